@@ -1,0 +1,25 @@
+// Redirects the process's standard output (file descriptor 1) into a buffer while alive.
+#pragma once
+
+#include <string>
+
+namespace bqtest {
+
+class CaptureStdout {
+public:
+    CaptureStdout();
+    ~CaptureStdout();
+    CaptureStdout(const CaptureStdout&) = delete;
+    CaptureStdout& operator=(const CaptureStdout&) = delete;
+
+    // Everything written so far; stops the capture on first call.
+    std::string finish();
+
+private:
+    int _savedFd = -1;
+    int _fileFd = -1;
+    std::string _text;
+    bool _done = false;
+};
+
+} // namespace bqtest
