@@ -1,0 +1,198 @@
+// engine::Director: the singleton that owns the frame, its services, the GL view and the matrix stacks.
+#pragma once
+
+#include "engine/foundation/Geometry.h"
+#include "engine/foundation/Mat4.h"
+#include "engine/foundation/Ref.h"
+#include "engine/foundation/Vec2.h"
+
+#include <chrono>
+#include <cstddef>
+#include <stack>
+#include <vector>
+
+namespace engine {
+
+class ActionManager;
+class Console;
+class EventCustom;
+class EventDispatcher;
+class GLView;
+class LabelAtlas;
+class Node;
+class Renderer;
+class Scene;
+class Scheduler;
+class TextureCache;
+
+namespace experimental {
+class FrameBuffer;
+}
+
+// Which matrix stack an operation works on.
+enum class MatrixStackType : int {
+    MODELVIEW = 0,
+    PROJECTION = 1, // the first projection stack
+    TEXTURE = 2,
+};
+
+class Director : public Ref {
+public:
+    // 0 orthographic, 1 perspective, 2 left to whoever loads the matrices.
+    enum class Projection : int {
+        TWO_D = 0,
+        THREE_D = 1,
+        CUSTOM = 2,
+    };
+
+    // The one director, created and initialised on first use.
+    static Director* getInstance();
+
+    ~Director() override;
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
+
+    // Services. init creates the action manager, event dispatcher, renderer, texture cache and console as
+    // those classes arrive; until then their accessors answer null.
+    Scheduler* getScheduler() const { return _scheduler; }
+    ActionManager* getActionManager() const { return _actionManager; }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    Renderer* getRenderer() const { return _renderer; }
+    TextureCache* getTextureCache() const { return _textureCache; }
+    Console* getConsole() const { return _console; }
+
+    // The GL view; retained while attached. The window size follows its design resolution.
+    GLView* getOpenGLView() const { return _openGLView; }
+    void setOpenGLView(GLView* view);
+
+    Scene* getRunningScene() const { return _runningScene; }
+    bool isPaused() const { return _paused; }
+    // Seconds per frame.
+    float getAnimationInterval() const { return _animationInterval; }
+    // Frames drawn so far; shader time uniforms derive from it.
+    unsigned int getTotalFrames() const { return _totalFrames; }
+    // False while the animation is stopped.
+    bool isValid() const { return !_isStopped; }
+
+    // Matrix stacks: unknown types are ignored, and getMatrix answers the model-view top for them.
+    void pushMatrix(MatrixStackType type);
+    void popMatrix(MatrixStackType type);
+    void loadIdentityMatrix(MatrixStackType type);
+    void loadMatrix(MatrixStackType type, const Mat4& mat);
+    const Mat4& getMatrix(MatrixStackType type) const;
+    // Empties the three stacks, then leaves the identity alone in each (with a single projection stack).
+    void initMatrixStack();
+
+    // One projection stack per view; there is only ever one. Out-of-range indexes are ignored.
+    size_t getProjectionMatrixStackSize() const { return _projectionMatrixStackList.size(); }
+    void pushProjectionMatrix(size_t index);
+    void popProjectionMatrix(size_t index);
+    void loadProjectionMatrix(const Mat4& mat, size_t index);
+    const Mat4& getProjectionMatrix(size_t index) const;
+
+    Projection getProjection() const { return _projection; }
+    // The distance at which a 60 degree vertical field of view spans the window height.
+    float getZEye() const;
+
+    // Window size in points (the design resolution).
+    const Size& getWinSize() const { return _winSizeInPoints; }
+    Size getWinSizeInPixels() const;
+    // The GL view's visible area and safe area; zero without a GL view.
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    Rect getSafeAreaRect() const;
+
+    // A view point (origin top left, y down) as a scene point (y up); the zero point without a GL view.
+    Vec2 convertToGL(const Vec2& uiPoint) const;
+    // Projection top times model-view top; nothing is written to a null out-argument.
+    void getGLToClipTransform(Mat4* transformOut) const;
+
+    // Pixels per point; a change rebuilds the statistics labels.
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+    void setContentScaleFactor(float scaleFactor);
+
+private:
+    // The tests read the stack depths and the statistics-label flag.
+    friend class DirectorTest;
+
+    Director();
+    // Runs once, right after the instance pointer is stored.
+    bool init();
+    void setDefaultValues();
+    // Null for an unknown type or index.
+    std::stack<Mat4>* findMatrixStack(MatrixStackType type);
+    std::stack<Mat4>* findProjectionStack(size_t index);
+
+    // Teardown and restart requests, served by the next main-loop turn.
+    bool _purgeDirectorInNextLoop = false;
+    bool _restartDirectorInNextLoop = false;
+
+    std::stack<Mat4> _modelViewMatrixStack;
+    std::vector<std::stack<Mat4>> _projectionMatrixStackList;
+    std::stack<Mat4> _textureMatrixStack;
+
+    // Owned services.
+    Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
+
+    // Posted around the steps of every frame; created once, with the director as user data.
+    EventCustom* _eventBeforeSetNextScene = nullptr;
+    EventCustom* _eventAfterSetNextScene = nullptr;
+    EventCustom* _eventAfterDraw = nullptr;
+    EventCustom* _eventBeforeDraw = nullptr;
+    EventCustom* _eventAfterVisit = nullptr;
+    EventCustom* _eventBeforeUpdate = nullptr;
+    EventCustom* _eventAfterUpdate = nullptr;
+    EventCustom* _eventProjectionChanged = nullptr;
+    EventCustom* _eventResetDirector = nullptr;
+
+    float _deltaTime = 0.0f;
+    bool _deltaTimePassedByCaller = false;
+
+    GLView* _openGLView = nullptr;
+    TextureCache* _textureCache = nullptr;
+
+    float _animationInterval = 0.0f;
+    // The interval to return to after a pause.
+    float _oldAnimationInterval = 0.0f;
+
+    // Statistics overlay.
+    bool _displayStats = false;
+    bool _statsLabelsNeedCreating = true;
+    float _accumDt = 0.0f;
+    unsigned int _frames = 0;
+    float _secondsPerFrame = 1.0f;
+    LabelAtlas* _FPSLabel = nullptr;
+    LabelAtlas* _drawnBatchesLabel = nullptr;
+    LabelAtlas* _drawnVerticesLabel = nullptr;
+
+    bool _paused = false;
+
+    Scene* _runningScene = nullptr;
+    // The scene to switch to at the next frame; the scene stack holds its reference.
+    Scene* _nextScene = nullptr;
+    bool _sendCleanupToScene = false;
+    // Retained scenes; the last is the current or the next one.
+    std::vector<Scene*> _scenesStack;
+
+    std::chrono::steady_clock::time_point _lastUpdate;
+    bool _nextDeltaTimeZero = false;
+
+    unsigned int _totalFrames = 0;
+
+    Projection _projection = Projection::THREE_D;
+    Size _winSizeInPoints;
+    float _contentScaleFactor = 1.0f;
+
+    // Drawn above every scene; retained.
+    Node* _notificationNode = nullptr;
+
+    Renderer* _renderer = nullptr;
+    experimental::FrameBuffer* _defaultFBO = nullptr;
+    Console* _console = nullptr;
+
+    bool _isStopped = true;
+};
+
+} // namespace engine
