@@ -1,0 +1,183 @@
+#include "engine/platform/linux/FileUtilsLinux.h"
+
+#include "engine/foundation/Log.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include <ftw.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+
+constexpr int kMaxOpenDescriptors = 64;
+constexpr const char* kAssetRootVariable = "BQ_ASSET_ROOT";
+constexpr const char* kWritableFolderName = "bq7/";
+
+// Empty until set or first detected.
+std::string s_resourceRoot;
+
+std::string withTrailingSlash(std::string path)
+{
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+bool isDirectory(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string absoluteFolder(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) absolute = path;
+    return withTrailingSlash(absolute.lexically_normal().string());
+}
+
+std::string executableFolder()
+{
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : withTrailingSlash(executable.parent_path().string());
+}
+
+std::string detectResourceRoot()
+{
+    const char* variable = std::getenv(kAssetRootVariable);
+    if (variable != nullptr && variable[0] != '\0') return absoluteFolder(variable);
+    const std::string executable = executableFolder();
+    if (!executable.empty()) {
+        for (const char* candidate : {"assets", "../assets"}) {
+            if (isDirectory(executable + candidate)) return absoluteFolder(executable + candidate);
+        }
+    }
+    return absoluteFolder("assets");
+}
+
+const std::string& resourceRoot()
+{
+    if (s_resourceRoot.empty()) s_resourceRoot = detectResourceRoot();
+    return s_resourceRoot;
+}
+
+bool climbsOut(const std::string& relative)
+{
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t end = relative.find('/', start);
+        if (end == std::string::npos) end = relative.size();
+        if (relative.compare(start, end - start, "..") == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string userDataHome()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    // Relative values are invalid for this variable and are ignored.
+    if (xdg != nullptr && xdg[0] == '/') return withTrailingSlash(xdg);
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') return withTrailingSlash(home) + ".local/share/";
+    if (const passwd* user = getpwuid(getuid())) return withTrailingSlash(user->pw_dir) + ".local/share/";
+    return "/tmp/";
+}
+
+// Creates every missing level; a level that exists as a file makes the next level fail.
+bool makeFolders(const std::string& path)
+{
+    if (path.empty()) return false;
+    for (std::size_t i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/') continue;
+        const std::string prefix = path.substr(0, i);
+        if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    return isDirectory(path);
+}
+
+int removeEntryLogging(const char* path, const struct stat*, int, struct FTW*)
+{
+    if (std::remove(path) == 0) return 0;
+    log("Fail to remove: %s ", path);
+    return -1;
+}
+
+}  // namespace
+
+FileUtilsLinux::FileUtilsLinux() = default;
+
+FileUtilsLinux::~FileUtilsLinux() = default;
+
+void FileUtilsLinux::setResourceRoot(const std::string& path)
+{
+    s_resourceRoot = path.empty() ? std::string() : absoluteFolder(path);
+}
+
+std::string FileUtilsLinux::getResourceRoot()
+{
+    return resourceRoot();
+}
+
+std::string FileUtilsLinux::getWritablePath() const
+{
+    if (!_writablePath.empty()) return _writablePath;
+    const std::string folder = userDataHome() + kWritableFolderName;
+    // The platform's documents folder always exists; ours may have to be made first.
+    (void)makeFolders(folder);
+    return folder;
+}
+
+bool FileUtilsLinux::createDirectory(const std::string& path)
+{
+    if (isDirectoryExist(path)) return true;
+    return makeFolders(path);
+}
+
+bool FileUtilsLinux::removeDirectory(const std::string& path)
+{
+    if (path.empty()) return false;
+    return nftw(path.c_str(), removeEntryLogging, kMaxOpenDescriptors, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+bool FileUtilsLinux::isFileExistInternal(const std::string& filename) const
+{
+    if (filename.empty()) return false;
+    if (filename[0] == '/') return exists(filename);
+    const auto slash = filename.find_last_of('/');
+    if (slash == std::string::npos) return !pathForResource(filename, "").empty();
+    return !pathForResource(filename.substr(slash + 1), filename.substr(0, slash + 1)).empty();
+}
+
+std::string FileUtilsLinux::getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                               const std::string& filename) const
+{
+    if (directory.empty() || directory[0] != '/') return pathForResource(filename, directory);
+    const std::string path = directory + filename;
+    return exists(path) ? path : std::string();
+}
+
+std::string FileUtilsLinux::pathForResource(const std::string& file, const std::string& folder) const
+{
+    const std::string relative = withTrailingSlash(folder) + file;
+    if (climbsOut(relative)) return "";
+    const std::string path = resourceRoot() + relative;
+    return exists(path) ? path : std::string();
+}
+
+}  // namespace engine

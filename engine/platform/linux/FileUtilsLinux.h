@@ -1,0 +1,39 @@
+// engine::FileUtilsLinux: the file utilities' platform side: an asset folder for resources, a per-user folder for writing.
+#pragma once
+
+#include "engine/foundation/FileUtils.h"
+
+#include <string>
+
+namespace engine {
+
+class FileUtilsLinux : public FileUtils {
+public:
+    FileUtilsLinux();
+    ~FileUtilsLinux() override;
+
+    // The folder relative resource names are looked up in; "" goes back to finding it automatically.
+    // Set it before names are resolved: answers already cached keep the old root.
+    static void setResourceRoot(const std::string& path);
+    // Absolute, ending with "/": the root set above, else $BQ_ASSET_ROOT, else the first existing of
+    // <executable's folder>/assets/, <executable's folder>/../assets/ and <current folder>/assets/
+    // (the last also when none exists).
+    static std::string getResourceRoot();
+
+    // The path set with setWritablePath, else $XDG_DATA_HOME/bq7/ (or ~/.local/share/bq7/), created if missing.
+    std::string getWritablePath() const override;
+    bool createDirectory(const std::string& path) override;
+    // Logs "Fail to remove: <path> " and stops at the first entry that cannot be removed.
+    bool removeDirectory(const std::string& path) override;
+
+protected:
+    bool isFileExistInternal(const std::string& filename) const override;
+    std::string getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                   const std::string& filename) const override;
+
+    // root + folder + file when that file or folder exists, else "". Names that climb out of the
+    // root ("..") are refused: they can arrive from remote configuration and data files.
+    std::string pathForResource(const std::string& file, const std::string& folder) const;
+};
+
+} // namespace engine
