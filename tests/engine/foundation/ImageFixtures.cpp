@@ -24,26 +24,26 @@ void appendPngBytes(png_structp png, png_bytep bytes, size_t length)
 
 void flushNothing(png_structp) {}
 
-size_t pngRowBytes(const PngSpec& spec)
+size_t pngRowBytes(const PngLayout& layout)
 {
-    const int channels = spec.colorType == PNG_COLOR_TYPE_RGB ? 3
-                         : spec.colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
-                         : spec.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
-    return (static_cast<size_t>(spec.width) * channels * spec.bitDepth + 7) / 8;
+    const int channels = layout.colorType == PNG_COLOR_TYPE_RGB ? 3
+                         : layout.colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                         : layout.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+    return (static_cast<size_t>(layout.width) * channels * layout.bitDepth + 7) / 8;
 }
 
 // Runs under libpng's longjmp error handling, so it keeps no object with a destructor.
-void writePngChunks(png_structp png, png_infop info, const PngSpec& spec, png_color* colors, png_bytep* rows)
+void writePngChunks(png_structp png, png_infop info, const PngLayout& layout, png_color* colors, png_bytep* rows)
 {
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colorType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) png_set_PLTE(png, info, colors, static_cast<int>(spec.palette.size() / 3));
-    if (spec.colorType == PNG_COLOR_TYPE_PALETTE && !spec.transparency.empty()) {
-        png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
-    } else if (spec.colorType == PNG_COLOR_TYPE_GRAY && spec.transparency.size() == 2) {
+    if (!layout.palette.empty()) png_set_PLTE(png, info, colors, static_cast<int>(layout.palette.size() / 3));
+    if (layout.colorType == PNG_COLOR_TYPE_PALETTE && !layout.transparency.empty()) {
+        png_set_tRNS(png, info, layout.transparency.data(), static_cast<int>(layout.transparency.size()), nullptr);
+    } else if (layout.colorType == PNG_COLOR_TYPE_GRAY && layout.transparency.size() == 2) {
         png_color_16 gray{};
-        gray.gray = static_cast<png_uint_16>(spec.transparency[0] << 8 | spec.transparency[1]);
+        gray.gray = static_cast<png_uint_16>(layout.transparency[0] << 8 | layout.transparency[1]);
         png_set_tRNS(png, info, nullptr, 0, &gray);
     }
     png_write_info(png, info);
@@ -107,16 +107,16 @@ uint32_t readLE32(const Bytes& bytes, size_t at)
 
 } // namespace
 
-Bytes encodePng(const PngSpec& spec)
+Bytes encodePng(const PngLayout& layout)
 {
     // Everything with a destructor is made before setjmp, so libpng's longjmp skips none.
     Bytes out;
-    std::vector<png_color> colors(spec.palette.size() / 3);
+    std::vector<png_color> colors(layout.palette.size() / 3);
     for (size_t i = 0; i < colors.size(); ++i)
-        colors[i] = {spec.palette[i * 3], spec.palette[i * 3 + 1], spec.palette[i * 3 + 2]};
-    std::vector<png_bytep> rows(spec.height);
-    for (int y = 0; y < spec.height; ++y)
-        rows[y] = const_cast<png_bytep>(spec.rows.data()) + y * pngRowBytes(spec);
+        colors[i] = {layout.palette[i * 3], layout.palette[i * 3 + 1], layout.palette[i * 3 + 2]};
+    std::vector<png_bytep> rows(layout.height);
+    for (int y = 0; y < layout.height; ++y)
+        rows[y] = const_cast<png_bytep>(layout.rows.data()) + y * pngRowBytes(layout);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
@@ -124,7 +124,7 @@ Bytes encodePng(const PngSpec& spec)
         return {};
     }
     png_set_write_fn(png, &out, appendPngBytes, flushNothing);
-    writePngChunks(png, info, spec, colors.data(), rows.data());
+    writePngChunks(png, info, layout, colors.data(), rows.data());
     png_destroy_write_struct(&png, &info);
     return out;
 }

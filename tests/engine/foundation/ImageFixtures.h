@@ -9,7 +9,7 @@ namespace bqtest {
 using Bytes = std::vector<unsigned char>;
 
 // A PNG to encode: rows packed as libpng expects them (16-bit samples big-endian, sub-byte samples packed).
-struct PngSpec {
+struct PngLayout {
     int width = 1;
     int height = 1;
     int colorType = 0;
@@ -20,7 +20,7 @@ struct PngSpec {
     bool interlaced = false;
 };
 
-Bytes encodePng(const PngSpec& spec);
+Bytes encodePng(const PngLayout& layout);
 // components 1 (gray) or 3 (RGB); quality 100.
 Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels);
 // Chunky 8-bit or wider samples, uncompressed, RGB(A) or gray; a fourth sample is unassociated alpha.

@@ -61,18 +61,18 @@ Bytes at44(const char* tag, size_t size)
     return bytes;
 }
 
-bqtest::PngSpec rgbaPng(int width, int height)
+bqtest::PngLayout rgbaPng(int width, int height)
 {
-    bqtest::PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    bqtest::PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
     for (int i = 0; i < width * height; ++i) {
         const unsigned char pixel[] = {static_cast<unsigned char>(i * 7), static_cast<unsigned char>(i * 13),
                                        static_cast<unsigned char>(i * 29), static_cast<unsigned char>(255 - i)};
-        spec.rows.insert(spec.rows.end(), pixel, pixel + 4);
+        layout.rows.insert(layout.rows.end(), pixel, pixel + 4);
     }
-    return spec;
+    return layout;
 }
 
 TEST(ImageConstruction, StartsEmpty)
@@ -153,49 +153,49 @@ TEST(ImageDetection, NullOrEmptyInputIsRefused)
 
 struct PngCase {
     const char* name;
-    bqtest::PngSpec spec;
+    bqtest::PngLayout layout;
     PF format;
     Bytes pixels;
     bool premultiplied;
 };
 
-bqtest::PngSpec pngSpec(int width, int height, int colorType, int bitDepth, Bytes rows)
+bqtest::PngLayout pngLayout(int width, int height, int colorType, int bitDepth, Bytes rows)
 {
-    bqtest::PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colorType = colorType;
-    spec.bitDepth = bitDepth;
-    spec.rows = std::move(rows);
-    return spec;
+    bqtest::PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.colorType = colorType;
+    layout.bitDepth = bitDepth;
+    layout.rows = std::move(rows);
+    return layout;
 }
 
 std::vector<PngCase> pngCases()
 {
     std::vector<PngCase> cases;
     cases.push_back({"16-bit RGBA is stripped and premultiplied",
-                     pngSpec(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16,
+                     pngLayout(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16,
                              {0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x80, 0x00,
                               0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xFF, 0xFF}),
                      PF::RGBA8888, {128, 64, 0, 128, 0x12, 0x56, 0x9A, 0xFF}, true});
-    cases.push_back({"8-bit gray-alpha", pngSpec(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {10, 20, 30, 40}),
+    cases.push_back({"8-bit gray-alpha", pngLayout(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {10, 20, 30, 40}),
                      PF::AI88, {10, 20, 30, 40}, false});
-    bqtest::PngSpec palette = pngSpec(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2});
+    bqtest::PngLayout palette = pngLayout(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2});
     palette.palette = {255, 0, 0, 0, 255, 0, 0, 0, 255};
     cases.push_back({"palette without transparency", palette, PF::RGB888, {255, 0, 0, 0, 255, 0, 0, 0, 255}, false});
     palette.transparency = {128, 0};
     cases.push_back({"palette with transparency", palette, PF::RGBA8888,
                      {128, 0, 0, 128, 0, 0, 0, 0, 0, 0, 255, 255}, true});
-    cases.push_back({"2-bit gray", pngSpec(4, 1, PNG_COLOR_TYPE_GRAY, 2, {0x1B}), PF::I8, {0, 85, 170, 255}, false});
-    bqtest::PngSpec grayKey = pngSpec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 200});
+    cases.push_back({"2-bit gray", pngLayout(4, 1, PNG_COLOR_TYPE_GRAY, 2, {0x1B}), PF::I8, {0, 85, 170, 255}, false});
+    bqtest::PngLayout grayKey = pngLayout(2, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 200});
     grayKey.transparency = {0, 0};
     cases.push_back({"gray with a transparency chunk", grayKey, PF::AI88, {0, 0, 200, 255}, false});
-    cases.push_back({"8-bit gray", pngSpec(3, 1, PNG_COLOR_TYPE_GRAY, 8, {1, 2, 3}), PF::I8, {1, 2, 3}, false});
-    cases.push_back({"8-bit RGB over two rows", pngSpec(1, 2, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}),
+    cases.push_back({"8-bit gray", pngLayout(3, 1, PNG_COLOR_TYPE_GRAY, 8, {1, 2, 3}), PF::I8, {1, 2, 3}, false});
+    cases.push_back({"8-bit RGB over two rows", pngLayout(1, 2, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}),
                      PF::RGB888, {1, 2, 3, 4, 5, 6}, false});
     Bytes gradient;
     for (int i = 0; i < 5 * 5 * 3; ++i) gradient.push_back(static_cast<unsigned char>(i * 3));
-    bqtest::PngSpec interlaced = pngSpec(5, 5, PNG_COLOR_TYPE_RGB, 8, gradient);
+    bqtest::PngLayout interlaced = pngLayout(5, 5, PNG_COLOR_TYPE_RGB, 8, gradient);
     interlaced.interlaced = true;
     cases.push_back({"interlaced RGB", interlaced, PF::RGB888, gradient, false});
     return cases;
@@ -205,13 +205,13 @@ TEST(ImagePng, DecodesEachColourTypeToItsFormat)
 {
     for (const PngCase& c : pngCases()) {
         SCOPED_TRACE(c.name);
-        const Bytes file = bqtest::encodePng(c.spec);
+        const Bytes file = bqtest::encodePng(c.layout);
         ASSERT_FALSE(file.empty());
         Image image;
         ASSERT_TRUE(decode(image, file));
         EXPECT_EQ(image.getFileType(), Format::PNG);
-        EXPECT_EQ(image.getWidth(), c.spec.width);
-        EXPECT_EQ(image.getHeight(), c.spec.height);
+        EXPECT_EQ(image.getWidth(), c.layout.width);
+        EXPECT_EQ(image.getHeight(), c.layout.height);
         EXPECT_EQ(image.getRenderFormat(), c.format);
         EXPECT_EQ(image.hasPremultipliedAlpha(), c.premultiplied);
         EXPECT_EQ(bytesOf(image), c.pixels);
@@ -312,9 +312,9 @@ TEST(ImageSizeLimit, HeadersClaimingHugeSizesAreRefusedBeforeAllocating)
 
 TEST(ImageSizeLimit, LargestAllowedSideStillDecodes)
 {
-    bqtest::PngSpec spec = pngSpec(Image::MAX_IMAGE_SIDE, 1, PNG_COLOR_TYPE_GRAY, 8, Bytes(Image::MAX_IMAGE_SIDE, 7));
+    bqtest::PngLayout layout = pngLayout(Image::MAX_IMAGE_SIDE, 1, PNG_COLOR_TYPE_GRAY, 8, Bytes(Image::MAX_IMAGE_SIDE, 7));
     Image image;
-    ASSERT_TRUE(decode(image, bqtest::encodePng(spec)));
+    ASSERT_TRUE(decode(image, bqtest::encodePng(layout)));
     EXPECT_EQ(image.getWidth(), Image::MAX_IMAGE_SIDE);
     EXPECT_EQ(image.getDataLen(), Image::MAX_IMAGE_SIDE);
 }

@@ -17,7 +17,8 @@ TEST(PixelFormatEnum, NumericValuesAreFixed)
         {PF::RGB888, 3},   {PF::RGB565, 4},   {PF::A8, 5},       {PF::I8, 6},
         {PF::AI88, 7},     {PF::RGBA4444, 8}, {PF::RGB5A1, 9},   {PF::PVRTC4, 10},
         {PF::PVRTC4A, 11}, {PF::PVRTC2, 12},  {PF::PVRTC2A, 13}, {PF::ETC, 14},
-        {PF::S3TC_DXT1, 15}, {PF::S3TC_DXT5, 17}, {PF::ATC_RGB, 18}, {PF::ATC_INTERPOLATED_ALPHA, 20},
+        {PF::S3TC_DXT1, 15}, {PF::S3TC_DXT3, 16}, {PF::S3TC_DXT5, 17}, {PF::ATC_RGB, 18},
+        {PF::ATC_EXPLICIT_ALPHA, 19}, {PF::ATC_INTERPOLATED_ALPHA, 20},
     };
     for (const auto& c : cases) EXPECT_EQ(static_cast<int32_t>(c.format), c.value);
     EXPECT_EQ(sizeof(PF), 4u);
@@ -42,13 +43,17 @@ TEST(PixelFormatInfoMap, RowsCarryTheirGLParameters)
         bool compressed, alpha;
     } rows[] = {
         {PF::BGRA8888, 0x80E1, 0x80E1, GL_UNSIGNED_BYTE, 32, false, true},
+        {PF::RGBA8888, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, 32, false, true},
         {PF::RGBA4444, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 16, false, true},
         {PF::RGB5A1, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 16, false, true},
         {PF::RGB565, GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 16, false, false},
         {PF::RGB888, GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, 24, false, false},
         {PF::A8, GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 8, false, false},
+        {PF::I8, GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, 8, false, false},
         {PF::AI88, GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 16, false, true},
         {PF::PVRTC2, GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG, none, none, 2, true, false},
+        {PF::PVRTC2A, GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG, none, none, 2, true, true},
+        {PF::PVRTC4, GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG, none, none, 4, true, false},
         {PF::PVRTC4A, GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG, none, none, 4, true, true},
     };
     const auto& table = Texture2D::getPixelFormatInfoMap();
