@@ -71,6 +71,8 @@ public:
     float getAnimationInterval() const { return _animationInterval; }
     // Frames drawn so far; shader time uniforms derive from it.
     unsigned int getTotalFrames() const { return _totalFrames; }
+    // Counts one drawn frame; the main loop calls it as the last step of each frame.
+    void addTotalFrame() { ++_totalFrames; }
     // False while the animation is stopped.
     bool isValid() const { return !_isStopped; }
 
