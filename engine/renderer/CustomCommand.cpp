@@ -1,0 +1,16 @@
+#include "engine/renderer/CustomCommand.h"
+
+namespace engine {
+
+CustomCommand::CustomCommand() { _type = Type::CUSTOM_COMMAND; }
+
+CustomCommand::~CustomCommand() = default;
+
+void CustomCommand::init(float globalOrder) { _globalOrder = globalOrder; }
+
+void CustomCommand::execute()
+{
+    if (func) func();
+}
+
+} // namespace engine

@@ -1,0 +1,91 @@
+#include "engine/renderer/QuadCommand.h"
+
+#include "engine/foundation/Log.h"
+#include "engine/renderer/Texture2D.h"
+
+#include <algorithm>
+#include <new>
+
+namespace engine {
+
+namespace {
+constexpr int kFirstRequest = 2048;
+constexpr int kMaxEntries = 65536;
+} // namespace
+
+unsigned short* QuadCommand::s_sharedIndices = nullptr;
+int QuadCommand::s_sharedCapacity = -1;
+
+QuadCommand::QuadCommand() = default;
+
+QuadCommand::~QuadCommand()
+{
+    for (unsigned short* indices : _ownedIndices) delete[] indices;
+}
+
+void QuadCommand::init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, BlendFunc blendType,
+                       V3F_C4B_T2F_Quad* quads, int quadCount, const Mat4& mv, uint32_t flags)
+{
+    quadCount = fitQuadCount(quadCount);
+    Triangles triangles;
+    triangles.verts = reinterpret_cast<V3F_C4B_T2F*>(quads);
+    triangles.indices = s_sharedIndices;
+    triangles.vertCount = quadCount * 4;
+    triangles.indexCount = quadCount * 6;
+    TrianglesCommand::init(globalOrder, textureID, glProgramState, blendType, triangles, mv, flags);
+}
+
+void QuadCommand::init(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, BlendFunc blendType,
+                       V3F_C4B_T2F_Quad* quads, int quadCount, const Mat4& mv, uint32_t flags)
+{
+    init(globalOrder, texture->getName(), glProgramState, blendType, quads, quadCount, mv, flags);
+    _alphaTextureID = texture->getAlphaTextureName();
+}
+
+int QuadCommand::fitQuadCount(int quadCount)
+{
+    quadCount = std::max(quadCount, 0);
+    if (quadCount > MAX_QUADS) {
+        // 16-bit indices and the capped shared array cannot address more.
+        log("QuadCommand: %d quads asked, %d drawn", quadCount, MAX_QUADS);
+        quadCount = MAX_QUADS;
+    }
+    if (quadCount * 6 > _indexSize && !reIndex(quadCount * 6)) {
+        // Draw only what the array that is still there covers.
+        quadCount = s_sharedIndices == nullptr ? 0 : std::min(quadCount, s_sharedCapacity / 6);
+    }
+    return quadCount;
+}
+
+bool QuadCommand::reIndex(int indicesCount)
+{
+    if (s_sharedCapacity == -1) indicesCount = std::max(indicesCount, kFirstRequest);
+    if (indicesCount > s_sharedCapacity) {
+        const int capacity = std::min(static_cast<int>(indicesCount * 1.25), kMaxEntries);
+        auto* fresh = new (std::nothrow) unsigned short[capacity];
+        if (fresh == nullptr) {
+            log("QuadCommand: cannot allocate %d quad indices", capacity);
+            return false;
+        }
+        // Commands queued earlier this frame may still point into the old array.
+        if (s_sharedIndices != nullptr) _ownedIndices.push_back(s_sharedIndices);
+        s_sharedIndices = fresh;
+        s_sharedCapacity = capacity;
+        _indexSize = capacity;
+    } else {
+        _indexSize = indicesCount;
+    }
+    for (int i = 0; i < s_sharedCapacity / 6; ++i) {
+        const auto base = static_cast<unsigned short>(i * 4);
+        unsigned short* entry = s_sharedIndices + i * 6;
+        entry[0] = base;
+        entry[1] = static_cast<unsigned short>(base + 1);
+        entry[2] = static_cast<unsigned short>(base + 2);
+        entry[3] = static_cast<unsigned short>(base + 3);
+        entry[4] = static_cast<unsigned short>(base + 2);
+        entry[5] = static_cast<unsigned short>(base + 1);
+    }
+    return true;
+}
+
+} // namespace engine

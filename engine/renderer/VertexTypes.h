@@ -1,0 +1,38 @@
+// The vertex records of batched 2D drawing: texture coordinate, 24-byte vertex and the quad of four vertices.
+#pragma once
+
+#include "engine/foundation/Color.h"
+#include "engine/foundation/Vec3.h"
+
+#include <type_traits>
+
+namespace engine {
+
+struct Tex2F {
+    float u = 0.0f;
+    float v = 0.0f;
+
+    constexpr Tex2F() = default;
+    constexpr Tex2F(float uu, float vv) : u(uu), v(vv) {}
+};
+
+// Uploaded to GL as is: position at byte 0, colour at 12, texture coordinate at 16.
+struct V3F_C4B_T2F {
+    Vec3 vertices;
+    RGBAByteColor colors;
+    Tex2F texCoords;
+};
+
+// Corners in the order top-left, bottom-left, top-right, bottom-right.
+struct V3F_C4B_T2F_Quad {
+    V3F_C4B_T2F tl;
+    V3F_C4B_T2F bl;
+    V3F_C4B_T2F tr;
+    V3F_C4B_T2F br;
+};
+
+static_assert(sizeof(V3F_C4B_T2F) == 24, "the vertex layout is shared with GL");
+static_assert(sizeof(V3F_C4B_T2F_Quad) == 96, "four vertices without padding");
+static_assert(std::is_trivially_copyable<V3F_C4B_T2F_Quad>::value, "quads are moved with memcpy");
+
+} // namespace engine
