@@ -1,0 +1,190 @@
+#include "engine/renderer/CameraBackgroundBrush.h"
+
+#include "engine/foundation/Configuration.h"
+#include "engine/foundation/Mat4.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramState.h"
+
+#include <EGL/egl.h>
+#include <GLES2/gl2ext.h>
+
+#include <cstddef>
+#include <new>
+
+namespace engine {
+
+namespace {
+
+constexpr GLushort kQuadIndices[6] = {0, 1, 2, 3, 2, 1};
+constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
+
+// The GL library exports no extension entry points; they are looked up once, by name.
+struct VertexArrayFunctions {
+    PFNGLGENVERTEXARRAYSOESPROC gen = nullptr;
+    PFNGLBINDVERTEXARRAYOESPROC bind = nullptr;
+    PFNGLDELETEVERTEXARRAYSOESPROC remove = nullptr;
+
+    VertexArrayFunctions()
+    {
+        gen = reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(eglGetProcAddress("glGenVertexArraysOES"));
+        bind = reinterpret_cast<PFNGLBINDVERTEXARRAYOESPROC>(eglGetProcAddress("glBindVertexArrayOES"));
+        remove = reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(eglGetProcAddress("glDeleteVertexArraysOES"));
+    }
+};
+
+const VertexArrayFunctions& vertexArrays()
+{
+    static const VertexArrayFunctions functions;
+    return functions;
+}
+
+bool useVertexArrays()
+{
+    const VertexArrayFunctions& functions = vertexArrays();
+    const bool resolved = functions.gen != nullptr && functions.bind != nullptr && functions.remove != nullptr;
+    return resolved && Configuration::getInstance()->supportsVertexArrayObject();
+}
+
+V3F_C4B_T2F corner(float x, float y, float u, float v)
+{
+    V3F_C4B_T2F vertex;
+    vertex.vertices = Vec3(x, y, 0.0f);
+    vertex.colors = RGBAByteColor(0, 0, 0, 255);
+    vertex.texCoords = Tex2F(u, v);
+    return vertex;
+}
+
+} // namespace
+
+CameraBackgroundDepthBrush* CameraBackgroundBrush::createDepthBrush(float depth)
+{
+    auto* brush = new (std::nothrow) CameraBackgroundDepthBrush();
+    if (brush == nullptr || !brush->init()) {
+        delete brush;
+        return nullptr;
+    }
+    brush->autorelease();
+    brush->_depth = depth;
+    return brush;
+}
+
+CameraBackgroundBrush::~CameraBackgroundBrush()
+{
+    if (_glProgramState != nullptr) _glProgramState->release();
+}
+
+void CameraBackgroundBrush::drawBackground(Camera* /*camera*/)
+{
+}
+
+CameraBackgroundDepthBrush::~CameraBackgroundDepthBrush()
+{
+    // A brush whose init failed made no GL objects and touches no GL.
+    if (_vertexBuffer != 0) glDeleteBuffers(1, &_vertexBuffer);
+    if (_indexBuffer != 0) glDeleteBuffers(1, &_indexBuffer);
+    _vertexBuffer = 0;
+    _indexBuffer = 0;
+    if (_vao != 0) {
+        vertexArrays().remove(1, &_vao);
+        vertexArrays().bind(0);
+        _vao = 0;
+    }
+}
+
+bool CameraBackgroundDepthBrush::init()
+{
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_CAMERA_CLEAR);
+    if (program == nullptr) return false;
+    _glProgramState = GLProgramState::getOrCreateWithGLProgram(program);
+    if (_glProgramState == nullptr) return false;
+    _glProgramState->retain();
+
+    initQuad();
+    const bool withVertexArray = useVertexArrays();
+    if (withVertexArray) {
+        vertexArrays().gen(1, &_vao);
+        vertexArrays().bind(_vao);
+    }
+    glGenBuffers(1, &_vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(_quad), &_quad, GL_STATIC_DRAW);
+    glGenBuffers(1, &_indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kQuadIndices), kQuadIndices, GL_STATIC_DRAW);
+    if (withVertexArray) {
+        bindAttributes();
+        vertexArrays().bind(0);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return true;
+}
+
+void CameraBackgroundDepthBrush::initQuad()
+{
+    _quad.tl = corner(-1.0f, 1.0f, 0.0f, 1.0f);
+    _quad.bl = corner(-1.0f, -1.0f, 0.0f, 0.0f);
+    _quad.tr = corner(1.0f, 1.0f, 1.0f, 1.0f);
+    _quad.br = corner(1.0f, -1.0f, 1.0f, 0.0f);
+}
+
+// Position, colour and texture coordinate at the built-in attribute locations 0, 1 and 2.
+void CameraBackgroundDepthBrush::bindAttributes() const
+{
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kVertexStride,
+                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
+                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexStride,
+                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
+}
+
+void CameraBackgroundDepthBrush::drawBackground(Camera* /*camera*/)
+{
+    const GLboolean writeColor = _clearColor ? GL_TRUE : GL_FALSE;
+    glColorMask(writeColor, writeColor, writeColor, writeColor);
+    glStencilMask(0);
+
+    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+    GLint depthFunc = GL_LESS;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    GLboolean depthWriteMask = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWriteMask);
+
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+
+    _glProgramState->setUniformFloat("depth", _depth);
+    _glProgramState->apply(Mat4::IDENTITY);
+    drawQuad();
+
+    if (depthTest == GL_FALSE) glDisable(GL_DEPTH_TEST);
+    glDepthFunc(static_cast<GLenum>(depthFunc));
+    if (depthWriteMask == GL_FALSE) glDepthMask(GL_FALSE);
+
+    glStencilMask(0xFFFFF);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void CameraBackgroundDepthBrush::drawQuad() const
+{
+    if (useVertexArrays()) {
+        vertexArrays().bind(_vao);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        vertexArrays().bind(0);
+        return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+    bindAttributes();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+} // namespace engine

@@ -1,0 +1,165 @@
+#include "engine/renderer/CameraBackgroundBrush.h"
+
+#include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/Configuration.h"
+#include "engine/renderer/GLProgramState.h"
+#include "tests/support/GLTest.h"
+
+#include <GLES2/gl2.h>
+
+#include <string>
+
+using bqtest::rgba;
+using engine::CameraBackgroundBrush;
+using engine::CameraBackgroundDepthBrush;
+
+namespace {
+
+// The plain brush: nothing but the base behaviour.
+class PlainBrush : public CameraBackgroundBrush {
+public:
+    PlainBrush() = default;
+};
+
+// Draws a blue full-window quad at clip depth z with GL_LESS; blue shows where the stored depth is larger.
+void drawProbe(float z)
+{
+    std::string error;
+    const GLuint program = bqtest::buildProgram(
+        "attribute vec4 a_position;\nuniform float u_z;\n"
+        "void main() { gl_Position = vec4(a_position.xy, u_z, 1.0); }\n",
+        "precision mediump float;\nvoid main() { gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0); }\n", &error);
+    ASSERT_NE(program, 0u) << error;
+    static const GLfloat corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glUseProgram(program);
+    glUniform1f(glGetUniformLocation(program, "u_z"), z);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, corners);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisable(GL_DEPTH_TEST);
+    glDisableVertexAttribArray(0);
+    glDeleteProgram(program);
+}
+
+class CameraBackgroundBrushTest : public bqtest::GLTest {
+protected:
+    void SetUp() override
+    {
+        bqtest::GLTest::SetUp();
+        gl().bindFramebuffer();
+    }
+
+    void TearDown() override
+    {
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        bqtest::GLTest::TearDown();
+    }
+
+    // Red everywhere, depth 0 everywhere: any probe fails until a brush resets the depth.
+    void fillRedAtNearDepth()
+    {
+        glClearColor(1, 0, 0, 1);
+        glClearDepthf(0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+};
+
+TEST_F(CameraBackgroundBrushTest, PlainBrushIsNoneAndDrawsNothing)
+{
+    auto* brush = new PlainBrush();
+    EXPECT_EQ(brush->getBrushType(), CameraBackgroundBrush::BrushType::NONE);
+    EXPECT_TRUE(brush->isValid());
+    EXPECT_TRUE(brush->init());
+    EXPECT_EQ(brush->getGLProgramState(), nullptr);
+    fillRedAtNearDepth();
+    brush->drawBackground(nullptr);
+    drawProbe(0.9f);
+    EXPECT_EQ(pixel(32, 32), rgba(255, 0, 0));
+    brush->release();
+}
+
+TEST_F(CameraBackgroundBrushTest, DepthBrushTakesTheCameraClearProgram)
+{
+    CameraBackgroundDepthBrush* brush = CameraBackgroundBrush::createDepthBrush(0.25f);
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(brush->getBrushType(), CameraBackgroundBrush::BrushType::DEPTH);
+    EXPECT_FLOAT_EQ(brush->getDepth(), 0.25f);
+    ASSERT_NE(brush->getGLProgramState(), nullptr);
+    EXPECT_EQ(brush->getGLProgramState()->getReferenceCount(), 2u) << "the cache's reference and the brush's";
+}
+
+// Run with and without vertex array objects: the configuration reports them only once it has read the GPU.
+class CameraBackgroundBrushDepthTest : public CameraBackgroundBrushTest,
+                                       public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CameraBackgroundBrushDepthTest, FillsDepthOnlyWithItsConstant)
+{
+    if (GetParam()) {
+        engine::Configuration::getInstance()->gatherGPUInfo();
+        ASSERT_TRUE(engine::Configuration::getInstance()->supportsVertexArrayObject());
+    }
+    const struct {
+        float brushDepth;
+        float probeZ;
+        bool probeShows;
+    } cases[] = {
+        {1.0f, 0.9f, true},
+        {0.0f, 0.1f, false},
+        {0.0f, -0.1f, true},
+        {-1.0f, -0.9f, false},
+    };
+    for (const auto& c : cases) {
+        CameraBackgroundDepthBrush* brush = CameraBackgroundBrush::createDepthBrush(c.brushDepth);
+        ASSERT_NE(brush, nullptr);
+        fillRedAtNearDepth();
+        brush->drawBackground(nullptr);
+        EXPECT_EQ(pixel(5, 5), rgba(255, 0, 0)) << "no colour is written, depth " << c.brushDepth;
+        drawProbe(c.probeZ);
+        const uint32_t expected = c.probeShows ? rgba(0, 0, 255) : rgba(255, 0, 0);
+        EXPECT_EQ(pixel(0, 0), expected) << c.brushDepth << " vs " << c.probeZ;
+        EXPECT_EQ(pixel(63, 63), expected) << c.brushDepth << " vs " << c.probeZ;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CameraBackgroundBrush, CameraBackgroundBrushDepthTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "VertexArrayObject" : "PlainBuffers");
+                         });
+
+TEST_F(CameraBackgroundBrushTest, DepthBrushPutsBackTheDepthState)
+{
+    CameraBackgroundDepthBrush* brush = CameraBackgroundBrush::createDepthBrush(1.0f);
+    ASSERT_NE(brush, nullptr);
+    const struct {
+        bool depthTest;
+        GLenum depthFunc;
+        GLboolean depthMask;
+    } cases[] = {
+        {false, GL_LEQUAL, GL_FALSE},
+        {true, GL_GREATER, GL_TRUE},
+        {true, GL_LESS, GL_FALSE},
+    };
+    for (const auto& c : cases) {
+        if (c.depthTest) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+        glDepthFunc(c.depthFunc);
+        glDepthMask(c.depthMask);
+        glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
+        brush->drawBackground(nullptr);
+
+        EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST) == GL_TRUE, c.depthTest);
+        GLint func = 0;
+        glGetIntegerv(GL_DEPTH_FUNC, &func);
+        EXPECT_EQ(static_cast<GLenum>(func), c.depthFunc);
+        GLboolean mask = GL_TRUE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+        EXPECT_EQ(mask, c.depthMask);
+        GLboolean colorMask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
+        glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
+        EXPECT_TRUE(colorMask[0] && colorMask[1] && colorMask[2] && colorMask[3]) << "colour writes are left on";
+    }
+}
+
+} // namespace
