@@ -1,5 +1,6 @@
 #include "engine/foundation/FileUtils.h"
 
+#include "engine/foundation/PropertyList.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 
 #include <unzip.h>
@@ -305,6 +306,7 @@ bool FileUtils::init()
 
 void FileUtils::purgeCachedEntries()
 {
+    std::lock_guard<std::mutex> lock(_pathCacheMutex);
     _pathCache.clear();
 }
 
@@ -367,13 +369,17 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const
 {
     if (filename.empty()) return "";
     if (isAbsolutePath(filename)) return filename;
-    const auto cached = _pathCache.find(filename);
-    if (cached != _pathCache.end()) return cached->second;
+    {
+        std::lock_guard<std::mutex> lock(_pathCacheMutex);
+        const auto cached = _pathCache.find(filename);
+        if (cached != _pathCache.end()) return cached->second;
+    }
     const std::string newFilename = getNewFilename(filename);
     for (const auto& searchPath : _searchPaths) {
         for (const auto& resolution : _resolutionOrder) {
             std::string candidate = getPathForFilename(newFilename, resolution, searchPath);
             if (candidate.empty()) continue;
+            std::lock_guard<std::mutex> lock(_pathCacheMutex);
             _pathCache[filename] = candidate;
             return candidate;
         }
@@ -410,7 +416,7 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, con
 
 void FileUtils::setFilenameLookupDictionary(const ValueMap& filenameLookupDict)
 {
-    _pathCache.clear();
+    purgeCachedEntries();
     if (&filenameLookupDict != &_lookupDictionary) _lookupDictionary = filenameLookupDict;
 }
 
@@ -436,7 +442,7 @@ void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& search
 {
     // Past this test the list cannot be the member itself.
     if (searchResolutionsOrder == _resolutionOrder) return;
-    _pathCache.clear();
+    purgeCachedEntries();
     _resolutionOrder.clear();
     bool hasDefault = false;
     for (const auto& entry : searchResolutionsOrder) {
@@ -461,7 +467,7 @@ const std::vector<std::string>& FileUtils::getSearchResolutionsOrder() const
 void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths)
 {
     if (&searchPaths != &_originalSearchPaths) _originalSearchPaths = searchPaths;
-    _pathCache.clear();
+    purgeCachedEntries();
     _searchPaths.clear();
     bool hasDefaultRoot = false;
     for (const auto& entry : _originalSearchPaths) {
@@ -511,31 +517,56 @@ bool FileUtils::isPopupNotify() const
     return s_popupNotify;
 }
 
-// --- property lists: the concrete kind supplies the conversions ---
+// --- property lists: the conversions live in PropertyList ---
 
-ValueMap FileUtils::getValueMapFromFile(const std::string&)
+ValueMap FileUtils::getValueMapFromFile(const std::string& filename)
 {
-    return ValueMap();
+    const Data data = getDataFromFile(filename);
+    return PropertyList::readValueMap(reinterpret_cast<const char*>(data.getBytes()),
+                                      static_cast<std::size_t>(data.getSize()));
 }
 
-ValueMap FileUtils::getValueMapFromData(const char*, int)
+ValueMap FileUtils::getValueMapFromData(const char* filedata, int filesize)
 {
-    return ValueMap();
+    if (filesize <= 0) return ValueMap();
+    return PropertyList::readValueMap(filedata, static_cast<std::size_t>(filesize));
 }
 
-bool FileUtils::writeToFile(const ValueMap&, const std::string&)
+bool FileUtils::writeToFile(const ValueMap& dict, const std::string& fullPath)
 {
-    return false;
+    ValueMap copy = dict;
+    return writeValueMapToFile(copy, fullPath);
 }
 
-ValueVector FileUtils::getValueVectorFromFile(const std::string&)
+bool FileUtils::writeValueMapToFile(ValueMap& dict, const std::string& fullPath)
 {
-    return ValueVector();
+    compactValueMap(dict);
+    return PropertyList::writeValueMap(dict, fullPath);
 }
 
-void FileUtils::compactValueMap(ValueMap&) const {}
+bool FileUtils::writeValueVectorToFile(const ValueVector& vecData, const std::string& fullPath)
+{
+    return PropertyList::writeValueVector(vecData, fullPath);
+}
 
-void FileUtils::compactValueVector(ValueVector&) const {}
+ValueVector FileUtils::getValueVectorFromFile(const std::string& filename)
+{
+    const std::string fullPath = fullPathForFilename(filename);
+    if (fullPath.empty()) return ValueVector();
+    const Data data = getDataFromFile(fullPath);
+    return PropertyList::readValueVector(reinterpret_cast<const char*>(data.getBytes()),
+                                         static_cast<std::size_t>(data.getSize()));
+}
+
+void FileUtils::compactValueMap(ValueMap& valueMap) const
+{
+    PropertyList::compactValueMap(valueMap);
+}
+
+void FileUtils::compactValueVector(ValueVector& valueVector) const
+{
+    PropertyList::compactValueVector(valueVector);
+}
 
 // --- writing ---
 
@@ -586,12 +617,18 @@ bool FileUtils::isAbsolutePath(const std::string& path) const
 bool FileUtils::isDirectoryExist(const std::string& dirPath) const
 {
     if (isAbsolutePath(dirPath)) return isDirectoryExistInternal(dirPath);
-    const auto cached = _pathCache.find(dirPath);
-    if (cached != _pathCache.end()) return isDirectoryExistInternal(cached->second);
+    std::string cachedPath;
+    {
+        std::lock_guard<std::mutex> lock(_pathCacheMutex);
+        const auto cached = _pathCache.find(dirPath);
+        if (cached != _pathCache.end()) cachedPath = cached->second;
+    }
+    if (!cachedPath.empty()) return isDirectoryExistInternal(cachedPath);
     for (const auto& searchPath : _searchPaths) {
         for (const auto& resolution : _resolutionOrder) {
             const std::string candidate = fullPathForFilename(searchPath + dirPath + resolution);
             if (!isDirectoryExistInternal(candidate)) continue;
+            std::lock_guard<std::mutex> lock(_pathCacheMutex);
             _pathCache[dirPath] = candidate;
             return true;
         }

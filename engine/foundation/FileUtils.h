@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -110,10 +112,16 @@ public:
     virtual void setPopupNotify(bool notify);
     virtual bool isPopupNotify() const;
 
-    // Property-list forms; the concrete kind supplies the conversions, these answer empty or false.
+    // Property lists (XML or binary) read into values; empty when the file is missing or its root is no dictionary.
     virtual ValueMap getValueMapFromFile(const std::string& filename);
     virtual ValueMap getValueMapFromData(const char* filedata, int filesize);
+    // writeValueMapToFile of a copy: the caller's map is left as it is.
     virtual bool writeToFile(const ValueMap& dict, const std::string& fullPath);
+    // Removes NONE values from the caller's map, then writes it as an XML property list atomically; false, with
+    // the old file untouched, when the map holds a kind a property list cannot (INT_KEY_MAP).
+    virtual bool writeValueMapToFile(ValueMap& dict, const std::string& fullPath);
+    // The same for a list, without compaction: a NONE at any depth fails the write.
+    virtual bool writeValueVectorToFile(const ValueVector& vecData, const std::string& fullPath);
 
     // Whole-file writes to a path used unchanged; false when any part of the write fails.
     virtual bool writeStringToFile(const std::string& dataStr, const std::string& fullPath);
@@ -146,6 +154,30 @@ public:
     // Appends every entry below the folder, depth first, without "." and "..".
     virtual void listFilesRecursively(const std::string& dirPath, std::vector<std::string>* files) const;
 
+    // Asynchronous forms: each runs its synchronous form on the task pool's file worker, one after another in
+    // queue order, and hands the answer to the callback on the main thread. The reads, isFileExist, removeFile,
+    // getFileSize and the listings resolve the name before queueing; the data to write is moved, not copied.
+    virtual void getStringFromFile(const std::string& path, std::function<void(std::string)> callback);
+    virtual void getDataFromFile(const std::string& filename, std::function<void(Data)> callback);
+    virtual void writeStringToFile(std::string dataStr, const std::string& fullPath, std::function<void(bool)> callback);
+    virtual void writeDataToFile(Data data, const std::string& fullPath, std::function<void(bool)> callback);
+    virtual void writeValueMapToFile(ValueMap dict, const std::string& fullPath, std::function<void(bool)> callback);
+    virtual void writeValueVectorToFile(ValueVector vecData, const std::string& fullPath,
+                                        std::function<void(bool)> callback);
+    virtual void isFileExist(const std::string& filename, std::function<void(bool)> callback) const;
+    virtual void isDirectoryExist(const std::string& fullPath, std::function<void(bool)> callback) const;
+    virtual void createDirectory(const std::string& dirPath, std::function<void(bool)> callback);
+    virtual void removeDirectory(const std::string& dirPath, std::function<void(bool)> callback);
+    virtual void removeFile(const std::string& filepath, std::function<void(bool)> callback);
+    virtual void renameFile(const std::string& path, const std::string& oldname, const std::string& name,
+                            std::function<void(bool)> callback);
+    virtual void renameFile(const std::string& oldfullpath, const std::string& newfullpath,
+                            std::function<void(bool)> callback);
+    virtual void getFileSize(const std::string& filepath, std::function<void(std::int64_t)> callback);
+    virtual void listFilesAsync(const std::string& dirPath, std::function<void(std::vector<std::string>)> callback) const;
+    virtual void listFilesRecursivelyAsync(const std::string& dirPath,
+                                           std::function<void(std::vector<std::string>)> callback) const;
+
     // The replacement name from the lookup dictionary, or the name itself.
     virtual std::string getNewFilename(const std::string& filename) const;
 
@@ -163,6 +195,10 @@ protected:
     virtual void compactValueMap(ValueMap& valueMap) const;
     virtual void compactValueVector(ValueVector& valueVector) const;
 
+    // Runs action(args...) on the file worker and delivers its result to callback on the main thread.
+    template <typename Action, typename Callback, typename... Args>
+    static void performOperationOffthread(Action&& action, Callback&& callback, Args&&... args);
+
     ValueMap _lookupDictionary;
     std::vector<std::string> _resolutionOrder;
     std::vector<std::string> _searchPaths;
@@ -170,6 +206,8 @@ protected:
     std::string _defaultRootPath;
     // Requested name to resolved path; filled by const lookups, hence mutable.
     mutable std::unordered_map<std::string, std::string> _pathCache;
+    // The file worker resolves names too, so every use of the cache holds this lock.
+    mutable std::mutex _pathCacheMutex;
     std::string _writablePath;
 };
 

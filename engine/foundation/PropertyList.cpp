@@ -1,0 +1,440 @@
+#include "engine/foundation/PropertyList.h"
+
+#include "engine/foundation/Log.h"
+
+#include <plist/plist.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+
+constexpr std::uint64_t kNoObject = UINT64_MAX;
+
+// The object table of a binary property list. libplist widens every real to a double; walking its table beside
+// libplist's tree tells which reals were stored with 32-bit precision, which read as FLOAT.
+class BinaryObjects {
+public:
+    BinaryObjects(const char* bytes, std::size_t size);
+
+    bool isBinary() const { return _isBinary; }
+    bool valid() const { return _valid; }
+    std::uint64_t top() const { return _valid ? _top : kNoObject; }
+    // libplist aborts on a string or key holding a zero character, so such lists are refused before parsing.
+    bool hasStringWithZero() const;
+    // True when the object is a 32-bit real; its value goes to out.
+    bool floatAt(std::uint64_t index, float& out) const;
+    // The objects of an array's elements (kind 0xA) or of a dictionary's values (kind 0xD), in stored order.
+    bool childObjects(std::uint64_t index, unsigned kind, std::vector<std::uint64_t>& out) const;
+
+private:
+    static constexpr std::size_t kHeaderSize = 8;
+    static constexpr std::size_t kTrailerSize = 32;
+
+    std::uint64_t readBigEndian(std::uint64_t pos, unsigned width) const;
+    bool objectOffset(std::uint64_t index, std::uint64_t& offset) const;
+    // The element count that follows a container's marker; pos moves past it.
+    bool readCount(std::uint64_t& pos, std::uint64_t& count) const;
+
+    const unsigned char* _bytes;
+    std::size_t _size;
+    unsigned _offsetSize = 0;
+    unsigned _refSize = 0;
+    std::uint64_t _count = 0;
+    std::uint64_t _top = 0;
+    std::uint64_t _tableOffset = 0;
+    bool _isBinary = false;
+    bool _valid = false;
+};
+
+BinaryObjects::BinaryObjects(const char* bytes, std::size_t size)
+    : _bytes(reinterpret_cast<const unsigned char*>(bytes)), _size(size)
+{
+    _isBinary = bytes && size >= 6 && std::memcmp(bytes, "bplist", 6) == 0;
+    if (!_isBinary || size < kHeaderSize + kTrailerSize || std::memcmp(bytes, "bplist00", kHeaderSize) != 0) return;
+    const std::uint64_t trailer = size - kTrailerSize;
+    _offsetSize = _bytes[trailer + 6];
+    _refSize = _bytes[trailer + 7];
+    _count = readBigEndian(trailer + 8, 8);
+    _top = readBigEndian(trailer + 16, 8);
+    _tableOffset = readBigEndian(trailer + 24, 8);
+    const bool widthsOk = _offsetSize >= 1 && _offsetSize <= 8 && _refSize >= 1 && _refSize <= 8;
+    _valid = widthsOk && _top < _count && _tableOffset >= kHeaderSize && _tableOffset < trailer &&
+             _count <= (trailer - _tableOffset) / _offsetSize;
+}
+
+std::uint64_t BinaryObjects::readBigEndian(std::uint64_t pos, unsigned width) const
+{
+    std::uint64_t value = 0;
+    for (unsigned i = 0; i < width; ++i) value = (value << 8) | _bytes[pos + i];
+    return value;
+}
+
+bool BinaryObjects::objectOffset(std::uint64_t index, std::uint64_t& offset) const
+{
+    if (!_valid || index >= _count) return false;
+    offset = readBigEndian(_tableOffset + index * _offsetSize, _offsetSize);
+    return offset >= kHeaderSize && offset < _tableOffset;
+}
+
+bool BinaryObjects::readCount(std::uint64_t& pos, std::uint64_t& count) const
+{
+    count = _bytes[pos] & 0x0F;
+    ++pos;
+    if (count != 0x0F) return true;
+    if (pos >= _tableOffset || (_bytes[pos] & 0xF0) != 0x10) return false;
+    const unsigned width = 1u << (_bytes[pos] & 0x0F);
+    ++pos;
+    if (width > 8 || pos + width > _tableOffset) return false;
+    count = readBigEndian(pos, width);
+    pos += width;
+    return true;
+}
+
+bool BinaryObjects::floatAt(std::uint64_t index, float& out) const
+{
+    std::uint64_t offset = 0;
+    if (!objectOffset(index, offset) || _bytes[offset] != 0x22 || offset + 5 > _tableOffset) return false;
+    const auto bits = static_cast<std::uint32_t>(readBigEndian(offset + 1, 4));
+    std::memcpy(&out, &bits, sizeof out);
+    return true;
+}
+
+bool BinaryObjects::hasStringWithZero() const
+{
+    for (std::uint64_t index = 0; index < _count; ++index) {
+        std::uint64_t pos = 0;
+        std::uint64_t count = 0;
+        if (!objectOffset(index, pos)) continue;
+        const unsigned kind = _bytes[pos] >> 4;
+        // 5: one byte per character, 6: two, 7: one (UTF-8).
+        if ((kind != 5 && kind != 6 && kind != 7) || !readCount(pos, count)) continue;
+        const std::uint64_t width = kind == 6 ? 2 : 1;
+        if (count > (_tableOffset - pos) / width) continue;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            if (_bytes[pos + i * width] == 0 && _bytes[pos + i * width + width - 1] == 0) return true;
+        }
+    }
+    return false;
+}
+
+bool BinaryObjects::childObjects(std::uint64_t index, unsigned kind, std::vector<std::uint64_t>& out) const
+{
+    std::uint64_t pos = 0;
+    std::uint64_t count = 0;
+    if (!objectOffset(index, pos) || (_bytes[pos] >> 4) != kind || !readCount(pos, count)) return false;
+    const std::uint64_t refsPerEntry = kind == 0xD ? 2 : 1;
+    if (count > (_tableOffset - pos) / (refsPerEntry * _refSize)) return false;
+    // A dictionary stores all its key references first, then its value references.
+    const std::uint64_t first = pos + (refsPerEntry - 1) * count * _refSize;
+    out.clear();
+    for (std::uint64_t i = 0; i < count; ++i) out.push_back(readBigEndian(first + i * _refSize, _refSize));
+    return true;
+}
+
+Value convertNode(plist_t node, const BinaryObjects& binary, std::uint64_t object);
+
+Value convertInteger(plist_t node)
+{
+    std::uint64_t raw = 0;
+    plist_get_uint_val(node, &raw);
+    // libplist keeps every integer as 64 unsigned bits holding the signed value.
+    const auto number = static_cast<std::int64_t>(raw);
+    if (number >= INT_MIN && number <= INT_MAX) return Value(static_cast<int>(number));
+    log("PropertyList: the integer %lld does not fit 32 bits; it is read as a double", static_cast<long long>(number));
+    return Value(static_cast<double>(number));
+}
+
+Value convertReal(plist_t node, const BinaryObjects& binary, std::uint64_t object)
+{
+    double number = 0.0;
+    plist_get_real_val(node, &number);
+    float narrow = 0.0f;
+    // The value check guards against a tree that does not line up with the table.
+    const bool stored32 = binary.floatAt(object, narrow) &&
+                          (static_cast<double>(narrow) == number || (std::isnan(narrow) && std::isnan(number)));
+    return stored32 ? Value(narrow) : Value(number);
+}
+
+// The stored objects of a container's children, or none when the table does not line up with the tree.
+std::vector<std::uint64_t> childObjectsOf(const BinaryObjects& binary, std::uint64_t object, unsigned kind,
+                                          std::uint64_t expected)
+{
+    std::vector<std::uint64_t> objects;
+    if (object == kNoObject || !binary.childObjects(object, kind, objects) || objects.size() != expected) {
+        objects.assign(expected, kNoObject);
+    }
+    return objects;
+}
+
+ValueMap convertDict(plist_t node, const BinaryObjects& binary, std::uint64_t object)
+{
+    ValueMap map;
+    map.max_load_factor(1.0f);
+    const auto objects = childObjectsOf(binary, object, 0xD, plist_dict_get_size(node));
+    plist_dict_iter iter = nullptr;
+    plist_dict_new_iter(node, &iter);
+    for (std::size_t i = 0; iter; ++i) {
+        char* key = nullptr;
+        plist_t child = nullptr;
+        plist_dict_next_item(node, iter, &key, &child);
+        if (!child) break;
+        map[key ? key : ""] = convertNode(child, binary, i < objects.size() ? objects[i] : kNoObject);
+        std::free(key);
+    }
+    std::free(iter);
+    return map;
+}
+
+ValueVector convertArray(plist_t node, const BinaryObjects& binary, std::uint64_t object)
+{
+    const std::uint32_t size = plist_array_get_size(node);
+    const auto objects = childObjectsOf(binary, object, 0xA, size);
+    ValueVector vector;
+    vector.reserve(size);
+    for (std::uint32_t i = 0; i < size; ++i) {
+        vector.push_back(convertNode(plist_array_get_item(node, i), binary, objects[i]));
+    }
+    return vector;
+}
+
+Value convertNode(plist_t node, const BinaryObjects& binary, std::uint64_t object)
+{
+    switch (plist_get_node_type(node)) {
+    case PLIST_STRING: {
+        char* text = nullptr;
+        plist_get_string_val(node, &text);
+        Value value(text);
+        std::free(text);
+        return value;
+    }
+    case PLIST_BOOLEAN: {
+        std::uint8_t flag = 0;
+        plist_get_bool_val(node, &flag);
+        return Value(flag != 0);
+    }
+    case PLIST_UINT:
+        return convertInteger(node);
+    case PLIST_REAL:
+        return convertReal(node, binary, object);
+    case PLIST_DICT: {
+        Value value;
+        value = convertDict(node, binary, object);
+        return value;
+    }
+    case PLIST_ARRAY: {
+        Value value;
+        value = convertArray(node, binary, object);
+        return value;
+    }
+    default:
+        // Dates, data and identifiers have no value kind.
+        return Value();
+    }
+}
+
+// The parsed root when it is of the wanted kind; the caller frees it.
+plist_t parseRoot(const char* bytes, std::size_t size, const BinaryObjects& binary, plist_type wanted)
+{
+    if (!bytes || size == 0 || size > UINT32_MAX) return nullptr;
+    if (binary.isBinary() && (!binary.valid() || binary.hasStringWithZero())) return nullptr;
+    plist_t root = nullptr;
+    plist_from_memory(bytes, static_cast<std::uint32_t>(size), &root);
+    if (root && plist_get_node_type(root) != wanted) {
+        plist_free(root);
+        root = nullptr;
+    }
+    return root;
+}
+
+plist_t nodeFromValue(const Value& value);
+
+plist_t dictFromMap(const ValueMap& map)
+{
+    plist_t dict = plist_new_dict();
+    for (const auto& entry : map) {
+        plist_t child = nodeFromValue(entry.second);
+        if (!child) {
+            plist_free(dict);
+            return nullptr;
+        }
+        plist_dict_set_item(dict, entry.first.c_str(), child);
+    }
+    return dict;
+}
+
+plist_t arrayFromVector(const ValueVector& vector)
+{
+    plist_t array = plist_new_array();
+    for (const Value& element : vector) {
+        plist_t child = nodeFromValue(element);
+        if (!child) {
+            plist_free(array);
+            return nullptr;
+        }
+        plist_array_append_item(array, child);
+    }
+    return array;
+}
+
+// Null for the kinds a property list cannot hold (NONE, INT_KEY_MAP).
+plist_t nodeFromValue(const Value& value)
+{
+    switch (value.getType()) {
+    case Value::Type::BYTE:
+        return plist_new_uint(value.asByte());
+    case Value::Type::INTEGER:
+        // Negative numbers travel as their 64-bit two's complement, which libplist writes signed.
+        return plist_new_uint(static_cast<std::uint64_t>(static_cast<std::int64_t>(value.asInt())));
+    case Value::Type::UNSIGNED:
+        return plist_new_uint(value.asUnsignedInt());
+    case Value::Type::FLOAT:
+        return plist_new_real(static_cast<double>(value.asFloat()));
+    case Value::Type::DOUBLE:
+        return plist_new_real(value.asDouble());
+    case Value::Type::BOOLEAN:
+        return plist_new_bool(value.asBool() ? 1 : 0);
+    case Value::Type::STRING:
+        return plist_new_string(value.asString().c_str());
+    case Value::Type::VECTOR:
+        return arrayFromVector(value.asValueVector());
+    case Value::Type::MAP:
+        return dictFromMap(value.asValueMap());
+    default:
+        return nullptr;
+    }
+}
+
+bool writeTree(plist_t root, const std::string& fullPath)
+{
+    if (!root) return false;
+    char* xml = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(root, &xml, &length);
+    plist_free(root);
+    const bool written = xml && PropertyList::writeFileAtomically(fullPath, xml, length);
+    plist_to_xml_free(xml);
+    return written;
+}
+
+// Opens a new file beside the target; its name goes to tempPath.
+int openTemporaryBeside(const std::string& fullPath, std::string& tempPath)
+{
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = fullPath + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const char* bytes, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Makes the rename itself durable; a folder that cannot be synced changes nothing about the answer.
+void syncFolderOf(const std::string& fullPath)
+{
+    const auto slash = fullPath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : fullPath.substr(0, slash));
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+ValueMap PropertyList::readValueMap(const char* bytes, std::size_t size)
+{
+    const BinaryObjects binary(bytes, size);
+    plist_t root = parseRoot(bytes, size, binary, PLIST_DICT);
+    if (!root) return ValueMap();
+    ValueMap map = convertDict(root, binary, binary.top());
+    plist_free(root);
+    return map;
+}
+
+ValueVector PropertyList::readValueVector(const char* bytes, std::size_t size)
+{
+    const BinaryObjects binary(bytes, size);
+    plist_t root = parseRoot(bytes, size, binary, PLIST_ARRAY);
+    if (!root) return ValueVector();
+    ValueVector vector = convertArray(root, binary, binary.top());
+    plist_free(root);
+    return vector;
+}
+
+bool PropertyList::writeValueMap(const ValueMap& map, const std::string& fullPath)
+{
+    return writeTree(dictFromMap(map), fullPath);
+}
+
+bool PropertyList::writeValueVector(const ValueVector& vector, const std::string& fullPath)
+{
+    return writeTree(arrayFromVector(vector), fullPath);
+}
+
+void PropertyList::compactValueMap(ValueMap& map)
+{
+    for (auto it = map.begin(); it != map.end();) {
+        const Value::Type type = it->second.getType();
+        if (type == Value::Type::NONE) {
+            it = map.erase(it);
+            continue;
+        }
+        if (type == Value::Type::MAP) compactValueMap(it->second.asValueMap());
+        if (type == Value::Type::VECTOR) compactValueVector(it->second.asValueVector());
+        ++it;
+    }
+}
+
+void PropertyList::compactValueVector(ValueVector& vector)
+{
+    for (Value& element : vector) {
+        if (element.getType() == Value::Type::MAP) compactValueMap(element.asValueMap());
+        if (element.getType() == Value::Type::VECTOR) compactValueVector(element.asValueVector());
+    }
+    const auto isNone = [](const Value& element) { return element.getType() == Value::Type::NONE; };
+    vector.erase(std::remove_if(vector.begin(), vector.end(), isNone), vector.end());
+}
+
+bool PropertyList::writeFileAtomically(const std::string& fullPath, const char* bytes, std::size_t size)
+{
+    if (fullPath.empty() || (!bytes && size > 0)) return false;
+    std::string tempPath;
+    const int fd = openTemporaryBeside(fullPath, tempPath);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, bytes, size) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && std::rename(tempPath.c_str(), fullPath.c_str()) == 0) {
+        syncFolderOf(fullPath);
+        return true;
+    }
+    ::unlink(tempPath.c_str());
+    return false;
+}
+
+} // namespace engine
