@@ -1,4 +1,5 @@
 #include "engine/foundation/PropertyList.h"
+#include "tests/engine/foundation/ValueTestAccess.h"
 
 #include "engine/foundation/FileUtils.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
@@ -16,23 +17,6 @@
 #include <vector>
 
 namespace engine {
-
-// Builds the kinds that no public constructor makes (the same definition as in ValueTest.cpp).
-class ValueTestAccess {
-public:
-    static Value byte(unsigned char b) {
-        Value v;
-        v._type = Value::Type::BYTE;
-        v._field.byteVal = b;
-        return v;
-    }
-    static Value intKeyMap(const ValueMapIntKey& entries) {
-        Value v;
-        v.reset(Value::Type::INT_KEY_MAP);
-        *v._field.intKeyMapVal = entries;
-        return v;
-    }
-};
 
 namespace {
 

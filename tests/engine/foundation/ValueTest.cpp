@@ -1,4 +1,5 @@
 #include "engine/foundation/Value.h"
+#include "tests/engine/foundation/ValueTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -9,27 +10,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace engine {
-
-// Builds the kinds that no public constructor makes.
-class ValueTestAccess {
-public:
-    static Value byte(unsigned char b) {
-        Value v;
-        v._type = Value::Type::BYTE;
-        v._field.byteVal = b;
-        return v;
-    }
-    static Value intKeyMap(const ValueMapIntKey& entries) {
-        Value v;
-        v.reset(Value::Type::INT_KEY_MAP);
-        *v._field.intKeyMapVal = entries;
-        return v;
-    }
-};
-
-}  // namespace engine
 
 namespace {
 
