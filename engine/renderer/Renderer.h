@@ -1,0 +1,159 @@
+// engine::Renderer: turns the render commands queued during a frame into sorted, batched GL draw calls.
+#pragma once
+
+#include "engine/foundation/Color.h"
+#include "engine/foundation/Geometry.h"
+#include "engine/foundation/Mat4.h"
+#include "engine/renderer/VertexTypes.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <stack>
+#include <vector>
+
+namespace engine {
+
+class GroupCommandManager;
+class MeshCommand;
+class RenderCommand;
+class TrianglesCommand;
+
+// The commands of one queue id, filed into five groups, plus the GL state found when its visit began.
+class RenderQueue {
+public:
+    enum QUEUE_GROUP {
+        GLOBALZ_NEG = 0,
+        OPAQUE_3D = 1,
+        TRANSPARENT_3D = 2,
+        GLOBALZ_ZERO = 3,
+        GLOBALZ_POS = 4,
+        QUEUE_COUNT = 5,
+    };
+
+    // Files the command into its group by global order, 3D and transparency.
+    void push_back(RenderCommand* command);
+    // Commands in all groups.
+    size_t size() const;
+    // Stable sorts: transparent 3D by depth (farthest first), negative and positive groups by global order.
+    void sort();
+    // Empties every group and keeps the capacity.
+    void clear();
+
+    const std::vector<RenderCommand*>& getSubQueue(QUEUE_GROUP group) const { return _commands[group]; }
+    size_t getSubQueueSize(QUEUE_GROUP group) const { return _commands[group].size(); }
+
+    // Remembers depth test, cull face and depth write mask as GL has them now.
+    void saveRenderState();
+    // Puts the remembered state back into GL and the default state block.
+    void restoreRenderState();
+
+private:
+    std::vector<RenderCommand*> _commands[QUEUE_COUNT];
+    bool _isCullEnabled = false;
+    bool _isDepthEnabled = false;
+    GLboolean _isDepthWrite = GL_FALSE;
+};
+
+class Renderer {
+public:
+    static constexpr int VBO_SIZE = 65536;
+    static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
+    static constexpr int BATCH_TRIAGCOMMAND_RESERVED_SIZE = 64;
+    static constexpr int INITIAL_BATCH_CAPACITY = 500;
+
+    // One merged draw: the command whose material is used, and its stretch of the index array.
+    struct TriBatchToDraw {
+        TrianglesCommand* cmd;
+        GLsizei indicesToDraw;
+        GLsizei offset;
+    };
+
+    // Makes no GL call: the buffers come with initGLView.
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Creates the GL buffers (and vertex array object when supported); render draws only after this.
+    void initGLView();
+
+    // Queues the command in the queue on top of the group stack; nothing is drawn now.
+    void addCommand(RenderCommand* command);
+    void pushGroup(int renderQueueID);
+    void popGroup();
+    // Appends an empty queue and returns its id; used by the group command manager.
+    int createRenderQueue();
+
+    // Sorts and draws every queued command, then empties the queues.
+    void render();
+    // Empties the queues and the pending triangles without drawing.
+    void clean();
+    // Clears colour and depth at the start of a frame.
+    void clear();
+    // Whether the 2D groups draw with the depth test.
+    void setDepthTest(bool enable);
+    // False only when, seen through the scene's default camera, the node's box lies outside the visible rectangle.
+    bool checkVisibility(const Mat4& transform, const Size& size);
+
+    void clearDrawStats() { _drawnBatches = _drawnVertices = 0; }
+    void addDrawnBatches(int64_t number) { _drawnBatches += number; }
+    void addDrawnVertices(int64_t number) { _drawnVertices += number; }
+    int64_t getDrawnBatches() const { return _drawnBatches; }
+    // Counts indices for indexed draws.
+    int64_t getDrawnVertices() const { return _drawnVertices; }
+
+    bool isRendering() const { return _isRendering; }
+    GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
+
+private:
+    friend class RendererTestAccess;
+
+    void setupBuffer();
+    void setupVBOAndVAO();
+    void setupVBO();
+    bool useMapPath() const;
+
+    void visitRenderQueue(RenderQueue& queue);
+    void setGroupState(RenderQueue::QUEUE_GROUP group);
+    void processRenderCommand(RenderCommand* command);
+    void processTrianglesCommand(TrianglesCommand* command);
+    void processMeshCommand(RenderCommand* command);
+
+    void flush();
+    void flush2D();
+    void flush3D();
+    void drawBatchedTriangles();
+    // Fills and draws the queued triangles from index first on; returns the index of the first one not drawn.
+    size_t drawBatchRun(size_t first);
+    // True when record b + 1 is writable; on a failed growth the records stay as they were.
+    bool ensureBatchCapacity(int b);
+    bool canMerge(const TrianglesCommand* previous, const TrianglesCommand* command) const;
+    void uploadVertices();
+    void fillVerticesAndIndices(const TrianglesCommand* command);
+
+    RGBAFloatColor _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
+    std::stack<int> _commandGroupStack;
+    std::vector<RenderQueue> _renderGroups;
+    MeshCommand* _lastBatchedMeshCommand = nullptr;
+    std::vector<TrianglesCommand*> _queuedTriangleCommands;
+    V3F_C4B_T2F _verts[VBO_SIZE]{};
+    GLushort _indices[INDEX_VBO_SIZE]{};
+    GLuint _buffersVAO = 0;
+    GLuint _buffersVBO[2] = {0, 0};
+    int _triBatchesToDrawCapacity = INITIAL_BATCH_CAPACITY;
+    TriBatchToDraw* _triBatchesToDraw = nullptr;
+    int _filledVertex = 0;
+    int _filledIndex = 0;
+    bool _glViewAssigned = false;
+    int64_t _drawnBatches = 0;
+    int64_t _drawnVertices = 0;
+    bool _isRendering = false;
+    bool _isDepthTestFor2D = false;
+    GroupCommandManager* _groupCommandManager = nullptr;
+    // Test seam for a failing growth of the batch records.
+    void* (*_reallocBatches)(void*, size_t) = nullptr;
+};
+
+} // namespace engine

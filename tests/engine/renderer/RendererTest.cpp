@@ -1,0 +1,659 @@
+#include "engine/renderer/Renderer.h"
+
+#include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/Configuration.h"
+#include "engine/foundation/Director.h"
+#include "engine/foundation/Mat4.h"
+#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GLProgramStateCache.h"
+#include "engine/renderer/GroupCommand.h"
+#include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/RenderState.h"
+#include "engine/renderer/TrianglesCommand.h"
+#include "tests/support/CaptureStdout.h"
+#include "tests/support/GLTest.h"
+
+#include <GLES2/gl2.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Forces the plain buffer path, as on a driver without the two extensions.
+class ConfigurationTestAccess {
+public:
+    static void setVertexArrayAndMapping(Configuration* configuration, bool vertexArrays, bool mapping)
+    {
+        configuration->_supportsShareableVAO = vertexArrays;
+        configuration->_supportsOESMapBuffer = mapping;
+    }
+};
+
+class RendererTestAccess {
+public:
+    static int batchCapacity(const Renderer& renderer) { return renderer._triBatchesToDrawCapacity; }
+    static GLuint vertexArray(const Renderer& renderer) { return renderer._buffersVAO; }
+    static void setRealloc(Renderer& renderer, void* (*function)(void*, size_t)) { renderer._reallocBatches = function; }
+};
+
+} // namespace engine
+
+using engine::BlendFunc;
+using engine::CustomCommand;
+using engine::Mat4;
+using engine::QuadCommand;
+using engine::Renderer;
+using engine::RendererTestAccess;
+using engine::RenderQueue;
+using engine::TrianglesCommand;
+using engine::V3F_C4B_T2F;
+using engine::V3F_C4B_T2F_Quad;
+using bqtest::rgba;
+
+namespace {
+
+// A custom command whose depth a test can set, as a visiting camera would.
+class DepthCommand : public CustomCommand {
+public:
+    void setDepthForTest(float depth) { _depth = depth; }
+};
+
+// A quad command whose material id a test can force, as a hash collision would.
+class CollidingQuadCommand : public QuadCommand {
+public:
+    void forceMaterialID(uint32_t id) { _materialID = id; }
+};
+
+std::vector<RenderQueue::QUEUE_GROUP> allGroups()
+{
+    return {RenderQueue::GLOBALZ_NEG, RenderQueue::OPAQUE_3D, RenderQueue::TRANSPARENT_3D, RenderQueue::GLOBALZ_ZERO,
+            RenderQueue::GLOBALZ_POS};
+}
+
+TEST(RenderQueueTest, FilesEachCommandIntoItsGroup)
+{
+    const float nan = std::nanf("");
+    struct Case {
+        float order;
+        bool is3D;
+        bool transparent;
+        RenderQueue::QUEUE_GROUP group;
+    };
+    const Case cases[] = {
+        {-7.0f, false, true, RenderQueue::GLOBALZ_NEG},  {-0.5f, true, false, RenderQueue::GLOBALZ_NEG},
+        {3.0f, false, true, RenderQueue::GLOBALZ_POS},   {2.0f, true, true, RenderQueue::GLOBALZ_POS},
+        {0.0f, false, true, RenderQueue::GLOBALZ_ZERO},  {-0.0f, false, false, RenderQueue::GLOBALZ_ZERO},
+        {nan, false, true, RenderQueue::GLOBALZ_ZERO},   {0.0f, true, true, RenderQueue::TRANSPARENT_3D},
+        {nan, true, true, RenderQueue::TRANSPARENT_3D},  {0.0f, true, false, RenderQueue::OPAQUE_3D},
+        {-0.0f, true, false, RenderQueue::OPAQUE_3D},
+    };
+    for (const Case& c : cases) {
+        CustomCommand command;
+        command.init(c.order);
+        command.set3D(c.is3D);
+        command.setTransparent(c.transparent);
+        RenderQueue queue;
+        queue.push_back(&command);
+        for (RenderQueue::QUEUE_GROUP group : allGroups()) {
+            EXPECT_EQ(queue.getSubQueueSize(group), group == c.group ? 1u : 0u)
+                << "order " << c.order << " 3D " << c.is3D << " group " << group;
+        }
+    }
+}
+
+TEST(RenderQueueTest, SortsStablyByGlobalOrderAndTransparentDepth)
+{
+    DepthCommand commands[10];
+    const float orders[] = {5.0f, -1.0f, 3.0f, -7.0f, 3.0f, -1.0f};
+    for (int i = 0; i < 6; ++i) commands[i].init(orders[i]);
+    const float depths[] = {10.0f, 30.0f, 20.0f, 30.0f};
+    for (int i = 0; i < 4; ++i) {
+        commands[6 + i].init(0.0f);
+        commands[6 + i].set3D(true);
+        commands[6 + i].setDepthForTest(depths[i]);
+    }
+    RenderQueue queue;
+    for (auto& command : commands) queue.push_back(&command);
+    queue.sort();
+
+    using List = std::vector<engine::RenderCommand*>;
+    EXPECT_EQ(queue.getSubQueue(RenderQueue::GLOBALZ_NEG), (List{&commands[3], &commands[1], &commands[5]}));
+    EXPECT_EQ(queue.getSubQueue(RenderQueue::GLOBALZ_POS), (List{&commands[2], &commands[4], &commands[0]}));
+    EXPECT_EQ(queue.getSubQueue(RenderQueue::TRANSPARENT_3D),
+              (List{&commands[7], &commands[9], &commands[8], &commands[6]}));
+    EXPECT_EQ(queue.size(), 10u);
+    queue.clear();
+    EXPECT_EQ(queue.size(), 0u);
+}
+
+TEST(RenderQueueTest, RendererStartsWithQueueZeroAndAppendsQueues)
+{
+    auto renderer = std::make_unique<Renderer>();
+    EXPECT_EQ(renderer->createRenderQueue(), 1);
+    EXPECT_EQ(renderer->createRenderQueue(), 2);
+    engine::GroupCommand group(renderer->getGroupCommandManager());
+    EXPECT_EQ(group.getRenderQueueID(), 3);
+    group.init(1.0f);
+    EXPECT_EQ(group.getRenderQueueID(), 3);
+    EXPECT_EQ(renderer->getDrawnBatches(), 0);
+    EXPECT_EQ(renderer->getDrawnVertices(), 0);
+    EXPECT_FALSE(renderer->isRendering());
+}
+
+// GL state as the commands of a group see it.
+struct GLStateSeen {
+    bool depthTest;
+    bool depthWrite;
+    bool blend;
+    bool cullFace;
+    bool operator==(const GLStateSeen& other) const
+    {
+        return depthTest == other.depthTest && depthWrite == other.depthWrite && blend == other.blend &&
+               cullFace == other.cullFace;
+    }
+};
+
+GLStateSeen currentGLState()
+{
+    GLboolean depthWrite = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    return {glIsEnabled(GL_DEPTH_TEST) == GL_TRUE, depthWrite == GL_TRUE, glIsEnabled(GL_BLEND) == GL_TRUE,
+            glIsEnabled(GL_CULL_FACE) == GL_TRUE};
+}
+
+class RendererTest : public bqtest::GLTest {
+protected:
+    void SetUp() override
+    {
+        bqtest::GLTest::SetUp();
+        engine::Configuration::getInstance()->gatherGPUInfo();
+        engine::RenderState::initialize();
+        Mat4 projection;
+        Mat4::createOrthographicOffCenter(0, kWidth, 0, kHeight, -1, 1, &projection);
+        engine::Director::getInstance()->loadMatrix(engine::MatrixStackType::PROJECTION, projection);
+        engine::Director::getInstance()->loadMatrix(engine::MatrixStackType::MODELVIEW, Mat4::IDENTITY);
+        engine::GLProgram* program =
+            engine::GLProgramCache::getInstance()->getGLProgram(engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+        ASSERT_NE(program, nullptr);
+        _programState = engine::GLProgramState::create(program);
+        ASSERT_NE(_programState, nullptr);
+        _programState->retain();
+        _red = makeTexture(255, 0, 0, 255);
+        _green = makeTexture(0, 255, 0, 255);
+        _blue = makeTexture(0, 0, 255, 255);
+        _halfWhite = makeTexture(255, 255, 255, 128);
+        _renderer = makeRenderer();
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    void TearDown() override
+    {
+        // GL names go while the context still exists.
+        _renderer.reset();
+        if (_programState != nullptr) _programState->release();
+        engine::GLProgramStateCache::destroyInstance();
+        engine::GLProgramCache::destroyInstance();
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        engine::RenderState::finalize();
+        bqtest::GLTest::TearDown();
+    }
+
+    static std::unique_ptr<Renderer> makeRenderer()
+    {
+        auto renderer = std::make_unique<Renderer>();
+        renderer->initGLView();
+        return renderer;
+    }
+
+    static GLuint makeTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+    {
+        const uint8_t texel[] = {r, g, b, a};
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        return texture;
+    }
+
+    // A white quad over (x0, y0)-(x1, y1) in pixels, corners in quad order.
+    static V3F_C4B_T2F_Quad quad(float x0, float y0, float x1, float y1)
+    {
+        V3F_C4B_T2F_Quad q;
+        const engine::RGBAByteColor white{255, 255, 255, 255};
+        q.tl = {engine::Vec3(x0, y1, 0), white, {0, 1}};
+        q.bl = {engine::Vec3(x0, y0, 0), white, {0, 0}};
+        q.tr = {engine::Vec3(x1, y1, 0), white, {1, 1}};
+        q.br = {engine::Vec3(x1, y0, 0), white, {1, 0}};
+        return q;
+    }
+
+    void initQuad(QuadCommand& command, V3F_C4B_T2F_Quad* q, GLuint texture, float order = 0.0f,
+                  const Mat4& mv = Mat4::IDENTITY)
+    {
+        command.init(order, texture, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED, q, 1, mv, 0);
+    }
+
+    engine::GLProgramState* _programState = nullptr;
+    GLuint _red = 0;
+    GLuint _green = 0;
+    GLuint _blue = 0;
+    GLuint _halfWhite = 0;
+    std::unique_ptr<Renderer> _renderer;
+};
+
+TEST_F(RendererTest, DrawsGroupsInFixedOrderAndKeepsQueuingOrderOnTies)
+{
+    std::vector<std::string> drawn;
+    DepthCommand commands[9];
+    struct Setup {
+        const char* name;
+        float order;
+        bool is3D;
+        bool transparent;
+        float depth;
+    };
+    const Setup setups[] = {
+        {"pos5", 5, false, true, 0},      {"neg1", -1, false, true, 0},   {"zero2D", 0, false, true, 0},
+        {"pos3", 3, false, true, 0},      {"neg7", -7, false, true, 0},   {"far10", 0, true, true, 10},
+        {"opaque", 0, true, false, 0},    {"far30", 0, true, true, 30},   {"pos3b", 3, false, true, 0},
+    };
+    for (int i = 0; i < 9; ++i) {
+        commands[i].init(setups[i].order);
+        commands[i].set3D(setups[i].is3D);
+        commands[i].setTransparent(setups[i].transparent);
+        commands[i].setDepthForTest(setups[i].depth);
+        const std::string name = setups[i].name;
+        commands[i].func = [&drawn, name] { drawn.push_back(name); };
+        _renderer->addCommand(&commands[i]);
+    }
+    _renderer->render();
+    EXPECT_EQ(drawn, (std::vector<std::string>{"neg7", "neg1", "opaque", "far30", "far10", "zero2D", "pos3", "pos3b",
+                                                "pos5"}));
+    // Every render ends with empty queues.
+    drawn.clear();
+    _renderer->render();
+    EXPECT_TRUE(drawn.empty());
+}
+
+TEST_F(RendererTest, SetsTheGLStateOfEachGroupAndRestoresItAfterwards)
+{
+    for (bool depth2D : {false, true}) {
+        _renderer->setDepthTest(depth2D);
+        glEnable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
+        const GLStateSeen before = currentGLState();
+        std::vector<GLStateSeen> seen;
+        DepthCommand commands[5];
+        const float orders[] = {-1, 0, 0, 0, 1};
+        for (int i = 0; i < 5; ++i) {
+            commands[i].init(orders[i]);
+            commands[i].set3D(i == 1 || i == 2);
+            commands[i].setTransparent(i != 1);
+            commands[i].func = [&seen] { seen.push_back(currentGLState()); };
+            _renderer->addCommand(&commands[i]);
+        }
+        _renderer->render();
+        const GLStateSeen twoD{depth2D, depth2D, true, false};
+        const std::vector<GLStateSeen> expected = {twoD, {true, true, false, true}, {true, false, true, true}, twoD,
+                                                   twoD};
+        EXPECT_EQ(seen, expected) << "depth test for 2D " << depth2D;
+        EXPECT_EQ(currentGLState().depthTest, before.depthTest);
+        EXPECT_EQ(currentGLState().depthWrite, before.depthWrite);
+        EXPECT_EQ(currentGLState().cullFace, before.cullFace);
+        const auto* state = engine::RenderState::StateBlock::getDefaultState();
+        EXPECT_EQ(state->isDepthTest(), before.depthTest);
+        EXPECT_EQ(state->isDepthWrite(), before.depthWrite);
+        EXPECT_EQ(state->isCullFace(), before.cullFace);
+    }
+    _renderer->setDepthTest(true);
+    GLint function = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &function);
+    EXPECT_EQ(function, GL_LEQUAL);
+    EXPECT_EQ(engine::RenderState::StateBlock::getDefaultState()->getDepthFunction(), static_cast<GLenum>(GL_LEQUAL));
+}
+
+// Three quads side by side, each translated into place by its model-view.
+TEST_F(RendererTest, MergesOnlyNeighboursWithTheSameMaterial)
+{
+    struct Case {
+        const char* name;
+        bool secondGreen;
+        bool skipSecond;
+        bool forceEqualIDs;
+        int draws;
+    };
+    const Case cases[] = {
+        {"one texture", false, false, false, 1},
+        {"texture in between", true, false, false, 3},
+        {"skip batching in between", false, true, false, 3},
+        {"hash collision", true, false, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto renderer = makeRenderer();
+        glClear(GL_COLOR_BUFFER_BIT);
+        V3F_C4B_T2F_Quad quads[3] = {quad(0, 0, 16, 16), quad(0, 0, 16, 16), quad(0, 0, 16, 16)};
+        CollidingQuadCommand commands[3];
+        for (int i = 0; i < 3; ++i) {
+            Mat4 mv;
+            Mat4::createTranslation(20.0f * i, 8.0f, 0, &mv);
+            initQuad(commands[i], &quads[i], i == 1 && c.secondGreen ? _green : _red, 0.0f, mv);
+            if (c.forceEqualIDs) commands[i].forceMaterialID(42);
+            renderer->addCommand(&commands[i]);
+        }
+        commands[1].setSkipBatching(c.skipSecond);
+        renderer->render();
+        EXPECT_EQ(renderer->getDrawnBatches(), c.draws);
+        EXPECT_EQ(renderer->getDrawnVertices(), 18);
+        EXPECT_EQ(pixel(8, 16), rgba(255, 0, 0));
+        EXPECT_EQ(pixel(28, 16), c.secondGreen ? rgba(0, 255, 0) : rgba(255, 0, 0));
+        EXPECT_EQ(pixel(48, 16), rgba(255, 0, 0));
+        EXPECT_EQ(pixel(18, 16), 0u);
+        EXPECT_EQ(pixel(8, 30), 0u);
+    }
+}
+
+TEST_F(RendererTest, CommandAfterASkippedOneStartsANewBatch)
+{
+    V3F_C4B_T2F_Quad quads[4] = {quad(0, 0, 8, 8), quad(10, 0, 18, 8), quad(20, 0, 28, 8), quad(30, 0, 38, 8)};
+    QuadCommand commands[4];
+    for (int i = 0; i < 4; ++i) {
+        initQuad(commands[i], &quads[i], _blue);
+        _renderer->addCommand(&commands[i]);
+    }
+    commands[1].setSkipBatching(true);
+    _renderer->render();
+    // [0], [1] alone, [2, 3] merged.
+    EXPECT_EQ(_renderer->getDrawnBatches(), 3);
+    EXPECT_EQ(_renderer->getDrawnVertices(), 24);
+    for (int x : {4, 14, 24, 34}) EXPECT_EQ(pixel(x, 4), rgba(0, 0, 255)) << x;
+}
+
+TEST_F(RendererTest, EmptyFrameDrawsNothingAndCountersAddUp)
+{
+    _renderer->addDrawnBatches(5);
+    _renderer->addDrawnVertices(30);
+    _renderer->render();
+    EXPECT_EQ(_renderer->getDrawnBatches(), 5);
+    EXPECT_EQ(_renderer->getDrawnVertices(), 30);
+
+    V3F_C4B_T2F_Quad q = quad(0, 0, 8, 8);
+    QuadCommand command;
+    initQuad(command, &q, _red);
+    _renderer->addCommand(&command);
+    _renderer->render();
+    EXPECT_EQ(_renderer->getDrawnBatches(), 6);
+    EXPECT_EQ(_renderer->getDrawnVertices(), 36);
+    _renderer->clearDrawStats();
+    EXPECT_EQ(_renderer->getDrawnBatches(), 0);
+    EXPECT_EQ(_renderer->getDrawnVertices(), 0);
+}
+
+TEST_F(RendererTest, WithoutGLViewRenderOnlyEmptiesTheQueues)
+{
+    Renderer renderer;
+    V3F_C4B_T2F_Quad q = quad(0, 0, 8, 8);
+    QuadCommand command;
+    initQuad(command, &q, _red);
+    renderer.addCommand(&command);
+    renderer.render();
+    renderer.initGLView();
+    renderer.render();
+    EXPECT_EQ(renderer.getDrawnBatches(), 0);
+    EXPECT_EQ(pixel(4, 4), 0u);
+}
+
+TEST_F(RendererTest, ClearPaintsOpaqueBlackAndTurnsDepthWritesOff)
+{
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    _renderer->clear();
+    EXPECT_EQ(pixel(10, 10), rgba(0, 0, 0, 255));
+    EXPECT_FALSE(currentGLState().depthWrite);
+    EXPECT_FALSE(engine::RenderState::StateBlock::getDefaultState()->isDepthWrite());
+}
+
+TEST_F(RendererTest, GroupCommandDrawsItsQueueInPlaceAndRestoresState)
+{
+    std::vector<GLStateSeen> seen;
+    // Overlapping quads: red, then the group's green, then blue on top.
+    V3F_C4B_T2F_Quad quads[3] = {quad(0, 0, 40, 16), quad(20, 0, 60, 16), quad(30, 0, 64, 16)};
+    QuadCommand red, green, blue;
+    initQuad(red, &quads[0], _red);
+    // Inside the group the negative order draws first, so the group's last state is the opaque 3D one.
+    initQuad(green, &quads[1], _green, -1.0f);
+    initQuad(blue, &quads[2], _blue);
+    CustomCommand before, after;
+    before.init(0.0f);
+    after.init(0.0f);
+    before.func = after.func = [&seen] { seen.push_back(currentGLState()); };
+    CustomCommand opaque3D;
+    opaque3D.init(0.0f);
+    opaque3D.set3D(true);
+    opaque3D.setTransparent(false);
+    opaque3D.func = [&seen] { seen.push_back(currentGLState()); };
+    engine::GroupCommand group(_renderer->getGroupCommandManager());
+    group.init(0.0f);
+
+    _renderer->addCommand(&red);
+    _renderer->addCommand(&before);
+    _renderer->addCommand(&group);
+    _renderer->pushGroup(group.getRenderQueueID());
+    _renderer->addCommand(&green);
+    _renderer->addCommand(&opaque3D);
+    _renderer->popGroup();
+    _renderer->addCommand(&after);
+    _renderer->addCommand(&blue);
+    _renderer->render();
+
+    EXPECT_EQ(pixel(10, 8), rgba(255, 0, 0));
+    EXPECT_EQ(pixel(25, 8), rgba(0, 255, 0));
+    EXPECT_EQ(pixel(50, 8), rgba(0, 0, 255));
+    EXPECT_EQ(_renderer->getDrawnBatches(), 3);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[1].cullFace && seen[1].depthTest);
+    // Depth test, depth writes and culling come back; blending is each command's own business.
+    EXPECT_EQ(seen[2].depthTest, seen[0].depthTest);
+    EXPECT_EQ(seen[2].depthWrite, seen[0].depthWrite);
+    EXPECT_EQ(seen[2].cullFace, seen[0].cullFace);
+}
+
+// Two commands of one material whose sum overflows the shared arrays: two uploads, both drawn.
+TEST_F(RendererTest, OverflowingTheArraysFlushesAndDrawsEverything)
+{
+    struct Case {
+        int vertices[2];
+        int quadRepeats[2];
+        int draws;
+    };
+    const Case cases[] = {
+        {{65536, 4}, {1, 1}, 2},
+        {{40000, 40000}, {1, 1}, 2},
+        {{4, 4}, {10000, 10000}, 2},
+        {{30000, 30000}, {1, 1}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vertices[0]);
+        auto renderer = makeRenderer();
+        glClear(GL_COLOR_BUFFER_BIT);
+        std::vector<V3F_C4B_T2F> vertices[2];
+        std::vector<unsigned short> indices[2];
+        TrianglesCommand commands[2];
+        for (int i = 0; i < 2; ++i) {
+            vertices[i].resize(static_cast<size_t>(c.vertices[i]));
+            const V3F_C4B_T2F_Quad q = quad(32.0f * i, 0, 32.0f * i + 8, 8);
+            vertices[i][0] = q.tl;
+            vertices[i][1] = q.bl;
+            vertices[i][2] = q.tr;
+            vertices[i][3] = q.br;
+            for (int r = 0; r < c.quadRepeats[i]; ++r) indices[i].insert(indices[i].end(), {0, 1, 2, 3, 2, 1});
+            TrianglesCommand::Triangles triangles;
+            triangles.verts = vertices[i].data();
+            triangles.indices = indices[i].data();
+            triangles.vertCount = c.vertices[i];
+            triangles.indexCount = static_cast<int32_t>(indices[i].size());
+            commands[i].init(0.0f, _red, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED, triangles, Mat4::IDENTITY,
+                             0);
+            renderer->addCommand(&commands[i]);
+        }
+        renderer->render();
+        EXPECT_EQ(renderer->getDrawnBatches(), c.draws);
+        EXPECT_EQ(renderer->getDrawnVertices(), 6 * (c.quadRepeats[0] + c.quadRepeats[1]));
+        EXPECT_EQ(pixel(4, 4), rgba(255, 0, 0));
+        EXPECT_EQ(pixel(36, 4), rgba(255, 0, 0));
+    }
+}
+
+TEST_F(RendererTest, RefusesACommandLargerThanTheArraysWithALogLine)
+{
+    struct Case {
+        int vertices;
+        int indices;
+    };
+    for (const Case& c : {Case{65537, 6}, Case{4, 98310}}) {
+        std::vector<V3F_C4B_T2F> bigVertices(static_cast<size_t>(c.vertices));
+        std::vector<unsigned short> bigIndices(static_cast<size_t>(c.indices), 0);
+        TrianglesCommand big;
+        TrianglesCommand::Triangles triangles;
+        triangles.verts = bigVertices.data();
+        triangles.indices = bigIndices.data();
+        triangles.vertCount = c.vertices;
+        triangles.indexCount = c.indices;
+        big.init(0.0f, _green, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED, triangles, Mat4::IDENTITY, 0);
+        V3F_C4B_T2F_Quad q = quad(0, 0, 8, 8);
+        QuadCommand small;
+        initQuad(small, &q, _red);
+
+        _renderer->clearDrawStats();
+        _renderer->addCommand(&big);
+        _renderer->addCommand(&small);
+        bqtest::CaptureStdout capture;
+        _renderer->render();
+        const std::string output = capture.finish();
+        EXPECT_NE(output.find("does not fit the buffers"), std::string::npos) << output;
+        EXPECT_EQ(_renderer->getDrawnBatches(), 1);
+        EXPECT_EQ(_renderer->getDrawnVertices(), 6);
+        EXPECT_EQ(pixel(4, 4), rgba(255, 0, 0));
+    }
+}
+
+// Alternating textures make one batch per command.
+class RendererBatchTest : public RendererTest {
+protected:
+    void queueAlternating(Renderer& renderer, int count)
+    {
+        _quads.assign(static_cast<size_t>(count), quad(0, 0, 8, 8));
+        _commands = std::vector<QuadCommand>(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            initQuad(_commands[static_cast<size_t>(i)], &_quads[static_cast<size_t>(i)], i % 2 == 0 ? _red : _blue);
+            renderer.addCommand(&_commands[static_cast<size_t>(i)]);
+        }
+    }
+
+    std::vector<V3F_C4B_T2F_Quad> _quads;
+    std::vector<QuadCommand> _commands;
+};
+
+TEST_F(RendererBatchTest, BatchRecordsGrowByFourTenths)
+{
+    struct Case {
+        int batches;
+        int capacity;
+    };
+    for (const Case& c : {Case{499, 500}, Case{500, 700}, Case{699, 700}, Case{700, 979}}) {
+        auto renderer = makeRenderer();
+        queueAlternating(*renderer, c.batches);
+        renderer->render();
+        EXPECT_EQ(renderer->getDrawnBatches(), c.batches);
+        EXPECT_EQ(RendererTestAccess::batchCapacity(*renderer), c.capacity) << c.batches;
+    }
+}
+
+void* failingRealloc(void*, size_t) { return nullptr; }
+
+TEST_F(RendererBatchTest, FailedGrowthKeepsTheRecordsAndStillDrawsEverything)
+{
+    RendererTestAccess::setRealloc(*_renderer, &failingRealloc);
+    queueAlternating(*_renderer, 1201);
+    bqtest::CaptureStdout capture;
+    _renderer->render();
+    const std::string output = capture.finish();
+    EXPECT_NE(output.find("cannot grow the batch records"), std::string::npos) << output;
+    EXPECT_EQ(RendererTestAccess::batchCapacity(*_renderer), 500);
+    EXPECT_EQ(_renderer->getDrawnBatches(), 1201);
+    EXPECT_EQ(_renderer->getDrawnVertices(), 1201 * 6);
+    // The last command is red and drawn last.
+    EXPECT_EQ(pixel(4, 4), rgba(255, 0, 0));
+}
+
+// A frame of overlapping, translucent and translated quads of several textures, in several groups.
+std::vector<uint8_t> drawMixedFrame(Renderer& renderer, engine::GLProgramState* state, const GLuint (&textures)[4],
+                                    engine::HeadlessGLContext& gl)
+{
+    std::vector<V3F_C4B_T2F_Quad> quads(12);
+    std::vector<QuadCommand> commands(12);
+    for (int i = 0; i < 12; ++i) {
+        const float x = 5.0f * i;
+        const float y = 3.0f * (i % 4);
+        V3F_C4B_T2F_Quad& q = quads[static_cast<size_t>(i)];
+        const engine::RGBAByteColor tint{255, static_cast<uint8_t>(100 + 10 * i), 255, 255};
+        q.tl = {engine::Vec3(0, 20, 0), tint, {0, 1}};
+        q.bl = {engine::Vec3(0, 0, 0), tint, {0, 0}};
+        q.tr = {engine::Vec3(20, 20, 0), tint, {1, 1}};
+        q.br = {engine::Vec3(20, 0, 0), tint, {1, 0}};
+        Mat4 mv;
+        Mat4::createTranslation(x, y + 10, 0, &mv);
+        const float order = static_cast<float>(i % 3) - 1.0f;
+        commands[static_cast<size_t>(i)].init(order, textures[i % 4], state, BlendFunc::ALPHA_NON_PREMULTIPLIED, &q, 1,
+                                              mv, 0);
+        renderer.addCommand(&commands[static_cast<size_t>(i)]);
+    }
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer.render();
+    return gl.readPixels();
+}
+
+TEST_F(RendererTest, MapPathAndPlainPathGiveIdenticalPixels)
+{
+    auto* configuration = engine::Configuration::getInstance();
+    ASSERT_TRUE(configuration->supportsVertexArrayObject());
+    ASSERT_TRUE(configuration->supportsMapBuffer());
+    const GLuint textures[4] = {_red, _halfWhite, _green, _blue};
+    ASSERT_NE(RendererTestAccess::vertexArray(*_renderer), 0u);
+    const std::vector<uint8_t> mapped = drawMixedFrame(*_renderer, _programState, textures, gl());
+    const int64_t mappedDraws = _renderer->getDrawnBatches();
+
+    engine::ConfigurationTestAccess::setVertexArrayAndMapping(configuration, false, false);
+    auto plain = makeRenderer();
+    EXPECT_EQ(RendererTestAccess::vertexArray(*plain), 0u);
+    const std::vector<uint8_t> plainPixels = drawMixedFrame(*plain, _programState, textures, gl());
+
+    EXPECT_EQ(plain->getDrawnBatches(), mappedDraws);
+    EXPECT_GT(mappedDraws, 3);
+    size_t painted = 0;
+    for (size_t i = 3; i < mapped.size(); i += 4) painted += mapped[i] != 0 ? 1 : 0;
+    EXPECT_GT(painted, 1000u);
+    EXPECT_TRUE(mapped == plainPixels);
+    engine::ConfigurationTestAccess::setVertexArrayAndMapping(configuration, true, true);
+}
+
+TEST_F(RendererTest, EveryNodeIsVisibleWithoutTheDefaultCameraVisiting)
+{
+    Mat4 farAway;
+    Mat4::createTranslation(-100000, -100000, 0, &farAway);
+    EXPECT_TRUE(_renderer->checkVisibility(farAway, engine::Size(10, 10)));
+}
+
+} // namespace
