@@ -1,4 +1,5 @@
 #include "engine/renderer/CameraBackgroundBrush.h"
+#include "engine/renderer/GLExtensions.h"
 
 #include "engine/foundation/Configuration.h"
 #include "engine/foundation/Mat4.h"
@@ -6,7 +7,6 @@
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
 
-#include <EGL/egl.h>
 #include <GLES2/gl2ext.h>
 
 #include <cstddef>
@@ -19,30 +19,10 @@ namespace {
 constexpr GLushort kQuadIndices[6] = {0, 1, 2, 3, 2, 1};
 constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
 
-// The GL library exports no extension entry points; they are looked up once, by name.
-struct VertexArrayFunctions {
-    PFNGLGENVERTEXARRAYSOESPROC gen = nullptr;
-    PFNGLBINDVERTEXARRAYOESPROC bind = nullptr;
-    PFNGLDELETEVERTEXARRAYSOESPROC remove = nullptr;
-
-    VertexArrayFunctions()
-    {
-        gen = reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(eglGetProcAddress("glGenVertexArraysOES"));
-        bind = reinterpret_cast<PFNGLBINDVERTEXARRAYOESPROC>(eglGetProcAddress("glBindVertexArrayOES"));
-        remove = reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(eglGetProcAddress("glDeleteVertexArraysOES"));
-    }
-};
-
-const VertexArrayFunctions& vertexArrays()
-{
-    static const VertexArrayFunctions functions;
-    return functions;
-}
-
 bool useVertexArrays()
 {
-    const VertexArrayFunctions& functions = vertexArrays();
-    const bool resolved = functions.gen != nullptr && functions.bind != nullptr && functions.remove != nullptr;
+    const OESFunctions& functions = oes();
+    const bool resolved = functions.genVertexArrays != nullptr && functions.bindVertexArray != nullptr && functions.deleteVertexArrays != nullptr;
     return resolved && Configuration::getInstance()->supportsVertexArrayObject();
 }
 
@@ -86,8 +66,8 @@ CameraBackgroundDepthBrush::~CameraBackgroundDepthBrush()
     _vertexBuffer = 0;
     _indexBuffer = 0;
     if (_vao != 0) {
-        vertexArrays().remove(1, &_vao);
-        vertexArrays().bind(0);
+        oes().deleteVertexArrays(1, &_vao);
+        oes().bindVertexArray(0);
         _vao = 0;
     }
 }
@@ -103,8 +83,8 @@ bool CameraBackgroundDepthBrush::init()
     initQuad();
     const bool withVertexArray = useVertexArrays();
     if (withVertexArray) {
-        vertexArrays().gen(1, &_vao);
-        vertexArrays().bind(_vao);
+        oes().genVertexArrays(1, &_vao);
+        oes().bindVertexArray(_vao);
     }
     glGenBuffers(1, &_vertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
@@ -114,7 +94,7 @@ bool CameraBackgroundDepthBrush::init()
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kQuadIndices), kQuadIndices, GL_STATIC_DRAW);
     if (withVertexArray) {
         bindAttributes();
-        vertexArrays().bind(0);
+        oes().bindVertexArray(0);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -174,9 +154,9 @@ void CameraBackgroundDepthBrush::drawBackground(Camera* /*camera*/)
 void CameraBackgroundDepthBrush::drawQuad() const
 {
     if (useVertexArrays()) {
-        vertexArrays().bind(_vao);
+        oes().bindVertexArray(_vao);
         glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
-        vertexArrays().bind(0);
+        oes().bindVertexArray(0);
         return;
     }
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);

@@ -1,4 +1,5 @@
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/GLExtensions.h"
 
 #include "engine/foundation/Configuration.h"
 #include "engine/foundation/Director.h"
@@ -18,7 +19,6 @@
 #define ENGINE_RENDERER_HAS_MESH 1
 #endif
 
-#include <EGL/egl.h>
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
@@ -30,33 +30,6 @@
 namespace engine {
 
 namespace {
-
-// The vertex-array-object and buffer-mapping entry points are extensions: the driver hands them out by name.
-struct OESFunctions {
-    PFNGLGENVERTEXARRAYSOESPROC genVertexArrays = nullptr;
-    PFNGLBINDVERTEXARRAYOESPROC bindVertexArray = nullptr;
-    PFNGLDELETEVERTEXARRAYSOESPROC deleteVertexArrays = nullptr;
-    PFNGLMAPBUFFEROESPROC mapBuffer = nullptr;
-    PFNGLUNMAPBUFFEROESPROC unmapBuffer = nullptr;
-
-    OESFunctions()
-    {
-        genVertexArrays = reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(eglGetProcAddress("glGenVertexArraysOES"));
-        bindVertexArray = reinterpret_cast<PFNGLBINDVERTEXARRAYOESPROC>(eglGetProcAddress("glBindVertexArrayOES"));
-        deleteVertexArrays =
-            reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(eglGetProcAddress("glDeleteVertexArraysOES"));
-        mapBuffer = reinterpret_cast<PFNGLMAPBUFFEROESPROC>(eglGetProcAddress("glMapBufferOES"));
-        unmapBuffer = reinterpret_cast<PFNGLUNMAPBUFFEROESPROC>(eglGetProcAddress("glUnmapBufferOES"));
-    }
-    bool hasVertexArrays() const { return genVertexArrays && bindVertexArray && deleteVertexArrays; }
-    bool hasMapBuffer() const { return mapBuffer && unmapBuffer; }
-};
-
-const OESFunctions& oes()
-{
-    static const OESFunctions functions;
-    return functions;
-}
 
 RenderState::StateBlock* defaultState() { return RenderState::StateBlock::getDefaultState(); }
 

@@ -1,4 +1,5 @@
 #include "engine/renderer/TextureAtlas.h"
+#include "engine/renderer/GLExtensions.h"
 
 #include "engine/foundation/Configuration.h"
 #include "engine/foundation/Director.h"
@@ -7,7 +8,6 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 
-#include <EGL/egl.h>
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
@@ -22,46 +22,14 @@ namespace {
 constexpr size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
 constexpr size_t kIndexBytesPerQuad = 6 * sizeof(unsigned short);
 
-// The vertex-array-object and buffer-mapping entry points are extensions the GL library does not export.
-struct ExtensionCalls {
-    PFNGLGENVERTEXARRAYSOESPROC genVertexArrays = nullptr;
-    PFNGLBINDVERTEXARRAYOESPROC bindVertexArray = nullptr;
-    PFNGLDELETEVERTEXARRAYSOESPROC deleteVertexArrays = nullptr;
-    PFNGLMAPBUFFEROESPROC mapBuffer = nullptr;
-    PFNGLUNMAPBUFFEROESPROC unmapBuffer = nullptr;
-
-    bool hasVertexArrays() const { return genVertexArrays && bindVertexArray && deleteVertexArrays; }
-    bool hasMapBuffer() const { return mapBuffer && unmapBuffer; }
-};
-
-template <typename T>
-T lookUp(const char* name)
-{
-    return reinterpret_cast<T>(eglGetProcAddress(name));
-}
-
-const ExtensionCalls& extensions()
-{
-    static const ExtensionCalls calls = [] {
-        ExtensionCalls c;
-        c.genVertexArrays = lookUp<PFNGLGENVERTEXARRAYSOESPROC>("glGenVertexArraysOES");
-        c.bindVertexArray = lookUp<PFNGLBINDVERTEXARRAYOESPROC>("glBindVertexArrayOES");
-        c.deleteVertexArrays = lookUp<PFNGLDELETEVERTEXARRAYSOESPROC>("glDeleteVertexArraysOES");
-        c.mapBuffer = lookUp<PFNGLMAPBUFFEROESPROC>("glMapBufferOES");
-        c.unmapBuffer = lookUp<PFNGLUNMAPBUFFEROESPROC>("glUnmapBufferOES");
-        return c;
-    }();
-    return calls;
-}
-
 bool useVertexArrays()
 {
-    return Configuration::getInstance()->supportsVertexArrayObject() && extensions().hasVertexArrays();
+    return Configuration::getInstance()->supportsVertexArrayObject() && oes().hasVertexArrays();
 }
 
 bool useMapBuffer()
 {
-    return Configuration::getInstance()->supportsMapBuffer() && extensions().hasMapBuffer();
+    return Configuration::getInstance()->supportsMapBuffer() && oes().hasMapBuffer();
 }
 
 const void* byteOffset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
@@ -99,8 +67,8 @@ void TextureAtlas::freeResources()
     if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0) glDeleteBuffers(2, _buffersVBO);
     _buffersVBO[0] = _buffersVBO[1] = 0;
     if (_VAOname != 0) {
-        extensions().deleteVertexArrays(1, &_VAOname);
-        extensions().bindVertexArray(0);
+        oes().deleteVertexArrays(1, &_VAOname);
+        oes().bindVertexArray(0);
         _VAOname = 0;
     }
 }
@@ -182,8 +150,8 @@ void TextureAtlas::setVertexAttribPointers()
 
 void TextureAtlas::setupVBOandVAO()
 {
-    extensions().genVertexArrays(1, &_VAOname);
-    extensions().bindVertexArray(_VAOname);
+    oes().genVertexArrays(1, &_VAOname);
+    oes().bindVertexArray(_VAOname);
     glGenBuffers(2, _buffersVBO);
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity), _quads, GL_DYNAMIC_DRAW);
@@ -191,7 +159,7 @@ void TextureAtlas::setupVBOandVAO()
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(kIndexBytesPerQuad * _capacity), _indices,
                  GL_STATIC_DRAW);
-    extensions().bindVertexArray(0);
+    oes().bindVertexArray(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
@@ -199,7 +167,7 @@ void TextureAtlas::setupVBOandVAO()
 void TextureAtlas::mapBuffers()
 {
     // The element buffer binding belongs to the bound vertex array object, so none may be bound here.
-    if (_VAOname != 0) extensions().bindVertexArray(0);
+    if (_VAOname != 0) oes().bindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity), _quads, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -306,9 +274,9 @@ void TextureAtlas::uploadQuadsIfDirty()
         const auto bytes = static_cast<GLsizeiptr>(kQuadBytes * _capacity);
         if (useMapBuffer()) {
             glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-            void* target = extensions().mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+            void* target = oes().mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
             if (target != nullptr) std::memcpy(target, _quads, kQuadBytes * _totalQuads);
-            extensions().unmapBuffer(GL_ARRAY_BUFFER);
+            oes().unmapBuffer(GL_ARRAY_BUFFER);
         } else {
             glBufferData(GL_ARRAY_BUFFER, bytes, _quads, GL_DYNAMIC_DRAW);
         }
@@ -333,9 +301,9 @@ void TextureAtlas::drawNumberOfQuads(int64_t n, int64_t start)
     const auto count = static_cast<GLsizei>(n * 6);
     const void* offset = byteOffset(static_cast<size_t>(start) * kIndexBytesPerQuad);
     if (_VAOname != 0) {
-        extensions().bindVertexArray(_VAOname);
+        oes().bindVertexArray(_VAOname);
         glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, offset);
-        extensions().bindVertexArray(0);
+        oes().bindVertexArray(0);
     } else {
         // The plain path left buffer 0 bound while uploading.
         glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
