@@ -1,0 +1,67 @@
+// engine::GLViewImpl: the concrete GL view on Linux, over an SDL2 window or a headless EGL surface.
+//
+// The frame driver makes the context current, pumps events (pollEvents), asks isVisible and
+// windowShouldClose, and presents with swapBuffers; the surface feeds touches, the back key and
+// resizes back into the view.
+#pragma once
+
+#include "engine/platform/GLView.h"
+#include "engine/platform/linux/GLSurface.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class GLViewImpl : public GLView {
+public:
+    // A view over a new resizable window of width x height window units; autoreleased, null on failure.
+    static GLViewImpl* createWithSDLWindow(const std::string& title, int width, int height);
+    // A view drawing into a width x height offscreen framebuffer; autoreleased, null on failure.
+    static GLViewImpl* createHeadless(int width, int height);
+
+    // Closes the surface and releases this view (the director's reference).
+    void end() override;
+    bool isOpenGLReady() override { return _surface != nullptr; }
+    void swapBuffers() override;
+    void setIMEKeyboardState(bool open) override;
+    bool windowShouldClose() override;
+    // Hands the surface's pending input to this view.
+    void pollEvents() override;
+    // Both scales become the factor; always true.
+    bool setContentScaleFactor(float scaleFactor) override;
+    float getContentScaleFactor() const override;
+    bool isRetinaDisplay() const override { return getContentScaleFactor() == 2.0f; }
+    // The surface (a GLSurface), or null after end.
+    void* getEAGLView() const override { return _surface.get(); }
+
+    // For the frame driver.
+    bool makeContextCurrent();
+    bool isContextCurrent() const;
+    bool isVisible() const;
+    bool hasVSync() const;
+
+    // From the surface: the Escape key going down or up, dispatched as the back key.
+    void handleBackKey(bool pressed);
+    // From the surface: the drawable changed size; the design resolution is laid onto the new frame.
+    void handleSurfaceResize(int width, int height);
+
+    // RGBA of the frame being drawn, bottom row first; empty after end.
+    std::vector<uint8_t> readPixels();
+    // Writes the frame being drawn as a PNG file.
+    [[nodiscard]] bool saveScreenshot(const std::string& path);
+
+protected:
+    GLViewImpl() = default;
+    // Takes the surface; frame and design size become its pixel size. False for a null surface.
+    bool initWithSurface(std::unique_ptr<GLSurface> surface);
+
+private:
+    static GLViewImpl* createWithSurface(std::unique_ptr<GLSurface> surface);
+
+    std::unique_ptr<GLSurface> _surface;
+};
+
+} // namespace engine

@@ -1,0 +1,240 @@
+#include "engine/platform/linux/SDLWindowSurface.h"
+
+#include "engine/foundation/Log.h"
+#include "engine/platform/GLView.h"
+#include "engine/platform/linux/GLViewImpl.h"
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+
+#include <new>
+
+namespace engine {
+
+namespace {
+
+// Asks for the context the GL view's attributes describe: GL ES 2.0, colour, depth, stencil, samples.
+void setContextAttributes()
+{
+    const GLContextAttrs& attrs = GLView::getGLContextAttrs();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.redBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.greenBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blueBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencilBits);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, attrs.multisamplingCount > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attrs.multisamplingCount);
+}
+
+} // namespace
+
+std::unique_ptr<SDLWindowSurface> SDLWindowSurface::create(const std::string& title, int width, int height)
+{
+    std::unique_ptr<SDLWindowSurface> surface(new (std::nothrow) SDLWindowSurface());
+    if (surface == nullptr || !surface->init(title, width, height)) return nullptr;
+    return surface;
+}
+
+bool SDLWindowSurface::init(const std::string& title, int width, int height)
+{
+    // Touches and mouse stay apart: no synthetic mouse from fingers, no synthetic fingers from the mouse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log("SDLWindowSurface: SDL video failed: %s", SDL_GetError());
+        return false;
+    }
+    _videoInitialised = true;
+    setContextAttributes();
+    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (_window == nullptr) {
+        log("SDLWindowSurface: no window: %s", SDL_GetError());
+        return false;
+    }
+    _context = SDL_GL_CreateContext(_window);
+    if (_context == nullptr) {
+        log("SDLWindowSurface: no GL ES 2 context: %s", SDL_GetError());
+        return false;
+    }
+    if (!makeCurrent()) return false;
+    _vsync = SDL_GL_SetSwapInterval(1) == 0;
+    return true;
+}
+
+SDLWindowSurface::~SDLWindowSurface()
+{
+    if (_context != nullptr) SDL_GL_DeleteContext(_context);
+    if (_window != nullptr) SDL_DestroyWindow(_window);
+    if (_videoInitialised) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SDLWindowSurface::makeCurrent()
+{
+    if (SDL_GL_MakeCurrent(_window, _context) == 0) return true;
+    log("SDLWindowSurface: make current failed: %s", SDL_GetError());
+    return false;
+}
+
+bool SDLWindowSurface::isCurrent() const
+{
+    return _context != nullptr && SDL_GL_GetCurrentContext() == _context;
+}
+
+void SDLWindowSurface::swapBuffers()
+{
+    SDL_GL_SwapWindow(_window);
+}
+
+int SDLWindowSurface::getWidth() const
+{
+    int width = 0;
+    SDL_GL_GetDrawableSize(_window, &width, nullptr);
+    return width;
+}
+
+int SDLWindowSurface::getHeight() const
+{
+    int height = 0;
+    SDL_GL_GetDrawableSize(_window, nullptr, &height);
+    return height;
+}
+
+float SDLWindowSurface::getContentScaleFactor() const
+{
+    int windowWidth = 0;
+    SDL_GetWindowSize(_window, &windowWidth, nullptr);
+    return windowWidth > 0 ? static_cast<float>(getWidth()) / static_cast<float>(windowWidth) : 1.0f;
+}
+
+void SDLWindowSurface::setTextInputActive(bool active)
+{
+    if (active)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+// The window's own framebuffer, whatever framebuffer object the renderer has bound.
+std::vector<uint8_t> SDLWindowSurface::readPixels()
+{
+    const int width = getWidth();
+    const int height = getHeight();
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    if (pixels.empty()) return pixels;
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    return pixels;
+}
+
+void SDLWindowSurface::pollEvents(GLViewImpl& view)
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) handleEvent(event, view);
+}
+
+void SDLWindowSurface::handleEvent(const SDL_Event& event, GLViewImpl& view)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        _shouldClose = true;
+        break;
+    case SDL_WINDOWEVENT:
+        handleWindowEvent(event, view);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+        handleMouseEvent(event, view);
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+        handleFingerEvent(event, view);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        handleKeyEvent(event, view);
+        break;
+    default:
+        break;
+    }
+}
+
+void SDLWindowSurface::handleWindowEvent(const SDL_Event& event, GLViewImpl& view)
+{
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        view.handleSurfaceResize(getWidth(), getHeight());
+        break;
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MINIMIZED:
+        _visible = false;
+        break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_EXPOSED:
+        _visible = true;
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        _shouldClose = true;
+        break;
+    default:
+        break;
+    }
+}
+
+// The left button is the finger: pressed it begins the touch, moved while pressed it moves it.
+void SDLWindowSurface::handleMouseEvent(const SDL_Event& event, GLViewImpl& view)
+{
+    if (event.button.which == SDL_TOUCH_MOUSEID) return;
+    const float scale = getContentScaleFactor();
+    const intptr_t id = MOUSE_TOUCH_ID;
+    if (event.type == SDL_MOUSEMOTION) {
+        if (!_mouseDown) return;
+        const float x = static_cast<float>(event.motion.x) * scale;
+        const float y = static_cast<float>(event.motion.y) * scale;
+        view.handleTouchesMove(1, &id, &x, &y);
+        return;
+    }
+    if (event.button.button != SDL_BUTTON_LEFT) return;
+    const float x = static_cast<float>(event.button.x) * scale;
+    const float y = static_cast<float>(event.button.y) * scale;
+    _mouseDown = event.type == SDL_MOUSEBUTTONDOWN;
+    if (_mouseDown)
+        view.handleTouchesBegin(1, &id, &x, &y);
+    else
+        view.handleTouchesEnd(1, &id, &x, &y);
+}
+
+// Finger positions come normalised to the window; the view wants drawable pixels.
+void SDLWindowSurface::handleFingerEvent(const SDL_Event& event, GLViewImpl& view)
+{
+    const intptr_t id = static_cast<intptr_t>(event.tfinger.fingerId);
+    const float x = event.tfinger.x * static_cast<float>(getWidth());
+    const float y = event.tfinger.y * static_cast<float>(getHeight());
+    if (event.type == SDL_FINGERDOWN)
+        view.handleTouchesBegin(1, &id, &x, &y);
+    else if (event.type == SDL_FINGERMOTION)
+        view.handleTouchesMove(1, &id, &x, &y);
+    else
+        view.handleTouchesEnd(1, &id, &x, &y);
+}
+
+void SDLWindowSurface::handleKeyEvent(const SDL_Event& event, GLViewImpl& view)
+{
+    if (event.key.repeat != 0 || event.key.keysym.sym != SDLK_ESCAPE) return;
+    view.handleBackKey(event.type == SDL_KEYDOWN);
+}
+
+} // namespace engine
