@@ -1,0 +1,84 @@
+// Shared set-up for the sprite tests: GL, an asset root, the director's services, a renderer and texture makers.
+#pragma once
+
+#include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/Director.h"
+#include "engine/foundation/Image.h"
+#include "engine/foundation/Mat4.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "tests/engine/renderer/TextureCacheTestSupport.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bqtest {
+
+// Texels as 0xRRGGBBAA, row by row from the image's top row.
+inline Bytes texelBytes(const std::vector<uint32_t>& texels)
+{
+    Bytes bytes;
+    for (uint32_t t : texels) {
+        bytes.insert(bytes.end(), {uint8_t(t >> 24), uint8_t(t >> 16), uint8_t(t >> 8), uint8_t(t)});
+    }
+    return bytes;
+}
+
+class SpriteFixture : public TextureCacheFixture {
+protected:
+    void SetUp() override
+    {
+        TextureCacheFixture::SetUp();
+        director = engine::Director::getInstance();
+        ASSERT_NE(director->getTextureCache(), nullptr);
+        engine::Mat4 projection;
+        engine::Mat4::createOrthographicOffCenter(0, kWidth, 0, kHeight, -1, 1, &projection);
+        director->loadMatrix(engine::MatrixStackType::PROJECTION, projection);
+        director->loadMatrix(engine::MatrixStackType::MODELVIEW, engine::Mat4::IDENTITY);
+        renderer = std::make_unique<engine::Renderer>();
+        renderer->initGLView();
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    void TearDown() override
+    {
+        renderer.reset();
+        engine::SpriteFrameCache::destroyInstance();
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        TextureCacheFixture::TearDown();
+    }
+
+    // A texture of the director's cache under key, with nearest filtering so pixel checks see whole texels.
+    engine::Texture2D* texture(int width, int height, const std::vector<uint32_t>& texels, const std::string& key)
+    {
+        const Bytes bytes = texelBytes(texels);
+        auto* image = new engine::Image();
+        engine::Texture2D* result = nullptr;
+        if (image->initWithRawData(bytes.data(), int64_t(bytes.size()), width, height, 8, false)) {
+            result = director->getTextureCache()->addImage(image, key);
+        }
+        image->release();
+        if (result != nullptr) result->setAliasTexParameters();
+        return result;
+    }
+
+    // Queues the node's commands through its visit and draws them.
+    void draw(engine::Node* node)
+    {
+        node->visit(renderer.get(), engine::Mat4::IDENTITY, engine::Node::FLAG_TRANSFORM_DIRTY);
+        renderer->render();
+    }
+
+    engine::Director* director = nullptr;
+    std::unique_ptr<engine::Renderer> renderer;
+};
+
+} // namespace bqtest
