@@ -7,12 +7,17 @@
 #include "engine/foundation/StringUtils.h"
 #include "engine/foundation/Touch.h"
 #include "engine/renderer/GLProgramState.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/ComponentContainer.h"
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
 #include <cmath>
+#include <regex>
+#include <vector>
 
 namespace engine {
 
@@ -31,6 +36,70 @@ template <typename T>
 void releaseIfAny(T* object)
 {
     if (object != nullptr) object->release();
+}
+
+using ChildCallback = std::function<bool(Node* node)>;
+
+// One pattern per level of a "/"-separated path; empty levels are kept ("a/" has an empty second level).
+std::vector<std::string> splitLevels(const std::string& path)
+{
+    std::vector<std::string> levels;
+    std::size_t start = 0;
+    for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', start)) {
+        levels.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    levels.push_back(path.substr(start));
+    return levels;
+}
+
+// Compiled up front, so an invalid pattern at any level fails the whole search before any callback runs.
+// The pattern library throws on invalid patterns; that must not reach the game.
+bool compileLevels(const std::string& name, const std::string& path, std::vector<std::regex>* patterns)
+{
+    try {
+        for (const std::string& level : splitLevels(path)) patterns->emplace_back(level);
+    } catch (const std::regex_error& error) {
+        log("Node::enumerateChildren: invalid name pattern \"%s\": %s", name.c_str(), error.what());
+        return false;
+    }
+    return true;
+}
+
+// A whole-name match; a match the pattern library gives up on counts as none.
+bool nameMatches(const Node* child, const std::regex& pattern)
+{
+    try {
+        return std::regex_match(child->getName(), pattern);
+    } catch (const std::regex_error& error) {
+        log("Node::enumerateChildren: matching \"%s\" failed: %s", child->getName().c_str(), error.what());
+        return false;
+    }
+}
+
+// True when the callback asked to stop. Children in list order, as they stand (not re-sorted).
+bool enumerateByPath(const Node* node, const std::vector<std::regex>& patterns, std::size_t level,
+                     const ChildCallback& callback)
+{
+    const Vector<Node*>& children = node->getChildren();
+    const bool lastLevel = level + 1 == patterns.size();
+    for (ssize_t i = 0; i < children.size(); ++i) {
+        Node* child = children.at(i);
+        if (!nameMatches(child, patterns[level])) continue;
+        if (lastLevel ? callback(child) : enumerateByPath(child, patterns, level + 1, callback)) return true;
+    }
+    return false;
+}
+
+// This node's children first, then depth first through every descendant's children.
+bool enumerateRecursively(const Node* node, const std::vector<std::regex>& patterns, const ChildCallback& callback)
+{
+    if (enumerateByPath(node, patterns, 0, callback)) return true;
+    const Vector<Node*>& children = node->getChildren();
+    for (ssize_t i = 0; i < children.size(); ++i) {
+        if (enumerateRecursively(children.at(i), patterns, callback)) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -52,7 +121,9 @@ Node::~Node()
     releaseIfAny(_userObject);
     releaseIfAny(_glProgramState);
     for (Node* child : _children) child->_parent = nullptr;
-    // Components arrive with the component container.
+    removeAllComponents();
+    delete _componentContainer;
+    _componentContainer = nullptr;
     if (_actionManager != nullptr) {
         _actionManager->removeAllActionsFromTarget(this);
         _actionManager->release();
@@ -248,6 +319,25 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
     _children.clear();
 }
 
+void Node::enumerateChildren(const std::string& name, const std::function<bool(Node* node)>& callback) const
+{
+    if (!callback) return;
+    const std::size_t length = name.length();
+    std::string path = name;
+    const bool recursive = length > 2 && path.compare(0, 2, "//") == 0;
+    if (recursive) path.erase(0, 2);
+    if (length > 3 && path.size() >= 3 && path.compare(path.size() - 3, 3, "/..") == 0) {
+        path = "[[:alnum:]]+/" + path.substr(0, path.size() - 3);
+    }
+    std::vector<std::regex> patterns;
+    if (!compileLevels(name, path, &patterns)) return;
+    if (recursive) {
+        enumerateRecursively(this, patterns, callback);
+    } else {
+        enumerateByPath(this, patterns, 0, callback);
+    }
+}
+
 Scene* Node::getScene() const
 {
     if (_parent == nullptr) return nullptr;
@@ -303,7 +393,7 @@ GLProgram* Node::getGLProgram() const
 void Node::onEnter()
 {
     if (_onEnterCallback) _onEnterCallback();
-    // The component container's enter notification joins here with components.
+    if (_componentContainer != nullptr && !_componentContainer->isEmpty()) _componentContainer->onEnter();
     _isTransitionFinished = false;
     for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnter();
     resume();
@@ -326,7 +416,7 @@ void Node::onExitTransitionDidStart()
 void Node::onExit()
 {
     if (_onExitCallback) _onExitCallback();
-    // The component container's exit notification joins here with components.
+    if (_componentContainer != nullptr && !_componentContainer->isEmpty()) _componentContainer->onExit();
     pause();
     _running = false;
     for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onExit();
@@ -353,9 +443,9 @@ void Node::pause()
     if (_eventDispatcher != nullptr) _eventDispatcher->pauseEventListenersForTarget(this, false);
 }
 
-void Node::update(float /*delta*/)
+void Node::update(float delta)
 {
-    // Components are updated here once they exist.
+    if (_componentContainer != nullptr && !_componentContainer->isEmpty()) _componentContainer->visit(delta);
 }
 
 void Node::updateTransform()
@@ -381,6 +471,89 @@ void Node::setScheduler(Scheduler* scheduler)
     retainIfAny(scheduler);
     releaseIfAny(_scheduler);
     _scheduler = scheduler;
+}
+
+void Node::setActionManager(ActionManager* actionManager)
+{
+    if (actionManager == _actionManager) return;
+    if (_actionManager != nullptr) _actionManager->removeAllActionsFromTarget(this);
+    retainIfAny(actionManager);
+    releaseIfAny(_actionManager);
+    _actionManager = actionManager;
+}
+
+// ---- actions ----
+
+Action* Node::runAction(Action* action)
+{
+    if (_actionManager != nullptr) _actionManager->addAction(action, this, !_running);
+    return action;
+}
+
+void Node::stopAllActions()
+{
+    if (_actionManager != nullptr) _actionManager->removeAllActionsFromTarget(this);
+}
+
+void Node::stopAction(Action* action)
+{
+    if (_actionManager != nullptr) _actionManager->removeAction(action);
+}
+
+void Node::stopActionByTag(int tag)
+{
+    if (_actionManager != nullptr) _actionManager->removeActionByTag(tag, this);
+}
+
+// ---- timers and per-frame updates ----
+
+void Node::scheduleUpdateWithPriority(int priority)
+{
+    if (_scheduler != nullptr) _scheduler->scheduleUpdate(this, priority, !_running);
+}
+
+void Node::unscheduleUpdate()
+{
+    if (_scheduler != nullptr) _scheduler->unscheduleUpdate(this);
+}
+
+void Node::schedule(SEL_SCHEDULE selector)
+{
+    if (_scheduler != nullptr) _scheduler->schedule(selector, this, 0.0f, REPEAT_FOREVER, 0.0f, !_running);
+}
+
+void Node::unscheduleAllCallbacks()
+{
+    if (_scheduler != nullptr) _scheduler->unscheduleAllForTarget(this);
+}
+
+// ---- components ----
+
+bool Node::addComponent(Component* component)
+{
+    if (_componentContainer == nullptr) _componentContainer = new ComponentContainer(this);
+    scheduleUpdate();
+    return _componentContainer->add(component);
+}
+
+bool Node::removeComponent(const std::string& name)
+{
+    return _componentContainer != nullptr && _componentContainer->remove(name);
+}
+
+bool Node::removeComponent(Component* component)
+{
+    return _componentContainer != nullptr && _componentContainer->remove(component);
+}
+
+void Node::removeAllComponents()
+{
+    if (_componentContainer != nullptr) _componentContainer->removeAll();
+}
+
+Component* Node::getComponent(const std::string& name) const
+{
+    return _componentContainer != nullptr ? _componentContainer->get(name) : nullptr;
 }
 
 // ---- colour and opacity ----

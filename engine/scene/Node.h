@@ -7,6 +7,7 @@
 #include "engine/foundation/Mat4.h"
 #include "engine/foundation/Quaternion.h"
 #include "engine/foundation/Ref.h"
+#include "engine/foundation/Scheduler.h"
 #include "engine/foundation/Vec2.h"
 #include "engine/foundation/Vec3.h"
 #include "engine/foundation/Vector.h"
@@ -18,8 +19,10 @@
 
 namespace engine {
 
+class Action;
 class ActionManager;
 class Camera;
+class Component;
 class ComponentContainer;
 class Director;
 class EventDispatcher;
@@ -145,6 +148,11 @@ public:
     // First child in list order with that tag (-1 finds the first untagged child); null when none.
     virtual Node* getChildByTag(int tag) const;
     virtual Node* getChildByName(const std::string& name) const;
+    // Calls back the children whose names match the path until the callback returns true. The path holds
+    // one whole-name regular expression per level, separated by "/"; a leading "//" searches at every depth,
+    // a trailing "/.." first steps through any child with an alphanumeric name. An invalid pattern logs a
+    // line and matches nothing.
+    virtual void enumerateChildren(const std::string& name, const std::function<bool(Node* node)>& callback) const;
     // In ascending local z, then arrival, once sortAllChildren has run.
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildren() const { return _children; }
@@ -215,8 +223,12 @@ public:
     // Swaps dispatchers, taking this node's listeners off the old one.
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
     virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    // Swaps action managers; the node's actions on the old one are dropped, not moved.
+    virtual void setActionManager(ActionManager* actionManager);
     virtual ActionManager* getActionManager() { return _actionManager; }
     virtual const ActionManager* getActionManager() const { return _actionManager; }
+    // Files the action with this node as target, paused until the node runs; returns the action.
+    virtual Action* runAction(Action* action);
     // Swaps schedulers; the node's timers on the old one are dropped, not moved.
     virtual void setScheduler(Scheduler* scheduler);
     virtual Scheduler* getScheduler() { return _scheduler; }
@@ -225,7 +237,7 @@ public:
     // Resume and pause this node's timers and listeners (not its children's).
     virtual void resume();
     virtual void pause();
-    // The per-frame hook; nothing in the base until components exist.
+    // The per-frame hook; the base updates the components.
     virtual void update(float delta);
     // Forwards to every child; batched kinds write their vertices here.
     virtual void updateTransform();
@@ -247,6 +259,33 @@ public:
     virtual Mat4 getWorldToNodeTransform() const;
     virtual AffineTransform getWorldToNodeAffineTransform() const;
     virtual AffineTransform worldToNodeTransform() const { return getWorldToNodeAffineTransform(); }
+
+    // Creates the container on first use and schedules the per-frame update (which updates the components)
+    // either way; false when the component is null or its name is taken.
+    virtual bool addComponent(Component* component);
+    // False without a component of that name.
+    virtual bool removeComponent(const std::string& name);
+    // By the component's name.
+    virtual bool removeComponent(Component* component);
+    // Also unschedules the per-frame update when there were components.
+    virtual void removeAllComponents();
+    // Null without a component of that name.
+    Component* getComponent(const std::string& name) const;
+
+    // Remove this node's actions from its action manager.
+    void stopAllActions();
+    void stopAction(Action* action);
+    // The first of this node's actions with the tag.
+    void stopActionByTag(int tag);
+
+    // The per-frame update(seconds) at priority 0; lower priorities run first. Paused until the node runs.
+    void scheduleUpdate() { scheduleUpdateWithPriority(0); }
+    void scheduleUpdateWithPriority(int priority);
+    void unscheduleUpdate();
+    // A member function called every frame, forever, with the frame time; paused until the node runs.
+    void schedule(SEL_SCHEDULE selector);
+    // Every timer and the per-frame update of this node.
+    void unscheduleAllCallbacks();
 
     virtual std::uint8_t getOpacity() const { return _realOpacity; }
     virtual std::uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
