@@ -1,10 +1,38 @@
 #include "engine/foundation/Director.h"
 
+#include "engine/foundation/AsyncTaskPool.h"
+#include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/Configuration.h"
+#include "engine/foundation/EventCustom.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/FpsImage.h"
+#include "engine/foundation/Image.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/ObjectFactory.h"
 #include "engine/foundation/Scheduler.h"
+#include "engine/foundation/StringUtils.h"
+#include "engine/foundation/UserDefault.h"
+#include "engine/foundation/Value.h"
+#include "engine/foundation/Vec3.h"
 #include "engine/foundation/Vec4.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramStateCache.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderState.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
+#include "engine/scene/ActionManager.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
 
+#include <algorithm>
+#include <climits>
 #include <new>
 
 namespace engine {
@@ -15,6 +43,25 @@ Director* s_sharedDirector = nullptr;
 
 // tan(30 degrees) * 2: a 60 degree vertical field of view spans the window height at height / this.
 constexpr float kZEyeDivisor = 1.1547005f;
+
+// While paused the frames come this far apart.
+constexpr float kPausedAnimationInterval = 0.25f;
+// Room kept in the scene stack from the start.
+constexpr size_t kSceneStackCapacity = 15;
+
+// The statistics glyph texture's cache key.
+const char* const kStatsGlyphTextureKey = "/en_fps_images";
+
+// Shared by every director: the smoothing of the seconds-per-frame figure carries over.
+float s_prevSecondsPerFrame = 0.0f;
+
+template <typename T>
+void releaseAndClear(T*& object)
+{
+    if (object == nullptr) return;
+    object->release();
+    object = nullptr;
+}
 
 // An unmatched pop would leave nothing to read; the bottom entry stays and the caller's fault is logged.
 void popAboveBase(std::stack<Mat4>& stack)
@@ -28,6 +75,16 @@ void popAboveBase(std::stack<Mat4>& stack)
 
 } // namespace
 
+const char* const Director::EVENT_BEFORE_SET_NEXT_SCENE = "director_before_set_next_scene";
+const char* const Director::EVENT_AFTER_SET_NEXT_SCENE = "director_after_set_next_scene";
+const char* const Director::EVENT_AFTER_DRAW = "director_after_draw";
+const char* const Director::EVENT_BEFORE_DRAW = "director_before_draw";
+const char* const Director::EVENT_AFTER_VISIT = "director_after_visit";
+const char* const Director::EVENT_BEFORE_UPDATE = "director_before_update";
+const char* const Director::EVENT_AFTER_UPDATE = "director_after_update";
+const char* const Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
+const char* const Director::EVENT_RESET = "director_reset";
+
 Director* Director::getInstance()
 {
     if (s_sharedDirector == nullptr) {
@@ -40,44 +97,443 @@ Director* Director::getInstance()
 
 Director::Director() = default;
 
+// Reached through purgeDirector (after reset) or by releasing a director that never became the singleton.
 Director::~Director()
 {
-    if (_scheduler != nullptr) _scheduler->release();
-    if (s_sharedDirector == this) s_sharedDirector = nullptr;
+    if (_notificationNode != nullptr) _notificationNode->onExit();
+    // The statistics labels would be released here; they are never created (see createStatsLabel).
+    releaseAndClear(_runningScene);
+    releaseAndClear(_notificationNode);
+    releaseAndClear(_scheduler);
+    releaseAndClear(_actionManager);
+    releaseAndClear(_defaultFBO);
+    for (EventCustom** event : frameEvents()) releaseAndClear(*event);
+    delete _renderer;
+    _renderer = nullptr;
+    releaseAndClear(_eventDispatcher);
+
+    // The process-wide services belong to the singleton only.
+    if (s_sharedDirector == this) {
+        Configuration::destroyInstance();
+        ObjectFactory::destroyInstance();
+        s_sharedDirector = nullptr;
+    }
+    for (Scene* scene : _scenesStack) scene->release();
+    _scenesStack.clear();
 }
 
 bool Director::init()
 {
     setDefaultValues();
-    _scenesStack.reserve(15);
-    _lastUpdate = std::chrono::steady_clock::now();
-    _isStopped = false;
 
-    // Services come up in this order: console, scheduler, action manager (a per-frame update at the lowest
-    // priority), event dispatcher (disabled), the frame events, texture cache, matrix stacks, renderer and
-    // default render state. The ones still missing join at their place as they arrive.
+    _notificationNode = nullptr;
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+    _scenesStack.reserve(kSceneStackCapacity);
+
+    _accumDt = 0.0f;
+    _frames = 0;
+    _secondsPerFrame = 1.0f;
+    _totalFrames = 0;
+    _lastUpdate = std::chrono::steady_clock::now();
+    _paused = false;
+    _purgeDirectorInNextLoop = false;
+    _restartDirectorInNextLoop = false;
+    _isStopped = false;
+    _winSizeInPoints = Size::ZERO;
+    _openGLView = nullptr;
+    _defaultFBO = nullptr;
+    _contentScaleFactor = 1.0f;
+
+    // No debug console exists on this platform, so none is created.
     _scheduler = new (std::nothrow) Scheduler();
+    _actionManager = new (std::nothrow) ActionManager();
+    if (_scheduler == nullptr || _actionManager == nullptr) return false;
+    _scheduler->scheduleUpdate(_actionManager, INT_MIN, false);
+
+    _eventDispatcher = new (std::nothrow) EventDispatcher();
+    if (_eventDispatcher == nullptr) return false;
+    if (!createFrameEvents()) return false;
+
+    initTextureCache();
     initMatrixStack();
-    return _scheduler != nullptr;
+
+    _renderer = new (std::nothrow) Renderer();
+    RenderState::initialize();
+    return _textureCache != nullptr && _renderer != nullptr;
 }
 
-// The defaults of the "engine.fps", "engine.display_fps" and "engine.gl.projection" settings.
+// The nine frame events, in the order they are created.
+std::vector<EventCustom**> Director::frameEvents()
+{
+    return {&_eventBeforeSetNextScene, &_eventAfterSetNextScene, &_eventAfterDraw,
+            &_eventBeforeDraw,         &_eventAfterVisit,        &_eventBeforeUpdate,
+            &_eventAfterUpdate,        &_eventProjectionChanged, &_eventResetDirector};
+}
+
+bool Director::createFrameEvents()
+{
+    const char* const names[] = {EVENT_BEFORE_SET_NEXT_SCENE, EVENT_AFTER_SET_NEXT_SCENE, EVENT_AFTER_DRAW,
+                                 EVENT_BEFORE_DRAW,           EVENT_AFTER_VISIT,          EVENT_BEFORE_UPDATE,
+                                 EVENT_AFTER_UPDATE,          EVENT_PROJECTION_CHANGED,   EVENT_RESET};
+    const std::vector<EventCustom**> slots = frameEvents();
+    for (size_t i = 0; i < slots.size(); ++i) {
+        auto* event = new (std::nothrow) EventCustom(names[i]);
+        if (event == nullptr) return false;
+        event->setUserData(this);
+        *slots[i] = event;
+    }
+    return true;
+}
+
+// The engine's settings with their defaults; nothing stores other values, so the defaults hold.
 void Director::setDefaultValues()
 {
-    _animationInterval = static_cast<float>(1.0 / 60);
+    Configuration* conf = Configuration::getInstance();
+
+    const double fps = conf->getValue("engine.fps", Value(60)).asDouble();
+    _animationInterval = static_cast<float>(1.0 / fps);
     _oldAnimationInterval = _animationInterval;
-    _displayStats = false;
-    _projection = Projection::THREE_D;
+
+    _displayStats = conf->getValue("engine.display_fps", Value(false)).asBool();
+
+    const std::string projection = conf->getValue("engine.gl.projection", Value("3d")).asString();
+    if (projection == "3d") {
+        _projection = Projection::THREE_D;
+    } else if (projection == "2d") {
+        _projection = Projection::TWO_D;
+    } else if (projection == "custom") {
+        _projection = Projection::CUSTOM;
+    }
+
+    const std::string pixelFormat = conf->getValue("engine.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pixelFormat == "rgba8888") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    } else if (pixelFormat == "rgba4444") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    } else if (pixelFormat == "rgba5551") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+    }
+
+    const bool pvrPremultiplied =
+        conf->getValue("engine.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool();
+    Image::setPVRImagesHavePremultipliedAlpha(pvrPremultiplied);
 }
+
+// ---- the frame
+
+void Director::mainLoop(float dt)
+{
+    _deltaTime = dt;
+    _deltaTimePassedByCaller = true;
+    mainLoop();
+}
+
+void Director::mainLoop()
+{
+    if (_purgeDirectorInNextLoop) {
+        _purgeDirectorInNextLoop = false;
+        purgeDirector();
+        return;
+    }
+    if (_restartDirectorInNextLoop) {
+        _restartDirectorInNextLoop = false;
+        restartDirector();
+        return;
+    }
+    if (_isStopped) return;
+    drawScene();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+void Director::calculateDeltaTime()
+{
+    if (_nextDeltaTimeZero) {
+        _deltaTime = 0.0f;
+        _nextDeltaTimeZero = false;
+    } else if (!_deltaTimePassedByCaller) {
+        const auto now = std::chrono::steady_clock::now();
+        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - _lastUpdate).count();
+        _deltaTime = static_cast<float>(micros) / 1000000.0f;
+        _lastUpdate = now;
+    }
+    _deltaTime = std::max(0.0f, _deltaTime);
+}
+
+void Director::postEvent(EventCustom* event)
+{
+    if (_eventDispatcher != nullptr && event != nullptr) _eventDispatcher->dispatchEvent(event);
+}
+
+// A scene switch requested before the switch step (timers, updates, the first frame events) is drawn in
+// this frame; one requested later waits for the next.
+void Director::drawScene()
+{
+    calculateDeltaTime();
+    if (_openGLView != nullptr) _openGLView->pollEvents();
+
+    if (!_paused) {
+        postEvent(_eventBeforeUpdate);
+        _scheduler->update(_deltaTime);
+        postEvent(_eventAfterUpdate);
+    }
+
+    _renderer->clear();
+    experimental::FrameBuffer::clearAllFBOs();
+    postEvent(_eventBeforeDraw);
+
+    if (_nextScene != nullptr) setNextScene();
+
+    pushMatrix(MatrixStackType::MODELVIEW);
+    if (_runningScene != nullptr) {
+        _runningScene->stepPhysicsAndNavigation(_deltaTime);
+        _renderer->clearDrawStats();
+        if (_openGLView != nullptr) _openGLView->renderScene(_runningScene, _renderer);
+        postEvent(_eventAfterVisit);
+    }
+    if (_notificationNode != nullptr) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+    if (_displayStats) showStats();
+    _renderer->render();
+    postEvent(_eventAfterDraw);
+
+    popMatrix(MatrixStackType::MODELVIEW);
+    addTotalFrame();
+
+    if (_openGLView != nullptr) _openGLView->swapBuffers();
+    if (_displayStats) calculateMPF();
+}
+
+// ---- scenes
+
+void Director::setNextScene()
+{
+    postEvent(_eventBeforeSetNextScene);
+    if (_runningScene != nullptr) {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+        if (_sendCleanupToScene) _runningScene->cleanup();
+        _runningScene->release();
+    }
+    _runningScene = _nextScene;
+    _runningScene->retain();
+    _nextScene = nullptr;
+
+    _runningScene->onEnter();
+    _runningScene->onEnterTransitionDidFinish();
+    postEvent(_eventAfterSetNextScene);
+}
+
+void Director::runWithScene(Scene* scene)
+{
+    if (scene == nullptr) {
+        log("Director: runWithScene without a scene ignored");
+        return;
+    }
+    _sendCleanupToScene = false;
+    scene->retain();
+    _scenesStack.push_back(scene);
+    _nextScene = scene;
+    startAnimation(SetIntervalReason::BY_ENGINE);
+}
+
+void Director::replaceScene(Scene* scene)
+{
+    if (scene == nullptr) {
+        log("Director: replaceScene without a scene ignored");
+        return;
+    }
+    if (_runningScene == nullptr) {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == _nextScene) return;
+
+    // An earlier request of this frame loses: it never ran, or it ran and is leaving.
+    if (_nextScene != nullptr) {
+        if (_nextScene->isRunning()) _nextScene->onExit();
+        _nextScene->cleanup();
+        _nextScene = nullptr;
+    }
+
+    _sendCleanupToScene = true;
+    scene->retain();
+    if (_scenesStack.empty()) {
+        _scenesStack.push_back(scene);
+    } else {
+        _scenesStack.back()->release();
+        _scenesStack.back() = scene;
+    }
+    _nextScene = scene;
+}
+
+void Director::setNotificationNode(Node* node)
+{
+    if (_notificationNode != nullptr) {
+        _notificationNode->onExitTransitionDidStart();
+        _notificationNode->onExit();
+        _notificationNode->cleanup();
+    }
+    if (node != nullptr) node->retain();
+    releaseAndClear(_notificationNode);
+    _notificationNode = node;
+    if (node == nullptr) return;
+    node->onEnter();
+    node->onEnterTransitionDidFinish();
+}
+
+// ---- animation
+
+void Director::setAnimationInterval(float interval, SetIntervalReason reason)
+{
+    _animationInterval = interval;
+    if (_isStopped) return;
+    _isStopped = true;
+    startAnimation(reason);
+}
+
+void Director::startAnimation(SetIntervalReason reason)
+{
+    _lastUpdate = std::chrono::steady_clock::now();
+    _isStopped = false;
+    // The application paces the frame driver; there is none until the game's application object exists.
+    if (Application* application = Application::getInstance()) {
+        application->setAnimationInterval(_animationInterval, static_cast<int>(reason));
+    }
+    _nextDeltaTimeZero = true;
+}
+
+void Director::pause()
+{
+    if (_paused) return;
+    _oldAnimationInterval = _animationInterval;
+    setAnimationInterval(kPausedAnimationInterval, SetIntervalReason::BY_DIRECTOR_PAUSE);
+    _paused = true;
+}
+
+void Director::resume()
+{
+    if (!_paused) return;
+    setAnimationInterval(_oldAnimationInterval, SetIntervalReason::BY_ENGINE);
+    _paused = false;
+    _deltaTime = 0.0f;
+    _nextDeltaTimeZero = true;
+}
+
+// ---- GL view
 
 void Director::setOpenGLView(GLView* view)
 {
     if (view == _openGLView) return;
-    if (_openGLView != nullptr) _openGLView->release();
-    _openGLView = view;
-    if (view == nullptr) return;
+    if (view == nullptr) {
+        releaseAndClear(_openGLView);
+        return;
+    }
+    Configuration::getInstance()->gatherGPUInfo();
+
     view->retain();
+    releaseAndClear(_openGLView);
+    _openGLView = view;
+
     _winSizeInPoints = view->getDesignResolutionSize();
+    _statsLabelsNeedCreating = true;
+    setGLDefaultValues();
+    _renderer->initGLView();
+    _eventDispatcher->setEnabled(true);
+
+    // There is one default frame buffer per process; a second view gets the same one.
+    experimental::FrameBuffer* fbo = experimental::FrameBuffer::getOrCreateDefaultFBO(view);
+    if (fbo != _defaultFBO) {
+        if (fbo != nullptr) fbo->retain();
+        releaseAndClear(_defaultFBO);
+        _defaultFBO = fbo;
+    }
+}
+
+// ---- ending and resetting
+
+void Director::purgeDirector()
+{
+    reset();
+    if (_openGLView != nullptr) {
+        // The view drops its own reference (the director's) as it ends.
+        _openGLView->end();
+        _openGLView = nullptr;
+    }
+    release();
+}
+
+// Safe in any state: a director that never ran a scene or set a notification node resets too.
+void Director::reset()
+{
+    if (_runningScene != nullptr) {
+        _runningScene->onExit();
+        _runningScene->cleanup();
+        releaseAndClear(_runningScene);
+    }
+    _nextScene = nullptr;
+
+    postEvent(_eventResetDirector);
+    _scheduler->unscheduleAll();
+    _eventDispatcher->removeAllEventListeners();
+
+    if (_notificationNode != nullptr) {
+        _notificationNode->onExit();
+        _notificationNode->cleanup();
+        releaseAndClear(_notificationNode);
+    }
+
+    for (Scene* scene : _scenesStack) scene->release();
+    _scenesStack.clear();
+    _isStopped = true;
+
+    // Step for the statistics labels: none exist to release (see createStatsLabel).
+    purgeCaches();
+    initMatrixStack();
+    RenderState::finalize();
+    destroyTextureCache();
+}
+
+// The texture loader and the task pool's workers read files and decode images: both are stopped and joined
+// before the file utilities and the caches they use go away.
+void Director::purgeCaches()
+{
+    if (_textureCache != nullptr) _textureCache->waitForQuit();
+    AsyncTaskPool::destroyInstance();
+
+    // The font caches, the primitive drawing state and the animation cache come with their classes.
+    SpriteFrameCache::destroyInstance();
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    FileUtils::destroyInstance();
+    UserDefault::destroyInstance();
+}
+
+void Director::restartDirector()
+{
+    reset();
+    RenderState::initialize();
+    initTextureCache();
+    _scheduler->scheduleUpdate(_actionManager, INT_MIN, false);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    startAnimation(SetIntervalReason::BY_ENGINE);
+    // A script engine would hear of the restart here; none is ever installed.
+}
+
+void Director::initTextureCache()
+{
+    _textureCache = new (std::nothrow) TextureCache();
+}
+
+void Director::destroyTextureCache()
+{
+    if (_textureCache == nullptr) return;
+    _textureCache->waitForQuit();
+    releaseAndClear(_textureCache);
+}
+
+void Director::setWinSizeFromView(const Size& designSize)
+{
+    _winSizeInPoints = designSize;
     _statsLabelsNeedCreating = true;
 }
 
@@ -229,6 +685,110 @@ void Director::setContentScaleFactor(float scaleFactor)
     if (scaleFactor == _contentScaleFactor) return;
     _contentScaleFactor = scaleFactor;
     _statsLabelsNeedCreating = true;
+}
+
+// ---- projection
+
+void Director::setGLDefaultValues()
+{
+    GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    _renderer->setDepthTest(false);
+    setProjection(_projection);
+}
+
+void Director::setProjection(Projection projection)
+{
+    const Size size = _winSizeInPoints;
+    if (size.width == 0.0f || size.height == 0.0f) return;
+    if (_openGLView != nullptr) _openGLView->setViewPortInPoints(0, 0, size.width, size.height);
+
+    switch (projection) {
+    case Projection::THREE_D: {
+        const float zEye = getZEye();
+        Mat4 perspective;
+        Mat4::createPerspective(60, size.width / size.height, 10, zEye + size.height / 2, &perspective);
+        Mat4 lookAt;
+        const Vec3 eye(size.width / 2, size.height / 2, zEye);
+        const Vec3 centre(size.width / 2, size.height / 2, 0.0f);
+        Mat4::createLookAt(eye, centre, Vec3(0.0f, 1.0f, 0.0f), &lookAt);
+        Mat4 projectionMatrix;
+        Mat4::multiply(perspective, lookAt, &projectionMatrix);
+        loadMatrix(MatrixStackType::PROJECTION, projectionMatrix);
+        loadIdentityMatrix(MatrixStackType::MODELVIEW);
+        break;
+    }
+    case Projection::TWO_D: {
+        Mat4 orthographic;
+        Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -1024, 1024, &orthographic);
+        loadMatrix(MatrixStackType::PROJECTION, orthographic);
+        loadIdentityMatrix(MatrixStackType::MODELVIEW);
+        break;
+    }
+    default:
+        // A custom projection is loaded by whoever asked for it.
+        break;
+    }
+
+    _projection = projection;
+    postEvent(_eventProjectionChanged);
+}
+
+// ---- statistics
+
+// Runs after the visit while the overlay is on. Updating and drawing the three labels needs the
+// character-atlas label, which does not exist yet, so the overlay stops where it does without labels.
+void Director::showStats()
+{
+    if (_statsLabelsNeedCreating) {
+        createStatsLabel();
+        _statsLabelsNeedCreating = false;
+    }
+    ++_frames;
+    _accumDt += _deltaTime;
+}
+
+void Director::calculateMPF()
+{
+    _secondsPerFrame = _deltaTime * 0.1f + s_prevSecondsPerFrame * 0.9f;
+    s_prevSecondsPerFrame = _secondsPerFrame;
+}
+
+// Prepares the glyph texture the three labels are cut from (in RGBA4444, like the labels expect); the
+// labels themselves (12 x 32 cells from '.') are made over it once the character-atlas label exists.
+void Director::createStatsLabel()
+{
+    const Texture2D::PixelFormat previous = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    // An image that cannot be decoded leaves the overlay without labels; the frame still draws.
+    loadStatsGlyphTexture();
+    Texture2D::setDefaultAlphaPixelFormat(previous);
+}
+
+Texture2D* Director::loadStatsGlyphTexture()
+{
+    auto* image = new (std::nothrow) Image();
+    if (image == nullptr) return nullptr;
+    Texture2D* texture = nullptr;
+    if (image->initWithImageData(getFpsImagesData(), getFpsImagesLength()) && _textureCache != nullptr) {
+        texture = _textureCache->addImage(image, kStatsGlyphTextureKey);
+    }
+    image->release();
+    return texture;
+}
+
+std::string Director::statsFPSText(unsigned int frames, float accumDt, float secondsPerFrame)
+{
+    return StringUtils::format("%.1f / %.3f", frames / accumDt, secondsPerFrame);
+}
+
+std::string Director::statsDrawCallsText(uint64_t drawCalls)
+{
+    return StringUtils::format("GL calls:%6lu", static_cast<unsigned long>(drawCalls));
+}
+
+std::string Director::statsVerticesText(uint64_t vertices)
+{
+    return StringUtils::format("GL verts:%6lu", static_cast<unsigned long>(vertices));
 }
 
 } // namespace engine

@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <stack>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -23,6 +25,7 @@ class Node;
 class Renderer;
 class Scene;
 class Scheduler;
+class Texture2D;
 class TextureCache;
 
 namespace experimental {
@@ -45,6 +48,24 @@ public:
         CUSTOM = 2,
     };
 
+    // Why an animation interval changes; handed on to the application object, which ignores it.
+    enum class SetIntervalReason : int {
+        BY_GAME = 0,
+        BY_ENGINE = 1,
+        BY_DIRECTOR_PAUSE = 4,
+    };
+
+    // The names of the custom events the director posts, each with the director as user data.
+    static const char* const EVENT_BEFORE_SET_NEXT_SCENE;
+    static const char* const EVENT_AFTER_SET_NEXT_SCENE;
+    static const char* const EVENT_AFTER_DRAW;
+    static const char* const EVENT_BEFORE_DRAW;
+    static const char* const EVENT_AFTER_VISIT;
+    static const char* const EVENT_BEFORE_UPDATE;
+    static const char* const EVENT_AFTER_UPDATE;
+    static const char* const EVENT_PROJECTION_CHANGED;
+    static const char* const EVENT_RESET;
+
     // The one director, created and initialised on first use.
     static Director* getInstance();
 
@@ -52,8 +73,7 @@ public:
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;
 
-    // Services. init creates the action manager, event dispatcher, renderer, texture cache and console as
-    // those classes arrive; until then their accessors answer null.
+    // Services, owned by the director. There is no debug console: getConsole answers null.
     Scheduler* getScheduler() const { return _scheduler; }
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
@@ -65,13 +85,40 @@ public:
     GLView* getOpenGLView() const { return _openGLView; }
     void setOpenGLView(GLView* view);
 
+    // One frame with the time since the previous call; from then on a frame drawn directly reuses it.
+    void mainLoop(float dt);
+    // One frame: a pending end or restart is served instead; nothing while the animation is stopped.
+    void mainLoop();
+    // The drawing part of a frame: scheduler step, scene switch, visit and render, swap.
+    void drawScene();
+
+    // The first scene; it is entered at the next frame.
+    void runWithScene(Scene* scene);
+    // The scene replaces the current one at the next frame; the last request before then wins.
+    void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return _runningScene; }
+
+    // A node drawn above every scene; retained and entered here.
+    void setNotificationNode(Node* node);
+
+    // While paused frames still draw, every 0.25 s, but timers and updates stand still.
+    void pause();
+    // Back to the kept interval; the next frame has a zero time step.
+    void resume();
+    void setAnimationInterval(float interval) { setAnimationInterval(interval, SetIntervalReason::BY_GAME); }
+    virtual void setAnimationInterval(float interval, SetIntervalReason reason);
+    // Frames are drawn again; the next one has a zero time step.
+    void startAnimation() { startAnimation(SetIntervalReason::BY_ENGINE); }
+    virtual void startAnimation(SetIntervalReason reason);
+    void stopAnimation() { _isStopped = true; }
+    // The next main-loop turn resets and destroys the director.
+    void end() { _purgeDirectorInNextLoop = true; }
     bool isPaused() const { return _paused; }
     // Seconds per frame.
     float getAnimationInterval() const { return _animationInterval; }
     // Frames drawn so far; shader time uniforms derive from it.
     unsigned int getTotalFrames() const { return _totalFrames; }
-    // Counts one drawn frame; the main loop calls it as the last step of each frame.
+    // Counts one drawn frame; the main loop calls it once per frame, before the buffer swap.
     void addTotalFrame() { ++_totalFrames; }
     // False while the animation is stopped.
     bool isValid() const { return !_isStopped; }
@@ -93,11 +140,17 @@ public:
     const Mat4& getProjectionMatrix(size_t index) const;
 
     Projection getProjection() const { return _projection; }
+    // Loads the 2D or 3D matrices for the window and posts EVENT_PROJECTION_CHANGED; nothing for an empty window.
+    void setProjection(Projection projection);
+    // Blending, depth test and projection as every frame expects them; run when a GL view is attached.
+    void setGLDefaultValues();
     // The distance at which a 60 degree vertical field of view spans the window height.
     float getZEye() const;
 
     // Window size in points (the design resolution).
     const Size& getWinSize() const { return _winSizeInPoints; }
+    // The GL view's design resolution changed: the window follows it and the statistics labels are rebuilt.
+    void setWinSizeFromView(const Size& designSize);
     Size getWinSizeInPixels() const;
     // The GL view's visible area and safe area; zero without a GL view.
     Size getVisibleSize() const;
@@ -113,14 +166,47 @@ public:
     float getContentScaleFactor() const { return _contentScaleFactor; }
     void setContentScaleFactor(float scaleFactor);
 
+    // The statistics overlay (frame rate, draw calls, vertices) drawn above everything.
+    void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
+    bool isDisplayStats() const { return _displayStats; }
+
 private:
-    // The tests read the stack depths and the statistics-label flag.
+    // The tests read the stack depths, the statistics state and the stats texts.
     friend class DirectorTest;
+    friend class DirectorMainLoopTest;
 
     Director();
     // Runs once, right after the instance pointer is stored.
     bool init();
     void setDefaultValues();
+
+    // The nine frame events, in creation order.
+    std::vector<EventCustom**> frameEvents();
+    bool createFrameEvents();
+
+    void calculateDeltaTime();
+    void setNextScene();
+    void postEvent(EventCustom* event);
+
+    // Teardown: reset, end the GL view, release the director.
+    void purgeDirector();
+    void restartDirector();
+    // Back to no scene and no listeners, the engine's caches destroyed, stopped.
+    void reset();
+    void purgeCaches();
+    void initTextureCache();
+    void destroyTextureCache();
+
+    // Statistics steps of the frame.
+    void showStats();
+    void createStatsLabel();
+    void calculateMPF();
+    // The glyph image of the statistics labels as a cached texture; null when it cannot be decoded.
+    Texture2D* loadStatsGlyphTexture();
+    // The texts the statistics labels show.
+    static std::string statsFPSText(unsigned int frames, float accumDt, float secondsPerFrame);
+    static std::string statsDrawCallsText(uint64_t drawCalls);
+    static std::string statsVerticesText(uint64_t vertices);
     // Null for an unknown type or index.
     std::stack<Mat4>* findMatrixStack(MatrixStackType type);
     std::stack<Mat4>* findProjectionStack(size_t index);

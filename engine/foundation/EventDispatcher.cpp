@@ -6,8 +6,12 @@
 #include "engine/foundation/EventListenerCustom.h"
 #include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/EventTouch.h"
+#include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/Touch.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 #include <algorithm>
 
@@ -281,11 +285,10 @@ void EventDispatcher::visitTarget(Node* node, bool isRootNode)
     _globalZBuckets.clear();
 }
 
-// The scene class is not part of the engine yet, so there is never a running scene to sort by; the
-// director's running scene becomes the root once scenes exist.
+// Only scene-graph listeners ask, and they have nodes, which exist only once the director does.
 Node* EventDispatcher::getSceneGraphRoot() const
 {
-    return nullptr;
+    return Director::getInstance()->getRunningScene();
 }
 
 EventDispatcher::ListenerLists* EventDispatcher::findListeners(const std::string& listenerId) const
@@ -361,13 +364,167 @@ void EventDispatcher::dispatchEventToListeners(ListenerLists* listeners, const L
     }
 }
 
-// Touch delivery (one-by-one and all-at-once listeners, walked per camera of the running scene) comes
-// with the touch dispatch; until then touch events reach no listener.
-void EventDispatcher::dispatchTouchEvent(EventTouch* /*event*/) {}
-
-// The per-camera walk of touch and mouse events arrives with the touch dispatch (see above).
-void EventDispatcher::dispatchTouchEventToListeners(ListenerLists* /*listeners*/, const ListenerCallback& /*onEvent*/)
+// Each touch is offered to the one-by-one listeners first; the touches none of them swallowed then go,
+// together, to the all-at-once listeners.
+void EventDispatcher::dispatchTouchEvent(EventTouch* event)
 {
+    sortEventListeners(EventListenerTouchOneByOne::LISTENER_ID);
+    sortEventListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
+    ListenerLists* oneByOne = findListeners(EventListenerTouchOneByOne::LISTENER_ID);
+    ListenerLists* allAtOnce = findListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
+    if (oneByOne == nullptr && allAtOnce == nullptr) return;
+
+    TouchDispatchState state;
+    state.needsMutableSet = oneByOne != nullptr && allAtOnce != nullptr;
+    const std::vector<Touch*> eventTouches = event->getTouches();
+    state.mutableTouches = eventTouches;
+
+    if (oneByOne != nullptr) {
+        for (Touch* touch : eventTouches) {
+            state.swallowed = false;
+            dispatchTouchEventToListeners(oneByOne, [this, event, touch, &state](EventListener* listener) {
+                return offerTouch(static_cast<EventListenerTouchOneByOne*>(listener), touch, event, state);
+            });
+            if (event->isStopped()) return;
+            if (!state.swallowed) ++state.mutablePosition;
+        }
+    }
+
+    if (allAtOnce != nullptr && !state.mutableTouches.empty()) {
+        dispatchTouchEventToListeners(allAtOnce, [this, event, &state](EventListener* listener) {
+            return deliverTouches(static_cast<EventListenerTouchAllAtOnce*>(listener), state.mutableTouches, event);
+        });
+        if (event->isStopped()) return;
+    }
+    updateListeners(event);
+}
+
+// One touch to one one-by-one listener; answers true to end the walk for this touch.
+bool EventDispatcher::offerTouch(EventListenerTouchOneByOne* listener, Touch* touch, EventTouch* event,
+                                 TouchDispatchState& state)
+{
+    if (!listener->isRegistered()) return false;
+    event->setCurrentTarget(listener->getAssociatedNode());
+
+    bool claimed = false;
+    Vector<Touch*>& claimedTouches = listener->getClaimedTouches();
+    const EventTouch::EventCode code = event->getEventCode();
+    if (code == EventTouch::EventCode::BEGAN) {
+        if (listener->onTouchBegan) {
+            claimed = listener->onTouchBegan(touch, event);
+            // A listener removed inside its own onTouchBegan does not claim, whatever it answered.
+            if (claimed && listener->isRegistered()) claimedTouches.pushBack(touch);
+        }
+    } else if (claimedTouches.contains(touch)) {
+        claimed = true;
+        if (code == EventTouch::EventCode::MOVED) {
+            if (listener->onTouchMoved) listener->onTouchMoved(touch, event);
+        } else {
+            const auto& onEnd =
+                code == EventTouch::EventCode::ENDED ? listener->onTouchEnded : listener->onTouchCancelled;
+            if (onEnd) onEnd(touch, event);
+            // A listener removed inside the call keeps the touch until it is destroyed.
+            if (listener->isRegistered()) claimedTouches.eraseObject(touch);
+        }
+    }
+
+    if (event->isStopped()) {
+        updateListeners(event);
+        return true;
+    }
+    if (claimed && listener->isRegistered() && listener->isSwallowTouches()) {
+        if (state.needsMutableSet && state.mutablePosition < state.mutableTouches.size()) {
+            state.mutableTouches.erase(state.mutableTouches.begin() + static_cast<std::ptrdiff_t>(state.mutablePosition));
+            state.swallowed = true;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The touches left after the one-by-one phase to one all-at-once listener; true ends the walk.
+bool EventDispatcher::deliverTouches(EventListenerTouchAllAtOnce* listener, const std::vector<Touch*>& touches,
+                                     EventTouch* event)
+{
+    if (!listener->isRegistered()) return false;
+    event->setCurrentTarget(listener->getAssociatedNode());
+
+    const std::function<void(const std::vector<Touch*>&, Event*)>* callback = nullptr;
+    switch (event->getEventCode()) {
+    case EventTouch::EventCode::BEGAN:
+        callback = &listener->onTouchesBegan;
+        break;
+    case EventTouch::EventCode::MOVED:
+        callback = &listener->onTouchesMoved;
+        break;
+    case EventTouch::EventCode::ENDED:
+        callback = &listener->onTouchesEnded;
+        break;
+    case EventTouch::EventCode::CANCELLED:
+        callback = &listener->onTouchesCancelled;
+        break;
+    }
+    if (callback != nullptr && *callback) (*callback)(touches, event);
+
+    if (event->isStopped()) {
+        updateListeners(event);
+        return true;
+    }
+    return false;
+}
+
+// Like dispatchEventToListeners, but the scene-graph listeners hear through the running scene's cameras,
+// the camera drawn last first, and only for nodes that camera shows.
+void EventDispatcher::dispatchTouchEventToListeners(ListenerLists* listeners, const ListenerCallback& onEvent)
+{
+    ListenerVector* fixed = listeners->fixedListeners.get();
+    ListenerVector* sceneGraph = listeners->sceneGraphListeners.get();
+
+    size_t i = 0;
+    if (fixed != nullptr && listeners->negativeCount > 0) {
+        for (; i < static_cast<size_t>(listeners->negativeCount) && i < fixed->size(); ++i) {
+            EventListener* listener = (*fixed)[i];
+            if (isCallable(listener) && onEvent(listener)) return;
+        }
+    }
+    if (sceneGraph != nullptr && !sceneGraph->empty() && dispatchThroughCameras(*sceneGraph, onEvent)) return;
+    if (fixed != nullptr) {
+        const size_t count = fixed->size();
+        for (; i < count && i < fixed->size(); ++i) {
+            EventListener* listener = (*fixed)[i];
+            if (isCallable(listener) && onEvent(listener)) return;
+        }
+    }
+}
+
+// Answers true when a callback ended the walk. The visiting camera is cleared afterwards either way.
+bool EventDispatcher::dispatchThroughCameras(const ListenerVector& sceneGraph, const ListenerCallback& onEvent)
+{
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (scene == nullptr) return false;
+
+    ListenerVector callable;
+    for (EventListener* listener : sceneGraph) {
+        if (isCallable(listener)) callable.push_back(listener);
+    }
+    // A copy: a callback may add or remove cameras.
+    const std::vector<Camera*> cameras = scene->getCameras();
+    bool ended = false;
+    for (auto it = cameras.rbegin(); it != cameras.rend() && !ended; ++it) {
+        Camera* camera = *it;
+        if (!camera->isVisible()) continue;
+        Camera::s_visitingCamera = camera;
+        for (EventListener* listener : callable) {
+            Node* node = listener->getAssociatedNode();
+            if (node == nullptr || (camera->getCameraFlag() & node->getCameraMask()) == 0) continue;
+            if (onEvent(listener)) {
+                ended = true;
+                break;
+            }
+        }
+    }
+    Camera::s_visitingCamera = nullptr;
+    return ended;
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener)

@@ -17,8 +17,11 @@ class Event;
 class EventCustom;
 class EventListener;
 class EventListenerCustom;
+class EventListenerTouchAllAtOnce;
+class EventListenerTouchOneByOne;
 class EventTouch;
 class Node;
+class Touch;
 
 class EventDispatcher : public Ref {
 public:
@@ -69,7 +72,7 @@ public:
     void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
 
 private:
-    // The tests drive the scene-graph sort with a root of their own (there is no scene class yet).
+    // The tests drive the scene-graph sort with a root of their own.
     friend class EventDispatcherTest;
 
     using ListenerVector = std::vector<EventListener*>;
@@ -107,6 +110,17 @@ private:
     // Touch delivery: one-by-one then all-at-once listeners, through the running scene's cameras.
     void dispatchTouchEvent(EventTouch* event);
     void dispatchTouchEventToListeners(ListenerLists* listeners, const ListenerCallback& onEvent);
+
+    // One touch event's progress: the touches no one-by-one listener swallowed, and where the current one is.
+    struct TouchDispatchState {
+        std::vector<Touch*> mutableTouches;
+        size_t mutablePosition = 0;
+        bool needsMutableSet = false;
+        bool swallowed = false;
+    };
+    bool offerTouch(EventListenerTouchOneByOne* listener, Touch* touch, EventTouch* event, TouchDispatchState& state);
+    bool deliverTouches(EventListenerTouchAllAtOnce* listener, const std::vector<Touch*>& touches, EventTouch* event);
+    bool dispatchThroughCameras(const ListenerVector& sceneGraph, const ListenerCallback& onEvent);
 
     // Removal and the clean-up after the outermost dispatch.
     bool removeFromList(ListenerVector* list, EventListener* listener);

@@ -106,8 +106,9 @@ protected:
     Camera();
 
 private:
-    // Scenes set the visiting camera around each camera pass.
+    // Scenes set the visiting camera around each camera pass, the touch dispatch around each camera's listeners.
     friend class Scene;
+    friend class EventDispatcher;
 
     static Camera* s_visitingCamera;
     static experimental::Viewport s_defaultViewport;

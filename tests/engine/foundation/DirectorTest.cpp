@@ -1,13 +1,20 @@
 #include "engine/foundation/Director.h"
 
+#include "engine/foundation/EventCustom.h"
+#include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/foundation/Vec3.h"
 #include "engine/foundation/Vec4.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "tests/support/GLTest.h"
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -85,9 +92,14 @@ MatrixStackType stackType(int value)
 
 } // namespace
 
-class DirectorTest : public ::testing::Test {
+// Attaching a GL view sets GL state, so every test runs with a current context.
+class DirectorTest : public bqtest::GLTest {
 protected:
-    void SetUp() override { director = Director::getInstance(); }
+    void SetUp() override
+    {
+        bqtest::GLTest::SetUp();
+        director = Director::getInstance();
+    }
 
     static size_t depth(const Director* d, MatrixStackType type)
     {
@@ -103,6 +115,24 @@ protected:
     static bool statsLabelsNeedCreating(const Director* d) { return d->_statsLabelsNeedCreating; }
     static void markStatsLabelsCreated(Director* d) { d->_statsLabelsNeedCreating = false; }
     static Director* constructWithoutInit() { return new Director(); }
+    static experimental::FrameBuffer* defaultFBO(const Director* d) { return d->_defaultFBO; }
+    static std::string fpsText(unsigned int frames, float accumDt, float spf)
+    {
+        return Director::statsFPSText(frames, accumDt, spf);
+    }
+    static std::string drawCallsText(uint64_t calls) { return Director::statsDrawCallsText(calls); }
+    static std::string verticesText(uint64_t vertices) { return Director::statsVerticesText(vertices); }
+
+    // Counts the director's "director_projection_changed" posts.
+    int* countProjectionEvents()
+    {
+        auto* count = new int(0);
+        counters.emplace_back(count);
+        director->getEventDispatcher()->addCustomEventListener("director_projection_changed",
+                                                               [count](EventCustom*) { ++*count; });
+        return count;
+    }
+    std::vector<std::unique_ptr<int>> counters;
 
     // Attaches a fresh view of that design size; the director holds the only reference afterwards.
     FakeGLView* attachView(const Size& designSize)
@@ -131,6 +161,12 @@ TEST_F(DirectorTest, GetInstanceReturnsOneDirectorThatInitRan)
     EXPECT_EQ(director, Director::getInstance());
     EXPECT_TRUE(director->isValid());
     EXPECT_NE(director->getScheduler(), nullptr);
+    EXPECT_NE(director->getActionManager(), nullptr);
+    EXPECT_NE(director->getEventDispatcher(), nullptr);
+    EXPECT_NE(director->getRenderer(), nullptr);
+    EXPECT_NE(director->getTextureCache(), nullptr);
+    EXPECT_EQ(director->getConsole(), nullptr);
+    EXPECT_FALSE(director->isDisplayStats());
     EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1.0f / 60);
     EXPECT_EQ(director->getProjection(), Director::Projection::THREE_D);
     EXPECT_FALSE(director->isPaused());
@@ -426,6 +462,147 @@ TEST_F(DirectorTest, VisibleAndSafeAreasComeFromTheGLView)
     EXPECT_TRUE(director->getVisibleSize().equals(Size(1024, 473)));
     EXPECT_EQ(director->getVisibleOrigin(), Vec2(0, 147.5f));
     EXPECT_TRUE(director->getSafeAreaRect().equals(Rect(44, 147.5f, 936, 452)));
+}
+
+// ---- projection
+
+namespace {
+
+// Where a scene point lands in normalised device coordinates through the current matrices.
+Vec3 toDeviceCoordinates(const Director* director, const Vec3& scenePoint)
+{
+    Mat4 transform;
+    director->getGLToClipTransform(&transform);
+    Vec4 clip;
+    transform.transformVector(Vec4(scenePoint.x, scenePoint.y, scenePoint.z, 1.0f), &clip);
+    return Vec3(clip.x / clip.w, clip.y / clip.w, clip.z / clip.w);
+}
+
+} // namespace
+
+TEST_F(DirectorTest, ThreeDProjectionPutsTheWindowCornersOnTheViewportCorners)
+{
+    attachView(Size(1024, 768));
+    ASSERT_EQ(director->getProjection(), Director::Projection::THREE_D);
+    EXPECT_NEAR(director->getZEye(), 665.11f, 0.01f);
+
+    const struct {
+        Vec3 scene;
+        Vec3 device;
+    } points[] = {
+        {Vec3(0, 0, 0), Vec3(-1, -1, 0)},
+        {Vec3(512, 384, 0), Vec3(0, 0, 0)},
+        {Vec3(1024, 768, 0), Vec3(1, 1, 0)},
+    };
+    for (const auto& p : points) {
+        const Vec3 device = toDeviceCoordinates(director, p.scene);
+        EXPECT_NEAR(device.x, p.device.x, 1e-4f) << p.scene.x << "," << p.scene.y;
+        EXPECT_NEAR(device.y, p.device.y, 1e-4f) << p.scene.x << "," << p.scene.y;
+    }
+    // Near plane 10 in front of the eye, far plane zEye + 384 (about 1049.11) behind it.
+    const float zEye = director->getZEye();
+    EXPECT_NEAR(toDeviceCoordinates(director, Vec3(512, 384, zEye - 10)).z, -1.0f, 1e-4f);
+    EXPECT_NEAR(toDeviceCoordinates(director, Vec3(512, 384, zEye - 1049.11f)).z, 1.0f, 1e-3f);
+}
+
+TEST_F(DirectorTest, SetProjectionLoadsTheMatricesAndPostsTheChange)
+{
+    const Size win(1136, 640);
+    attachView(win);
+    int* posted = countProjectionEvents();
+    const struct {
+        Director::Projection kind;
+        Mat4 (*build)(const Size&);
+    } cases[] = {{Director::Projection::TWO_D, orthographicProjection},
+                 {Director::Projection::THREE_D, perspectiveProjection}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        director->loadMatrix(MatrixStackType::MODELVIEW, modelView);
+        const int before = *posted;
+
+        director->setProjection(c.kind);
+
+        EXPECT_EQ(director->getProjection(), c.kind);
+        expectMatrixEq(c.build(win), director->getMatrix(MatrixStackType::PROJECTION));
+        expectMatrixEq(Mat4::IDENTITY, director->getMatrix(MatrixStackType::MODELVIEW));
+        EXPECT_EQ(*posted, before + 1);
+        const Vec3 topRight = toDeviceCoordinates(director, Vec3(win.width, win.height, 0));
+        EXPECT_NEAR(topRight.x, 1.0f, 1e-4f);
+        EXPECT_NEAR(topRight.y, 1.0f, 1e-4f);
+    }
+}
+
+TEST_F(DirectorTest, CustomProjectionLeavesTheMatricesAlone)
+{
+    attachView(Size(1024, 768));
+    int* posted = countProjectionEvents();
+    loadDistinctTops();
+
+    director->setProjection(Director::Projection::CUSTOM);
+
+    EXPECT_EQ(director->getProjection(), Director::Projection::CUSTOM);
+    expectMatrixEq(projection, director->getMatrix(MatrixStackType::PROJECTION));
+    expectMatrixEq(modelView, director->getMatrix(MatrixStackType::MODELVIEW));
+    EXPECT_EQ(*posted, 1);
+}
+
+TEST_F(DirectorTest, SetProjectionWithAnEmptyWindowChangesNothing)
+{
+    director->getEventDispatcher()->setEnabled(true);
+    int* posted = countProjectionEvents();
+    loadDistinctTops();
+
+    director->setProjection(Director::Projection::TWO_D);
+
+    EXPECT_EQ(director->getProjection(), Director::Projection::THREE_D);
+    expectMatrixEq(projection, director->getMatrix(MatrixStackType::PROJECTION));
+    expectMatrixEq(modelView, director->getMatrix(MatrixStackType::MODELVIEW));
+    EXPECT_EQ(*posted, 0);
+}
+
+TEST_F(DirectorTest, AttachingAViewSetsBlendingEnablesEventsAndMakesTheDefaultFrameBuffer)
+{
+    glDisable(GL_BLEND);
+    EXPECT_EQ(defaultFBO(director), nullptr);
+
+    attachView(Size(1024, 768));
+
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    GLint source = 0;
+    GLint destination = 0;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+    glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+    EXPECT_EQ(source, GL_ONE);
+    EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
+    ASSERT_NE(defaultFBO(director), nullptr);
+    EXPECT_EQ(defaultFBO(director)->getFBO(), gl().getFramebuffer());
+
+    // Events now reach listeners: the dispatcher was enabled.
+    int* posted = countProjectionEvents();
+    director->setProjection(Director::Projection::TWO_D);
+    EXPECT_EQ(*posted, 1);
+}
+
+// ---- statistics texts
+
+TEST_F(DirectorTest, StatisticsTextsFollowTheirFormats)
+{
+    const struct {
+        unsigned int frames;
+        float accumDt;
+        float secondsPerFrame;
+        const char* expected;
+    } fps[] = {
+        {31, 0.51f, 0.0166667f, "60.8 / 0.017"},
+        {3, 0.6f, 0.25f, "5.0 / 0.250"},
+        {1, 0.501f, 1.0f, "2.0 / 1.000"},
+    };
+    for (const auto& c : fps) EXPECT_EQ(fpsText(c.frames, c.accumDt, c.secondsPerFrame), c.expected);
+
+    EXPECT_EQ(drawCallsText(0), "GL calls:     0");
+    EXPECT_EQ(drawCallsText(12), "GL calls:    12");
+    EXPECT_EQ(drawCallsText(1234567), "GL calls:1234567");
+    EXPECT_EQ(verticesText(65536), "GL verts: 65536");
 }
 
 } // namespace engine

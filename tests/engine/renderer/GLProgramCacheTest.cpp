@@ -305,8 +305,8 @@ TEST_F(GLProgramCacheTest, LitProgramsLinkWithoutAnyLight)
 TEST_F(GLProgramCacheTest, ConfigFileLoadedEventReloadsTheLitPrograms)
 {
     engine::EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    // The cache registers on the director's dispatcher; until the director creates one there is nothing to post to.
-    if (dispatcher == nullptr) GTEST_SKIP() << "the director has no event dispatcher yet";
+    ASSERT_NE(dispatcher, nullptr);
+    // Enabled as if a GL view were attached.
     dispatcher->setEnabled(true);
     GLProgramCache* cache = GLProgramCache::getInstance();
     GLProgram* lit = cache->getGLProgram("Shader3DPositionNormal");
