@@ -102,8 +102,7 @@ void GLView::updateDesignResolutionSize()
 
     Director* director = Director::getInstance();
     director->setWinSizeFromView(_designResolutionSize);
-    // SWITCH ON when the director gains setProjection: it re-applies the projection and the viewport.
-    // director->setProjection(director->getProjection());
+    director->setProjection(director->getProjection());
 
     glViewport(0, 0, static_cast<GLsizei>(_screenSize.width), static_cast<GLsizei>(_screenSize.height));
 }
