@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/foundation/Color.h"
+#include "engine/foundation/Vec2.h"
 #include "engine/foundation/Vec3.h"
 
 #include <type_traits>
@@ -31,8 +32,17 @@ struct V3F_C4B_T2F_Quad {
     V3F_C4B_T2F br;
 };
 
+// The 2D form, uploaded as is: position at byte 0, colour at 8, texture coordinate at 12.
+struct V2F_C4B_T2F {
+    Vec2 vertices;
+    RGBAByteColor colors;
+    Tex2F texCoords;
+};
+
 static_assert(sizeof(V3F_C4B_T2F) == 24, "the vertex layout is shared with GL");
 static_assert(sizeof(V3F_C4B_T2F_Quad) == 96, "four vertices without padding");
 static_assert(std::is_trivially_copyable<V3F_C4B_T2F_Quad>::value, "quads are moved with memcpy");
+static_assert(sizeof(V2F_C4B_T2F) == 20, "the vertex layout is shared with GL");
+static_assert(std::is_trivially_copyable<V2F_C4B_T2F>::value, "vertex arrays are grown with realloc");
 
 } // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/SpriteBatchNode.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
 
@@ -744,6 +745,7 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode)
     if (batchNode != nullptr) {
         _renderMode = RenderMode::QUAD_BATCHNODE;
         _transformToBatch = Mat4::IDENTITY;
+        _textureAtlas = batchNode->getTextureAtlas();
         return;
     }
     if (_renderMode != RenderMode::SLICE9) _renderMode = RenderMode::QUAD;
@@ -753,6 +755,60 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode)
     setDirty(false);
     const float x1 = _offsetPosition.x, y1 = _offsetPosition.y;
     setQuadPositions(&_quad, x1, y1, x1 + _rect.size.width, y1 + _rect.size.height);
+}
+
+bool Sprite::joinBatch(Node* child)
+{
+    if (_renderMode != RenderMode::QUAD_BATCHNODE || _batchNode == nullptr) return true;
+    if (!_batchNode->canBatch(child, "Sprite::addChild")) return false;
+    _batchNode->appendChild(static_cast<Sprite*>(child));
+    if (!_reorderChildDirty) setReorderChildDirtyRecursively();
+    return true;
+}
+
+void Sprite::addChild(Node* child, int localZOrder)
+{
+    if (joinBatch(child)) Node::addChild(child, localZOrder);
+}
+
+void Sprite::addChild(Node* child, int localZOrder, int tag)
+{
+    if (joinBatch(child)) Node::addChild(child, localZOrder, tag);
+}
+
+void Sprite::addChild(Node* child, int localZOrder, const std::string& name)
+{
+    if (joinBatch(child)) Node::addChild(child, localZOrder, name);
+}
+
+void Sprite::reorderChild(Node* child, int localZOrder)
+{
+    if (child != nullptr && _renderMode == RenderMode::QUAD_BATCHNODE && !_reorderChildDirty) {
+        setReorderChildDirtyRecursively();
+        if (_batchNode != nullptr) _batchNode->reorderBatch(true);
+    }
+    Node::reorderChild(child, localZOrder);
+}
+
+void Sprite::removeChild(Node* child, bool cleanup)
+{
+    // Only a child of this sprite has its quads in the atlas through it.
+    auto* sprite = dynamic_cast<Sprite*>(child);
+    if (sprite != nullptr && sprite->getParent() == this && _renderMode == RenderMode::QUAD_BATCHNODE &&
+        _batchNode != nullptr) {
+        _batchNode->removeSpriteFromAtlas(sprite);
+    }
+    Node::removeChild(child, cleanup);
+}
+
+void Sprite::removeAllChildrenWithCleanup(bool cleanup)
+{
+    if (_renderMode == RenderMode::QUAD_BATCHNODE && _batchNode != nullptr) {
+        for (Node* child : _children) {
+            if (auto* sprite = dynamic_cast<Sprite*>(child)) _batchNode->removeSpriteFromAtlas(sprite);
+        }
+    }
+    Node::removeAllChildrenWithCleanup(cleanup);
 }
 
 void Sprite::markBatchDirty()

@@ -118,6 +118,16 @@ public:
     // Also re-stretches the texture rectangle.
     void setContentSize(const Size& size) override;
 
+    // While batched, children must be sprites of the batch node's texture; they join its atlas.
+    using Node::addChild;
+    void addChild(Node* child, int localZOrder) override;
+    void addChild(Node* child, int localZOrder, int tag) override;
+    void addChild(Node* child, int localZOrder, const std::string& name) override;
+    // While batched, also marks the batch node for sorting.
+    void reorderChild(Node* child, int localZOrder) override;
+    // While batched, the child's quads leave the atlas first.
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
     // Batched sprites also sort their children's children.
     void sortAllChildren() override;
 
@@ -174,6 +184,8 @@ protected:
     // Index pattern of the 18 triangles over the 4 x 4 vertex grid.
     void writeSlice9Indices();
     void freeSlice9Arrays();
+    // While batched, whether the child may join and, when it may, its place in the atlas.
+    bool joinBatch(Node* child);
     // Transform setters share this: mark once per subtree until the next update.
     void markBatchDirty();
     // The quad's corners in the batch node's space, from transformToBatch.
