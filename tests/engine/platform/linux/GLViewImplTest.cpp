@@ -3,7 +3,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/platform/linux/HeadlessSurface.h"
 #include "engine/platform/linux/PngWriter.h"
-#include "tests/engine/platform/linux/RecordingGLView.h"
+#include "tests/engine/platform/linux/RecordingGLViewImpl.h"
 #include "tests/support/TempDir.h"
 
 #include <GLES2/gl2.h>
@@ -114,7 +114,7 @@ TEST(HeadlessGLView, ContentScaleFactorSetsBothScales)
 
 TEST(HeadlessGLView, BackKeyGoesDownAndUpAsEscape)
 {
-    bqtest::RecordingGLView* view = bqtest::RecordingGLView::create(engine::HeadlessSurface::create(8, 8));
+    bqtest::RecordingGLViewImpl* view = bqtest::RecordingGLViewImpl::create(engine::HeadlessSurface::create(8, 8));
     ASSERT_NE(view, nullptr);
     view->handleBackKey(true);
     view->handleBackKey(false);

@@ -1,7 +1,7 @@
 #include "engine/platform/linux/SDLWindowSurface.h"
 
 #include "engine/foundation/Director.h"
-#include "tests/engine/platform/linux/RecordingGLView.h"
+#include "tests/engine/platform/linux/RecordingGLViewImpl.h"
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
@@ -21,7 +21,7 @@ class SDLWindowTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        view = bqtest::RecordingGLView::create(engine::SDLWindowSurface::create("window test", 320, 240));
+        view = bqtest::RecordingGLViewImpl::create(engine::SDLWindowSurface::create("window test", 320, 240));
         ASSERT_NE(view, nullptr) << "no window: is a display (xvfb-run) there?";
         view->setDesignResolutionSize(160, 120, ResolutionPolicy::FIT_ALL);
         view->pollEvents(); // the window's own start-up events
@@ -77,7 +77,7 @@ protected:
         return condition();
     }
 
-    bqtest::RecordingGLView* view = nullptr;
+    bqtest::RecordingGLViewImpl* view = nullptr;
 };
 
 TEST_F(SDLWindowTest, OpensAnES2ContextWithTheRequestedBuffers)

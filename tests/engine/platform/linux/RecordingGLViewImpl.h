@@ -18,12 +18,12 @@
 namespace bqtest {
 
 // One touch or key event as heard: "began 0 (50,25)", "key 6 pressed".
-class RecordingGLView : public engine::GLViewImpl {
+class RecordingGLViewImpl : public engine::GLViewImpl {
 public:
     // Not autoreleased: the test releases it.
-    static RecordingGLView* create(std::unique_ptr<engine::GLSurface> surface)
+    static RecordingGLViewImpl* create(std::unique_ptr<engine::GLSurface> surface)
     {
-        auto* view = new RecordingGLView();
+        auto* view = new RecordingGLViewImpl();
         if (!view->initWithSurface(std::move(surface))) {
             delete view;
             return nullptr;
@@ -31,7 +31,7 @@ public:
         return view;
     }
 
-    ~RecordingGLView() override { _dispatcher->release(); }
+    ~RecordingGLViewImpl() override { _dispatcher->release(); }
 
     std::vector<std::string> heard;
 
@@ -51,7 +51,7 @@ protected:
     }
 
 private:
-    RecordingGLView() : _dispatcher(new engine::EventDispatcher())
+    RecordingGLViewImpl() : _dispatcher(new engine::EventDispatcher())
     {
         _dispatcher->setEnabled(true);
         auto* keys = engine::EventListenerKeyboard::create();
