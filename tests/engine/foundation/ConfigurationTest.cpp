@@ -1,4 +1,5 @@
 #include "engine/foundation/Configuration.h"
+#include "tests/support/ConfigurationTestAccess.h"
 
 #include "engine/foundation/EventCustom.h"
 #include "tests/support/GLTest.h"
@@ -15,17 +16,6 @@
 #include <vector>
 
 namespace engine {
-
-class ConfigurationTestAccess {
-public:
-    static EventCustom* loadedEvent(const Configuration* configuration) { return configuration->_loadedEvent; }
-    // Null stands for a driver that gives no extension text.
-    static void setExtensions(Configuration* configuration, const char* text)
-    {
-        configuration->_hasGLExtensions = text != nullptr;
-        configuration->_glExtensions = text != nullptr ? text : "";
-    }
-};
 
 // A reference result could point at the caller's temporary default.
 static_assert(!std::is_reference_v<decltype(std::declval<const Configuration&>().getValue("", Value()))>,

@@ -1,4 +1,5 @@
 #include "engine/renderer/GLProgramCache.h"
+#include "tests/support/ConfigurationTestAccess.h"
 
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Configuration.h"
@@ -15,21 +16,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-namespace engine {
-
-// The configuration reads its light limits from nowhere the test can reach; this sets them.
-class ConfigurationTestAccess {
-public:
-    static void setLightLimits(Configuration* configuration, int directional, int point, int spot)
-    {
-        configuration->_maxDirLightInShader = directional;
-        configuration->_maxPointLightInShader = point;
-        configuration->_maxSpotLightInShader = spot;
-    }
-};
-
-} // namespace engine
 
 using engine::Director;
 using engine::GLProgram;

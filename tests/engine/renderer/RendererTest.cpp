@@ -1,4 +1,5 @@
 #include "engine/renderer/Renderer.h"
+#include "tests/support/ConfigurationTestAccess.h"
 
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Configuration.h"
@@ -28,15 +29,6 @@
 namespace engine {
 
 // Forces the plain buffer path, as on a driver without the two extensions.
-class ConfigurationTestAccess {
-public:
-    static void setVertexArrayAndMapping(Configuration* configuration, bool vertexArrays, bool mapping)
-    {
-        configuration->_supportsShareableVAO = vertexArrays;
-        configuration->_supportsOESMapBuffer = mapping;
-    }
-};
-
 class RendererTestAccess {
 public:
     static int batchCapacity(const Renderer& renderer) { return renderer._triBatchesToDrawCapacity; }
