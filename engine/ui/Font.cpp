@@ -1,0 +1,7 @@
+#include "engine/ui/Font.h"
+
+namespace engine {
+
+Font::~Font() = default;
+
+} // namespace engine

@@ -1,0 +1,60 @@
+// engine::FontAtlasCache: the process-wide table that shares glyph atlases between labels by font and style.
+#pragma once
+
+#include "engine/ui/Font.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace engine {
+
+class FontAtlas;
+
+// A TrueType font as a label asks for it.
+struct TTFConfig {
+    std::string fontFilePath;
+    float fontSize = 12.0f;
+    GlyphCollection glyphs = GlyphCollection::DYNAMIC;
+    const char* customGlyphs = nullptr;
+    bool distanceFieldEnabled = false;
+    // Outline thickness in points; 0 = none.
+    int outlineSize = 0;
+    bool italics = false;
+    bool bold = false;
+    bool underline = false;
+    bool strikethrough = false;
+
+    TTFConfig(const std::string& filePath = "", float size = 12.0f,
+              GlyphCollection glyphCollection = GlyphCollection::DYNAMIC, const char* customGlyphCollection = nullptr,
+              bool useDistanceField = false, int outline = 0,
+              bool useItalics = false, bool useBold = false, bool useUnderline = false, bool useStrikethrough = false)
+        : fontFilePath(filePath), fontSize(size), glyphs(glyphCollection), customGlyphs(customGlyphCollection),
+          distanceFieldEnabled(useDistanceField), outlineSize(outline), italics(useItalics), bold(useBold),
+          underline(useUnderline), strikethrough(useStrikethrough)
+    {
+    }
+};
+
+class FontAtlasCache {
+public:
+    FontAtlasCache() = delete;
+
+    // The cached atlas of the configuration, or a new one from a new font; null when either cannot be made.
+    // The cache keeps the creation reference; a label retains what it gets and gives it back with
+    // releaseFontAtlas.
+    static FontAtlas* getFontAtlasTTF(const TTFConfig& config);
+    // Gives back one reference; the entry goes when the cache held the last other one. False when the atlas
+    // is null or not cached.
+    static bool releaseFontAtlas(FontAtlas* atlas);
+    // Releases every cached atlas; atlases still used by labels are purged so the labels rebuild them.
+    static void purgeCachedData();
+
+private:
+    // The cached atlas of the key, or the atlas of a new font stored under it.
+    static FontAtlas* findOrAdd(const std::string& key, Font* font);
+    static std::string makeTTFKey(const TTFConfig& config);
+
+    static std::unordered_map<std::string, FontAtlas*> _atlasMap;
+};
+
+} // namespace engine
