@@ -27,9 +27,11 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/ActionManager.h"
+#include "engine/scene/AnimationCache.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/ui/LabelAtlas.h"
 
 #include <algorithm>
 #include <climits>
@@ -52,8 +54,18 @@ constexpr size_t kSceneStackCapacity = 15;
 // The statistics glyph texture's cache key.
 const char* const kStatsGlyphTextureKey = "/en_fps_images";
 
-// Shared by every director: the smoothing of the seconds-per-frame figure carries over.
+// Shared by every director: the smoothing of the seconds-per-frame figure carries over, and so do the
+// counts the statistics labels last showed.
 float s_prevSecondsPerFrame = 0.0f;
+uint64_t s_prevDrawCalls = 0;
+uint64_t s_prevVertices = 0;
+
+// The statistics glyph image: 12 x 32 pixel cells in one row from '.' on.
+constexpr int kStatsItemWidth = 12;
+constexpr int kStatsItemHeight = 32;
+constexpr int kStatsFirstChar = '.';
+// Points between the label rows at content scale 1.
+constexpr float kStatsSpacing = 22.0f;
 
 template <typename T>
 void releaseAndClear(T*& object)
@@ -101,7 +113,7 @@ Director::Director() = default;
 Director::~Director()
 {
     if (_notificationNode != nullptr) _notificationNode->onExit();
-    // The statistics labels would be released here; they are never created (see createStatsLabel).
+    releaseStatsLabels();
     releaseAndClear(_runningScene);
     releaseAndClear(_notificationNode);
     releaseAndClear(_scheduler);
@@ -486,7 +498,7 @@ void Director::reset()
     _scenesStack.clear();
     _isStopped = true;
 
-    // Step for the statistics labels: none exist to release (see createStatsLabel).
+    releaseStatsLabels();
     purgeCaches();
     initMatrixStack();
     RenderState::finalize();
@@ -500,7 +512,8 @@ void Director::purgeCaches()
     if (_textureCache != nullptr) _textureCache->waitForQuit();
     AsyncTaskPool::destroyInstance();
 
-    // The font caches, the primitive drawing state and the animation cache come with their classes.
+    // The font caches and the primitive drawing state come with their classes.
+    AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
@@ -735,8 +748,7 @@ void Director::setProjection(Projection projection)
 
 // ---- statistics
 
-// Runs after the visit while the overlay is on. Updating and drawing the three labels needs the
-// character-atlas label, which does not exist yet, so the overlay stops where it does without labels.
+// Runs after the visit while the overlay is on; the labels are drawn in this frame's render.
 void Director::showStats()
 {
     if (_statsLabelsNeedCreating) {
@@ -745,6 +757,28 @@ void Director::showStats()
     }
     ++_frames;
     _accumDt += _deltaTime;
+    if (!_displayStats || _FPSLabel == nullptr || _drawnBatchesLabel == nullptr || _drawnVerticesLabel == nullptr) {
+        return;
+    }
+    if (_accumDt > 0.5f) {
+        _FPSLabel->setString(statsFPSText(_frames, _accumDt, _secondsPerFrame));
+        _accumDt = 0.0f;
+        _frames = 0;
+    }
+    // Counted since the scene render of this frame cleared them.
+    const auto calls = static_cast<uint64_t>(_renderer->getDrawnBatches());
+    const auto vertices = static_cast<uint64_t>(_renderer->getDrawnVertices());
+    if (calls != s_prevDrawCalls) {
+        _drawnBatchesLabel->setString(statsDrawCallsText(calls));
+        s_prevDrawCalls = calls;
+    }
+    if (vertices != s_prevVertices) {
+        _drawnVerticesLabel->setString(statsVerticesText(vertices));
+        s_prevVertices = vertices;
+    }
+    _drawnVerticesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _drawnBatchesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _FPSLabel->visit(_renderer, Mat4::IDENTITY, 0);
 }
 
 void Director::calculateMPF()
@@ -753,15 +787,67 @@ void Director::calculateMPF()
     s_prevSecondsPerFrame = _secondsPerFrame;
 }
 
-// Prepares the glyph texture the three labels are cut from (in RGBA4444, like the labels expect); the
-// labels themselves (12 x 32 cells from '.') are made over it once the character-atlas label exists.
+// Re-creation (after a view, design resolution or content scale change) keeps the texts shown so far.
 void Director::createStatsLabel()
 {
+    std::string fpsText = "00.0";
+    std::string drawCallsText = "000";
+    std::string verticesText = "00000";
+    if (_FPSLabel != nullptr) {
+        fpsText = _FPSLabel->getString();
+        if (_drawnBatchesLabel != nullptr) drawCallsText = _drawnBatchesLabel->getString();
+        if (_drawnVerticesLabel != nullptr) verticesText = _drawnVerticesLabel->getString();
+        releaseStatsLabels();
+        if (_textureCache != nullptr) _textureCache->removeTextureForKey(kStatsGlyphTextureKey);
+        FileUtils::getInstance()->purgeCachedEntries();
+    }
+
     const Texture2D::PixelFormat previous = Texture2D::getDefaultAlphaPixelFormat();
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
     // An image that cannot be decoded leaves the overlay without labels; the frame still draws.
-    loadStatsGlyphTexture();
+    Texture2D* glyphs = loadStatsGlyphTexture();
+    if (glyphs != nullptr) {
+        _FPSLabel = makeStatsLabel(fpsText, glyphs);
+        _drawnBatchesLabel = makeStatsLabel(drawCallsText, glyphs);
+        _drawnVerticesLabel = makeStatsLabel(verticesText, glyphs);
+    }
     Texture2D::setDefaultAlphaPixelFormat(previous);
+    positionStatsLabels();
+}
+
+LabelAtlas* Director::makeStatsLabel(const std::string& text, Texture2D* glyphs) const
+{
+    LabelAtlas* label = LabelAtlas::create();
+    if (label == nullptr) return nullptr;
+    label->retain();
+    // The glyph cells are measured in the image's pixels whatever the content scale.
+    label->setIgnoreContentScaleFactor(true);
+    if (!label->initWithString(text, glyphs, kStatsItemWidth, kStatsItemHeight, kStatsFirstChar)) {
+        log("Director: cannot set up a statistics label");
+        label->release();
+        return nullptr;
+    }
+    label->setScale(1.0f / _contentScaleFactor);
+    return label;
+}
+
+// Vertices on top, draw calls in the middle, frame rate at the visible origin.
+void Director::positionStatsLabels()
+{
+    const auto spacing = static_cast<float>(static_cast<int>(kStatsSpacing / _contentScaleFactor));
+    const Vec2 origin = getVisibleOrigin();
+    if (_drawnVerticesLabel != nullptr) _drawnVerticesLabel->setPosition(origin + Vec2(0.0f, 2.0f * spacing));
+    if (_drawnBatchesLabel != nullptr) _drawnBatchesLabel->setPosition(origin + Vec2(0.0f, spacing));
+    if (_FPSLabel != nullptr) _FPSLabel->setPosition(origin);
+}
+
+// Released labels are made again by the next statistics frame.
+void Director::releaseStatsLabels()
+{
+    releaseAndClear(_FPSLabel);
+    releaseAndClear(_drawnBatchesLabel);
+    releaseAndClear(_drawnVerticesLabel);
+    _statsLabelsNeedCreating = true;
 }
 
 Texture2D* Director::loadStatsGlyphTexture()

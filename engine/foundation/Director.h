@@ -174,6 +174,7 @@ private:
     // The tests read the stack depths, the statistics state and the stats texts.
     friend class DirectorTest;
     friend class DirectorMainLoopTest;
+    friend class DirectorStatsTest;
 
     Director();
     // Runs once, right after the instance pointer is stored.
@@ -203,6 +204,10 @@ private:
     void calculateMPF();
     // The glyph image of the statistics labels as a cached texture; null when it cannot be decoded.
     Texture2D* loadStatsGlyphTexture();
+    // One retained statistics label over the glyph texture; null when it cannot be set up.
+    LabelAtlas* makeStatsLabel(const std::string& text, Texture2D* glyphs) const;
+    void positionStatsLabels();
+    void releaseStatsLabels();
     // The texts the statistics labels show.
     static std::string statsFPSText(unsigned int frames, float accumDt, float secondsPerFrame);
     static std::string statsDrawCallsText(uint64_t drawCalls);
