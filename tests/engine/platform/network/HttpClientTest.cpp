@@ -1,0 +1,393 @@
+#include "engine/platform/network/HttpClient.h"
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Scheduler.h"
+#include "engine/platform/network/HttpRequest.h"
+#include "engine/platform/network/HttpResponse.h"
+#include "tests/engine/platform/network/TestHttpServer.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace engine;
+using namespace engine::network;
+using bqtest::RecordedRequest;
+using bqtest::TestHttpServer;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+bool g_insideUpdate = false;
+
+// Steps the scheduler like the main loop does until the condition holds or the time is up.
+bool runUntil(const std::function<bool()>& done, double seconds = 3.0)
+{
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    while (!done()) {
+        if (Clock::now() > deadline) return false;
+        g_insideUpdate = true;
+        scheduler->update(1.0f / 60.0f);
+        g_insideUpdate = false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// A request that reports its own destruction, to prove the client lets go of it.
+class TrackedRequest : public HttpRequest {
+public:
+    explicit TrackedRequest(bool* destroyed) : _destroyed(destroyed) {}
+    ~TrackedRequest() override { *_destroyed = true; }
+
+private:
+    bool* _destroyed;
+};
+
+// What a callback saw, copied out while the response was alive.
+struct Delivery {
+    int calls = 0;
+    bool onMainThread = false;
+    bool insideUpdate = false;
+    bool succeed = false;
+    long code = 0;
+    std::string body;
+    std::string header;
+    std::string error;
+    std::string tag;
+};
+
+ccHttpRequestCallback recordInto(Delivery& delivery)
+{
+    const std::thread::id mainThread = std::this_thread::get_id();
+    return [&delivery, mainThread](HttpClient*, HttpResponse* response) {
+        ++delivery.calls;
+        delivery.onMainThread = std::this_thread::get_id() == mainThread;
+        delivery.insideUpdate = g_insideUpdate;
+        delivery.succeed = response->isSucceed();
+        delivery.code = response->getResponseCode();
+        delivery.body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
+        delivery.header.assign(response->getResponseHeader()->begin(), response->getResponseHeader()->end());
+        delivery.error = response->getErrorBuffer();
+        delivery.tag = response->getHttpRequest()->getTag();
+    };
+}
+
+// Builds, sends and releases a request the way the game does.
+void sendRequest(HttpRequest* request, HttpRequest::Type type, const std::string& url, Delivery& delivery,
+                 const std::vector<std::string>& headers = {}, const std::string& data = "", bool immediate = false)
+{
+    request->setRequestType(type);
+    request->setUrl(url);
+    request->setHeaders(headers);
+    request->setRequestData(data.data(), data.size());
+    request->setResponseCallback(recordInto(delivery));
+    if (immediate) {
+        HttpClient::getInstance()->sendImmediate(request);
+    } else {
+        HttpClient::getInstance()->send(request);
+    }
+    request->release();
+}
+
+void sendRequest(HttpRequest::Type type, const std::string& url, Delivery& delivery,
+                 const std::vector<std::string>& headers = {}, const std::string& data = "")
+{
+    sendRequest(new HttpRequest(), type, url, delivery, headers, data);
+}
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void TearDown() override { HttpClient::destroyInstance(); }
+};
+
+TEST_F(HttpClientTest, GetDeliversCodeBodyAndHeadersOnTheMainThreadInsideAnUpdate)
+{
+    TestHttpServer server([](const RecordedRequest&) {
+        return TestHttpServer::response(200, "OK", "{\"news\":1}", "X-Test: yes\r\n");
+    });
+    Delivery delivery;
+    bool destroyed = false;
+    auto* request = new TrackedRequest(&destroyed);
+    request->setTag("news");
+    sendRequest(request, HttpRequest::Type::GET, server.url("/feed"), delivery, {}, "ignored body");
+
+    ASSERT_TRUE(runUntil([&] { return delivery.calls > 0; }));
+    EXPECT_EQ(delivery.calls, 1);
+    EXPECT_TRUE(delivery.onMainThread);
+    EXPECT_TRUE(delivery.insideUpdate);
+    EXPECT_TRUE(delivery.succeed);
+    EXPECT_EQ(delivery.code, 200);
+    EXPECT_EQ(delivery.body, "{\"news\":1}");
+    EXPECT_EQ(delivery.error, "");
+    EXPECT_EQ(delivery.tag, "news");
+    EXPECT_EQ(delivery.header.rfind("HTTP/1.1 200 OK\n", 0), 0u) << delivery.header;
+    EXPECT_NE(delivery.header.find("\nX-Test: yes"), std::string::npos) << delivery.header;
+    EXPECT_NE(delivery.header.back(), '\n');
+    // Released by the caller at once, alive for the callback, freed after it.
+    EXPECT_TRUE(destroyed);
+
+    const std::vector<RecordedRequest> seen = server.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "GET");
+    EXPECT_EQ(seen[0].path, "/feed");
+    EXPECT_EQ(seen[0].body, "");
+    EXPECT_FALSE(seen[0].header("Content-Length"));
+}
+
+TEST_F(HttpClientTest, MethodsSendTheirBodiesAndHeaders)
+{
+    struct Case {
+        HttpRequest::Type type;
+        std::string data;
+        std::string method;
+        std::string body;
+    };
+    const Case cases[] = {
+        {HttpRequest::Type::POST, "a=1&b=2", "POST", "a=1&b=2"},
+        {HttpRequest::Type::PUT, "{\"x\":true}", "PUT", "{\"x\":true}"},
+        {HttpRequest::Type::DELETE, "dropped", "DELETE", ""},
+        {HttpRequest::Type::UNKNOWN, "dropped", "GET", ""},
+    };
+    TestHttpServer server([](const RecordedRequest&) { return TestHttpServer::response(200, "OK", "done"); });
+    const std::vector<std::string> headers = {"Accept: application/json", "X-Access-Key: secret-value",
+                                              "X-HTTP-Method-Override", "X-Empty:", "X-Bad: a\r\nX-Injected: 1"};
+    std::vector<Delivery> deliveries(std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        sendRequest(cases[i].type, server.url("/m"), deliveries[i], headers, cases[i].data);
+    }
+    ASSERT_TRUE(runUntil([&] { return deliveries.back().calls > 0; }));
+
+    const std::vector<RecordedRequest> seen = server.requests();
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].method);
+        EXPECT_TRUE(deliveries[i].succeed);
+        EXPECT_EQ(seen[i].method, cases[i].method);
+        EXPECT_EQ(seen[i].body, cases[i].body);
+        EXPECT_EQ(seen[i].header("Accept").value_or("?"), "application/json");
+        EXPECT_EQ(seen[i].header("X-Access-Key").value_or("?"), "secret-value");
+        EXPECT_EQ(seen[i].header("X-HTTP-Method-Override").value_or("?"), "X-HTTP-Method-Override");
+        EXPECT_EQ(seen[i].header("X-Empty").value_or("?"), "");
+        EXPECT_FALSE(seen[i].header("X-Bad"));
+        EXPECT_FALSE(seen[i].header("X-Injected"));
+        EXPECT_FALSE(seen[i].header("Expect"));
+    }
+}
+
+TEST_F(HttpClientTest, HttpErrorStatusesStillSucceedWithTheirCodeAndBody)
+{
+    struct Case {
+        int code;
+        std::string reason;
+        std::string body;
+    };
+    const Case cases[] = {{404, "Not Found", "missing"}, {500, "Internal Server Error", "boom"}, {204, "No Content", ""}};
+    TestHttpServer server([&](const RecordedRequest& request) {
+        const Case& c = cases[std::stoi(request.path.substr(1))];
+        return TestHttpServer::response(c.code, c.reason, c.body);
+    });
+    std::vector<Delivery> deliveries(std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        sendRequest(HttpRequest::Type::GET, server.url("/" + std::to_string(i)), deliveries[i]);
+    }
+    ASSERT_TRUE(runUntil([&] { return deliveries.back().calls > 0; }));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].code);
+        EXPECT_TRUE(deliveries[i].succeed);
+        EXPECT_EQ(deliveries[i].code, cases[i].code);
+        EXPECT_EQ(deliveries[i].body, cases[i].body);
+        EXPECT_EQ(deliveries[i].error, "");
+        EXPECT_EQ(deliveries[i].header.rfind("HTTP/1.1 " + std::to_string(cases[i].code) + " " + cases[i].reason, 0),
+                  0u);
+    }
+}
+
+TEST_F(HttpClientTest, RefusedConnectionFailsWithCodeMinusOneAndAnErrorText)
+{
+    Delivery delivery;
+    sendRequest(HttpRequest::Type::GET, "http://127.0.0.1:" + std::to_string(TestHttpServer::closedPort()) + "/",
+                delivery);
+    ASSERT_TRUE(runUntil([&] { return delivery.calls > 0; }));
+    EXPECT_FALSE(delivery.succeed);
+    EXPECT_EQ(delivery.code, -1);
+    EXPECT_FALSE(delivery.error.empty());
+    EXPECT_TRUE(delivery.body.empty());
+}
+
+TEST_F(HttpClientTest, SilentServerFailsAfterTheTimeout)
+{
+    TestHttpServer server([](const RecordedRequest&) { return std::nullopt; });
+    HttpClient::getInstance()->setTimeoutForConnect(1);
+    Delivery delivery;
+    const auto start = Clock::now();
+    sendRequest(HttpRequest::Type::GET, server.url("/never"), delivery);
+    ASSERT_TRUE(runUntil([&] { return delivery.calls > 0; }, 4.0));
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_GE(elapsed, 0.9);
+    EXPECT_LT(elapsed, 3.0);
+    EXPECT_FALSE(delivery.succeed);
+    EXPECT_EQ(delivery.code, -1);
+    EXPECT_FALSE(delivery.error.empty());
+}
+
+TEST_F(HttpClientTest, QueuedRequestsRunOneAtATimeAndCallBackInSendingOrder)
+{
+    TestHttpServer server([](const RecordedRequest& request) {
+        // The first answers last if requests overlapped.
+        if (request.path == "/0") std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return TestHttpServer::response(200, "OK", request.path);
+    });
+    std::vector<std::string> order;
+    for (int i = 0; i < 3; ++i) {
+        auto* request = new HttpRequest();
+        request->setRequestType(HttpRequest::Type::GET);
+        request->setUrl(server.url("/" + std::to_string(i)));
+        request->setResponseCallback([&order](HttpClient*, HttpResponse* response) {
+            order.emplace_back(response->getResponseData()->begin(), response->getResponseData()->end());
+        });
+        HttpClient::getInstance()->send(request);
+        request->release();
+    }
+    ASSERT_TRUE(runUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"/0", "/1", "/2"}));
+    EXPECT_EQ(server.maxConcurrent(), 1);
+}
+
+TEST_F(HttpClientTest, SendImmediateRunsBesideAQueuedRequest)
+{
+    TestHttpServer server([](const RecordedRequest& request) {
+        if (request.path == "/slow") std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        return TestHttpServer::response(200, "OK", request.path);
+    });
+    std::vector<std::string> order;
+    auto record = [&order](HttpClient*, HttpResponse* response) {
+        order.emplace_back(response->getResponseData()->begin(), response->getResponseData()->end());
+    };
+    auto* slow = new HttpRequest();
+    slow->setRequestType(HttpRequest::Type::GET);
+    slow->setUrl(server.url("/slow"));
+    slow->setResponseCallback(record);
+    HttpClient::getInstance()->send(slow);
+    slow->release();
+    ASSERT_TRUE(runUntil([&] { return !server.requests().empty(); }));
+    auto* fast = new HttpRequest();
+    fast->setRequestType(HttpRequest::Type::GET);
+    fast->setUrl(server.url("/fast"));
+    fast->setResponseCallback(record);
+    HttpClient::getInstance()->sendImmediate(fast);
+    fast->release();
+    ASSERT_TRUE(runUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"/fast", "/slow"}));
+    EXPECT_EQ(server.maxConcurrent(), 2);
+}
+
+TEST_F(HttpClientTest, CookiesAreSentBackAndWrittenToTheWritableFolder)
+{
+    bqtest::TempDir dir;
+    FileUtils::getInstance()->setWritablePath(dir.path());
+    HttpClient* client = HttpClient::getInstance();
+    EXPECT_FALSE(client->enableCookies("../outside.txt"));
+    EXPECT_FALSE(client->enableCookies("/tmp/outside.txt"));
+    EXPECT_EQ(client->getCookie(), nullptr);
+    ASSERT_TRUE(client->enableCookies("cookies.txt"));
+    EXPECT_EQ(client->getCookieFilename(), dir.path() + "cookies.txt");
+
+    TestHttpServer server([](const RecordedRequest& request) {
+        if (request.path == "/login") {
+            return TestHttpServer::response(200, "OK", "in", "Set-Cookie: session=abc123; Path=/\r\n");
+        }
+        return TestHttpServer::response(200, "OK", "again");
+    });
+    Delivery first;
+    Delivery second;
+    sendRequest(HttpRequest::Type::GET, server.url("/login"), first);
+    ASSERT_TRUE(runUntil([&] { return first.calls > 0; }));
+    sendRequest(HttpRequest::Type::GET, server.url("/next"), second);
+    ASSERT_TRUE(runUntil([&] { return second.calls > 0; }));
+
+    const std::vector<RecordedRequest> seen = server.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_FALSE(seen[0].header("Cookie"));
+    EXPECT_EQ(seen[1].header("Cookie").value_or(""), "session=abc123");
+
+    HttpClient::destroyInstance();
+    const std::string file = bqtest::TempDir::read(dir.path() + "cookies.txt");
+    EXPECT_EQ(file.rfind("# Netscape HTTP Cookie File\n", 0), 0u) << file;
+    EXPECT_NE(file.find("\n\n127.0.0.1\tTRUE\t/\tFALSE\t0\tsession\tabc123\n"), std::string::npos) << file;
+}
+
+TEST_F(HttpClientTest, DestroyingWithPendingRequestsDeliversNothingAndFreesThem)
+{
+    TestHttpServer server([](const RecordedRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return TestHttpServer::response(200, "OK", "late");
+    });
+    bool destroyed[3] = {false, false, false};
+    Delivery deliveries[3];
+    for (int i = 0; i < 3; ++i) {
+        sendRequest(new TrackedRequest(&destroyed[i]), HttpRequest::Type::GET, server.url("/p"), deliveries[i]);
+    }
+    ASSERT_TRUE(runUntil([&] { return !server.requests().empty(); }));
+    const auto start = Clock::now();
+    HttpClient::destroyInstance();
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 1.0);
+    for (int step = 0; step < 30; ++step) Director::getInstance()->getScheduler()->update(1.0f / 60.0f);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(deliveries[i].calls, 0);
+        EXPECT_TRUE(destroyed[i]);
+    }
+}
+
+TEST_F(HttpClientTest, ClearedQueuesDeliverNothing)
+{
+    TestHttpServer server([](const RecordedRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return TestHttpServer::response(200, "OK", "x");
+    });
+    Delivery deliveries[3];
+    bool destroyed[3] = {false, false, false};
+    for (int i = 0; i < 3; ++i) {
+        sendRequest(new TrackedRequest(&destroyed[i]), HttpRequest::Type::GET, server.url("/c"), deliveries[i]);
+    }
+    ASSERT_TRUE(runUntil([&] { return !server.requests().empty(); }));
+    HttpClient::getInstance()->clearResponseAndRequestQueue();
+    // The one in flight still arrives; the two still queued never run.
+    ASSERT_TRUE(runUntil([&] { return deliveries[0].calls > 0; }));
+    runUntil([] { return false; }, 0.3);
+    EXPECT_EQ(deliveries[1].calls + deliveries[2].calls, 0);
+    EXPECT_TRUE(destroyed[1] && destroyed[2]);
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+class Listener : public Ref {
+public:
+    void onResponse(HttpClient*, HttpResponse* response) { codes.push_back(response->getResponseCode()); }
+    std::vector<long> codes;
+};
+
+TEST_F(HttpClientTest, LegacyTargetIsCalledAndRetainedWhileSet)
+{
+    TestHttpServer server([](const RecordedRequest&) { return TestHttpServer::response(201, "Created", ""); });
+    auto* listener = new Listener();
+    auto* request = new HttpRequest();
+    request->setRequestType(HttpRequest::Type::GET);
+    request->setUrl(server.url("/legacy"));
+    request->setResponseCallback(listener, static_cast<SEL_HttpResponse>(&Listener::onResponse));
+    EXPECT_EQ(listener->getReferenceCount(), 2u);
+    HttpClient::getInstance()->send(request);
+    request->release();
+    ASSERT_TRUE(runUntil([&] { return !listener->codes.empty(); }));
+    EXPECT_EQ(listener->codes, std::vector<long>{201});
+    EXPECT_EQ(listener->getReferenceCount(), 1u);
+    listener->release();
+}
+
+} // namespace
