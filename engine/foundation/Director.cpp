@@ -28,6 +28,8 @@
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/AnimationCache.h"
+#include "engine/ui/FontAtlasCache.h"
+#include "engine/ui/FontFreeType.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -512,7 +514,9 @@ void Director::purgeCaches()
     if (_textureCache != nullptr) _textureCache->waitForQuit();
     AsyncTaskPool::destroyInstance();
 
-    // The font caches and the primitive drawing state come with their classes.
+    // Bitmap-font configurations and the primitive drawing state come with their classes.
+    FontAtlasCache::purgeCachedData();
+    FontFreeType::shutdownFreeType();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();

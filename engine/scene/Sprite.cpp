@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Image.h"
+#include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtils.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
@@ -9,6 +10,8 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/scene/Animation.h"
+#include "engine/scene/AnimationCache.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SpriteBatchNode.h"
 #include "engine/scene/SpriteFrame.h"
@@ -593,6 +596,23 @@ SpriteFrame* Sprite::getSpriteFrame() const
         _texture, scaled(_rect, factor), _rectRotated,
         Vec2(_unflippedOffsetPositionFromCenter.x * factor, _unflippedOffsetPositionFromCenter.y * factor),
         Size(_originalContentSize.width * factor, _originalContentSize.height * factor));
+}
+
+void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex)
+{
+    if (animationName.empty()) return;
+    Animation* animation = AnimationCache::getInstance()->getAnimation(animationName);
+    if (animation == nullptr) {
+        log("Sprite::setDisplayFrameWithAnimationName: no animation named %s", animationName.c_str());
+        return;
+    }
+    const auto& frames = animation->getFrames();
+    if (frameIndex < 0 || frameIndex >= frames.size()) {
+        log("Sprite::setDisplayFrameWithAnimationName: animation %s has no frame %zd", animationName.c_str(),
+            frameIndex);
+        return;
+    }
+    setSpriteFrame(frames.at(frameIndex)->getSpriteFrame());
 }
 
 // ---- mirroring ----
