@@ -29,6 +29,7 @@
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/AnimationCache.h"
 #include "engine/ui/FontAtlasCache.h"
+#include "engine/ui/FontFNT.h"
 #include "engine/ui/FontFreeType.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -515,6 +516,7 @@ void Director::purgeCaches()
     AsyncTaskPool::destroyInstance();
 
     // Bitmap-font configurations and the primitive drawing state come with their classes.
+    FontFNT::purgeCachedData();
     FontAtlasCache::purgeCachedData();
     FontFreeType::shutdownFreeType();
     AnimationCache::destroyInstance();

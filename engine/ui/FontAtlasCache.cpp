@@ -3,6 +3,7 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/StringUtils.h"
 #include "engine/ui/FontAtlas.h"
+#include "engine/ui/FontFNT.h"
 #include "engine/ui/FontFreeType.h"
 
 #include <utility>
@@ -41,6 +42,16 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config)
     FontFreeType* font = FontFreeType::create(config.fontFilePath, config.fontSize, config.glyphs,
                                               config.customGlyphs, distanceField, float(config.outlineSize));
     return findOrAdd(key, font);
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset)
+{
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(fontFileName);
+    const std::string key = StringUtils::format("%.2f %.2f %s", double(imageOffset.x), double(imageOffset.y),
+                                                fullPath.c_str());
+    const auto found = _atlasMap.find(key);
+    if (found != _atlasMap.end()) return found->second;
+    return findOrAdd(key, FontFNT::create(fullPath, imageOffset));
 }
 
 FontAtlas* FontAtlasCache::findOrAdd(const std::string& key, Font* font)

@@ -1,6 +1,7 @@
 // engine::FontAtlasCache: the process-wide table that shares glyph atlases between labels by font and style.
 #pragma once
 
+#include "engine/foundation/Vec2.h"
 #include "engine/ui/Font.h"
 
 #include <string>
@@ -43,6 +44,9 @@ public:
     // The cache keeps the creation reference; a label retains what it gets and gives it back with
     // releaseFontAtlas.
     static FontAtlas* getFontAtlasTTF(const TTFConfig& config);
+    // The cached atlas of a BMFont file at an image offset (pixels), or a new one; null when the file or its
+    // page image cannot be loaded. Same ownership as getFontAtlasTTF.
+    static FontAtlas* getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset = Vec2());
     // Gives back one reference; the entry goes when the cache held the last other one. False when the atlas
     // is null or not cached.
     static bool releaseFontAtlas(FontAtlas* atlas);
