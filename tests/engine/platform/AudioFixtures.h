@@ -1,0 +1,64 @@
+// Helpers for the audio tests: tone files written with libsndfile, scheduler stepping and access to internals.
+#pragma once
+
+#include "engine/platform/AudioEngine.h"
+#include "engine/platform/linux/AudioCache.h"
+#include "engine/platform/linux/AudioEngineImpl.h"
+#include "engine/platform/linux/AudioPlayer.h"
+
+#include <AL/al.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace bqtest {
+
+enum class ToneFormat { WAV, CAF };
+
+// Writes a 16-bit PCM tone (sample i of every channel from the generator); false when libsndfile refuses.
+bool writeTone(const std::string& path, ToneFormat format, int sampleRate, int channels, long frames,
+               const std::function<short(long)>& sample = {});
+
+// Runs one scheduler update on this thread, marking it so callbacks can tell they run inside one.
+void runSchedulerUpdate();
+bool isInsideSchedulerUpdate();
+// Updates (sleeping 5 ms between) until the condition holds or the time is up; false when it never held.
+bool updateUntil(const std::function<bool()>& condition, std::chrono::milliseconds patience = std::chrono::seconds(3));
+// Updates for the given real time.
+void updateFor(std::chrono::milliseconds time);
+
+} // namespace bqtest
+
+namespace engine {
+namespace experimental {
+
+// Reads the internals the public interface does not show.
+class AudioEngineTestAccess {
+public:
+    static bool hasInstance(int audioID) { return AudioEngine::_instanceInfos.count(audioID) != 0; }
+    static int state(int audioID) { return static_cast<int>(AudioEngine::_instanceInfos.at(audioID).state); }
+    static std::size_t instanceCount() { return AudioEngine::_instanceInfos.size(); }
+    static AudioEngineImpl* impl() { return AudioEngine::_audioEngineImpl; }
+    static AudioPlayer* player(int audioID)
+    {
+        auto it = impl()->_players.find(audioID);
+        return it == impl()->_players.end() ? nullptr : it->second;
+    }
+    static ALuint source(int audioID) { return player(audioID)->_source; }
+    static std::size_t cacheCount() { return impl()->_caches.size(); }
+    static const std::list<ALuint>& unusedSources() { return impl()->_unusedSources; }
+
+    static void setFullPath(AudioCache& cache, const std::string& path) { cache._fileFullPath = path; }
+    static void setLoading(AudioCache& cache) { cache._state = AudioCache::State::LOADING; }
+    static void setUp(AudioPlayer& player, AudioCache* cache, ALuint source, bool loop, float volume)
+    {
+        player.setCache(cache);
+        player._source = source;
+        player._loop = loop;
+        player._volume = volume;
+    }
+};
+
+} // namespace experimental
+} // namespace engine
