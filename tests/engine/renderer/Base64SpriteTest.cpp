@@ -1,4 +1,5 @@
 #include "engine/renderer/TextureFromBase64.h"
+#include "tests/support/Base64Encode.h"
 
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/renderer/Texture2D.h"
@@ -16,19 +17,7 @@ namespace {
 
 using engine::Texture2D;
 
-// Standard base64 with padding, for turning test images into embedded texts.
-std::string base64(const std::string& bytes)
-{
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const size_t n = std::min<size_t>(3, bytes.size() - i);
-        uint32_t group = 0;
-        for (size_t k = 0; k < 3; ++k) group = group << 8 | (k < n ? uint8_t(bytes[i + k]) : 0u);
-        for (size_t k = 0; k < 4; ++k) out += k <= n ? alphabet[(group >> (18 - 6 * k)) & 63] : '=';
-    }
-    return out;
-}
+using bqtest::base64;
 
 class Base64SpriteTest : public bqtest::TextureCacheFixture {
 protected:

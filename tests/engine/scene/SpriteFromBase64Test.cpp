@@ -1,4 +1,5 @@
 #include "engine/scene/SpriteFromBase64.h"
+#include "tests/support/Base64Encode.h"
 
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
@@ -15,19 +16,7 @@ namespace {
 
 using engine::Sprite;
 
-// Standard base64 with padding.
-std::string base64(const std::string& bytes)
-{
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const size_t n = std::min<size_t>(3, bytes.size() - i);
-        uint32_t group = 0;
-        for (size_t k = 0; k < 3; ++k) group = group << 8 | (k < n ? uint8_t(bytes[i + k]) : 0u);
-        for (size_t k = 0; k < 4; ++k) out += k <= n ? alphabet[(group >> (18 - 6 * k)) & 63] : '=';
-    }
-    return out;
-}
+using bqtest::base64;
 
 class SpriteFromBase64Test : public bqtest::SpriteFixture {
 protected:
