@@ -1,0 +1,75 @@
+// engine::Device on Linux: SDL for the display, FreeType for text, the accelerometer layer for readings.
+#include "engine/platform/Device.h"
+
+#include "engine/platform/linux/ApplicationLinux.h"
+#include "engine/platform/linux/ENAccelerometerDispatcher.h"
+#include "engine/platform/linux/SystemFontRenderer.h"
+
+#include <SDL.h>
+
+namespace engine {
+
+namespace {
+
+// -1 until the first getDPI.
+int s_dpi = -1;
+
+// The display's own figure, when SDL has a display open; 0 otherwise.
+int displayDPI()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return 0;
+    float diagonal = 0.0f;
+    if (SDL_GetDisplayDPI(0, &diagonal, nullptr, nullptr) != 0) return 0;
+    return diagonal > 0.0f ? static_cast<int>(diagonal) : 0;
+}
+
+// Without a display: screen scale 1 times the base density of the device kind.
+int defaultDPI()
+{
+    const float scale = 1.0f;
+    const int base = ApplicationLinux::getDeviceIdiom() == ApplicationLinux::DeviceIdiom::PAD ? 132 : 163;
+    return static_cast<int>(scale * static_cast<float>(base));
+}
+
+} // namespace
+
+int Device::getDPI()
+{
+    if (s_dpi == -1) {
+        const int measured = displayDPI();
+        s_dpi = measured > 0 ? measured : defaultDPI();
+    }
+    return s_dpi;
+}
+
+void Device::setAccelerometerEnabled(bool isEnabled)
+{
+    ENAccelerometerDispatcher::sharedAccelerometerDispatcher()->setAccelerometerEnabled(isEnabled);
+}
+
+void Device::setAccelerometerInterval(float interval)
+{
+    ENAccelerometerDispatcher::sharedAccelerometerDispatcher()->setAccelerometerInterval(interval);
+}
+
+void Device::setKeepScreenOn(bool value)
+{
+    // Without a display there is no screen saver to hold off.
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    if (value) {
+        SDL_DisableScreenSaver();
+    } else {
+        SDL_EnableScreenSaver();
+    }
+}
+
+Data Device::getTextureDataForText(const std::string& text, const FontDefinition& textDefinition, TextAlign align,
+                                   int& width, int& height, bool& hasPremultipliedAlpha)
+{
+    Data result;
+    if (!SystemFontRenderer::render(text, textDefinition, static_cast<int>(align), result, width, height)) return Data();
+    hasPremultipliedAlpha = true;
+    return result;
+}
+
+} // namespace engine
