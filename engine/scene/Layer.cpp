@@ -1,5 +1,7 @@
 #include "engine/scene/Layer.h"
 
+#include "engine/platform/Device.h"
+
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerAcceleration.h"
@@ -160,6 +162,7 @@ void Layer::setAccelerometerEnabled(bool enabled)
 {
     if (enabled == _accelerometerEnabled) return;
     _accelerometerEnabled = enabled;
+    Device::setAccelerometerEnabled(enabled);
     _eventDispatcher->removeEventListener(_accelerationListener);
     _accelerationListener = nullptr;
     if (!enabled) return;
@@ -170,10 +173,9 @@ void Layer::setAccelerometerEnabled(bool enabled)
     _accelerationListener = listener;
 }
 
-void Layer::setAccelerometerInterval(double /*interval*/)
+void Layer::setAccelerometerInterval(double interval)
 {
-    // The device that paces the readings lives in the platform library, above this one; this platform
-    // has no accelerometer to pace, so the interval has nowhere to go.
+    if (_accelerometerEnabled && isRunning()) Device::setAccelerometerInterval(static_cast<float>(interval));
 }
 
 // ---- LayerColor ----
