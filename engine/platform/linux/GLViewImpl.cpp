@@ -2,6 +2,7 @@
 
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventKeyboard.h"
+#include "engine/foundation/IMEDispatcher.h"
 #include "engine/foundation/Log.h"
 #include "engine/platform/linux/HeadlessSurface.h"
 #include "engine/platform/linux/PngWriter.h"
@@ -11,6 +12,13 @@
 #include <utility>
 
 namespace engine {
+
+namespace {
+
+// Points of the platform's small system font, which sets the caret's distance above the keyboard.
+constexpr float kSmallSystemFontSize = 12.0f;
+
+} // namespace
 
 GLViewImpl* GLViewImpl::createWithSDLWindow(const std::string& title, int width, int height)
 {
@@ -54,9 +62,17 @@ void GLViewImpl::swapBuffers()
     if (_surface != nullptr) _surface->swapBuffers();
 }
 
+// Opening an open keyboard, or closing a closed one, posts nothing.
 void GLViewImpl::setIMEKeyboardState(bool open)
 {
+    if (open == _textInputActive) return;
+    if (!open) unmarkText();
+    _textInputActive = open;
     if (_surface != nullptr) _surface->setTextInputActive(open);
+    if (open)
+        postKeyboardShow();
+    else
+        postKeyboardHide();
 }
 
 bool GLViewImpl::windowShouldClose()
@@ -112,6 +128,73 @@ void GLViewImpl::handleSurfaceResize(int width, int height)
 {
     setFrameSize(static_cast<float>(width), static_cast<float>(height));
     updateDesignResolutionSize();
+}
+
+void GLViewImpl::handleTextInput(const char* text, size_t length)
+{
+    if (!_textInputActive) return;
+    _markedText.clear();
+    IMEDispatcher::getInstance()->dispatchInsertText(text, length);
+}
+
+void GLViewImpl::handleDeleteBackward()
+{
+    if (!_textInputActive) return;
+    _markedText.clear();
+    IMEDispatcher::getInstance()->dispatchDeleteBackward();
+}
+
+void GLViewImpl::handleMarkedText(const std::string& text)
+{
+    if (_textInputActive) _markedText = text;
+}
+
+void GLViewImpl::unmarkText()
+{
+    if (_markedText.empty()) return;
+    const std::string text = std::move(_markedText);
+    _markedText.clear();
+    IMEDispatcher::getInstance()->dispatchInsertText(text.data(), text.size());
+}
+
+IMEKeyboardNotificationInfo GLViewImpl::makeKeyboardInfo() const
+{
+    Rect pixels(0.0f, 0.0f, _screenSize.width, 0.0f);
+    // A design area sticking out below the frame: the strip reaches down to the design area's bottom.
+    if (_viewPortRect.origin.y < 0.0f) pixels.size.height -= _viewPortRect.origin.y;
+    const Rect design(pixels.origin.x / _scaleX, pixels.origin.y / _scaleY, pixels.size.width / _scaleX,
+                      pixels.size.height / _scaleY);
+    IMEKeyboardNotificationInfo info;
+    info.begin = design;
+    info.end = design;
+    info.duration = 0.0f;
+    return info;
+}
+
+void GLViewImpl::postKeyboardShow()
+{
+    IMEDispatcher* dispatcher = IMEDispatcher::getInstance();
+    IMEKeyboardNotificationInfo info = makeKeyboardInfo();
+    dispatcher->dispatchKeyboardWillShow(info);
+    info = makeKeyboardInfo();
+    dispatcher->dispatchKeyboardDidShow(info);
+    // The caret sits a small system font's height above the keyboard, in view points from the top.
+    const float viewHeight = _screenSize.height / getContentScaleFactor();
+    const Rect& end = info.end;
+    _caretRect = Rect(end.origin.x, viewHeight - (end.origin.y + end.size.height + kSmallSystemFontSize),
+                      end.size.width, 0.0f);
+    _keyboardShown = true;
+}
+
+void GLViewImpl::postKeyboardHide()
+{
+    IMEDispatcher* dispatcher = IMEDispatcher::getInstance();
+    IMEKeyboardNotificationInfo info = makeKeyboardInfo();
+    dispatcher->dispatchKeyboardWillHide(info);
+    _caretRect = Rect::ZERO;
+    info = makeKeyboardInfo();
+    dispatcher->dispatchKeyboardDidHide(info);
+    _keyboardShown = false;
 }
 
 std::vector<uint8_t> GLViewImpl::readPixels()

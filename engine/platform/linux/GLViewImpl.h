@@ -1,13 +1,15 @@
 // engine::GLViewImpl: the concrete GL view on Linux, over an SDL2 window or a headless EGL surface.
 //
 // The frame driver makes the context current, pumps events (pollEvents), asks isVisible and
-// windowShouldClose, and presents with swapBuffers; the surface feeds touches, the back key and
-// resizes back into the view.
+// windowShouldClose, and presents with swapBuffers; the surface feeds touches, the back key,
+// typed text and resizes back into the view.
 #pragma once
 
+#include "engine/foundation/IMEDelegate.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/linux/GLSurface.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,6 +50,19 @@ public:
     // From the surface: the drawable changed size; the design resolution is laid onto the new frame.
     void handleSurfaceResize(int width, int height);
 
+    // Text input reaches the IME dispatcher only while the keyboard is open (setIMEKeyboardState).
+    // From the surface: committed text, UTF-8 of length bytes; the marked text is dropped first.
+    void handleTextInput(const char* text, size_t length);
+    // From the surface: Backspace; the marked text is dropped first.
+    void handleDeleteBackward();
+    // From the surface: the text being composed; empty when composing ended.
+    void handleMarkedText(const std::string& text);
+    // Commits the text being composed as typed text.
+    void unmarkText();
+    bool isKeyboardShown() const { return _keyboardShown; }
+    // Just above the keyboard while it shows, in view points with y down; zero otherwise.
+    const Rect& getCaretRect() const { return _caretRect; }
+
     // RGBA of the frame being drawn, bottom row first; empty after end.
     std::vector<uint8_t> readPixels();
     // Writes the frame being drawn as a PNG file.
@@ -62,6 +77,15 @@ private:
     static GLViewImpl* createWithSurface(std::unique_ptr<GLSurface> surface);
 
     std::unique_ptr<GLSurface> _surface;
+    // Text input.
+    void postKeyboardShow();
+    void postKeyboardHide();
+    // The keyboard of a desktop has no frame: a zero-height strip along the bottom of the view.
+    IMEKeyboardNotificationInfo makeKeyboardInfo() const;
+    bool _textInputActive = false;
+    bool _keyboardShown = false;
+    std::string _markedText;
+    Rect _caretRect;
 };
 
 } // namespace engine

@@ -7,6 +7,7 @@
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <cstring>
 #include <new>
 
 namespace engine {
@@ -29,6 +30,23 @@ void setContextAttributes()
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, attrs.multisamplingCount > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attrs.multisamplingCount);
+}
+
+// Backspace deletes and Return types a line break, a held key repeating; true when the key was one of them.
+bool handleEditingKey(SDL_Keycode key, GLViewImpl& view)
+{
+    static const char kLineBreak[] = "\n";
+    switch (key) {
+    case SDLK_BACKSPACE:
+        view.handleDeleteBackward();
+        return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        view.handleTextInput(kLineBreak, 1);
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -64,6 +82,8 @@ bool SDLWindowSurface::init(const std::string& title, int width, int height)
     }
     if (!makeCurrent()) return false;
     _vsync = SDL_GL_SetSwapInterval(1) == 0;
+    // SDL starts text input with the video; the engine opens it only when it asks for the keyboard.
+    SDL_StopTextInput();
     return true;
 }
 
@@ -165,6 +185,12 @@ void SDLWindowSurface::handleEvent(const SDL_Event& event, GLViewImpl& view)
     case SDL_KEYUP:
         handleKeyEvent(event, view);
         break;
+    case SDL_TEXTINPUT:
+        view.handleTextInput(event.text.text, std::strlen(event.text.text));
+        break;
+    case SDL_TEXTEDITING:
+        view.handleMarkedText(event.edit.text);
+        break;
     default:
         break;
     }
@@ -233,6 +259,7 @@ void SDLWindowSurface::handleFingerEvent(const SDL_Event& event, GLViewImpl& vie
 
 void SDLWindowSurface::handleKeyEvent(const SDL_Event& event, GLViewImpl& view)
 {
+    if (event.type == SDL_KEYDOWN && handleEditingKey(event.key.keysym.sym, view)) return;
     if (event.key.repeat != 0 || event.key.keysym.sym != SDLK_ESCAPE) return;
     view.handleBackKey(event.type == SDL_KEYDOWN);
 }

@@ -1,6 +1,7 @@
 // engine::SDLWindowSurface: a resizable SDL2 window with a GL ES 2 context, and the input that reaches it.
 //
 // The mouse is one touch with a stable id, SDL's finger events are the multi-touch, Escape is the back key.
+// Text events, Backspace and Return are text input for the view.
 #pragma once
 
 #include "engine/platform/linux/GLSurface.h"
