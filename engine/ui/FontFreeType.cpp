@@ -12,7 +12,10 @@
 #include FT_BITMAP_H
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <unordered_map>
 
@@ -50,6 +53,193 @@ std::string latin1Glyphs()
         text += char(0x80 | (c & 0x3F));
     }
     return text + " ";
+}
+
+// ---- distance maps (anti-aliased Euclidean distance transform with sub-pixel edge distances) ----
+
+constexpr double kSqrt2 = 1.4142136;
+// Distance of a texel whose nearest edge is not known yet.
+constexpr double kUnknownDistance = 1000000.0;
+// An update must shorten a distance by more than this, so the passes settle.
+constexpr double kMinImprovement = 0.001;
+// Offsets are stored in 16 bits, so no side of the working image may exceed this.
+constexpr long kMaxDistanceMapSide = 32767;
+
+// The buffers of one transform over a working image of width x height texels.
+struct DistanceField {
+    long width = 0;
+    long height = 0;
+    std::unique_ptr<double[]> image;
+    std::unique_ptr<double[]> gradientX;
+    std::unique_ptr<double[]> gradientY;
+    std::unique_ptr<double[]> outside;
+    std::unique_ptr<double[]> inside;
+    std::unique_ptr<int16_t[]> offsetX;
+    std::unique_ptr<int16_t[]> offsetY;
+
+    bool allocate(long w, long h)
+    {
+        width = w;
+        height = h;
+        const size_t count = size_t(w) * size_t(h);
+        image.reset(new (std::nothrow) double[count]());
+        gradientX.reset(new (std::nothrow) double[count]());
+        gradientY.reset(new (std::nothrow) double[count]());
+        outside.reset(new (std::nothrow) double[count]());
+        inside.reset(new (std::nothrow) double[count]());
+        offsetX.reset(new (std::nothrow) int16_t[count]());
+        offsetY.reset(new (std::nothrow) int16_t[count]());
+        return image && gradientX && gradientY && outside && inside && offsetX && offsetY;
+    }
+    size_t count() const { return size_t(width) * size_t(height); }
+};
+
+// Gradient direction at the edge texels (0 < value < 1) away from the image border; zero elsewhere.
+void computeGradient(DistanceField& field)
+{
+    const long w = field.width;
+    const double* img = field.image.get();
+    std::fill_n(field.gradientX.get(), field.count(), 0.0);
+    std::fill_n(field.gradientY.get(), field.count(), 0.0);
+    for (long y = 1; y < field.height - 1; ++y) {
+        for (long x = 1; x < w - 1; ++x) {
+            const long k = y * w + x;
+            if (img[k] <= 0.0 || img[k] >= 1.0) continue;
+            const double tl = img[k - w - 1], t = img[k - w], tr = img[k - w + 1];
+            const double l = img[k - 1], r = img[k + 1];
+            const double bl = img[k + w - 1], b = img[k + w], br = img[k + w + 1];
+            double gx = -tl - kSqrt2 * l - bl + tr + kSqrt2 * r + br;
+            // The vertical component mirrors the horizontal one, so a straight vertical edge has no y gradient.
+            double gy = -tl - kSqrt2 * t - tr + bl + kSqrt2 * b + br;
+            const double length = std::sqrt(gx * gx + gy * gy);
+            if (length > 0.0) {
+                gx /= length;
+                gy /= length;
+            }
+            field.gradientX[size_t(k)] = gx;
+            field.gradientY[size_t(k)] = gy;
+        }
+    }
+}
+
+// Distance from a texel's centre to the edge crossing it, from its coverage a along direction (gx, gy).
+double edgeDistance(double gx, double gy, double a)
+{
+    if (gx == 0.0 || gy == 0.0) return 0.5 - a;
+    const double length = std::sqrt(gx * gx + gy * gy);
+    gx = std::fabs(gx / length);
+    gy = std::fabs(gy / length);
+    if (gx < gy) std::swap(gx, gy);
+    const double a1 = 0.5 * gy / gx;
+    if (a < a1) return 0.5 * (gx + gy) - std::sqrt(2.0 * gx * gy * a);
+    if (a < 1.0 - a1) return (0.5 - a) * gx;
+    return -0.5 * (gx + gy) + std::sqrt(2.0 * gx * gy * (1.0 - a));
+}
+
+// Distance to the edge texel that texel c takes its distance from, seen at the candidate offset (xi, yi).
+double distanceThrough(const DistanceField& field, long c, int xi, int yi)
+{
+    const long edge = c - field.offsetX[size_t(c)] - long(field.offsetY[size_t(c)]) * field.width;
+    const double a = std::clamp(field.image[size_t(edge)], 0.0, 1.0);
+    if (a == 0.0) return kUnknownDistance;
+    const double di = std::sqrt(double(xi) * xi + double(yi) * yi);
+    if (di == 0.0) return di + edgeDistance(field.gradientX[size_t(edge)], field.gradientY[size_t(edge)], a);
+    return di + edgeDistance(xi, yi, a);
+}
+
+// Takes the distance through neighbour c when it is shorter; (stepX, stepY) leads from c's offset to i's.
+bool relax(DistanceField& field, double* dist, long i, long c, int stepX, int stepY)
+{
+    const int xi = field.offsetX[size_t(c)] + stepX;
+    const int yi = field.offsetY[size_t(c)] + stepY;
+    const double candidate = distanceThrough(field, c, xi, yi);
+    if (candidate >= dist[i] - kMinImprovement) return false;
+    dist[i] = candidate;
+    field.offsetX[size_t(i)] = int16_t(xi);
+    field.offsetY[size_t(i)] = int16_t(yi);
+    return true;
+}
+
+// Rows 1 ... height - 1 top to bottom, each left to right from above and left, then right to left.
+bool forwardPass(DistanceField& field, double* dist)
+{
+    const long w = field.width;
+    bool changed = false;
+    for (long y = 1; y < field.height; ++y) {
+        const long row = y * w;
+        long i = row;
+        if (dist[i] > 0.0) {
+            changed |= relax(field, dist, i, i - w, 0, 1);
+            changed |= relax(field, dist, i, i - w + 1, -1, 1);
+        }
+        for (i = row + 1; i < row + w - 1; ++i) {
+            if (dist[i] <= 0.0) continue;
+            changed |= relax(field, dist, i, i - 1, 1, 0);
+            changed |= relax(field, dist, i, i - w - 1, 1, 1);
+            changed |= relax(field, dist, i, i - w, 0, 1);
+            changed |= relax(field, dist, i, i - w + 1, -1, 1);
+        }
+        i = row + w - 1;
+        if (dist[i] > 0.0) {
+            changed |= relax(field, dist, i, i - 1, 1, 0);
+            changed |= relax(field, dist, i, i - w - 1, 1, 1);
+            changed |= relax(field, dist, i, i - w, 0, 1);
+        }
+        for (i = row + w - 2; i >= row; --i) {
+            if (dist[i] > 0.0) changed |= relax(field, dist, i, i + 1, -1, 0);
+        }
+    }
+    return changed;
+}
+
+// Rows height - 2 ... 0 bottom to top, each right to left from below and right, then left to right.
+bool backwardPass(DistanceField& field, double* dist)
+{
+    const long w = field.width;
+    bool changed = false;
+    for (long y = field.height - 2; y >= 0; --y) {
+        const long row = y * w;
+        long i = row + w - 1;
+        if (dist[i] > 0.0) {
+            changed |= relax(field, dist, i, i + w, 0, -1);
+            changed |= relax(field, dist, i, i + w - 1, 1, -1);
+        }
+        for (i = row + w - 2; i > row; --i) {
+            if (dist[i] <= 0.0) continue;
+            changed |= relax(field, dist, i, i + 1, -1, 0);
+            changed |= relax(field, dist, i, i + w + 1, -1, -1);
+            changed |= relax(field, dist, i, i + w, 0, -1);
+            changed |= relax(field, dist, i, i + w - 1, 1, -1);
+        }
+        i = row;
+        if (dist[i] > 0.0) {
+            changed |= relax(field, dist, i, i + 1, -1, 0);
+            changed |= relax(field, dist, i, i + w + 1, -1, -1);
+            changed |= relax(field, dist, i, i + w, 0, -1);
+        }
+        for (i = row + 1; i < row + w; ++i) {
+            if (dist[i] > 0.0) changed |= relax(field, dist, i, i - 1, 1, 0);
+        }
+    }
+    return changed;
+}
+
+// Distance of every texel to the nearest edge of the covered area; negative values become 0.
+void transform(DistanceField& field, double* dist)
+{
+    const double* img = field.image.get();
+    for (size_t i = 0; i < field.count(); ++i) {
+        field.offsetX[i] = field.offsetY[i] = 0;
+        if (img[i] <= 0.0) dist[i] = kUnknownDistance;
+        else if (img[i] < 1.0) dist[i] = edgeDistance(field.gradientX[i], field.gradientY[i], img[i]);
+        else dist[i] = 0.0;
+    }
+    bool changed = true;
+    while (changed) {
+        changed = forwardPass(field, dist);
+        changed = backwardPass(field, dist) || changed;
+    }
+    for (size_t i = 0; i < field.count(); ++i) dist[i] = std::max(dist[i], 0.0);
 }
 
 } // namespace
@@ -366,19 +556,71 @@ unsigned char* FontFreeType::getGlyphBitmapWithOutline(uint64_t code, FT_BBox& b
     return buffer;
 }
 
-void FontFreeType::renderCharAt(unsigned char* dest, int posX, int posY, unsigned char* bitmap, long bitmapWidth,
-                                long bitmapHeight)
+unsigned char* FontFreeType::makeDistanceMap(const unsigned char* img, long width, long height)
+{
+    const long spread = DistanceMapSpread;
+    const bool sized = img != nullptr && width > 0 && height > 0 && width <= kMaxDistanceMapSide - 2 * spread &&
+                       height <= kMaxDistanceMapSide - 2 * spread;
+    if (!sized) {
+        log("FontFreeType: no distance map for a glyph of %ld x %ld", width, height);
+        return nullptr;
+    }
+    DistanceField field;
+    const long outWidth = width + 2 * spread, outHeight = height + 2 * spread;
+    auto* out = new (std::nothrow) unsigned char[size_t(outWidth) * size_t(outHeight)];
+    if (out == nullptr || !field.allocate(outWidth, outHeight)) {
+        log("FontFreeType: out of memory for a distance map of %ld x %ld", width, height);
+        delete[] out;
+        return nullptr;
+    }
+    // The glyph is centred, spread texels in from every side, as the atlas offsets of its cell expect.
+    for (long y = 0; y < height; ++y) {
+        for (long x = 0; x < width; ++x) {
+            field.image[size_t((y + spread) * outWidth + x + spread)] = img[y * width + x] / 255.0;
+        }
+    }
+    computeGradient(field);
+    transform(field, field.outside.get());
+    for (size_t i = 0; i < field.count(); ++i) field.image[i] = 1.0 - field.image[i];
+    computeGradient(field);
+    transform(field, field.inside.get());
+    for (size_t i = 0; i < field.count(); ++i) {
+        const double value = 128.0 - 16.0 * (field.outside[i] - field.inside[i]);
+        out[i] = static_cast<unsigned char>(std::clamp(value, 0.0, 255.0));
+    }
+    return out;
+}
+
+void FontFreeType::copyIntoPage(unsigned char* dest, int posX, int posY, const unsigned char* image, long width,
+                                long height, int bytesPerPixel)
 {
     const long pageWidth = FontAtlas::CacheTextureWidth, pageHeight = FontAtlas::CacheTextureHeight;
     // Clipped to the page so that no glyph writes outside the page buffer.
-    const long columns = std::min(bitmapWidth, pageWidth - posX);
-    const long rows = std::min(bitmapHeight, pageHeight - posY);
-    const int bytesPerPixel = _outlineSize > 0 ? 2 : 1;
+    const long columns = std::min(width, pageWidth - posX);
+    const long rows = std::min(height, pageHeight - posY);
     for (long row = 0; row < rows && columns > 0; ++row) {
-        std::memcpy(dest + ((posY + row) * pageWidth + posX) * bytesPerPixel,
-                    bitmap + row * bitmapWidth * bytesPerPixel, size_t(columns * bytesPerPixel));
+        std::memcpy(dest + ((posY + row) * pageWidth + posX) * bytesPerPixel, image + row * width * bytesPerPixel,
+                    size_t(columns * bytesPerPixel));
     }
-    if (_outlineSize > 0) delete[] bitmap;
+}
+
+void FontFreeType::renderCharAt(unsigned char* dest, int posX, int posY, unsigned char* bitmap, long bitmapWidth,
+                                long bitmapHeight)
+{
+    if (_outlineSize > 0) {
+        // Outlined glyphs are two-channel images on two-channel pages; they take no distance map.
+        copyIntoPage(dest, posX, posY, bitmap, bitmapWidth, bitmapHeight, 2);
+        delete[] bitmap;
+        return;
+    }
+    if (!_distanceFieldEnabled) {
+        copyIntoPage(dest, posX, posY, bitmap, bitmapWidth, bitmapHeight, 1);
+        return;
+    }
+    unsigned char* map = makeDistanceMap(bitmap, bitmapWidth, bitmapHeight);
+    if (map == nullptr) return;
+    copyIntoPage(dest, posX, posY, map, bitmapWidth + 2 * DistanceMapSpread, bitmapHeight + 2 * DistanceMapSpread, 1);
+    delete[] map;
 }
 
 } // namespace engine

@@ -42,7 +42,12 @@ public:
     unsigned char* getGlyphBitmap(uint64_t theChar, long& outWidth, long& outHeight, Rect& outRect, int& xAdvance);
     // The stroked outside border of a glyph as a new 8-bit bitmap (delete[]) and its grid-fitted box.
     unsigned char* getGlyphBitmapWithOutline(uint64_t code, FT_BBox& bbox);
-    // Copies a glyph bitmap into a page at (posX, posY), clipped to the page; frees composed images.
+    // A signed distance field of an 8-bit coverage bitmap, (width + 2 x spread) x (height + 2 x spread) bytes with
+    // the glyph centred: 128 on the outline, 16 per texel of distance, higher inside. A new array (delete[]);
+    // null when a size is not positive, too large for the transform's 16-bit offsets, or memory runs out.
+    static unsigned char* makeDistanceMap(const unsigned char* img, long width, long height);
+    // Copies a glyph bitmap (or, for a distance-field font, its distance map) into a page at (posX, posY),
+    // clipped to the page; frees composed images.
     void renderCharAt(unsigned char* dest, int posX, int posY, unsigned char* bitmap, long bitmapWidth,
                       long bitmapHeight);
 
@@ -64,6 +69,10 @@ private:
     // Takes one reference on the shared bytes of a file, reading it on first use; null when unreadable.
     static const Data* retainFontData(const std::string& fontName);
     static void releaseFontData(const std::string& fontName);
+
+    // Copies rows of bytesPerPixel-wide pixels into a page at (posX, posY), clipped to the page.
+    static void copyIntoPage(unsigned char* dest, int posX, int posY, const unsigned char* image, long width,
+                             long height, int bytesPerPixel);
 
     bool selectCharMap();
     unsigned char* composeWithOutline(uint64_t theChar, unsigned char* glyph, long& outWidth, long& outHeight,
