@@ -4,6 +4,7 @@
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
 #include "engine/foundation/StringUtils.h"
+#include "engine/platform/NavMesh.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Camera.h"
 
@@ -34,6 +35,7 @@ Scene::Scene()
 // scene's own dispatcher has been swapped since.
 Scene::~Scene()
 {
+    if (_navMesh != nullptr) _navMesh->release();
     if (_projectionChangedListener != nullptr) {
         _projectionListenerDispatcher->removeEventListener(_projectionChangedListener);
         _projectionChangedListener->release();
@@ -106,6 +108,7 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
         camera->apply();
         camera->clearBackground();
         visit(renderer, transform, 0);
+        if (_navMesh != nullptr && camera == _navMeshDebugCamera) _navMesh->debugDraw(renderer);
         if (renderer != nullptr) renderer->render();
         camera->restore();
         for (unsigned int i = 0; i < multiViewCount; ++i) _director->popProjectionMatrix(i);
@@ -113,9 +116,17 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
     Camera::s_visitingCamera = nullptr;
 }
 
-void Scene::stepPhysicsAndNavigation(float /*deltaTime*/)
+void Scene::stepPhysicsAndNavigation(float deltaTime)
 {
-    // No navigation mesh is ever attached, so there is nothing to advance.
+    if (_navMesh != nullptr) _navMesh->update(deltaTime);
+}
+
+void Scene::setNavMesh(NavMesh* navMesh)
+{
+    if (navMesh == _navMesh) return;
+    if (navMesh != nullptr) navMesh->retain();
+    if (_navMesh != nullptr) _navMesh->release();
+    _navMesh = navMesh;
 }
 
 } // namespace engine

@@ -44,6 +44,11 @@ public:
 
     // Advances the navigation mesh once per frame; nothing without one.
     void stepPhysicsAndNavigation(float deltaTime);
+    // Retains the mesh (null detaches) and releases the one attached before.
+    void setNavMesh(NavMesh* navMesh);
+    NavMesh* getNavMesh() const { return _navMesh; }
+    // The camera whose pass also draws the navigation mesh's debug geometry.
+    void setNavMeshDebugCamera(Camera* camera) { _navMeshDebugCamera = camera; }
 
 protected:
     // Centred on its anchor, with a default camera as child and a projection listener.
@@ -62,7 +67,7 @@ private:
     // Retained, like the dispatcher it was registered with.
     EventListenerCustom* _projectionChangedListener = nullptr;
     EventDispatcher* _projectionListenerDispatcher = nullptr;
-    // Never attached in this system; kept for the navigation-mesh glue.
+    // Retained; never attached by the game.
     NavMesh* _navMesh = nullptr;
     Camera* _navMeshDebugCamera = nullptr;
 };
