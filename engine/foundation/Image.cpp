@@ -192,11 +192,6 @@ bool Image::initWithDetectedData(const unsigned char* data, int64_t dataLen)
     }
 }
 
-bool Image::initWithTextureContainerData(const unsigned char*, int64_t)
-{
-    return false;
-}
-
 bool Image::initWithRawData(const unsigned char* data, int64_t, int width, int height, int, bool preMulti)
 {
     if (!data || !allocatePixels(width, height, 4)) return false;

@@ -13,6 +13,8 @@ struct jpeg_common_struct;
 
 namespace engine {
 
+struct ImageTGA;
+
 // Capacity of an image's list of mipmap levels.
 constexpr int MIPMAP_MAX = 16;
 
@@ -56,6 +58,10 @@ public:
 
     // Whether PVR version 2 files hold premultiplied colour; set once at start-up from the configuration.
     static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
+    // PVRTC and ETC become the plain format they are decoded to when the GPU cannot take them.
+    static Texture2D::PixelFormat getDevicePixelFormat(Texture2D::PixelFormat format);
+    // How one PVR level is stored and whether it must be decoded in software (defined by the PVR readers).
+    struct PvrLevelLayout;
 
     unsigned char* getData() const { return _data; }
     int64_t getDataLen() const { return _dataLen; }
@@ -86,8 +92,29 @@ protected:
     bool initWithJpgData(const unsigned char* data, int64_t dataLen);
     bool initWithTiffData(const unsigned char* data, int64_t dataLen);
     bool initWithWebpData(const unsigned char* data, int64_t dataLen);
-    // Where PVR, PKM, DDS, KTX and TGA files go; their readers are not built yet, so they are refused.
+    // Where PVR, PKM, DDS, KTX and unrecognised (tried as TGA) files go.
     bool initWithTextureContainerData(const unsigned char* data, int64_t dataLen);
+
+    // Texture containers; each refuses headers whose sizes, counts or lengths do not fit the data.
+    bool initWithPVRData(const unsigned char* data, int64_t dataLen);
+    bool initWithPVRv2Data(const unsigned char* data, int64_t dataLen);
+    bool initWithPVRv3Data(const unsigned char* data, int64_t dataLen);
+    bool initWithETCData(const unsigned char* data, int64_t dataLen);
+    bool initWithS3TCData(const unsigned char* data, int64_t dataLen);
+    bool initWithATITCData(const unsigned char* data, int64_t dataLen);
+    // Takes the record's pixel buffer on success; releases it on failure.
+    bool initWithTGAData(ImageTGA* tga);
+
+    // Records or decodes one PVR level at dataOffset; packetLength is the packed bytes it takes.
+    bool addPvrLevel(int level, const PvrLevelLayout& layout, int width, int height, int64_t dataOffset,
+                     int64_t dataLimit, int64_t* packetLength);
+    bool decodePvrLevel(int level, const PvrLevelLayout& layout, int width, int height, int64_t dataOffset);
+    // After the level walk: decoded levels replace the packed copy. On failure: levels released.
+    void finishPvrLevels();
+    void discardPvrLevels();
+    // Fills the decoded DDS or KTX levels into one buffer; false when the blocks pass the end of the data.
+    bool decodeBlockLevels(const unsigned char* blocks, int64_t blocksLen, int kind, int blockBytes,
+                           int levelGap, bool atc);
 
     // Multiplies R, G and B of RGBA8888 data by alpha as (c * (a + 1)) >> 8 and sets the flag.
     void premultiplyAlpha();
