@@ -1,5 +1,6 @@
 // Decoding of PNG, JPEG, TIFF and WebP files (and their ENZ or gzip wrapping) into engine::Image pixels.
 #include "engine/foundation/Image.h"
+#include "engine/foundation/TextureDecoders.h"
 
 #include "engine/foundation/Data.h"
 #include "engine/foundation/FileUtils.h"
@@ -37,23 +38,6 @@ bool startsWith(const unsigned char* data, int64_t dataLen, int64_t at, const ch
 {
     const size_t length = std::strlen(text);
     return dataLen >= at + static_cast<int64_t>(length) && std::memcmp(data + at, text, length) == 0;
-}
-
-int readBigEndian16(const unsigned char* bytes)
-{
-    return (bytes[0] << 8) | bytes[1];
-}
-
-// A PKM header: magic, version "10", ETC1 without mipmaps, padded sizes within one block of the sizes.
-bool pkmHeaderIsValid(const unsigned char* header)
-{
-    if (std::memcmp(header, "PKM 10", 6) != 0 || readBigEndian16(header + 6) != 0) return false;
-    const int paddedWidth = readBigEndian16(header + 8);
-    const int paddedHeight = readBigEndian16(header + 10);
-    const int width = readBigEndian16(header + 12);
-    const int height = readBigEndian16(header + 14);
-    return paddedWidth >= width && paddedWidth - width < 4 && paddedHeight >= height &&
-           paddedHeight - height < 4;
 }
 
 // The ENZ unwrapper deciphers in place, so it works on a copy: the caller's bytes stay as they were.
@@ -223,7 +207,7 @@ Image::Format Image::detectFormat(const unsigned char* data, int64_t dataLen) co
     if (isWebp(data, dataLen)) return Format::WEBP;
     if (dataLen >= 52 && (startsWith(data, dataLen, 44, "PVR!") || startsWith(data, dataLen, 0, "PVR\x03")))
         return Format::PVR;
-    if (dataLen >= 16 && pkmHeaderIsValid(data)) return Format::ETC;
+    if (dataLen >= 16 && etc1PkmIsValid(data)) return Format::ETC;
     if (startsWith(data, dataLen, 0, "DDS")) return Format::S3TC;
     if (startsWith(data, dataLen, 1, "KTX")) return Format::ATITC;
     return Format::UNKNOWN;

@@ -95,8 +95,8 @@ TEST(ImageConstruction, StartsEmpty)
     EXPECT_TRUE(image.getFilePath().empty());
 }
 
-// Every buffer here fails to decode (too short, or a container whose reader is not built), but the
-// detected type stays with the image.
+// Every buffer here fails to decode (too short for its container), but the detected type stays with the
+// image.
 TEST(ImageDetection, RecognisesTypesAtTheirMinimumLengths)
 {
     const Bytes png = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
