@@ -1,6 +1,10 @@
 #include "tests/support/Frames.h"
 
 #include "engine/foundation/Director.h"
+#include "engine/foundation/Scheduler.h"
+
+#include <chrono>
+#include <thread>
 
 namespace bqtest {
 
@@ -33,5 +37,25 @@ void RecordingGLView::pollEvents()
 {
     ++pollCount;
 }
+
+namespace {
+bool s_insideUpdate = false;
+}
+
+bool updateSchedulerUntil(const std::function<bool()>& done, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        s_insideUpdate = true;
+        scheduler->update(1.0f / 60.0f);
+        s_insideUpdate = false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+bool isInsideSchedulerUpdate() { return s_insideUpdate; }
 
 } // namespace bqtest

@@ -12,6 +12,12 @@ namespace bqtest {
 // Calls the director's main loop n times with the time step dt.
 void runFrames(int n, float dt);
 
+// Steps the director's scheduler by 1/60 s, as the main loop would, until `done` holds or `seconds` of
+// real time pass; false on time-out. Work that other threads hand back arrives inside these steps.
+bool updateSchedulerUntil(const std::function<bool()>& done, double seconds = 3.0);
+// True only while updateSchedulerUntil runs the scheduler.
+bool isInsideSchedulerUpdate();
+
 // A GL view over whatever context the test made current: frame = design size, scale 1. It counts the
 // director's calls and, like a real view, releases itself when it ends.
 class RecordingGLView : public engine::GLView {

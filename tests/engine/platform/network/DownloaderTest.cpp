@@ -1,4 +1,5 @@
 #include "engine/platform/network/Downloader.h"
+#include "tests/support/Frames.h"
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/FileUtils.h"
@@ -27,26 +28,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-bool g_insideUpdate = false;
-
-// Steps the scheduler like the main loop does until the condition holds or the time is up.
-bool runUntil(const std::function<bool()>& done, double seconds = 3.0)
-{
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
-    while (!done()) {
-        if (Clock::now() > deadline) return false;
-        g_insideUpdate = true;
-        scheduler->update(1.0f / 60.0f);
-        g_insideUpdate = false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using bqtest::updateSchedulerUntil;
 
 void runFor(double seconds)
 {
-    runUntil([] { return false; }, seconds);
+    updateSchedulerUntil([] { return false; }, seconds);
 }
 
 bool exists(const std::string& path)
@@ -83,7 +69,7 @@ void watch(Downloader& downloader, Record& record)
     const std::thread::id mainThread = std::this_thread::get_id();
     auto where = [&record, mainThread] {
         record.onMainThread = record.onMainThread && std::this_thread::get_id() == mainThread;
-        record.insideUpdate = record.insideUpdate && g_insideUpdate;
+        record.insideUpdate = record.insideUpdate && bqtest::isInsideSchedulerUpdate();
     };
     downloader.onDataTaskSuccess = [&record, where](const DownloadTask& task, std::vector<unsigned char>& data) {
         where();
@@ -129,7 +115,7 @@ TEST(DownloaderTest, DataTaskDeliversTheBytesOnTheMainThreadInsideAnUpdate)
     auto task = downloader.createDownloadDataTask(server.url("/blob"), "blob-1");
     ASSERT_NE(task, nullptr);
     EXPECT_TRUE(task->storagePath.empty());
-    ASSERT_TRUE(runUntil([&] { return record.finished() > 0; }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return record.finished() > 0; }));
     EXPECT_EQ(record.successes, 1);
     EXPECT_EQ(record.errors, 0);
     EXPECT_EQ(record.identifier, "blob-1");
@@ -148,7 +134,7 @@ TEST(DownloaderTest, FileTaskReplacesTheFileAndLeavesNoTempFile)
     Record record;
     watch(downloader, record);
     downloader.createDownloadFileTask(server.url("/level"), target, "level");
-    ASSERT_TRUE(runUntil([&] { return record.finished() > 0; }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return record.finished() > 0; }));
     EXPECT_EQ(record.successes, 1) << record.errorText;
     EXPECT_EQ(record.identifier, "level");
     EXPECT_TRUE(record.onMainThread);
@@ -167,7 +153,7 @@ TEST(DownloaderTest, RelativeStoragePathLandsInTheWritableFolder)
     Record record;
     watch(downloader, record);
     downloader.createDownloadFileTask(server.url("/r"), "r.txt");
-    ASSERT_TRUE(runUntil([&] { return record.finished() > 0; }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return record.finished() > 0; }));
     EXPECT_EQ(record.successes, 1) << record.errorText;
     EXPECT_EQ(TempDir::read(dir.path() + "r.txt"), "relative");
     EXPECT_FALSE(exists(dir.path() + "r.txt.part"));
@@ -185,7 +171,7 @@ TEST(DownloaderTest, StoragePathsThatLeaveTheWritableFolderOrNameNoFileFailWitho
     for (const std::string path : {"../escaped.txt", "a/../../escaped.txt", "file:///tmp/escaped.txt"}) {
         const int before = record.errors;
         downloader.createDownloadFileTask(server.url("/x"), path);
-        ASSERT_TRUE(runUntil([&] { return record.errors > before; })) << path;
+        ASSERT_TRUE(updateSchedulerUntil([&] { return record.errors > before; })) << path;
         EXPECT_EQ(record.errorCode, DownloadTask::ERROR_FILE_OP_FAILED) << path;
     }
     EXPECT_EQ(record.successes, 0);
@@ -204,7 +190,7 @@ TEST(DownloaderTest, FileTaskAnswered404ReportsOnceAndLeavesNoFile)
     watch(downloader, record);
     const std::string url = server.url("/missing");
     downloader.createDownloadFileTask(url, target, "m");
-    ASSERT_TRUE(runUntil([&] { return record.finished() > 0; }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return record.finished() > 0; }));
     runFor(0.2);
     EXPECT_EQ(record.errors, 1);
     EXPECT_EQ(record.successes, 0);
@@ -224,7 +210,7 @@ TEST(DownloaderTest, DataTaskAnswered404IsAnErrorNotTheErrorPage)
     watch(downloader, record);
     const std::string url = server.url("/gone");
     downloader.createDownloadDataTask(url);
-    ASSERT_TRUE(runUntil([&] { return record.finished() > 0; }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return record.finished() > 0; }));
     EXPECT_EQ(record.errors, 1);
     EXPECT_EQ(record.successes, 0);
     EXPECT_EQ(record.errorCode, DownloadTask::ERROR_IMPL_INTERNAL);
@@ -239,7 +225,7 @@ TEST(DownloaderTest, ConnectionRefusedIsAnInternalErrorWithTheTransportCode)
     Record record;
     watch(downloader, record);
     downloader.createDownloadFileTask(url, dir.file("refused.bin"));
-    ASSERT_TRUE(runUntil([&] { return record.finished() > 0; }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return record.finished() > 0; }));
     EXPECT_EQ(record.errors, 1);
     EXPECT_EQ(record.errorCode, DownloadTask::ERROR_IMPL_INTERNAL);
     EXPECT_NE(record.internalCode, 0);
@@ -261,7 +247,7 @@ TEST(DownloaderTest, TruncatedBodyLeavesNoFileUnderTheFinalName)
     Record record;
     watch(downloader, record);
     downloader.createDownloadFileTask(server.url("/cut"), target);
-    ASSERT_TRUE(runUntil([&] { return record.finished() > 0; }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return record.finished() > 0; }));
     EXPECT_EQ(record.errors, 1);
     EXPECT_EQ(record.errorCode, DownloadTask::ERROR_IMPL_INTERNAL);
     EXPECT_FALSE(exists(target));
@@ -277,7 +263,7 @@ TEST(DownloaderTest, FileProgressRisesAndEndsAtTheTotal)
     Record record;
     watch(downloader, record);
     downloader.createDownloadFileTask(server.url("/big"), dir.file("big.bin"));
-    ASSERT_TRUE(runUntil([&] { return record.finished() > 0; }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return record.finished() > 0; }));
     ASSERT_EQ(record.successes, 1) << record.errorText;
     ASSERT_GE(record.progressTotals.size(), 2u);
     for (size_t i = 1; i < record.progressTotals.size(); ++i) {
@@ -295,7 +281,7 @@ TEST(DownloaderTest, DataProgressRisesAndEndsAtTheTotal)
     Record record;
     watch(downloader, record);
     downloader.createDownloadDataTask(server.url("/big"));
-    ASSERT_TRUE(runUntil([&] { return record.finished() > 0; }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return record.finished() > 0; }));
     ASSERT_EQ(record.successes, 1);
     ASSERT_FALSE(record.progressTotals.empty());
     for (size_t i = 1; i < record.progressTotals.size(); ++i) {
@@ -322,7 +308,7 @@ TEST(DownloaderTest, ManyTasksCompleteWithinTheConcurrencyLimit)
         const std::string path = "/f" + std::to_string(i);
         downloader.createDownloadFileTask(server.url(path), dir.file("f" + std::to_string(i)));
     }
-    ASSERT_TRUE(runUntil([&] { return record.finished() == 6; }, 4.0));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return record.finished() == 6; }, 4.0));
     EXPECT_EQ(record.successes, 6) << record.errorText;
     EXPECT_EQ(server.maxConcurrent(), 2);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(TempDir::read(dir.file("f" + std::to_string(i))), "body of /f" + std::to_string(i));
@@ -343,10 +329,10 @@ TEST(DownloaderTest, LimitHoldsForTasksAddedAfterACompletion)
     watch(downloader, record);
     downloader.createDownloadDataTask(server.url("/fast"));
     downloader.createDownloadDataTask(server.url("/slow1"));
-    ASSERT_TRUE(runUntil([&] { return record.finished() == 1; }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return record.finished() == 1; }));
     downloader.createDownloadDataTask(server.url("/slow2"));
     downloader.createDownloadDataTask(server.url("/slow3"));
-    ASSERT_TRUE(runUntil([&] { return record.finished() == 4; }, 4.0));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return record.finished() == 4; }, 4.0));
     EXPECT_EQ(record.successes, 4);
     EXPECT_EQ(server.maxConcurrent(), 2);
 }
@@ -370,7 +356,7 @@ TEST(DownloaderTest, FileTaskResumesFromItsPartialFile)
     Record record;
     watch(downloader, record);
     downloader.createDownloadFileTask(server.url("/resume"), target);
-    ASSERT_TRUE(runUntil([&] { return record.finished() > 0; }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return record.finished() > 0; }));
     EXPECT_EQ(record.successes, 1) << record.errorText;
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].header("Range").value_or(""), "bytes=12000-");
@@ -390,7 +376,7 @@ TEST(DownloaderTest, DestructionCancelsWithoutCallbacks)
         watch(downloader, record);
         downloader.createDownloadDataTask(server.url("/silent"));
         downloader.createDownloadFileTask(server.url("/silent"), dir.file("silent.bin"));
-        ASSERT_TRUE(runUntil([&] { return server.requests().size() == 2; }));
+        ASSERT_TRUE(updateSchedulerUntil([&] { return server.requests().size() == 2; }));
     }
     runFor(0.2);
     EXPECT_EQ(record.finished(), 0);

@@ -1,4 +1,5 @@
 #include "engine/platform/network/HttpClient.h"
+#include "tests/support/Frames.h"
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/FileUtils.h"
@@ -24,22 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-bool g_insideUpdate = false;
-
-// Steps the scheduler like the main loop does until the condition holds or the time is up.
-bool runUntil(const std::function<bool()>& done, double seconds = 3.0)
-{
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
-    while (!done()) {
-        if (Clock::now() > deadline) return false;
-        g_insideUpdate = true;
-        scheduler->update(1.0f / 60.0f);
-        g_insideUpdate = false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using bqtest::updateSchedulerUntil;
 
 // A request that reports its own destruction, to prove the client lets go of it.
 class TrackedRequest : public HttpRequest {
@@ -70,7 +56,7 @@ ccHttpRequestCallback recordInto(Delivery& delivery)
     return [&delivery, mainThread](HttpClient*, HttpResponse* response) {
         ++delivery.calls;
         delivery.onMainThread = std::this_thread::get_id() == mainThread;
-        delivery.insideUpdate = g_insideUpdate;
+        delivery.insideUpdate = bqtest::isInsideSchedulerUpdate();
         delivery.succeed = response->isSucceed();
         delivery.code = response->getResponseCode();
         delivery.body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
@@ -119,7 +105,7 @@ TEST_F(HttpClientTest, GetDeliversCodeBodyAndHeadersOnTheMainThreadInsideAnUpdat
     request->setTag("news");
     sendRequest(request, HttpRequest::Type::GET, server.url("/feed"), delivery, {}, "ignored body");
 
-    ASSERT_TRUE(runUntil([&] { return delivery.calls > 0; }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return delivery.calls > 0; }));
     EXPECT_EQ(delivery.calls, 1);
     EXPECT_TRUE(delivery.onMainThread);
     EXPECT_TRUE(delivery.insideUpdate);
@@ -163,7 +149,7 @@ TEST_F(HttpClientTest, MethodsSendTheirBodiesAndHeaders)
     for (size_t i = 0; i < std::size(cases); ++i) {
         sendRequest(cases[i].type, server.url("/m"), deliveries[i], headers, cases[i].data);
     }
-    ASSERT_TRUE(runUntil([&] { return deliveries.back().calls > 0; }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return deliveries.back().calls > 0; }));
 
     const std::vector<RecordedRequest> seen = server.requests();
     ASSERT_EQ(seen.size(), std::size(cases));
@@ -198,7 +184,7 @@ TEST_F(HttpClientTest, HttpErrorStatusesStillSucceedWithTheirCodeAndBody)
     for (size_t i = 0; i < std::size(cases); ++i) {
         sendRequest(HttpRequest::Type::GET, server.url("/" + std::to_string(i)), deliveries[i]);
     }
-    ASSERT_TRUE(runUntil([&] { return deliveries.back().calls > 0; }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return deliveries.back().calls > 0; }));
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].code);
         EXPECT_TRUE(deliveries[i].succeed);
@@ -215,7 +201,7 @@ TEST_F(HttpClientTest, RefusedConnectionFailsWithCodeMinusOneAndAnErrorText)
     Delivery delivery;
     sendRequest(HttpRequest::Type::GET, "http://127.0.0.1:" + std::to_string(TestHttpServer::closedPort()) + "/",
                 delivery);
-    ASSERT_TRUE(runUntil([&] { return delivery.calls > 0; }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return delivery.calls > 0; }));
     EXPECT_FALSE(delivery.succeed);
     EXPECT_EQ(delivery.code, -1);
     EXPECT_FALSE(delivery.error.empty());
@@ -229,7 +215,7 @@ TEST_F(HttpClientTest, SilentServerFailsAfterTheTimeout)
     Delivery delivery;
     const auto start = Clock::now();
     sendRequest(HttpRequest::Type::GET, server.url("/never"), delivery);
-    ASSERT_TRUE(runUntil([&] { return delivery.calls > 0; }, 4.0));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return delivery.calls > 0; }, 4.0));
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     EXPECT_GE(elapsed, 0.9);
     EXPECT_LT(elapsed, 3.0);
@@ -256,7 +242,7 @@ TEST_F(HttpClientTest, QueuedRequestsRunOneAtATimeAndCallBackInSendingOrder)
         HttpClient::getInstance()->send(request);
         request->release();
     }
-    ASSERT_TRUE(runUntil([&] { return order.size() == 3; }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return order.size() == 3; }));
     EXPECT_EQ(order, (std::vector<std::string>{"/0", "/1", "/2"}));
     EXPECT_EQ(server.maxConcurrent(), 1);
 }
@@ -277,14 +263,14 @@ TEST_F(HttpClientTest, SendImmediateRunsBesideAQueuedRequest)
     slow->setResponseCallback(record);
     HttpClient::getInstance()->send(slow);
     slow->release();
-    ASSERT_TRUE(runUntil([&] { return !server.requests().empty(); }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return !server.requests().empty(); }));
     auto* fast = new HttpRequest();
     fast->setRequestType(HttpRequest::Type::GET);
     fast->setUrl(server.url("/fast"));
     fast->setResponseCallback(record);
     HttpClient::getInstance()->sendImmediate(fast);
     fast->release();
-    ASSERT_TRUE(runUntil([&] { return order.size() == 2; }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return order.size() == 2; }));
     EXPECT_EQ(order, (std::vector<std::string>{"/fast", "/slow"}));
     EXPECT_EQ(server.maxConcurrent(), 2);
 }
@@ -309,9 +295,9 @@ TEST_F(HttpClientTest, CookiesAreSentBackAndWrittenToTheWritableFolder)
     Delivery first;
     Delivery second;
     sendRequest(HttpRequest::Type::GET, server.url("/login"), first);
-    ASSERT_TRUE(runUntil([&] { return first.calls > 0; }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return first.calls > 0; }));
     sendRequest(HttpRequest::Type::GET, server.url("/next"), second);
-    ASSERT_TRUE(runUntil([&] { return second.calls > 0; }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return second.calls > 0; }));
 
     const std::vector<RecordedRequest> seen = server.requests();
     ASSERT_EQ(seen.size(), 2u);
@@ -335,7 +321,7 @@ TEST_F(HttpClientTest, DestroyingWithPendingRequestsDeliversNothingAndFreesThem)
     for (int i = 0; i < 3; ++i) {
         sendRequest(new TrackedRequest(&destroyed[i]), HttpRequest::Type::GET, server.url("/p"), deliveries[i]);
     }
-    ASSERT_TRUE(runUntil([&] { return !server.requests().empty(); }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return !server.requests().empty(); }));
     const auto start = Clock::now();
     HttpClient::destroyInstance();
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 1.0);
@@ -357,11 +343,11 @@ TEST_F(HttpClientTest, ClearedQueuesDeliverNothing)
     for (int i = 0; i < 3; ++i) {
         sendRequest(new TrackedRequest(&destroyed[i]), HttpRequest::Type::GET, server.url("/c"), deliveries[i]);
     }
-    ASSERT_TRUE(runUntil([&] { return !server.requests().empty(); }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return !server.requests().empty(); }));
     HttpClient::getInstance()->clearResponseAndRequestQueue();
     // The one in flight still arrives; the two still queued never run.
-    ASSERT_TRUE(runUntil([&] { return deliveries[0].calls > 0; }));
-    runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(updateSchedulerUntil([&] { return deliveries[0].calls > 0; }));
+    updateSchedulerUntil([] { return false; }, 0.3);
     EXPECT_EQ(deliveries[1].calls + deliveries[2].calls, 0);
     EXPECT_TRUE(destroyed[1] && destroyed[2]);
     EXPECT_EQ(server.requests().size(), 1u);
@@ -384,7 +370,7 @@ TEST_F(HttpClientTest, LegacyTargetIsCalledAndRetainedWhileSet)
     EXPECT_EQ(listener->getReferenceCount(), 2u);
     HttpClient::getInstance()->send(request);
     request->release();
-    ASSERT_TRUE(runUntil([&] { return !listener->codes.empty(); }));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return !listener->codes.empty(); }));
     EXPECT_EQ(listener->codes, std::vector<long>{201});
     EXPECT_EQ(listener->getReferenceCount(), 1u);
     listener->release();
