@@ -5,6 +5,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Image.h"
 #include "engine/foundation/Log.h"
+#include "engine/platform/Device.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/TextureRegistry.h"
@@ -192,6 +193,54 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format)
     }
     _hasPremultipliedAlpha = image->hasPremultipliedAlpha();
     // A failed upload is a failure: a texture without pixels must not be cached as loaded.
+    return uploaded;
+}
+
+int Texture2D::textAlignCode(int hAlignment, int vAlignment)
+{
+    int vertical = 0;
+    switch (vAlignment) {
+    case 0: vertical = 0x10; break;
+    case 1: vertical = 0x30; break;
+    case 2: vertical = 0x20; break;
+    default: return 0;
+    }
+    const int horizontal = hAlignment == 0 ? 0x1 : (hAlignment == 1 ? 0x3 : 0x2);
+    return vertical | horizontal;
+}
+
+bool Texture2D::initWithString(const char* text, const FontDefinition& definition)
+{
+    if (text == nullptr || text[0] == '\0') return false;
+    const int code =
+        textAlignCode(static_cast<int>(definition._alignment), static_cast<int>(definition._vertAlignment));
+    if (code == 0) return false;
+    // The device renders in pixels.
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    FontDefinition scaled = definition;
+    scaled._fontSize = static_cast<int>(scale * static_cast<float>(definition._fontSize));
+    scaled._dimensions = Size(definition._dimensions.width * scale, definition._dimensions.height * scale);
+    scaled._strokeSize = definition._strokeSize * scale;
+    scaled._shadowEnabled = false;
+
+    int width = 0;
+    int height = 0;
+    bool premultiplied = false;
+    Data pixels = Device::getTextureDataForText(text, scaled, static_cast<Device::TextAlign>(code), width, height,
+                                                premultiplied);
+    if (pixels.isNull()) return false;
+
+    const PixelFormat target = getDefaultAlphaPixelFormat();
+    unsigned char* converted = pixels.getBytes();
+    int64_t convertedLen = pixels.getSize();
+    PixelFormat format = PixelFormat::RGBA8888;
+    if (target != PixelFormat::AUTO && target != PixelFormat::RGBA8888) {
+        format = convertDataToFormat(pixels.getBytes(), pixels.getSize(), PixelFormat::RGBA8888, target, &converted,
+                                     &convertedLen);
+    }
+    const bool uploaded = initWithData(converted, convertedLen, format, width, height, Size());
+    if (converted != pixels.getBytes()) std::free(converted);
+    _hasPremultipliedAlpha = premultiplied;
     return uploaded;
 }
 

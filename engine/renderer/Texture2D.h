@@ -19,6 +19,7 @@ struct MipmapInfo {
     int len = 0;
 };
 
+struct FontDefinition;
 class GLProgram;
 class Image;
 class SpriteFrame;
@@ -95,6 +96,12 @@ public:
     [[nodiscard]] bool initWithImage(Image* image);
     // From a decoded image, converted to pixelFormat when that is neither NONE nor AUTO.
     [[nodiscard]] bool initWithImage(Image* image, PixelFormat format);
+    // The text rendered by the device's system-font service; false for an empty text or when nothing was
+    // rendered.
+    [[nodiscard]] bool initWithString(const char* text, const FontDefinition& definition);
+    // The device's alignment code for a text box: vertical in the high nibble, horizontal in the low one;
+    // 0 for a vertical alignment outside TOP, CENTER and BOTTOM.
+    static int textAlignCode(int hAlignment, int vAlignment);
 
     // Replaces a rectangle of level 0 with pixels in the texture's own format.
     [[nodiscard]] bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);

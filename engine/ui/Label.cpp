@@ -11,12 +11,17 @@
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/DrawNode.h"
 #include "engine/scene/SpriteBatchNode.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/FontAtlas.h"
+#include "engine/ui/FontFNT.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace engine {
@@ -153,11 +158,28 @@ Label::~Label()
         _eventDispatcher->removeEventListener(_purgeTextureListener);
         _eventDispatcher->removeEventListener(_resetTextureListener);
     }
+    releaseSystemFontSprites();
+}
+
+void Label::releaseSystemFontSprites()
+{
+    if (_textSprite != nullptr) {
+        _textSprite->release();
+        _textSprite = nullptr;
+    }
+    if (_shadowNode != nullptr) {
+        _shadowNode->release();
+        _shadowNode = nullptr;
+    }
 }
 
 void Label::reset()
 {
+    releaseSystemFontSprites();
     removeAllChildrenWithCleanup(true);
+    _underlineNode = nullptr;
+    _boldEnabled = false;
+    _strikethroughEnabled = false;
     if (_reusedLetter != nullptr) {
         _reusedLetter->release();
         _reusedLetter = nullptr;
@@ -169,6 +191,7 @@ void Label::reset()
     _utf32Text.clear();
     _utf8Text.clear();
     _numberOfLines = 0;
+    _bmFontPath.clear();
     _fontConfig = TTFConfig();
     _systemFontDirty = false;
     _systemFont = "Helvetica";
@@ -249,7 +272,32 @@ bool Label::setTTFConfigInternal(const TTFConfig& ttfConfig)
         _currLabelEffect = LabelEffect::NORMAL;
     }
     updateShaderProgram();
-    if (_fontConfig.italics) setRotationSkewX(12.0f);
+    if (_fontConfig.italics) enableItalics();
+    if (_fontConfig.bold) enableBold();
+    if (_fontConfig.underline) enableUnderline();
+    if (_fontConfig.strikethrough) enableStrikethrough();
+    return true;
+}
+
+bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset, float fontSize)
+{
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasFNT(bmfontFilePath, imageOffset);
+    if (atlas == nullptr) {
+        reset();
+        return false;
+    }
+    if (std::fabs(fontSize) < 1.1920929e-7f) {
+        const auto* font = static_cast<FontFNT*>(atlas->getFont());
+        _bmFontSize = font != nullptr ? font->getNominalFontSize() / Director::getInstance()->getContentScaleFactor()
+                                      : 0.0f;
+    } else if (fontSize > 0.0f) {
+        _bmFontSize = fontSize;
+    }
+    _bmFontPath = bmfontFilePath;
+    _currentLabelType = LabelType::BMFONT;
+    // The same font at a new size keeps its atlas but needs a new layout.
+    _contentDirty = true;
+    setFontAtlas(atlas);
     return true;
 }
 
@@ -380,6 +428,22 @@ void Label::setBlendFunc(const BlendFunc& blendFunc)
 {
     _blendFunc = blendFunc;
     _blendFuncDirty = true;
+    if (_textSprite != nullptr) _textSprite->setBlendFunc(blendFunc);
+    if (_shadowNode != nullptr) _shadowNode->setBlendFunc(blendFunc);
+}
+
+void Label::setGlobalZOrder(float globalZOrder)
+{
+    Node::setGlobalZOrder(globalZOrder);
+    if (_textSprite != nullptr) _textSprite->setGlobalZOrder(globalZOrder);
+    if (_shadowNode != nullptr) _shadowNode->setGlobalZOrder(globalZOrder);
+}
+
+void Label::setCameraMask(std::uint16_t mask, bool applyChildren)
+{
+    Node::setCameraMask(mask, applyChildren);
+    if (_textSprite != nullptr) _textSprite->setCameraMask(mask, applyChildren);
+    if (_shadowNode != nullptr) _shadowNode->setCameraMask(mask, applyChildren);
 }
 
 void Label::setDimensions(float width, float height)
@@ -459,7 +523,7 @@ float Label::getRenderingFontSize() const
     case LabelType::BMFONT:
         return _bmFontSize;
     case LabelType::CHARMAP:
-        return _lineHeight * _bmfontScale;
+        return _textSprite != nullptr ? 0.0f : _lineHeight * _bmfontScale;
     }
     return 0.0f;
 }
@@ -478,6 +542,7 @@ void Label::updateContent()
         }
         _systemFontDirty = false;
     }
+    releaseSystemFontSprites();
     bool finished = true;
     if (_fontAtlas != nullptr) {
         std::u32string utf32;
@@ -485,9 +550,11 @@ void Label::updateContent()
         computeHorizontalKernings(_utf32Text);
         finished = alignText();
     } else {
-        // No text-to-bitmap service renders system-font text here: the label shows nothing.
-        setContentSize(Size::ZERO);
+        const FontDefinition definition = getFontDefinition();
+        createSpriteForSystemFont(definition);
+        if (_shadowEnabled) createShadowSpriteForSystemFont(definition);
     }
+    if (_underlineNode != nullptr) drawUnderline();
     if (finished) _contentDirty = false;
 }
 
@@ -529,12 +596,20 @@ void Label::removeAllChildrenWithCleanup(bool cleanup)
 void Label::updateDisplayedColor(const RGBByteColor& parentColor)
 {
     Node::updateDisplayedColor(parentColor);
+    if (_textSprite != nullptr) _textSprite->updateDisplayedColor(_displayedColor);
+    if (_shadowNode != nullptr) _shadowNode->updateDisplayedColor(_displayedColor);
+    // The underline's lines carry the colour.
+    if (_underlineNode != nullptr) _contentDirty = true;
     for (auto& entry : _letters) entry.second->updateDisplayedColor(_displayedColor);
 }
 
 void Label::updateDisplayedOpacity(std::uint8_t parentOpacity)
 {
     Node::updateDisplayedOpacity(parentOpacity);
+    if (_textSprite != nullptr) {
+        _textSprite->updateDisplayedOpacity(_displayedOpacity);
+        if (_shadowNode != nullptr) _shadowNode->updateDisplayedOpacity(_displayedOpacity);
+    }
     for (auto& entry : _letters) entry.second->updateDisplayedOpacity(_displayedOpacity);
 }
 
@@ -583,7 +658,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t
         _shadowDirty = false;
     }
     const bool visibleByCamera = isVisitableByVisitingCamera();
-    if (_children.empty() && !visibleByCamera) return;
+    if (_children.empty() && _textSprite == nullptr && !visibleByCamera) return;
 
     _director->pushMatrix(MatrixStackType::MODELVIEW);
     _director->loadMatrix(MatrixStackType::MODELVIEW, _modelViewTransform);
@@ -603,7 +678,12 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t
 
 void Label::drawSelf(bool visibleByCamera, Renderer* renderer, std::uint32_t flags)
 {
-    if (visibleByCamera && !_utf8Text.empty()) draw(renderer, _modelViewTransform, flags);
+    if (_textSprite != nullptr) {
+        if (_shadowNode != nullptr) _shadowNode->visit(renderer, _modelViewTransform, flags);
+        _textSprite->visit(renderer, _modelViewTransform, flags);
+    } else if (visibleByCamera && !_utf8Text.empty()) {
+        draw(renderer, _modelViewTransform, flags);
+    }
 }
 
 void Label::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
@@ -616,11 +696,23 @@ void Label::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     }
     if (!_insideBounds) return;
-    // Bitmap-font and char-map labels would draw as one quad command; only the atlas kinds built here reach
-    // this point, and they draw through the custom command.
-    _customCommand.init(_globalZOrder, transform, static_cast<int>(flags));
-    _customCommand.func = [this, transform, transformUpdated] { onDraw(transform, transformUpdated); };
-    renderer->addCommand(&_customCommand);
+    if (_shadowEnabled || _currentLabelType == LabelType::TTF || _currentLabelType == LabelType::SYSTEM_FONT) {
+        _customCommand.init(_globalZOrder, transform, static_cast<int>(flags));
+        _customCommand.func = [this, transform, transformUpdated] { onDraw(transform, transformUpdated); };
+        renderer->addCommand(&_customCommand);
+        return;
+    }
+    // Bitmap fonts and char maps have one page and batch with other quads.
+    updateLetterTransforms();
+    TextureAtlas* atlas = _batchNodes[0]->getTextureAtlas();
+    _quadCommand.init(_globalZOrder, atlas->getTexture(), getGLProgramState(), _blendFunc, atlas->getQuads(),
+                      static_cast<int>(atlas->getTotalQuads()), transform, flags);
+    renderer->addCommand(&_quadCommand);
+}
+
+void Label::updateLetterTransforms()
+{
+    for (auto& entry : _letters) entry.second->updateTransform();
 }
 
 void Label::onDraw(const Mat4& transform, bool /*transformUpdated*/)
@@ -629,8 +721,9 @@ void Label::onDraw(const Mat4& transform, bool /*transformUpdated*/)
     if (program == nullptr) return;
     program->use();
     GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+    if (_shadowEnabled) onDrawShadow(program, _boldEnabled ? _textColorF : _shadowColor4F);
     program->setUniformsForBuiltins(transform);
-    for (auto& entry : _letters) entry.second->updateTransform();
+    updateLetterTransforms();
     if (_currentLabelType == LabelType::TTF) {
         const RGBAFloatColor& effect = _effectColorF;
         const RGBAFloatColor& text = _textColorF;
@@ -654,6 +747,39 @@ void Label::onDraw(const Mat4& transform, bool /*transformUpdated*/)
         }
     }
     drawAllPages();
+}
+
+void Label::onDrawShadow(GLProgram* program, const RGBAFloatColor& shadowColor)
+{
+    if (_currentLabelType == LabelType::TTF) {
+        if (_currLabelEffect == LabelEffect::OUTLINE) {
+            program->setUniformLocationWith1i(_uniformEffectType, 2);
+            program->setUniformLocationWith4f(_uniformEffectColor, shadowColor.r, shadowColor.g, shadowColor.b,
+                                              shadowColor.a);
+        } else {
+            program->setUniformLocationWith4f(_uniformTextColor, shadowColor.r, shadowColor.g, shadowColor.b,
+                                              shadowColor.a);
+            if (_currLabelEffect == LabelEffect::GLOW) {
+                program->setUniformLocationWith4f(_uniformEffectColor, shadowColor.r, shadowColor.g, shadowColor.b,
+                                                  shadowColor.a);
+            }
+        }
+        program->setUniformsForBuiltins(_shadowTransform);
+        updateLetterTransforms();
+        drawAllPages();
+        return;
+    }
+    const RGBByteColor oldColor = _realColor;
+    const std::uint8_t oldOpacity = _displayedOpacity;
+    _displayedOpacity = static_cast<std::uint8_t>(shadowColor.a * (oldOpacity / 255.0f) * 255.0f);
+    setColor(RGBByteColor(static_cast<std::uint8_t>(shadowColor.r * 255.0f),
+                          static_cast<std::uint8_t>(shadowColor.g * 255.0f),
+                          static_cast<std::uint8_t>(shadowColor.b * 255.0f)));
+    program->setUniformsForBuiltins(_shadowTransform);
+    updateLetterTransforms();
+    drawAllPages();
+    _displayedOpacity = oldOpacity;
+    setColor(oldColor);
 }
 
 void Label::drawAllPages()
@@ -691,6 +817,298 @@ void Label::onResetFontAtlas(FontAtlas* atlas)
     std::vector<int> indices;
     for (const auto& entry : _letters) indices.push_back(entry.first);
     for (int index : indices) getLetter(index);
+}
+
+// ---- system font ----
+
+FontDefinition Label::getFontDefinition() const
+{
+    FontDefinition definition;
+    definition._fontName = _systemFont;
+    definition._fontSize = static_cast<int>(_systemFontSize);
+    definition._alignment = _hAlignment;
+    definition._vertAlignment = _vAlignment;
+    definition._dimensions = Size(_labelWidth, _labelHeight);
+    definition._fontFillColor = RGBByteColor(_textColor.r, _textColor.g, _textColor.b);
+    definition._fontAlpha = _textColor.a;
+    definition._shadowEnabled = false;
+    definition._enableWrap = _enableWrap;
+    definition._overflow = static_cast<int>(_overflow);
+    if (_currLabelEffect == LabelEffect::OUTLINE && _outlineSize > 0.0f) {
+        definition._strokeEnabled = true;
+        definition._strokeSize = _outlineSize;
+        definition._strokeColor = RGBByteColor(static_cast<std::uint8_t>(static_cast<int>(_effectColorF.r * 255)),
+                                               static_cast<std::uint8_t>(static_cast<int>(_effectColorF.g * 255)),
+                                               static_cast<std::uint8_t>(static_cast<int>(_effectColorF.b * 255)));
+        definition._strokeAlpha = static_cast<std::uint8_t>(static_cast<int>(_effectColorF.a * 255));
+    } else {
+        definition._strokeEnabled = false;
+    }
+    return definition;
+}
+
+void Label::setFontDefinition(const FontDefinition& textDefinition)
+{
+    setSystemFontName(textDefinition._fontName);
+    setSystemFontSize(static_cast<float>(textDefinition._fontSize));
+    _hAlignment = textDefinition._alignment;
+    _vAlignment = textDefinition._vertAlignment;
+    setDimensions(textDefinition._dimensions.width, textDefinition._dimensions.height);
+    const RGBByteColor& fill = textDefinition._fontFillColor;
+    setTextColor(RGBAByteColor(fill.r, fill.g, fill.b, textDefinition._fontAlpha));
+    if (textDefinition._strokeEnabled && textDefinition._strokeSize > 0.0f) {
+        const RGBByteColor& stroke = textDefinition._strokeColor;
+        enableOutline(RGBAByteColor(stroke.r, stroke.g, stroke.b, textDefinition._strokeAlpha),
+                      static_cast<int>(textDefinition._strokeSize));
+    }
+    if (textDefinition._shadowEnabled) {
+        enableShadow(RGBAByteColor(0, 0, 0, static_cast<std::uint8_t>(textDefinition._shadowOpacity * 255)),
+                     textDefinition._shadowOffset, static_cast<int>(textDefinition._shadowBlur));
+    }
+}
+
+// Gives the system-font sprite or shadow the label's drawing state.
+namespace {
+
+bool sameColour(const RGBAFloatColor& a, const RGBAFloatColor& b)
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+void adoptLabelState(Sprite* sprite, const Label& label, bool blendFuncDirty)
+{
+    if (blendFuncDirty) sprite->setBlendFunc(label.getBlendFunc());
+    sprite->setCameraMask(label.getCameraMask());
+    sprite->setGlobalZOrder(label.getGlobalZOrder());
+    sprite->setAnchorPoint(Vec2(0.0f, 0.0f));
+    sprite->retain();
+    sprite->updateDisplayedColor(label.getDisplayedColor());
+    sprite->updateDisplayedOpacity(label.getDisplayedOpacity());
+}
+
+} // namespace
+
+void Label::createSpriteForSystemFont(const FontDefinition& definition)
+{
+    _currentLabelType = LabelType::SYSTEM_FONT;
+    auto* texture = new (std::nothrow) Texture2D();
+    if (texture == nullptr) return;
+    // An empty or unrenderable text leaves an empty texture and so a zero content size.
+    (void)texture->initWithString(_utf8Text.c_str(), definition);
+    _textSprite = Sprite::createWithTexture(texture);
+    texture->release();
+    if (_textSprite == nullptr) {
+        setContentSize(Size::ZERO);
+        return;
+    }
+    setContentSize(_textSprite->getContentSize());
+    adoptLabelState(_textSprite, *this, _blendFuncDirty);
+}
+
+void Label::createShadowSpriteForSystemFont(const FontDefinition& definition)
+{
+    if (_textSprite == nullptr) return;
+    if (!definition._strokeEnabled && definition._fontFillColor == _shadowColor3B &&
+        definition._fontAlpha == _shadowOpacity) {
+        _shadowNode = Sprite::createWithTexture(_textSprite->getTexture());
+    } else {
+        FontDefinition shadowDefinition = definition;
+        shadowDefinition._fontFillColor = _shadowColor3B;
+        shadowDefinition._fontAlpha = _shadowOpacity;
+        shadowDefinition._strokeColor = _shadowColor3B;
+        shadowDefinition._strokeAlpha = _shadowOpacity;
+        auto* texture = new (std::nothrow) Texture2D();
+        if (texture == nullptr) return;
+        (void)texture->initWithString(_utf8Text.c_str(), shadowDefinition);
+        _shadowNode = Sprite::createWithTexture(texture);
+        texture->release();
+    }
+    if (_shadowNode == nullptr) return;
+    adoptLabelState(_shadowNode, *this, _blendFuncDirty);
+    _shadowNode->setPosition(Vec2(_shadowOffset.width, _shadowOffset.height));
+}
+
+// ---- effects ----
+
+void Label::enableOutline(const RGBAByteColor& outlineColor, int outlineSize)
+{
+    if (outlineSize <= 0 && _currLabelEffect != LabelEffect::OUTLINE) return;
+    const RGBAFloatColor colour(outlineColor.r / 255.0f, outlineColor.g / 255.0f, outlineColor.b / 255.0f,
+                                outlineColor.a / 255.0f);
+    if (_currentLabelType == LabelType::TTF) {
+        _effectColorF = colour;
+        if (outlineSize >= 1 && _fontConfig.outlineSize != outlineSize) {
+            TTFConfig config = _fontConfig;
+            config.outlineSize = outlineSize;
+            setTTFConfig(config);
+        }
+    } else if (!sameColour(_effectColorF, colour) || _outlineSize != static_cast<float>(outlineSize)) {
+        _effectColorF = colour;
+        _currLabelEffect = LabelEffect::OUTLINE;
+        _contentDirty = true;
+    }
+    _outlineSize = static_cast<float>(outlineSize);
+}
+
+void Label::enableGlow(const RGBAByteColor& glowColor)
+{
+    if (_currentLabelType != LabelType::TTF) return;
+    if (!_fontConfig.distanceFieldEnabled) {
+        TTFConfig config = _fontConfig;
+        config.outlineSize = 0;
+        config.distanceFieldEnabled = true;
+        setTTFConfig(config);
+        _contentDirty = true;
+    }
+    _currLabelEffect = LabelEffect::GLOW;
+    _effectColorF = RGBAFloatColor(glowColor.r / 255.0f, glowColor.g / 255.0f, glowColor.b / 255.0f,
+                                   glowColor.a / 255.0f);
+    updateShaderProgram();
+}
+
+void Label::enableShadow(const RGBAByteColor& shadowColor, const Size& offset, int /*blurRadius*/)
+{
+    _shadowEnabled = true;
+    _shadowDirty = true;
+    _shadowOffset = offset;
+    const RGBByteColor previous = _shadowColor3B;
+    _shadowColor3B = RGBByteColor(shadowColor.r, shadowColor.g, shadowColor.b);
+    _shadowOpacity = shadowColor.a;
+    if (!_systemFontDirty && !_contentDirty && _textSprite != nullptr) {
+        if (_shadowNode == nullptr) {
+            createShadowSpriteForSystemFont(getFontDefinition());
+        } else if (previous != _shadowColor3B) {
+            _shadowNode->release();
+            _shadowNode = nullptr;
+            createShadowSpriteForSystemFont(getFontDefinition());
+        } else {
+            _shadowNode->setPosition(Vec2(offset.width, offset.height));
+        }
+    }
+    _shadowColor4F = RGBAFloatColor(shadowColor.r / 255.0f, shadowColor.g / 255.0f, shadowColor.b / 255.0f,
+                                    shadowColor.a / 255.0f);
+    if (_currentLabelType == LabelType::BMFONT || _currentLabelType == LabelType::CHARMAP) {
+        Texture2D* page = _fontAtlas != nullptr ? _fontAtlas->getTexture(0) : nullptr;
+        setGLProgramState(
+            GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, page));
+    }
+}
+
+void Label::enableBold()
+{
+    if (_boldEnabled) return;
+    enableShadow(RGBAByteColor::WHITE, Size(0.9f, 0.0f), 0);
+    if (_currentLabelType != LabelType::SYSTEM_FONT) setAdditionalKerning(_additionalKerning + 1.0f);
+    _boldEnabled = true;
+}
+
+void Label::enableUnderline()
+{
+    if (_underlineNode != nullptr) return;
+    _underlineNode = DrawNode::create(2.0f);
+    if (_underlineNode == nullptr) return;
+    addChild(_underlineNode, 100000);
+    _contentDirty = true;
+}
+
+void Label::enableStrikethrough()
+{
+    if (_strikethroughEnabled) return;
+    enableUnderline();
+    _strikethroughEnabled = true;
+}
+
+void Label::enableItalics()
+{
+    setRotationSkewX(12.0f);
+}
+
+void Label::disableEffect()
+{
+    disableEffect(LabelEffect::ALL);
+}
+
+void Label::disableEffect(LabelEffect effect)
+{
+    switch (effect) {
+    case LabelEffect::OUTLINE:
+        if (_currLabelEffect != LabelEffect::OUTLINE) break;
+        if (_currentLabelType == LabelType::TTF) {
+            TTFConfig config = _fontConfig;
+            config.outlineSize = 0;
+            setTTFConfig(config);
+        }
+        _currLabelEffect = LabelEffect::NORMAL;
+        _contentDirty = true;
+        break;
+    case LabelEffect::SHADOW:
+        if (!_shadowEnabled) break;
+        _shadowEnabled = false;
+        if (_shadowNode != nullptr) {
+            _shadowNode->release();
+            _shadowNode = nullptr;
+        }
+        updateShaderProgram();
+        break;
+    case LabelEffect::GLOW:
+        if (_currLabelEffect != LabelEffect::GLOW) break;
+        _currLabelEffect = LabelEffect::NORMAL;
+        updateShaderProgram();
+        break;
+    case LabelEffect::ITALICS:
+        setRotationSkewX(0.0f);
+        break;
+    case LabelEffect::BOLD:
+        if (!_boldEnabled) break;
+        _boldEnabled = false;
+        if (_currentLabelType != LabelType::SYSTEM_FONT) setAdditionalKerning(_additionalKerning - 1.0f);
+        disableEffect(LabelEffect::SHADOW);
+        break;
+    case LabelEffect::UNDERLINE:
+        if (_underlineNode == nullptr) break;
+        removeChild(_underlineNode, true);
+        _underlineNode = nullptr;
+        break;
+    case LabelEffect::STRIKETHROUGH:
+        _strikethroughEnabled = false;
+        disableEffect(LabelEffect::UNDERLINE);
+        break;
+    case LabelEffect::ALL:
+        for (LabelEffect each : {LabelEffect::SHADOW, LabelEffect::GLOW, LabelEffect::OUTLINE, LabelEffect::ITALICS,
+                                 LabelEffect::BOLD, LabelEffect::UNDERLINE, LabelEffect::STRIKETHROUGH}) {
+            disableEffect(each);
+        }
+        break;
+    case LabelEffect::NORMAL:
+        break;
+    }
+}
+
+void Label::drawUnderline()
+{
+    _underlineNode->clear();
+    if (_numberOfLines > 0) {
+        const float step = _textDesiredHeight / static_cast<float>(_numberOfLines);
+        _underlineNode->setLineWidth(step / 6.0f);
+        const RGBAFloatColor colour(_displayedColor.r / 255.0f, _displayedColor.g / 255.0f,
+                                    _displayedColor.b / 255.0f, 1.0f);
+        const size_t recorded = std::min(_linesOffsetX.size(), _linesWidth.size());
+        const int drawn = std::min(_numberOfLines, static_cast<int>(recorded));
+        for (int i = 0; i < drawn; ++i) {
+            const float offsetX = _linesOffsetX.at(static_cast<size_t>(i));
+            float y = step * static_cast<float>(_numberOfLines - 1 - i);
+            if (_strikethroughEnabled) y += step / 2.0f;
+            _underlineNode->drawLine(Vec2(offsetX, y), Vec2(offsetX + _linesWidth.at(static_cast<size_t>(i)), y),
+                                     colour);
+        }
+    } else if (_textSprite != nullptr) {
+        const Size size = _textSprite->getContentSize();
+        _underlineNode->setLineWidth(size.height / 6.0f);
+        const float y = _strikethroughEnabled ? size.height / 2.0f : 0.0f;
+        const RGBByteColor& shown = _textSprite->getDisplayedColor();
+        _underlineNode->drawLine(Vec2(0.0f, y), Vec2(size.width, y),
+                                 RGBAFloatColor(shown.r / 255.0f, shown.g / 255.0f, shown.b / 255.0f, 1.0f));
+    }
 }
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/foundation/Geometry.h"
 #include "engine/foundation/Mat4.h"
 #include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/QuadCommand.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TextureProtocol.h"
@@ -22,6 +23,7 @@
 
 namespace engine {
 
+class DrawNode;
 class EventListenerCustom;
 class FontAtlas;
 class SpriteBatchNode;
@@ -94,6 +96,10 @@ public:
 
     virtual bool setTTFConfig(const TTFConfig& ttfConfig);
     virtual TTFConfig getTTFConfig() const { return _fontConfig; }
+    // A size of 0 takes the font's own size; false (after a reset) when the font cannot be loaded.
+    virtual bool setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset = Vec2(),
+                                   float fontSize = 0.0f);
+    const std::string& getBMFontFilePath() const { return _bmFontPath; }
 
     virtual void setSystemFontName(const std::string& fontName);
     virtual const std::string& getSystemFontName() const { return _systemFont; }
@@ -108,12 +114,34 @@ public:
     virtual void setTextColor(const RGBAByteColor& color);
     const RGBAByteColor& getTextColor() const { return _textColor; }
 
+    // The blur radius is not used.
+    virtual void enableShadow(const RGBAByteColor& shadowColor, const Size& offset, int blurRadius = 0);
+    // A size of -1 changes only the colour of an outline already on.
+    virtual void enableOutline(const RGBAByteColor& outlineColor, int outlineSize = -1);
+    // Distance-field TrueType labels only.
+    virtual void enableGlow(const RGBAByteColor& glowColor);
+    void enableBold();
+    void enableUnderline();
+    void enableStrikethrough();
+    void enableItalics();
+    virtual void disableEffect();
+    virtual void disableEffect(LabelEffect effect);
+    LabelEffect getLabelEffectType() const { return _currLabelEffect; }
+    bool isShadowEnabled() const { return _shadowEnabled; }
+    bool isBoldEnabled() const { return _boldEnabled; }
+
+    // System-font set-up from a description of the text.
+    virtual void setFontDefinition(const FontDefinition& textDefinition);
+    FontDefinition getFontDefinition() const;
+
     virtual void updateContent();
     // A sprite standing for one letter, added as a child; null when the letter has no quad.
     virtual Sprite* getLetter(int letterIndex);
 
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
     void setBlendFunc(const BlendFunc& blendFunc) override;
+    void setGlobalZOrder(float globalZOrder) override;
+    void setCameraMask(std::uint16_t mask, bool applyChildren = true) override;
 
     virtual void setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled = false, bool useA8Shader = false);
     FontAtlas* getFontAtlas() const { return _fontAtlas; }
@@ -185,6 +213,12 @@ protected:
     void drawSelf(bool visibleByCamera, Renderer* renderer, std::uint32_t flags);
     void onDraw(const Mat4& transform, bool transformUpdated);
     void drawAllPages();
+    void onDrawShadow(GLProgram* program, const RGBAFloatColor& shadowColor);
+    void updateLetterTransforms();
+    void createSpriteForSystemFont(const FontDefinition& definition);
+    void createShadowSpriteForSystemFont(const FontDefinition& definition);
+    void releaseSystemFontSprites();
+    void drawUnderline();
     void onPurgeFontAtlas(FontAtlas* atlas);
     void onResetFontAtlas(FontAtlas* atlas);
 
@@ -219,10 +253,14 @@ protected:
     std::u32string _utf32Text;
     std::string _utf8Text;
     int _numberOfLines = 0;
+    std::string _bmFontPath;
     TTFConfig _fontConfig;
+    float _outlineSize = 0.0f;
     bool _systemFontDirty = false;
     std::string _systemFont = "Helvetica";
     float _systemFontSize = 12.0f;
+    Sprite* _textSprite = nullptr;
+    Sprite* _shadowNode = nullptr;
     FontAtlas* _fontAtlas = nullptr;
     std::vector<SpriteBatchNode*> _batchNodes;
     std::vector<LetterInfo> _lettersInfo;
@@ -251,6 +289,7 @@ protected:
     RGBAFloatColor _effectColorF = RGBAFloatColor(0.0f, 0.0f, 0.0f, 1.0f);
     RGBAByteColor _textColor = RGBAByteColor::WHITE;
     RGBAFloatColor _textColorF = RGBAFloatColor(1.0f, 1.0f, 1.0f, 1.0f);
+    QuadCommand _quadCommand;
     CustomCommand _customCommand;
     Mat4 _shadowTransform;
     GLint _uniformEffectColor = -1;
@@ -262,6 +301,8 @@ protected:
     bool _shadowEnabled = false;
     Size _shadowOffset;
     RGBAFloatColor _shadowColor4F;
+    RGBByteColor _shadowColor3B;
+    std::uint8_t _shadowOpacity = 0;
     bool _blendFuncDirty = false;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     bool _insideBounds = true;
@@ -275,6 +316,9 @@ protected:
     float _bmfontScale = 1.0f;
     Overflow _overflow = Overflow::NONE;
     float _originalFontSize = 0.0f;
+    bool _boldEnabled = false;
+    DrawNode* _underlineNode = nullptr;
+    bool _strikethroughEnabled = false;
 };
 
 } // namespace engine

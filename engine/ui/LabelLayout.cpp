@@ -7,6 +7,7 @@
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/scene/SpriteBatchNode.h"
 #include "engine/ui/FontAtlas.h"
+#include "engine/ui/FontFNT.h"
 
 #include <algorithm>
 #include <cmath>
@@ -270,6 +271,11 @@ float Label::updateBMFontScale()
 {
     // Bitmap fonts scale their metrics to the requested size; no other font kind is scaled.
     _bmfontScale = 1.0f;
+    if (_currentLabelType != LabelType::BMFONT || _fontAtlas == nullptr) return _bmfontScale;
+    const auto* font = static_cast<const FontFNT*>(_fontAtlas->getFont());
+    const int nominal = font != nullptr ? font->getNominalFontSize() : 0;
+    // A font without a size line cannot be scaled.
+    if (nominal != 0) _bmfontScale = _bmFontSize * contentScaleFactor() / static_cast<float>(nominal);
     return _bmfontScale;
 }
 
