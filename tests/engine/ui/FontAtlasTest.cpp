@@ -41,22 +41,6 @@ Glyph glyphOf(FontFreeType* font, uint64_t code)
     return g;
 }
 
-const char* kVertex = R"(
-attribute vec2 a_position;
-uniform vec4 u_rect;
-varying vec2 v_uv;
-void main() {
-    vec2 t = a_position * 0.5 + 0.5;
-    v_uv = vec2(mix(u_rect.x, u_rect.z, t.x), mix(u_rect.w, u_rect.y, t.y));
-    gl_Position = vec4(a_position, 0.0, 1.0);
-})";
-
-const char* kFragment = R"(
-precision mediump float;
-uniform sampler2D u_texture;
-varying vec2 v_uv;
-void main() { gl_FragColor = vec4(texture2D(u_texture, v_uv).a, 0.0, 0.0, 1.0); })";
-
 class FontAtlasTest : public bqtest::FontFixture {
 protected:
     void TearDown() override
@@ -81,32 +65,9 @@ protected:
         return definition;
     }
 
-    // Page texels (alpha) of a window of at most 64 x 64 at a page position, read back through GL.
     std::vector<int> pageTexels(int page, int u, int v, int width, int height)
     {
-        std::string error;
-        const unsigned int program = bqtest::buildProgram(kVertex, kFragment, &error);
-        EXPECT_NE(program, 0u) << error;
-        glUseProgram(program);
-        glViewport(0, 0, width, height);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, atlas->getTexture(page)->getName());
-        glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
-        const float s = FontAtlas::CacheTextureWidth;
-        glUniform4f(glGetUniformLocation(program, "u_rect"), u / s, v / s, (u + width) / s, (v + height) / s);
-        const float quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
-        glEnableVertexAttribArray(0);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        std::vector<int> texels(size_t(width * height));
-        for (int row = 0; row < height; ++row) {
-            for (int col = 0; col < width; ++col) {
-                texels[size_t(row * width + col)] = int(pixel(col, height - 1 - row) >> 24);
-            }
-        }
-        glDeleteProgram(program);
-        return texels;
+        return bqtest::readPageTexels(atlas->getTexture(page), u, v, width, height);
     }
 
     // The page holds the letter's glyph at its cell, one pixel in from the cell's corner.

@@ -11,6 +11,10 @@
 #include "engine/ui/FontFreeType.h"
 #include "tests/support/GLTest.h"
 #include "tests/support/TempDir.h"
+#include <vector>
+#include <GLES2/gl2.h>
+#include "engine/ui/FontAtlas.h"
+#include "engine/renderer/Texture2D.h"
 
 #include <cstdint>
 #include <string>
@@ -98,5 +102,54 @@ protected:
     TempDir base;
     std::string fontBytes;
 };
+
+// Alpha of a window (at most the framebuffer's size) of an atlas page at a page position, drawn 1:1 with
+// nearest filtering into the current framebuffer and read back; row 0 is the window's top.
+inline std::vector<int> readPageTexels(engine::Texture2D* page, int u, int v, int width, int height)
+{
+    static const char* vertex = R"(
+attribute vec2 a_position;
+uniform vec4 u_rect;
+varying vec2 v_uv;
+void main() {
+    vec2 t = a_position * 0.5 + 0.5;
+    v_uv = vec2(mix(u_rect.x, u_rect.z, t.x), mix(u_rect.w, u_rect.y, t.y));
+    gl_Position = vec4(a_position, 0.0, 1.0);
+})";
+    static const char* fragment = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_uv;
+void main() { gl_FragColor = vec4(texture2D(u_texture, v_uv).a, 0.0, 0.0, 1.0); })";
+    std::string error;
+    const unsigned int program = buildProgram(vertex, fragment, &error);
+    EXPECT_NE(program, 0u) << error;
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glUseProgram(program);
+    glViewport(0, 0, width, height);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, page->getName());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
+    const float s = engine::FontAtlas::CacheTextureWidth;
+    glUniform4f(glGetUniformLocation(program, "u_rect"), u / s, v / s, (u + width) / s, (v + height) / s);
+    const float quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
+    glEnableVertexAttribArray(0);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    std::vector<uint8_t> rgba(size_t(width * height * 4));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<int> texels(size_t(width * height));
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col)
+            texels[size_t(row * width + col)] = rgba[size_t(((height - 1 - row) * width + col) * 4)];
+    glDeleteProgram(program);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    return texels;
+}
 
 } // namespace bqtest
