@@ -1,8 +1,11 @@
 #include "engine/ui/FontAtlasCache.h"
 
 #include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtils.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/ui/FontAtlas.h"
+#include "engine/ui/FontCharMap.h"
 #include "engine/ui/FontFNT.h"
 #include "engine/ui/FontFreeType.h"
 
@@ -52,6 +55,39 @@ FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fontFileName, cons
     const auto found = _atlasMap.find(key);
     if (found != _atlasMap.end()) return found->second;
     return findOrAdd(key, FontFNT::create(fullPath, imageOffset));
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& plistFile)
+{
+    if (FontAtlas* cached = find(plistFile)) return cached;
+    return findOrAdd(plistFile, FontCharMap::create(plistFile));
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
+{
+    if (texture == nullptr) {
+        log("FontAtlasCache: no char-map atlas for a null texture");
+        return nullptr;
+    }
+    const std::string key =
+        StringUtils::format("name:%u_%d_%d_%d", texture->getName(), itemWidth, itemHeight, startCharMap);
+    if (FontAtlas* cached = find(key)) return cached;
+    return findOrAdd(key, FontCharMap::create(texture, itemWidth, itemHeight, startCharMap));
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
+                                               int startCharMap)
+{
+    const std::string key =
+        StringUtils::format("%d %d %d %s", itemWidth, itemHeight, startCharMap, charMapFile.c_str());
+    if (FontAtlas* cached = find(key)) return cached;
+    return findOrAdd(key, FontCharMap::create(charMapFile, itemWidth, itemHeight, startCharMap));
+}
+
+FontAtlas* FontAtlasCache::find(const std::string& key)
+{
+    const auto found = _atlasMap.find(key);
+    return found != _atlasMap.end() ? found->second : nullptr;
 }
 
 FontAtlas* FontAtlasCache::findOrAdd(const std::string& key, Font* font)

@@ -10,6 +10,7 @@
 namespace engine {
 
 class FontAtlas;
+class Texture2D;
 
 // A TrueType font as a label asks for it.
 struct TTFConfig {
@@ -47,6 +48,15 @@ public:
     // The cached atlas of a BMFont file at an image offset (pixels), or a new one; null when the file or its
     // page image cannot be loaded. Same ownership as getFontAtlasTTF.
     static FontAtlas* getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset = Vec2());
+    // The cached atlas of a char-map property list (keyed by the name as given), or a new one; null when the
+    // list's image cannot be loaded. Same ownership as getFontAtlasTTF.
+    static FontAtlas* getFontAtlasCharMap(const std::string& plistFile);
+    // The cached atlas of a char-map texture (keyed by its GL name) cut into cells of the item size (pixels)
+    // from the first character, or a new one; null for a null texture or a cell size that is not positive.
+    static FontAtlas* getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
+    // The same for an image file (keyed by the name as given); null when the image cannot be loaded.
+    static FontAtlas* getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
+                                          int startCharMap);
     // Gives back one reference; the entry goes when the cache held the last other one. False when the atlas
     // is null or not cached.
     static bool releaseFontAtlas(FontAtlas* atlas);
@@ -56,6 +66,8 @@ public:
 private:
     // The cached atlas of the key, or the atlas of a new font stored under it.
     static FontAtlas* findOrAdd(const std::string& key, Font* font);
+    // The cached atlas of the key, or null.
+    static FontAtlas* find(const std::string& key);
     static std::string makeTTFKey(const TTFConfig& config);
 
     static std::unordered_map<std::string, FontAtlas*> _atlasMap;

@@ -101,6 +101,14 @@ public:
                                    float fontSize = 0.0f);
     const std::string& getBMFontFilePath() const { return _bmFontPath; }
 
+    // A character map: an image cut into cells of the item size (pixels), one letter per cell counting up from
+    // the first character. False (after a reset) when the image cannot be loaded.
+    virtual bool setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
+    // The same over a texture; false (after a reset) for a null texture or a cell size that is not positive.
+    virtual bool setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
+    // The same from a char-map property list; false (after a reset) when its image cannot be loaded.
+    virtual bool setCharMap(const std::string& plistFile);
+
     virtual void setSystemFontName(const std::string& fontName);
     virtual const std::string& getSystemFontName() const { return _systemFont; }
     virtual void setSystemFontSize(float fontSize);
@@ -208,6 +216,8 @@ protected:
 
     void reset();
     bool setTTFConfigInternal(const TTFConfig& ttfConfig);
+    // Takes a char-map atlas from the cache, or resets the label when there is none.
+    bool setCharMapAtlas(FontAtlas* atlas);
     void releaseAtlasPages();
     bool computeHorizontalKernings(const std::u32string& text);
     void drawSelf(bool visibleByCamera, Renderer* renderer, std::uint32_t flags);
