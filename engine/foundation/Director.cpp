@@ -3,6 +3,7 @@
 #include "engine/foundation/AsyncTaskPool.h"
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Configuration.h"
+#include "engine/foundation/Console.h"
 #include "engine/foundation/EventCustom.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/FileUtils.h"
@@ -100,6 +101,18 @@ const char* const Director::EVENT_AFTER_UPDATE = "director_after_update";
 const char* const Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
 const char* const Director::EVENT_RESET = "director_reset";
 
+namespace {
+
+// Every logged line goes to the singleton's console while it has one.
+void forwardLogToConsole(const char* line)
+{
+    if (s_sharedDirector != nullptr) {
+        if (Console* console = s_sharedDirector->getConsole()) console->log(line);
+    }
+}
+
+} // namespace
+
 Director* Director::getInstance()
 {
     if (s_sharedDirector == nullptr) {
@@ -125,6 +138,8 @@ Director::~Director()
     for (EventCustom** event : frameEvents()) releaseAndClear(*event);
     delete _renderer;
     _renderer = nullptr;
+    if (_console != nullptr && s_sharedDirector == this) setLogForwarder(nullptr);
+    releaseAndClear(_console);
     releaseAndClear(_eventDispatcher);
 
     // The process-wide services belong to the singleton only.
@@ -160,7 +175,9 @@ bool Director::init()
     _defaultFBO = nullptr;
     _contentScaleFactor = 1.0f;
 
-    // No debug console exists on this platform, so none is created.
+    _console = new (std::nothrow) Console();
+    if (_console == nullptr) return false;
+    if (s_sharedDirector == this) setLogForwarder(&forwardLogToConsole);
     _scheduler = new (std::nothrow) Scheduler();
     _actionManager = new (std::nothrow) ActionManager();
     if (_scheduler == nullptr || _actionManager == nullptr) return false;

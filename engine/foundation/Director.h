@@ -73,7 +73,7 @@ public:
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;
 
-    // Services, owned by the director. There is no debug console: getConsole answers null.
+    // Services, owned by the director; the debug console answers commands but is never connected.
     Scheduler* getScheduler() const { return _scheduler; }
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }

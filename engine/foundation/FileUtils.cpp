@@ -310,6 +310,12 @@ void FileUtils::purgeCachedEntries()
     _pathCache.clear();
 }
 
+std::unordered_map<std::string, std::string> FileUtils::getFullPathCache() const
+{
+    std::lock_guard<std::mutex> lock(_pathCacheMutex);
+    return _pathCache;
+}
+
 // --- reading ---
 
 std::string FileUtils::getStringFromFile(const std::string& filename)

@@ -71,6 +71,8 @@ public:
 
     // Forgets every resolved name.
     virtual void purgeCachedEntries();
+    // A copy of the resolved names: requested name to full path.
+    std::unordered_map<std::string, std::string> getFullPathCache() const;
 
     // Whole-file reads of a resource name; empty (or short) results on failure.
     virtual std::string getStringFromFile(const std::string& filename);

@@ -165,7 +165,7 @@ TEST_F(DirectorTest, GetInstanceReturnsOneDirectorThatInitRan)
     EXPECT_NE(director->getEventDispatcher(), nullptr);
     EXPECT_NE(director->getRenderer(), nullptr);
     EXPECT_NE(director->getTextureCache(), nullptr);
-    EXPECT_EQ(director->getConsole(), nullptr);
+    EXPECT_NE(director->getConsole(), nullptr);
     EXPECT_FALSE(director->isDisplayStats());
     EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1.0f / 60);
     EXPECT_EQ(director->getProjection(), Director::Projection::THREE_D);
