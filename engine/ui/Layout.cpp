@@ -7,6 +7,8 @@
 #include "engine/renderer/StencilStateManager.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/Layer.h"
+#include "engine/ui/LayoutManager.h"
+#include "engine/ui/LayoutParameter.h"
 #include "engine/ui/Scale9Sprite.h"
 
 #include <GLES2/gl2.h>
@@ -116,9 +118,24 @@ void Layout::removeAllChildrenWithCleanup(bool cleanup)
     _doLayoutDirty = true;
 }
 
-void Layout::supplyTheLayoutParameterLackToChild(Widget* /*child*/)
+void Layout::supplyTheLayoutParameterLackToChild(Widget* child)
 {
-    // The linear and relative layout parameters are supplied here once they exist; absolute needs none.
+    if (child == nullptr) return;
+    switch (_layoutType) {
+    case Type::VERTICAL:
+    case Type::HORIZONTAL:
+        if (dynamic_cast<LinearLayoutParameter*>(child->getLayoutParameter()) == nullptr) {
+            child->setLayoutParameter(LinearLayoutParameter::create());
+        }
+        break;
+    case Type::RELATIVE:
+        if (dynamic_cast<RelativeLayoutParameter*>(child->getLayoutParameter()) == nullptr) {
+            child->setLayoutParameter(RelativeLayoutParameter::create());
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 // ---- layout ----
@@ -140,16 +157,24 @@ void Layout::forceDoLayout()
 
 LayoutManager* Layout::createLayoutManager()
 {
-    // The vertical, horizontal and relative managers are made here once they exist.
-    return nullptr;
+    switch (_layoutType) {
+    case Type::VERTICAL:
+        return LinearVerticalLayoutManager::create();
+    case Type::HORIZONTAL:
+        return LinearHorizontalLayoutManager::create();
+    case Type::RELATIVE:
+        return RelativeLayoutManager::create();
+    default:
+        return nullptr;
+    }
 }
 
 void Layout::doLayout()
 {
     if (!_doLayoutDirty) return;
     sortAllChildren();
-    // The manager of the layout type places the children here; with none (absolute) they stay where they are.
-    createLayoutManager();
+    // With no manager (absolute) the children stay where they are.
+    if (LayoutManager* manager = createLayoutManager()) manager->doLayout(this);
     _doLayoutDirty = false;
 }
 

@@ -66,7 +66,7 @@ public:
     virtual void requestDoLayout() { _doLayoutDirty = true; }
     // Only while dirty: sorts the children and lets the type's manager place them.
     void doLayout() override;
-    // Null for every type until the layout managers exist (absolute always places nothing).
+    // The type's manager, autoreleased; null for absolute, which places nothing.
     LayoutManager* createLayoutManager() override;
     Size getLayoutContentSize() const override { return getContentSize(); }
     const Vector<Node*>& getLayoutElements() const override { return getChildren(); }
@@ -117,7 +117,7 @@ protected:
     void copySpecialProperties(Widget* model) override;
     bool clipsChildTouches() const override { return isClippingEnabled(); }
 
-    // Gives a widget child the layout parameter its layout type needs (arrives with the layout parameters).
+    // Gives a widget child a linear (vertical, horizontal) or relative parameter when its current one is not.
     void supplyTheLayoutParameterLackToChild(Widget* child);
     void addBackGroundImage();
     void setStencilClippingSize();

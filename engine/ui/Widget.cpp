@@ -6,6 +6,7 @@
 #include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/Touch.h"
 #include "engine/scene/Camera.h"
+#include "engine/ui/LayoutParameter.h"
 
 namespace engine {
 namespace ui {
@@ -44,6 +45,8 @@ Widget::~Widget()
     }
     // The focused widget is a plain pointer: it must not outlive the widget.
     if (s_focusedWidget == this) s_focusedWidget = nullptr;
+    for (auto& entry : _layoutParameterDictionary) entry.second->release();
+    _layoutParameterDictionary.clear();
 }
 
 bool Widget::init()
@@ -441,6 +444,17 @@ void Widget::setScale(float scaleX, float scaleY)
 
 // ---- layout parameters ----
 
+void Widget::setLayoutParameter(LayoutParameter* parameter)
+{
+    if (parameter == nullptr) return;
+    const int type = static_cast<int>(parameter->getLayoutType());
+    parameter->retain();
+    LayoutParameter*& slot = _layoutParameterDictionary[type];
+    if (slot != nullptr) slot->release();
+    slot = parameter;
+    _layoutParameterType = type;
+}
+
 LayoutParameter* Widget::getLayoutParameter() const
 {
     const auto it = _layoutParameterDictionary.find(_layoutParameterType);
@@ -504,6 +518,13 @@ void Widget::copyProperties(Widget* model)
     _focusEnabled = model->_focusEnabled;
     _propagateTouchEvents = model->_propagateTouchEvents;
     copySpecialProperties(model);
+    // The model's current kind is set last so that it stays the current kind of the copy.
+    for (const auto& entry : model->_layoutParameterDictionary) {
+        if (entry.first == model->_layoutParameterType) continue;
+        setLayoutParameter(entry.second->clone());
+    }
+    const auto current = model->_layoutParameterDictionary.find(model->_layoutParameterType);
+    if (current != model->_layoutParameterDictionary.end()) setLayoutParameter(current->second->clone());
 }
 
 void Widget::refreshDisplayedColorAndOpacity()

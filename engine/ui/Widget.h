@@ -138,6 +138,8 @@ public:
     void setScale(float scaleX, float scaleY) override;
 
     // ---- layout parameters ----
+    // Replaces (retains) the stored parameter of its kind and makes that kind current; null does nothing.
+    void setLayoutParameter(LayoutParameter* parameter);
     // The parameter of the kind last set; null when none.
     LayoutParameter* getLayoutParameter() const override;
 
@@ -227,7 +229,7 @@ protected:
     Vec2 _touchEndPosition;
     bool _flippedX = false;
     bool _flippedY = false;
-    // One parameter per kind, retained; filled by the layout-parameter code.
+    // One parameter per kind, retained.
     std::map<int, LayoutParameter*> _layoutParameterDictionary;
     int _layoutParameterType = 0;
     bool _focused = false;
