@@ -4,6 +4,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/WidgetUtils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,23 +18,6 @@ namespace {
 constexpr int kRendererZ = -2;
 constexpr int kTitleZ = -1;
 constexpr int kRendererTag = -1;
-
-// Keeps cap insets inside an image: an axis wider than the image collapses to a one-point centre line (zero
-// for an empty image).
-Rect restrictCapInsetRect(const Rect& capInsets, const Size& textureSize)
-{
-    float x = capInsets.origin.x, y = capInsets.origin.y;
-    float width = capInsets.size.width, height = capInsets.size.height;
-    if (textureSize.width < width) {
-        x = textureSize.width / 2.0f;
-        width = textureSize.width > 0.0f ? 1.0f : 0.0f;
-    }
-    if (textureSize.height < height) {
-        y = textureSize.height / 2.0f;
-        height = textureSize.height > 0.0f ? 1.0f : 0.0f;
-    }
-    return Rect(x, y, width, height);
-}
 
 // Loads an image file or a sprite frame into the renderer; a failure only leaves a log line.
 void loadInto(Scale9Sprite* renderer, const std::string& name, Button::TextureResType texType)
@@ -205,19 +189,19 @@ void Button::setScale9Enabled(bool enabled)
 
 void Button::setCapInsetsNormalRenderer(const Rect& capInsets)
 {
-    _capInsetsNormal = restrictCapInsetRect(capInsets, _normalTextureSize);
+    _capInsetsNormal = WidgetUtils::restrictCapInsetRect(capInsets, _normalTextureSize);
     if (_scale9Enabled) _buttonNormalRenderer->setCapInsets(_capInsetsNormal);
 }
 
 void Button::setCapInsetsPressedRenderer(const Rect& capInsets)
 {
-    _capInsetsPressed = restrictCapInsetRect(capInsets, _pressedTextureSize);
+    _capInsetsPressed = WidgetUtils::restrictCapInsetRect(capInsets, _pressedTextureSize);
     if (_scale9Enabled) _buttonClickedRenderer->setCapInsets(_capInsetsPressed);
 }
 
 void Button::setCapInsetsDisabledRenderer(const Rect& capInsets)
 {
-    _capInsetsDisabled = restrictCapInsetRect(capInsets, _disabledTextureSize);
+    _capInsetsDisabled = WidgetUtils::restrictCapInsetRect(capInsets, _disabledTextureSize);
     if (_scale9Enabled) _buttonDisabledRenderer->setCapInsets(_capInsetsDisabled);
 }
 

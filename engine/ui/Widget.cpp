@@ -4,8 +4,10 @@
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventFocus.h"
 #include "engine/foundation/EventListenerTouch.h"
+#include "engine/foundation/Log.h"
 #include "engine/foundation/Touch.h"
 #include "engine/scene/Camera.h"
+#include "engine/ui/LayoutComponent.h"
 #include "engine/ui/LayoutParameter.h"
 
 namespace engine {
@@ -327,6 +329,14 @@ void Widget::onSizeChanged()
 
 void Widget::setSizePercent(const Vec2& percent)
 {
+    if (_usingLayoutComponent) {
+        LayoutComponent* component = getOrCreateLayoutComponent();
+        if (component == nullptr) return;
+        component->setUsingPercentContentSize(true);
+        component->setPercentContentSize(percent);
+        component->refreshLayout();
+        return;
+    }
     _sizePercent = percent;
     Size size = _customSize;
     if (_running) {
@@ -532,6 +542,23 @@ void Widget::refreshDisplayedColorAndOpacity()
     const RGBByteColor color = getColor();
     setColor(color);
     setOpacity(getOpacity());
+}
+
+LayoutComponent* Widget::getOrCreateLayoutComponent()
+{
+    Component* existing = getComponent(LayoutComponent::kComponentName);
+    if (existing != nullptr) {
+        auto* component = dynamic_cast<LayoutComponent*>(existing);
+        if (component == nullptr)
+            log("Widget: the component \"%s\" is not a layout component", LayoutComponent::kComponentName);
+        return component;
+    }
+    LayoutComponent* component = LayoutComponent::create();
+    if (component == nullptr || !addComponent(component)) {
+        log("Widget: could not add a layout component");
+        return nullptr;
+    }
+    return component;
 }
 
 // ---- focus ----

@@ -19,6 +19,7 @@ class Touch;
 
 namespace ui {
 
+class LayoutComponent;
 class LayoutParameter;
 
 // How layout managers reach a child's layout parameter.
@@ -104,7 +105,8 @@ public:
     // Sets the custom size; the content size follows the renderer instead while ignoring size.
     void setContentSize(const Size& size) override;
     virtual void setSize(const Size& size) { setContentSize(size); }
-    // The custom size as fractions of the parent's content size.
+    // The custom size as fractions of the parent's content size; a widget using a layout component hands the
+    // fractions to it instead.
     virtual void setSizePercent(const Vec2& percent);
     const Vec2& getSizePercent() const { return _sizePercent; }
     SizeType getSizeType() const { return _sizeType; }
@@ -149,6 +151,10 @@ public:
     void copyProperties(Widget* model);
     int getActionTag() const { return _actionTag; }
     void setActionTag(int tag) { _actionTag = tag; }
+
+    // The node's layout component, created and added when there is none; null (with a log line) when the
+    // name is held by a component of another kind or the component cannot be made or added.
+    LayoutComponent* getOrCreateLayoutComponent();
 
     // Re-applies colour and opacity so the cascaded values reach a new renderer.
     void refreshDisplayedColorAndOpacity();
