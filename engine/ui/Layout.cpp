@@ -14,6 +14,8 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <new>
 
 namespace engine {
@@ -63,6 +65,9 @@ bool Layout::init()
         return false;
     }
     const bool ok = Widget::init();
+    onPassFocusToChild = [this](FocusDirection direction, Widget* base) {
+        return findNearestChildWidgetIndex(direction, base);
+    };
     ignoreContentAdaptWithSize(false);
     setContentSize(Size(0.0f, 0.0f));
     setAnchorPoint(Vec2(0.0f, 0.0f));
@@ -551,6 +556,385 @@ void Layout::copySpecialProperties(Widget* widget)
     _isInterceptTouch = model->_isInterceptTouch;
     _loopFocus = model->_loopFocus;
     _passFocusToChild = model->_passFocusToChild;
+}
+
+// ---- focus ----
+
+namespace {
+
+bool isWidget(const Node* node) { return dynamic_cast<const Widget*>(node) != nullptr; }
+
+bool isLayout(const Node* node) { return dynamic_cast<const Layout*>(node) != nullptr; }
+
+// Whether some widget child lies before (forward false) or after (forward true) the child at index.
+bool hasWidgetBeyond(const Vector<Node*>& children, ssize_t index, bool forward)
+{
+    if (forward) {
+        for (ssize_t i = index + 1; i < children.size(); ++i) {
+            if (isWidget(children.at(i))) return true;
+        }
+    } else {
+        for (ssize_t i = index - 1; i >= 0; --i) {
+            if (isWidget(children.at(i))) return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
+{
+    auto* parentLayout = dynamic_cast<Layout*>(_parent);
+    if (_isFocusPassing || isFocused()) {
+        _isFocusPassing = false;
+        if (_passFocusToChild) {
+            Widget* w = passFocusToChild(direction, current);
+            if (isLayout(w) && parentLayout != nullptr) {
+                parentLayout->_isFocusPassing = true;
+                return parentLayout->findNextFocusedWidget(direction, this);
+            }
+            return w;
+        }
+        if (parentLayout != nullptr) {
+            parentLayout->_isFocusPassing = true;
+            return parentLayout->findNextFocusedWidget(direction, this);
+        }
+        return this;
+    }
+    if (current == nullptr || !(current->isFocused() || isLayout(current))) return current;
+
+    bool previous = false;
+    bool inAxis = false;
+    if (_layoutType == Type::HORIZONTAL) {
+        inAxis = direction == FocusDirection::LEFT || direction == FocusDirection::RIGHT;
+        previous = direction == FocusDirection::LEFT;
+    } else if (_layoutType == Type::VERTICAL) {
+        inAxis = direction == FocusDirection::UP || direction == FocusDirection::DOWN;
+        previous = direction == FocusDirection::UP;
+    } else {
+        return current;
+    }
+    switch (direction) {
+    case FocusDirection::LEFT:
+    case FocusDirection::RIGHT:
+    case FocusDirection::UP:
+    case FocusDirection::DOWN:
+        break;
+    default:
+        return current;
+    }
+    if (inAxis) return previous ? getPreviousFocusedWidget(direction, current) : getNextFocusedWidget(direction, current);
+    if (isLastWidgetInContainer(this, direction) && !isWidgetAncestorSupportLoopFocus(current, direction)) return current;
+    return Widget::findNextFocusedWidget(direction, this);
+}
+
+Widget* Layout::passFocusToChild(FocusDirection direction, Widget* current)
+{
+    if (!checkFocusEnabledChild()) return this;
+    Widget* base = getCurrentFocusedWidget();
+    findProperSearchingFunctor(direction, base);
+    const int index = onPassFocusToChild ? onPassFocusToChild(direction, base) : findFirstFocusEnabledWidgetIndex();
+    Widget* w = getChildWidgetByIndex(index);
+    if (auto* layout = dynamic_cast<Layout*>(w)) {
+        layout->_isFocusPassing = true;
+        return layout->findNextFocusedWidget(direction, layout);
+    }
+    if (w == nullptr) return this;
+    dispatchFocusEvent(current, w);
+    return w;
+}
+
+void Layout::findProperSearchingFunctor(FocusDirection direction, Widget* base)
+{
+    if (base == nullptr) return;
+    Widget* first = findFirstNonLayoutWidget();
+    if (first == nullptr) return;
+    const Vec2 b = getWorldCenterPoint(base);
+    const Vec2 f = getWorldCenterPoint(first);
+    bool nearest = true;
+    switch (direction) {
+    case FocusDirection::LEFT:
+        nearest = b.x > f.x;
+        break;
+    case FocusDirection::RIGHT:
+        nearest = !(b.x > f.x);
+        break;
+    case FocusDirection::UP:
+        nearest = b.y < f.y;
+        break;
+    case FocusDirection::DOWN:
+        nearest = b.y > f.y;
+        break;
+    default:
+        return;
+    }
+    if (nearest) {
+        onPassFocusToChild = [this](FocusDirection d, Widget* w) { return findNearestChildWidgetIndex(d, w); };
+    } else {
+        onPassFocusToChild = [this](FocusDirection d, Widget* w) { return findFarthestChildWidgetIndex(d, w); };
+    }
+}
+
+Widget* Layout::focusChild(FocusDirection direction, Widget* current, Widget* child, bool forward)
+{
+    if (child->isFocusEnabled()) {
+        if (auto* layout = dynamic_cast<Layout*>(child)) {
+            layout->_isFocusPassing = true;
+            return layout->findNextFocusedWidget(direction, layout);
+        }
+        dispatchFocusEvent(current, child);
+        return child;
+    }
+    return forward ? getNextFocusedWidget(direction, child) : getPreviousFocusedWidget(direction, child);
+}
+
+Widget* Layout::getPreviousFocusedWidget(FocusDirection direction, Widget* current)
+{
+    const Vector<Node*>& children = getChildren();
+    ssize_t i = children.getIndex(current) - 1;
+    // Plain nodes between the widgets are stepped over: the search moves from widget to widget.
+    while (i >= 0 && !isWidget(children.at(i))) --i;
+    if (i >= 0) {
+        Widget* w = getChildWidgetByIndex(static_cast<int>(i));
+        if (w == nullptr) return current;
+        return focusChild(direction, current, w, false);
+    }
+    if (_loopFocus) {
+        if (checkFocusEnabledChild()) {
+            Widget* w = getChildWidgetByIndex(static_cast<int>(children.size()) - 1);
+            if (w == nullptr) return current;
+            return focusChild(direction, current, w, false);
+        }
+        return isLayout(current) ? current : getCurrentFocusedWidget();
+    }
+    if (isLastWidgetInContainer(current, direction) && !isWidgetAncestorSupportLoopFocus(this, direction)) {
+        return isLayout(current) ? current : getCurrentFocusedWidget();
+    }
+    return Widget::findNextFocusedWidget(direction, this);
+}
+
+Widget* Layout::getNextFocusedWidget(FocusDirection direction, Widget* current)
+{
+    const Vector<Node*>& children = getChildren();
+    ssize_t i = children.getIndex(current) + 1;
+    while (i < children.size() && !isWidget(children.at(i))) ++i;
+    if (i < children.size()) {
+        Widget* w = getChildWidgetByIndex(static_cast<int>(i));
+        if (w == nullptr) return current;
+        return focusChild(direction, current, w, true);
+    }
+    if (_loopFocus) {
+        if (checkFocusEnabledChild()) {
+            Widget* w = getChildWidgetByIndex(0);
+            if (w == nullptr) return current;
+            return focusChild(direction, current, w, true);
+        }
+        return isLayout(current) ? current : getCurrentFocusedWidget();
+    }
+    if (isLastWidgetInContainer(current, direction) && !isWidgetAncestorSupportLoopFocus(this, direction)) {
+        return isLayout(current) ? current : getCurrentFocusedWidget();
+    }
+    return Widget::findNextFocusedWidget(direction, this);
+}
+
+bool Layout::isLastWidgetInContainer(Widget* widget, FocusDirection direction) const
+{
+    Node* node = widget;
+    while (node != nullptr) {
+        auto* parent = dynamic_cast<Layout*>(node->getParent());
+        if (parent == nullptr) return true;
+        const Vector<Node*>& children = parent->getChildren();
+        const ssize_t index = children.getIndex(node);
+        const bool hasBefore = hasWidgetBeyond(children, index, false);
+        const bool hasAfter = hasWidgetBeyond(children, index, true);
+        const Type type = parent->getLayoutType();
+        if (type == Type::HORIZONTAL) {
+            if (direction == FocusDirection::LEFT && hasBefore) return false;
+            if (direction == FocusDirection::RIGHT && hasAfter) return false;
+        } else if (type == Type::VERTICAL) {
+            if (direction == FocusDirection::UP && hasBefore) return false;
+            if (direction == FocusDirection::DOWN && hasAfter) return false;
+        } else {
+            return false;
+        }
+        node = parent;
+    }
+    return true;
+}
+
+bool Layout::isWidgetAncestorSupportLoopFocus(Widget* widget, FocusDirection direction) const
+{
+    for (Node* node = widget != nullptr ? widget->getParent() : nullptr; node != nullptr; node = node->getParent()) {
+        auto* layout = dynamic_cast<Layout*>(node);
+        if (layout == nullptr) return false;
+        if (!layout->_loopFocus) continue;
+        const Type type = layout->getLayoutType();
+        if (type == Type::HORIZONTAL) {
+            if (direction == FocusDirection::LEFT || direction == FocusDirection::RIGHT) return true;
+        } else if (type == Type::VERTICAL) {
+            if (direction == FocusDirection::UP || direction == FocusDirection::DOWN) return true;
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+int Layout::findFirstFocusEnabledWidgetIndex() const
+{
+    const Vector<Node*>& children = getChildren();
+    for (ssize_t i = 0; i < children.size(); ++i) {
+        auto* w = dynamic_cast<Widget*>(children.at(i));
+        if (w != nullptr && w->isFocusEnabled()) return static_cast<int>(i);
+    }
+    return 0;
+}
+
+int Layout::findNearestChildWidgetIndex(FocusDirection direction, Widget* base)
+{
+    if (base == nullptr || base == this) return findFirstFocusEnabledWidgetIndex();
+    if (static_cast<int>(direction) < 0 || static_cast<int>(direction) > 3) return 0;
+    const Vec2 p = getWorldCenterPoint(base);
+    const Vector<Node*>& children = getChildren();
+    float best = FLT_MAX;
+    int found = 0;
+    for (ssize_t i = 0; i < children.size(); ++i) {
+        auto* w = dynamic_cast<Widget*>(children.at(i));
+        if (w == nullptr || !w->isFocusEnabled()) continue;
+        auto* layout = dynamic_cast<Layout*>(w);
+        const float distance = layout != nullptr ? layout->calculateNearestDistance(base) : (getWorldCenterPoint(w) - p).length();
+        if (distance < best) {
+            best = distance;
+            found = static_cast<int>(i);
+        }
+    }
+    return found;
+}
+
+int Layout::findFarthestChildWidgetIndex(FocusDirection direction, Widget* base)
+{
+    if (base == nullptr || base == this) return findFirstFocusEnabledWidgetIndex();
+    if (static_cast<int>(direction) < 0 || static_cast<int>(direction) > 3) return 0;
+    const Vec2 p = getWorldCenterPoint(base);
+    const Vector<Node*>& children = getChildren();
+    float best = -FLT_MAX;
+    int found = 0;
+    for (ssize_t i = 0; i < children.size(); ++i) {
+        auto* w = dynamic_cast<Widget*>(children.at(i));
+        if (w == nullptr || !w->isFocusEnabled()) continue;
+        auto* layout = dynamic_cast<Layout*>(w);
+        const float distance = layout != nullptr ? layout->calculateFarthestDistance(base) : (getWorldCenterPoint(w) - p).length();
+        if (distance > best) {
+            best = distance;
+            found = static_cast<int>(i);
+        }
+    }
+    return found;
+}
+
+float Layout::calculateNearestDistance(Widget* base)
+{
+    float distance = FLT_MAX;
+    const Vec2 p = getWorldCenterPoint(base);
+    for (Node* node : getChildren()) {
+        float length = 0.0f;
+        if (auto* layout = dynamic_cast<Layout*>(node)) {
+            length = layout->calculateNearestDistance(base);
+        } else if (auto* w = dynamic_cast<Widget*>(node); w != nullptr && w->isFocusEnabled()) {
+            length = std::trunc((getWorldCenterPoint(w) - p).length());
+        } else {
+            continue;
+        }
+        distance = std::min(distance, length);
+    }
+    return distance;
+}
+
+float Layout::calculateFarthestDistance(Widget* base)
+{
+    float distance = -FLT_MAX;
+    const Vec2 p = getWorldCenterPoint(base);
+    for (Node* node : getChildren()) {
+        float length = 0.0f;
+        if (auto* layout = dynamic_cast<Layout*>(node)) {
+            length = layout->calculateFarthestDistance(base);
+        } else if (auto* w = dynamic_cast<Widget*>(node); w != nullptr && w->isFocusEnabled()) {
+            length = std::trunc((getWorldCenterPoint(w) - p).length());
+        } else {
+            continue;
+        }
+        distance = std::max(distance, length);
+    }
+    return distance;
+}
+
+Vec2 Layout::getWorldCenterPoint(Widget* widget)
+{
+    if (widget == nullptr) return Vec2();
+    auto* layout = dynamic_cast<Layout*>(widget);
+    const Size size = layout != nullptr ? layout->getLayoutAccumulatedSize() : widget->getContentSize();
+    return widget->convertToWorldSpace(Vec2(size.width / 2.0f, size.height / 2.0f));
+}
+
+Size Layout::getLayoutAccumulatedSize() const
+{
+    Size size;
+    int widgetCount = 0;
+    for (Node* node : getChildren()) {
+        if (auto* layout = dynamic_cast<Layout*>(node)) {
+            size = size + layout->getLayoutAccumulatedSize();
+            ++widgetCount;
+        } else if (auto* w = dynamic_cast<Widget*>(node)) {
+            ++widgetCount;
+            Size childSize = w->getContentSize();
+            if (LayoutParameter* parameter = w->getLayoutParameter()) {
+                const Margin& m = parameter->getMargin();
+                childSize = childSize + Size(m.left + m.right, m.top + m.bottom) * 0.5f;
+            }
+            size = size + childSize;
+        }
+    }
+    // No widget children: nothing to average over.
+    if (widgetCount == 0) return size;
+    const float share = static_cast<float>(widgetCount - 1) / static_cast<float>(widgetCount);
+    if (_layoutType == Type::HORIZONTAL) size = size - Size(0.0f, size.height * share);
+    else if (_layoutType == Type::VERTICAL) size = size - Size(size.width * share, 0.0f);
+    return size;
+}
+
+Widget* Layout::getChildWidgetByIndex(int index) const
+{
+    const Vector<Node*>& children = getChildren();
+    const ssize_t count = children.size();
+    for (ssize_t i = std::max<ssize_t>(index, 0); i < count; ++i) {
+        if (auto* w = dynamic_cast<Widget*>(children.at(i))) return w;
+    }
+    for (ssize_t i = std::min<ssize_t>(index, count) - 1; i >= 0; --i) {
+        if (auto* w = dynamic_cast<Widget*>(children.at(i))) return w;
+    }
+    return nullptr;
+}
+
+Widget* Layout::findFirstNonLayoutWidget()
+{
+    for (Node* node : getChildren()) {
+        if (auto* layout = dynamic_cast<Layout*>(node)) {
+            if (Widget* w = layout->findFirstNonLayoutWidget()) return w;
+        } else if (auto* w = dynamic_cast<Widget*>(node)) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+bool Layout::checkFocusEnabledChild() const
+{
+    for (Node* node : getChildren()) {
+        auto* w = dynamic_cast<Widget*>(node);
+        if (w != nullptr && w->isFocusEnabled()) return true;
+    }
+    return false;
 }
 
 } // namespace ui

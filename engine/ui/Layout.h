@@ -11,6 +11,7 @@
 #include "engine/ui/Widget.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -90,6 +91,18 @@ public:
     std::uint8_t getBackGroundColorOpacity() const { return _cOpacity; }
     const Vec2& getBackGroundColorVector() const { return _alongVector; }
 
+    // ---- focus ----
+    // Moves the focus inside the layout in its axis, into child layouts, out to layout parents and, with
+    // loop focus, around from one end to the other; returns the widget that has the focus afterwards.
+    Widget* findNextFocusedWidget(FocusDirection direction, Widget* current) override;
+    void setLoopFocus(bool loop) { _loopFocus = loop; }
+    bool isLoopFocus() const { return _loopFocus; }
+    void setPassFocusToChild(bool pass) { _passFocusToChild = pass; }
+    bool isPassFocusToChild() const { return _passFocusToChild; }
+    // Picks the index of the child that gets the focus when it enters this layout (direction, base widget);
+    // init binds the nearest-child search.
+    std::function<int(FocusDirection, Widget*)> onPassFocusToChild;
+
     // ---- node overrides ----
     std::string getDescription() const override { return "Layout"; }
     bool init() override;
@@ -116,6 +129,31 @@ protected:
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
     bool clipsChildTouches() const override { return isClippingEnabled(); }
+
+    // ---- focus helpers ----
+    // Hands the focus to the child chosen by onPassFocusToChild; this layout when no child can take it.
+    Widget* passFocusToChild(FocusDirection direction, Widget* current);
+    // Binds onPassFocusToChild to the nearest or the farthest child search, seen from base.
+    void findProperSearchingFunctor(FocusDirection direction, Widget* base);
+    Widget* getPreviousFocusedWidget(FocusDirection direction, Widget* current);
+    Widget* getNextFocusedWidget(FocusDirection direction, Widget* current);
+    // Takes the child at index (or, when it cannot, the first or last focus-enabled one) for the search.
+    Widget* focusChild(FocusDirection direction, Widget* current, Widget* child, bool forward);
+    // Whether widget stands at the edge of every enclosing layout in the direction.
+    bool isLastWidgetInContainer(Widget* widget, FocusDirection direction) const;
+    // Whether some layout above widget loops the focus in the direction's axis.
+    bool isWidgetAncestorSupportLoopFocus(Widget* widget, FocusDirection direction) const;
+    int findFirstFocusEnabledWidgetIndex() const;
+    int findNearestChildWidgetIndex(FocusDirection direction, Widget* base);
+    int findFarthestChildWidgetIndex(FocusDirection direction, Widget* base);
+    float calculateNearestDistance(Widget* base);
+    float calculateFarthestDistance(Widget* base);
+    Vec2 getWorldCenterPoint(Widget* widget);
+    Size getLayoutAccumulatedSize() const;
+    // The first widget child at or after index, else the last one before it; null when none.
+    Widget* getChildWidgetByIndex(int index) const;
+    Widget* findFirstNonLayoutWidget();
+    bool checkFocusEnabledChild() const;
 
     // Gives a widget child a linear (vertical, horizontal) or relative parameter when its current one is not.
     void supplyTheLayoutParameterLackToChild(Widget* child);

@@ -7,6 +7,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Touch.h"
 #include "engine/scene/Camera.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/LayoutComponent.h"
 #include "engine/ui/LayoutParameter.h"
 
@@ -570,6 +571,23 @@ void Widget::onFocusChange(Widget* widgetLostFocus, Widget* widgetGetFocus)
         widgetGetFocus->_focused = true;
         s_focusedWidget = widgetGetFocus;
     }
+}
+
+Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current)
+{
+    // The override callback is asked once: a second call could answer differently (or have side effects).
+    if (onNextFocusedWidget) {
+        Widget* next = onNextFocusedWidget(direction);
+        if (next != nullptr) {
+            dispatchFocusEvent(this, next);
+            return next;
+        }
+    }
+    const bool currentIsLayout = dynamic_cast<Layout*>(current) != nullptr;
+    if (!isFocused() && !currentIsLayout) return current;
+    if (auto* parentLayout = dynamic_cast<Layout*>(_parent)) return parentLayout->findNextFocusedWidget(direction, current);
+    if (currentIsLayout) return current->findNextFocusedWidget(direction, current);
+    return current;
 }
 
 void Widget::dispatchFocusEvent(Widget* widgetLoseFocus, Widget* widgetGetFocus)

@@ -163,6 +163,9 @@ public:
     static Widget* getCurrentFocusedWidget() { return s_focusedWidget; }
     bool isFocused() const { return _focused; }
     bool isFocusEnabled() const { return _focusEnabled; }
+    void setFocusEnabled(bool enable) { _focusEnabled = enable; }
+    // The widget that gets the focus when moving from current in the direction; current when none.
+    virtual Widget* findNextFocusedWidget(FocusDirection direction, Widget* current);
     // Runs both widgets' focus-changed callbacks, then dispatches an EventFocus through the director.
     void dispatchFocusEvent(Widget* widgetLoseFocus, Widget* widgetGetFocus);
 
