@@ -75,16 +75,7 @@ bool QuadCommand::reIndex(int indicesCount)
     } else {
         _indexSize = indicesCount;
     }
-    for (int i = 0; i < s_sharedCapacity / 6; ++i) {
-        const auto base = static_cast<unsigned short>(i * 4);
-        unsigned short* entry = s_sharedIndices + i * 6;
-        entry[0] = base;
-        entry[1] = static_cast<unsigned short>(base + 1);
-        entry[2] = static_cast<unsigned short>(base + 2);
-        entry[3] = static_cast<unsigned short>(base + 3);
-        entry[4] = static_cast<unsigned short>(base + 2);
-        entry[5] = static_cast<unsigned short>(base + 1);
-    }
+    fillQuadIndices(s_sharedIndices, s_sharedCapacity / 6);
     return true;
 }
 

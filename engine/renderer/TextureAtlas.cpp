@@ -123,16 +123,7 @@ V3F_C4B_T2F_Quad* TextureAtlas::getQuads()
 
 void TextureAtlas::setupIndices()
 {
-    for (int64_t i = 0; i < _capacity; ++i) {
-        const auto base = static_cast<unsigned short>(i * 4);
-        unsigned short* entry = _indices + i * 6;
-        entry[0] = base;
-        entry[1] = static_cast<unsigned short>(base + 1);
-        entry[2] = static_cast<unsigned short>(base + 2);
-        entry[3] = static_cast<unsigned short>(base + 3);
-        entry[4] = static_cast<unsigned short>(base + 2);
-        entry[5] = static_cast<unsigned short>(base + 1);
-    }
+    fillQuadIndices(_indices, _capacity);
 }
 
 void TextureAtlas::setVertexAttribPointers()

@@ -5,6 +5,7 @@
 #include "engine/foundation/Vec2.h"
 #include "engine/foundation/Vec3.h"
 
+#include <cstdint>
 #include <type_traits>
 
 namespace engine {
@@ -44,5 +45,21 @@ static_assert(sizeof(V3F_C4B_T2F_Quad) == 96, "four vertices without padding");
 static_assert(std::is_trivially_copyable<V3F_C4B_T2F_Quad>::value, "quads are moved with memcpy");
 static_assert(sizeof(V2F_C4B_T2F) == 20, "the vertex layout is shared with GL");
 static_assert(std::is_trivially_copyable<V2F_C4B_T2F>::value, "vertex arrays are grown with realloc");
+
+// Index pattern of quads drawn as two triangles each: quad i uses vertices 4i..4i+3 as
+// (0, 1, 2) and (3, 2, 1). Writes 6 indices per quad.
+inline void fillQuadIndices(unsigned short* indices, int64_t quadCount)
+{
+    for (int64_t i = 0; i < quadCount; ++i) {
+        const auto base = static_cast<unsigned short>(i * 4);
+        unsigned short* entry = indices + i * 6;
+        entry[0] = base;
+        entry[1] = static_cast<unsigned short>(base + 1);
+        entry[2] = static_cast<unsigned short>(base + 2);
+        entry[3] = static_cast<unsigned short>(base + 3);
+        entry[4] = static_cast<unsigned short>(base + 2);
+        entry[5] = static_cast<unsigned short>(base + 1);
+    }
+}
 
 } // namespace engine

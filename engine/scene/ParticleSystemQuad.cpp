@@ -85,16 +85,7 @@ bool ParticleSystemQuad::allocateQuads(int count)
 
 void ParticleSystemQuad::initIndices()
 {
-    for (int i = 0; i < _totalParticles; ++i) {
-        const auto base = static_cast<GLushort>(i * 4);
-        GLushort* slot = _indices + i * 6;
-        slot[0] = base;
-        slot[1] = static_cast<GLushort>(base + 1);
-        slot[2] = static_cast<GLushort>(base + 2);
-        slot[3] = static_cast<GLushort>(base + 3);
-        slot[4] = static_cast<GLushort>(base + 2);
-        slot[5] = static_cast<GLushort>(base + 1);
-    }
+    fillQuadIndices(_indices, _totalParticles);
 }
 
 // ---- GL buffers ----
