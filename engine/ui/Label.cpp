@@ -106,6 +106,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     auto* label = new (std::nothrow) Label(hAlignment, vAlignment);
     if (label == nullptr) return nullptr;
     if (!label->initWithTTF(text, fontFilePath, fontSize, dimensions)) {
+        log("Label::createWithTTF: no label in the font \"%s\"", fontFilePath.c_str());
         delete label;
         return nullptr;
     }
@@ -121,10 +122,10 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFilePath
         return false;
     }
     const TTFConfig config(fontFilePath, fontSize, GlyphCollection::DYNAMIC, nullptr, false, 0);
-    if (setTTFConfig(config)) {
-        setDimensions(dimensions.width, dimensions.height);
-        setString(text);
-    }
+    // Without an atlas the label could show nothing: that is a failure, not a blank label.
+    if (!setTTFConfig(config)) return false;
+    setDimensions(dimensions.width, dimensions.height);
+    setString(text);
     return true;
 }
 
@@ -295,10 +296,18 @@ bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& ima
     }
     _bmFontPath = bmfontFilePath;
     _currentLabelType = LabelType::BMFONT;
+    // The size a shrunk label returns to.
+    _originalFontSize = _bmFontSize;
     // The same font at a new size keeps its atlas but needs a new layout.
     _contentDirty = true;
     setFontAtlas(atlas);
     return true;
+}
+
+void Label::setBMFontSize(float fontSize)
+{
+    const float baseFontSize = _originalFontSize;
+    if (setBMFontFilePath(_bmFontPath, Vec2(), fontSize)) _originalFontSize = baseFontSize;
 }
 
 bool Label::setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap)

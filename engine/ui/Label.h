@@ -253,6 +253,10 @@ protected:
     // Line breaking and alignment for the current definitions and line height.
     void layoutLines();
     void scaleFontSizeDown(float fontSize);
+    // The bitmap font in use at another size; the base font size stays.
+    void setBMFontSize(float fontSize);
+    // SHRINK applies to every kind but the char map, whose size is fixed.
+    bool isShrinking() const { return _overflow == Overflow::SHRINK && _currentLabelType != LabelType::CHARMAP; }
     void restoreFontSize();
     void rescaleWithBaseFontSize();
     void updateLetterSprites();

@@ -65,11 +65,11 @@ bool Label::alignText()
     _reusedLetter->setBatchNode(_batchNodes[0]);
 
     layoutLines();
-    if (_overflow == Overflow::SHRINK && getRenderingFontSize() > 0.0f && isVerticalClamp()) {
+    if (isShrinking() && getRenderingFontSize() > 0.0f && isVerticalClamp()) {
         shrinkLabelToContentSize(&Label::isVerticalClamp);
     }
     if (!updateQuads()) {
-        if (_overflow == Overflow::SHRINK && shrinkLabelToContentSize(&Label::isHorizontalClamp)) return false;
+        if (isShrinking() && shrinkLabelToContentSize(&Label::isHorizontalClamp)) return false;
         // No smaller size helps: clip what does not fit instead of failing on every visit.
         updateQuads(true);
     }
@@ -344,7 +344,7 @@ bool Label::updateQuads(bool forceClamp)
             bool outside = centerX > _contentSize.width || centerX < 0.0f;
             if (outside && _enableWrap) outside = line < _linesWidth.size() && _linesWidth[line] > _contentSize.width;
             if (outside) {
-                if (_overflow == Overflow::SHRINK && !forceClamp && _contentSize.width > definition.width) {
+                if (isShrinking() && !forceClamp && _contentSize.width > definition.width) {
                     return false;
                 }
                 if (_overflow == Overflow::CLAMP || _overflow == Overflow::SHRINK || forceClamp) rect.size.width = 0.0f;
@@ -431,8 +431,10 @@ bool Label::shrinkLabelToContentSize(bool (Label::*isClamped)() const)
     for (const auto& entry : kept) _fontAtlas->addLetterDefinition(entry.first, entry.second);
     if (steps == 0) return false;
 
-    const float newSize = fontSize - static_cast<float>(steps);
-    if (newSize < 0.0f) {
+    // Never below one point: a font of no size shows nothing. A size no smaller than the current one ends the
+    // search, or the rebuild would lay out and shrink again without end.
+    const float newSize = std::max(fontSize - static_cast<float>(steps), 1.0f);
+    if (newSize >= fontSize) {
         // The trial layouts are stale: lay out again at the size in use.
         layoutLines();
         return false;
@@ -454,8 +456,11 @@ void Label::scaleFontSizeDown(float fontSize)
         break;
     }
     case LabelType::BMFONT:
-    case LabelType::CHARMAP:
+        setBMFontSize(fontSize);
         break;
+    case LabelType::CHARMAP:
+        // A char map has one fixed size: there is nothing to rebuild.
+        return;
     }
     updateContent();
 }
@@ -473,6 +478,8 @@ void Label::rescaleWithBaseFontSize()
         TTFConfig config = _fontConfig;
         config.fontSize = _originalFontSize;
         setTTFConfigInternal(config);
+    } else if (_currentLabelType == LabelType::BMFONT) {
+        setBMFontSize(_originalFontSize);
     }
 }
 

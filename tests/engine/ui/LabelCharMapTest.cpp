@@ -55,6 +55,25 @@ protected:
     }
 };
 
+TEST_F(LabelCharMapTest, ShrinkNeverAppliesWhicheverIsSetFirst)
+{
+    // "0123456789" is 80 points wide in a 20 x 8 box: a shrinking label would try smaller sizes for ever.
+    Label* overflowFirst = Label::create();
+    overflowFirst->setOverflow(Label::Overflow::SHRINK);
+    ASSERT_TRUE(overflowFirst->setCharMap("fonts/digits.png", 8, 16, 48));
+    Label* fontFirst = Label::create();
+    ASSERT_TRUE(fontFirst->setCharMap("fonts/digits.png", 8, 16, 48));
+    fontFirst->setOverflow(Label::Overflow::SHRINK);
+    for (Label* label : {overflowFirst, fontFirst}) {
+        label->setDimensions(20, 8);
+        label->setString("0123456789");
+        EXPECT_TRUE(label->getContentSize().equals(Size(20, 8)));
+        EXPECT_FALSE(LabelTestAccess::contentDirty(label));
+        // Letters keep their cells: nothing was scaled down.
+        EXPECT_FLOAT_EQ(LabelTestAccess::letterTopLeft(label, 1).x - LabelTestAccess::letterTopLeft(label, 0).x, 8.0f);
+    }
+}
+
 TEST_F(LabelCharMapTest, SameKeyGivesTheSameAtlas)
 {
     FontAtlas* file = FontAtlasCache::getFontAtlasCharMap("fonts/digits.png", 8, 16, 48);

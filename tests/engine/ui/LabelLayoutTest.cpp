@@ -1,5 +1,6 @@
 #include "engine/ui/Label.h"
 
+#include "tests/engine/renderer/TextureCacheTestSupport.h"
 #include "tests/engine/ui/LabelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -180,12 +181,12 @@ TEST_F(LabelLayoutTest, ShrinkReducesTheFontUntilTheTextFits)
 
 TEST_F(LabelLayoutTest, ShrinkThatCannotFitStillDrawsAndSettles)
 {
-    // Far too tall for any size: the search runs down to size 0, which is still applied, and settles there.
+    // Far too tall for any size: the search runs down past 0 and stops at one point, and settles there.
     Label* text = makeLabel("a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl", 4.0f, Size(30, 2));
     text->setOverflow(Label::Overflow::SHRINK);
     text->getContentSize();
     EXPECT_EQ(text->getLabelType(), Label::LabelType::TTF);
-    EXPECT_FLOAT_EQ(text->getTTFConfig().fontSize, 0.0f);
+    EXPECT_FLOAT_EQ(text->getTTFConfig().fontSize, 1.0f);
     EXPECT_FALSE(LabelTestAccess::contentDirty(text));
     EXPECT_EQ(text->getStringNumLines(), 12);
 }
@@ -249,6 +250,75 @@ TEST_F(LabelLayoutTest, LineSpacingAndKerningWiden)
     const float width = text->getContentSize().width;
     text->setAdditionalKerning(3);
     EXPECT_FLOAT_EQ(text->getContentSize().width, width + 6.0f);
+}
+
+} // namespace
+
+namespace {
+
+// A bitmap font of nominal size 32: 'A' is 20 points wide with an advance of 21, lines are 36 high.
+const char* const kBMFont =
+    "info face=\"Test\" size=32 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 "
+    "padding=0,0,0,0 spacing=1,1\n"
+    "common lineHeight=36 base=29 scaleW=64 scaleH=32 pages=1 packed=0\n"
+    "page id=0 file=\"letters.png\"\n"
+    "chars count=2\n"
+    "char id=65 x=0  y=0 width=20 height=30 xoffset=0 yoffset=0 xadvance=21 page=0 chnl=15\n"
+    "char id=32 x=30 y=0 width=0  height=0  xoffset=0 yoffset=0 xadvance=10 page=0 chnl=15\n";
+
+class LabelBMFontShrinkTest : public bqtest::LabelFixture {
+protected:
+    void SetUp() override
+    {
+        LabelFixture::SetUp();
+        asset("fonts/letters.png", bqtest::solidPng(64, 32, 255, 255, 255, 255));
+        asset("fonts/test.fnt", kBMFont);
+    }
+
+    Label* bmLabel(const std::string& text)
+    {
+        Label* label = Label::create();
+        EXPECT_TRUE(label->setBMFontFilePath("fonts/test.fnt"));
+        label->setString(text);
+        return label;
+    }
+};
+
+TEST_F(LabelBMFontShrinkTest, TooWideTextShrinksToFitAndReturnsWhenTheBoxGrows)
+{
+    // At 32 points "AAAA" needs two lines (72 high) in a 60 x 40 box: the font must shrink to fit one line.
+    Label* label = bmLabel("AAAA");
+    label->setDimensions(60, 40);
+    label->setOverflow(Label::Overflow::SHRINK);
+    EXPECT_FLOAT_EQ(label->getRenderingFontSize(), 32.0f);
+
+    EXPECT_TRUE(label->getContentSize().equals(Size(60, 40)));
+    const float shrunk = label->getRenderingFontSize();
+    EXPECT_LT(shrunk, 32.0f);
+    EXPECT_GE(shrunk, 1.0f);
+    EXPECT_EQ(shrunk, float(int(shrunk))) << "whole points";
+    EXPECT_EQ(label->getStringNumLines(), 1);
+    EXPECT_LE(LabelTestAccess::textDesiredHeight(label), 40.0f);
+    EXPECT_EQ(LabelTestAccess::quadCount(label), 4);
+    EXPECT_FALSE(LabelTestAccess::contentDirty(label));
+
+    // A box wide enough again brings the font back to its own size.
+    label->setDimensions(200, 40);
+    label->getContentSize();
+    EXPECT_FLOAT_EQ(label->getRenderingFontSize(), 32.0f);
+    EXPECT_EQ(label->getStringNumLines(), 1);
+    EXPECT_EQ(LabelTestAccess::quadCount(label), 4);
+}
+
+TEST_F(LabelBMFontShrinkTest, TextThatNeverFitsStopsAtOnePoint)
+{
+    Label* label = bmLabel("A\nA\nA\nA\nA\nA\nA\nA\nA\nA\nA\nA\nA\nA\nA\nA\nA\nA\nA\nA");
+    label->setDimensions(60, 2);
+    label->setOverflow(Label::Overflow::SHRINK);
+    label->getContentSize();
+    EXPECT_FLOAT_EQ(label->getRenderingFontSize(), 1.0f);
+    EXPECT_FALSE(LabelTestAccess::contentDirty(label));
+    EXPECT_EQ(label->getStringNumLines(), 20);
 }
 
 } // namespace

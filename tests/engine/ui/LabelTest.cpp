@@ -23,14 +23,19 @@ TEST_F(LabelTest, MissingFontFileGivesNoLabel)
     EXPECT_EQ(Label::createWithTTF("Hi", "fonts/missing.ttf", 20.0f), nullptr);
 }
 
-TEST_F(LabelTest, UnreadableFontGivesBlankSystemFontLabel)
+TEST_F(LabelTest, UnreadableFontGivesNoLabelAndNamesTheFont)
 {
     asset("fonts/broken.ttf", "not a font at all");
-    Label* label = Label::createWithTTF("Hi", "fonts/broken.ttf", 20.0f);
-    ASSERT_NE(label, nullptr);
+    bqtest::CaptureStdout captured;
+    EXPECT_EQ(Label::createWithTTF("Hi", "fonts/broken.ttf", 20.0f), nullptr);
+    const std::string logged = captured.finish();
+    EXPECT_NE(logged.find("no label in the font \"fonts/broken.ttf\""), std::string::npos) << logged;
+
+    // initWithTTF answers the failure too; the label is left blank.
+    Label* label = Label::create();
+    EXPECT_FALSE(label->initWithTTF("Hi", "fonts/broken.ttf", 20.0f, Size::ZERO));
     EXPECT_EQ(label->getLabelType(), Label::LabelType::SYSTEM_FONT);
     EXPECT_EQ(label->getFontAtlas(), nullptr);
-    EXPECT_EQ(label->getString(), "");
 }
 
 TEST_F(LabelTest, ContentSizeIsAdvancesWithKerningByLineHeight)
