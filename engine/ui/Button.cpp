@@ -20,11 +20,13 @@ constexpr int kTitleZ = -1;
 constexpr int kRendererTag = -1;
 
 // Loads an image file or a sprite frame into the renderer; a failure only leaves a log line.
-void loadInto(Scale9Sprite* renderer, const std::string& name, Button::TextureResType texType)
+// True when the renderer shows the image: only then does the look count as loaded.
+bool loadInto(Scale9Sprite* renderer, const std::string& name, Button::TextureResType texType)
 {
     const bool ok = texType == Button::TextureResType::LOCAL ? renderer->initWithFile(name)
                                                             : renderer->initWithSpriteFrameName(name);
     if (!ok) log("Button: could not load the image \"%s\"", name.c_str());
+    return ok;
 }
 
 Ref* makeButton()
@@ -105,8 +107,7 @@ void Button::loadTextureNormal(const std::string& normal, TextureResType texType
 {
     _normalFileName = normal;
     _normalTexType = texType;
-    const bool loaded = !normal.empty();
-    if (loaded) loadInto(_buttonNormalRenderer, normal, texType);
+    const bool loaded = !normal.empty() && loadInto(_buttonNormalRenderer, normal, texType);
     if (!_ignoreSize && _customSize.equals(Size::ZERO)) _customSize = _buttonNormalRenderer->getContentSize();
     setupNormalTexture(loaded);
 }
@@ -128,8 +129,7 @@ void Button::loadTexturePressed(const std::string& selected, TextureResType texT
 {
     _clickedFileName = selected;
     _pressedTexType = texType;
-    const bool loaded = !selected.empty();
-    if (loaded) loadInto(_buttonClickedRenderer, selected, texType);
+    const bool loaded = !selected.empty() && loadInto(_buttonClickedRenderer, selected, texType);
     setupPressedTexture(loaded);
 }
 
@@ -145,8 +145,7 @@ void Button::loadTextureDisabled(const std::string& disabled, TextureResType tex
 {
     _disabledFileName = disabled;
     _disabledTexType = texType;
-    const bool loaded = !disabled.empty();
-    if (loaded) loadInto(_buttonDisabledRenderer, disabled, texType);
+    const bool loaded = !disabled.empty() && loadInto(_buttonDisabledRenderer, disabled, texType);
     setupDisabledTexture(loaded);
 }
 
@@ -482,21 +481,21 @@ void Button::copySpecialProperties(Widget* widget)
     _normalTextureSize = button->_normalTextureSize;
     _normalTexType = button->_normalTexType;
     _normalTextureLoaded = button->_normalTextureLoaded;
-    setupNormalTexture(!_normalFileName.empty());
+    setupNormalTexture(button->_normalTextureLoaded);
 
     button->_buttonClickedRenderer->copyTo(_buttonClickedRenderer);
     _clickedFileName = button->_clickedFileName;
     _pressedTextureSize = button->_pressedTextureSize;
     _pressedTexType = button->_pressedTexType;
     _pressedTextureLoaded = button->_pressedTextureLoaded;
-    setupPressedTexture(!_clickedFileName.empty());
+    setupPressedTexture(button->_pressedTextureLoaded);
 
     button->_buttonDisabledRenderer->copyTo(_buttonDisabledRenderer);
     _disabledFileName = button->_disabledFileName;
     _disabledTextureSize = button->_disabledTextureSize;
     _disabledTexType = button->_disabledTexType;
     _disabledTextureLoaded = button->_disabledTextureLoaded;
-    setupDisabledTexture(!_disabledFileName.empty());
+    setupDisabledTexture(button->_disabledTextureLoaded);
 
     setCapInsetsNormalRenderer(button->_capInsetsNormal);
     setCapInsetsPressedRenderer(button->_capInsetsPressed);

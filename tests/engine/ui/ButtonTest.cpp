@@ -175,12 +175,37 @@ TEST_F(ButtonTest, SpriteFrameNamesLoadFromTheFrameCache)
     EXPECT_FALSE(ButtonTestAccess::pressedLoaded(button));
 }
 
-TEST_F(ButtonTest, UnresolvableNameStillCountsAsLoaded)
+TEST_F(ButtonTest, UnresolvableNameDoesNotCountAsLoaded)
 {
     Button* button = Button::create("missing.png");
     ASSERT_NE(button, nullptr);
-    EXPECT_TRUE(ButtonTestAccess::normalLoaded(button));
+    EXPECT_FALSE(ButtonTestAccess::normalLoaded(button));
     EXPECT_TRUE(sizeIs(button->getContentSize(), 0, 0));
+
+    // A look that loaded once and then fails to load again is no longer loaded either.
+    button->loadTexturePressed("pressed.png");
+    EXPECT_TRUE(ButtonTestAccess::pressedLoaded(button));
+    button->loadTexturePressed("gone.png");
+    EXPECT_FALSE(ButtonTestAccess::pressedLoaded(button));
+}
+
+TEST_F(ButtonTest, MissingPressedImageZoomsTheNormalImageInsteadOfBlankingIt)
+{
+    Button* button = placed(Button::create("normal.png", "missing.png"));
+    Scale9Sprite* normal = button->getRendererNormal();
+    down(200, 300);
+    EXPECT_TRUE(normal->isVisible());
+    EXPECT_FLOAT_EQ(normal->getScaleX(), 1.1f);
+    EXPECT_FLOAT_EQ(normal->getScaleY(), 1.1f);
+    up(200, 300);
+    EXPECT_TRUE(normal->isVisible());
+    EXPECT_FLOAT_EQ(normal->getScaleX(), 1.0f);
+
+    // Its clone keeps the look unloaded and zooms as well.
+    auto* copy = dynamic_cast<Button*>(button->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(ButtonTestAccess::pressedLoaded(copy));
+    EXPECT_TRUE(ButtonTestAccess::normalLoaded(copy));
 }
 
 TEST_F(ButtonTest, PressWithoutPressedImageZoomsImageAndTitleAndReleaseRestores)
