@@ -1,5 +1,6 @@
 #include "engine/scene/ActionProgressTimer.h"
 
+#include "engine/foundation/Log.h"
 #include "engine/scene/ProgressTimer.h"
 
 #include <new>
@@ -33,9 +34,16 @@ ProgressFromTo* ProgressFromTo::reverse() const
     return create(_duration, _to, _from);
 }
 
+void ProgressFromTo::startWithTarget(Node* target)
+{
+    ActionInterval::startWithTarget(target);
+    _timer = dynamic_cast<ProgressTimer*>(target);
+    if (_timer == nullptr) log("ProgressFromTo: the target is not a progress timer; nothing changes");
+}
+
 void ProgressFromTo::update(float t)
 {
-    static_cast<ProgressTimer*>(_target)->setPercentage(_from + (_to - _from) * t);
+    if (_timer != nullptr) _timer->setPercentage(_from + (_to - _from) * t);
 }
 
 } // namespace engine

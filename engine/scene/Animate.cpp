@@ -95,8 +95,11 @@ void Animate::startWithTarget(Node* target)
     ActionInterval::startWithTarget(target);
     if (_origFrame != nullptr) _origFrame->release();
     _origFrame = nullptr;
-    if (_animation->getRestoreOriginalFrame()) {
-        _origFrame = static_cast<Sprite*>(target)->getSpriteFrame();
+    _sprite = dynamic_cast<Sprite*>(target);
+    if (_sprite == nullptr) {
+        log("Animate: the target is not a sprite; no frames are shown");
+    } else if (_animation->getRestoreOriginalFrame()) {
+        _origFrame = _sprite->getSpriteFrame();
         if (_origFrame != nullptr) _origFrame->retain();
     }
     _nextFrame = 0;
@@ -105,14 +108,15 @@ void Animate::startWithTarget(Node* target)
 
 void Animate::stop()
 {
-    if (_animation->getRestoreOriginalFrame() && _target != nullptr) {
-        static_cast<Sprite*>(_target)->setSpriteFrame(_origFrame);
+    if (_animation->getRestoreOriginalFrame() && _target != nullptr && _sprite != nullptr) {
+        _sprite->setSpriteFrame(_origFrame);
     }
     ActionInterval::stop();
 }
 
 void Animate::update(float t)
 {
+    if (_sprite == nullptr) return;
     if (t < 1.0f) {
         t *= static_cast<float>(_animation->getLoops());
         const auto loopNumber = static_cast<unsigned int>(t);
@@ -126,7 +130,7 @@ void Animate::update(float t)
     const auto& frames = _animation->getFrames();
     // Frames added after initialisation have no split time and are never shown.
     const int count = static_cast<int>(std::min(frames.size(), static_cast<ssize_t>(_splitTimes.size())));
-    auto* sprite = static_cast<Sprite*>(_target);
+    Sprite* sprite = _sprite;
     for (int i = _nextFrame; i < count; ++i) {
         if (_splitTimes[static_cast<std::size_t>(i)] > t) break;
         _currFrameIndex = i;

@@ -9,6 +9,7 @@
 namespace engine {
 
 class EventCustom;
+class Sprite;
 class SpriteFrame;
 
 class Animate : public ActionInterval {
@@ -35,7 +36,8 @@ public:
     Animate* clone() const override;
     // The frames backwards, each cloned, with the same timing and restore flag.
     Animate* reverse() const override;
-    // The target must be a Sprite; its frame is kept when the animation restores it.
+    // The target must be a Sprite (its frame is kept when the animation restores it); on any other node the
+    // action logs and shows nothing.
     void startWithTarget(Node* target) override;
     // Puts the kept frame back when the animation restores it.
     void stop() override;
@@ -54,6 +56,8 @@ protected:
     Animation* _animation = nullptr;
     EventCustom* _frameDisplayedEvent = nullptr;
     AnimationFrame::DisplayedEventInfo _frameDisplayedEventInfo;
+    // The target as a sprite; null when it is not one.
+    Sprite* _sprite = nullptr;
 };
 
 } // namespace engine

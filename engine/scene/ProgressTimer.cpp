@@ -104,15 +104,27 @@ void ProgressTimer::setSprite(Sprite* sprite)
     if (_sprite != nullptr) _sprite->release();
     _sprite = sprite;
     if (_sprite != nullptr) setContentSize(_sprite->getContentSize());
-    if (_vertexData != nullptr) {
-        freeVertexData();
-        updateProgress();
-    }
+    rebuildVertexData();
 }
 
 void ProgressTimer::setMidpoint(const Vec2& point)
 {
     _midpoint = clampedToUnit(point);
+    rebuildVertexData();
+}
+
+void ProgressTimer::setBarChangeRate(const Vec2& rate)
+{
+    _barChangeRate = rate;
+    rebuildVertexData();
+}
+
+// Geometry already drawn follows the new setting at once; a timer with none yet waits for its percentage.
+void ProgressTimer::rebuildVertexData()
+{
+    if (_vertexData == nullptr) return;
+    freeVertexData();
+    updateProgress();
 }
 
 // ---- colour ----

@@ -43,7 +43,7 @@ public:
     // Clamped to the unit square.
     void setMidpoint(const Vec2& point);
     Vec2 getBarChangeRate() const { return _barChangeRate; }
-    void setBarChangeRate(const Vec2& rate) { _barChangeRate = rate; }
+    void setBarChangeRate(const Vec2& rate);
     int getVertexDataCount() const { return _vertexDataCount; }
     const V2F_C4B_T2F* getVertexData() const { return _vertexData; }
 
@@ -75,6 +75,8 @@ protected:
     void radialHit(float alpha, const Vec2& percentagePt, const Vec2& topMid, int* index, Vec2* hit) const;
     // Frees the vertices; false when no array of that size could be had.
     void freeVertexData();
+    // Rebuilds existing vertices for the current settings.
+    void rebuildVertexData();
     bool allocateVertexData(int count);
     void setVertex(int index, const Vec2& alpha);
     void onDraw(const Mat4& transform, std::uint32_t flags);

@@ -210,6 +210,27 @@ TEST_F(AnimateTest, StopRestoresTheOriginalFrameOnlyWhenAsked)
     }
 }
 
+TEST_F(AnimateTest, ATargetThatIsNoSpriteIsLoggedAndLeftAlone)
+{
+    listen();
+    engine::Node* node = engine::Node::create();
+    Animation* anim = animation({1, 1, 1}, 0.1f, 1, {"a", "b", "c"});
+    anim->setRestoreOriginalFrame(true);
+    Animate* animate = Animate::create(anim);
+    engine::ActionManager* manager = director->getActionManager();
+    bqtest::CaptureStdout captured;
+    manager->addAction(animate, node, false);
+    manager->update(0.0f);
+    manager->update(0.15f);
+    manager->update(0.2f);
+    const std::string logged = captured.finish();
+    EXPECT_NE(logged.find("Animate: the target is not a sprite"), std::string::npos) << logged;
+    // The action still runs its time out, but shows and announces nothing.
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 0);
+    EXPECT_TRUE(announcements.empty());
+    EXPECT_EQ(shownIndex(), 7);
+}
+
 TEST_F(AnimateTest, ReverseClonesTheFramesBackwardsAndCloneSharesThem)
 {
     Animation* anim = animation({1, 2, 3}, 0.1f, 2);

@@ -3,6 +3,7 @@
 #include "engine/scene/ActionProgressTimer.h"
 #include "engine/scene/Sprite.h"
 #include "tests/engine/scene/SpriteTestSupport.h"
+#include "tests/support/CaptureStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,56 @@ TEST_F(ProgressTimerTest, BarGrowsFromTheMidpointAlongTheChangingAxes)
     }
 }
 
+TEST_F(ProgressTimerTest, MidpointAndChangeRateChangesRebuildTheDrawnGeometry)
+{
+    struct Case {
+        Type type;
+        Vec2 midpoint;
+        Vec2 rate;
+    };
+    const Case cases[] = {
+        {Type::BAR, {1, 0.5f}, {1, 0}},
+        {Type::BAR, {0.5f, 0}, {0, 1}},
+        {Type::RADIAL, {0.5f, 0.25f}, {1, 1}},
+        {Type::RADIAL, {0.25f, 0.5f}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        // Changed after the timer has drawn, and set up front: both must give the same geometry.
+        ProgressTimer* changed = timer(c.type);
+        changed->setMidpoint(Vec2(0, 0.5f));
+        changed->setBarChangeRate(Vec2(1, 0));
+        changed->setPercentage(30.0f);
+        changed->setMidpoint(c.midpoint);
+        changed->setBarChangeRate(c.rate);
+        ProgressTimer* fresh = timer(c.type);
+        fresh->setMidpoint(c.midpoint);
+        fresh->setBarChangeRate(c.rate);
+        fresh->setPercentage(30.0f);
+        std::vector<Vec2> expected;
+        for (int i = 0; i < fresh->getVertexDataCount(); ++i) {
+            expected.emplace_back(fresh->getVertexData()[i].vertices.x, fresh->getVertexData()[i].vertices.y);
+        }
+        expectPositions(changed, expected, "midpoint " + std::to_string(c.midpoint.x) + ", " +
+                                               std::to_string(c.midpoint.y));
+    }
+
+    // What is drawn follows: the bar now grows from the right edge.
+    glClear(GL_COLOR_BUFFER_BIT);
+    ProgressTimer* bar = timer(Type::BAR);
+    bar->setMidpoint(Vec2(0, 0.5f));
+    bar->setBarChangeRate(Vec2(1, 0));
+    bar->setPercentage(25.0f);
+    bar->setMidpoint(Vec2(1, 0.5f));
+    draw(bar);
+    EXPECT_EQ(pixel(30, 16), kRed);
+    EXPECT_EQ(pixel(2, 16), kClear);
+
+    // A timer that has drawn nothing yet still waits for its percentage.
+    ProgressTimer* idle = timer(Type::BAR);
+    idle->setMidpoint(Vec2(1, 1));
+    EXPECT_EQ(idle->getVertexDataCount(), 0);
+}
+
 TEST_F(ProgressTimerTest, TypeChangeDrawsNothingUntilThePercentageChanges)
 {
     ProgressTimer* t = timer();
@@ -219,6 +270,24 @@ TEST_F(ProgressTimerTest, DrawsOnlyTheSelectedPart)
         for (auto [x, y] : c.red) EXPECT_EQ(pixel(x, y), kRed) << x << ", " << y;
         for (auto [x, y] : c.clear) EXPECT_EQ(pixel(x, y), kClear) << x << ", " << y;
     }
+}
+
+TEST_F(ProgressTimerTest, ProgressFromToOnAnotherKindOfNodeLogsAndChangesNothing)
+{
+    Sprite* sprite = Sprite::createWithTexture(texture(4, 4, std::vector<uint32_t>(16, kRed), "plain"));
+    ASSERT_NE(sprite, nullptr);
+    const engine::Size size = sprite->getContentSize();
+    ProgressFromTo* action = ProgressFromTo::create(1.0f, 0.0f, 100.0f);
+    bqtest::CaptureStdout captured;
+    action->startWithTarget(sprite);
+    action->step(0.0f);
+    action->step(0.5f);
+    action->step(0.5f);
+    const std::string logged = captured.finish();
+    EXPECT_NE(logged.find("ProgressFromTo: the target is not a progress timer"), std::string::npos) << logged;
+    EXPECT_TRUE(action->isDone());
+    EXPECT_TRUE(sprite->getContentSize().equals(size));
+    EXPECT_EQ(sprite->getQuad().tl.colors.r, 255);
 }
 
 TEST_F(ProgressTimerTest, ProgressFromToDrivesThePercentage)
