@@ -36,6 +36,9 @@ V2F_C4B_T2F vertex(const Vec2& position, const RGBAByteColor& color, const Vec2&
     return V2F_C4B_T2F{position, color, Tex2F(texCoord.x, texCoord.y)};
 }
 
+// Below this the mitre of two edges grows without bound.
+constexpr float kMinMitreDenominator = 1e-6f;
+
 Vec2 perpendicular(const Vec2& v)
 {
     return Vec2(-v.y, v.x);
@@ -53,23 +56,33 @@ void writeOutline(V2F_C4B_T2F* cursor, const Vec2* points, int count, float widt
 {
     std::vector<Vec2> offsets(static_cast<std::size_t>(count));
     std::vector<Vec2> normals(static_cast<std::size_t>(count));
+    // Points between antiparallel edges (both points of a two-point polygon) have no mitre.
+    std::vector<char> noMitre(static_cast<std::size_t>(count), 0);
     for (int i = 0; i < count; ++i) {
         const Vec2& p = points[(i - 1 + count) % count];
         const Vec2& q = points[i];
         const Vec2& r = points[(i + 1) % count];
         const Vec2 a = normalized(perpendicular(q - p));
         const Vec2 b = normalized(perpendicular(r - q));
-        offsets[i] = (a + b) * (1.0f / (a.x * b.x + a.y * b.y + 1.0f));
+        const float denominator = a.x * b.x + a.y * b.y + 1.0f;
+        if (denominator > kMinMitreDenominator) {
+            offsets[i] = (a + b) * (1.0f / denominator);
+        } else {
+            noMitre[i] = 1;
+        }
         normals[i] = b;
     }
     for (int i = 0; i < count; ++i) {
         const int j = (i + 1) % count;
         const Vec2& n = normals[i];
         const Vec2 minusN(-n.x, -n.y);
-        const Vec2 inner0 = points[i] - offsets[i] * width;
-        const Vec2 inner1 = points[j] - offsets[j] * width;
-        const Vec2 outer0 = points[i] + offsets[i] * width;
-        const Vec2 outer1 = points[j] + offsets[j] * width;
+        // Where there is no mitre the edge's own normal offsets it, so the band stays a rectangle.
+        const Vec2 offset0 = noMitre[i] != 0 ? n : offsets[i];
+        const Vec2 offset1 = noMitre[j] != 0 ? n : offsets[j];
+        const Vec2 inner0 = points[i] - offset0 * width;
+        const Vec2 inner1 = points[j] - offset1 * width;
+        const Vec2 outer0 = points[i] + offset0 * width;
+        const Vec2 outer1 = points[j] + offset1 * width;
         *cursor++ = vertex(inner0, color, minusN);
         *cursor++ = vertex(inner1, color, minusN);
         *cursor++ = vertex(outer1, color, n);

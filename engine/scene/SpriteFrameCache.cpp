@@ -151,7 +151,11 @@ void SpriteFrameCache::addFrames(ValueMap& dictionary, Texture2D* texture, std::
     const int format = valueAt(metadata, "format").asInt();
     // Other layouts describe no frames this cache can read.
     if (format < 0 || format > 3) return;
-    const Size textureSize = SizeFromString(valueAt(metadata, "size").asString());
+    // Polygon UVs divide by it: a sheet without a usable size takes the texture's own pixel size.
+    Size textureSize = SizeFromString(valueAt(metadata, "size").asString());
+    if (!(textureSize.width > 0.0f && textureSize.height > 0.0f)) {
+        textureSize = Size(static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh()));
+    }
     TextureCache* cache = textureCache();
     const std::string texturePath = cache != nullptr ? cache->getTextureFilePath(texture) : std::string();
     Image* image = nullptr;

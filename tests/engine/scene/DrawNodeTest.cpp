@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -163,6 +165,32 @@ TEST_F(DrawNodeTest, OutlineVerticesCarryTheEdgeNormal)
     EXPECT_FLOAT_EQ(edge[0].texCoords.v, -1.0f);
     EXPECT_FLOAT_EQ(edge[2].texCoords.v, 1.0f);
     EXPECT_EQ(edge[0].colors, RGBAByteColor(0, 0, 255, 255));
+}
+
+TEST_F(DrawNodeTest, BorderedTwoPointPolygonIsABandAlongTheSegment)
+{
+    DrawNode* drawNode = node();
+    const Vec2 segment[] = {Vec2(0, 0), Vec2(10, 0)};
+    drawNode->drawPolygon(segment, 2, kRed, 1, kBlue);
+    ASSERT_EQ(DrawNodeTestAccess::count(*drawNode), 12);
+    const V2F_C4B_T2F* v = DrawNodeTestAccess::vertices(*drawNode);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(std::isfinite(v[i].vertices.x) && std::isfinite(v[i].vertices.y));
+        EXPECT_TRUE(std::isfinite(v[i].texCoords.u) && std::isfinite(v[i].texCoords.v));
+        // Each edge's two triangles straddle the segment by the width, ends square.
+        EXPECT_TRUE(v[i].vertices.x == 0.0f || v[i].vertices.x == 10.0f) << v[i].vertices.x;
+        EXPECT_FLOAT_EQ(std::abs(v[i].vertices.y), 1.0f);
+    }
+    // Per edge (inner0, inner1, outer1, inner0, outer0, outer1): the inner side and the outer side each run
+    // straight along the segment, on opposite sides, so the band is not twisted.
+    for (int edge = 0; edge < 2; ++edge) {
+        const V2F_C4B_T2F* e = v + 6 * edge;
+        EXPECT_EQ(e[0].vertices.y, e[1].vertices.y) << edge;
+        EXPECT_EQ(e[2].vertices.y, e[4].vertices.y) << edge;
+        EXPECT_EQ(e[0].vertices.y, -e[2].vertices.y) << edge;
+        EXPECT_NE(e[0].vertices.x, e[1].vertices.x) << edge;
+    }
 }
 
 TEST_F(DrawNodeTest, GrowthAtLeastDoublesAndKeepsTheVertices)

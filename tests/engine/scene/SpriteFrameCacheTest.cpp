@@ -235,6 +235,29 @@ TEST_F(SpriteFrameCacheTest, PolygonFrameBuildsItsMeshAndAnchor)
     EXPECT_TRUE(frame->getAnchorPoint().equals(Vec2(0.25f, 0.75f)));
 }
 
+TEST_F(SpriteFrameCacheTest, PolygonUVsWithoutASheetSizeUseTheTexturePixelSize)
+{
+    // The texture is 64 x 64 pixels; the sheet gives no size, or a malformed one.
+    const std::string sizes[] = {"", str("size", "{0,0}"), str("size", "{32}")};
+    int n = 0;
+    for (const std::string& size : sizes) {
+        SCOPED_TRACE(size);
+        const std::string name = "poly" + std::to_string(n);
+        const std::string file = "p" + std::to_string(n++) + ".plist";
+        asset(file, sheet(format3Frame(name, str("vertices", "0 0 10 0 10 10") + str("verticesUV", "0 0 16 0 16 32") +
+                                                 str("triangles", "0 1 2")),
+                          3, size));
+        cache()->addSpriteFramesWithFile(file);
+        SpriteFrame* frame = cache()->getSpriteFrameByName(name);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(frame->hasPolygonInfo());
+        const engine::V3F_C4B_T2F* v = frame->getPolygonInfo().triangles.verts;
+        EXPECT_EQ(v[1].texCoords.u, 0.25f);
+        EXPECT_EQ(v[2].texCoords.v, 0.5f);
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isfinite(v[i].texCoords.u) && std::isfinite(v[i].texCoords.v));
+    }
+}
+
 TEST_F(SpriteFrameCacheTest, MalformedPolygonIsDroppedWithALogLineAndTheFrameStays)
 {
     struct Case {
