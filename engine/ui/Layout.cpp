@@ -330,7 +330,8 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
 
 void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
 {
-    if ((parentFlags & FLAGS_DIRTY_MASK) != 0) _clippingRectDirty = true;
+    // Its own move or resize changes the box as much as one of its ancestors' does.
+    if ((parentFlags & FLAGS_DIRTY_MASK) != 0 || _transformUpdated || _contentSizeDirty) _clippingRectDirty = true;
     _beforeVisitCmdScissor.init(_globalZOrder);
     _beforeVisitCmdScissor.func = [this] { onBeforeVisitScissor(); };
     renderer->addCommand(&_beforeVisitCmdScissor);

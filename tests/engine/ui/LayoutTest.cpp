@@ -273,6 +273,37 @@ TEST_F(LayoutRenderTest, ScissorClippingHidesChildPixelsOutsideTheLayout)
     EXPECT_TRUE(rectIs(l->getClippingRect(), 16, 0, 32, 64));
 }
 
+TEST_F(LayoutRenderTest, ScissorBoxFollowsTheLayoutsOwnMoveAndResize)
+{
+    Node* root = Node::create();
+    Layout* l = layout(0, 0, 16, 64);
+    l->setClippingType(Clip::SCISSOR);
+    l->setClippingEnabled(true);
+    l->addChild(redContent(-32, 0));
+    root->addChild(l);
+    const auto frame = [&] {
+        // Nothing above the layout changed: only its own move or resize can make the box stale.
+        glDisable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        root->visit(clipRenderer, Mat4::IDENTITY, 0);
+        clipRenderer->render();
+    };
+    frame();
+    EXPECT_TRUE(rectIs(l->getClippingRect(), 0, 0, 16, 64));
+
+    l->setPosition(Vec2(32, 0));
+    frame();
+    EXPECT_TRUE(rectIs(l->getClippingRect(), 32, 0, 16, 64));
+    expectPixel(40, 32, kRed);
+    expectPixel(8, 32, kBlack);
+
+    l->setContentSize(Size(24, 64));
+    frame();
+    EXPECT_TRUE(rectIs(l->getClippingRect(), 32, 0, 24, 64));
+    expectPixel(52, 32, kRed);
+    expectPixel(60, 32, kBlack);
+}
+
 TEST_F(LayoutRenderTest, ScissorRectangleUsesTheDrawnRectangleWhateverTheAnchor)
 {
     // Centred at (32, 32): the layout covers 16-48 on both axes.
