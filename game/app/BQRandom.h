@@ -1,0 +1,32 @@
+// BQRandom: the game's one source of random numbers, two seeded streams so that presentation draws
+// (sound choice and volume, animation phases, text variants) never shift the gameplay sequence.
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+class BQRandom {
+public:
+    enum class Stream : int {
+        Gameplay = 0,
+        Presentation = 1,
+    };
+
+    // Created on first use, seeded from BQ_SEED when set, else from the random device; the seed is logged.
+    static BQRandom* getInstance();
+    // Drops the singleton; the next getInstance seeds afresh.
+    static void destroyInstance();
+
+    // Restarts both streams from the seed.
+    void setSeed(std::uint64_t seed);
+    std::uint64_t getSeed() const { return _seed; }
+
+    // A uniform 32-bit value from the stream.
+    std::uint32_t next(Stream stream = Stream::Gameplay);
+
+private:
+    BQRandom();
+
+    std::uint64_t _seed = 0;
+    std::mt19937 _streams[2];
+};

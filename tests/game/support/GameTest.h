@@ -1,0 +1,47 @@
+// Base fixture of the game's tests: a fresh asset root and writable folder per test, every game singleton
+// dropped before and after, a fixed random seed and a clock the test drives.
+#pragma once
+
+#include "engine/foundation/Value.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace bqtest {
+
+class GameTest : public ::testing::Test {
+protected:
+    static constexpr std::uint64_t kSeed = 20240611;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Drops every game singleton and the engine's file utilities; the tests of one executable share a
+    // process, so each new singleton of the game is added here.
+    static void resetGameSingletons();
+
+    // Writes bytes under the asset root, which the engine's default search path finds.
+    std::string writeAsset(const std::string& relative, const std::string& bytes) const;
+    // Writes a property list under the asset root.
+    void writeAssetPlist(const std::string& relative, const engine::ValueMap& map) const;
+    // The folder the game writes to ($BQ7_WRITABLE_DIR), ending with "/".
+    std::string writablePath() const { return _home.dir().path() + "writable/"; }
+    std::string assetRoot() const { return _home.dir().path() + "assets/"; }
+
+    // The clock's readings, which only the test moves.
+    std::int64_t _wallMillis = 1700000000000;
+    std::int64_t _monotonicMillis = 1000;
+
+private:
+    ScopedHome _home;
+    bool _hadWritableDir = false;
+    std::string _oldWritableDir;
+};
+
+// Both maps hold the same keys with equal values (the engine's map comparison looks one way only).
+::testing::AssertionResult sameMap(const engine::ValueMap& actual, const engine::ValueMap& expected);
+
+} // namespace bqtest
