@@ -54,8 +54,8 @@ void NavMeshObstacle::syncToObstacle()
     const Mat4 world = _owner->getNodeToWorldTransform();
     const float position[3] = {world.m[12], world.m[13], world.m[14]};
     const dtObstacleCylinder& cylinder = obstacle->cylinder;
-    // Only a move on all three axes, or a new size, re-adds the obstacle.
-    const bool moved = position[0] != cylinder.pos[0] && position[1] != cylinder.pos[1] &&
+    // A tile-cache obstacle cannot move: any change of position or size re-adds it.
+    const bool moved = position[0] != cylinder.pos[0] || position[1] != cylinder.pos[1] ||
                        position[2] != cylinder.pos[2];
     if (!moved && _radius == cylinder.radius && _height == cylinder.height) return;
     _tileCache->removeObstacle(_obstacleID);

@@ -240,6 +240,16 @@ TEST_F(NavMeshTest, AgentsPastTheCrowdCapacityAreRefusedWithALogLine)
     EXPECT_EQ(static_cast<size_t>(NavMesh::kMaxAgents), mesh->getAgents().size());
 }
 
+// Obstacles the tile cache holds that are not empty slots.
+static int liveObstacles(const dtTileCache* tileCache)
+{
+    int count = 0;
+    for (int i = 0; i < tileCache->getObstacleCount(); ++i) {
+        if (tileCache->getObstacle(i)->state != DT_OBSTACLE_EMPTY) ++count;
+    }
+    return count;
+}
+
 TEST_F(NavMeshTest, ObstacleIsAddedFollowsItsNodeAndIsRemoved)
 {
     NavMesh* mesh = loadFloor();
@@ -258,21 +268,31 @@ TEST_F(NavMeshTest, ObstacleIsAddedFollowsItsNodeAndIsRemoved)
     ASSERT_NE(nullptr, ob);
     EXPECT_EQ(DT_OBSTACLE_PROCESSED, ob->state);
 
-    // A move on one axis keeps the obstacle; on all three it is added again.
-    node->setPosition3D(Vec3(6.0f, 0.0f, 5.0f));
+    // Standing still keeps the obstacle; a move along any one axis adds it again where the node now is.
     mesh->update(0.1f);
     EXPECT_EQ(first, obstacle->getObstacleRef());
-    node->setPosition3D(Vec3(4.0f, 0.1f, 4.0f));
-    mesh->update(0.1f);
-    EXPECT_NE(first, obstacle->getObstacleRef());
-    EXPECT_EQ(nullptr, mesh->getTileCache()->getObstacleByRef(first));
+    unsigned int previous = first;
+    const Vec3 moves[] = {Vec3(6.0f, 0.0f, 5.0f), Vec3(6.0f, 0.1f, 5.0f), Vec3(6.0f, 0.1f, 4.0f)};
+    for (const Vec3& to : moves) {
+        node->setPosition3D(to);
+        // The tile cache finishes a removal over the next few steps, once its tiles are rebuilt.
+        for (int step = 0; step < 4; ++step) mesh->update(0.1f);
+        const unsigned int ref = obstacle->getObstacleRef();
+        EXPECT_NE(previous, ref);
+        EXPECT_EQ(1, liveObstacles(mesh->getTileCache())) << "the old one is removed";
+        const dtTileCacheObstacle* moved = mesh->getTileCache()->getObstacleByRef(ref);
+        ASSERT_NE(nullptr, moved);
+        EXPECT_FLOAT_EQ(to.x, moved->cylinder.pos[0]);
+        EXPECT_FLOAT_EQ(to.y, moved->cylinder.pos[1]);
+        EXPECT_FLOAT_EQ(to.z, moved->cylinder.pos[2]);
+        previous = ref;
+    }
 
-    const unsigned int second = obstacle->getObstacleRef();
     mesh->removeNavMeshObstacle(obstacle);
     EXPECT_TRUE(mesh->getObstacles().empty());
     EXPECT_EQ(0u, obstacle->getObstacleRef());
-    mesh->update(0.1f);
-    EXPECT_EQ(nullptr, mesh->getTileCache()->getObstacleByRef(second));
+    for (int step = 0; step < 4; ++step) mesh->update(0.1f);
+    EXPECT_EQ(0, liveObstacles(mesh->getTileCache()));
 }
 
 TEST_F(NavMeshTest, MissingFilesFailWithALogLine)
