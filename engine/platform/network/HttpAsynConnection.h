@@ -30,7 +30,7 @@ struct URLRequest {
     bool hasBody = false;
     // Seconds allowed to connect, and to wait for data once connected.
     long timeoutInterval = 60;
-    // Cookie handling: the file read before the transfer and one "name=value" pair sent with it.
+    // Cookie handling: the file read before the transfer and the "name=value; name=value" pairs sent with it.
     bool cookiesEnabled = false;
     std::string cookieFile;
     std::string cookie;

@@ -234,8 +234,7 @@ URLRequest HttpClient::buildURLRequest(HttpRequest* request)
     if (!cookieFile.empty() && _cookie != nullptr) {
         urlRequest.cookiesEnabled = true;
         urlRequest.cookieFile = cookieFile;
-        const CookieRecord* record = _cookie->findCookieForUrl(urlRequest.url);
-        if (record != nullptr) urlRequest.cookie = record->name + "=" + record->value;
+        urlRequest.cookie = _cookie->cookieHeaderForUrl(urlRequest.url);
     }
     return urlRequest;
 }

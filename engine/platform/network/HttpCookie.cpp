@@ -1,6 +1,12 @@
 #include "engine/platform/network/HttpCookie.h"
 
+#include "engine/foundation/Log.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 namespace engine {
 namespace network {
@@ -17,33 +23,160 @@ const char* flag(bool value)
 {
     return value ? "TRUE" : "FALSE";
 }
+
+std::string lower(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// What of a URL decides which cookies go with it.
+struct UrlParts {
+    bool https = false;
+    std::string host;
+    std::string path;
+};
+
+// Scheme, host (without user information, port or IPv6 brackets) and path (without query or fragment).
+bool parseUrl(const std::string& url, UrlParts& parts)
+{
+    const size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string::npos) return false;
+    parts.https = lower(url.substr(0, schemeEnd)) == "https";
+    const size_t authorityStart = schemeEnd + 3;
+    const size_t authorityEnd = std::min(url.find_first_of("/?#", authorityStart), url.size());
+    std::string authority = url.substr(authorityStart, authorityEnd - authorityStart);
+    const size_t at = authority.rfind('@');
+    if (at != std::string::npos) authority.erase(0, at + 1);
+    if (!authority.empty() && authority[0] == '[') {
+        const size_t close = authority.find(']');
+        if (close == std::string::npos) return false;
+        parts.host = authority.substr(1, close - 1);
+    } else {
+        parts.host = authority.substr(0, authority.find(':'));
+    }
+    parts.host = lower(parts.host);
+    if (parts.host.empty()) return false;
+    parts.path = "/";
+    if (authorityEnd < url.size() && url[authorityEnd] == '/') {
+        const size_t pathEnd = std::min(url.find_first_of("?#", authorityEnd), url.size());
+        parts.path = url.substr(authorityEnd, pathEnd - authorityEnd);
+    }
+    return true;
+}
+
+std::string normalDomain(const std::string& domain)
+{
+    return lower(domain.size() > 1 && domain[0] == '.' ? domain.substr(1) : domain);
+}
+
+bool isIpAddress(const std::string& host)
+{
+    auto addressCharacter = [](char c) { return c == '.' || std::isdigit(static_cast<unsigned char>(c)); };
+    return host.find(':') != std::string::npos || std::all_of(host.begin(), host.end(), addressCharacter);
+}
+
+// The host is the domain, or with tail match ends in "." and the domain; addresses only ever match exactly.
+bool hostMatches(const CookieRecord& record, const std::string& host)
+{
+    const std::string domain = normalDomain(record.domain);
+    if (domain.empty()) return false;
+    if (host == domain) return true;
+    if (!record.tailmatch || isIpAddress(host) || host.size() <= domain.size()) return false;
+    return host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+           host[host.size() - domain.size() - 1] == '.';
+}
+
+// The request path is the cookie's path or lies below it ("/a" covers "/a" and "/a/b", not "/ab").
+bool pathMatches(const CookieRecord& record, const std::string& path)
+{
+    const std::string& cookiePath = record.path.empty() ? std::string("/") : record.path;
+    if (path.compare(0, cookiePath.size(), cookiePath) != 0) return false;
+    return path.size() == cookiePath.size() || cookiePath.back() == '/' || path[cookiePath.size()] == '/';
+}
+
+// A positive expiry at or before now; 0 (or no number) is a session cookie.
+bool isExpired(const CookieRecord& record, std::time_t now)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long long expires = std::strtoll(record.expires.c_str(), &end, 10);
+    if (errno != 0 || end == record.expires.c_str()) return false;
+    return expires > 0 && expires <= static_cast<long long>(now);
+}
+
+bool sameKey(const CookieRecord& a, const CookieRecord& b)
+{
+    return normalDomain(a.domain) == normalDomain(b.domain) && a.path == b.path && a.name == b.name;
+}
+
+// One line of the file per record, fields split by tabs: a tab or a line break inside a field would forge fields
+// or records.
+bool isWritable(const CookieRecord& r)
+{
+    for (const std::string* field : {&r.domain, &r.path, &r.name, &r.value, &r.expires}) {
+        if (field->find_first_of("\t\r\n") != std::string::npos) return false;
+    }
+    return true;
+}
+
 } // namespace
 
-const CookieRecord* HttpCookie::findCookieForUrl(const std::string& url) const
+std::vector<const CookieRecord*> HttpCookie::findCookiesForUrl(const std::string& url, std::time_t now) const
 {
+    std::vector<const CookieRecord*> found;
+    UrlParts parts;
+    if (!parseUrl(url, parts)) return found;
     for (const CookieRecord& record : _cookies) {
-        if (url.find(record.domain) != std::string::npos) return &record;
+        if (record.secure && !parts.https) continue;
+        if (!hostMatches(record, parts.host) || !pathMatches(record, parts.path)) continue;
+        if (isExpired(record, now)) continue;
+        found.push_back(&record);
     }
-    return nullptr;
+    return found;
 }
 
-void HttpCookie::storeCookie(const CookieRecord& record)
+const CookieRecord* HttpCookie::findCookieForUrl(const std::string& url, std::time_t now) const
 {
-    for (CookieRecord& existing : _cookies) {
-        if (existing.domain == record.domain) {
-            existing = record;
-            return;
-        }
-    }
-    _cookies.push_back(record);
+    const std::vector<const CookieRecord*> found = findCookiesForUrl(url, now);
+    return found.empty() ? nullptr : found.front();
 }
 
-bool HttpCookie::writeFile() const
+std::string HttpCookie::cookieHeaderForUrl(const std::string& url, std::time_t now) const
+{
+    std::string header;
+    for (const CookieRecord* record : findCookiesForUrl(url, now)) {
+        if (!header.empty()) header += "; ";
+        header += record->name + "=" + record->value;
+    }
+    return header;
+}
+
+bool HttpCookie::storeCookie(const CookieRecord& record, std::time_t now)
+{
+    if (!isWritable(record)) {
+        log("HttpCookie: a cookie with a tab or a line break was not stored");
+        return false;
+    }
+    auto existing = std::find_if(_cookies.begin(), _cookies.end(),
+                                 [&record](const CookieRecord& r) { return sameKey(r, record); });
+    if (isExpired(record, now)) {
+        if (existing != _cookies.end()) _cookies.erase(existing);
+    } else if (existing != _cookies.end()) {
+        *existing = record;
+    } else {
+        _cookies.push_back(record);
+    }
+    return true;
+}
+
+bool HttpCookie::writeFile(std::time_t now) const
 {
     FILE* out = std::fopen(_cookieFileName.c_str(), "w");
     if (out == nullptr) return false;
     std::fputs(kFileHeader, out);
     for (const CookieRecord& r : _cookies) {
+        if (isExpired(r, now)) continue;
         std::fprintf(out, "%s\t%s\t%s\t%s\t%s\t%s\t%s\n", r.domain.c_str(), flag(r.tailmatch), r.path.c_str(),
                      flag(r.secure), r.expires.c_str(), r.name.c_str(), r.value.c_str());
     }

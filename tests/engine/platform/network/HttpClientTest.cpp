@@ -288,7 +288,10 @@ TEST_F(HttpClientTest, CookiesAreSentBackAndWrittenToTheWritableFolder)
 
     TestHttpServer server([](const RecordedRequest& request) {
         if (request.path == "/login") {
-            return TestHttpServer::response(200, "OK", "in", "Set-Cookie: session=abc123; Path=/\r\n");
+            return TestHttpServer::response(200, "OK", "in",
+                                            "Set-Cookie: session=abc123; Path=/\r\n"
+                                            "Set-Cookie: lang=en; Path=/\r\n"
+                                            "Set-Cookie: admin=1; Path=/admin\r\n");
         }
         return TestHttpServer::response(200, "OK", "again");
     });
@@ -302,7 +305,9 @@ TEST_F(HttpClientTest, CookiesAreSentBackAndWrittenToTheWritableFolder)
     const std::vector<RecordedRequest> seen = server.requests();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_FALSE(seen[0].header("Cookie"));
-    EXPECT_EQ(seen[1].header("Cookie").value_or(""), "session=abc123");
+    // Every cookie of the host whose path covers the request goes with it.
+    const std::string sent = seen[1].header("Cookie").value_or("");
+    EXPECT_TRUE(sent == "session=abc123; lang=en" || sent == "lang=en; session=abc123") << sent;
 
     HttpClient::destroyInstance();
     const std::string file = bqtest::TempDir::read(dir.path() + "cookies.txt");

@@ -15,47 +15,127 @@ const char* const kHeader = "# Netscape HTTP Cookie File\n"
                             "# Test notice: the format is checked by the engine's tests.\n"
                             "\n";
 
+// A fixed "now" for expiry: 1 January 2024.
+constexpr std::time_t kNow = 1704067200;
+
 CookieRecord record(const std::string& domain, const std::string& name, const std::string& value)
 {
-    return CookieRecord{domain, true, "/", false, name, value, "1700000000"};
+    return CookieRecord{domain, true, "/", false, name, value, "0"};
 }
 
-TEST(HttpCookieTest, FindsTheFirstRecordWhoseDomainOccursInTheUrl)
+// The names of the cookies that go with the URL, in order, joined by commas.
+std::string namesFor(const HttpCookie& jar, const std::string& url)
+{
+    std::string names;
+    for (const CookieRecord* found : jar.findCookiesForUrl(url, kNow)) {
+        names += (names.empty() ? "" : ",") + found->name;
+    }
+    return names;
+}
+
+TEST(HttpCookieTest, CookiesGoOnlyToTheirHostPathAndSchemeWhileUnexpired)
 {
     HttpCookie jar;
-    jar.storeCookie(record("games.example", "a", "1"));
-    jar.storeCookie(record("", "any", "2"));
+    ASSERT_TRUE(jar.storeCookie(record("bank.example", "site", "1"), kNow));
+    CookieRecord hostOnly = record("host.example", "exact", "2");
+    hostOnly.tailmatch = false;
+    ASSERT_TRUE(jar.storeCookie(hostOnly, kNow));
+    CookieRecord account = record(".bank.example", "account", "3");
+    account.path = "/account";
+    ASSERT_TRUE(jar.storeCookie(account, kNow));
+    CookieRecord secure = record("bank.example", "token", "4");
+    secure.secure = true;
+    ASSERT_TRUE(jar.storeCookie(secure, kNow));
+    CookieRecord later = record("bank.example", "later", "5");
+    later.expires = std::to_string(kNow + 60);
+    ASSERT_TRUE(jar.storeCookie(later, kNow));
+    ASSERT_TRUE(jar.storeCookie(record("", "nowhere", "6"), kNow));
+    ASSERT_TRUE(jar.storeCookie(record("0.0.1", "octets", "7"), kNow));
+
     struct Case {
         const char* url;
-        const char* name;
+        const char* names;
     };
-    const Case cases[] = {{"https://games.example/news", "a"},
-                          {"http://api.games.example:8080/x", "a"},
-                          {"http://127.0.0.1/", "any"}};
-    for (const Case& c : cases) {
-        const CookieRecord* found = jar.findCookieForUrl(c.url);
-        ASSERT_NE(found, nullptr) << c.url;
-        EXPECT_EQ(found->name, c.name) << c.url;
-    }
-    HttpCookie onlyDomain;
-    onlyDomain.storeCookie(record("games.example", "a", "1"));
-    EXPECT_EQ(onlyDomain.findCookieForUrl("http://other.test/"), nullptr);
+    const Case cases[] = {
+        {"http://bank.example/", "site,later"},
+        {"https://bank.example/", "site,token,later"},
+        {"HTTPS://WWW.Bank.Example:8443/x?y#z", "site,token,later"},
+        {"http://user:pw@api.bank.example/account", "site,account,later"},
+        {"http://bank.example/account/list?page=2", "site,account,later"},
+        {"http://bank.example/accounts", "site,later"},
+        {"http://bank.example?q=1", "site,later"},
+        // The domain text elsewhere in the URL, or glued to another label, is not the host.
+        {"http://evil.test/?q=bank.example", ""},
+        {"http://evil.test/bank.example/", ""},
+        {"http://notbank.example/", ""},
+        {"http://bank.example.evil.test/", ""},
+        {"http://bank.example@evil.test/", ""},
+        {"http://host.example/", "exact"},
+        {"http://sub.host.example/", ""},
+        {"http://127.0.0.1/", ""},
+        {"http://[::1]:8080/", ""},
+        {"not a url", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(namesFor(jar, c.url), c.names) << c.url;
+
+    EXPECT_EQ(jar.findCookieForUrl("http://bank.example/", kNow)->name, "site");
+    EXPECT_EQ(jar.findCookieForUrl("http://evil.test/?q=bank.example", kNow), nullptr);
+    EXPECT_EQ(jar.cookieHeaderForUrl("https://bank.example/account", kNow), "site=1; account=3; token=4; later=5");
+    EXPECT_EQ(jar.cookieHeaderForUrl("http://evil.test/", kNow), "");
+    // Once its time has come the cookie stays home.
+    EXPECT_EQ(jar.cookieHeaderForUrl("http://bank.example/", kNow + 60), "site=1");
 }
 
-TEST(HttpCookieTest, StoringAKnownDomainReplacesTheRecordInPlace)
+TEST(HttpCookieTest, RecordsAreKeyedByDomainPathAndNameAndAnExpiredOneRemovesItsKey)
 {
     bqtest::TempDir dir;
     HttpCookie jar;
     jar.setCookieFileName(dir.path() + "c.txt");
-    jar.storeCookie(record("one.test", "a", "1"));
-    jar.storeCookie(record("two.test", "b", "2"));
-    CookieRecord replacement{"one.test", false, "/p", true, "c", "3", "42"};
-    jar.storeCookie(replacement);
-    ASSERT_EQ(jar.getCookies().size(), 2u);
-    ASSERT_TRUE(jar.writeFile());
+    ASSERT_TRUE(jar.storeCookie(record("one.test", "a", "1"), kNow));
+    ASSERT_TRUE(jar.storeCookie(record("one.test", "b", "2"), kNow));
+    CookieRecord otherPath = record("one.test", "a", "3");
+    otherPath.path = "/p";
+    ASSERT_TRUE(jar.storeCookie(otherPath, kNow));
+    ASSERT_TRUE(jar.storeCookie(record("two.test", "a", "4"), kNow));
+    ASSERT_EQ(jar.getCookies().size(), 4u);
+
+    CookieRecord replacement{".ONE.test", false, "/", true, "a", "5", "4102444800"};
+    ASSERT_TRUE(jar.storeCookie(replacement, kNow));
+    CookieRecord deletion = record("two.test", "a", "");
+    deletion.expires = "1";
+    ASSERT_TRUE(jar.storeCookie(deletion, kNow));
+    CookieRecord expiredNew = record("three.test", "x", "y");
+    expiredNew.expires = std::to_string(kNow);
+    ASSERT_TRUE(jar.storeCookie(expiredNew, kNow));
+
+    ASSERT_TRUE(jar.writeFile(kNow));
     EXPECT_EQ(bqtest::TempDir::read(dir.path() + "c.txt"), std::string(kHeader) +
-                                                               "one.test\tFALSE\t/p\tTRUE\t42\tc\t3\n"
-                                                               "two.test\tTRUE\t/\tFALSE\t1700000000\tb\t2\n");
+                                                               ".ONE.test\tFALSE\t/\tTRUE\t4102444800\ta\t5\n"
+                                                               "one.test\tTRUE\t/\tFALSE\t0\tb\t2\n"
+                                                               "one.test\tTRUE\t/p\tFALSE\t0\ta\t3\n");
+    // Records that expire while in the jar are left out of the file.
+    ASSERT_TRUE(jar.writeFile(4102444800));
+    EXPECT_EQ(bqtest::TempDir::read(dir.path() + "c.txt"), std::string(kHeader) +
+                                                               "one.test\tTRUE\t/\tFALSE\t0\tb\t2\n"
+                                                               "one.test\tTRUE\t/p\tFALSE\t0\ta\t3\n");
+}
+
+TEST(HttpCookieTest, FieldsWithTabsOrLineBreaksAreRefusedSoTheFileCannotBeForged)
+{
+    bqtest::TempDir dir;
+    HttpCookie jar;
+    jar.setCookieFileName(dir.path() + "c.txt");
+    ASSERT_TRUE(jar.storeCookie(record("good.test", "a", "1"), kNow));
+    CookieRecord forged[5] = {record("good.test", "b", "x\n.evil.test\tTRUE\t/\tFALSE\t0\tstolen\t1"),
+                              record("good.test", "c\td", "1"), record("good.test\r", "e", "1"),
+                              record("good.test", "f", "1"), record("good.test", "g", "1")};
+    forged[3].path = "/\n";
+    forged[4].expires = "0\t1";
+    for (const CookieRecord& r : forged) EXPECT_FALSE(jar.storeCookie(r, kNow)) << r.name;
+    ASSERT_EQ(jar.getCookies().size(), 1u);
+    ASSERT_TRUE(jar.writeFile(kNow));
+    EXPECT_EQ(bqtest::TempDir::read(dir.path() + "c.txt"),
+              std::string(kHeader) + "good.test\tTRUE\t/\tFALSE\t0\ta\t1\n");
 }
 
 TEST(HttpCookieTest, EmptyJarWritesOnlyTheHeaderAndUnwritableFileIsReported)
