@@ -178,10 +178,11 @@ float AudioEngine::getVolume(int audioID)
     return it->second.volume;
 }
 
+// An instance still starting is paused too: the back end starts its source paused.
 void AudioEngine::pause(int audioID)
 {
     auto it = _instanceInfos.find(audioID);
-    if (it == _instanceInfos.end() || it->second.state != AudioInstanceState::PLAYING) return;
+    if (it == _instanceInfos.end() || it->second.state == AudioInstanceState::PAUSED) return;
     (void)_audioEngineImpl->pause(audioID);
     it->second.state = AudioInstanceState::PAUSED;
 }
@@ -197,7 +198,7 @@ void AudioEngine::resume(int audioID)
 void AudioEngine::pauseAll()
 {
     for (auto& entry : _instanceInfos) {
-        if (entry.second.state != AudioInstanceState::PLAYING) continue;
+        if (entry.second.state == AudioInstanceState::PAUSED) continue;
         (void)_audioEngineImpl->pause(entry.first);
         entry.second.state = AudioInstanceState::PAUSED;
     }

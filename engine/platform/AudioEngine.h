@@ -35,8 +35,10 @@ public:
     static int play2d(const std::string& filePath, bool loop = false, float volume = 1.0f,
                       const AudioProfile* profile = nullptr);
     static void stop(int audioID);
+    // Pauses an instance; one still starting starts paused.
     static void pause(int audioID);
     static void resume(int audioID);
+    // Pauses every instance that is not paused yet, those still starting included.
     static void pauseAll();
     static void resumeAll();
     static void setVolume(int audioID, float volume);

@@ -169,8 +169,12 @@ void AudioEngineImpl::_play2d(AudioCache* cache, int audioID, const std::shared_
     auto it = _players.find(audioID);
     if (it == _players.end() || !it->second->play2d()) return;
     _scheduler->performFunctionInMainThread([audioID]() {
+        // An instance paused before it started stays paused.
         auto info = AudioEngine::_instanceInfos.find(audioID);
-        if (info != AudioEngine::_instanceInfos.end()) info->second.state = AudioEngine::AudioInstanceState::PLAYING;
+        if (info != AudioEngine::_instanceInfos.end() &&
+            info->second.state == AudioEngine::AudioInstanceState::INITIALIZING) {
+            info->second.state = AudioEngine::AudioInstanceState::PLAYING;
+        }
     });
 }
 
@@ -246,6 +250,7 @@ bool AudioEngineImpl::pause(int audioID)
 {
     AudioPlayer* player = findPlayer(audioID);
     if (player == nullptr) return false;
+    if (player->deferPauseUntilStart()) return true;
     alGetError();
     alSourcePause(player->_source);
     const ALenum error = alGetError();
@@ -260,6 +265,7 @@ bool AudioEngineImpl::resume(int audioID)
 {
     AudioPlayer* player = findPlayer(audioID);
     if (player == nullptr) return false;
+    if (player->cancelPendingPause()) return true;
     alGetError();
     alSourcePlay(player->_source);
     const ALenum error = alGetError();

@@ -71,6 +71,8 @@ bool AudioPlayer::play2d()
             alSourcei(_source, AL_BUFFER, static_cast<ALint>(_cache->_alBufferId));
         }
         alSourcePlay(_source);
+        // A pause asked for while the data was still on its way: the source holds at its first sample.
+        if (_pausePending) alSourcePause(_source);
     }
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
@@ -143,6 +145,22 @@ bool AudioPlayer::refillProcessedBuffers(AudioDecoder& decoder, char* area, unsi
                      static_cast<ALsizei>(decoder.getSampleRate()));
         alSourceQueueBuffers(_source, 1, &buffer);
     }
+    return true;
+}
+
+bool AudioPlayer::deferPauseUntilStart()
+{
+    std::lock_guard<std::mutex> lock(_play2dMutex);
+    if (_ready) return false;
+    _pausePending = true;
+    return true;
+}
+
+bool AudioPlayer::cancelPendingPause()
+{
+    std::lock_guard<std::mutex> lock(_play2dMutex);
+    if (_ready) return false;
+    _pausePending = false;
     return true;
 }
 

@@ -34,6 +34,10 @@ public:
     void destroy();
     // Wakes the streaming thread without taking its mutex (safe from OpenAL's notification thread).
     void wakeupStreamingThread();
+    // Before the source has started: it will start paused (true). False once it has started.
+    bool deferPauseUntilStart();
+    // Before the source has started: it will start playing after all (true). False once it has started.
+    bool cancelPendingPause();
 
     bool isReady() const { return _ready; }
     bool isStreaming() const { return _streaming; }
@@ -68,6 +72,8 @@ private:
     std::atomic<bool> _threadExited{false};
     std::atomic<bool> _needWakeup{false};
     std::mutex _play2dMutex;
+    // Guarded by _play2dMutex, as the start that reads it.
+    bool _pausePending = false;
     unsigned int _id;
 };
 

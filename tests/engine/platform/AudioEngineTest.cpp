@@ -68,18 +68,39 @@ TEST_F(AudioEngineTest, AudioEngineIssuesIdsInStartOrderAndPlaysAfterDecoding)
     }));
 }
 
-TEST_F(AudioEngineTest, AudioEnginePauseInTheFrameOfPlayDoesNothingUntilTheStateTurnsPlaying)
+ALint sourceState(ALuint source)
+{
+    ALint state = 0;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state;
+}
+
+ALint sampleOffset(ALuint source)
+{
+    ALint offset = -1;
+    alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
+    return offset;
+}
+
+// A pause in the frame of play2d (the source already started from decoded data) is not lost.
+TEST_F(AudioEngineTest, AudioEnginePauseInTheFrameOfPlayStartsTheSoundPaused)
 {
     bool loaded = false;
     AudioEngine::preload("short.wav", [&](bool ok) { loaded = ok; });
     ASSERT_TRUE(bqtest::updateUntil([&]() { return loaded; }));
     const int id = AudioEngine::play2d("short.wav", true, 1.0f, nullptr);
     AudioEngine::pause(id);
-    EXPECT_EQ(AudioEngineTestAccess::state(id), kInitializing);
-    bqtest::runSchedulerUpdate();
-    EXPECT_EQ(AudioEngineTestAccess::state(id), kPlaying);
-    AudioEngine::pause(id);
     EXPECT_EQ(AudioEngineTestAccess::state(id), kPaused);
+    bqtest::updateFor(std::chrono::milliseconds(60));
+    EXPECT_EQ(AudioEngineTestAccess::state(id), kPaused) << "the start does not turn it back to playing";
+    const ALuint source = AudioEngineTestAccess::source(id);
+    EXPECT_EQ(sourceState(source), AL_PAUSED);
+    const ALint held = sampleOffset(source);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(sampleOffset(source), held);
+    AudioEngine::resume(id);
+    EXPECT_EQ(AudioEngineTestAccess::state(id), kPlaying);
+    EXPECT_EQ(sourceState(source), AL_PLAYING);
 }
 
 TEST_F(AudioEngineTest, AudioEngineFinishCallbackRunsOnceOnMainThreadWithPathAsPassed)
@@ -143,21 +164,41 @@ TEST_F(AudioEngineTest, AudioEnginePausedSoundHoldsAndFinishesAfterResume)
     EXPECT_TRUE(bqtest::updateUntil([&]() { return finished; }));
 }
 
-TEST_F(AudioEngineTest, AudioEnginePauseAllAndResumeAllTouchOnlyStartedInstances)
+// Instances still starting are paused too, whether their source has started or their file is still decoding.
+TEST_F(AudioEngineTest, AudioEnginePauseAllInTheFrameOfPlayStartsTheSoundsPaused)
 {
+    ASSERT_TRUE(bqtest::writeTone(_dir.file("long.wav"), bqtest::ToneFormat::WAV, 44100, 1, 44100 * 2));
     const int a = playStarted("blip.caf", true);
     const int b = playStarted("short.wav", true);
     AudioEngine::pause(b);
-    const int fresh = AudioEngine::play2d("blip.caf", true, 1.0f, nullptr);
+    const int decoded = AudioEngine::play2d("blip.caf", true, 1.0f, nullptr);
+    const int decoding = AudioEngine::play2d("long.wav", false, 1.0f, nullptr);
     AudioEngine::pauseAll();
-    EXPECT_EQ(AudioEngineTestAccess::state(a), kPaused);
-    EXPECT_EQ(AudioEngineTestAccess::state(b), kPaused);
-    EXPECT_EQ(AudioEngineTestAccess::state(fresh), kInitializing);
+    for (int id : {a, b, decoded, decoding}) EXPECT_EQ(AudioEngineTestAccess::state(id), kPaused) << id;
+    ASSERT_TRUE(bqtest::updateUntil([&]() { return AudioEngineTestAccess::player(decoding)->isReady(); }));
+    bqtest::updateFor(std::chrono::milliseconds(60));
+    for (int id : {a, b, decoded, decoding}) {
+        EXPECT_EQ(AudioEngineTestAccess::state(id), kPaused) << id;
+        EXPECT_EQ(sourceState(AudioEngineTestAccess::source(id)), AL_PAUSED) << id;
+    }
     AudioEngine::resume(b);
     AudioEngine::resumeAll();
-    EXPECT_EQ(AudioEngineTestAccess::state(a), kPlaying);
-    EXPECT_EQ(AudioEngineTestAccess::state(b), kPlaying);
-    EXPECT_EQ(AudioEngineTestAccess::state(fresh), kInitializing);
+    for (int id : {a, b, decoded, decoding}) {
+        EXPECT_EQ(AudioEngineTestAccess::state(id), kPlaying) << id;
+        EXPECT_EQ(sourceState(AudioEngineTestAccess::source(id)), AL_PLAYING) << id;
+    }
+}
+
+// Resumed before its data arrived, an instance starts playing as if it had never been paused.
+TEST_F(AudioEngineTest, AudioEngineResumeBeforeTheStartCancelsThePendingPause)
+{
+    ASSERT_TRUE(bqtest::writeTone(_dir.file("long.wav"), bqtest::ToneFormat::WAV, 44100, 1, 44100 * 2));
+    const int id = AudioEngine::play2d("long.wav", false, 1.0f, nullptr);
+    AudioEngine::pause(id);
+    AudioEngine::resume(id);
+    EXPECT_EQ(AudioEngineTestAccess::state(id), kPlaying);
+    ASSERT_TRUE(bqtest::updateUntil([&]() { return AudioEngineTestAccess::player(id)->isReady(); }));
+    EXPECT_EQ(sourceState(AudioEngineTestAccess::source(id)), AL_PLAYING);
 }
 
 struct VolumeCase {
