@@ -3,6 +3,7 @@
 
 #include "engine/foundation/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/linux/AudioSession.h"
 #include "engine/platform/linux/ENDirectorCaller.h"
 
 #include <malloc.h>
@@ -167,6 +168,23 @@ bool ApplicationLinux::spawn(const std::vector<std::string>& args)
     return s_spawner ? s_spawner(args) : spawnDetached(args);
 }
 
+void ApplicationLinux::applicationDidHide()
+{
+    experimental::AudioSession::postWillResignActive();
+    if (Application* application = Application::getInstance()) application->applicationDidEnterBackground();
+}
+
+void ApplicationLinux::applicationDidShow()
+{
+    if (Application* application = Application::getInstance()) application->applicationWillEnterForeground();
+    experimental::AudioSession::postDidBecomeActive();
+}
+
+void ApplicationLinux::applicationWillTerminate()
+{
+    experimental::AudioSession::postWillTerminate();
+}
+
 void ApplicationLinux::applyMallocThresholds()
 {
     if (mallopt(M_MMAP_THRESHOLD, kMmapThreshold) == 0) log("Application: the mmap threshold was not set");
@@ -192,6 +210,7 @@ int Application::run()
     ENDirectorCaller* caller = ENDirectorCaller::sharedDirectorCaller();
     caller->startMainLoop();
     caller->runLoop();
+    ApplicationLinux::applicationWillTerminate();
     return 0;
 }
 

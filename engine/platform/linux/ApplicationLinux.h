@@ -26,6 +26,15 @@ public:
     // Runs the current spawner.
     static bool spawn(const std::vector<std::string>& args);
 
+    // What the application controller does when the window is hidden or minimised: the audio session hears the
+    // application resign, then the application enters the background.
+    static void applicationDidHide();
+    // When the window shows again: the application enters the foreground, then the audio session hears it
+    // become active.
+    static void applicationDidShow();
+    // When the main loop has ended for good.
+    static void applicationWillTerminate();
+
     // Large mmap and trim thresholds, so the per-frame allocations of software GL are not handed back
     // to the system and faulted in again every frame.
     static void applyMallocThresholds();

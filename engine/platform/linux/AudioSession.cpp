@@ -16,7 +16,11 @@ namespace experimental {
 namespace {
 
 bool s_applicationActive = true;
-std::vector<AudioEngineSessionHandler*> s_observers;
+bool s_otherAudioPlaying = false;
+bool s_sessionActive = false;
+int s_activationRefusals = 0;
+AudioSessionCategory s_category = AudioSessionCategory::SOLO_AMBIENT;
+std::vector<AudioSessionObserver*> s_observers;
 
 // The system silences output during an interruption; here that is pausing the OpenAL device.
 void setDeviceOutput(bool on)
@@ -30,21 +34,70 @@ void setDeviceOutput(bool on)
 
 void post(AudioSessionNotification name, int interruptionType)
 {
-    // Copied: a handler may go away while hearing of it.
-    const std::vector<AudioEngineSessionHandler*> observers = s_observers;
-    for (AudioEngineSessionHandler* handler : observers) handler->handleInterruption(name, interruptionType);
+    // Copied: an observer may come or go while hearing of it; one that went is not told.
+    const std::vector<AudioSessionObserver*> observers = s_observers;
+    for (AudioSessionObserver* observer : observers) {
+        if (std::find(s_observers.begin(), s_observers.end(), observer) == s_observers.end()) continue;
+        observer->handleInterruption(name, interruptionType);
+    }
 }
 
 } // namespace
 
+// An activation the platform refuses (another application holds the audio).
+constexpr int kActivationRefused = 560557684;
+
 bool AudioSession::setCategoryAmbient()
 {
+    return setCategory(AudioSessionCategory::AMBIENT);
+}
+
+bool AudioSession::setCategory(AudioSessionCategory category)
+{
+    s_category = category;
     return true;
 }
 
-int AudioSession::setActive(bool /*active*/)
+AudioSessionCategory AudioSession::getCategory()
 {
+    return s_category;
+}
+
+int AudioSession::setActive(bool active)
+{
+    if (active && s_activationRefusals > 0) {
+        --s_activationRefusals;
+        return kActivationRefused;
+    }
+    s_sessionActive = active;
     return 0;
+}
+
+bool AudioSession::isActive()
+{
+    return s_sessionActive;
+}
+
+void AudioSession::refuseActivations(int count)
+{
+    s_activationRefusals = count;
+}
+
+bool AudioSession::isOtherAudioPlaying()
+{
+    return s_otherAudioPlaying;
+}
+
+void AudioSession::setOtherAudioPlaying(bool playing)
+{
+    s_otherAudioPlaying = playing;
+}
+
+std::string AudioSession::getAudioRoute()
+{
+    const ALCchar* name = alcGetString(nullptr, ALC_DEFAULT_ALL_DEVICES_SPECIFIER);
+    if (name == nullptr) name = alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER);
+    return name != nullptr ? std::string(name) : std::string();
 }
 
 bool AudioSession::isApplicationActive()
@@ -70,14 +123,19 @@ void AudioSession::postDidBecomeActive()
     post(AudioSessionNotification::DID_BECOME_ACTIVE, 0);
 }
 
-void AudioSession::addObserver(AudioEngineSessionHandler* handler)
+void AudioSession::postWillTerminate()
 {
-    s_observers.push_back(handler);
+    post(AudioSessionNotification::WILL_TERMINATE, 0);
 }
 
-void AudioSession::removeObserver(AudioEngineSessionHandler* handler)
+void AudioSession::addObserver(AudioSessionObserver* observer)
 {
-    s_observers.erase(std::remove(s_observers.begin(), s_observers.end(), handler), s_observers.end());
+    s_observers.push_back(observer);
+}
+
+void AudioSession::removeObserver(AudioSessionObserver* observer)
+{
+    s_observers.erase(std::remove(s_observers.begin(), s_observers.end(), observer), s_observers.end());
 }
 
 bool AudioEngineSessionHandler::init()
@@ -104,6 +162,8 @@ void AudioEngineSessionHandler::handleInterruption(AudioSessionNotification name
         break;
     case AudioSessionNotification::DID_BECOME_ACTIVE:
         didBecomeActive();
+        break;
+    case AudioSessionNotification::WILL_TERMINATE:
         break;
     }
 }

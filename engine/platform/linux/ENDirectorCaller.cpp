@@ -1,6 +1,7 @@
 #include "engine/platform/linux/ENDirectorCaller.h"
 
 #include "engine/foundation/Director.h"
+#include "engine/platform/linux/ApplicationLinux.h"
 #include "engine/platform/linux/GLViewImpl.h"
 
 #include <GLES2/gl2.h>
@@ -169,9 +170,11 @@ void ENDirectorCaller::followVisibility(GLViewImpl* view)
     if (!_isAppActive) view->pollEvents();
     const bool visible = view->isVisible();
     if (visible && !_isAppActive) {
+        ApplicationLinux::applicationDidShow();
         appDidBecomeActive();
     } else if (!visible && _isAppActive) {
         appDidBecomeInactive();
+        ApplicationLinux::applicationDidHide();
     }
 }
 

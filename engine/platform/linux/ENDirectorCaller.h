@@ -65,7 +65,8 @@ private:
 
     // Waits for (or, stepping, advances the clock to) the refresh of the next tick.
     void waitForNextTick(double& nextTick, GLViewImpl* view);
-    // Follows the window: shown means active. Pumps the window's events while no frame does.
+    // Follows the window: shown means active (the application comes to the foreground), hidden inactive (it
+    // goes to the background). Pumps the window's events while no frame does.
     void followVisibility(GLViewImpl* view);
     // True when the loop must end; a closed window ends the director.
     bool shouldEnd(Director* director);

@@ -20,7 +20,9 @@ public:
     int getWidth() const override { return _context.getWidth(); }
     int getHeight() const override { return _context.getHeight(); }
     float getContentScaleFactor() const override { return 1.0f; }
-    bool isVisible() const override { return true; }
+    // Shown until told otherwise: hiding stands for a window being hidden or minimised.
+    bool isVisible() const override { return _visible; }
+    void setVisible(bool visible) { _visible = visible; }
     bool shouldClose() const override { return false; }
     bool hasVSync() const override { return false; }
     // No platform input without a window.
@@ -35,6 +37,7 @@ private:
     HeadlessGLContext _context;
     // The EGL context, remembered while it is current right after init.
     void* _eglContext = nullptr;
+    bool _visible = true;
 };
 
 } // namespace engine

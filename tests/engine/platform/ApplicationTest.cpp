@@ -4,7 +4,10 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Ref.h"
 #include "engine/platform/linux/ApplicationLinux.h"
+#include "engine/platform/linux/AudioSession.h"
 #include "engine/platform/linux/ENDirectorCaller.h"
+#include "engine/platform/linux/GLViewImpl.h"
+#include "engine/platform/linux/HeadlessSurface.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/Frames.h"
@@ -33,8 +36,16 @@ public:
         ++launches;
         return onLaunch();
     }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
+    void applicationDidEnterBackground() override
+    {
+        if (onBackground) onBackground();
+    }
+    void applicationWillEnterForeground() override
+    {
+        if (onForeground) onForeground();
+    }
+    std::function<void()> onBackground;
+    std::function<void()> onForeground;
 };
 
 void setOrUnset(const char* name, const char* value)
@@ -286,6 +297,68 @@ TEST_F(ApplicationRunTest, SuccessfulLaunchRunsTheLoopToItsEnd)
     EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(swaps, 4);
     EXPECT_TRUE(ended);
+}
+
+// Records the audio session's application notifications into a shared log.
+class SessionRecorder : public experimental::AudioSessionObserver {
+public:
+    explicit SessionRecorder(std::vector<std::string>& log) : _log(log)
+    {
+        experimental::AudioSession::addObserver(this);
+    }
+    ~SessionRecorder() override { experimental::AudioSession::removeObserver(this); }
+    void handleInterruption(experimental::AudioSessionNotification name, int /*type*/) override
+    {
+        if (name == experimental::AudioSessionNotification::WILL_RESIGN_ACTIVE) _log.push_back("will resign active");
+        if (name == experimental::AudioSessionNotification::DID_BECOME_ACTIVE) _log.push_back("did become active");
+        if (name == experimental::AudioSessionNotification::WILL_TERMINATE) _log.push_back("will terminate");
+    }
+
+private:
+    std::vector<std::string>& _log;
+};
+
+// Hiding the window sends the application to the background and the audio session hears it resign; showing it
+// brings both back. Here the background handler itself shows the headless view again.
+TEST(ApplicationLifecycleTest, HidingTheHeadlessViewCallsTheBackgroundHandlerOnce)
+{
+    TestApplication app;
+    std::vector<std::string> log;
+    SessionRecorder recorder(log);
+    HeadlessSurface* surface = nullptr;
+    int frames = 0;
+    app.onLaunch = [&] {
+        GLViewImpl* view = GLViewImpl::createHeadless(32, 32);
+        if (view == nullptr) return false;
+        surface = static_cast<HeadlessSurface*>(static_cast<GLSurface*>(view->getEAGLView()));
+        Director* director = Director::getInstance();
+        director->setOpenGLView(view);
+        director->runWithScene(Scene::create());
+        director->getScheduler()->schedulePerFrame(
+            [&](float) {
+                log.push_back("frame");
+                if (++frames == 2) surface->setVisible(false);
+            },
+            &frames, 0, false);
+        ENDirectorCaller* caller = ENDirectorCaller::sharedDirectorCaller();
+        caller->setFixedTimeStep(true);
+        caller->setTickLimit(5);
+        return true;
+    };
+    app.onBackground = [&] {
+        log.push_back("background");
+        surface->setVisible(true);
+    };
+    app.onForeground = [&] { log.push_back("foreground"); };
+    ASSERT_EQ(app.run(), 0);
+    ASSERT_NE(surface, nullptr);
+    // Ticks 0 and 1 draw and the second hides the view; tick 2 sees it hidden; tick 3 sees it shown again.
+    const std::vector<std::string> expected = {"frame",      "frame",      "will resign active", "background",
+                                               "foreground", "did become active", "frame",   "frame",
+                                               "will terminate"};
+    EXPECT_EQ(log, expected);
+    EXPECT_TRUE(experimental::AudioSession::isApplicationActive());
+    ENDirectorCaller::destroy();
 }
 
 } // namespace
