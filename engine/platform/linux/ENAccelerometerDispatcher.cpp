@@ -82,6 +82,18 @@ void ENAccelerometerDispatcher::setAccelerometerInterval(float interval)
     _motionManager.accelerometerUpdateInterval = static_cast<double>(interval);
 }
 
+void ENAccelerometerDispatcher::handleSensorSample(const AccelerometerSample& sample)
+{
+    if (!_motionManager.accelerometerActive || !_motionManager.handler) return;
+    // A controller reports far more often than asked for; readings inside the interval are dropped.
+    if (_lastSampleTime >= 0.0 && sample.timestamp >= _lastSampleTime &&
+        sample.timestamp - _lastSampleTime < _motionManager.accelerometerUpdateInterval) {
+        return;
+    }
+    _lastSampleTime = sample.timestamp;
+    _motionManager.handler(sample);
+}
+
 void ENAccelerometerDispatcher::accelerometer(const AccelerometerSample& sample)
 {
     _acceleration->x = sample.x;

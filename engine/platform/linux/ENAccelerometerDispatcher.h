@@ -1,7 +1,7 @@
 // ENAccelerometerDispatcher: turns the device's accelerometer samples into acceleration events.
 //
-// This machine has no motion sensor; the motion manager below only keeps the switches and the interval,
-// and a sample source (none here, tests) hands samples to accelerometer().
+// A desktop has no motion sensor of its own: samples come from a game controller's accelerometer (through
+// handleSensorSample), and without one the dispatcher stays silent.
 #pragma once
 
 #include "engine/foundation/Acceleration.h"
@@ -48,6 +48,9 @@ public:
     void setAccelerometerInterval(float interval);
     // Stores the sample adjusted to the orientation and dispatches an acceleration event with a copy.
     void accelerometer(const AccelerometerSample& sample);
+    // From a motion sensor: the reading goes to the motion manager's handler while updates run, at most one
+    // per update interval.
+    void handleSensorSample(const AccelerometerSample& sample);
 
     const MotionManager& getMotionManager() const { return _motionManager; }
     const Acceleration& getAcceleration() const { return *_acceleration; }
@@ -61,6 +64,8 @@ private:
 
     Acceleration* _acceleration = nullptr;
     MotionManager _motionManager;
+    // Timestamp of the last reading passed on; none yet while negative.
+    double _lastSampleTime = -1.0;
 };
 
 } // namespace engine

@@ -18,6 +18,16 @@ void GCControllerConnectionEventHandler::destroyInstance()
     s_instance = nullptr;
 }
 
+void GCControllerConnectionEventHandler::controllerConnected(Controller controller)
+{
+    if (s_instance != nullptr) s_instance->onControllerConnected(controller);
+}
+
+void GCControllerConnectionEventHandler::controllerDisconnected(Controller controller)
+{
+    if (s_instance != nullptr) s_instance->onControllerDisconnected(controller);
+}
+
 GCControllerConnectionEventHandler::~GCControllerConnectionEventHandler()
 {
     _observing = false;

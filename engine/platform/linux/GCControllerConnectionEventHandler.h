@@ -1,7 +1,7 @@
 // GCControllerConnectionEventHandler: tells two callbacks when a game controller connects or disconnects.
 //
-// Nothing in the engine or the game creates one; the connection notifications arrive through
-// onControllerConnected() and onControllerDisconnected() with the platform's controller object.
+// Nothing in the engine or the game creates one; the platform's connection notifications (controllerConnected and
+// controllerDisconnected) reach the instance, when there is one, with the platform's controller object.
 #pragma once
 
 #include <functional>
@@ -17,6 +17,9 @@ public:
     // The shared instance, created on first use.
     static GCControllerConnectionEventHandler* getInstance();
     static void destroyInstance();
+    // The platform's notifications: handed to the instance when one exists.
+    static void controllerConnected(Controller controller);
+    static void controllerDisconnected(Controller controller);
 
     // Stores both callbacks and starts observing connections and disconnections.
     void observerConnection(const ConnectionBlock& connection, const ConnectionBlock& disconnection);

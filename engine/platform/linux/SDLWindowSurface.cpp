@@ -68,6 +68,8 @@ bool SDLWindowSurface::init(const std::string& title, int width, int height)
         return false;
     }
     _videoInitialised = true;
+    // Controllers are extra input: the window works without them.
+    (void)_controllers.init();
     setContextAttributes();
     _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -164,6 +166,7 @@ void SDLWindowSurface::pollEvents(GLViewImpl& view)
 
 void SDLWindowSurface::handleEvent(const SDL_Event& event, GLViewImpl& view)
 {
+    if (_controllers.handleEvent(event)) return;
     switch (event.type) {
     case SDL_QUIT:
         _shouldClose = true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/platform/linux/GLSurface.h"
+#include "engine/platform/linux/GameControllers.h"
 
 #include <cstdint>
 #include <memory>
@@ -50,6 +51,7 @@ private:
     void handleFingerEvent(const SDL_Event& event, GLViewImpl& view);
     void handleKeyEvent(const SDL_Event& event, GLViewImpl& view);
 
+    GameControllers _controllers;
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
     bool _videoInitialised = false;

@@ -6,6 +6,7 @@
 #include "engine/platform/linux/ApplicationLinux.h"
 #include "engine/platform/linux/ENAccelerometerDispatcher.h"
 #include "engine/platform/linux/GCControllerConnectionEventHandler.h"
+#include "engine/platform/linux/GameControllers.h"
 #include "engine/platform/linux/SystemFontRenderer.h"
 #include "tests/support/GLTest.h"
 #include "tests/support/TempDir.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,85 @@ int inkRowBands(const Bitmap& bitmap)
         previous = ink;
     }
     return bands;
+}
+
+
+// Pumps SDL's events through the controllers until the condition holds; false when it never does.
+bool pumpControllerEvents(GameControllers& controllers, const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 200 && !condition(); ++i) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) (void)controllers.handleEvent(event);
+        if (!condition()) SDL_Delay(5);
+    }
+    return condition();
+}
+
+TEST(DeviceControllerTest, ControllersPluggedInAndOutReachTheConnectionHandler)
+{
+    GameControllers controllers;
+    ASSERT_TRUE(controllers.init());
+    auto* handler = GCControllerConnectionEventHandler::getInstance();
+    std::vector<void*> connected;
+    std::vector<void*> disconnected;
+    handler->observerConnection([&](void* c) { connected.push_back(c); }, [&](void* c) { disconnected.push_back(c); });
+
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    ASSERT_TRUE(pumpControllerEvents(controllers, [&] { return !connected.empty(); }));
+    EXPECT_EQ(connected.size(), 1u);
+    EXPECT_NE(connected[0], nullptr);
+    EXPECT_EQ(controllers.getControllerCount(), 1);
+    EXPECT_TRUE(disconnected.empty());
+
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
+    ASSERT_TRUE(pumpControllerEvents(controllers, [&] { return !disconnected.empty(); }));
+    EXPECT_EQ(disconnected, connected) << "the same controller object goes";
+    EXPECT_EQ(controllers.getControllerCount(), 0);
+    GCControllerConnectionEventHandler::destroyInstance();
+}
+
+// A controller's accelerometer reading in m/s² arrives in g, at most once per interval, and only while enabled.
+TEST(DeviceControllerTest, ControllerAccelerometerReadingsArriveInG)
+{
+    std::vector<Acceleration> heard;
+    auto* listener = EventListenerAcceleration::create([&heard](Acceleration* acc, Event*) { heard.push_back(*acc); });
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->setEnabled(true);
+    dispatcher->addEventListenerWithFixedPriority(listener, 1);
+
+    GameControllers controllers;
+    auto reading = [&controllers](float x, float y, float z, Uint64 microseconds) {
+        SDL_Event event;
+        std::memset(&event, 0, sizeof(event));
+        event.type = SDL_CONTROLLERSENSORUPDATE;
+        event.csensor.sensor = SDL_SENSOR_ACCEL;
+        event.csensor.data[0] = x;
+        event.csensor.data[1] = y;
+        event.csensor.data[2] = z;
+        event.csensor.timestamp_us = microseconds;
+        EXPECT_TRUE(controllers.handleEvent(event));
+    };
+    reading(0.0f, SDL_STANDARD_GRAVITY, 0.0f, 1000000);
+    EXPECT_TRUE(heard.empty()) << "silent while the accelerometer is off";
+
+    Device::setAccelerometerInterval(0.05f);
+    Device::setAccelerometerEnabled(true);
+    reading(SDL_STANDARD_GRAVITY / 4.0f, -SDL_STANDARD_GRAVITY, SDL_STANDARD_GRAVITY / 2.0f, 2000000);
+    reading(0.0f, 0.0f, 0.0f, 2020000); // inside the interval
+    reading(SDL_STANDARD_GRAVITY, 0.0f, 0.0f, 2060000);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_NEAR(heard[0].x, 0.25, 1e-6);
+    EXPECT_NEAR(heard[0].y, -1.0, 1e-6);
+    EXPECT_NEAR(heard[0].z, 0.5, 1e-6);
+    EXPECT_DOUBLE_EQ(heard[0].timestamp, 2.0);
+    EXPECT_NEAR(heard[1].x, 1.0, 1e-6);
+
+    Device::setAccelerometerEnabled(false);
+    reading(0.0f, 0.0f, SDL_STANDARD_GRAVITY, 3000000);
+    EXPECT_EQ(heard.size(), 2u);
+    dispatcher->removeEventListener(listener);
+    ENAccelerometerDispatcher::destroySharedAccelerometerDispatcher();
 }
 
 } // namespace
