@@ -1,10 +1,22 @@
 #include "tests/game/support/GameTest.h"
 
+#include "engine/foundation/Director.h"
+#include "engine/foundation/EventCustom.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventListenerCustom.h"
 #include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Scheduler.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "game/app/BQClock.h"
+#include "game/app/BQGameSettings.h"
 #include "game/app/BQLocalization.h"
 #include "game/app/BQRandom.h"
+#include "game/progress/BQGameAchievements.h"
+#include "game/progress/BQGameAnalytics.h"
+#include "game/progress/BQGameCampaign.h"
+#include "game/progress/BQGameProgress.h"
+#include "game/progress/BQGameRemoteConfig.h"
+#include "game/progress/BQGameSave.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +26,13 @@ namespace bqtest {
 void GameTest::resetGameSingletons()
 {
     BQLocalization::clearStrings();
+    BQGameSettings::destroyInstance();
+    BQGameRemoteConfig::destroyInstance();
+    BQGameAnalytics::destroyInstance();
+    BQGameAchievements::destroyInstance();
+    BQGameCampaign::destroyInstance();
+    BQGameProgress::destroyInstance();
+    BQGameSave::destroyInstance();
     BQClock::destroyInstance();
     BQRandom::destroyInstance();
     engine::FileUtils::destroyInstance();
@@ -28,6 +47,8 @@ void GameTest::SetUp()
     setenv("BQ7_WRITABLE_DIR", writablePath().c_str(), 1);
     resetGameSingletons();
     engine::FileUtilsLinux::setResourceRoot(assetRoot());
+    // The director enables its dispatcher when a GL view is attached; these tests have none.
+    engine::Director::getInstance()->getEventDispatcher()->setEnabled(true);
     BQRandom::getInstance()->setSeed(kSeed);
     BQClock::getInstance()->setSources([this] { return _wallMillis; }, [this] { return _monotonicMillis; });
 }
@@ -52,6 +73,26 @@ void GameTest::writeAssetPlist(const std::string& relative, const engine::ValueM
 {
     const std::string path = _home.dir().file("assets/" + relative);
     ASSERT_TRUE(engine::FileUtils::getInstance()->writeToFile(map, path)) << path;
+}
+
+EventLog::EventLog(const std::vector<std::string>& names)
+{
+    engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
+    for (const std::string& name : names) {
+        _listeners.push_back(events->addCustomEventListener(
+            name, [this](engine::EventCustom* event) { _posted.push_back(event->getEventName()); }));
+    }
+}
+
+EventLog::~EventLog()
+{
+    engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
+    for (engine::EventListenerCustom* listener : _listeners) events->removeEventListener(listener);
+}
+
+void runMainThreadQueue()
+{
+    engine::Director::getInstance()->getScheduler()->update(0.0f);
 }
 
 ::testing::AssertionResult sameMap(const engine::ValueMap& actual, const engine::ValueMap& expected)

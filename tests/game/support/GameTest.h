@@ -9,6 +9,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+namespace engine {
+class EventListenerCustom;
+}
 
 namespace bqtest {
 
@@ -40,6 +45,24 @@ private:
     bool _hadWritableDir = false;
     std::string _oldWritableDir;
 };
+
+// Records, in order, the custom events of the given names posted while it lives.
+class EventLog {
+public:
+    explicit EventLog(const std::vector<std::string>& names);
+    ~EventLog();
+    EventLog(const EventLog&) = delete;
+    EventLog& operator=(const EventLog&) = delete;
+
+    const std::vector<std::string>& posted() const { return _posted; }
+
+private:
+    std::vector<engine::EventListenerCustom*> _listeners;
+    std::vector<std::string> _posted;
+};
+
+// Runs what other threads or earlier calls queued for the main thread (the scheduler's next update).
+void runMainThreadQueue();
 
 // Both maps hold the same keys with equal values (the engine's map comparison looks one way only).
 ::testing::AssertionResult sameMap(const engine::ValueMap& actual, const engine::ValueMap& expected);

@@ -1,0 +1,87 @@
+#include "game/progress/BQGameRemoteConfig.h"
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/Scheduler.h"
+#include "game/app/BQUtils.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+using engine::Value;
+using engine::ValueMap;
+
+namespace {
+
+BQGameRemoteConfig* s_instance = nullptr;
+// Tells a fetch still queued which instance started it, so it never completes on a later one.
+unsigned s_generation = 0;
+
+constexpr const char* kBundledValues = "BQ7/Bridge/remote_config.plist";
+constexpr const char* kLocalValues = "remote_config";
+constexpr const char* kDefaultMoreGamesUrl = "https://store.example/developer/bq7-makers";
+
+// The remote service hands every value over as text.
+std::string textOf(const ValueMap& values, const char* key)
+{
+    const auto it = values.find(key);
+    return it == values.end() ? std::string() : it->second.asString();
+}
+
+// A property-list document held as text; one that does not parse gives an empty map.
+ValueMap documentOf(const std::string& text)
+{
+    return engine::FileUtils::getInstance()->getValueMapFromData(text.data(), static_cast<int>(text.size()));
+}
+
+} // namespace
+
+BQGameRemoteConfig* BQGameRemoteConfig::getInstance()
+{
+    if (s_instance == nullptr) {
+        s_instance = new BQGameRemoteConfig();
+        s_instance->startFetch();
+    }
+    return s_instance;
+}
+
+void BQGameRemoteConfig::destroyInstance()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+BQGameRemoteConfig::BQGameRemoteConfig()
+    : _generation(++s_generation), _mainMenuMoreGamesUrl(kDefaultMoreGamesUrl)
+{
+}
+
+void BQGameRemoteConfig::startFetch()
+{
+    const unsigned generation = _generation;
+    engine::Director::getInstance()->getScheduler()->performFunctionInMainThread([generation] {
+        if (s_instance == nullptr || s_instance->_generation != generation) return;
+        const ValueMap bundled = engine::FileUtils::getInstance()->getValueMapFromFile(kBundledValues);
+        s_instance->apply(BQUtils::mergeValueMap(BQUtils::readValueMapFromWritablePath(kLocalValues), bundled));
+    });
+}
+
+void BQGameRemoteConfig::apply(const ValueMap& values)
+{
+    const std::string gems = textOf(values, "level_gems_multiplier");
+    if (!gems.empty()) {
+        char* end = nullptr;
+        const float number = std::strtof(gems.c_str(), &end);
+        // A text that does not start with a number keeps the current value.
+        if (end != gems.c_str()) _levelGemsMultiplier = number;
+    }
+    const std::string difficulty = textOf(values, "difficulty_multiplier");
+    if (!difficulty.empty()) _difficultyMultipliers = documentOf(difficulty);
+    const std::string prices = textOf(values, "power_ups_cost");
+    if (!prices.empty()) _powerUpsCost = documentOf(prices);
+    const std::string moreGames = textOf(values, "main_menu_more_games");
+    if (!moreGames.empty()) _mainMenuMoreGamesUrl = moreGames;
+    _fetched = true;
+    engine::log("Remote configuration: %zu values fetched", values.size());
+}

@@ -1,0 +1,73 @@
+#include "game/progress/BQGameRemoteConfig.h"
+
+#include "engine/foundation/FileUtils.h"
+#include "game/app/BQUtils.h"
+#include "tests/game/support/GameTest.h"
+
+#include <gtest/gtest.h>
+
+using engine::Value;
+using engine::ValueMap;
+
+namespace {
+
+const char* const kHardOnly =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<plist version=\"1.0\"><dict><key>HARD</key><real>1.5</real></dict></plist>\n";
+
+class BQGameRemoteConfigTest : public bqtest::GameTest {};
+
+TEST_F(BQGameRemoteConfigTest, DefaultsHoldUntilTheFetchCompletesOnTheNextMainThreadTurn)
+{
+    writeAssetPlist("BQ7/Bridge/remote_config.plist",
+                    {{"level_gems_multiplier", Value("1.25")},
+                     {"difficulty_multiplier", Value(kHardOnly)},
+                     {"power_ups_cost", Value("")},
+                     {"main_menu_more_games", Value("https://games.example/more")}});
+    BQGameRemoteConfig* remote = BQGameRemoteConfig::getInstance();
+    EXPECT_FALSE(remote->isFetched());
+    EXPECT_FLOAT_EQ(remote->getLevelGemsMultiplier(), 1.0f);
+    EXPECT_TRUE(remote->getDifficultyMultipliers().empty());
+    const std::string defaultLink = remote->getMainMenuMoreGamesUrl();
+    EXPECT_FALSE(defaultLink.empty());
+
+    bqtest::runMainThreadQueue();
+    EXPECT_TRUE(remote->isFetched());
+    EXPECT_FLOAT_EQ(remote->getLevelGemsMultiplier(), 1.25f);
+    EXPECT_TRUE(bqtest::sameMap(remote->getDifficultyMultipliers(), {{"HARD", Value(1.5)}}));
+    EXPECT_TRUE(remote->getPowerUpsCost().empty());
+    EXPECT_EQ(remote->getMainMenuMoreGamesUrl(), "https://games.example/more");
+}
+
+TEST_F(BQGameRemoteConfigTest, TheWritableFolderOverridesTheBundledValues)
+{
+    writeAssetPlist("BQ7/Bridge/remote_config.plist",
+                    {{"level_gems_multiplier", Value("2")}, {"difficulty_multiplier", Value(kHardOnly)}});
+    ASSERT_TRUE(BQUtils::writeValueMapToWritablePath(
+        "remote_config", {{"level_gems_multiplier", Value("0.5")}, {"difficulty_multiplier", Value("not a plist")}}));
+    BQGameRemoteConfig::getInstance();
+    bqtest::runMainThreadQueue();
+    EXPECT_FLOAT_EQ(BQGameRemoteConfig::getInstance()->getLevelGemsMultiplier(), 0.5f);
+    // A document that does not parse empties the map.
+    EXPECT_TRUE(BQGameRemoteConfig::getInstance()->getDifficultyMultipliers().empty());
+}
+
+TEST_F(BQGameRemoteConfigTest, WithoutFilesTheDefaultsStayAndAFetchOfADroppedInstanceNeverLands)
+{
+    BQGameRemoteConfig::getInstance();
+    BQGameRemoteConfig::destroyInstance();
+    writeAssetPlist("BQ7/Bridge/remote_config.plist", {{"level_gems_multiplier", Value("3")}});
+    BQGameRemoteConfig* second = BQGameRemoteConfig::getInstance();
+    bqtest::runMainThreadQueue();
+    EXPECT_TRUE(second->isFetched());
+    EXPECT_FLOAT_EQ(second->getLevelGemsMultiplier(), 3.0f);
+
+    BQGameRemoteConfig::destroyInstance();
+    engine::FileUtils::getInstance()->purgeCachedEntries();
+    writeAssetPlist("BQ7/Bridge/remote_config.plist", {{"level_gems_multiplier", Value("abc")}});
+    BQGameRemoteConfig::getInstance();
+    bqtest::runMainThreadQueue();
+    EXPECT_FLOAT_EQ(BQGameRemoteConfig::getInstance()->getLevelGemsMultiplier(), 1.0f);
+}
+
+} // namespace
