@@ -3,6 +3,7 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
 #include "game/app/BQUtils.h"
+#include "game/progress/BQGameSave.h"
 
 #include <set>
 
@@ -11,7 +12,7 @@ std::map<std::string, std::vector<std::string>> BQLocalization::s_stringVariants
 
 namespace {
 
-enum Language { kEnglish = 0, kKorean = 7, kJapanese = 8, kChineseTraditional = 9, kChineseSimplified = 10 };
+enum Language { kKorean = 7, kJapanese = 8, kChineseTraditional = 9, kChineseSimplified = 10 };
 
 struct LanguageEntry {
     const char* code;
@@ -99,8 +100,7 @@ void reportMissingTable(const std::string& fileName)
 
 int BQLocalization::currentLanguage()
 {
-    // The save store keeps the language; until it exists every text is English.
-    return kEnglish;
+    return BQGameSave::getInstance()->getLanguage();
 }
 
 std::string BQLocalization::getStringTableName(int languageIndex)

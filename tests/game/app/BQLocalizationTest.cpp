@@ -2,6 +2,7 @@
 
 #include "engine/foundation/FileUtils.h"
 #include "game/app/BQRandom.h"
+#include "game/progress/BQGameSave.h"
 
 #include "tests/game/support/GameTest.h"
 #include "tests/support/CaptureStdout.h"
@@ -135,6 +136,43 @@ TEST_F(BQLocalizationTest, FontsPositionsAndPictureCodesInEnglish)
     }
     EXPECT_EQ(BQLocalization::getLanguageFrameCode(11), "0001");
     EXPECT_EQ(BQLocalization::getStringTableName(-1), "Localized_en");
+}
+
+TEST_F(BQLocalizationTest, FontsAndPositionsFollowTheLanguagesScript)
+{
+    struct Case {
+        int language;
+        const char* fontPath;
+        float raise;
+    };
+    const Case cases[] = {
+        {0, "fonts/ObelixPro.ttf", 0.0f},
+        {6, "fonts/ObelixPro.ttf", 0.0f},
+        {7, "fonts/NotoSansCJKjp-Black.otf", 0.0f}, // ko takes the Japanese-script font but is not moved
+        {8, "fonts/NotoSansCJKjp-Black.otf", 10.0f},
+        {9, "fonts/NotoSansCJKsc-Black.otf", 10.0f},
+        {10, "fonts/NotoSansCJKsc-Black.otf", 10.0f},
+    };
+    for (const Case& c : cases) {
+        BQGameSave::getInstance()->setLanguage(c.language);
+        EXPECT_EQ(BQLocalization::getFontPath("ObelixPro.ttf"), c.fontPath) << c.language;
+        EXPECT_EQ(BQLocalization::adjustPositionForFont(engine::Vec2(3.0f, 4.0f), "ObelixPro.ttf"),
+                  engine::Vec2(3.0f, 4.0f + c.raise))
+            << c.language;
+        // Only that exact font name is moved.
+        EXPECT_EQ(BQLocalization::adjustPositionForFont(engine::Vec2(3.0f, 4.0f), "obelixpro.ttf"),
+                  engine::Vec2(3.0f, 4.0f));
+    }
+}
+
+TEST_F(BQLocalizationTest, AListEntryOfTheOldLanguageGivesTheNewLanguagesText)
+{
+    writeEnglish("\"GREETING\" = \"[\"Hi\", \"Hello\"]\";\n");
+    writeAsset("BQ7/Localization/Localized_de", "\"GREETING\" = \"Hallo\";\n");
+    const std::string english = BQLocalization::translate("GREETING");
+    EXPECT_TRUE(english == "Hi" || english == "Hello");
+    BQGameSave::getInstance()->setLanguage(2);
+    EXPECT_EQ(BQLocalization::translate("GREETING"), "Hallo");
 }
 
 } // namespace

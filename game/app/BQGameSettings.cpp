@@ -1,0 +1,138 @@
+#include "game/app/BQGameSettings.h"
+
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Log.h"
+#include "game/app/BQUtils.h"
+
+using engine::Value;
+using engine::ValueMap;
+
+namespace {
+
+BQGameSettings* s_instance = nullptr;
+
+const char* const kKeptKeys[] = {"holder", "default_config", "xp", "settings", "holder_types"};
+
+ValueMap readSettings(const char* fileName)
+{
+    return engine::FileUtils::getInstance()->getValueMapFromFile(fileName);
+}
+
+bool isKept(const std::string& key)
+{
+    for (const char* kept : kKeptKeys) {
+        if (key == kept) return true;
+    }
+    return false;
+}
+
+// The value at the end of a path of map keys, or null; reads without adding entries.
+const Value& valueAt(const ValueMap& root, std::initializer_list<const char*> path)
+{
+    const ValueMap* map = &root;
+    const Value* value = &Value::Null;
+    for (const char* key : path) {
+        if (map == nullptr) return Value::Null;
+        const auto it = map->find(key);
+        if (it == map->end()) return Value::Null;
+        value = &it->second;
+        map = value->getType() == Value::Type::MAP ? &value->asValueMap() : nullptr;
+    }
+    return *value;
+}
+
+// The units and towers files group their entries: groups are lifted to the top level, a few keys are kept
+// as they are and "examples" is dropped.
+ValueMap flattenSettingsGroups(const ValueMap& file)
+{
+    ValueMap flat;
+    for (const auto& entry : file) {
+        if (entry.first == "examples") continue;
+        if (isKept(entry.first)) {
+            flat[entry.first] = entry.second;
+            continue;
+        }
+        if (entry.second.getType() != Value::Type::MAP) {
+            engine::log("ERROR: BQGameSettings: group \"%s\" is not a dictionary", entry.first.c_str());
+            continue;
+        }
+        for (const auto& member : entry.second.asValueMap()) flat[member.first] = member.second;
+    }
+    return flat;
+}
+
+} // namespace
+
+BQGameSettings* BQGameSettings::getInstance()
+{
+    if (s_instance == nullptr) s_instance = new BQGameSettings();
+    return s_instance;
+}
+
+void BQGameSettings::destroyInstance()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+BQGameSettings::BQGameSettings()
+{
+    towersSettingsPristine = flattenSettingsGroups(readSettings("towers_settings.plist"));
+    towersSettings = towersSettingsPristine;
+    commonsSettings = readSettings("commons_settings.plist");
+    unitsSettings = flattenSettingsGroups(readSettings("units_settings.plist"));
+    powerSettings = readSettings("power_settings.plist");
+    debugSettings = readSettings("debug_settings.plist");
+    tooltipSettings = readSettings("tooltip_settings.plist");
+    gameModesSettings = readSettings("game_modes_settings.plist");
+    guiIngameSettings = readSettings("gui_ingame_settings.plist");
+}
+
+ValueMap BQGameSettings::resolveCommonSettings(ValueMap& config, int level)
+{
+    config["level"] = Value(level);
+    const auto type = config.find("type");
+    if (type == config.end() || type->second.getType() == Value::Type::NONE) return config;
+    const auto common = commonsSettings.find(type->second.asString());
+    if (common == commonsSettings.end()) {
+        engine::log("ERROR: BQGameSettings: no common settings for type \"%s\"", type->second.asString().c_str());
+        return config;
+    }
+    return BQUtils::mergeValueMap(config, common->second.asValueMap());
+}
+
+ValueMap BQGameSettings::getCommonSettings(const std::string& key, int level)
+{
+    const auto common = commonsSettings.find(key);
+    if (common == commonsSettings.end()) {
+        engine::log("ERROR: BQGameSettings: no common settings for \"%s\"", key.c_str());
+    }
+    ValueMap settings = common == commonsSettings.end() ? ValueMap() : common->second.asValueMap();
+    settings["level"] = Value(level);
+    return settings;
+}
+
+const Value& BQGameSettings::armySetting(bool playerArmy, const char* key) const
+{
+    return valueAt(gameModesSettings, {"tower_defense", "army_settings", playerArmy ? "dizezu" : "zidadez", key});
+}
+
+int BQGameSettings::getArmyWalkType(bool playerArmy) const
+{
+    return armySetting(playerArmy, "walk_type").asInt();
+}
+
+int BQGameSettings::getArmyBlockType(bool playerArmy) const
+{
+    return armySetting(playerArmy, "block_type").asInt();
+}
+
+int BQGameSettings::getImpossibleUnblockLevel() const
+{
+    return valueAt(gameModesSettings, {"tower_defense", "impossible_unblock_level"}).asInt();
+}
+
+void BQGameSettings::resetTowerSettings()
+{
+    towersSettings = towersSettingsPristine;
+}

@@ -1,0 +1,45 @@
+// BQGameSettings: the game's static settings, read once from the eight settings files, with the lookups
+// that lay an entity's configuration over the common template of its type.
+#pragma once
+
+#include "engine/foundation/Value.h"
+
+#include <string>
+
+class BQGameSettings {
+public:
+    // The first call reads every settings file.
+    static BQGameSettings* getInstance();
+    static void destroyInstance();
+
+    // Sets config's "level" (the caller's map changes); with a "type", the result is that type's common
+    // template with config written over it, otherwise a copy of config.
+    engine::ValueMap resolveCommonSettings(engine::ValueMap& config, int level);
+    // A copy of the common template of key with "level" set.
+    engine::ValueMap getCommonSettings(const std::string& key, int level);
+    // The walk and block types of units without their own: the player's army when playerArmy, else the enemy's.
+    int getArmyWalkType(bool playerArmy) const;
+    int getArmyBlockType(bool playerArmy) const;
+    // The campaign level whose completion unlocks the impossible difficulty.
+    int getImpossibleUnblockLevel() const;
+    // Back to the shipped tower settings, then the player's tower choice and upgrades applied.
+    void resetTowerSettings();
+
+    // Read (and animationFiles written) directly by the game.
+    engine::ValueMap unitsSettings;
+    engine::ValueMap towersSettings;
+    engine::ValueMap powerSettings;
+    engine::ValueMap debugSettings;
+    engine::ValueMap tooltipSettings;
+    // Animation file name to its map; filled by the animation loader, emptied by the loading scene.
+    engine::ValueMap animationFiles;
+    engine::ValueMap gameModesSettings;
+    engine::ValueMap guiIngameSettings;
+    engine::ValueMap commonsSettings;
+    // The shipped tower settings, never changed after loading.
+    engine::ValueMap towersSettingsPristine;
+
+private:
+    BQGameSettings();
+    const engine::Value& armySetting(bool playerArmy, const char* key) const;
+};
