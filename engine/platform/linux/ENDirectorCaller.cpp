@@ -1,6 +1,7 @@
 #include "engine/platform/linux/ENDirectorCaller.h"
 
 #include "engine/foundation/Director.h"
+#include "engine/foundation/InputClock.h"
 #include "engine/platform/linux/ApplicationLinux.h"
 #include "engine/platform/linux/GLViewImpl.h"
 
@@ -43,6 +44,7 @@ void ENDirectorCaller::destroy()
 {
     if (s_sharedDirectorCaller == nullptr) return;
     s_sharedDirectorCaller->stopMainLoop();
+    s_sharedDirectorCaller->setFixedTimeStep(false);
     delete s_sharedDirectorCaller;
     s_sharedDirectorCaller = nullptr;
 }
@@ -105,6 +107,16 @@ void ENDirectorCaller::appDidBecomeActive()
 void ENDirectorCaller::appDidBecomeInactive()
 {
     _isAppActive = false;
+}
+
+void ENDirectorCaller::setFixedTimeStep(bool fixed)
+{
+    if (fixed) {
+        InputClock::set([this] { return std::llround(_virtualTime * 1000.0); });
+    } else if (_fixedTimeStep) {
+        InputClock::set(nullptr);
+    }
+    _fixedTimeStep = fixed;
 }
 
 double ENDirectorCaller::now() const

@@ -50,8 +50,9 @@ public:
     // the director.
     void runLoop();
 
-    // Headless: every refresh advances a virtual clock by 1/60 s instead of waiting for the display.
-    void setFixedTimeStep(bool fixed) { _fixedTimeStep = fixed; }
+    // Headless: every refresh advances a virtual clock by 1/60 s instead of waiting for the display; touch
+    // input is then timed on that clock too (InputClock), so scripted drags replay alike.
+    void setFixedTimeStep(bool fixed);
     // The run ends after this many ticks; 0 for no limit.
     void setTickLimit(int ticks) { _tickLimit = ticks; }
 

@@ -1,5 +1,7 @@
 #include "engine/platform/linux/ENDirectorCaller.h"
 
+#include "engine/foundation/InputClock.h"
+
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/platform/linux/GLSurface.h"
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <new>
@@ -194,6 +197,24 @@ TEST_F(ENDirectorCallerTest, HeadlessLoopStepsOneFramePerTickAndTheLimitEndsTheD
     ASSERT_EQ(frames(), 5);
     for (int i = 1; i < 5; ++i) EXPECT_FLOAT_EQ(steps[i], kFrame) << i;
     EXPECT_TRUE(ended);
+}
+
+TEST_F(ENDirectorCallerTest, HeadlessLoopTimesTouchInputOnItsVirtualClock)
+{
+    EXPECT_FALSE(engine::InputClock::isSet());
+    caller()->setFixedTimeStep(true);
+    std::vector<long long> stamps;
+    onFrame = [&stamps] { stamps.push_back(engine::InputClock::nowMilliseconds()); };
+    caller()->setTickLimit(4);
+    caller()->startMainLoop();
+    caller()->runLoop();
+    // One refresh apart, whatever the wall clock did meanwhile.
+    ASSERT_EQ(stamps.size(), 4u);
+    for (size_t i = 0; i < stamps.size(); ++i) EXPECT_EQ(stamps[i], std::llround(double(i) * 1000.0 / 60.0)) << i;
+
+    // Leaving the fixed step gives the wall clock back.
+    caller()->setFixedTimeStep(false);
+    EXPECT_FALSE(engine::InputClock::isSet());
 }
 
 TEST_F(ENDirectorCallerTest, HeadlessLoopStepsTheIntervalAndStopsWhenAFrameStopsIt)
