@@ -1,9 +1,11 @@
 #include "engine/ui/LayoutComponent.h"
 
 #include "engine/scene/Node.h"
+#include "engine/ui/PageView.h"
 #include "engine/ui/WidgetUtils.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace engine {
 namespace ui {
@@ -154,7 +156,14 @@ void LayoutComponent::refreshLayout()
     owner->retain();
     owner->setPosition(position);
     owner->setContentSize(size);
-    WidgetUtils::doLayout(owner);
+    // A page view (exactly that kind) lays its pages out first and then refreshes each page's children.
+    if (typeid(*owner) == typeid(PageView)) {
+        auto* pageView = static_cast<PageView*>(owner);
+        pageView->forceDoLayout();
+        for (Widget* page : pageView->getItems()) WidgetUtils::doLayout(page);
+    } else {
+        WidgetUtils::doLayout(owner);
+    }
     owner->release();
 }
 

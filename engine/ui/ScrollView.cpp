@@ -365,24 +365,31 @@ Vec2 ScrollView::getHowMuchOutOfBoundary(const Vec2& addition)
     const bool zero = addition == Vec2();
     if (zero && !_outOfBoundaryAmountDirty) return _outOfBoundaryAmount;
 
-    Vec2 out;
-    const float left = _innerContainer->getLeftBoundary() + addition.x;
-    const float right = _innerContainer->getRightBoundary() + addition.x;
-    if (left > _leftBoundary) {
-        out.x = _leftBoundary - left;
-    } else if (right < _rightBoundary) {
-        out.x = _rightBoundary - right;
-    }
-    const float top = _innerContainer->getTopBoundary() + addition.y;
-    const float bottom = _innerContainer->getBottomBoundary() + addition.y;
-    if (top < _topBoundary) {
-        out.y = _topBoundary - top;
-    } else if (bottom > _bottomBoundary) {
-        out.y = _bottomBoundary - bottom;
-    }
+    const Vec2 out = outOfBoundaries(addition, _leftBoundary, _rightBoundary, _topBoundary, _bottomBoundary);
     if (zero) {
         _outOfBoundaryAmount = out;
         _outOfBoundaryAmountDirty = false;
+    }
+    return out;
+}
+
+Vec2 ScrollView::outOfBoundaries(const Vec2& addition, float leftBoundary, float rightBoundary, float topBoundary,
+                                 float bottomBoundary) const
+{
+    Vec2 out;
+    const float left = _innerContainer->getLeftBoundary() + addition.x;
+    const float right = _innerContainer->getRightBoundary() + addition.x;
+    if (left > leftBoundary) {
+        out.x = leftBoundary - left;
+    } else if (right < rightBoundary) {
+        out.x = rightBoundary - right;
+    }
+    const float top = _innerContainer->getTopBoundary() + addition.y;
+    const float bottom = _innerContainer->getBottomBoundary() + addition.y;
+    if (top < topBoundary) {
+        out.y = topBoundary - top;
+    } else if (bottom > bottomBoundary) {
+        out.y = bottomBoundary - bottom;
     }
     return out;
 }

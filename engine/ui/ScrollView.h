@@ -186,6 +186,9 @@ protected:
     void processAutoScrolling(float deltaTime);
     bool isNecessaryAutoScrollBrake();
     // Top, bottom, left, right as the EventType of their bounce.
+    // What must be added to the inner container moved by addition to bring it inside the given boundaries.
+    Vec2 outOfBoundaries(const Vec2& addition, float leftBoundary, float rightBoundary, float topBoundary,
+                         float bottomBoundary) const;
     bool isOutOfBoundary(EventType bounceSide);
     bool isOutOfBoundary();
     void processScrollingEvent();
