@@ -36,18 +36,6 @@ float easeOut(float percentage)
     return t * t * t * t * t + 1.0f;
 }
 
-// Keeps the view alive while its callbacks run, so a callback may remove it.
-class RetainGuard {
-public:
-    explicit RetainGuard(Ref* ref) : _ref(ref) { _ref->retain(); }
-    ~RetainGuard() { _ref->release(); }
-    RetainGuard(const RetainGuard&) = delete;
-    RetainGuard& operator=(const RetainGuard&) = delete;
-
-private:
-    Ref* _ref;
-};
-
 } // namespace
 
 ObjectFactory::TypeInfo ScrollView::s_typeInfo("ScrollView", &ScrollView::createInstance);
@@ -212,7 +200,8 @@ void ScrollView::setInnerContainerPosition(const Vec2& position)
     if (position == _innerContainer->getPosition()) return;
     _innerContainer->setPosition(position);
     _outOfBoundaryAmountDirty = true;
-    RetainGuard guard(this);
+    // Kept alive while its callbacks run, so a callback may remove it.
+    retain();
     if (_bounceEnabled) {
         const EventType sides[] = {EventType::BOUNCE_TOP, EventType::BOUNCE_BOTTOM, EventType::BOUNCE_LEFT,
                                    EventType::BOUNCE_RIGHT};
@@ -223,6 +212,7 @@ void ScrollView::setInnerContainerPosition(const Vec2& position)
     // No legacy code: only the callbacks hear of moves.
     if (_eventCallback) _eventCallback(this, EventType::CONTAINER_MOVED);
     if (_enEventCallback) _enEventCallback(this, static_cast<int>(EventType::CONTAINER_MOVED));
+    release();
 }
 
 void ScrollView::setInnerContainerSize(const Size& size)
@@ -474,12 +464,13 @@ void ScrollView::processScrollingEndedEvent()
 
 void ScrollView::dispatchEvent(int legacyCode, EventType eventType)
 {
-    RetainGuard guard(this);
+    retain();
     if (_scrollViewEventListener != nullptr && _scrollViewEventSelector != nullptr) {
         (_scrollViewEventListener->*_scrollViewEventSelector)(this, legacyCode);
     }
     if (_eventCallback) _eventCallback(this, eventType);
     if (_enEventCallback) _enEventCallback(this, static_cast<int>(eventType));
+    release();
 }
 
 // ---- automatic scrolling ----
