@@ -56,6 +56,17 @@ bool updateSchedulerUntil(const std::function<bool()>& done, double seconds)
     return true;
 }
 
+bool runFramesUntil(const std::function<bool()>& done, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        runFrames(1, 1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 bool isInsideSchedulerUpdate() { return s_insideUpdate; }
 
 } // namespace bqtest

@@ -12,6 +12,10 @@ namespace bqtest {
 // Calls the director's main loop n times with the time step dt.
 void runFrames(int n, float dt);
 
+// Runs the director's main loop with 1/60 s steps until `done` holds or `seconds` of real time pass; false on
+// time-out. For work that arrives from other processes or threads (a browser engine, a media pipeline).
+bool runFramesUntil(const std::function<bool()>& done, double seconds);
+
 // Steps the director's scheduler by 1/60 s, as the main loop would, until `done` holds or `seconds` of
 // real time pass; false on time-out. Work that other threads hand back arrives inside these steps.
 bool updateSchedulerUntil(const std::function<bool()>& done, double seconds = 3.0);
