@@ -50,6 +50,15 @@ bool ScriptEngineManager::sendNodeEvent(Ref* node, int action)
     return installedEngine()->sendEvent(&event) != 0;
 }
 
+bool ScriptEngineManager::sendCommonEvent(int handler, const char* name, Ref* source)
+{
+    ScriptEngine* engine = installedEngine();
+    if (engine == nullptr) return false;
+    CommonScriptData data(handler, name, source);
+    ScriptEvent event(kCommonEvent, &data);
+    return engine->sendEvent(&event) != 0;
+}
+
 bool ScriptEngineManager::sendNodeEventUnlessFromScript(Ref* node, int action)
 {
     if (installedEngine()->isCalledFromScript()) return false;

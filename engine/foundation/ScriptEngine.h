@@ -9,7 +9,7 @@ class Ref;
 enum ScriptType { kScriptTypeNone = 0, kScriptTypeLua = 1, kScriptTypeJavascript = 2 };
 
 // Kind of a ScriptEvent record.
-enum ScriptEventType { kNodeEvent = 0, kScriptActionEvent = 12 };
+enum ScriptEventType { kNodeEvent = 0, kCommonEvent = 9, kScriptActionEvent = 12 };
 
 // Node event record data: the node and a pointer to its action code.
 struct BasicScriptData {
@@ -24,6 +24,17 @@ struct ActionObjectScriptData {
     int* eventType;
     void* param;
     ActionObjectScriptData(void* object, int* type, void* data) : nativeObject(object), eventType(type), param(data) {}
+};
+
+// Common event record data: the script handler, the event's name and the object it happened to.
+struct CommonScriptData {
+    int handler;
+    const char* eventName;
+    Ref* eventSource;
+    CommonScriptData(int scriptHandler, const char* name, Ref* source)
+        : handler(scriptHandler), eventName(name), eventSource(source)
+    {
+    }
 };
 
 // An event record handed to ScriptEngine::sendEvent.
@@ -75,6 +86,8 @@ public:
     static bool sendNodeEventUnlessFromScript(Ref* node, int action);
     // As sendNodeEvent, but when the call came from script resets the flag and returns false.
     static bool sendNodeEventResettingScriptFlag(Ref* node, int action);
+    // Common event (kind 9: handler, name, source); false without an installed engine.
+    static bool sendCommonEvent(int handler, const char* name, Ref* source);
     // Action event (kind 12: action, event type, data); true when the engine answered non-zero.
     static bool sendActionEvent(Ref* action, int eventType, void* param);
 

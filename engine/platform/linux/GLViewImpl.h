@@ -57,6 +57,8 @@ public:
     void handleDeleteBackward();
     // From the surface: the text being composed; empty when composing ended.
     void handleMarkedText(const std::string& text);
+    // The text being composed (shown by text fields, not yet typed); empty when none.
+    const std::string& getMarkedText() const { return _markedText; }
     // Commits the text being composed as typed text.
     void unmarkText();
     bool isKeyboardShown() const { return _keyboardShown; }
