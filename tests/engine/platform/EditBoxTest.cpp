@@ -7,6 +7,7 @@
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Label.h"
+#include "tests/engine/platform/HeadlessSceneTest.h"
 #include "tests/support/Frames.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,7 @@
 
 namespace {
 
-using engine::Director;
 using engine::ENUITextInput;
-using engine::GLViewImpl;
 using engine::Size;
 using engine::Vec2;
 using engine::ui::EditBox;
@@ -61,18 +60,11 @@ private:
 
 // A 320 x 240 headless frame showing a 160 x 120 design area; the box is 100 x 20 centred at (80, 60), which
 // is frame pixels x 60-260, y 100-140 from the top.
-class EditBoxTest : public testing::Test {
+class EditBoxTest : public bqtest::HeadlessSceneTest {
 protected:
     void SetUp() override
     {
-        director = Director::getInstance();
-        view = GLViewImpl::createHeadless(320, 240);
-        ASSERT_NE(view, nullptr);
-        director->setOpenGLView(view);
-        view->setDesignResolutionSize(160, 120, engine::ResolutionPolicy::FIT_ALL);
-        scene = engine::Scene::create();
-        director->runWithScene(scene);
-        bqtest::runFrames(1, 1.0f / 60);
+        bqtest::HeadlessSceneTest::SetUp();
         box = EditBox::create(Size(100, 20));
         ASSERT_NE(box, nullptr);
         box->setPosition(Vec2(80, 60));
@@ -88,14 +80,6 @@ protected:
     {
         for (char c : text) type(std::string(1, c));
     }
-    void tap(float x, float yFromTop)
-    {
-        const intptr_t ids[] = {3};
-        const float xs[] = {x};
-        const float ys[] = {yFromTop};
-        view->handleTouchesBegin(1, ids, xs, ys);
-        view->handleTouchesEnd(1, ids, xs, ys);
-    }
     std::vector<std::string> changes() const
     {
         std::vector<std::string> result;
@@ -104,9 +88,6 @@ protected:
         return result;
     }
 
-    Director* director = nullptr;
-    GLViewImpl* view = nullptr;
-    engine::Scene* scene = nullptr;
     EditBox* box = nullptr;
     RecordingDelegate delegate;
 };

@@ -9,6 +9,7 @@
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/Scene.h"
 #include "tests/engine/platform/network/TestHttpServer.h"
+#include "tests/engine/platform/HeadlessSceneTest.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/Frames.h"
 
@@ -21,8 +22,6 @@
 
 namespace {
 
-using engine::Director;
-using engine::GLViewImpl;
 using engine::NativeViewHost;
 using engine::NativeWebView;
 using engine::Rect;
@@ -34,21 +33,8 @@ using engine::experimental::ui::WebView;
 // Generous: a browser engine starts its processes on first use. Waits end as soon as the event arrives.
 constexpr double kPageSeconds = 30.0;
 
-// A 320 x 240 headless frame showing a 160 x 120 design area: two pixels per design point.
-class WebViewTest : public testing::Test {
+class WebViewTest : public bqtest::HeadlessSceneTest {
 protected:
-    void SetUp() override
-    {
-        director = Director::getInstance();
-        view = GLViewImpl::createHeadless(320, 240);
-        ASSERT_NE(view, nullptr);
-        director->setOpenGLView(view);
-        view->setDesignResolutionSize(160, 120, engine::ResolutionPolicy::FIT_ALL);
-        scene = engine::Scene::create();
-        director->runWithScene(scene);
-        bqtest::runFrames(1, 1.0f / 60);
-    }
-
     // A 50 x 30 web view at (10, 20) in the running scene, recording its callbacks.
     WebView* addWebView()
     {
@@ -71,9 +57,6 @@ protected:
         return bqtest::runFramesUntil([this] { return !finished.empty() || !failed.empty(); }, kPageSeconds);
     }
 
-    Director* director = nullptr;
-    GLViewImpl* view = nullptr;
-    engine::Scene* scene = nullptr;
     std::vector<std::string> finished;
     std::vector<std::string> failed;
     std::vector<std::string> scripted;
@@ -261,11 +244,7 @@ TEST_F(WebViewTest, ScriptSchemeLinkReachesTheCallbackAndIsCancelled)
     NativeWebView* native = page(web);
     ASSERT_TRUE(bqtest::runFramesUntil([&] { return !native->getPageImage().empty(); }, kPageSeconds));
     // The page's centre: frame pixel (70, 170), points alike at content scale 1.
-    const intptr_t ids[] = {1};
-    const float xs[] = {70};
-    const float ys[] = {170};
-    view->handleTouchesBegin(1, ids, xs, ys);
-    view->handleTouchesEnd(1, ids, xs, ys);
+    tap(70, 170);
     ASSERT_TRUE(bqtest::runFramesUntil([&] { return !scripted.empty(); }, kPageSeconds));
     EXPECT_EQ(scripted, std::vector<std::string>{"bqjs://close?from=news"});
     EXPECT_EQ(asked.size(), 1u);
