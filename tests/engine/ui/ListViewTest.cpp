@@ -3,12 +3,14 @@
 #include "engine/ui/ListView.h"
 
 #include "engine/foundation/ObjectFactory.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutParameter.h"
 #include "tests/engine/ui/ScrollViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -228,6 +230,26 @@ TEST_F(ListViewTest, CentreSnappingCentresAnItemAfterADragAndAFlick)
     EXPECT_NEAR(centreY(list, centre), 100.0f, 1e-3f);
 }
 
+TEST_F(ListViewTest, CentreSnappingLeavesAFlickPastTheLastItemToTheBounceBack)
+{
+    ListView* list = makeList(10);
+    list->setBounceEnabled(true);
+    list->setMagneticType(ListView::MagneticType::CENTER);
+    list->jumpToItem(8, Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f));
+    // A fast flick upwards would carry the content far past the last item: no item is chosen for it.
+    dragY(200, 110, 200, 3, 10);
+    ASSERT_TRUE(list->isAutoScrolling());
+    float highest = list->getInnerContainerPosition().y;
+    for (int i = 0; i < 300 && list->isAutoScrolling(); ++i) {
+        frames(1.0f / 60.0f);
+        highest = std::max(highest, list->getInnerContainerPosition().y);
+    }
+    // It went past where the last item is centred, then came back to exactly there.
+    const float lastCentred = list->calculateItemDestination(Vec2(0.5f, 0.5f), list->getItem(9), Vec2(0.5f, 0.5f)).y;
+    EXPECT_GT(highest, lastCentred + 1.0f);
+    EXPECT_NEAR(centreY(list, 9), 100.0f, 1e-3f);
+}
+
 TEST_F(ListViewTest, ItemEventsComeOnlyWhileTheItemIsHighlighted)
 {
     ListView* list = makeList(0);
@@ -296,16 +318,29 @@ TEST_F(ListViewTest, CloneCopiesItemsMarginGravityAndModel)
 
 // Stands in for the level runner's check: a scripted drag over a list of sample items gives the same events
 // and positions on every run, since touch time comes from the one input clock.
-TEST_F(ListViewTest, AScriptedDragReportsTheSameEventsEveryRun)
+TEST_F(ListViewTest, AScriptedDragOverSampleItemsReportsTheSameEventsEveryRun)
 {
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(BQ_SOURCE_ASSETS "BQ7/sprites/shapes.plist");
+    ASSERT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("panel.png"), nullptr);
     const auto run = [this] {
         clockMs = 5000;
-        ListView* list = makeList(12);
+        ListView* list = makeList(0);
+        for (int i = 0; i < 12; ++i) {
+            Button* sample = Button::create("panel.png", "", "", Button::TextureResType::PLIST);
+            sample->setScale9Enabled(true);
+            sample->ignoreContentAdaptWithSize(false);
+            sample->setContentSize(Size(200, 50));
+            list->pushBackItem(sample);
+        }
         list->setBounceEnabled(true);
         list->setMagneticType(ListView::MagneticType::BOTH_END);
+        bqtest::runFrames(1, 1.0f / 60);
         std::vector<std::string> record;
         list->ScrollView::addEventListener([&record, list](Ref*, ScrollView::EventType type) {
             record.push_back(std::to_string(int(type)) + "@" + std::to_string(list->getInnerContainerPosition().y));
+        });
+        list->addEventListener([&record, list](Ref*, ListView::EventType type) {
+            record.push_back("item" + std::to_string(int(type)) + ":" + std::to_string(list->getCurSelectedIndex()));
         });
         dragY(200, 120, 280, 8, 12);
         frames(2.5f);
@@ -318,6 +353,10 @@ TEST_F(ListViewTest, AScriptedDragReportsTheSameEventsEveryRun)
     const std::vector<std::string> second = run();
     EXPECT_GT(first.size(), 20u);
     EXPECT_EQ(first, second);
+    // The press began on the fourth item (screen y 100 to 150) and the drag took it over: a start, no end.
+    EXPECT_EQ(first.front(), "item0:3");
+    EXPECT_EQ(std::count(first.begin(), first.end(), "item1:3"), 0);
+    SpriteFrameCache::destroyInstance();
 }
 
 } // namespace ui
