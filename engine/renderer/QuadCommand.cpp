@@ -4,6 +4,7 @@
 #include "engine/renderer/Texture2D.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace engine {
@@ -16,7 +17,7 @@ constexpr int kMaxEntries = 65536;
 unsigned short* QuadCommand::s_sharedIndices = nullptr;
 int QuadCommand::s_sharedCapacity = -1;
 
-QuadCommand::QuadCommand() = default;
+QuadCommand::QuadCommand() { _isQuads = true; }
 
 QuadCommand::~QuadCommand()
 {
@@ -60,22 +61,26 @@ int QuadCommand::fitQuadCount(int quadCount)
 bool QuadCommand::reIndex(int indicesCount)
 {
     if (s_sharedCapacity == -1) indicesCount = std::max(indicesCount, kFirstRequest);
-    if (indicesCount > s_sharedCapacity) {
-        const int capacity = std::min(static_cast<int>(indicesCount * 1.25), kMaxEntries);
-        auto* fresh = new (std::nothrow) unsigned short[capacity];
-        if (fresh == nullptr) {
-            log("QuadCommand: cannot allocate %d quad indices", capacity);
-            return false;
-        }
-        // Commands queued earlier this frame may still point into the old array.
-        if (s_sharedIndices != nullptr) _ownedIndices.push_back(s_sharedIndices);
-        s_sharedIndices = fresh;
-        s_sharedCapacity = capacity;
-        _indexSize = capacity;
-    } else {
+    if (indicesCount <= s_sharedCapacity) {
+        // The pattern below the capacity is already there and never changes.
         _indexSize = indicesCount;
+        return true;
     }
-    fillQuadIndices(s_sharedIndices, s_sharedCapacity / 6);
+    const int capacity = std::min(static_cast<int>(indicesCount * 1.25), kMaxEntries);
+    auto* fresh = new (std::nothrow) unsigned short[capacity];
+    if (fresh == nullptr) {
+        log("QuadCommand: cannot allocate %d quad indices", capacity);
+        return false;
+    }
+    // Only the part that grows needs the pattern written; the rest is the old array's.
+    const int oldQuads = s_sharedIndices != nullptr ? s_sharedCapacity / 6 : 0;
+    if (oldQuads > 0) std::memcpy(fresh, s_sharedIndices, sizeof(unsigned short) * 6 * static_cast<size_t>(oldQuads));
+    fillQuadIndices(fresh + 6 * oldQuads, capacity / 6 - oldQuads, 4 * oldQuads);
+    // Commands queued earlier this frame may still point into the old array.
+    if (s_sharedIndices != nullptr) _ownedIndices.push_back(s_sharedIndices);
+    s_sharedIndices = fresh;
+    s_sharedCapacity = capacity;
+    _indexSize = capacity;
     return true;
 }
 

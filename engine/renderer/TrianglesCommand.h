@@ -53,6 +53,8 @@ public:
     int32_t getVertexCount() const { return _triangles.vertCount; }
     int32_t getIndexCount() const { return _triangles.indexCount; }
     const Mat4& getModelView() const { return _mv; }
+    // True for quad commands: 4 vertices and the 6 indices of the shared quad pattern per quad.
+    bool isQuads() const { return _isQuads; }
 
 protected:
     // XXH32 of the program-state address, texture and blend factors.
@@ -65,6 +67,7 @@ protected:
     Triangles _triangles;
     Mat4 _mv;
     GLuint _alphaTextureID = 0;
+    bool _isQuads = false;
 
     // Lets tests force equal ids on different materials, as a hash collision would.
     friend class TrianglesCommandTestAccess;

@@ -47,11 +47,11 @@ static_assert(sizeof(V2F_C4B_T2F) == 20, "the vertex layout is shared with GL");
 static_assert(std::is_trivially_copyable<V2F_C4B_T2F>::value, "vertex arrays are grown with realloc");
 
 // Index pattern of quads drawn as two triangles each: quad i uses vertices 4i..4i+3 as
-// (0, 1, 2) and (3, 2, 1). Writes 6 indices per quad.
-inline void fillQuadIndices(unsigned short* indices, int64_t quadCount)
+// (0, 1, 2) and (3, 2, 1). Writes 6 indices per quad, the first quad starting at vertex firstVertex.
+inline void fillQuadIndices(unsigned short* indices, int64_t quadCount, int64_t firstVertex = 0)
 {
     for (int64_t i = 0; i < quadCount; ++i) {
-        const auto base = static_cast<unsigned short>(i * 4);
+        const auto base = static_cast<unsigned short>(firstVertex + i * 4);
         unsigned short* entry = indices + i * 6;
         entry[0] = base;
         entry[1] = static_cast<unsigned short>(base + 1);

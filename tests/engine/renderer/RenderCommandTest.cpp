@@ -36,6 +36,7 @@ class QuadCommandTestAccess {
 public:
     static int sharedCapacity() { return QuadCommand::s_sharedCapacity; }
     static const unsigned short* sharedIndices() { return QuadCommand::s_sharedIndices; }
+    static unsigned short* writableSharedIndices() { return QuadCommand::s_sharedIndices; }
 };
 
 } // namespace engine
@@ -280,6 +281,45 @@ TEST(QuadCommandTest, FewerQuadsOnALaterInitDoNotReindex)
     // A reIndex would have lowered the index size to 18.
     EXPECT_EQ(command.getIndexSize(), 2560);
     EXPECT_EQ(command.getIndexCount(), 18);
+}
+
+// Marks entries below the old capacity: a reIndex that rewrote them would put the pattern back.
+TEST(QuadCommandTest, ReIndexWritesOnlyThePartThatGrows)
+{
+    static V3F_C4B_T2F_Quad quads[QuadCommand::MAX_QUADS];
+    QuadCommand large;
+    large.init(0.0f, 1u, nullptr, BlendFunc::DISABLE, quads, 500, Mat4::IDENTITY, 0);
+    const int capacity = QuadCommandTestAccess::sharedCapacity();
+    ASSERT_EQ(capacity, 3750);
+    const int marked[] = {0, 7, capacity / 6 * 6 - 1};
+    unsigned short* shared = QuadCommandTestAccess::writableSharedIndices();
+    for (int entry : marked) shared[entry] = 0xBEEF;
+
+    // New commands, and a command asking for more than it had but not more than the capacity: no writes.
+    for (int quadCount : {1, 2, 400, capacity / 6}) {
+        QuadCommand fresh;
+        fresh.init(0.0f, 1u, nullptr, BlendFunc::DISABLE, quads, quadCount, Mat4::IDENTITY, 0);
+        ASSERT_EQ(QuadCommandTestAccess::sharedIndices(), shared) << quadCount;
+        for (int entry : marked) EXPECT_EQ(shared[entry], 0xBEEF) << quadCount << " quads, entry " << entry;
+    }
+
+    // Growing keeps what was there and writes the pattern only past it.
+    QuadCommand grower;
+    grower.init(0.0f, 1u, nullptr, BlendFunc::DISABLE, quads, capacity / 6 + 1, Mat4::IDENTITY, 0);
+    const unsigned short* grown = QuadCommandTestAccess::sharedIndices();
+    const int grownCapacity = QuadCommandTestAccess::sharedCapacity();
+    ASSERT_NE(grown, shared);
+    ASSERT_GT(grownCapacity, capacity);
+    for (int entry : marked) EXPECT_EQ(grown[entry], 0xBEEF) << entry;
+    for (int quad : {capacity / 6, capacity / 6 + 1, grownCapacity / 6 - 1}) {
+        const auto base = static_cast<unsigned short>(quad * 4);
+        const std::vector<unsigned short> expected = {base, static_cast<unsigned short>(base + 1),
+                                                      static_cast<unsigned short>(base + 2),
+                                                      static_cast<unsigned short>(base + 3),
+                                                      static_cast<unsigned short>(base + 2),
+                                                      static_cast<unsigned short>(base + 1)};
+        EXPECT_EQ(std::vector<unsigned short>(grown + quad * 6, grown + quad * 6 + 6), expected) << quad;
+    }
 }
 
 TEST(QuadCommandTest, MoreQuadsThanSixteenBitIndicesAddressAreCut)
