@@ -122,7 +122,6 @@ Renderer::Renderer()
 {
     _commandGroupStack.push(0);
     _renderGroups.emplace_back();
-    _queuedTriangleCommands.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
     _reallocBatches = &std::realloc;
     _triBatchesToDraw = static_cast<TriBatchToDraw*>(std::malloc(sizeof(TriBatchToDraw) * _triBatchesToDrawCapacity));
     _groupCommandManager = new (std::nothrow) GroupCommandManager([this] { return createRenderQueue(); });
@@ -133,6 +132,7 @@ Renderer::~Renderer()
     if (_groupCommandManager != nullptr) _groupCommandManager->release();
     // Without initGLView there are no GL names, and maybe no context either.
     if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0) glDeleteBuffers(2, _buffersVBO);
+    if (_quadIndexBuffer != 0) glDeleteBuffers(1, &_quadIndexBuffer);
     std::free(_triBatchesToDraw);
     if (_buffersVAO != 0) {
         oes().deleteVertexArrays(1, &_buffersVAO);
@@ -162,20 +162,36 @@ void Renderer::setupVBOAndVAO()
     glGenBuffers(2, _buffersVBO);
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     setVertexAttribPointers();
+    allocateBufferStores();
+    // The vertex array object draws runs from the stream index buffer unless told otherwise.
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_STATIC_DRAW);
     oes().bindVertexArray(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void Renderer::setupVBO() { glGenBuffers(2, _buffersVBO); }
-
-bool Renderer::useMapPath() const
+void Renderer::setupVBO()
 {
-    const Configuration* configuration = Configuration::getInstance();
-    return configuration->supportsVertexArrayObject() && configuration->supportsMapBuffer() && _buffersVAO != 0 &&
-           oes().hasMapBuffer();
+    glGenBuffers(2, _buffersVBO);
+    allocateBufferStores();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void Renderer::allocateBufferStores()
+{
+    // The stores are made once at full size and afterwards only written into: a store re-specified for every
+    // run is a new allocation (which the driver also clears) each time.
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(_verts), nullptr, GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), nullptr, GL_STREAM_DRAW);
+    // A run of quads, 4 vertices and 6 indices each, needs exactly this pattern, so it uploads no indices.
+    std::vector<GLushort> pattern(INDEX_VBO_SIZE);
+    fillQuadIndices(pattern.data(), INDEX_VBO_SIZE / 6);
+    glGenBuffers(1, &_quadIndexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), pattern.data(), GL_STATIC_DRAW);
 }
 
 void Renderer::addCommand(RenderCommand* command)
@@ -196,9 +212,7 @@ int Renderer::createRenderQueue()
 void Renderer::clean()
 {
     for (auto& queue : _renderGroups) queue.clear();
-    _queuedTriangleCommands.clear();
-    _filledVertex = 0;
-    _filledIndex = 0;
+    resetRun();
     _lastBatchedMeshCommand = nullptr;
 }
 
@@ -333,12 +347,10 @@ void Renderer::processTrianglesCommand(TrianglesCommand* command)
             vertexCount, indexCount, VBO_SIZE, INDEX_VBO_SIZE);
         return;
     }
-    if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE) {
+    if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE || _batchRecordsFull) {
         drawBatchedTriangles();
     }
-    _queuedTriangleCommands.push_back(command);
-    _filledVertex += vertexCount;
-    _filledIndex += indexCount;
+    appendTriangles(command);
 }
 
 void Renderer::processMeshCommand([[maybe_unused]] RenderCommand* renderCommand)
@@ -380,21 +392,49 @@ void Renderer::flush3D()
 
 // ---- Renderer: merging and drawing triangles
 
-void Renderer::drawBatchedTriangles()
+namespace {
+
+// Writes the vertices with their positions transformed by the model-view (w = 1); colours and texture
+// coordinates are copied as they are.
+inline void transformVertices(const V3F_C4B_T2F* __restrict in, V3F_C4B_T2F* __restrict out, int count,
+                              const Mat4& modelView)
 {
-    if (_queuedTriangleCommands.empty()) return;
-    if (_triBatchesToDraw == nullptr) {
-        log("Renderer: no batch records; %zu triangles commands not drawn", _queuedTriangleCommands.size());
-        _queuedTriangleCommands.clear();
-        _filledVertex = 0;
-        _filledIndex = 0;
+    const float* m = modelView.m;
+    if (m[2] == 0.0f && m[6] == 0.0f && m[8] == 0.0f && m[9] == 0.0f && m[10] == 1.0f) {
+        // A 2D model-view: the terms left out are products with zero, so the sums come out the same.
+        for (int i = 0; i < count; ++i) {
+            const float x = in[i].vertices.x;
+            const float y = in[i].vertices.y;
+            out[i].vertices.x = x * m[0] + y * m[4] + m[12];
+            out[i].vertices.y = x * m[1] + y * m[5] + m[13];
+            out[i].vertices.z = in[i].vertices.z + m[14];
+            out[i].colors = in[i].colors;
+            out[i].texCoords = in[i].texCoords;
+        }
         return;
     }
-    size_t next = 0;
-    while (next < _queuedTriangleCommands.size()) next = drawBatchRun(next);
-    _queuedTriangleCommands.clear();
+    for (int i = 0; i < count; ++i) {
+        const float x = in[i].vertices.x;
+        const float y = in[i].vertices.y;
+        const float z = in[i].vertices.z;
+        out[i].vertices.x = x * m[0] + y * m[4] + z * m[8] + m[12];
+        out[i].vertices.y = x * m[1] + y * m[5] + z * m[9] + m[13];
+        out[i].vertices.z = x * m[2] + y * m[6] + z * m[10] + m[14];
+        out[i].colors = in[i].colors;
+        out[i].texCoords = in[i].texCoords;
+    }
+}
+
+} // namespace
+
+void Renderer::resetRun()
+{
     _filledVertex = 0;
     _filledIndex = 0;
+    _batchCount = 0;
+    _previousTriangles = nullptr;
+    _runIsQuads = true;
+    _batchRecordsFull = false;
 }
 
 bool Renderer::canMerge(const TrianglesCommand* previous, const TrianglesCommand* command) const
@@ -404,54 +444,30 @@ bool Renderer::canMerge(const TrianglesCommand* previous, const TrianglesCommand
            previous->hasSameMaterial(*command);
 }
 
-size_t Renderer::drawBatchRun(size_t first)
+void Renderer::appendTriangles(TrianglesCommand* command)
 {
-    _filledVertex = 0;
-    _filledIndex = 0;
-    _triBatchesToDraw[0] = TriBatchToDraw{nullptr, 0, 0};
-    int b = 0;
-    const TrianglesCommand* previous = nullptr;
-    size_t next = first;
-    bool room = true;
-    while (room && next < _queuedTriangleCommands.size()) {
-        TrianglesCommand* command = _queuedTriangleCommands[next];
-        fillVerticesAndIndices(command);
-        const GLsizei count = static_cast<GLsizei>(command->getIndexCount());
-        if (!command->isSkipBatching() && (next == first || canMerge(previous, command))) {
-            _triBatchesToDraw[b].indicesToDraw += count;
-            _triBatchesToDraw[b].cmd = command;
-        } else {
-            if (next != first) {
-                ++b;
-                _triBatchesToDraw[b].offset = _triBatchesToDraw[b - 1].offset + _triBatchesToDraw[b - 1].indicesToDraw;
-            }
-            _triBatchesToDraw[b].cmd = command;
-            _triBatchesToDraw[b].indicesToDraw = count;
-        }
-        previous = command->isSkipBatching() ? nullptr : command;
-        room = ensureBatchCapacity(b);
-        ++next;
+    if (_triBatchesToDraw == nullptr) {
+        log("Renderer: no batch records; a triangles command is not drawn");
+        return;
     }
-
-    uploadVertices();
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_indices[0]) * _filledIndex), _indices,
-                 GL_STATIC_DRAW);
-    for (int i = 0; i <= b; ++i) {
-        const TriBatchToDraw& batch = _triBatchesToDraw[i];
-        batch.cmd->useMaterial();
-        glDrawElements(GL_TRIANGLES, batch.indicesToDraw, GL_UNSIGNED_SHORT,
-                       reinterpret_cast<GLvoid*>(sizeof(_indices[0]) * static_cast<size_t>(batch.offset)));
-        _drawnBatches += 1;
-        _drawnVertices += batch.indicesToDraw;
-    }
-    if (useMapPath()) {
-        oes().bindVertexArray(0);
+    const auto count = static_cast<GLsizei>(command->getIndexCount());
+    if (_batchCount == 0) {
+        _triBatchesToDraw[0] = TriBatchToDraw{command, count, 0};
+        _batchCount = 1;
+    } else if (!command->isSkipBatching() && canMerge(_previousTriangles, command)) {
+        TriBatchToDraw& batch = _triBatchesToDraw[_batchCount - 1];
+        batch.indicesToDraw += count;
+        // The batch draws with the material of its last command.
+        batch.cmd = command;
     } else {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        const TriBatchToDraw& last = _triBatchesToDraw[_batchCount - 1];
+        _triBatchesToDraw[_batchCount] = TriBatchToDraw{command, count, last.offset + last.indicesToDraw};
+        ++_batchCount;
     }
-    return next;
+    _previousTriangles = command->isSkipBatching() ? nullptr : command;
+    // Without room for another record the next command starts a new run.
+    if (!ensureBatchCapacity(_batchCount - 1)) _batchRecordsFull = true;
+    fillVerticesAndIndices(command);
 }
 
 bool Renderer::ensureBatchCapacity(int b)
@@ -469,46 +485,62 @@ bool Renderer::ensureBatchCapacity(int b)
     return true;
 }
 
-void Renderer::uploadVertices()
-{
-    const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(_verts[0]) * _filledVertex);
-    if (useMapPath()) {
-        oes().bindVertexArray(_buffersVAO);
-        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STATIC_DRAW);
-        void* mapped = oes().mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
-        if (mapped != nullptr) {
-            std::memcpy(mapped, _verts, static_cast<size_t>(bytes));
-            oes().unmapBuffer(GL_ARRAY_BUFFER);
-        } else {
-            // A driver that cannot map still takes the data the plain way.
-            glBufferData(GL_ARRAY_BUFFER, bytes, _verts, GL_STATIC_DRAW);
-        }
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        return;
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, bytes, _verts, GL_DYNAMIC_DRAW);
-    setVertexAttribPointers();
-}
-
 void Renderer::fillVerticesAndIndices(const TrianglesCommand* command)
 {
     const int vertexCount = static_cast<int>(command->getVertexCount());
-    V3F_C4B_T2F* destination = _verts + _filledVertex;
-    std::memcpy(destination, command->getVertices(), sizeof(V3F_C4B_T2F) * static_cast<size_t>(vertexCount));
-    const Mat4& modelView = command->getModelView();
-    for (int i = 0; i < vertexCount; ++i) {
-        Vec3& position = destination[i].vertices;
-        modelView.transformVector(position.x, position.y, position.z, 1.0f, &position);
-    }
     const int indexCount = static_cast<int>(command->getIndexCount());
-    const unsigned short* indices = command->getIndices();
-    for (int i = 0; i < indexCount; ++i) {
-        _indices[_filledIndex + i] = static_cast<GLushort>(_filledVertex + indices[i]);
+    transformVertices(command->getVertices(), _verts + _filledVertex, vertexCount, command->getModelView());
+    if (!_runIsQuads || !command->isQuads()) {
+        if (_runIsQuads) {
+            // Up to here the run held only quads and wrote no indices: theirs are the quad pattern.
+            fillQuadIndices(_indices, _filledIndex / 6);
+            _runIsQuads = false;
+        }
+        const unsigned short* indices = command->getIndices();
+        GLushort* out = _indices + _filledIndex;
+        for (int i = 0; i < indexCount; ++i) out[i] = static_cast<GLushort>(_filledVertex + indices[i]);
     }
     _filledVertex += vertexCount;
     _filledIndex += indexCount;
+}
+
+void Renderer::drawBatchedTriangles()
+{
+    if (_batchCount == 0) {
+        resetRun();
+        return;
+    }
+    const bool withVAO = _buffersVAO != 0;
+    if (withVAO) oes().bindVertexArray(_buffersVAO);
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(_verts[0]) * _filledVertex), _verts);
+    if (withVAO) {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        setVertexAttribPointers();
+    }
+    if (_runIsQuads) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer);
+    } else {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(_indices[0]) * _filledIndex),
+                        _indices);
+    }
+    for (int i = 0; i < _batchCount; ++i) {
+        const TriBatchToDraw& batch = _triBatchesToDraw[i];
+        batch.cmd->useMaterial();
+        glDrawElements(GL_TRIANGLES, batch.indicesToDraw, GL_UNSIGNED_SHORT,
+                       reinterpret_cast<GLvoid*>(sizeof(_indices[0]) * static_cast<size_t>(batch.offset)));
+        _drawnBatches += 1;
+        _drawnVertices += batch.indicesToDraw;
+    }
+    if (withVAO) {
+        oes().bindVertexArray(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    resetRun();
 }
 
 // ---- Renderer: visibility

@@ -60,7 +60,6 @@ class Renderer {
 public:
     static constexpr int VBO_SIZE = 65536;
     static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
-    static constexpr int BATCH_TRIAGCOMMAND_RESERVED_SIZE = 64;
     static constexpr int INITIAL_BATCH_CAPACITY = 500;
 
     // One merged draw: the command whose material is used, and its stretch of the index array.
@@ -113,7 +112,8 @@ private:
     void setupBuffer();
     void setupVBOAndVAO();
     void setupVBO();
-    bool useMapPath() const;
+    // Gives the three buffers their stores: the stream vertex and index buffers, and the quad pattern.
+    void allocateBufferStores();
 
     void visitRenderQueue(RenderQueue& queue);
     void setGroupState(RenderQueue::QUEUE_GROUP group);
@@ -124,28 +124,37 @@ private:
     void flush();
     void flush2D();
     void flush3D();
+    // Uploads the run's vertices (and indices, unless it is all quads) and issues one draw per batch record.
     void drawBatchedTriangles();
-    // Fills and draws the queued triangles from index first on; returns the index of the first one not drawn.
-    size_t drawBatchRun(size_t first);
+    // Resets the run to empty.
+    void resetRun();
+    // Joins the command to the run's last batch or starts a new one, then copies its vertices and indices in.
+    void appendTriangles(TrianglesCommand* command);
     // True when record b + 1 is writable; on a failed growth the records stay as they were.
     bool ensureBatchCapacity(int b);
     bool canMerge(const TrianglesCommand* previous, const TrianglesCommand* command) const;
-    void uploadVertices();
     void fillVerticesAndIndices(const TrianglesCommand* command);
 
     RGBAFloatColor _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::stack<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
-    std::vector<TrianglesCommand*> _queuedTriangleCommands;
     V3F_C4B_T2F _verts[VBO_SIZE]{};
     GLushort _indices[INDEX_VBO_SIZE]{};
     GLuint _buffersVAO = 0;
     GLuint _buffersVBO[2] = {0, 0};
+    // Holds the quad pattern over the whole index range; drawn from when a run holds only quads.
+    GLuint _quadIndexBuffer = 0;
     int _triBatchesToDrawCapacity = INITIAL_BATCH_CAPACITY;
     TriBatchToDraw* _triBatchesToDraw = nullptr;
+    // The run being filled: vertices and indices so far, its batch records and the command a next one may join.
     int _filledVertex = 0;
     int _filledIndex = 0;
+    int _batchCount = 0;
+    const TrianglesCommand* _previousTriangles = nullptr;
+    // While true the run's indices are the quad pattern, so _indices has not been written.
+    bool _runIsQuads = true;
+    bool _batchRecordsFull = false;
     bool _glViewAssigned = false;
     int64_t _drawnBatches = 0;
     int64_t _drawnVertices = 0;

@@ -641,6 +641,182 @@ TEST_F(RendererTest, MapPathAndPlainPathGiveIdenticalPixels)
     engine::ConfigurationTestAccess::setVertexArrayAndMapping(configuration, true, true);
 }
 
+// A fixed scene of every kind of triangles the renderer batches: quads moved, turned and scaled in the plane,
+// quads tilted out of it, several quads in one command, a triangle fan with its own indices between quads,
+// skipped batching, two textures, and a mesh large enough that the vertices need two uploads.
+class FixedScene {
+public:
+    FixedScene(engine::GLProgramState* state, GLuint red, GLuint halfWhite)
+        : _state(state), _red(red), _halfWhite(halfWhite)
+    {
+        const engine::RGBAByteColor tints[] = {{255, 255, 255, 255}, {255, 128, 64, 200}, {90, 255, 160, 255}};
+        for (int i = 0; i < 3 * kQuadCommands; ++i) {
+            const float size = 6.0f + static_cast<float>(i % 5);
+            const engine::RGBAByteColor tint = tints[i % 3];
+            V3F_C4B_T2F_Quad& q = _quads[static_cast<size_t>(i)];
+            const float x = static_cast<float>(i % 3) * 5.0f;
+            q.tl = {engine::Vec3(x, size, 0), tint, {0, 1}};
+            q.bl = {engine::Vec3(x, 0, 0), tint, {0, 0}};
+            q.tr = {engine::Vec3(x + size, size, 0), tint, {1, 1}};
+            q.br = {engine::Vec3(x + size, 0, 0), tint, {1, 0}};
+        }
+        // A fan of 8 triangles around a centre, as a node with its own mesh would queue it.
+        const engine::RGBAByteColor fanTint{200, 200, 255, 180};
+        _fanVertices.push_back({engine::Vec3(0, 0, 0), fanTint, {0.5f, 0.5f}});
+        for (int i = 0; i <= 8; ++i) {
+            const float angle = static_cast<float>(i) * 0.785398f;
+            _fanVertices.push_back({engine::Vec3(12.0f * std::cos(angle), 9.0f * std::sin(angle), 0), fanTint,
+                                    {0.5f + 0.5f * std::cos(angle), 0.5f + 0.5f * std::sin(angle)}});
+        }
+        for (int i = 1; i <= 8; ++i) {
+            _fanIndices.insert(_fanIndices.end(), {0, static_cast<unsigned short>(i), static_cast<unsigned short>(i + 1)});
+        }
+        // Most of its vertices are unused: it is there to fill the arrays so the run after it needs a new upload.
+        _bigVertices.assign(60000, _fanVertices[1]);
+        _bigVertices[59997] = {engine::Vec3(0, 0, 0), fanTint, {0, 0}};
+        _bigVertices[59998] = {engine::Vec3(20, 0, 0), fanTint, {1, 0}};
+        _bigVertices[59999] = {engine::Vec3(0, 20, 0), fanTint, {0, 1}};
+        _bigIndices = {59997, 59998, 59999};
+    }
+
+    // Initialises every command and returns them in drawing order.
+    std::vector<TrianglesCommand*> build()
+    {
+        std::vector<TrianglesCommand*> order;
+        for (int i = 0; i < kQuadCommands; ++i) {
+            QuadCommand& command = _quadCommands[static_cast<size_t>(i)];
+            const int quadCount = i % 7 == 3 ? 3 : 1;
+            command.init(0.0f, i % 4 == 1 ? _halfWhite : _red, _state, BlendFunc::ALPHA_NON_PREMULTIPLIED,
+                         &_quads[static_cast<size_t>(i * 3)], quadCount, modelView(i), 0);
+            command.setSkipBatching(i % 11 == 5);
+            order.push_back(&command);
+            if (i == 9 || i == 20) order.push_back(fan(i == 9 ? 0 : 1));
+            if (i == 14) {
+                TrianglesCommand::Triangles big{_bigVertices.data(), _bigIndices.data(), 60000, 3};
+                Mat4 mv;
+                Mat4::createTranslation(30, 30, 0, &mv);
+                _big.init(0.0f, _red, _state, BlendFunc::ALPHA_NON_PREMULTIPLIED, big, mv, 0);
+                order.push_back(&_big);
+            }
+        }
+        return order;
+    }
+
+    static constexpr int kQuadCommands = 30;
+
+private:
+    // Translations, plane rotations with scale, and every seventh one tilted about the x axis (not 2D).
+    static Mat4 modelView(int i)
+    {
+        Mat4 mv;
+        Mat4::createTranslation(static_cast<float>((i * 13) % 50) + 2.5f, static_cast<float>((i * 7) % 45) + 1.25f,
+                                0, &mv);
+        if (i % 3 == 1) {
+            Mat4 turn;
+            Mat4::createRotation(engine::Quaternion(engine::Vec3(0, 0, 1), 0.3f * static_cast<float>(i)), &turn);
+            Mat4 scale(1.5f, 0, 0, 0, 0, 0.75f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+            mv.multiply(turn);
+            mv.multiply(scale);
+        }
+        if (i % 7 == 0) {
+            Mat4 tilt;
+            Mat4::createRotation(engine::Quaternion(engine::Vec3(1, 0, 0), 0.6f), &tilt);
+            mv.multiply(tilt);
+        }
+        return mv;
+    }
+
+    TrianglesCommand* fan(int which)
+    {
+        TrianglesCommand::Triangles triangles{_fanVertices.data(), _fanIndices.data(),
+                                              static_cast<int32_t>(_fanVertices.size()),
+                                              static_cast<int32_t>(_fanIndices.size())};
+        Mat4 mv;
+        Mat4::createTranslation(which == 0 ? 20.0f : 44.0f, which == 0 ? 40.0f : 18.0f, 0, &mv);
+        _fans[which].init(0.0f, _halfWhite, _state, BlendFunc::ALPHA_NON_PREMULTIPLIED, triangles, mv, 0);
+        return &_fans[which];
+    }
+
+    engine::GLProgramState* _state;
+    GLuint _red;
+    GLuint _halfWhite;
+    V3F_C4B_T2F_Quad _quads[3 * kQuadCommands];
+    QuadCommand _quadCommands[kQuadCommands];
+    std::vector<V3F_C4B_T2F> _fanVertices;
+    std::vector<unsigned short> _fanIndices;
+    TrianglesCommand _fans[2];
+    std::vector<V3F_C4B_T2F> _bigVertices;
+    std::vector<unsigned short> _bigIndices;
+    TrianglesCommand _big;
+};
+
+// Draws the commands one at a time, the plain way: each position through Mat4::transformVector, the command's own
+// indices uploaded, one draw per command.
+void drawOneByOne(const std::vector<TrianglesCommand*>& commands)
+{
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    GLuint buffers[2];
+    glGenBuffers(2, buffers);
+    for (const TrianglesCommand* command : commands) {
+        std::vector<V3F_C4B_T2F> vertices(command->getVertices(), command->getVertices() + command->getVertexCount());
+        for (V3F_C4B_T2F& vertex : vertices) {
+            const engine::Vec3 p = vertex.vertices;
+            command->getModelView().transformVector(p.x, p.y, p.z, 1.0f, &vertex.vertices);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(V3F_C4B_T2F)), vertices.data(),
+                     GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(command->getIndexCount() * 2),
+                     command->getIndices(), GL_STREAM_DRAW);
+        const GLsizei stride = sizeof(V3F_C4B_T2F);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<GLvoid*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<GLvoid*>(12));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<GLvoid*>(16));
+        command->useMaterial();
+        glDrawElements(GL_TRIANGLES, command->getIndexCount(), GL_UNSIGNED_SHORT, nullptr);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glDeleteBuffers(2, buffers);
+}
+
+TEST_F(RendererTest, BatchedFrameIsByteForByteTheFrameDrawnOneCommandAtATime)
+{
+    auto* configuration = engine::Configuration::getInstance();
+    for (bool vertexArrays : {true, false}) {
+        SCOPED_TRACE(vertexArrays ? "with a vertex array object" : "with plain buffers");
+        engine::ConfigurationTestAccess::setVertexArrayAndMapping(configuration, vertexArrays, vertexArrays);
+        auto renderer = makeRenderer();
+        auto scene = std::make_unique<FixedScene>(_programState, _red, _halfWhite);
+
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const std::vector<TrianglesCommand*> commands = scene->build();
+        for (TrianglesCommand* command : commands) renderer->addCommand(command);
+        renderer->render();
+        const std::vector<uint8_t> batched = gl().readPixels();
+        // Merged where the material allows: far fewer draws than commands, more than one upload.
+        EXPECT_LT(renderer->getDrawnBatches(), static_cast<int64_t>(commands.size()));
+        EXPECT_GT(renderer->getDrawnBatches(), 4);
+
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawOneByOne(scene->build());
+        const std::vector<uint8_t> oneByOne = gl().readPixels();
+
+        size_t painted = 0;
+        for (size_t i = 0; i < oneByOne.size(); i += 4) painted += oneByOne[i] + oneByOne[i + 1] != 0 ? 1 : 0;
+        EXPECT_GT(painted, oneByOne.size() / 4 / 4);
+        EXPECT_TRUE(batched == oneByOne);
+    }
+    engine::ConfigurationTestAccess::setVertexArrayAndMapping(configuration, true, true);
+}
+
 TEST_F(RendererTest, EveryNodeIsVisibleWithoutTheDefaultCameraVisiting)
 {
     Mat4 farAway;
