@@ -1,4 +1,5 @@
-// Renderer benchmark: moving, alpha-blended 32x32 sprites from one 256x256 atlas into a 1024x768 offscreen framebuffer.
+// Renderer benchmark: N moving, alpha-blended 32x32 sprites of one 256x256 atlas drawn into a 1024x768 colour-only
+// offscreen target, by the renderer and by a raw GL ES 2 loop in the same process, printed as ratios to the raw loop.
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Configuration.h"
 #include "engine/foundation/Director.h"
@@ -14,29 +15,54 @@
 #include "engine/renderer/Texture2D.h"
 
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kAtlasSize = 256;
 constexpr int kSpriteSize = 32;
-constexpr int kWarmUpFrames = 30;
-constexpr int kMeasuredFrames = 300;
+constexpr int kWarmUpFrames = 20;
+constexpr int kBlockFrames = 20;
+constexpr int kBlocks = 10;
 constexpr float kFrameStep = 1.0f / 60.0f;
+constexpr int kGrowthCommands = 50000;
+constexpr int kGrowthRepeats = 5;
+constexpr int kStartupRuns = 5;
+
+double milliseconds(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
 
 // 8x8 cells of soft-edged discs in different colours: every texel alpha-blends.
-engine::Texture2D* makeAtlas()
+std::vector<uint8_t> atlasPixels()
 {
     std::vector<uint8_t> pixels(kAtlasSize * kAtlasSize * 4);
     for (int y = 0; y < kAtlasSize; ++y) {
@@ -52,26 +78,34 @@ engine::Texture2D* makeAtlas()
             texel[3] = static_cast<uint8_t>(alpha * 255.0f);
         }
     }
+    return pixels;
+}
+
+// The scene's choice: nearest filtering, so the renderer's and the raw loop's frames can be compared exactly.
+engine::Texture2D* makeAtlas()
+{
+    const std::vector<uint8_t> pixels = atlasPixels();
     auto* texture = new engine::Texture2D();
-    if (!texture->initWithData(pixels.data(), static_cast<int64_t>(pixels.size()), engine::Texture2D::PixelFormat::RGBA8888,
-                               kAtlasSize, kAtlasSize, engine::Size(kAtlasSize, kAtlasSize))) {
+    if (!texture->initWithData(pixels.data(), static_cast<int64_t>(pixels.size()),
+                               engine::Texture2D::PixelFormat::RGBA8888, kAtlasSize, kAtlasSize,
+                               engine::Size(kAtlasSize, kAtlasSize))) {
         texture->release();
         return nullptr;
     }
+    texture->setAliasTexParameters();
     return texture;
 }
 
-// What a sprite keeps: its quad in local coordinates, its motion and the command it queues each frame.
-struct Sprite {
+// A sprite's state as both loops keep it: the quad in local coordinates and its motion.
+struct Motion {
     engine::V3F_C4B_T2F_Quad quad;
     float x = 0.0f;
     float y = 0.0f;
     float vx = 0.0f;
     float vy = 0.0f;
-    engine::QuadCommand command;
 };
 
-void setUpSprite(Sprite& sprite, std::mt19937& random)
+void setUp(Motion& sprite, std::mt19937& random)
 {
     std::uniform_real_distribution<float> px(0.0f, kWidth - kSpriteSize);
     std::uniform_real_distribution<float> py(0.0f, kHeight - kSpriteSize);
@@ -94,7 +128,7 @@ void setUpSprite(Sprite& sprite, std::mt19937& random)
     sprite.quad.br = {engine::Vec3(size, 0, 0), white, {u1, v1}};
 }
 
-void move(Sprite& sprite, float dt)
+inline void move(Motion& sprite, float dt)
 {
     sprite.x += sprite.vx * dt;
     sprite.y += sprite.vy * dt;
@@ -102,113 +136,519 @@ void move(Sprite& sprite, float dt)
     if (sprite.y < 0.0f || sprite.y > kHeight - kSpriteSize) sprite.vy = -sprite.vy;
 }
 
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-    return values[index];
-}
-
-// Share of pixels the last frame painted: a check that the sprites really reach the framebuffer.
-double coveredPercent(engine::HeadlessGLContext& context)
-{
-    const std::vector<uint8_t> pixels = context.readPixels();
-    size_t covered = 0;
-    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
-        if (pixels[i] != 0 || pixels[i + 1] != 0 || pixels[i + 2] != 0) ++covered;
-    }
-    return pixels.empty() ? 0.0 : 400.0 * static_cast<double>(covered) / static_cast<double>(pixels.size());
-}
-
-struct Result {
-    std::vector<double> frameMs;
-    std::vector<double> cpuMs;
-    int64_t drawCalls = 0;
+// What an engine sprite keeps: its state and the command it queues each frame.
+struct EngineSprite {
+    Motion motion;
+    engine::QuadCommand command;
 };
 
-Result runFrames(engine::Renderer& renderer, std::vector<Sprite>& sprites, engine::Texture2D* atlas,
-                 engine::GLProgramState* state)
+// One frame's two times: the calling thread up to glFinish, and the whole frame.
+struct FrameTimes {
+    std::vector<double> thread;
+    std::vector<double> frame;
+    void add(Clock::time_point start, Clock::time_point submitted, Clock::time_point finished)
+    {
+        thread.push_back(milliseconds(start, submitted));
+        frame.push_back(milliseconds(start, finished));
+    }
+};
+
+// A colour-only 1024x768 target: no depth or stencil store for either loop to clear.
+class ColourTarget {
+public:
+    bool init()
+    {
+        glGenFramebuffers(1, &_framebuffer);
+        glGenRenderbuffers(1, &_colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, _colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kWidth, kHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _colour);
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    ~ColourTarget()
+    {
+        glDeleteFramebuffers(1, &_framebuffer);
+        glDeleteRenderbuffers(1, &_colour);
+    }
+    std::vector<uint8_t> read() const
+    {
+        std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+private:
+    GLuint _framebuffer = 0;
+    GLuint _colour = 0;
+};
+
+// ---- The raw GL ES 2 loop: one streamed vertex buffer, a static index buffer, one draw per frame.
+
+const char* const kRawVertexShader = R"(
+precision highp float;
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+attribute vec4 a_color;
+uniform mat4 u_projection;
+varying lowp vec4 v_color;
+varying highp vec2 v_texCoord;
+void main()
 {
-    using Clock = std::chrono::steady_clock;
-    Result result;
-    for (int frame = 0; frame < kWarmUpFrames + kMeasuredFrames; ++frame) {
-        const auto start = Clock::now();
-        renderer.clearDrawStats();
-        renderer.clear();
-        for (Sprite& sprite : sprites) {
-            move(sprite, kFrameStep);
-            engine::Mat4 modelView;
-            engine::Mat4::createTranslation(sprite.x, sprite.y, 0.0f, &modelView);
-            sprite.command.init(0.0f, atlas, state, engine::BlendFunc::ALPHA_NON_PREMULTIPLIED, &sprite.quad, 1,
-                                modelView, 0);
-            renderer.addCommand(&sprite.command);
+    gl_Position = u_projection * a_position;
+    v_color = a_color;
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* const kRawFragmentShader = R"(
+precision highp float;
+varying vec4 v_color;
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main()
+{
+    gl_FragColor = v_color * texture2D(u_texture, v_texCoord);
+}
+)";
+
+GLuint compile(GLenum kind, const char* source)
+{
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+        std::fprintf(stderr, "raw loop: shader does not compile: %s\n", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+class RawLoop {
+public:
+    bool init(int count, const float* projection)
+    {
+        _count = count;
+        const GLuint vertex = compile(GL_VERTEX_SHADER, kRawVertexShader);
+        const GLuint fragment = compile(GL_FRAGMENT_SHADER, kRawFragmentShader);
+        if (vertex == 0 || fragment == 0) return false;
+        _program = glCreateProgram();
+        glAttachShader(_program, vertex);
+        glAttachShader(_program, fragment);
+        glBindAttribLocation(_program, 0, "a_position");
+        glBindAttribLocation(_program, 1, "a_color");
+        glBindAttribLocation(_program, 2, "a_texCoord");
+        glLinkProgram(_program);
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(_program, GL_LINK_STATUS, &linked);
+        if (linked != GL_TRUE) return false;
+        glUseProgram(_program);
+        glUniformMatrix4fv(glGetUniformLocation(_program, "u_projection"), 1, GL_FALSE, projection);
+        glUniform1i(glGetUniformLocation(_program, "u_texture"), 0);
+
+        const std::vector<uint8_t> pixels = atlasPixels();
+        glGenTextures(1, &_texture);
+        glBindTexture(GL_TEXTURE_2D, _texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+        _vertices.resize(static_cast<size_t>(count) * 4);
+        std::vector<GLuint> indices(static_cast<size_t>(count) * 6);
+        for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+            const auto base = static_cast<GLuint>(i * 4);
+            const GLuint quad[6] = {base, base + 1, base + 2, base + 3, base + 2, base + 1};
+            std::copy(quad, quad + 6, indices.begin() + static_cast<std::ptrdiff_t>(i * 6));
         }
-        renderer.render();
+        glGenBuffers(1, &_vertexBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(engine::V3F_C4B_T2F)), nullptr,
+                     GL_STREAM_DRAW);
+        glGenBuffers(1, &_indexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                     GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        return true;
+    }
+
+    ~RawLoop()
+    {
+        glDeleteBuffers(1, &_vertexBuffer);
+        glDeleteBuffers(1, &_indexBuffer);
+        glDeleteTextures(1, &_texture);
+        glDeleteProgram(_program);
+    }
+
+    void frame(std::vector<Motion>& sprites)
+    {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        engine::V3F_C4B_T2F* out = _vertices.data();
+        for (Motion& sprite : sprites) {
+            move(sprite, kFrameStep);
+            const engine::V3F_C4B_T2F* corner = &sprite.quad.tl;
+            for (int i = 0; i < 4; ++i, ++out) {
+                *out = corner[i];
+                out->vertices.x = corner[i].vertices.x + sprite.x;
+                out->vertices.y = corner[i].vertices.y + sprite.y;
+            }
+        }
+        glUseProgram(_program);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, _texture);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(_vertices.size() * sizeof(engine::V3F_C4B_T2F)),
+                        _vertices.data());
+        const GLsizei stride = sizeof(engine::V3F_C4B_T2F);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<GLvoid*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<GLvoid*>(12));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<GLvoid*>(16));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+        glDrawElements(GL_TRIANGLES, _count * 6, GL_UNSIGNED_INT, nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+
+private:
+    int _count = 0;
+    GLuint _program = 0;
+    GLuint _texture = 0;
+    GLuint _vertexBuffer = 0;
+    GLuint _indexBuffer = 0;
+    std::vector<engine::V3F_C4B_T2F> _vertices;
+};
+
+// ---- The engine side.
+
+struct EngineScene {
+    engine::Texture2D* atlas = nullptr;
+    engine::GLProgramState* state = nullptr;
+    std::unique_ptr<engine::Renderer> renderer;
+
+    bool init(engine::Mat4& projection)
+    {
+        engine::Configuration::getInstance()->gatherGPUInfo();
+        engine::RenderState::initialize();
+        engine::Mat4::createOrthographicOffCenter(0, kWidth, 0, kHeight, -1024, 1024, &projection);
+        engine::Director::getInstance()->loadMatrix(engine::MatrixStackType::PROJECTION, projection);
+        engine::Director::getInstance()->loadMatrix(engine::MatrixStackType::MODELVIEW, engine::Mat4::IDENTITY);
+        atlas = makeAtlas();
+        if (atlas == nullptr) return false;
+        state = engine::GLProgramState::getOrCreateWithGLProgramName(
+            engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, atlas);
+        if (state == nullptr) return false;
+        state->retain();
+        renderer = std::make_unique<engine::Renderer>();
+        renderer->initGLView();
+        return true;
+    }
+
+    ~EngineScene()
+    {
+        renderer.reset();
+        if (state != nullptr) state->release();
+        if (atlas != nullptr) atlas->release();
+        engine::GLProgramStateCache::destroyInstance();
+        engine::GLProgramCache::destroyInstance();
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        engine::RenderState::finalize();
+    }
+
+    // What a sprite's draw does each frame: its model-view, its command's init, and the queuing.
+    void frame(std::vector<EngineSprite>& sprites)
+    {
+        renderer->clearDrawStats();
+        renderer->clear();
+        for (EngineSprite& sprite : sprites) {
+            move(sprite.motion, kFrameStep);
+            engine::Mat4 modelView;
+            engine::Mat4::createTranslation(sprite.motion.x, sprite.motion.y, 0.0f, &modelView);
+            sprite.command.init(0.0f, atlas, state, engine::BlendFunc::ALPHA_NON_PREMULTIPLIED, &sprite.motion.quad, 1,
+                                modelView, 0);
+            renderer->addCommand(&sprite.command);
+        }
+        renderer->render();
+    }
+};
+
+template <typename Frame>
+void timeFrames(int frames, FrameTimes* times, Frame&& frame)
+{
+    for (int i = 0; i < frames; ++i) {
+        const auto start = Clock::now();
+        frame();
         const auto submitted = Clock::now();
         glFinish();
         const auto finished = Clock::now();
-        if (frame < kWarmUpFrames) continue;
-        result.cpuMs.push_back(std::chrono::duration<double, std::milli>(submitted - start).count());
-        result.frameMs.push_back(std::chrono::duration<double, std::milli>(finished - start).count());
-        result.drawCalls = renderer.getDrawnBatches();
+        if (times != nullptr) times->add(start, submitted, finished);
     }
-    return result;
+}
+
+// The sprites run: raw and renderer frames in alternating blocks (so both see the same machine load), first into the
+// full target, then into a 1x1 viewport where almost nothing is rasterised and the calling thread's work is all
+// that is left. Ends by checking that both produce the same pixels.
+int benchSprites(int count)
+{
+    engine::HeadlessGLContext context;
+    if (!context.init(1, 1)) {
+        std::fprintf(stderr, "headless GL context: %s\n", context.lastError().c_str());
+        return 1;
+    }
+    ColourTarget target;
+    if (!target.init()) {
+        std::fprintf(stderr, "cannot make the colour-only target\n");
+        return 1;
+    }
+    engine::Mat4 projection;
+    EngineScene scene;
+    RawLoop raw;
+    if (!scene.init(projection) || !raw.init(count, projection.m)) {
+        std::fprintf(stderr, "cannot set up the scene\n");
+        return 1;
+    }
+
+    std::vector<Motion> rawSprites(static_cast<size_t>(count));
+    std::vector<EngineSprite> engineSprites(static_cast<size_t>(count));
+    std::mt19937 random(7);
+    for (Motion& sprite : rawSprites) setUp(sprite, random);
+    for (size_t i = 0; i < rawSprites.size(); ++i) engineSprites[i].motion = rawSprites[i];
+
+    auto rawFrame = [&] { raw.frame(rawSprites); };
+    auto engineFrame = [&] { scene.frame(engineSprites); };
+    struct Row {
+        const char* name;
+        int viewport;
+        FrameTimes raw;
+        FrameTimes engine;
+    };
+    Row rows[] = {{"full target", kWidth, {}, {}}, {"1x1 viewport", 1, {}, {}}};
+    int64_t drawsPerFrame = 0;
+    for (Row& row : rows) {
+        glViewport(0, 0, row.viewport, row.viewport == 1 ? 1 : kHeight);
+        timeFrames(kWarmUpFrames, nullptr, rawFrame);
+        timeFrames(kWarmUpFrames, nullptr, engineFrame);
+        for (int block = 0; block < kBlocks; ++block) {
+            timeFrames(kBlockFrames, &row.raw, rawFrame);
+            timeFrames(kBlockFrames, &row.engine, engineFrame);
+        }
+        drawsPerFrame = scene.renderer->getDrawnBatches();
+    }
+
+    // Both sprite sets have moved the same number of frames: one more frame each must give the same pixels.
+    glViewport(0, 0, kWidth, kHeight);
+    rawFrame();
+    const std::vector<uint8_t> rawPixels = target.read();
+    engineFrame();
+    const std::vector<uint8_t> enginePixels = target.read();
+    size_t painted = 0;
+    for (size_t i = 0; i < rawPixels.size(); i += 4) painted += rawPixels[i] + rawPixels[i + 1] + rawPixels[i + 2] != 0;
+    const bool samePixels = rawPixels == enginePixels;
+    const int64_t expectedDraws = (static_cast<int64_t>(count) * 4 + engine::Renderer::VBO_SIZE - 1) /
+                                  engine::Renderer::VBO_SIZE;
+
+    std::printf("N = %d sprites: nearest filtering, %dx%d colour-only target, %d frames each, vertex arrays %s, "
+                "buffer mapping %s\n",
+                count, kWidth, kHeight, kBlocks * kBlockFrames,
+                engine::Configuration::getInstance()->supportsVertexArrayObject() ? "yes" : "no",
+                engine::Configuration::getInstance()->supportsMapBuffer() ? "yes" : "no");
+    std::printf("  %-13s %-14s %10s %10s %8s\n", "row", "figure", "raw ms", "engine ms", "ratio");
+    for (const Row& row : rows) {
+        const double rawThread = median(row.raw.thread);
+        const double engineThread = median(row.engine.thread);
+        const double rawFull = median(row.raw.frame);
+        const double engineFull = median(row.engine.frame);
+        std::printf("  %-13s %-14s %10.3f %10.3f %8.3f\n", row.name, "calling thread", rawThread, engineThread,
+                    engineThread / rawThread);
+        std::printf("  %-13s %-14s %10.3f %10.3f %8.3f\n", row.name, "full frame", rawFull, engineFull,
+                    engineFull / rawFull);
+    }
+    std::printf("  draws per frame: raw 1, engine %lld (fewest the %d-vertex arrays allow: %lld)\n",
+                static_cast<long long>(drawsPerFrame), engine::Renderer::VBO_SIZE,
+                static_cast<long long>(expectedDraws));
+    std::printf("  check: %s pixels (%.1f%% painted), %s draws\n", samePixels ? "same" : "DIFFERENT",
+                100.0 * static_cast<double>(painted) / (static_cast<double>(kWidth) * kHeight),
+                drawsPerFrame == expectedDraws ? "fewest" : "TOO MANY");
+    std::fflush(stdout);
+    return samePixels && drawsPerFrame == expectedDraws && painted > 0 ? 0 : 3;
+}
+
+// ---- Index growth: a frame that makes 50,000 new quad commands, before and after the shared quad index array
+// has grown to its 65,536 entries.
+
+double newCommandsFrame(EngineScene& scene, std::vector<Motion>& sprites)
+{
+    const auto start = Clock::now();
+    {
+        std::vector<engine::QuadCommand> commands(sprites.size());
+        scene.renderer->clear();
+        for (size_t i = 0; i < sprites.size(); ++i) {
+            engine::Mat4 modelView;
+            engine::Mat4::createTranslation(sprites[i].x, sprites[i].y, 0.0f, &modelView);
+            commands[i].init(0.0f, scene.atlas, scene.state, engine::BlendFunc::ALPHA_NON_PREMULTIPLIED,
+                             &sprites[i].quad, 1, modelView, 0);
+            scene.renderer->addCommand(&commands[i]);
+        }
+        scene.renderer->render();
+        glFinish();
+    }
+    return milliseconds(start, Clock::now());
+}
+
+int benchGrowth()
+{
+    engine::HeadlessGLContext context;
+    ColourTarget target;
+    if (!context.init(1, 1) || !target.init()) {
+        std::fprintf(stderr, "cannot make the GL context and target\n");
+        return 1;
+    }
+    glViewport(0, 0, kWidth, kHeight);
+    engine::Mat4 projection;
+    EngineScene scene;
+    if (!scene.init(projection)) return 1;
+    std::vector<Motion> sprites(kGrowthCommands);
+    std::mt19937 random(7);
+    for (Motion& sprite : sprites) setUp(sprite, random);
+
+    newCommandsFrame(scene, sprites);
+    std::vector<double> before;
+    for (int i = 0; i < kGrowthRepeats; ++i) before.push_back(newCommandsFrame(scene, sprites));
+
+    // One command as large as the shared index array allows grows it to its cap.
+    std::vector<engine::V3F_C4B_T2F_Quad> big(engine::QuadCommand::MAX_QUADS, sprites[0].quad);
+    engine::QuadCommand grower;
+    grower.init(0.0f, scene.atlas, scene.state, engine::BlendFunc::ALPHA_NON_PREMULTIPLIED, big.data(),
+                engine::QuadCommand::MAX_QUADS, engine::Mat4::IDENTITY, 0);
+    const int capacity = grower.getIndexSize();
+
+    std::vector<double> after;
+    for (int i = 0; i < kGrowthRepeats; ++i) after.push_back(newCommandsFrame(scene, sprites));
+    const double ratio = median(after) / median(before);
+    std::printf("index growth: a frame of %d new quad commands, median of %d: %.3f ms before, %.3f ms after the "
+                "shared index array grew to %d entries; ratio %.3f\n",
+                kGrowthCommands, kGrowthRepeats, median(before), median(after), capacity, ratio);
+    std::fflush(stdout);
+    return 0;
+}
+
+// ---- Start-up: the game's first frame against a raw EGL program's.
+
+double runProcess(const std::vector<std::string>& arguments)
+{
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        // Only the timing matters: the programs' own output would get in the way.
+        if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "start-up: %s failed (status %d)\n", arguments[0].c_str(), status);
+        return -1.0;
+    }
+    return milliseconds(start, Clock::now());
+}
+
+std::string executableFolder()
+{
+    char path[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    std::string folder = length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
+    return folder.substr(0, folder.rfind('/') + 1);
+}
+
+int benchStartup(const std::string& game)
+{
+    const std::string rawProgram = executableFolder() + "raw_egl_frame";
+    std::vector<double> gameTimes;
+    std::vector<double> rawTimes;
+    for (int i = 0; i < kStartupRuns; ++i) {
+        const double rawTime = runProcess({rawProgram});
+        const double gameTime = runProcess({game, "--headless", "--frames", "1"});
+        if (rawTime < 0.0 || gameTime < 0.0) return 1;
+        rawTimes.push_back(rawTime);
+        gameTimes.push_back(gameTime);
+    }
+    std::printf("start-up to the first frame, median of %d: raw EGL program %.1f ms, %s --headless --frames 1 %.1f ms; "
+                "ratio %.3f\n",
+                kStartupRuns, median(rawTimes), game.c_str(), median(gameTimes), median(gameTimes) / median(rawTimes));
+    std::fflush(stdout);
+    return 0;
+}
+
+int runSelf(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command = {executableFolder() + "renderer_bench"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<char*> argv;
+        for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 1;
+    return WEXITSTATUS(status);
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: renderer_bench [--sprites N | --growth | --startup [--bq7 PATH]]\n"
+                         "  without options: each of 1000, 10000 and 50000 sprites, the growth frame and the start-up,\n"
+                         "  each in its own process\n");
+    return 2;
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     // Software GL allocates tens of megabytes per frame; without these glibc hands them back every frame.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 
-    engine::HeadlessGLContext context;
-    if (!context.init(kWidth, kHeight)) {
-        std::fprintf(stderr, "headless GL context: %s\n", context.lastError().c_str());
-        return 1;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::string game = executableFolder() + "../shell/bq7";
+    for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == "--bq7") game = arguments[i + 1];
     }
-    context.bindFramebuffer();
-    engine::Configuration::getInstance()->gatherGPUInfo();
-    engine::RenderState::initialize();
-    engine::Mat4 projection;
-    engine::Mat4::createOrthographicOffCenter(0, kWidth, 0, kHeight, -1024, 1024, &projection);
-    engine::Director::getInstance()->loadMatrix(engine::MatrixStackType::PROJECTION, projection);
-    engine::Director::getInstance()->loadMatrix(engine::MatrixStackType::MODELVIEW, engine::Mat4::IDENTITY);
-
-    engine::Texture2D* atlas = makeAtlas();
-    engine::GLProgramState* state = engine::GLProgramState::getOrCreateWithGLProgramName(
-        engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, atlas);
-    if (atlas == nullptr || state == nullptr) {
-        std::fprintf(stderr, "cannot create the atlas or the program state\n");
-        return 1;
+    if (arguments.empty()) {
+        int failures = 0;
+        for (const char* count : {"1000", "10000", "50000"}) failures += runSelf({"--sprites", count}) != 0;
+        failures += runSelf({"--growth"}) != 0;
+        failures += runSelf({"--startup", "--bq7", game}) != 0;
+        return failures == 0 ? 0 : 1;
     }
-    state->retain();
-
-    std::printf("renderer_bench: %dx%d offscreen, %d warm-up + %d frames, vertex arrays %s, buffer mapping %s\n",
-                kWidth, kHeight, kWarmUpFrames, kMeasuredFrames,
-                engine::Configuration::getInstance()->supportsVertexArrayObject() ? "yes" : "no",
-                engine::Configuration::getInstance()->supportsMapBuffer() ? "yes" : "no");
-    std::printf("%8s %12s %12s %14s %14s %12s %10s\n", "N", "median ms", "p95 ms", "submit med ms", "submit p95 ms",
-                "draws/frame", "covered %");
-    for (int count : {1000, 10000, 50000}) {
-        auto renderer = std::make_unique<engine::Renderer>();
-        renderer->initGLView();
-        std::mt19937 random(7);
-        std::vector<Sprite> sprites(static_cast<size_t>(count));
-        for (Sprite& sprite : sprites) setUpSprite(sprite, random);
-        const Result result = runFrames(*renderer, sprites, atlas, state);
-        std::printf("%8d %12.2f %12.2f %14.2f %14.2f %12lld %10.1f\n", count, percentile(result.frameMs, 0.5),
-                    percentile(result.frameMs, 0.95), percentile(result.cpuMs, 0.5), percentile(result.cpuMs, 0.95),
-                    static_cast<long long>(result.drawCalls), coveredPercent(context));
-        std::fflush(stdout);
+    if (arguments[0] == "--sprites" && arguments.size() == 2) {
+        const int count = std::atoi(arguments[1].c_str());
+        return count > 0 ? benchSprites(count) : usage();
     }
-
-    state->release();
-    atlas->release();
-    engine::GLProgramStateCache::destroyInstance();
-    engine::GLProgramCache::destroyInstance();
-    engine::PoolManager::getInstance()->getCurrentPool()->clear();
-    engine::RenderState::finalize();
-    return 0;
+    if (arguments[0] == "--growth") return benchGrowth();
+    if (arguments[0] == "--startup") return benchStartup(game);
+    return usage();
 }
