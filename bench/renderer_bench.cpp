@@ -520,7 +520,8 @@ int benchGrowth()
         std::fprintf(stderr, "cannot make the GL context and target\n");
         return 1;
     }
-    glViewport(0, 0, kWidth, kHeight);
+    // A 1x1 viewport: what is timed is the calling thread's work, not rasterisation.
+    glViewport(0, 0, 1, 1);
     engine::Mat4 projection;
     EngineScene scene;
     if (!scene.init(projection)) return 1;
@@ -542,8 +543,8 @@ int benchGrowth()
     std::vector<double> after;
     for (int i = 0; i < kGrowthRepeats; ++i) after.push_back(newCommandsFrame(scene, sprites));
     const double ratio = median(after) / median(before);
-    std::printf("index growth: a frame of %d new quad commands, median of %d: %.3f ms before, %.3f ms after the "
-                "shared index array grew to %d entries; ratio %.3f\n",
+    std::printf("index growth: a frame of %d new quad commands (1x1 viewport), median of %d: %.3f ms before, "
+                "%.3f ms after the shared index array grew to %d entries; ratio %.3f\n",
                 kGrowthCommands, kGrowthRepeats, median(before), median(after), capacity, ratio);
     std::fflush(stdout);
     return 0;

@@ -24,18 +24,6 @@ QuadCommand::~QuadCommand()
     for (unsigned short* indices : _ownedIndices) delete[] indices;
 }
 
-void QuadCommand::init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, BlendFunc blendType,
-                       V3F_C4B_T2F_Quad* quads, int quadCount, const Mat4& mv, uint32_t flags)
-{
-    quadCount = fitQuadCount(quadCount);
-    Triangles triangles;
-    triangles.verts = reinterpret_cast<V3F_C4B_T2F*>(quads);
-    triangles.indices = s_sharedIndices;
-    triangles.vertCount = quadCount * 4;
-    triangles.indexCount = quadCount * 6;
-    TrianglesCommand::init(globalOrder, textureID, glProgramState, blendType, triangles, mv, flags);
-}
-
 void QuadCommand::init(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, BlendFunc blendType,
                        V3F_C4B_T2F_Quad* quads, int quadCount, const Mat4& mv, uint32_t flags)
 {

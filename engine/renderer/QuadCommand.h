@@ -17,8 +17,20 @@ public:
     ~QuadCommand() override;
 
     // Makes sure the shared index array covers the quads, then initialises the triangles over them.
+    // Inline: every sprite of every frame comes through here, nearly always with indices already in place.
     void init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, BlendFunc blendType,
-              V3F_C4B_T2F_Quad* quads, int quadCount, const Mat4& mv, uint32_t flags);
+              V3F_C4B_T2F_Quad* quads, int quadCount, const Mat4& mv, uint32_t flags)
+    {
+        if (quadCount < 0 || quadCount > MAX_QUADS || quadCount * 6 > _indexSize) {
+            quadCount = fitQuadCount(quadCount);
+        }
+        Triangles triangles;
+        triangles.verts = reinterpret_cast<V3F_C4B_T2F*>(quads);
+        triangles.indices = s_sharedIndices;
+        triangles.vertCount = quadCount * 4;
+        triangles.indexCount = quadCount * 6;
+        TrianglesCommand::init(globalOrder, textureID, glProgramState, blendType, triangles, mv, flags);
+    }
     // The same with the texture's name, then takes its companion alpha texture.
     void init(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, BlendFunc blendType,
               V3F_C4B_T2F_Quad* quads, int quadCount, const Mat4& mv, uint32_t flags);

@@ -6,17 +6,11 @@ namespace engine {
 
 RenderCommand::~RenderCommand() = default;
 
-void RenderCommand::init(float globalZOrder, const Mat4& modelViewTransform, int flags)
+void RenderCommand::init3D(const Mat4& modelViewTransform)
 {
-    _globalOrder = globalZOrder;
-    if ((flags & FLAGS_RENDER_AS_3D) != 0) {
-        // Without a visiting camera the depth keeps its previous value.
-        if (Camera* camera = Camera::getVisitingCamera()) _depth = camera->getDepthInView(modelViewTransform);
-        _is3D = true;
-    } else {
-        _is3D = false;
-        _depth = 0.0f;
-    }
+    // Without a visiting camera the depth keeps its previous value.
+    if (Camera* camera = Camera::getVisitingCamera()) _depth = camera->getDepthInView(modelViewTransform);
+    _is3D = true;
 }
 
 } // namespace engine

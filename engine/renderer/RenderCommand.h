@@ -25,7 +25,17 @@ public:
     virtual ~RenderCommand();
 
     // Stores the global order; with the 3D flag takes the depth from the visiting camera, else clears 3D and depth.
-    void init(float globalZOrder, const Mat4& modelViewTransform, int flags);
+    // Inline: every sprite of every frame comes through here.
+    void init(float globalZOrder, const Mat4& modelViewTransform, int flags)
+    {
+        _globalOrder = globalZOrder;
+        if ((flags & FLAGS_RENDER_AS_3D) != 0) {
+            init3D(modelViewTransform);
+        } else {
+            _is3D = false;
+            _depth = 0.0f;
+        }
+    }
 
     Type getType() const { return _type; }
     float getGlobalOrder() const { return _globalOrder; }
@@ -39,6 +49,9 @@ public:
 
 protected:
     RenderCommand() = default;
+
+    // Marks the command 3D and takes its depth from the visiting camera, if any.
+    void init3D(const Mat4& modelViewTransform);
 
     Type _type = Type::UNKNOWN_COMMAND;
     float _globalOrder = 0.0f;

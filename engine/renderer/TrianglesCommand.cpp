@@ -14,23 +14,6 @@ TrianglesCommand::TrianglesCommand() { _type = Type::TRIANGLES_COMMAND; }
 
 TrianglesCommand::~TrianglesCommand() = default;
 
-void TrianglesCommand::init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, BlendFunc blendType,
-                            const Triangles& triangles, const Mat4& mv, uint32_t flags)
-{
-    RenderCommand::init(globalOrder, mv, static_cast<int>(flags));
-    _triangles = triangles;
-    // A trailing partial triangle cannot be drawn.
-    _triangles.indexCount -= _triangles.indexCount % 3;
-    _mv = mv;
-    if (_textureID != textureID || _blendType.src != blendType.src || _blendType.dst != blendType.dst ||
-        _glProgramState != glProgramState) {
-        _textureID = textureID;
-        _blendType = blendType;
-        _glProgramState = glProgramState;
-        generateMaterialID();
-    }
-}
-
 void TrianglesCommand::init(float globalOrder, Texture2D* texture, GLProgramState* glProgramState,
                             BlendFunc blendType, const Triangles& triangles, const Mat4& mv, uint32_t flags)
 {
@@ -53,13 +36,6 @@ void TrianglesCommand::generateMaterialID()
         record[16 + i] = static_cast<unsigned char>(destination >> (8 * i));
     }
     _materialID = XXH32(record, sizeof(record), 0);
-}
-
-bool TrianglesCommand::hasSameMaterial(const TrianglesCommand& other) const
-{
-    return _materialID == other._materialID && _textureID == other._textureID &&
-           _alphaTextureID == other._alphaTextureID && _glProgramState == other._glProgramState &&
-           _blendType == other._blendType;
 }
 
 void TrianglesCommand::useMaterial() const

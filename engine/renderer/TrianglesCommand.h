@@ -30,7 +30,21 @@ public:
 
     // Cuts the index count to a multiple of 3; recomputes the material id only when the material changed.
     void init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, BlendFunc blendType,
-              const Triangles& triangles, const Mat4& mv, uint32_t flags);
+              const Triangles& triangles, const Mat4& mv, uint32_t flags)
+    {
+        RenderCommand::init(globalOrder, mv, static_cast<int>(flags));
+        _triangles = triangles;
+        // A trailing partial triangle cannot be drawn.
+        _triangles.indexCount -= _triangles.indexCount % 3;
+        _mv = mv;
+        if (_textureID != textureID || _blendType.src != blendType.src || _blendType.dst != blendType.dst ||
+            _glProgramState != glProgramState) {
+            _textureID = textureID;
+            _blendType = blendType;
+            _glProgramState = glProgramState;
+            generateMaterialID();
+        }
+    }
     // The same with the texture's name, then takes its companion alpha texture (0 without one).
     void init(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, BlendFunc blendType,
               const Triangles& triangles, const Mat4& mv, uint32_t flags);
@@ -40,7 +54,12 @@ public:
 
     // Equal ids are necessary but not enough: a 32-bit hash can collide, so the renderer merges two commands
     // only when this also finds the same texture, alpha texture, program state and blend.
-    bool hasSameMaterial(const TrianglesCommand& other) const;
+    bool hasSameMaterial(const TrianglesCommand& other) const
+    {
+        return _materialID == other._materialID && _textureID == other._textureID &&
+               _alphaTextureID == other._alphaTextureID && _glProgramState == other._glProgramState &&
+               _blendType == other._blendType;
+    }
 
     uint32_t getMaterialID() const { return _materialID; }
     GLuint getTextureID() const { return _textureID; }
