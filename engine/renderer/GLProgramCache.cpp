@@ -155,16 +155,12 @@ bool GLProgramCache::init()
 void GLProgramCache::loadDefaultGLPrograms()
 {
     for (int type : kCreationOrder) {
-        auto* program = new (std::nothrow) GLProgram();
-        if (program == nullptr) continue;
-        // A program that failed to build is not stored: looking it up answers null.
-        if (!loadDefaultGLProgram(program, type) || !_programs.emplace(kBuiltinPrograms[type].key, program).second) {
-            program->release();
-        }
+        const char* key = kBuiltinPrograms[type].key;
+        if (_programs.count(key) == 0) _pendingBuiltins.emplace(key, type);
     }
 }
 
-bool GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type)
+bool GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type) const
 {
     if (program == nullptr || type < 0 || type >= kBuiltinProgramCount) return false;
     const BuiltinProgram& builtin = kBuiltinPrograms[type];
@@ -187,7 +183,8 @@ void GLProgramCache::reloadDefaultGLProgramsRelativeToLights()
 {
     for (int type : kLightDependentTypes) {
         const char* key = kBuiltinPrograms[type].key;
-        GLProgram* program = getGLProgram(key);
+        auto found = _programs.find(key);
+        GLProgram* program = found != _programs.end() ? found->second : nullptr;
         if (program == nullptr) continue;
         // The same object is rebuilt, so whoever holds it keeps a valid pointer.
         program->reset();
@@ -195,14 +192,33 @@ void GLProgramCache::reloadDefaultGLProgramsRelativeToLights()
     }
 }
 
-GLProgram* GLProgramCache::getGLProgram(const std::string& key) const
+GLProgram* GLProgramCache::getGLProgram(const std::string& key)
 {
     auto found = _programs.find(key);
-    return found != _programs.end() ? found->second : nullptr;
+    if (found != _programs.end()) return found->second;
+    auto pending = _pendingBuiltins.find(key);
+    if (pending == _pendingBuiltins.end()) return nullptr;
+    const int type = pending->second;
+    _pendingBuiltins.erase(pending);
+    auto* program = new (std::nothrow) GLProgram();
+    if (program == nullptr) return nullptr;
+    // A program that failed to build is not stored: looking it up answers null, without another try.
+    if (!loadDefaultGLProgram(program, type)) {
+        program->release();
+        return nullptr;
+    }
+    _programs.emplace(key, program);
+    return program;
 }
 
 void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key)
 {
+    // A built-in not built yet counts as stored: it is replaced without ever being compiled.
+    if (_pendingBuiltins.erase(key) > 0) {
+        if (program != nullptr) program->retain();
+        _programs[key] = program;
+        return;
+    }
     auto found = _programs.find(key);
     if (found != _programs.end()) {
         if (found->second == program) return;

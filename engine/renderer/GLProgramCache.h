@@ -12,7 +12,7 @@ class GLProgram;
 
 class GLProgramCache : public Ref {
 public:
-    // The one cache, built (with every built-in program) on first use.
+    // The one cache, made on first use; each built-in program is compiled when it is first looked up.
     static GLProgramCache* getInstance();
     // Releases the singleton; the next getInstance builds afresh.
     static void destroyInstance();
@@ -22,19 +22,22 @@ public:
     GLProgramCache(const GLProgramCache&) = delete;
     GLProgramCache& operator=(const GLProgramCache&) = delete;
 
-    // Loads the built-in programs and listens for "config_file_loaded" to rebuild the lit ones.
+    // Registers the built-in programs and listens for "config_file_loaded" to rebuild the lit ones.
     bool init();
 
-    // Builds every built-in program and stores it under its key (an existing entry stays).
+    // Registers every built-in program under its key (an existing entry stays); each is compiled and linked on
+    // its first lookup, so start-up pays only for the programs a scene uses.
     void loadDefaultGLPrograms();
     // Compiles and links the built-in program of the type into the given object; false (logged) when it fails.
-    bool loadDefaultGLProgram(GLProgram* program, int type);
-    // Rebuilds the five light-dependent programs in place with the current light limits.
+    bool loadDefaultGLProgram(GLProgram* program, int type) const;
+    // Rebuilds, in place, those of the five light-dependent programs that are built, with the current light
+    // limits; the others take the limits current when they are first looked up.
     void reloadDefaultGLProgramsRelativeToLights();
 
-    // The program under the key, or null; no reference is taken.
-    GLProgram* getGLProgram(const std::string& key) const;
-    // Stores the program under the key, releasing a different one stored there before.
+    // The program under the key, or null; no reference is taken. A registered built-in is built here first.
+    GLProgram* getGLProgram(const std::string& key);
+    // Stores the program under the key, releasing a different one stored there (or standing in for a built-in
+    // not built yet) before.
     void addGLProgram(GLProgram* program, const std::string& key);
 
     // The light-count defines written in front of the lit programs' sources.
@@ -45,6 +48,10 @@ private:
     void removeGLProgram(const std::string& key);
 
     std::unordered_map<std::string, GLProgram*> _programs;
+    // Built-in keys registered but not looked up yet, with their types.
+    std::unordered_map<std::string, int> _pendingBuiltins;
+
+    friend class GLProgramCacheTestAccess;
 };
 
 } // namespace engine

@@ -17,6 +17,16 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+
+// How many programs the cache has built or been given.
+class GLProgramCacheTestAccess {
+public:
+    static size_t storedCount(const GLProgramCache& cache) { return cache._programs.size(); }
+};
+
+} // namespace engine
+
 using engine::Director;
 using engine::GLProgram;
 using engine::GLProgramCache;
@@ -346,6 +356,41 @@ TEST_F(GLProgramCacheTest, AddingReplacesAndReleasesTheStoredProgram)
     EXPECT_EQ(cache->getGLProgram("gameEffect"), nullptr);
     EXPECT_EQ(replacement->getReferenceCount(), 2u);
     builtin->release();
+}
+
+TEST_F(GLProgramCacheTest, BuiltinsAreBuiltOnTheirFirstLookupOnly)
+{
+    using engine::GLProgramCacheTestAccess;
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    EXPECT_EQ(GLProgramCacheTestAccess::storedCount(*cache), 0u);
+
+    GLProgram* program = cache->getGLProgram("ShaderPositionColor");
+    ASSERT_NE(program, nullptr);
+    EXPECT_NE(program->getProgram(), 0u);
+    EXPECT_EQ(cache->getGLProgram("ShaderPositionColor"), program);
+    EXPECT_EQ(cache->getGLProgram("ShaderPositionColor "), nullptr);
+    EXPECT_EQ(GLProgramCacheTestAccess::storedCount(*cache), 1u);
+
+    // Light limits that change before a lit program's first lookup are the ones it is built with; a reload
+    // builds nothing that was not looked up.
+    engine::ConfigurationTestAccess::setLightLimits(engine::Configuration::getInstance(), 2, 0, 0);
+    cache->reloadDefaultGLProgramsRelativeToLights();
+    EXPECT_EQ(GLProgramCacheTestAccess::storedCount(*cache), 1u);
+    GLProgram* lit = cache->getGLProgram("Shader3DPositionNormal");
+    ASSERT_NE(lit, nullptr);
+    ASSERT_NE(lit->getUniform("u_DirLightSourceColor"), nullptr);
+    EXPECT_EQ(lit->getUniform("u_DirLightSourceColor")->size, 2);
+
+    // Replacing a built-in that was never looked up stores the replacement, or null, and builds nothing.
+    GLProgram* replacement = GLProgram::createWithByteArrays(engine::shaders::POSITION_TEXTURE_VERT,
+                                                             engine::shaders::POSITION_TEXTURE_FRAG);
+    ASSERT_NE(replacement, nullptr);
+    cache->addGLProgram(replacement, "ShaderPositionTexture");
+    EXPECT_EQ(cache->getGLProgram("ShaderPositionTexture"), replacement);
+    EXPECT_EQ(replacement->getReferenceCount(), 2u);
+    cache->addGLProgram(nullptr, "ShaderUIGrayScale");
+    EXPECT_EQ(cache->getGLProgram("ShaderUIGrayScale"), nullptr);
+    EXPECT_EQ(GLProgramCacheTestAccess::storedCount(*cache), 4u);
 }
 
 TEST_F(GLProgramCacheTest, DestroyInstanceReleasesEveryProgram)
