@@ -20,6 +20,8 @@ bool PngWriter::writeRGBA(const std::string& path, int width, int height, const 
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGBA;
+    // Speed over size: headless runs write one after their frames, and a start-up is timed to the end of it.
+    image.flags = PNG_IMAGE_FLAG_FAST;
     // A negative stride makes libpng start from the last row, which flips GL's bottom-up order.
     const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
     if (png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), stride, nullptr) == 0) {
