@@ -586,16 +586,23 @@ int benchStartup(const std::string& game)
     const std::string rawProgram = executableFolder() + "raw_egl_frame";
     std::vector<double> gameTimes;
     std::vector<double> rawTimes;
+    std::vector<double> rawSpriteTimes;
     for (int i = 0; i < kStartupRuns; ++i) {
         const double rawTime = runProcess({rawProgram});
+        const double rawSpriteTime = runProcess({rawProgram, "--sprite"});
         const double gameTime = runProcess({game, "--headless", "--frames", "1"});
-        if (rawTime < 0.0 || gameTime < 0.0) return 1;
+        if (rawTime < 0.0 || rawSpriteTime < 0.0 || gameTime < 0.0) return 1;
         rawTimes.push_back(rawTime);
+        rawSpriteTimes.push_back(rawSpriteTime);
         gameTimes.push_back(gameTime);
     }
-    std::printf("start-up to the first frame, median of %d: raw EGL program %.1f ms, %s --headless --frames 1 %.1f ms; "
-                "ratio %.3f\n",
-                kStartupRuns, median(rawTimes), game.c_str(), median(gameTimes), median(gameTimes) / median(rawTimes));
+    const double gameMedian = median(gameTimes);
+    std::printf("start-up to the first frame, process start to exit, median of %d:\n", kStartupRuns);
+    std::printf("  %-52s %8.1f ms\n", "raw EGL program, one flat quad", median(rawTimes));
+    std::printf("  %-52s %8.1f ms\n", "raw EGL program, one textured alpha-blended quad", median(rawSpriteTimes));
+    std::printf("  %-52s %8.1f ms\n", "bq7 --headless --frames 1 (with its screenshot)", gameMedian);
+    std::printf("  ratio to the flat quad %.3f, to the textured quad %.3f\n", gameMedian / median(rawTimes),
+                gameMedian / median(rawSpriteTimes));
     std::fflush(stdout);
     return 0;
 }
