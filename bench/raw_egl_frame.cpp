@@ -1,6 +1,8 @@
 // The least a program does to show a first frame: an EGL context on the surfaceless platform, one shader program, one
 // flat-coloured quad in a 1024x768 offscreen target, read back. With --sprite the quad is textured and
 // alpha-blended, as a sprite draws. The start-up benchmark times it against the game's.
+#include "bench/RawGL.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
@@ -43,16 +45,6 @@ uniform sampler2D u_texture;
 void main() { gl_FragColor = texture2D(u_texture, v_texCoord); }
 )";
 
-GLuint compile(GLenum kind, const char* source)
-{
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    return ok == GL_TRUE ? shader : 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -69,17 +61,11 @@ int main(int argc, char** argv)
 
     GLuint framebuffer = 0;
     GLuint colour = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kWidth, kHeight);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return 1;
+    if (!bench::createColourTarget(kWidth, kHeight, &framebuffer, &colour)) return 1;
     glViewport(0, 0, kWidth, kHeight);
 
-    const GLuint vertex = compile(GL_VERTEX_SHADER, sprite ? kSpriteVertexShader : kVertexShader);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, sprite ? kSpriteFragmentShader : kFragmentShader);
+    const GLuint vertex = bench::compileShader(GL_VERTEX_SHADER, sprite ? kSpriteVertexShader : kVertexShader);
+    const GLuint fragment = bench::compileShader(GL_FRAGMENT_SHADER, sprite ? kSpriteFragmentShader : kFragmentShader);
     if (vertex == 0 || fragment == 0) return 1;
     const GLuint program = glCreateProgram();
     glAttachShader(program, vertex);

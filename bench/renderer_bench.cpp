@@ -1,5 +1,6 @@
 // Renderer benchmark: N moving, alpha-blended 32x32 sprites of one 256x256 atlas drawn into a 1024x768 colour-only
 // offscreen target, by the renderer and by a raw GL ES 2 loop in the same process, printed as ratios to the raw loop.
+#include "bench/RawGL.h"
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Configuration.h"
 #include "engine/foundation/Director.h"
@@ -156,16 +157,7 @@ struct FrameTimes {
 // A colour-only 1024x768 target: no depth or stencil store for either loop to clear.
 class ColourTarget {
 public:
-    bool init()
-    {
-        glGenFramebuffers(1, &_framebuffer);
-        glGenRenderbuffers(1, &_colour);
-        glBindRenderbuffer(GL_RENDERBUFFER, _colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kWidth, kHeight);
-        glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _colour);
-        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
+    bool init() { return bench::createColourTarget(kWidth, kHeight, &_framebuffer, &_colour); }
     ~ColourTarget()
     {
         glDeleteFramebuffers(1, &_framebuffer);
@@ -214,30 +206,13 @@ void main()
 }
 )";
 
-GLuint compile(GLenum kind, const char* source)
-{
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        std::fprintf(stderr, "raw loop: shader does not compile: %s\n", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 class RawLoop {
 public:
     bool init(int count, const float* projection)
     {
         _count = count;
-        const GLuint vertex = compile(GL_VERTEX_SHADER, kRawVertexShader);
-        const GLuint fragment = compile(GL_FRAGMENT_SHADER, kRawFragmentShader);
+        const GLuint vertex = bench::compileShader(GL_VERTEX_SHADER, kRawVertexShader);
+        const GLuint fragment = bench::compileShader(GL_FRAGMENT_SHADER, kRawFragmentShader);
         if (vertex == 0 || fragment == 0) return false;
         _program = glCreateProgram();
         glAttachShader(_program, vertex);
@@ -552,13 +527,12 @@ int benchGrowth()
 
 // ---- Start-up: the game's first frame against a raw EGL program's.
 
-double runProcess(const std::vector<std::string>& arguments)
+// Runs the program and waits for it; its exit status, or -1 when it did not exit normally.
+int spawn(const std::vector<std::string>& arguments, bool quiet)
 {
-    const auto start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        // Only the timing matters: the programs' own output would get in the way.
-        if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
+        if (quiet && std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
         std::vector<char*> argv;
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
@@ -566,7 +540,16 @@ double runProcess(const std::vector<std::string>& arguments)
         _exit(127);
     }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Milliseconds from start to exit of a successful run (its output is dropped); -1 on failure.
+double timeProcess(const std::vector<std::string>& arguments)
+{
+    const auto start = Clock::now();
+    const int status = spawn(arguments, true);
+    if (status != 0) {
         std::fprintf(stderr, "start-up: %s failed (status %d)\n", arguments[0].c_str(), status);
         return -1.0;
     }
@@ -588,9 +571,9 @@ int benchStartup(const std::string& game)
     std::vector<double> rawTimes;
     std::vector<double> rawSpriteTimes;
     for (int i = 0; i < kStartupRuns; ++i) {
-        const double rawTime = runProcess({rawProgram});
-        const double rawSpriteTime = runProcess({rawProgram, "--sprite"});
-        const double gameTime = runProcess({game, "--headless", "--frames", "1"});
+        const double rawTime = timeProcess({rawProgram});
+        const double rawSpriteTime = timeProcess({rawProgram, "--sprite"});
+        const double gameTime = timeProcess({game, "--headless", "--frames", "1"});
         if (rawTime < 0.0 || rawSpriteTime < 0.0 || gameTime < 0.0) return 1;
         rawTimes.push_back(rawTime);
         rawSpriteTimes.push_back(rawSpriteTime);
@@ -611,17 +594,7 @@ int runSelf(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> command = {executableFolder() + "renderer_bench"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    const pid_t child = fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 1;
-    return WEXITSTATUS(status);
+    return spawn(command, false);
 }
 
 int usage()

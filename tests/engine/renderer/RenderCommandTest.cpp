@@ -228,6 +228,24 @@ TEST(TrianglesCommandTest, IndexCountIsCutToWholeTriangles)
     }
 }
 
+namespace {
+
+// The six entries of quad i in an index array, and what the quad pattern puts there.
+std::vector<unsigned short> quadEntries(const unsigned short* indices, int quad)
+{
+    return std::vector<unsigned short>(indices + quad * 6, indices + quad * 6 + 6);
+}
+
+std::vector<unsigned short> quadPattern(int quad)
+{
+    const int base = quad * 4;
+    std::vector<unsigned short> pattern;
+    for (int offset : {0, 1, 2, 3, 2, 1}) pattern.push_back(static_cast<unsigned short>(base + offset));
+    return pattern;
+}
+
+} // namespace
+
 TEST(QuadCommandTest, SharedIndexArrayGrowsByAQuarterAndIsCapped)
 {
     static V3F_C4B_T2F_Quad quads[QuadCommand::MAX_QUADS];
@@ -260,15 +278,7 @@ TEST(QuadCommandTest, SharedPatternCoversEveryWholeQuadOfTheCapacity)
     command.init(0.0f, 1u, nullptr, BlendFunc::DISABLE, quads, 1, Mat4::IDENTITY, 0);
     ASSERT_EQ(QuadCommandTestAccess::sharedCapacity(), 2560);
     const unsigned short* indices = QuadCommandTestAccess::sharedIndices();
-    for (int quad : {0, 1, 425}) {
-        const unsigned short base = static_cast<unsigned short>(quad * 4);
-        const std::vector<unsigned short> expected = {base, static_cast<unsigned short>(base + 1),
-                                                      static_cast<unsigned short>(base + 2),
-                                                      static_cast<unsigned short>(base + 3),
-                                                      static_cast<unsigned short>(base + 2),
-                                                      static_cast<unsigned short>(base + 1)};
-        EXPECT_EQ(std::vector<unsigned short>(indices + quad * 6, indices + quad * 6 + 6), expected) << quad;
-    }
+    for (int quad : {0, 1, 425}) EXPECT_EQ(quadEntries(indices, quad), quadPattern(quad)) << quad;
 }
 
 TEST(QuadCommandTest, FewerQuadsOnALaterInitDoNotReindex)
@@ -312,13 +322,7 @@ TEST(QuadCommandTest, ReIndexWritesOnlyThePartThatGrows)
     ASSERT_GT(grownCapacity, capacity);
     for (int entry : marked) EXPECT_EQ(grown[entry], 0xBEEF) << entry;
     for (int quad : {capacity / 6, capacity / 6 + 1, grownCapacity / 6 - 1}) {
-        const auto base = static_cast<unsigned short>(quad * 4);
-        const std::vector<unsigned short> expected = {base, static_cast<unsigned short>(base + 1),
-                                                      static_cast<unsigned short>(base + 2),
-                                                      static_cast<unsigned short>(base + 3),
-                                                      static_cast<unsigned short>(base + 2),
-                                                      static_cast<unsigned short>(base + 1)};
-        EXPECT_EQ(std::vector<unsigned short>(grown + quad * 6, grown + quad * 6 + 6), expected) << quad;
+        EXPECT_EQ(quadEntries(grown, quad), quadPattern(quad)) << quad;
     }
 }
 
