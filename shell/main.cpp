@@ -2,7 +2,9 @@
 // display) for a fixed number of frames ending in a screenshot.
 #include "engine/foundation/EngineVersion.h"
 #include "engine/foundation/Log.h"
+#include "game/progress/BQPlatformBridge.h"
 #include "shell/AppDelegate.h"
+#include "shell/BQUtilsLinux.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -81,9 +83,14 @@ int main(int argc, char** argv)
     AppDelegate::Options options;
     if (!parseOptions(argc, argv, options) || !completeOptions(options)) return 2;
 
+    // The game reaches the platform's services through this; only a window run opens pages in the browser.
+    BQUtilsLinux platform(!options.headless);
+    BQPlatformBridge::setInstance(&platform);
+
     AppDelegate app(options);
     engine::log("BQ7 %s (%s)", app.getVersion().c_str(), engine::engineVersion());
     app.run();
+    BQPlatformBridge::setInstance(nullptr);
     if (!app.launched()) return 1;
     if (!options.screenshotPath.empty()) {
         if (!app.screenshotWritten()) {

@@ -8,7 +8,10 @@
 #include "engine/foundation/Scheduler.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "game/app/BQClock.h"
+#include "game/app/BQGameDifficulty.h"
 #include "game/app/BQGameSettings.h"
+#include "game/app/BQGameUpgrades.h"
+#include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQLocalization.h"
 #include "game/app/BQRandom.h"
 #include "game/progress/BQGameAchievements.h"
@@ -17,16 +20,80 @@
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameRemoteConfig.h"
 #include "game/progress/BQGameSave.h"
+#include "game/progress/BQPlatformBridge.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 namespace bqtest {
 
+namespace {
+
+std::string escaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else out += c;
+    }
+    return out;
+}
+
+// The XML property-list form of a value; written directly, since the engine's writer syncs every file
+// to disk, which would make up most of these tests' time.
+void appendXml(const engine::Value& value, std::string& out)
+{
+    char number[64];
+    switch (value.getType()) {
+    case engine::Value::Type::BYTE:
+    case engine::Value::Type::INTEGER:
+        out += "<integer>" + std::to_string(value.asInt()) + "</integer>";
+        break;
+    case engine::Value::Type::UNSIGNED:
+        out += "<integer>" + std::to_string(value.asUnsignedInt()) + "</integer>";
+        break;
+    case engine::Value::Type::FLOAT:
+    case engine::Value::Type::DOUBLE:
+        std::snprintf(number, sizeof(number), "%.17g", value.asDouble());
+        out += std::string("<real>") + number + "</real>";
+        break;
+    case engine::Value::Type::BOOLEAN:
+        out += value.asBool() ? "<true/>" : "<false/>";
+        break;
+    case engine::Value::Type::STRING:
+        out += "<string>" + escaped(value.asString()) + "</string>";
+        break;
+    case engine::Value::Type::VECTOR:
+        out += "<array>";
+        for (const engine::Value& element : value.asValueVector()) appendXml(element, out);
+        out += "</array>";
+        break;
+    case engine::Value::Type::MAP:
+        out += "<dict>";
+        for (const auto& entry : value.asValueMap()) {
+            if (entry.second.getType() == engine::Value::Type::NONE) continue;
+            out += "<key>" + escaped(entry.first) + "</key>";
+            appendXml(entry.second, out);
+        }
+        out += "</dict>";
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
 void GameTest::resetGameSingletons()
 {
     BQLocalization::clearStrings();
     BQGameSettings::destroyInstance();
+    BQTowerMetagameData::destroyInstance();
+    BQGameUpgrades::destroyInstance();
+    BQGameDifficulty::destroyInstance();
     BQGameRemoteConfig::destroyInstance();
     BQGameAnalytics::destroyInstance();
     BQGameAchievements::destroyInstance();
@@ -51,11 +118,13 @@ void GameTest::SetUp()
     engine::Director::getInstance()->getEventDispatcher()->setEnabled(true);
     BQRandom::getInstance()->setSeed(kSeed);
     BQClock::getInstance()->setSources([this] { return _wallMillis; }, [this] { return _monotonicMillis; });
+    BQPlatformBridge::setInstance(&_platform);
 }
 
 void GameTest::TearDown()
 {
     resetGameSingletons();
+    BQPlatformBridge::setInstance(nullptr);
     engine::FileUtilsLinux::setResourceRoot("");
     if (_hadWritableDir) {
         setenv("BQ7_WRITABLE_DIR", _oldWritableDir.c_str(), 1);
@@ -71,8 +140,9 @@ std::string GameTest::writeAsset(const std::string& relative, const std::string&
 
 void GameTest::writeAssetPlist(const std::string& relative, const engine::ValueMap& map) const
 {
-    const std::string path = _home.dir().file("assets/" + relative);
-    ASSERT_TRUE(engine::FileUtils::getInstance()->writeToFile(map, path)) << path;
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+    appendXml(engine::Value(map), xml);
+    writeAsset(relative, xml + "</plist>\n");
 }
 
 EventLog::EventLog(const std::vector<std::string>& names)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/foundation/Value.h"
+#include "shell/BQUtilsLinux.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,8 @@ protected:
     // The folder the game writes to ($BQ7_WRITABLE_DIR), ending with "/".
     std::string writablePath() const { return _home.dir().path() + "writable/"; }
     std::string assetRoot() const { return _home.dir().path() + "assets/"; }
+    // The platform layer installed for the test: what the game asked of the platform.
+    BQUtilsLinux& platform() { return _platform; }
 
     // The clock's readings, which only the test moves.
     std::int64_t _wallMillis = 1700000000000;
@@ -42,6 +45,7 @@ protected:
 
 private:
     ScopedHome _home;
+    BQUtilsLinux _platform;
     bool _hadWritableDir = false;
     std::string _oldWritableDir;
 };

@@ -1,0 +1,86 @@
+#include "shell/BQUtilsLinux.h"
+
+#include "engine/foundation/Log.h"
+#include "engine/platform/Application.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kStorePage = "https://store.example/app/bq7";
+
+} // namespace
+
+BQUtilsLinux::BQUtilsLinux(bool openURLs) : _openURLs(openURLs) {}
+
+void BQUtilsLinux::record(const std::string& call)
+{
+    _calls.push_back(call);
+    engine::log("Platform: %s", call.c_str());
+}
+
+std::string BQUtilsLinux::getDeviceModel()
+{
+    const char* name = std::getenv("BQ_DEVICE_NAME");
+    return name != nullptr && *name != '\0' ? name : "Linux";
+}
+
+void BQUtilsLinux::recordError(const std::string& message, int code)
+{
+    // No application bundle holds localised "Reason." and "Suggestion" texts here: the keys stand in.
+    _errors.push_back(ErrorRecord{"BQ7 error", code, message, "Reason.", "Suggestion"});
+    record("error " + std::to_string(code) + " (BQ7 error): " + message);
+}
+
+void BQUtilsLinux::setCrashReportValue(const std::string& key, const std::string& value)
+{
+    _crashValues[key] = value;
+    record("crash value " + key + " = " + value);
+}
+
+void BQUtilsLinux::enableCrashCollection()
+{
+    _crashCollection = true;
+    record("crash collection on");
+}
+
+void BQUtilsLinux::requestStoreReview()
+{
+    record("store review requested");
+}
+
+void BQUtilsLinux::openStorePage()
+{
+    openURL(kStorePage);
+}
+
+void BQUtilsLinux::openURL(const std::string& url)
+{
+    record("open " + url);
+    if (_openURLs && engine::Application::getInstance() != nullptr) engine::Application::getInstance()->openURL(url);
+}
+
+std::uint64_t BQUtilsLinux::getPhysicalMemory()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return 0;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+void BQUtilsLinux::initMessaging()
+{
+    record("messaging started");
+}
+
+void BQUtilsLinux::requestMessagingPermission()
+{
+    record("messaging permission requested");
+}
+
+std::string BQUtilsLinux::deleteInstallation()
+{
+    record(_deletionFails ? "installation deletion failed" : "installation deleted");
+    return _deletionFails ? "The installation could not be deleted." : "";
+}

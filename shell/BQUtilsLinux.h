@@ -1,0 +1,58 @@
+// BQUtilsLinux: the platform's side of the game's bridge on Linux. There is no crash reporter, messaging
+// service or store here, so every call is recorded (in memory and as a log line) for tests and players to
+// see; URLs open in the browser only when the shell runs in a window.
+#pragma once
+
+#include "game/progress/BQPlatformBridge.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class BQUtilsLinux : public BQPlatformBridge {
+public:
+    // What recordError hands the crash reporter.
+    struct ErrorRecord {
+        std::string domain;
+        int code = 0;
+        std::string description;
+        std::string failureReason;
+        std::string recoverySuggestion;
+    };
+
+    // URLs reach the browser only when openURLs is true (a window run; never headless or in tests).
+    explicit BQUtilsLinux(bool openURLs = false);
+
+    // $BQ_DEVICE_NAME, else "Linux".
+    std::string getDeviceModel() override;
+    void recordError(const std::string& message, int code) override;
+    void setCrashReportValue(const std::string& key, const std::string& value) override;
+    void enableCrashCollection() override;
+    void requestStoreReview() override;
+    void openStorePage() override;
+    void openURL(const std::string& url) override;
+    // From sysconf: physical pages times the page size.
+    std::uint64_t getPhysicalMemory() override;
+    void initMessaging() override;
+    void requestMessagingPermission() override;
+    std::string deleteInstallation() override;
+
+    // Makes the next installation deletions fail (or succeed again).
+    void setInstallationDeletionFails(bool fails) { _deletionFails = fails; }
+
+    // Every call, in order, as the text of its log line.
+    const std::vector<std::string>& getCalls() const { return _calls; }
+    const std::map<std::string, std::string>& getCrashValues() const { return _crashValues; }
+    const std::vector<ErrorRecord>& getErrors() const { return _errors; }
+    bool isCrashCollectionEnabled() const { return _crashCollection; }
+
+private:
+    void record(const std::string& call);
+
+    bool _openURLs;
+    bool _deletionFails = false;
+    bool _crashCollection = false;
+    std::vector<std::string> _calls;
+    std::map<std::string, std::string> _crashValues;
+    std::vector<ErrorRecord> _errors;
+};
