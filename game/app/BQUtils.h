@@ -9,6 +9,7 @@
 #include "game/app/BQRandom.h"
 #include "game/app/bqDataPath.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,9 @@ public:
 
     // --- Settings readers, per-level values, merges; no reader ever adds an entry to the map it reads ---
 
+    // The value under key, or the null value (reading 0, false or ""); unlike the map's subscript it never
+    // adds the key to the map it reads.
+    static const engine::Value& getValue(const engine::ValueMap& map, const std::string& key);
     // "x" and "y" are required: a missing one is logged and reads 0.
     static engine::Vec2 getVec2(const engine::ValueMap& map);
     // "r", "g", "b", optional, each the low 8 bits of its integer.
@@ -118,4 +122,66 @@ public:
     static bool writeValueMapToWritablePath(const std::string& name, const engine::ValueMap& map);
     // Empty when the file is missing or does not parse.
     static engine::ValueMap readValueMapFromWritablePath(const std::string& name);
+
+    // --- Screen: read from the director's GL view (a 1024 x 768 frame without one) ---
+
+    // Interface elements shrink on screens wider than 16:9: 1 below aspect 1.78, else 1.7777778 / aspect.
+    static float getWideScreenScale();
+    // 1 for a 4:3 screen, else 1.3333334 / aspect.
+    static float getNarrowScreenScale();
+    static bool isNarrowerThan4by3();
+    // Frame width / frame height.
+    static float getFrameAspectRatio();
+    static float getFrameToDesignWidthScale();
+    // The frame in inches at the device's DPI.
+    static engine::Size getScreenSizeInches();
+    static float getScreenDiagonalInches();
+    // Anchors a position to the safe area's edges; flags OR-ed: 1 from the left, 2 from the right (wins
+    // over 1), 4 from the bottom, 8 from the top (wins over 4); anchored coordinates are rounded.
+    static engine::Vec2 getSafeAreaPosition(const engine::Vec2& position, int flags);
+    // 0.85 on an iPhone with a safe area, else 1.
+    static float getIPhoneSafeAreaScale();
+    // The device model begins with "iPhone" and the safe area starts more than 5 points up.
+    static bool isIPhoneWithSafeArea();
+    // The device model begins with "iPad" and the safe area starts more than 3 points up.
+    static bool isIPadWithSafeArea();
+    // The device model contains "iPad".
+    static bool isIPad();
+    static unsigned int getPhysicalMemoryMB();
+    // Milliseconds since 1970, from BQClock.
+    static std::int64_t getCurrentTimeMillis();
+
+    // --- Texts: localisation keys for the info panels, remaining time, difficulty ---
+
+    static std::string getCooldownKey(float cooldown);
+    static std::string getArmorKey(int armor);
+    // Tier 0 to 3.
+    static int getArmorLevel(int armor);
+    // "" for a negative range.
+    static std::string getRangeKey(int range);
+    // The prefix's text, then days and hours, hours and minutes, or minutes and seconds left (in seconds;
+    // an end before the start counts as nothing left).
+    static std::string getTimeLeftText(double start, double end, const std::string& prefixKey);
+    // The localised name of the current difficulty.
+    static std::string getDifficultyText();
+
+    // --- Platform services, through the platform bridge ---
+
+    static void setCrashReportValue(const std::string& key, const std::string& value);
+    // A non-fatal error for the crash reporter.
+    static void recordError(const std::string& message, int code);
+    // Crash reports and analytics both.
+    static void enableDataCollection();
+    static void initMessaging();
+    static void requestMessagingPermission();
+    // A failed deletion is recorded as an error with code 11.
+    static void deleteMessagingToken();
+    static bool isOSOlderThan10_3();
+    static void requestStoreReview();
+    static void openStorePage();
+    static void openMoreGamesLink();
+    // The maker's pages, with the "culture" of the current language for every language but English.
+    static void openPrivacyPolicy();
+    static void openTermsOfService();
+    static void onSceneStart();
 };

@@ -15,13 +15,6 @@ namespace {
 
 constexpr const char* kFlatNameKey = "flatName";
 
-// The value under key, or null; never adds an entry, unlike the map's subscript.
-const Value& optional(const ValueMap& map, const std::string& key)
-{
-    const auto it = map.find(key);
-    return it == map.end() ? Value::Null : it->second;
-}
-
 // A missing required key is a data error: logged, and read as the null value (0).
 const Value& required(const ValueMap& map, const std::string& key, const char* reader)
 {
@@ -67,6 +60,12 @@ bool isFolder(const ValueMap& map)
 
 } // namespace
 
+const Value& BQUtils::getValue(const ValueMap& map, const std::string& key)
+{
+    const auto it = map.find(key);
+    return it == map.end() ? Value::Null : it->second;
+}
+
 engine::Vec2 BQUtils::getVec2(const ValueMap& map)
 {
     return engine::Vec2(required(map, "x", "getVec2").asFloat(), required(map, "y", "getVec2").asFloat());
@@ -75,7 +74,7 @@ engine::Vec2 BQUtils::getVec2(const ValueMap& map)
 engine::RGBByteColor BQUtils::getColor3B(const ValueMap& map)
 {
     const auto channel = [&map](const char* key) {
-        return static_cast<std::uint8_t>(optional(map, key).asInt() & 0xff);
+        return static_cast<std::uint8_t>(BQUtils::getValue(map, key).asInt() & 0xff);
     };
     return engine::RGBByteColor(channel("r"), channel("g"), channel("b"));
 }
@@ -85,7 +84,7 @@ engine::RGBAFloatColor BQUtils::getColor4F(const ValueMap& map)
     const auto channel = [&map](const char* key) {
         return static_cast<float>(required(map, key, "getColor4F").asInt() / 255.0);
     };
-    const Value& alpha = optional(map, "a");
+    const Value& alpha = BQUtils::getValue(map, "a");
     const float a = alpha.getType() == Value::Type::NONE ? 1.0f : static_cast<float>(alpha.asInt() / 255.0);
     return engine::RGBAFloatColor(channel("r"), channel("g"), channel("b"), a);
 }
@@ -93,9 +92,9 @@ engine::RGBAFloatColor BQUtils::getColor4F(const ValueMap& map)
 bqDataPath BQUtils::getPathNode(const ValueMap& map)
 {
     bqDataPath path;
-    path.pathIndex = optional(map, "path").asInt();
-    path.subPathIndex = optional(map, "subpath").asInt();
-    path.nodeIndex = optional(map, "node").asInt();
+    path.pathIndex = BQUtils::getValue(map, "path").asInt();
+    path.subPathIndex = BQUtils::getValue(map, "subpath").asInt();
+    path.nodeIndex = BQUtils::getValue(map, "node").asInt();
     return path;
 }
 
@@ -123,7 +122,7 @@ ValueVector BQUtils::getVectorForLevel(int level, const Value& value)
 {
     if (value.getType() == Value::Type::VECTOR) return value.asValueVector();
     if (value.getType() == Value::Type::MAP) {
-        const Value& list = optional(value.asValueMap(), toString(level));
+        const Value& list = BQUtils::getValue(value.asValueMap(), toString(level));
         if (list.getType() == Value::Type::VECTOR) return list.asValueVector();
         engine::log("ERROR: BQUtils::getVectorForLevel: no list for level %d", level);
         return ValueVector();

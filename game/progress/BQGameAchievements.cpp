@@ -2,6 +2,7 @@
 
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
+#include "game/app/BQUtils.h"
 
 #include <algorithm>
 
@@ -71,18 +72,12 @@ BQGameAchievements::BQGameAchievements()
 {
     for (int index = 0; index < kAchievementCount; ++index) _indexById[kIdentifiers[index]] = index;
     const engine::ValueMap settings = engine::FileUtils::getInstance()->getValueMapFromFile("metagame_settings.plist");
-    const auto section = settings.find("achievements");
-    if (section == settings.end()) return;
-    const auto data = section->second.asValueMap().find("data");
-    if (data == section->second.asValueMap().end()) return;
-    for (const Value& definition : data->second.asValueVector()) {
+    const Value& definitions = BQUtils::getValue(BQUtils::getValue(settings, "achievements").asValueMap(), "data");
+    for (const Value& definition : definitions.asValueVector()) {
         const engine::ValueMap& fields = definition.asValueMap();
-        const auto id = fields.find("id");
-        if (id == fields.end()) continue;
-        const int index = getAchievementIndex(id->second.asString());
-        if (index < 0) continue;
-        const auto needed = fields.find("quantity_needed");
-        _goals[index] = needed == fields.end() ? 0 : needed->second.asInt();
+        // A definition without a known id is not tracked; one without a goal is earned at once.
+        const int index = getAchievementIndex(BQUtils::getValue(fields, "id").asString());
+        if (index >= 0) _goals[index] = BQUtils::getValue(fields, "quantity_needed").asInt();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
+#include "game/app/BQGameDifficulty.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ void BQGameCampaign::setLevelCompleted(int level, int stars)
         record.stars = stars;
     }
     engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("on_stars_change");
+    BQGameDifficulty::getInstance()->checkImpossibleUnlock();
 }
 
 void BQGameCampaign::setHeroicCompleted(int level, bool markStatus)

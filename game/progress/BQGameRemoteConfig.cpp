@@ -25,8 +25,7 @@ constexpr const char* kDefaultMoreGamesUrl = "https://store.example/developer/bq
 // The remote service hands every value over as text.
 std::string textOf(const ValueMap& values, const char* key)
 {
-    const auto it = values.find(key);
-    return it == values.end() ? std::string() : it->second.asString();
+    return BQUtils::getValue(values, key).asString();
 }
 
 // A property-list document held as text; one that does not parse gives an empty map.

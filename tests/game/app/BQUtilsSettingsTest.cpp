@@ -127,6 +127,8 @@ TEST_F(BQUtilsSettingsTest, ReadersNeverAddEntriesToTheMapTheyRead)
     BQUtils::getColor3B(read);
     BQUtils::getPathNode(read);
     BQUtils::getVectorForLevel(4, read.at("level_list"));
+    EXPECT_EQ(BQUtils::getValue(read, "missing").getType(), Value::Type::NONE);
+    EXPECT_FLOAT_EQ(BQUtils::getValue(read, "x").asFloat(), 3.5f);
     EXPECT_EQ(read.size(), original.size());
     EXPECT_TRUE(bqtest::sameMap(read, original));
     EXPECT_EQ(read.at("level_list").asValueMap().size(), 1u);
