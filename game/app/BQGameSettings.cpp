@@ -2,6 +2,8 @@
 
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
+#include "game/app/BQGameUpgrades.h"
+#include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQUtils.h"
 
 using engine::Value;
@@ -33,9 +35,7 @@ const Value& valueAt(const ValueMap& root, std::initializer_list<const char*> pa
     const Value* value = &Value::Null;
     for (const char* key : path) {
         if (map == nullptr) return Value::Null;
-        const auto it = map->find(key);
-        if (it == map->end()) return Value::Null;
-        value = &it->second;
+        value = &BQUtils::getValue(*map, key);
         map = value->getType() == Value::Type::MAP ? &value->asValueMap() : nullptr;
     }
     return *value;
@@ -135,4 +135,6 @@ int BQGameSettings::getImpossibleUnblockLevel() const
 void BQGameSettings::resetTowerSettings()
 {
     towersSettings = towersSettingsPristine;
+    BQTowerMetagameData::getInstance()->applySelectionToHolder(towersSettings);
+    BQGameUpgrades::getInstance()->applyToTowers();
 }

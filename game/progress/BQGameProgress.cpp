@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
+#include "game/app/BQTowerMetagameData.h"
 #include "game/progress/BQGameSave.h"
 
 namespace {
@@ -39,4 +40,36 @@ void BQGameProgress::addGems(int amount)
     events->dispatchCustomEvent("on_gems_change");
     events->dispatchCustomEvent("refresh_shop_alert");
     BQGameSave::getInstance()->setSaveRequested(true);
+}
+
+bool BQGameProgress::isTowerLevelUnlocked(const std::string& towerLevelKey) const
+{
+    BQTowerMetagameData* towers = BQTowerMetagameData::getInstance();
+    for (int index : _unlockedTowers) {
+        const auto levels = towers->getTowerConfig(index).find("towers");
+        if (levels == towers->getTowerConfig(index).end()) continue;
+        const engine::ValueVector& keys = levels->second.asValueVector();
+        const std::size_t allowed = _maxTowerUnlock < 0 ? keys.size() : static_cast<std::size_t>(_maxTowerUnlock);
+        for (std::size_t level = 0; level < keys.size() && level < allowed; ++level) {
+            if (keys[level].asString() == towerLevelKey) return true;
+        }
+    }
+    return false;
+}
+
+void BQGameProgress::applyLevelReward(const engine::ValueMap& reward)
+{
+    for (const auto& entry : reward) {
+        if (entry.first == "upgrade_points") {
+            _upgradePoints += entry.second.asInt();
+        } else if (entry.first == "max_tower_unlock") {
+            _maxTowerUnlock = entry.second.asInt();
+        } else if (entry.first == "unlock_quickmenu_bottom") {
+            _quickMenuBottomUnlocked = entry.second.asBool();
+        } else if (entry.first == "tower_unlocks") {
+            for (const engine::Value& key : entry.second.asValueVector()) {
+                _unlockedTowers.insert(BQTowerMetagameData::getInstance()->getTowerIndex(key.asString()));
+            }
+        }
+    }
 }

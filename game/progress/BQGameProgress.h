@@ -1,9 +1,12 @@
 // BQGameProgress: the meta-game state outside the rooms' stores: gems, game mode and what the level
-// rewards unlocked. First cut: the default towers and the first hero are unlocked, the fifth tower slot
-// is locked, and only the gems and the game mode change.
+// rewards unlocked. First cut: a new game has the default towers and the first hero unlocked and the
+// fifth tower slot locked; rewards are applied one at a time, and nothing is saved but through the gems.
 #pragma once
 
+#include "engine/foundation/Value.h"
+
 #include <set>
+#include <string>
 
 class BQGameProgress {
 public:
@@ -19,13 +22,23 @@ public:
     void addGems(int amount);
 
     bool isTowerUnlocked(int towerIndex) const { return _unlockedTowers.count(towerIndex) != 0; }
+    // A tower level key among the first levels (as many as the rewards allow) of an unlocked tower kind.
+    bool isTowerLevelUnlocked(const std::string& towerLevelKey) const;
     bool isHeroUnlocked(int heroIndex) const { return _unlockedHeroes.count(heroIndex) != 0; }
     // The fifth build-menu slot.
     bool isQuickMenuBottomUnlocked() const { return _quickMenuBottomUnlocked; }
+    int getUpgradePoints() const { return _upgradePoints; }
+
+    // Applies one level reward: "upgrade_points" (added), "max_tower_unlock" (replaced), "tower_unlocks"
+    // (tower keys) and "unlock_quickmenu_bottom" (replaced).
+    void applyLevelReward(const engine::ValueMap& reward);
 
 private:
     BQGameProgress();
 
+    // How many levels of each unlocked tower may be built; every level until a reward says otherwise.
+    int _maxTowerUnlock = -1;
+    int _upgradePoints = 0;
     int _gems = 0;
     std::set<int> _unlockedTowers;
     std::set<int> _unlockedHeroes;
