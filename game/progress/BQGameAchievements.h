@@ -1,5 +1,5 @@
 // BQGameAchievements: the achievements' progress, added by identifier or index from everywhere in the
-// game. First cut: progress is recorded (clamped to the goal of its definition in "metagame_settings.plist"
+// game. So far progress is recorded (clamped to the goal of its definition in "metagame_settings.plist"
 // "achievements") and an achievement is marked earned when it reaches the goal; nothing is shown or reported.
 #pragma once
 

@@ -1,4 +1,4 @@
-// BQGameAnalytics: the game's one entry to the analytics service. First cut: it records its collection
+// BQGameAnalytics: the game's one entry to the analytics service. So far it records its collection
 // switch (in memory and a log line).
 #pragma once
 

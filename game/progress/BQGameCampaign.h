@@ -1,5 +1,5 @@
 // BQGameCampaign: the player's progress through the campaign, one record per level with its status,
-// stars and challenge-mode wins. First cut: records live in memory and a level gets its record when it
+// stars and challenge-mode wins. So far records live in memory and a level gets its record when it
 // is first won.
 #pragma once
 

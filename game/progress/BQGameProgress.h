@@ -1,6 +1,6 @@
 // BQGameProgress: the meta-game state outside the rooms' stores: gems, game mode and what the level
-// rewards unlocked. First cut: a new game has the default towers and the first hero unlocked and the
-// fifth tower slot locked; rewards are applied one at a time, and nothing is saved but through the gems.
+// rewards unlocked. So far a new game has the default towers and the first hero unlocked and the
+// fifth tower slot locked; rewards are applied one at a time.
 #pragma once
 
 #include "engine/foundation/Value.h"

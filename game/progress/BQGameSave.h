@@ -1,5 +1,5 @@
 // BQGameSave: the store of the player's preferences and flags, and the one place that saves progress.
-// First cut: everything lives in memory and a requested save is only logged; the global configuration
+// So far everything lives in memory and a requested save is only logged; the global configuration
 // is written to its own file.
 #pragma once
 

@@ -2,7 +2,9 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/scene/ActionManager.h"
+#include "engine/platform/linux/HeadlessGLContext.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 #include "tests/game/support/GameTest.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +218,36 @@ TEST_F(BQUtilsGeometryTest, LemniscateLoopsBackToItsStartAndTheEntryDriftsByTwic
     engine::Director::getInstance()->getActionManager()->removeAllActions();
     loop->release();
     entering->release();
+}
+
+// Sprites need a GL context for their shader state.
+class BQUtilsGeometryGLTest : public bqtest::GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        ASSERT_TRUE(_gl.init(8, 8)) << _gl.lastError();
+    }
+    void TearDown() override
+    {
+        GameTest::TearDown();
+        _gl.destroy();
+    }
+
+private:
+    engine::HeadlessGLContext _gl;
+};
+
+TEST_F(BQUtilsGeometryGLTest, TouchRectIsTheSpritesQuadGrownByTheInsets)
+{
+    engine::Sprite* sprite = engine::Sprite::create();
+    ASSERT_NE(sprite, nullptr);
+    sprite->setTextureRect(Rect(0.0f, 0.0f, 40.0f, 20.0f));
+    const Rect touch = BQUtils::getTouchRect(sprite, 5.0f, 6.0f, 7.0f, 8.0f);
+    EXPECT_FLOAT_EQ(touch.origin.x, -5.0f);
+    EXPECT_FLOAT_EQ(touch.origin.y, -8.0f);
+    EXPECT_FLOAT_EQ(touch.size.width, 51.0f);
+    EXPECT_FLOAT_EQ(touch.size.height, 35.0f);
 }
 
 } // namespace
