@@ -9,6 +9,8 @@
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "game/app/BQClock.h"
 #include "game/app/BQGameDifficulty.h"
+#include "game/app/BQGameHeroes.h"
+#include "game/app/BQGamePowerUps.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQGameUpgrades.h"
 #include "game/app/BQTowerMetagameData.h"
@@ -94,6 +96,8 @@ void GameTest::resetGameSingletons()
     BQTowerMetagameData::destroyInstance();
     BQGameUpgrades::destroyInstance();
     BQGameDifficulty::destroyInstance();
+    BQGameHeroes::destroyInstance();
+    BQGamePowerUps::destroyInstance();
     BQGameRemoteConfig::destroyInstance();
     BQGameAnalytics::destroyInstance();
     BQGameAchievements::destroyInstance();

@@ -1,0 +1,449 @@
+#include "game/app/BQGameHeroes.h"
+
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Log.h"
+#include "game/app/BQUtils.h"
+#include "game/progress/BQGameProgress.h"
+#include "game/progress/BQGameSave.h"
+
+#include <type_traits>
+
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+
+namespace {
+
+BQGameHeroes* s_instance = nullptr;
+
+const char* const kHeroIds[] = {
+    "BQ7_HERO_VERUK",   "BQ7_HERO_ASRA",  "BQ7_HERO_OLOCH",   "BQ7_HERO_TRAMIN",          "BQ7_HERO_MORTEMIS",
+    "BQ7_HERO_BERESAD", "BQ7_HERO_MARGOSA", "BQ7_HERO_JIGOU", "BQ7_HERO_TANK",            "BQ7_HERO_NAGA",
+    "BQ7_HERO_EISKALT", "BQ7_HERO_MURGLUN", "BQ7_HERO_JACK_O_LANTERN", "BQ7_HERO_DIANYUN", "BQ7_HERO_MAMMOTH",
+};
+constexpr int kHeroCount = static_cast<int>(sizeof(kHeroIds) / sizeof(kHeroIds[0]));
+// The hero room's cap for a skill whose settings give no "max_level".
+constexpr int kDefaultSkillMaxLevel = 3;
+
+const Value& entry(const ValueMap& map, const char* key)
+{
+    const auto it = map.find(key);
+    return it == map.end() ? Value::Null : it->second;
+}
+
+bool has(const ValueMap& map, const char* key)
+{
+    return entry(map, key).getType() != Value::Type::NONE;
+}
+
+void requestSave()
+{
+    BQGameSave::getInstance()->setSaveRequested(true);
+}
+
+// The first skill map of the list whose "key" is that key; null when none.
+template <typename List, typename Map = std::conditional_t<std::is_const_v<List>, const ValueMap, ValueMap>>
+Map* findSkill(List& skills, const std::string& skillKey)
+{
+    for (auto& skill : skills) {
+        if (skill.getType() != Value::Type::MAP) continue;
+        Map& map = skill.asValueMap();
+        if (entry(map, "key").asString() == skillKey) return &map;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+BQGameHeroes* BQGameHeroes::getInstance()
+{
+    if (s_instance == nullptr) s_instance = new BQGameHeroes();
+    return s_instance;
+}
+
+void BQGameHeroes::destroyInstance()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+BQGameHeroes::BQGameHeroes()
+{
+    for (int index = 0; index < kHeroCount; ++index) _heroIndices[kHeroIds[index]] = index;
+    readSettings();
+}
+
+void BQGameHeroes::readSettings()
+{
+    const ValueMap metagame = engine::FileUtils::getInstance()->getValueMapFromFile("metagame_settings.plist");
+    _settings = entry(metagame, "heroes").asValueMap();
+    _configs.clear();
+    _states.clear();
+    for (const Value& character : entry(_settings, "characters").asValueVector()) {
+        const ValueMap& config = character.asValueMap();
+        const std::string type = entry(config, "type").asString();
+        const int index = getHeroIndex(type);
+        if (index < 0) {
+            engine::log("ERROR: BQGameHeroes: character \"%s\" is not a hero id; skipped", type.c_str());
+            continue;
+        }
+        _configs[index] = config;
+        _states[index] = newState(config);
+    }
+    setSelectedHero(0);
+}
+
+ValueMap BQGameHeroes::newState(const ValueMap& config) const
+{
+    const int level = has(config, "starting_level") ? entry(config, "starting_level").asInt() : 1;
+    ValueVector skills;
+    for (const Value& skill : entry(config, "upgradable_skills").asValueVector()) {
+        skills.emplace_back(ValueMap{{"key", Value(entry(skill.asValueMap(), "key").asString())}, {"level", Value(0)}});
+    }
+    return ValueMap{{"level", Value(level)},      {"xp", Value(getLevelXp(level))}, {"selected", Value(false)},
+                    {"new", Value(false)},        {"skills", Value(skills)}};
+}
+
+const ValueMap& BQGameHeroes::stateOf(int index) const
+{
+    const auto state = _states.find(index);
+    return state == _states.end() ? engine::ValueMapNull : state->second;
+}
+
+ValueMap* BQGameHeroes::mutableState(int index, const char* operation)
+{
+    const auto state = _states.find(index);
+    if (state != _states.end()) return &state->second;
+    engine::log("ERROR: BQGameHeroes::%s: no hero %d in the settings", operation, index);
+    return nullptr;
+}
+
+const ValueMap& BQGameHeroes::configOf(int index) const
+{
+    const auto config = _configs.find(index);
+    return config == _configs.end() ? engine::ValueMapNull : config->second;
+}
+
+const ValueMap* BQGameHeroes::upgradableSkill(int index, const std::string& skillKey) const
+{
+    return findSkill(entry(configOf(index), "upgradable_skills").asValueVector(), skillKey);
+}
+
+int BQGameHeroes::getHeroIndex(const std::string& id) const
+{
+    const auto it = _heroIndices.find(id);
+    return it == _heroIndices.end() ? -1 : it->second;
+}
+
+std::string BQGameHeroes::getHeroKey(int index) const
+{
+    return index >= 0 && index < kHeroCount ? kHeroIds[index] : "";
+}
+
+int BQGameHeroes::getHeroIndexByUnit(const std::string& unitKey) const
+{
+    for (const auto& config : _configs) {
+        if (entry(config.second, "unit").asString() == unitKey) return config.first;
+    }
+    return -1;
+}
+
+ValueMap& BQGameHeroes::getHeroConfig(int index)
+{
+    return _configs[index];
+}
+
+const ValueVector& BQGameHeroes::getCharacters() const
+{
+    return entry(_settings, "characters").asValueVector();
+}
+
+const ValueMap& BQGameHeroes::getUiConfig() const
+{
+    return entry(_settings, "ui").asValueMap();
+}
+
+void BQGameHeroes::selectHero(int index)
+{
+    ValueMap* chosen = mutableState(index, "selectHero");
+    if (chosen == nullptr) return;
+    requestSave();
+    const auto current = _states.find(getSelectedHero());
+    if (current != _states.end()) current->second["selected"] = Value(false);
+    (*chosen)["selected"] = Value(true);
+    setSelectedHero(index);
+}
+
+Value BQGameHeroes::getSelectedHeroUnit() const
+{
+    return entry(configOf(getSelectedHero()), "unit");
+}
+
+std::string BQGameHeroes::getSelectedHeroUnitName() const
+{
+    return getSelectedHeroUnit().asString();
+}
+
+std::string BQGameHeroes::getSelectedHeroMapButton() const
+{
+    return entry(configOf(getSelectedHero()), "map_button").asString();
+}
+
+bool BQGameHeroes::isHeroUnlocked(int index) const
+{
+    return BQGameProgress::getInstance()->isHeroUnlocked(index);
+}
+
+int BQGameHeroes::getLevel(int index) const
+{
+    return entry(stateOf(index), "level").asInt();
+}
+
+void BQGameHeroes::setLevel(int index, int level)
+{
+    if (ValueMap* state = mutableState(index, "setLevel")) (*state)["level"] = Value(level);
+}
+
+int BQGameHeroes::getXp(int index) const
+{
+    return entry(stateOf(index), "xp").asInt();
+}
+
+void BQGameHeroes::setXp(int index, int xp)
+{
+    if (ValueMap* state = mutableState(index, "setXp")) (*state)["xp"] = Value(xp);
+}
+
+int BQGameHeroes::levelXpEntry(int wanted, const char* reader) const
+{
+    const ValueVector& thresholds = entry(_settings, "level_xp").asValueVector();
+    if (thresholds.empty()) {
+        engine::log("ERROR: BQGameHeroes::%s: \"level_xp\" is empty", reader);
+        return 0;
+    }
+    const int last = static_cast<int>(thresholds.size()) - 1;
+    const int used = wanted < 0 ? 0 : (wanted > last ? last : wanted);
+    if (used != wanted) {
+        engine::log("ERROR: BQGameHeroes::%s: no \"level_xp\" entry %d; entry %d read", reader, wanted, used);
+    }
+    return thresholds[static_cast<std::size_t>(used)].asInt();
+}
+
+int BQGameHeroes::getLevelXp(int level) const
+{
+    return levelXpEntry(level - 1, "getLevelXp");
+}
+
+int BQGameHeroes::getNextLevelXp(int level) const
+{
+    return levelXpEntry(level, "getNextLevelXp");
+}
+
+int BQGameHeroes::getSkillLevel(int index, const std::string& skillKey) const
+{
+    const ValueMap* skill = findSkill(entry(stateOf(index), "skills").asValueVector(), skillKey);
+    return skill == nullptr ? -1 : entry(*skill, "level").asInt();
+}
+
+void BQGameHeroes::setSkillLevel(int index, const std::string& skillKey, int level)
+{
+    requestSave();
+    const auto state = _states.find(index);
+    if (state == _states.end()) return;
+    ValueMap* skill = findSkill(state->second["skills"].asValueVector(), skillKey);
+    if (skill != nullptr) (*skill)["level"] = Value(level);
+}
+
+void BQGameHeroes::resetSkills(int index)
+{
+    requestSave();
+    const auto state = _states.find(index);
+    if (state == _states.end()) return;
+    for (Value& skill : state->second["skills"].asValueVector()) {
+        if (skill.getType() == Value::Type::MAP) skill.asValueMap()["level"] = Value(0);
+    }
+}
+
+Value BQGameHeroes::getSkillCost(int index, const std::string& skillKey) const
+{
+    const ValueMap* skill = upgradableSkill(index, skillKey);
+    return skill == nullptr ? Value() : entry(*skill, "cost");
+}
+
+int BQGameHeroes::getLevelRewardPoints(int levels) const
+{
+    int points = 0;
+    const ValueVector& rewards = entry(_settings, "level_reward").asValueVector();
+    for (int i = 0; i < levels && i < static_cast<int>(rewards.size()); ++i) {
+        points += rewards[static_cast<std::size_t>(i)].asInt();
+    }
+    return points;
+}
+
+int BQGameHeroes::getAvailableSkillPoints(int index) const
+{
+    const ValueMap& state = stateOf(index);
+    int points = getLevelRewardPoints(entry(state, "level").asInt());
+    for (const Value& skill : entry(state, "skills").asValueVector()) {
+        const std::string key = entry(skill.asValueMap(), "key").asString();
+        const Value cost = getSkillCost(index, key);
+        const int learned = entry(skill.asValueMap(), "level").asInt();
+        for (int level = 1; level <= learned; ++level) points -= BQUtils::getIntForLevel(level, cost);
+    }
+    return points;
+}
+
+bool BQGameHeroes::canUpgradeAnySkill(int index) const
+{
+    const int points = getAvailableSkillPoints(index);
+    for (const Value& skill : entry(stateOf(index), "skills").asValueVector()) {
+        const std::string key = entry(skill.asValueMap(), "key").asString();
+        const int learned = entry(skill.asValueMap(), "level").asInt();
+        const ValueMap* upgradable = upgradableSkill(index, key);
+        const int maxLevel = upgradable != nullptr && has(*upgradable, "max_level")
+                                 ? entry(*upgradable, "max_level").asInt()
+                                 : kDefaultSkillMaxLevel;
+        if (learned >= maxLevel) continue;
+        if (points >= BQUtils::getIntForLevel(learned + 1, getSkillCost(index, key))) return true;
+    }
+    return false;
+}
+
+int BQGameHeroes::getHeroStageLevel(int levelNumber) const
+{
+    const ValueVector& levels = entry(_settings, "hero_stage_level").asValueVector();
+    if (levels.empty()) {
+        engine::log("ERROR: BQGameHeroes::getHeroStageLevel: \"hero_stage_level\" is empty");
+        return 0;
+    }
+    if (levelNumber < 0) {
+        engine::log("ERROR: BQGameHeroes::getHeroStageLevel: level %d; entry 0 read", levelNumber);
+        return levels.front().asInt();
+    }
+    if (levelNumber >= static_cast<int>(levels.size())) return levels.back().asInt();
+    return levels[static_cast<std::size_t>(levelNumber)].asInt();
+}
+
+float BQGameHeroes::multiplier(const char* list, int distance) const
+{
+    const ValueVector& factors = entry(_settings, list).asValueVector();
+    if (factors.empty() || distance < 1) return 1.0f;
+    const std::size_t wanted = static_cast<std::size_t>(distance - 1);
+    return (wanted < factors.size() ? factors[wanted] : factors.back()).asFloat();
+}
+
+float BQGameHeroes::getMultiplierBottom(int distance) const
+{
+    return multiplier("hero_multipliers_bottom", distance);
+}
+
+float BQGameHeroes::getMultiplierTop(int distance) const
+{
+    return multiplier("hero_multipliers_top", distance);
+}
+
+ValueVector BQGameHeroes::getPassiveSkills(int index) const
+{
+    return entry(configOf(index), "passive_skills").asValueVector();
+}
+
+ValueVector BQGameHeroes::getUpgradableOnLevelUp(int index) const
+{
+    return entry(configOf(index), "upgradable_on_level_up").asValueVector();
+}
+
+ValueMap BQGameHeroes::getStats(int index) const
+{
+    return entry(configOf(index), "stats").asValueMap();
+}
+
+std::string BQGameHeroes::getDamageIcon(int index) const
+{
+    return entry(configOf(index), "damage_icon").asString();
+}
+
+std::string BQGameHeroes::getClassText(int index) const
+{
+    return entry(configOf(index), "class_text").asString();
+}
+
+std::string BQGameHeroes::getNameText(int index) const
+{
+    return entry(configOf(index), "name_text").asString();
+}
+
+std::string BQGameHeroes::getDescriptionText(int index) const
+{
+    return entry(configOf(index), "description_text").asString();
+}
+
+ValueMap BQGameHeroes::getSkillTexts(int index, const std::string& skillKey, int level) const
+{
+    const ValueMap* skill = upgradableSkill(index, skillKey);
+    if (skill == nullptr) return entry(getUiConfig(), "empty_texts").asValueMap();
+    return BQUtils::getMapForLevel(level, entry(*skill, "texts"));
+}
+
+bool BQGameHeroes::isHeroNew(int index) const
+{
+    return entry(stateOf(index), "new").asBool();
+}
+
+void BQGameHeroes::setHeroNew(int index)
+{
+    if (ValueMap* state = mutableState(index, "setHeroNew")) (*state)["new"] = Value(true);
+}
+
+void BQGameHeroes::clearHeroNew(int index)
+{
+    if (ValueMap* state = mutableState(index, "clearHeroNew")) (*state)["new"] = Value(false);
+}
+
+bool BQGameHeroes::hasNewHero() const
+{
+    for (const auto& state : _states) {
+        if (entry(state.second, "new").asBool()) return true;
+    }
+    return false;
+}
+
+ValueMap BQGameHeroes::getSaveData() const
+{
+    ValueMap data;
+    for (const auto& state : _states) data[getHeroKey(state.first)] = Value(state.second);
+    return data;
+}
+
+void BQGameHeroes::loadSaveData(const ValueMap& data)
+{
+    // In index order, so that a save with two heroes marked selected always ends on the same one.
+    for (int index = 0; index < kHeroCount; ++index) {
+        const auto saved = data.find(kHeroIds[index]);
+        if (saved == data.end()) continue;
+        const auto state = _states.find(index);
+        if (state == _states.end()) {
+            engine::log("BQGameHeroes: saved hero \"%s\" is not in the settings; ignored", kHeroIds[index]);
+            continue;
+        }
+        const ValueMap& from = saved->second.asValueMap();
+        ValueMap& to = state->second;
+        to["level"] = Value(entry(from, "level").asInt());
+        to["xp"] = Value(entry(from, "xp").asInt());
+        to["selected"] = Value(entry(from, "selected").asBool());
+        to["new"] = Value(entry(from, "new").asBool());
+        if (has(from, "skills") && has(to, "skills")) {
+            const ValueVector& savedSkills = entry(from, "skills").asValueVector();
+            for (Value& skill : to["skills"].asValueVector()) {
+                ValueMap& current = skill.asValueMap();
+                const ValueMap* match = findSkill(savedSkills, entry(current, "key").asString());
+                if (match != nullptr) current["level"] = Value(entry(*match, "level").asInt());
+            }
+        }
+        if (entry(to, "selected").asBool()) setSelectedHero(index);
+    }
+}
+
+void BQGameHeroes::resetSaveData()
+{
+    readSettings();
+}
