@@ -25,15 +25,9 @@ constexpr int kHeroCount = static_cast<int>(sizeof(kHeroIds) / sizeof(kHeroIds[0
 // The hero room's cap for a skill whose settings give no "max_level".
 constexpr int kDefaultSkillMaxLevel = 3;
 
-const Value& entry(const ValueMap& map, const char* key)
-{
-    const auto it = map.find(key);
-    return it == map.end() ? Value::Null : it->second;
-}
-
 bool has(const ValueMap& map, const char* key)
 {
-    return entry(map, key).getType() != Value::Type::NONE;
+    return BQUtils::getValue(map, key).getType() != Value::Type::NONE;
 }
 
 void requestSave()
@@ -48,7 +42,7 @@ Map* findSkill(List& skills, const std::string& skillKey)
     for (auto& skill : skills) {
         if (skill.getType() != Value::Type::MAP) continue;
         Map& map = skill.asValueMap();
-        if (entry(map, "key").asString() == skillKey) return &map;
+        if (BQUtils::getValue(map, "key").asString() == skillKey) return &map;
     }
     return nullptr;
 }
@@ -76,12 +70,12 @@ BQGameHeroes::BQGameHeroes()
 void BQGameHeroes::readSettings()
 {
     const ValueMap metagame = engine::FileUtils::getInstance()->getValueMapFromFile("metagame_settings.plist");
-    _settings = entry(metagame, "heroes").asValueMap();
+    _settings = BQUtils::getValue(metagame, "heroes").asValueMap();
     _configs.clear();
     _states.clear();
-    for (const Value& character : entry(_settings, "characters").asValueVector()) {
+    for (const Value& character : BQUtils::getValue(_settings, "characters").asValueVector()) {
         const ValueMap& config = character.asValueMap();
-        const std::string type = entry(config, "type").asString();
+        const std::string type = BQUtils::getValue(config, "type").asString();
         const int index = getHeroIndex(type);
         if (index < 0) {
             engine::log("ERROR: BQGameHeroes: character \"%s\" is not a hero id; skipped", type.c_str());
@@ -95,10 +89,10 @@ void BQGameHeroes::readSettings()
 
 ValueMap BQGameHeroes::newState(const ValueMap& config) const
 {
-    const int level = has(config, "starting_level") ? entry(config, "starting_level").asInt() : 1;
+    const int level = has(config, "starting_level") ? BQUtils::getValue(config, "starting_level").asInt() : 1;
     ValueVector skills;
-    for (const Value& skill : entry(config, "upgradable_skills").asValueVector()) {
-        skills.emplace_back(ValueMap{{"key", Value(entry(skill.asValueMap(), "key").asString())}, {"level", Value(0)}});
+    for (const Value& skill : BQUtils::getValue(config, "upgradable_skills").asValueVector()) {
+        skills.emplace_back(ValueMap{{"key", Value(BQUtils::getValue(skill.asValueMap(), "key").asString())}, {"level", Value(0)}});
     }
     return ValueMap{{"level", Value(level)},      {"xp", Value(getLevelXp(level))}, {"selected", Value(false)},
                     {"new", Value(false)},        {"skills", Value(skills)}};
@@ -126,7 +120,7 @@ const ValueMap& BQGameHeroes::configOf(int index) const
 
 const ValueMap* BQGameHeroes::upgradableSkill(int index, const std::string& skillKey) const
 {
-    return findSkill(entry(configOf(index), "upgradable_skills").asValueVector(), skillKey);
+    return findSkill(BQUtils::getValue(configOf(index), "upgradable_skills").asValueVector(), skillKey);
 }
 
 int BQGameHeroes::getHeroIndex(const std::string& id) const
@@ -143,7 +137,7 @@ std::string BQGameHeroes::getHeroKey(int index) const
 int BQGameHeroes::getHeroIndexByUnit(const std::string& unitKey) const
 {
     for (const auto& config : _configs) {
-        if (entry(config.second, "unit").asString() == unitKey) return config.first;
+        if (BQUtils::getValue(config.second, "unit").asString() == unitKey) return config.first;
     }
     return -1;
 }
@@ -155,12 +149,12 @@ ValueMap& BQGameHeroes::getHeroConfig(int index)
 
 const ValueVector& BQGameHeroes::getCharacters() const
 {
-    return entry(_settings, "characters").asValueVector();
+    return BQUtils::getValue(_settings, "characters").asValueVector();
 }
 
 const ValueMap& BQGameHeroes::getUiConfig() const
 {
-    return entry(_settings, "ui").asValueMap();
+    return BQUtils::getValue(_settings, "ui").asValueMap();
 }
 
 void BQGameHeroes::selectHero(int index)
@@ -176,7 +170,7 @@ void BQGameHeroes::selectHero(int index)
 
 Value BQGameHeroes::getSelectedHeroUnit() const
 {
-    return entry(configOf(getSelectedHero()), "unit");
+    return BQUtils::getValue(configOf(getSelectedHero()), "unit");
 }
 
 std::string BQGameHeroes::getSelectedHeroUnitName() const
@@ -186,7 +180,7 @@ std::string BQGameHeroes::getSelectedHeroUnitName() const
 
 std::string BQGameHeroes::getSelectedHeroMapButton() const
 {
-    return entry(configOf(getSelectedHero()), "map_button").asString();
+    return BQUtils::getValue(configOf(getSelectedHero()), "map_button").asString();
 }
 
 bool BQGameHeroes::isHeroUnlocked(int index) const
@@ -196,7 +190,7 @@ bool BQGameHeroes::isHeroUnlocked(int index) const
 
 int BQGameHeroes::getLevel(int index) const
 {
-    return entry(stateOf(index), "level").asInt();
+    return BQUtils::getValue(stateOf(index), "level").asInt();
 }
 
 void BQGameHeroes::setLevel(int index, int level)
@@ -206,7 +200,7 @@ void BQGameHeroes::setLevel(int index, int level)
 
 int BQGameHeroes::getXp(int index) const
 {
-    return entry(stateOf(index), "xp").asInt();
+    return BQUtils::getValue(stateOf(index), "xp").asInt();
 }
 
 void BQGameHeroes::setXp(int index, int xp)
@@ -216,7 +210,7 @@ void BQGameHeroes::setXp(int index, int xp)
 
 int BQGameHeroes::levelXpEntry(int wanted, const char* reader) const
 {
-    const ValueVector& thresholds = entry(_settings, "level_xp").asValueVector();
+    const ValueVector& thresholds = BQUtils::getValue(_settings, "level_xp").asValueVector();
     if (thresholds.empty()) {
         engine::log("ERROR: BQGameHeroes::%s: \"level_xp\" is empty", reader);
         return 0;
@@ -241,8 +235,8 @@ int BQGameHeroes::getNextLevelXp(int level) const
 
 int BQGameHeroes::getSkillLevel(int index, const std::string& skillKey) const
 {
-    const ValueMap* skill = findSkill(entry(stateOf(index), "skills").asValueVector(), skillKey);
-    return skill == nullptr ? -1 : entry(*skill, "level").asInt();
+    const ValueMap* skill = findSkill(BQUtils::getValue(stateOf(index), "skills").asValueVector(), skillKey);
+    return skill == nullptr ? -1 : BQUtils::getValue(*skill, "level").asInt();
 }
 
 void BQGameHeroes::setSkillLevel(int index, const std::string& skillKey, int level)
@@ -267,13 +261,13 @@ void BQGameHeroes::resetSkills(int index)
 Value BQGameHeroes::getSkillCost(int index, const std::string& skillKey) const
 {
     const ValueMap* skill = upgradableSkill(index, skillKey);
-    return skill == nullptr ? Value() : entry(*skill, "cost");
+    return skill == nullptr ? Value() : BQUtils::getValue(*skill, "cost");
 }
 
 int BQGameHeroes::getLevelRewardPoints(int levels) const
 {
     int points = 0;
-    const ValueVector& rewards = entry(_settings, "level_reward").asValueVector();
+    const ValueVector& rewards = BQUtils::getValue(_settings, "level_reward").asValueVector();
     for (int i = 0; i < levels && i < static_cast<int>(rewards.size()); ++i) {
         points += rewards[static_cast<std::size_t>(i)].asInt();
     }
@@ -283,11 +277,11 @@ int BQGameHeroes::getLevelRewardPoints(int levels) const
 int BQGameHeroes::getAvailableSkillPoints(int index) const
 {
     const ValueMap& state = stateOf(index);
-    int points = getLevelRewardPoints(entry(state, "level").asInt());
-    for (const Value& skill : entry(state, "skills").asValueVector()) {
-        const std::string key = entry(skill.asValueMap(), "key").asString();
+    int points = getLevelRewardPoints(BQUtils::getValue(state, "level").asInt());
+    for (const Value& skill : BQUtils::getValue(state, "skills").asValueVector()) {
+        const std::string key = BQUtils::getValue(skill.asValueMap(), "key").asString();
         const Value cost = getSkillCost(index, key);
-        const int learned = entry(skill.asValueMap(), "level").asInt();
+        const int learned = BQUtils::getValue(skill.asValueMap(), "level").asInt();
         for (int level = 1; level <= learned; ++level) points -= BQUtils::getIntForLevel(level, cost);
     }
     return points;
@@ -296,12 +290,12 @@ int BQGameHeroes::getAvailableSkillPoints(int index) const
 bool BQGameHeroes::canUpgradeAnySkill(int index) const
 {
     const int points = getAvailableSkillPoints(index);
-    for (const Value& skill : entry(stateOf(index), "skills").asValueVector()) {
-        const std::string key = entry(skill.asValueMap(), "key").asString();
-        const int learned = entry(skill.asValueMap(), "level").asInt();
+    for (const Value& skill : BQUtils::getValue(stateOf(index), "skills").asValueVector()) {
+        const std::string key = BQUtils::getValue(skill.asValueMap(), "key").asString();
+        const int learned = BQUtils::getValue(skill.asValueMap(), "level").asInt();
         const ValueMap* upgradable = upgradableSkill(index, key);
         const int maxLevel = upgradable != nullptr && has(*upgradable, "max_level")
-                                 ? entry(*upgradable, "max_level").asInt()
+                                 ? BQUtils::getValue(*upgradable, "max_level").asInt()
                                  : kDefaultSkillMaxLevel;
         if (learned >= maxLevel) continue;
         if (points >= BQUtils::getIntForLevel(learned + 1, getSkillCost(index, key))) return true;
@@ -311,7 +305,7 @@ bool BQGameHeroes::canUpgradeAnySkill(int index) const
 
 int BQGameHeroes::getHeroStageLevel(int levelNumber) const
 {
-    const ValueVector& levels = entry(_settings, "hero_stage_level").asValueVector();
+    const ValueVector& levels = BQUtils::getValue(_settings, "hero_stage_level").asValueVector();
     if (levels.empty()) {
         engine::log("ERROR: BQGameHeroes::getHeroStageLevel: \"hero_stage_level\" is empty");
         return 0;
@@ -326,7 +320,7 @@ int BQGameHeroes::getHeroStageLevel(int levelNumber) const
 
 float BQGameHeroes::multiplier(const char* list, int distance) const
 {
-    const ValueVector& factors = entry(_settings, list).asValueVector();
+    const ValueVector& factors = BQUtils::getValue(_settings, list).asValueVector();
     if (factors.empty() || distance < 1) return 1.0f;
     const std::size_t wanted = static_cast<std::size_t>(distance - 1);
     return (wanted < factors.size() ? factors[wanted] : factors.back()).asFloat();
@@ -344,49 +338,49 @@ float BQGameHeroes::getMultiplierTop(int distance) const
 
 ValueVector BQGameHeroes::getPassiveSkills(int index) const
 {
-    return entry(configOf(index), "passive_skills").asValueVector();
+    return BQUtils::getValue(configOf(index), "passive_skills").asValueVector();
 }
 
 ValueVector BQGameHeroes::getUpgradableOnLevelUp(int index) const
 {
-    return entry(configOf(index), "upgradable_on_level_up").asValueVector();
+    return BQUtils::getValue(configOf(index), "upgradable_on_level_up").asValueVector();
 }
 
 ValueMap BQGameHeroes::getStats(int index) const
 {
-    return entry(configOf(index), "stats").asValueMap();
+    return BQUtils::getValue(configOf(index), "stats").asValueMap();
 }
 
 std::string BQGameHeroes::getDamageIcon(int index) const
 {
-    return entry(configOf(index), "damage_icon").asString();
+    return BQUtils::getValue(configOf(index), "damage_icon").asString();
 }
 
 std::string BQGameHeroes::getClassText(int index) const
 {
-    return entry(configOf(index), "class_text").asString();
+    return BQUtils::getValue(configOf(index), "class_text").asString();
 }
 
 std::string BQGameHeroes::getNameText(int index) const
 {
-    return entry(configOf(index), "name_text").asString();
+    return BQUtils::getValue(configOf(index), "name_text").asString();
 }
 
 std::string BQGameHeroes::getDescriptionText(int index) const
 {
-    return entry(configOf(index), "description_text").asString();
+    return BQUtils::getValue(configOf(index), "description_text").asString();
 }
 
 ValueMap BQGameHeroes::getSkillTexts(int index, const std::string& skillKey, int level) const
 {
     const ValueMap* skill = upgradableSkill(index, skillKey);
-    if (skill == nullptr) return entry(getUiConfig(), "empty_texts").asValueMap();
-    return BQUtils::getMapForLevel(level, entry(*skill, "texts"));
+    if (skill == nullptr) return BQUtils::getValue(getUiConfig(), "empty_texts").asValueMap();
+    return BQUtils::getMapForLevel(level, BQUtils::getValue(*skill, "texts"));
 }
 
 bool BQGameHeroes::isHeroNew(int index) const
 {
-    return entry(stateOf(index), "new").asBool();
+    return BQUtils::getValue(stateOf(index), "new").asBool();
 }
 
 void BQGameHeroes::setHeroNew(int index)
@@ -402,7 +396,7 @@ void BQGameHeroes::clearHeroNew(int index)
 bool BQGameHeroes::hasNewHero() const
 {
     for (const auto& state : _states) {
-        if (entry(state.second, "new").asBool()) return true;
+        if (BQUtils::getValue(state.second, "new").asBool()) return true;
     }
     return false;
 }
@@ -427,19 +421,19 @@ void BQGameHeroes::loadSaveData(const ValueMap& data)
         }
         const ValueMap& from = saved->second.asValueMap();
         ValueMap& to = state->second;
-        to["level"] = Value(entry(from, "level").asInt());
-        to["xp"] = Value(entry(from, "xp").asInt());
-        to["selected"] = Value(entry(from, "selected").asBool());
-        to["new"] = Value(entry(from, "new").asBool());
+        to["level"] = Value(BQUtils::getValue(from, "level").asInt());
+        to["xp"] = Value(BQUtils::getValue(from, "xp").asInt());
+        to["selected"] = Value(BQUtils::getValue(from, "selected").asBool());
+        to["new"] = Value(BQUtils::getValue(from, "new").asBool());
         if (has(from, "skills") && has(to, "skills")) {
-            const ValueVector& savedSkills = entry(from, "skills").asValueVector();
+            const ValueVector& savedSkills = BQUtils::getValue(from, "skills").asValueVector();
             for (Value& skill : to["skills"].asValueVector()) {
                 ValueMap& current = skill.asValueMap();
-                const ValueMap* match = findSkill(savedSkills, entry(current, "key").asString());
-                if (match != nullptr) current["level"] = Value(entry(*match, "level").asInt());
+                const ValueMap* match = findSkill(savedSkills, BQUtils::getValue(current, "key").asString());
+                if (match != nullptr) current["level"] = Value(BQUtils::getValue(*match, "level").asInt());
             }
         }
-        if (entry(to, "selected").asBool()) setSelectedHero(index);
+        if (BQUtils::getValue(to, "selected").asBool()) setSelectedHero(index);
     }
 }
 

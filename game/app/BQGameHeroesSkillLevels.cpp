@@ -2,6 +2,7 @@
 #include "game/app/BQGameHeroes.h"
 
 #include "engine/foundation/Log.h"
+#include "game/app/BQUtils.h"
 #include "game/progress/BQGameSave.h"
 
 #include <initializer_list>
@@ -12,12 +13,6 @@ using engine::ValueMap;
 using engine::ValueVector;
 
 namespace {
-
-const Value& entry(const ValueMap& map, const char* key)
-{
-    const auto it = map.find(key);
-    return it == map.end() ? Value::Null : it->second;
-}
 
 // Reads one entry of the per-level tables inside a skill's settings. A missing map or a table without the
 // entry is a data error: logged, and the setting it would feed is left as the settings give it.
@@ -50,7 +45,7 @@ public:
     // A copy of the table's entry for the level; false when the table lacks it.
     bool read(const ValueMap& owner, const char* table, Value& out) const
     {
-        const Value& list = entry(owner, table);
+        const Value& list = BQUtils::getValue(owner, table);
         const ValueVector& entries = list.asValueVector();
         if (list.getType() != Value::Type::VECTOR || _entry < 0 || _entry >= static_cast<int>(entries.size())) {
             engine::log("ERROR: BQGameHeroes::applySkillLevels: hero %d skill \"%s\": \"%s\" has no entry %d; "
@@ -165,8 +160,8 @@ const SkillLevelRow kRows[] = {
 // The skill's own name: its "id" when it has one, else its "key".
 std::string skillName(const ValueMap& settings)
 {
-    const Value& id = entry(settings, "id");
-    return id.getType() != Value::Type::NONE ? id.asString() : entry(settings, "key").asString();
+    const Value& id = BQUtils::getValue(settings, "id");
+    return id.getType() != Value::Type::NONE ? id.asString() : BQUtils::getValue(settings, "key").asString();
 }
 
 } // namespace
@@ -176,7 +171,7 @@ void BQGameHeroes::applySkillLevels(int index, ValueMap& skillSettings)
     if (index == -1) return;
     for (const SkillLevelRow& row : kRows) {
         if (row.hero != index) continue;
-        const Value& name = entry(skillSettings, row.nameField);
+        const Value& name = BQUtils::getValue(skillSettings, row.nameField);
         if (name.getType() == Value::Type::NONE || name.asString() != row.name) continue;
         const int learned = getSkillLevel(index, row.levelSkill);
         if (row.ultimate && learned < 0) {

@@ -2,12 +2,14 @@
 
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
+#include "game/app/BQUtils.h"
 #include "game/progress/BQGameRemoteConfig.h"
 #include "game/progress/BQGameSave.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
 
 using engine::Value;
 using engine::ValueMap;
@@ -50,12 +52,6 @@ const DefaultEquipment kDefaultEquipment[] = {
     {9, false, 0},  {kFreezeMinion, true, 2}, {11, false, 0}, {12, false, 0}, {kBomb, true, 0},
 };
 
-const Value& entry(const ValueMap& map, const char* key)
-{
-    const auto it = map.find(key);
-    return it == map.end() ? Value::Null : it->second;
-}
-
 void requestSave()
 {
     BQGameSave::getInstance()->setSaveRequested(true);
@@ -63,7 +59,7 @@ void requestSave()
 
 bool isEquippedAt(const ValueMap& state, int slot)
 {
-    return entry(state, "selected").asBool() && entry(state, "position").asInt() == slot;
+    return BQUtils::getValue(state, "selected").asBool() && BQUtils::getValue(state, "position").asInt() == slot;
 }
 
 // A remote price is a whole, non-negative number of gems, as a number or as its text.
@@ -112,12 +108,12 @@ BQGamePowerUps::BQGamePowerUps()
 {
     for (int index = 1; index < kIdCount; ++index) _powerUpIndices[kPowerUpIds[index]] = index;
     const ValueMap metagame = engine::FileUtils::getInstance()->getValueMapFromFile("metagame_settings.plist");
-    _settings = entry(metagame, "power_ups").asValueMap();
+    _settings = BQUtils::getValue(metagame, "power_ups").asValueMap();
 
     ValueVector order;
-    for (const Value& power : entry(_settings, "powers").asValueVector()) {
+    for (const Value& power : BQUtils::getValue(_settings, "powers").asValueVector()) {
         const ValueMap& config = power.asValueMap();
-        const std::string type = entry(config, "type").asString();
+        const std::string type = BQUtils::getValue(config, "type").asString();
         const int index = getPowerUpIndex(type);
         // Index 0 is the empty slot: an unknown id must not take it.
         if (index == 0) {
@@ -129,7 +125,7 @@ BQGamePowerUps::BQGamePowerUps()
         _states[index] = ValueMap{{"amount", Value(0)}, {"selected", Value(false)}, {"position", Value(0)}};
     }
     // The room lays the items out in "powers" order, whatever the file says.
-    ValueMap ui = entry(_settings, "ui").asValueMap();
+    ValueMap ui = BQUtils::getValue(_settings, "ui").asValueMap();
     ui["positions"] = Value(order);
     _settings["ui"] = Value(ui);
 }
@@ -155,7 +151,7 @@ ValueMap& BQGamePowerUps::getPowerUpConfig(int index)
 
 const ValueMap& BQGamePowerUps::getUiConfig() const
 {
-    return entry(_settings, "ui").asValueMap();
+    return BQUtils::getValue(_settings, "ui").asValueMap();
 }
 
 const ValueMap& BQGamePowerUps::configOf(int index) const
@@ -172,7 +168,7 @@ const ValueMap& BQGamePowerUps::stateOf(int index) const
 
 int BQGamePowerUps::getPowerUpAmount(int index) const
 {
-    return entry(stateOf(index), "amount").asInt();
+    return BQUtils::getValue(stateOf(index), "amount").asInt();
 }
 
 bool BQGamePowerUps::addPowerUpAmount(int index, int delta)
@@ -182,7 +178,7 @@ bool BQGamePowerUps::addPowerUpAmount(int index, int delta)
         engine::log("ERROR: BQGamePowerUps::addPowerUpAmount: no power-up %d", index);
         return false;
     }
-    const int amount = entry(state->second, "amount").asInt();
+    const int amount = BQUtils::getValue(state->second, "amount").asInt();
     // Widened, so that no delta overflows past the check.
     const long long result = static_cast<long long>(amount) + delta;
     if (result < 0 || result > INT_MAX) {
@@ -216,7 +212,7 @@ int BQGamePowerUps::getPowerUpAtPosition(int slot) const
 
 std::string BQGamePowerUps::getPowerName(int index) const
 {
-    return entry(configOf(index), "power").asString();
+    return BQUtils::getValue(configOf(index), "power").asString();
 }
 
 std::string BQGamePowerUps::getPowerAtPosition(int slot) const
@@ -227,7 +223,7 @@ std::string BQGamePowerUps::getPowerAtPosition(int slot) const
 
 int BQGamePowerUps::getPowerUpCost(int index) const
 {
-    const int settingsPrice = entry(configOf(index), "cost").asInt();
+    const int settingsPrice = BQUtils::getValue(configOf(index), "cost").asInt();
     const ValueMap remote = BQGameRemoteConfig::getInstance()->getPowerUpsCost();
     const auto it = remote.find(getPowerUpKey(index));
     if (it == remote.end()) return settingsPrice;
@@ -240,16 +236,24 @@ int BQGamePowerUps::getPowerUpCost(int index) const
 
 std::string BQGamePowerUps::getPowerUpTexture(int index) const
 {
-    return entry(configOf(index), "texture").asString();
+    return BQUtils::getValue(configOf(index), "texture").asString();
 }
 
 std::vector<std::string> BQGamePowerUps::getSelectedTextures() const
 {
     std::vector<std::string> textures;
     for (const auto& state : _states) {
-        if (entry(state.second, "selected").asBool()) textures.push_back(getPowerUpTexture(state.first));
+        if (BQUtils::getValue(state.second, "selected").asBool()) textures.push_back(getPowerUpTexture(state.first));
     }
     return textures;
+}
+
+void BQGamePowerUps::setCrashReportValues() const
+{
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        BQUtils::setCrashReportValue("power_selected_" + std::to_string(slot + 1),
+                                     getPowerUpKey(getPowerUpAtPosition(slot)));
+    }
 }
 
 ValueMap BQGamePowerUps::getSaveData() const

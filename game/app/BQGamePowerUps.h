@@ -43,6 +43,8 @@ public:
     std::string getPowerUpTexture(int index) const;
     // The textures of the equipped power-ups in index order; a texture two of them share comes twice.
     std::vector<std::string> getSelectedTextures() const;
+    // "power_selected_1" to "power_selected_3": the id in each slot, "" for an empty one.
+    void setCrashReportValues() const;
 
     // Power-up id to its state {"amount", "selected", "position"}.
     engine::ValueMap getSaveData() const;

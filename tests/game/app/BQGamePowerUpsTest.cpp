@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
@@ -170,6 +172,18 @@ TEST_F(BQGamePowerUpsTest, TexturesOfTheEquippedPowerUpsComeInIndexOrderWithDupl
     powerUps->setPowerUpSelected(kDrillMine, false, 0);
     EXPECT_EQ(powerUps->getSelectedTextures(), (std::vector<std::string>{"items_shared", "items_12"}));
     EXPECT_EQ(powerUps->getPowerUpAtPosition(1), 0);
+}
+
+TEST_F(BQGamePowerUpsTest, CrashValuesNameThePowerUpInEachSlot)
+{
+    BQGamePowerUps* powerUps = BQGamePowerUps::getInstance();
+    powerUps->resetSaveData();
+    powerUps->setPowerUpSelected(kValyrianFire, false, 0);
+    powerUps->setCrashReportValues();
+    const std::map<std::string, std::string> expected{{"power_selected_1", "BQ7_POWER_UP_BOMB"},
+                                                      {"power_selected_2", ""},
+                                                      {"power_selected_3", "BQ7_POWER_UP_FREEZE_MINION"}};
+    EXPECT_EQ(platform().getCrashValues(), expected);
 }
 
 TEST_F(BQGamePowerUpsTest, ASaveRoundTripsByIdAndAFullEquipmentIsKept)
