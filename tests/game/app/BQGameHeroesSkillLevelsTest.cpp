@@ -57,6 +57,15 @@ constexpr int kMurglun = 11;
 constexpr int kJackOLantern = 12;
 constexpr int kDianyun = 13;
 
+struct Case {
+    const char* name;
+    int hero;
+    std::vector<std::pair<std::string, int>> levels;
+    Value settings;
+    Value expected;
+    bool saveRequested;
+};
+
 class BQGameHeroesSkillLevelsTest : public bqtest::GameTest {
 protected:
     void SetUp() override
@@ -88,15 +97,17 @@ protected:
         for (const auto& level : levels) BQGameHeroes::getInstance()->setSkillLevel(hero, level.first, level.second);
         BQGameSave::getInstance()->setSaveRequested(false);
     }
-};
 
-struct Case {
-    const char* name;
-    int hero;
-    std::vector<std::pair<std::string, int>> levels;
-    Value settings;
-    Value expected;
-    bool saveRequested;
+    // A fresh store with the case's skills learned applies its levels to the case's settings.
+    static void expectApplied(const Case& c)
+    {
+        BQGameHeroes::destroyInstance();
+        learn(c.hero, c.levels);
+        ValueMap settings = c.settings.asValueMap();
+        BQGameHeroes::getInstance()->applySkillLevels(c.hero, settings);
+        EXPECT_TRUE(bqtest::sameMap(settings, c.expected.asValueMap())) << c.name;
+        EXPECT_EQ(BQGameSave::getInstance()->isSaveRequested(), c.saveRequested) << c.name;
+    }
 };
 
 TEST_F(BQGameHeroesSkillLevelsTest, HeroSpecificRowsPickTheEntryOfTheLearnedLevel)
@@ -185,14 +196,7 @@ TEST_F(BQGameHeroesSkillLevelsTest, HeroSpecificRowsPickTheEntryOfTheLearnedLeve
          m({{"key", v("range_dinayun_main")}, {"max_targets_lord_storm", l({v(2), v(3)})}}),
          m({{"key", v("range_dinayun_main")}, {"max_targets_lord_storm", l({v(2), v(3)})}}), false},
     };
-    for (const Case& c : cases) {
-        BQGameHeroes::destroyInstance();
-        learn(c.hero, c.levels);
-        ValueMap settings = c.settings.asValueMap();
-        BQGameHeroes::getInstance()->applySkillLevels(c.hero, settings);
-        EXPECT_TRUE(bqtest::sameMap(settings, c.expected.asValueMap())) << c.name;
-        EXPECT_EQ(BQGameSave::getInstance()->isSaveRequested(), c.saveRequested) << c.name;
-    }
+    for (const Case& c : cases) expectApplied(c);
 }
 
 TEST_F(BQGameHeroesSkillLevelsTest, TheSkillsOwnLevelComesFromItsIdBeforeItsKey)
@@ -211,14 +215,7 @@ TEST_F(BQGameHeroesSkillLevelsTest, TheSkillsOwnLevelComesFromItsIdBeforeItsKey)
         {"no hero", -1, {}, m({{"key", v("alpha")}, {"level", v(4)}}), m({{"key", v("alpha")}, {"level", v(4)}}),
          false},
     };
-    for (const Case& c : cases) {
-        BQGameHeroes::destroyInstance();
-        learn(c.hero, c.levels);
-        ValueMap settings = c.settings.asValueMap();
-        BQGameHeroes::getInstance()->applySkillLevels(c.hero, settings);
-        EXPECT_TRUE(bqtest::sameMap(settings, c.expected.asValueMap())) << c.name;
-        EXPECT_EQ(BQGameSave::getInstance()->isSaveRequested(), c.saveRequested) << c.name;
-    }
+    for (const Case& c : cases) expectApplied(c);
 }
 
 TEST_F(BQGameHeroesSkillLevelsTest, AnIncompleteTableLeavesItsSettingAndLogs)
