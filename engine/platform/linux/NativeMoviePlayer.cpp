@@ -231,27 +231,7 @@ void NativeMoviePlayer::visit(Renderer* renderer, const Mat4& parentTransform, s
 {
     if (_frameDirty) {
         _frameDirty = false;
-        const bool sameSize =
-            _texture != nullptr && _texture->getPixelsWide() == _videoWidth && _texture->getPixelsHigh() == _videoHeight;
-        if (sameSize) {
-            if (!_texture->updateWithData(_frame.data(), 0, 0, _videoWidth, _videoHeight))
-                log("NativeMoviePlayer: a frame could not be uploaded");
-        } else {
-            auto* texture = new (std::nothrow) Texture2D();
-            const Size pixels(static_cast<float>(_videoWidth), static_cast<float>(_videoHeight));
-            if (texture != nullptr && texture->initWithData(_frame.data(), static_cast<int64_t>(_frame.size()),
-                                                            Texture2D::PixelFormat::RGBA8888, _videoWidth,
-                                                            _videoHeight, pixels)) {
-                if (_texture != nullptr) _texture->release();
-                _texture = texture;
-                _sprite->setTexture(_texture);
-                _sprite->setTextureRect(Rect(Vec2(0, 0), pixels));
-                _sprite->setVisible(true);
-            } else {
-                log("NativeMoviePlayer: no texture for a %d x %d frame", _videoWidth, _videoHeight);
-                delete texture;
-            }
-        }
+        (void)showPixels(_sprite, _texture, _frame.data(), _videoWidth, _videoHeight);
     }
     if (_texture != nullptr) {
         const Rect picture = getPictureRect();

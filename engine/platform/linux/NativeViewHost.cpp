@@ -8,10 +8,14 @@
 #include "engine/foundation/Touch.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/foundation/Log.h"
+#include "engine/scene/Sprite.h"
 
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <new>
 #include <cmath>
 
 namespace engine {
@@ -55,6 +59,29 @@ void NativeView::layoutInHost(float viewHeight)
 {
     setPosition(Vec2(_frame.origin.x, viewHeight - _frame.origin.y - _frame.size.height));
     setContentSize(_frame.size);
+}
+
+bool NativeView::showPixels(Sprite* sprite, Texture2D*& texture, const uint8_t* rgba, int width, int height)
+{
+    if (texture != nullptr && texture->getPixelsWide() == width && texture->getPixelsHigh() == height) {
+        if (texture->updateWithData(rgba, 0, 0, width, height)) return true;
+        log("NativeView: a %d x %d picture could not be uploaded", width, height);
+        return false;
+    }
+    auto* fresh = new (std::nothrow) Texture2D();
+    const Size pixels(static_cast<float>(width), static_cast<float>(height));
+    if (fresh == nullptr || !fresh->initWithData(rgba, static_cast<int64_t>(width) * height * 4,
+                                                 Texture2D::PixelFormat::RGBA8888, width, height, pixels)) {
+        log("NativeView: no texture for a %d x %d picture", width, height);
+        delete fresh;
+        return false;
+    }
+    if (texture != nullptr) texture->release();
+    texture = fresh;
+    sprite->setTexture(texture);
+    sprite->setTextureRect(Rect(Vec2(0.0f, 0.0f), pixels));
+    sprite->setVisible(true);
+    return true;
 }
 
 // ---- NativeViewHost

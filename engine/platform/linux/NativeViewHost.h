@@ -15,6 +15,8 @@
 namespace engine {
 
 class EventListenerCustom;
+class Sprite;
+class Texture2D;
 class EventListenerTouchOneByOne;
 class Touch;
 
@@ -47,6 +49,9 @@ public:
 
 protected:
     NativeView() = default;
+    // Puts an RGBA picture (top row first) on the sprite: the texture is refilled when the size is the same,
+    // else replaced (texture holds one reference). False (logged) when the upload fails.
+    static bool showPixels(Sprite* sprite, Texture2D*& texture, const uint8_t* rgba, int width, int height);
     // Places the node for a host view viewHeight points tall (node space is y up).
     virtual void layoutInHost(float viewHeight);
     // Called when the frame's size changed.

@@ -458,29 +458,10 @@ void NativeWebView::takeImage(const uint8_t* data, int width, int height, int st
 void NativeWebView::uploadImage()
 {
     _imageDirty = false;
-    const bool sameSize = _texture != nullptr && _texture->getPixelsWide() == _imageWidth &&
-                          _texture->getPixelsHigh() == _imageHeight;
-    if (sameSize) {
-        if (!_texture->updateWithData(_image.data(), 0, 0, _imageWidth, _imageHeight))
-            log("NativeWebView: the page image could not be uploaded");
-        return;
-    }
-    auto* texture = new (std::nothrow) Texture2D();
-    if (texture == nullptr ||
-        !texture->initWithData(_image.data(), static_cast<int64_t>(_image.size()), Texture2D::PixelFormat::RGBA8888, _imageWidth,
-                               _imageHeight, Size(static_cast<float>(_imageWidth), static_cast<float>(_imageHeight)))) {
-        log("NativeWebView: no texture for a %d x %d page image", _imageWidth, _imageHeight);
-        delete texture;
-        return;
-    }
-    if (_texture != nullptr) _texture->release();
-    _texture = texture;
-    _sprite->setTexture(_texture);
-    _sprite->setTextureRect(Rect(0, 0, static_cast<float>(_imageWidth), static_cast<float>(_imageHeight)));
+    if (!showPixels(_sprite, _texture, _image.data(), _imageWidth, _imageHeight)) return;
     // WebKit paints premultiplied colours.
     _sprite->setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
     _sprite->setOpacityModifyRGB(true);
-    _sprite->setVisible(true);
 }
 
 void NativeWebView::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
