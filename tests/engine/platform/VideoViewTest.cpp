@@ -21,12 +21,12 @@ using engine::UIVideoViewWrapper;
 // Waits end as soon as the event arrives; the clip itself lasts a third of a second.
 constexpr double kPlaySeconds = 20.0;
 
-// Writes a 64 x 32 all-red clip of 10 frames at 30 per second (Theora in Ogg); empty on failure.
-std::string makeClip(const std::string& path)
+// Writes a 64 x 32 all-red clip of that many frames at 30 per second (Theora in Ogg); empty on failure.
+std::string makeClip(const std::string& path, int frames)
 {
     if (!gst_init_check(nullptr, nullptr, nullptr)) return "";
     GError* error = nullptr;
-    const std::string description = "videotestsrc num-buffers=10 pattern=red ! "
+    const std::string description = "videotestsrc num-buffers=" + std::to_string(frames) + " pattern=red ! "
                                     "video/x-raw,width=64,height=32,framerate=30/1 ! theoraenc ! oggmux ! "
                                     "filesink location=\"" + path + "\"";
     GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
@@ -51,8 +51,9 @@ protected:
     void SetUp() override
     {
         bqtest::HeadlessSceneTest::SetUp();
-        clip = makeClip(dir.file("clip.ogv"));
-        ASSERT_FALSE(clip.empty()) << "the test clip could not be made";
+        clip = makeClip(dir.file("clip.ogv"), 10);
+        longClip = makeClip(dir.file("long.ogv"), 600);
+        ASSERT_FALSE(clip.empty() || longClip.empty()) << "the test clips could not be made";
         wrapper = UIVideoViewWrapper::create(this);
         wrapper->retain();
     }
@@ -73,7 +74,9 @@ protected:
     }
 
     bqtest::TempDir dir;
+    // A third of a second, to reach its end; and twenty seconds, which a test never waits out.
     std::string clip;
+    std::string longClip;
     UIVideoViewWrapper* wrapper = nullptr;
     std::vector<int> events;
 };
@@ -121,7 +124,7 @@ TEST_F(VideoViewTest, PlayedClipReportsPlayingThenCompleted)
 
 TEST_F(VideoViewTest, PauseResumeAndStopReportTheirStates)
 {
-    wrapper->setURL(0, clip);
+    wrapper->setURL(0, longClip);
     wrapper->play();
     ASSERT_TRUE(waitForEvents(1));
     wrapper->pause();
@@ -175,7 +178,7 @@ TEST_F(VideoViewTest, NoCompletedAfterStop)
 // screen covers the design area.
 TEST_F(VideoViewTest, KeepRatioLetterboxesAndFullScreenFillsTheDesignArea)
 {
-    wrapper->setURL(0, clip);
+    wrapper->setURL(0, longClip);
     wrapper->setFrame(20, 140, 100, 60);
     wrapper->play();
     ASSERT_TRUE(waitForEvents(1));

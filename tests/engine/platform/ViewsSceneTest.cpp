@@ -2,6 +2,9 @@
 // that cannot be reached, and an edit box that takes typed text; the frame is saved as a PNG and read back.
 #include "engine/platform/EditBox.h"
 #include "engine/platform/WebView.h"
+#include "engine/platform/linux/NativeWebView.h"
+#include "engine/platform/linux/UIWebViewWrapper.h"
+#include "engine/platform/linux/WebViewImpl.h"
 #include "engine/platform/linux/PngWriter.h"
 #include "tests/engine/platform/HeadlessSceneTest.h"
 #include "tests/engine/platform/network/TestHttpServer.h"
@@ -78,6 +81,15 @@ TEST_F(ViewsSceneTest, PagesAndAnEditBoxInARunningScene)
     }
     EXPECT_EQ(finished, std::vector<std::string>{newsURL});
     EXPECT_EQ(failed, std::vector<std::string>{deadURL});
+    // WebKit paints on its own time: wait for the page's picture, before tapping its link.
+    const engine::NativeWebView* page = news->getImpl()->getWrapper()->wkWebView();
+    ASSERT_TRUE(bqtest::runFramesUntil(
+        [&] {
+            const std::vector<uint8_t>& image = page->getPageImage();
+            return image.size() >= 4 && image[0] == 0xe0 && image[1] == 0x80 && image[2] == 0x20;
+        },
+        kPageSeconds));
+    bqtest::runFrames(1, 1.0f / 60);
 
     engine::ui::EditBox* box = engine::ui::EditBox::create(Size(100, 20));
     box->setPosition(Vec2(80, 25));
@@ -92,7 +104,7 @@ TEST_F(ViewsSceneTest, PagesAndAnEditBoxInARunningScene)
     tap(40, 40);
     ASSERT_TRUE(bqtest::runFramesUntil([&] { return !scripted.empty(); }, kPageSeconds));
     EXPECT_EQ(scripted, std::vector<std::string>{"bqjs://hello"});
-    bqtest::runFrames(2, 1.0f / 60);
+    bqtest::runFrames(1, 1.0f / 60);
 
     bqtest::TempDir dir;
     const std::string shot = dir.file("views.png");

@@ -242,7 +242,9 @@ TEST_F(WebViewTest, ScriptSchemeLinkReachesTheCallbackAndIsCancelled)
     }
     EXPECT_EQ(asked, std::vector<std::string>{url});
     NativeWebView* native = page(web);
-    ASSERT_TRUE(bqtest::runFramesUntil([&] { return !native->getPageImage().empty(); }, kPageSeconds));
+    // The link is there once the page's own colour is.
+    ASSERT_TRUE(bqtest::runFramesUntil(
+        [&] { return !native->getPageImage().empty() && native->getPageImage()[2] == 0xd0; }, kPageSeconds));
     // The page's centre: frame pixel (70, 170), points alike at content scale 1.
     tap(70, 170);
     ASSERT_TRUE(bqtest::runFramesUntil([&] { return !scripted.empty(); }, kPageSeconds));
