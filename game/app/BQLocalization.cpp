@@ -87,11 +87,13 @@ std::string plainText(std::string value)
     return value;
 }
 
-// A missing table is looked for again on every lookup; it is reported once per file.
+// A missing table is looked for again on every lookup; it is reported once per file until the tables are
+// cleared (a language change or a loaded save).
+std::set<std::string> s_reportedMissingTables;
+
 void reportMissingTable(const std::string& fileName)
 {
-    static std::set<std::string> reported;
-    if (reported.insert(fileName).second) {
+    if (s_reportedMissingTables.insert(fileName).second) {
         engine::log("ERROR: BQLocalization: string table \"%s\" not found; keys are shown", fileName.c_str());
     }
 }
@@ -119,6 +121,7 @@ void BQLocalization::clearStrings()
 {
     s_strings.clear();
     s_stringVariants.clear();
+    s_reportedMissingTables.clear();
 }
 
 void BQLocalization::loadStrings(const std::string& fileName)

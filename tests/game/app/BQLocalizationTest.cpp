@@ -118,6 +118,14 @@ TEST_F(BQLocalizationTest, AMissingTableShowsKeysIsLoggedOnceAndIsSoughtAgain)
     EXPECT_NE(first, std::string::npos) << text;
     EXPECT_EQ(text.find(line, first + 1), std::string::npos) << text;
 
+    // Cleared tables (a language change, a loaded save) report the missing table once more.
+    BQLocalization::clearStrings();
+    {
+        bqtest::CaptureStdout again;
+        EXPECT_EQ(BQLocalization::translate("HELLO"), "HELLO");
+        EXPECT_NE(again.finish().find(line), std::string::npos);
+    }
+
     writeEnglish("\"HELLO\" = \"Hello\";\n");
     EXPECT_EQ(BQLocalization::translate("HELLO"), "Hello");
 }
