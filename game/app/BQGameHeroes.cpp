@@ -142,9 +142,9 @@ int BQGameHeroes::getHeroIndexByUnit(const std::string& unitKey) const
     return -1;
 }
 
-ValueMap& BQGameHeroes::getHeroConfig(int index)
+const ValueMap& BQGameHeroes::getHeroConfig(int index) const
 {
-    return _configs[index];
+    return configOf(index);
 }
 
 const ValueVector& BQGameHeroes::getCharacters() const

@@ -19,8 +19,8 @@ public:
     std::string getHeroKey(int index) const;
     // The first hero in index order whose "unit" is that unit key; -1 when none.
     int getHeroIndexByUnit(const std::string& unitKey) const;
-    // The hero's entry of "characters"; an index without one gets an empty map.
-    engine::ValueMap& getHeroConfig(int index);
+    // The hero's entry of "characters"; an empty map for an index without one (nothing is added).
+    const engine::ValueMap& getHeroConfig(int index) const;
     const engine::ValueVector& getCharacters() const;
     const engine::ValueMap& getUiConfig() const;
 

@@ -144,9 +144,9 @@ std::string BQGamePowerUps::getPowerUpKey(int index) const
     return "";
 }
 
-ValueMap& BQGamePowerUps::getPowerUpConfig(int index)
+const ValueMap& BQGamePowerUps::getPowerUpConfig(int index) const
 {
-    return _configs[index];
+    return configOf(index);
 }
 
 const ValueMap& BQGamePowerUps::getUiConfig() const

@@ -20,8 +20,8 @@ public:
     int getPowerUpIndex(const std::string& id) const;
     // "" for an index no id has.
     std::string getPowerUpKey(int index) const;
-    // The power-up's entry of "powers"; an index without one gets an empty map.
-    engine::ValueMap& getPowerUpConfig(int index);
+    // The power-up's entry of "powers"; an empty map for an index without one (nothing is added).
+    const engine::ValueMap& getPowerUpConfig(int index) const;
     const std::map<int, engine::ValueMap>& getPowerUpConfigs() const { return _configs; }
     // The special-weapons room's layout; its "positions" lists the ids in "powers" order.
     const engine::ValueMap& getUiConfig() const;

@@ -114,9 +114,10 @@ std::string BQTowerMetagameData::getTowerKey(int index) const
     return index >= 0 && index < kTowerCount ? kTowerKeys[index] : "";
 }
 
-ValueMap& BQTowerMetagameData::getTowerConfig(int index)
+const ValueMap& BQTowerMetagameData::getTowerConfig(int index) const
 {
-    return _groups[index];
+    const auto group = _groups.find(index);
+    return group == _groups.end() ? engine::ValueMapNull : group->second;
 }
 
 const ValueMap& BQTowerMetagameData::getUiConfig() const

@@ -19,8 +19,8 @@ public:
     int getTowerIndex(const std::string& key) const;
     // "" for an index not in the table.
     std::string getTowerKey(int index) const;
-    // The tower kind's entry of "tower_groups"; an index without one gets an empty map.
-    engine::ValueMap& getTowerConfig(int index);
+    // The tower kind's entry of "tower_groups"; an empty map for an index without one (nothing is added).
+    const engine::ValueMap& getTowerConfig(int index) const;
     const engine::ValueMap& getUiConfig() const;
     bool isTowerUnlocked(int index) const;
     bool isTowerLevelUnlocked(const std::string& towerLevelKey) const;

@@ -258,7 +258,10 @@ TEST_F(BQGameHeroesTest, TextsStatsAndNewBadges)
     EXPECT_EQ(heroes->getPassiveSkills(0), ValueVector{Value("thick_skin")});
     EXPECT_EQ(heroes->getUpgradableOnLevelUp(0), ValueVector{Value("hero_melee")});
     EXPECT_EQ(heroes->getCharacters().size(), 2u);
-    EXPECT_EQ(heroes->getHeroConfig(1)["type"], Value("BQ7_HERO_ASRA"));
+    EXPECT_EQ(heroes->getHeroConfig(1).at("type"), Value("BQ7_HERO_ASRA"));
+    // A hero the settings do not list has no config, and asking adds none that a unit lookup could find.
+    EXPECT_TRUE(heroes->getHeroConfig(5).empty());
+    EXPECT_EQ(heroes->getHeroIndexByUnit(""), -1);
 
     EXPECT_FALSE(heroes->hasNewHero());
     heroes->setHeroNew(1);

@@ -100,6 +100,9 @@ TEST_F(BQGamePowerUpsTest, IdsAndIndices)
     EXPECT_EQ(powerUps->getPowerName(kDrillMine), "power_2");
     EXPECT_EQ(powerUps->getPowerUpTexture(kDrillMine), "items_shared");
     EXPECT_EQ(powerUps->getPowerUpConfig(kDrillMine).at("type"), Value("BQ7_POWER_UP_DRILL_MINE"));
+    // The empty slot has no config, and asking for one adds none to the list the shop prices.
+    EXPECT_TRUE(powerUps->getPowerUpConfig(0).empty());
+    EXPECT_EQ(powerUps->getPowerUpConfigs().count(0), 0u);
 }
 
 TEST_F(BQGamePowerUpsTest, TheRemotePriceMapOverridesOnlyTheIdsItNamesWithAUsablePrice)

@@ -113,6 +113,10 @@ TEST_F(BQTowerMetagameDataTest, KeysIndicesTexturesAndTheRoomsOrder)
     EXPECT_EQ(towers()->getTowerTexture(5), "BQ7_TOWER_DARK_KNIGHTS.png");
     EXPECT_EQ(towers()->getTowerTexture(22), "ice.png");
     EXPECT_EQ(towers()->getTowerTexture(9), "");
+    // Asking for a kind that is no group adds none: the special tower keeps its texture.
+    EXPECT_TRUE(towers()->getTowerConfig(22).empty());
+    EXPECT_EQ(towers()->getTowerTexture(22), "ice.png");
+    EXPECT_EQ(towers()->getTowerConfig(5).at("texture").asString(), "BQ7_TOWER_DARK_KNIGHTS.png");
     EXPECT_EQ(towers()->getLevelSelectImage(4), "BQ7_TOWER_GOBLIRANGS_select.png");
     // The room shows the kinds in "tower_groups" order, whatever "positions" held.
     const ValueMap& ui = towers()->getUiConfig();
