@@ -386,9 +386,13 @@ void BQTowerMetagameData::loadSaveData(const ValueMap& data)
 {
     ValueMap repaired = data;
     checkIntegrityOnSave(repaired);
-    for (const auto& tower : repaired) {
+    for (auto& tower : repaired) {
         const int index = getTowerIndex(tower.first);
-        if (index >= 0 && tower.second.getType() == Value::Type::MAP) _states[index] = tower.second.asValueMap();
+        if (index < 0 || tower.second.getType() != Value::Type::MAP) continue;
+        ValueMap& state = tower.second.asValueMap();
+        // The state's "key" names it in the next save map: it must be the key it was saved under.
+        state["key"] = Value(tower.first);
+        _states[index] = state;
     }
 }
 

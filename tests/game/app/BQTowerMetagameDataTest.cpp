@@ -187,6 +187,26 @@ TEST_F(BQTowerMetagameDataTest, ASelectedTowerWithoutAPositionIsDeselectedOnLoad
     EXPECT_EQ(liveChoice(), (std::map<std::string, int>{{kArchers, 0}, {kOrcs, 1}, {kRockets, 2}, {kAcolytes, 3}}));
 }
 
+TEST_F(BQTowerMetagameDataTest, ASavedStateWithoutItsKeyIsSavedAgainUnderItsTowerKey)
+{
+    ValueMap saved;
+    const std::pair<const char*, int> slots[] = {{kArchers, 0}, {kOrcs, 1}, {kGoblirangs, 2}, {kKnights, 3}};
+    for (const auto& slot : slots) {
+        saved[slot.first] = Value(ValueMap{{"selected", Value(true)}, {"position", Value(slot.second)}});
+    }
+    // A state naming another tower must not take that tower's place in the save.
+    saved[kRockets] = Value(ValueMap{{"key", Value(kArchers)}, {"selected", Value(false)}, {"position", Value(-1)}});
+    towers()->loadSaveData(saved);
+    const ValueMap again = towers()->getSaveData();
+    EXPECT_TRUE(platform().getErrors().empty());
+    const std::map<std::string, int> expected{{kArchers, 0}, {kOrcs, 1}, {kGoblirangs, 2}, {kKnights, 3}};
+    EXPECT_EQ(savedChoice(again), expected);
+    EXPECT_EQ(liveChoice(), expected);
+    EXPECT_EQ(again.at(kRockets).asValueMap().at("key").asString(), kRockets);
+    towers()->setCrashReportValues();
+    EXPECT_EQ(platform().getCrashValues().at("tower_selected_3"), kGoblirangs);
+}
+
 TEST_F(BQTowerMetagameDataTest, ImposedTowersAndTheirRestore)
 {
     towers()->resetSaveData();
