@@ -1,5 +1,6 @@
 #include "game/app/BQGameSettings.h"
 
+#include "game/app/BQTowerMetagameData.h"
 #include "tests/game/support/GameTest.h"
 #include "tests/support/CaptureStdout.h"
 
@@ -112,15 +113,38 @@ TEST_F(BQGameSettingsTest, ArmyTypesAndTheImpossibleUnblockLevelFromTheGameModes
 
 TEST_F(BQGameSettingsTest, ResettingTheTowersRestoresTheShippedSettingsAndTwiceIsOnce)
 {
-    writeAssetPlist("towers_settings.plist", {{"archers", map({{"BQ7_TOWER_SHADOW_ARCHERS_1", map({{"range", Value(300)}})}})}});
+    const ValueMap lockedItem{{"action_key", Value("locked")}, {"is_blocked", Value(true)}};
+    const ValueMap shipped{
+        {"archers", map({{"BQ7_TOWER_SHADOW_ARCHERS_1", map({{"range", Value(300)}})}})},
+        {"holder", map({{"quickmenu", map({{"items", Value(engine::ValueVector{Value(lockedItem), Value(lockedItem)})}})}})}};
+    writeAssetPlist("towers_settings.plist", shipped);
+    const ValueMap archers{{"type", Value("BQ7_TOWER_SHADOW_ARCHERS")},
+                           {"quickmenu", map({{"main_level", Value("BQ7_TOWER_SHADOW_ARCHERS_1")},
+                                              {"main_icon", Value("archers_icon")},
+                                              {"ghost_image", Value("archers_ghost")}})}};
+    writeAssetPlist("metagame_settings.plist",
+                    {{"towers", map({{"tower_groups", Value(engine::ValueVector{Value(archers)})}})}});
+    BQTowerMetagameData::getInstance()->setTowerSelected(0, true, 1);
+
     BQGameSettings* settings = BQGameSettings::getInstance();
     settings->towersSettings["BQ7_TOWER_SHADOW_ARCHERS_1"].asValueMap()["range"] = Value(999);
     settings->towersSettings["added"] = Value(1);
     settings->resetTowerSettings();
     const ValueMap once = settings->towersSettings;
-    EXPECT_TRUE(bqtest::sameMap(once, {{"BQ7_TOWER_SHADOW_ARCHERS_1", map({{"range", Value(300)}})}}));
+    const ValueMap chosenItem{{"action_key", Value("BQ7_TOWER_SHADOW_ARCHERS_1")},
+                              {"image", Value("archers_icon")},
+                              {"ghost_image", Value("archers_ghost")},
+                              {"is_blocked", Value(false)}};
+    EXPECT_TRUE(bqtest::sameMap(
+        once, {{"BQ7_TOWER_SHADOW_ARCHERS_1", map({{"range", Value(300)}})},
+               {"holder", map({{"quickmenu", map({{"items", Value(engine::ValueVector{Value(lockedItem),
+                                                                                      Value(chosenItem)})}})}})}}));
     settings->resetTowerSettings();
     EXPECT_TRUE(bqtest::sameMap(settings->towersSettings, once));
+    // The choice is written into the active copy only.
+    EXPECT_TRUE(bqtest::sameMap(settings->towersSettingsPristine,
+                                {{"BQ7_TOWER_SHADOW_ARCHERS_1", map({{"range", Value(300)}})},
+                                 {"holder", shipped.at("holder")}}));
 }
 
 } // namespace
