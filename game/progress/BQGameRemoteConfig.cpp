@@ -7,6 +7,7 @@
 #include "game/app/BQUtils.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 using engine::Value;
@@ -72,8 +73,13 @@ void BQGameRemoteConfig::apply(const ValueMap& values)
     if (!gems.empty()) {
         char* end = nullptr;
         const float number = std::strtof(gems.c_str(), &end);
-        // A text that does not start with a number keeps the current value.
-        if (end != gems.c_str()) _levelGemsMultiplier = number;
+        // A text that does not start with a number keeps the current value; so does a factor that is not
+        // finite (the level's gems would be undefined) or negative (a level would take gems away).
+        if (end != gems.c_str() && std::isfinite(number) && number >= 0.0f) {
+            _levelGemsMultiplier = number;
+        } else if (end != gems.c_str()) {
+            engine::log("ERROR: BQGameRemoteConfig: level_gems_multiplier \"%s\" ignored", gems.c_str());
+        }
     }
     const std::string difficulty = textOf(values, "difficulty_multiplier");
     if (!difficulty.empty()) _difficultyMultipliers = documentOf(difficulty);

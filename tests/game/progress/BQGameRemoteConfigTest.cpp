@@ -3,6 +3,7 @@
 #include "engine/foundation/FileUtils.h"
 #include "game/app/BQUtils.h"
 #include "tests/game/support/GameTest.h"
+#include "tests/support/CaptureStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,29 @@ TEST_F(BQGameRemoteConfigTest, WithoutFilesTheDefaultsStayAndAFetchOfADroppedIns
     BQGameRemoteConfig::getInstance();
     bqtest::runMainThreadQueue();
     EXPECT_FLOAT_EQ(BQGameRemoteConfig::getInstance()->getLevelGemsMultiplier(), 1.0f);
+}
+
+TEST_F(BQGameRemoteConfigTest, AGemsFactorThatIsNotAFiniteNumberOfZeroOrMoreIsIgnored)
+{
+    const struct {
+        const char* text;
+        float expected;
+        bool logged;
+    } cases[] = {
+        {"nan", 1.0f, true}, {"inf", 1.0f, true}, {"-2", 1.0f, true}, {"0", 0.0f, false}, {"1.5", 1.5f, false},
+    };
+    for (const auto& c : cases) {
+        BQGameRemoteConfig::destroyInstance();
+        engine::FileUtils::getInstance()->purgeCachedEntries();
+        writeAssetPlist("BQ7/Bridge/remote_config.plist", {{"level_gems_multiplier", Value(c.text)}});
+        BQGameRemoteConfig::getInstance();
+        bqtest::CaptureStdout out;
+        bqtest::runMainThreadQueue();
+        EXPECT_FLOAT_EQ(BQGameRemoteConfig::getInstance()->getLevelGemsMultiplier(), c.expected) << c.text;
+        EXPECT_EQ(out.finish().find("ERROR: BQGameRemoteConfig: level_gems_multiplier") != std::string::npos,
+                  c.logged)
+            << c.text;
+    }
 }
 
 } // namespace
