@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/Log.h"
 #include "game/app/BQTowerMetagameData.h"
 #include "game/progress/BQGameSave.h"
 
@@ -68,7 +69,13 @@ void BQGameProgress::applyLevelReward(const engine::ValueMap& reward)
             _quickMenuBottomUnlocked = entry.second.asBool();
         } else if (entry.first == "tower_unlocks") {
             for (const engine::Value& key : entry.second.asValueVector()) {
-                _unlockedTowers.insert(BQTowerMetagameData::getInstance()->getTowerIndex(key.asString()));
+                const int index = BQTowerMetagameData::getInstance()->getTowerIndex(key.asString());
+                if (index < 0) {
+                    engine::log("ERROR: BQGameProgress: reward unlocks \"%s\", which is not a tower key",
+                                key.asString().c_str());
+                    continue;
+                }
+                _unlockedTowers.insert(index);
             }
         }
     }

@@ -45,6 +45,17 @@ TEST_F(BQGameProgressTest, ANewGameHasTheDefaultTowersAndFirstHeroWithTheFifthSl
     EXPECT_EQ(progress->getGameMode(), 2);
 }
 
+TEST_F(BQGameProgressTest, ARewardNamingNoTowerUnlocksNothing)
+{
+    BQGameProgress* progress = BQGameProgress::getInstance();
+    bqtest::CaptureStdout out;
+    progress->applyLevelReward(
+        {{"tower_unlocks", Value(ValueVector{Value("BQ7_TOWER_NONE"), Value("BQ7_TOWER_GOBLIRANGS")})}});
+    EXPECT_NE(out.finish().find("ERROR: BQGameProgress: reward unlocks \"BQ7_TOWER_NONE\""), std::string::npos);
+    EXPECT_FALSE(progress->isTowerUnlocked(-1));
+    EXPECT_TRUE(progress->isTowerUnlocked(4));
+}
+
 TEST_F(BQGameProgressTest, CampaignWinsAndStars)
 {
     bqtest::EventLog events({"on_stars_change"});
