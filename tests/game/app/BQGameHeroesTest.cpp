@@ -201,6 +201,15 @@ TEST_F(BQGameHeroesTest, StageLevelAndMultipliersReadPastTheEndAsTheLastEntry)
     EXPECT_FLOAT_EQ(heroes->getMultiplierBottom(7), 0.75f);
     EXPECT_FLOAT_EQ(heroes->getMultiplierTop(1), 1.0f);
     EXPECT_FLOAT_EQ(heroes->getMultiplierTop(7), 1.0f);
+    EXPECT_FLOAT_EQ(heroes->getMultiplierBottom(0), 1.0f);
+
+    // Without "hero_stage_level" every level's reference is 0, logged.
+    writeHeroes({});
+    BQGameHeroes::destroyInstance();
+    bqtest::CaptureStdout out;
+    EXPECT_EQ(BQGameHeroes::getInstance()->getHeroStageLevel(3), 0);
+    EXPECT_NE(out.finish().find("ERROR: BQGameHeroes::getHeroStageLevel: \"hero_stage_level\" is empty"),
+              std::string::npos);
 }
 
 TEST_F(BQGameHeroesTest, SelectingMovesTheFlagAndRequestsASave)
