@@ -6,6 +6,8 @@
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
 
+#include <algorithm>
+#include <climits>
 #include <type_traits>
 
 using engine::Value;
@@ -45,6 +47,21 @@ Map* findSkill(List& skills, const std::string& skillKey)
         if (BQUtils::getValue(map, "key").asString() == skillKey) return &map;
     }
     return nullptr;
+}
+
+// The cost of learning levels 1 to learned, level j costing the per-level cost value at j. Past the end of a
+// cost list every level costs its last entry, so a saved level of any size is priced without a walk.
+long long costOfLevels(const Value& cost, int learned)
+{
+    if (learned < 1) return 0;
+    const ValueVector& perLevel = cost.asValueVector();
+    if (cost.getType() != Value::Type::VECTOR || perLevel.empty()) {
+        return static_cast<long long>(learned) * BQUtils::getIntForLevel(1, cost);
+    }
+    const int listed = std::min(learned, static_cast<int>(perLevel.size()));
+    long long total = 0;
+    for (int level = 1; level <= listed; ++level) total += BQUtils::getIntForLevel(level, cost);
+    return total + static_cast<long long>(learned - listed) * perLevel.back().asInt();
 }
 
 } // namespace
@@ -277,14 +294,12 @@ int BQGameHeroes::getLevelRewardPoints(int levels) const
 int BQGameHeroes::getAvailableSkillPoints(int index) const
 {
     const ValueMap& state = stateOf(index);
-    int points = getLevelRewardPoints(BQUtils::getValue(state, "level").asInt());
+    long long points = getLevelRewardPoints(BQUtils::getValue(state, "level").asInt());
     for (const Value& skill : BQUtils::getValue(state, "skills").asValueVector()) {
         const std::string key = BQUtils::getValue(skill.asValueMap(), "key").asString();
-        const Value cost = getSkillCost(index, key);
-        const int learned = BQUtils::getValue(skill.asValueMap(), "level").asInt();
-        for (int level = 1; level <= learned; ++level) points -= BQUtils::getIntForLevel(level, cost);
+        points -= costOfLevels(getSkillCost(index, key), BQUtils::getValue(skill.asValueMap(), "level").asInt());
     }
-    return points;
+    return static_cast<int>(std::clamp<long long>(points, INT_MIN, INT_MAX));
 }
 
 bool BQGameHeroes::canUpgradeAnySkill(int index) const

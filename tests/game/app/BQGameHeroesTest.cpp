@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
@@ -145,6 +147,24 @@ TEST_F(BQGameHeroesTest, SkillPointsAreTheLevelRewardsLessTheLevelsLearned)
     EXPECT_EQ(heroes->getSkillLevel(0, "missing"), -1);
     EXPECT_EQ(heroes->getSkillCost(0, "missing").getType(), Value::Type::NONE);
     EXPECT_EQ(heroes->getSkillCost(0, "fury"), Value(ints({1, 2, 3})));
+}
+
+TEST_F(BQGameHeroesTest, ASavedSkillLevelPastTheCostListIsPricedAtTheLastEntryWithoutOverflow)
+{
+    writeTwoHeroes();
+    BQGameHeroes* heroes = BQGameHeroes::getInstance();
+    // ASRA (4 points), cost [1, 2, 3]: level 5 costs 1 + 2 + 3 + 3 + 3.
+    heroes->setSkillLevel(1, "quiver_of_sorrow", 5);
+    EXPECT_EQ(heroes->getAvailableSkillPoints(1), 4 - 12);
+    // A corrupt save's level: the debt is far below any int and is answered as the lowest one.
+    heroes->setSkillLevel(1, "quiver_of_sorrow", 2000000000);
+    EXPECT_EQ(heroes->getAvailableSkillPoints(1), INT_MIN);
+    EXPECT_FALSE(heroes->canUpgradeAnySkill(1));
+    // VERUK's plain cost 2 counts at every level.
+    heroes->setSkillLevel(0, "shield", 1500000000);
+    EXPECT_EQ(heroes->getAvailableSkillPoints(0), INT_MIN);
+    heroes->setSkillLevel(0, "shield", 3);
+    EXPECT_EQ(heroes->getAvailableSkillPoints(0), 1 - 6);
 }
 
 TEST_F(BQGameHeroesTest, ASkillCanBeUpgradedWhenTheFreePointsPayItsNextLevelBelowItsCap)
