@@ -211,13 +211,15 @@ void SNSoundEngine::_testGetGain()
     _getGainWorks = gain == 0.7f;
 }
 
+// Cleaning up acts on the current context, which must be this engine's own; another one that was current is
+// current again afterwards.
 SNSoundEngine::~SNSoundEngine()
 {
+    ALCcontext* previous = alcGetCurrentContext();
+    if (_context != nullptr) alcMakeContextCurrent(_context);
     stopAllSounds();
     _freeSourceGroups();
     if (_context != nullptr) {
-        // Cleaning up acts on the current context, which must be this engine's own.
-        alcMakeContextCurrent(_context);
         for (SourceInfo& source : _sources) {
             if (!source.usable) continue;
             alSourcei(source.sourceId, AL_BUFFER, 0);
@@ -228,7 +230,7 @@ SNSoundEngine::~SNSoundEngine()
             if (buffer.bufferId != 0) alDeleteBuffers(1, &buffer.bufferId);
         }
         alGetError();
-        alcMakeContextCurrent(nullptr);
+        alcMakeContextCurrent(previous != _context ? previous : nullptr);
         alcDestroyContext(_context);
     }
     if (_device != nullptr) alcCloseDevice(_device);

@@ -106,7 +106,8 @@ TEST_F(BasicAudioEngineTest, EndEndsTheManagerToo)
     EXPECT_EQ(SNAudioManager::existingSharedManager(), nullptr);
     BasicAudioEngine* again = BasicAudioEngine::sharedEngine();
     ASSERT_NE(again, nullptr);
-    EXPECT_NE(_engine->playEffect(_shortWav, false), SN_MUTE);
+    EXPECT_NE(SNAudioManager::existingSharedManager(), nullptr);
+    EXPECT_NE(again->playEffect(_shortWav, false), SN_MUTE);
 }
 
 TEST(SNBufferManagerTest, FilesGetSoundIdsAndReleasedIdsAreReusedLastFirst)

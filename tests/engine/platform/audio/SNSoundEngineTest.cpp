@@ -445,9 +445,29 @@ TEST_F(SNSoundEngineTest, PlayingIntoALostContextPostsBadContext)
     engine::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
 }
 
-// A device without a context is no working engine: it answers SN_MUTE and tries again at each load.
 using SNSoundEngineWithoutOpenALTest = bqtest::LegacyAudioTest;
 
+// An engine going away leaves the context of another one current.
+TEST_F(SNSoundEngineWithoutOpenALTest, DestroyingAnEngineKeepsAnotherEnginesContextCurrent)
+{
+    SNSoundEngine* first = SNSoundEngine::create();
+    ASSERT_NE(first, nullptr);
+    first->retain();
+    SNSoundEngine* second = SNSoundEngine::create();
+    ASSERT_NE(second, nullptr);
+    second->retain();
+    drainPool();
+    ASSERT_EQ(alcGetCurrentContext(), second->openALContext());
+    first->release();
+    EXPECT_EQ(alcGetCurrentContext(), second->openALContext());
+    const std::vector<short> pcm = monoTone(100);
+    EXPECT_TRUE(second->loadBufferFromData(0, pcm.data(), AL_FORMAT_MONO16, 200, 22050));
+    EXPECT_NE(second->playSound(0, 0, 1.0f, 0.0f, 1.0f, false), SN_MUTE);
+    second->release();
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
+}
+
+// A device without a context is no working engine: it answers SN_MUTE and tries again at each load.
 TEST_F(SNSoundEngineWithoutOpenALTest, ADeviceWithoutAContextIsNotFunctioning)
 {
     int opened = 0;
