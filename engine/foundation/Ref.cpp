@@ -3,11 +3,13 @@
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/ScriptEngine.h"
 
+#include <atomic>
+
 namespace engine {
 
 namespace {
-// Process-wide serial counter; wraps silently.
-unsigned int s_objectCount = 0;
+// Process-wide serial counter; wraps silently. Atomic: worker threads make objects too.
+std::atomic<unsigned int> s_objectCount{0};
 
 bool engineWantsLastRelease(ScriptEngine* engine)
 {

@@ -8,6 +8,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace engine {
@@ -16,10 +17,11 @@ namespace experimental {
 namespace {
 
 bool s_applicationActive = true;
-bool s_otherAudioPlaying = false;
+// The category and the other-audio flag are also set and read where an audio manager is made on a worker.
+std::atomic<bool> s_otherAudioPlaying{false};
 bool s_sessionActive = false;
 int s_activationRefusals = 0;
-AudioSessionCategory s_category = AudioSessionCategory::SOLO_AMBIENT;
+std::atomic<AudioSessionCategory> s_category{AudioSessionCategory::SOLO_AMBIENT};
 std::vector<AudioSessionObserver*> s_observers;
 
 // The system silences output during an interruption; here that is pausing the OpenAL device.
