@@ -147,11 +147,31 @@ bool BinaryObjects::childObjects(std::uint64_t index, unsigned kind, std::vector
 
 Value convertNode(plist_t node, const BinaryObjects& binary, std::uint64_t object);
 
+// libplist 2.2 keeps every integer as 64 bits and remembers only internally whether a value with the top bit set
+// is negative or an unsigned 2^63 and more; its XML writer shows which.
+bool isLargeUnsigned(plist_t node)
+{
+    plist_t holder = plist_new_array();
+    plist_array_append_item(holder, plist_copy(node));
+    char* xml = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(holder, &xml, &length);
+    plist_free(holder);
+    const bool negative = xml && std::strstr(xml, "<integer>-") != nullptr;
+    plist_to_xml_free(xml);
+    return !negative;
+}
+
 Value convertInteger(plist_t node)
 {
     std::uint64_t raw = 0;
     plist_get_uint_val(node, &raw);
-    // libplist keeps every integer as 64 unsigned bits holding the signed value.
+    if (raw > static_cast<std::uint64_t>(INT64_MAX) && isLargeUnsigned(node)) {
+        log("PropertyList: the integer %llu does not fit 32 bits; it is read as a double",
+            static_cast<unsigned long long>(raw));
+        return Value(static_cast<double>(raw));
+    }
+    // Otherwise the 64 bits hold the signed value.
     const auto number = static_cast<std::int64_t>(raw);
     if (number >= INT_MIN && number <= INT_MAX) return Value(static_cast<int>(number));
     log("PropertyList: the integer %lld does not fit 32 bits; it is read as a double", static_cast<long long>(number));
@@ -246,13 +266,25 @@ Value convertNode(plist_t node, const BinaryObjects& binary, std::uint64_t objec
     }
 }
 
-// The parsed root when it is of the wanted kind; the caller frees it.
-plist_t parseRoot(const char* bytes, std::size_t size, const BinaryObjects& binary, plist_type wanted)
+// The parsed tree, or null when the bytes are refused before libplist sees them; the caller frees it.
+plist_t parseChecked(const char* bytes, std::size_t size, const BinaryObjects& binary)
 {
     if (!bytes || size == 0 || size > UINT32_MAX) return nullptr;
     if (binary.isBinary() && (!binary.valid() || binary.hasStringWithZero())) return nullptr;
+    // libplist aborts on a string or key holding a zero character; XML cannot carry one legitimately.
+    if (!binary.isBinary() && std::memchr(bytes, 0, size) != nullptr) {
+        log("PropertyList: refusing an XML property list that holds a zero byte");
+        return nullptr;
+    }
     plist_t root = nullptr;
     plist_from_memory(bytes, static_cast<std::uint32_t>(size), &root);
+    return root;
+}
+
+// The parsed root when it is of the wanted kind; the caller frees it.
+plist_t parseRoot(const char* bytes, std::size_t size, const BinaryObjects& binary, plist_type wanted)
+{
+    plist_t root = parseChecked(bytes, size, binary);
     if (root && plist_get_node_type(root) != wanted) {
         plist_free(root);
         root = nullptr;
@@ -366,6 +398,16 @@ void syncFolderOf(const std::string& fullPath)
 }
 
 } // namespace
+
+PropertyList::Node PropertyList::parseTree(const char* bytes, std::size_t size)
+{
+    return parseChecked(bytes, size, BinaryObjects(bytes, size));
+}
+
+Value PropertyList::integerValue(Node node)
+{
+    return convertInteger(node);
+}
 
 ValueMap PropertyList::readValueMap(const char* bytes, std::size_t size)
 {

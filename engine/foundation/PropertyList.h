@@ -23,6 +23,14 @@ public:
     [[nodiscard]] static bool writeValueMap(const ValueMap& map, const std::string& fullPath);
     [[nodiscard]] static bool writeValueVector(const ValueVector& vector, const std::string& fullPath);
 
+    // libplist's node handle (plist_t), for the user-defaults store that keeps its own tree.
+    using Node = void*;
+    // Parses the bytes behind the same guards as the readers (zero characters, damaged binary tables), so
+    // damaged input cannot abort the process inside libplist. Null when refused; the caller frees with plist_free.
+    static Node parseTree(const char* bytes, std::size_t size);
+    // An integer node as INTEGER; one outside 32 bits (unsigned 2^63 and more included) as DOUBLE, logged.
+    static Value integerValue(Node node);
+
     // Remove NONE values at every depth; INT_KEY_MAP values are neither walked nor removed.
     static void compactValueMap(ValueMap& map);
     static void compactValueVector(ValueVector& vector);

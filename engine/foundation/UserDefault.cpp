@@ -9,13 +9,13 @@
 #include <plist/plist.h>
 #include <tinyxml2.h>
 
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine {
@@ -99,13 +99,8 @@ Value valueOfNode(plist_t node)
         plist_get_bool_val(node, &flag);
         return Value(flag != 0);
     }
-    case PLIST_UINT: {
-        std::uint64_t raw = 0;
-        plist_get_uint_val(node, &raw);
-        const auto number = static_cast<std::int64_t>(raw);
-        if (number >= INT_MIN && number <= INT_MAX) return Value(static_cast<int>(number));
-        return Value(static_cast<double>(number));
-    }
+    case PLIST_UINT:
+        return PropertyList::integerValue(node);
     case PLIST_REAL: {
         double number = 0.0;
         plist_get_real_val(node, &number);
@@ -156,6 +151,27 @@ UserDefault::Store::~Store()
     if (_entries) plist_free(_entries);
 }
 
+namespace {
+
+// Keeps a damaged store for inspection under the first free name beside it; nothing is overwritten.
+void moveAside(const std::string& path)
+{
+    for (int n = 1; n < 1000; ++n) {
+        const std::string aside = path + ".damaged-" + std::to_string(n);
+        struct stat info;
+        if (::lstat(aside.c_str(), &info) == 0) continue;
+        if (std::rename(path.c_str(), aside.c_str()) == 0) {
+            log("UserDefault: %s is not a property list; moved to %s, starting empty", path.c_str(), aside.c_str());
+        } else {
+            log("UserDefault: %s is not a property list and cannot be moved aside; starting empty", path.c_str());
+        }
+        return;
+    }
+    log("UserDefault: %s is not a property list; starting empty", path.c_str());
+}
+
+} // namespace
+
 void UserDefault::Store::load()
 {
     if (_entries) return;
@@ -165,15 +181,15 @@ void UserDefault::Store::load()
         if (!folder.empty() && folder.back() != '/') folder += '/';
         _path = folder + kStoreFileName;
         const Data bytes = files->getDataFromFile(_path);
-        if (!bytes.isNull() && bytes.getSize() <= UINT32_MAX) {
-            plist_from_memory(reinterpret_cast<const char*>(bytes.getBytes()),
-                              static_cast<std::uint32_t>(bytes.getSize()), &_entries);
+        if (!bytes.isNull()) {
+            _entries = PropertyList::parseTree(reinterpret_cast<const char*>(bytes.getBytes()),
+                                               static_cast<std::size_t>(bytes.getSize()));
+            if (_entries && plist_get_node_type(_entries) != PLIST_DICT) {
+                plist_free(_entries);
+                _entries = nullptr;
+            }
+            if (!_entries) moveAside(_path);
         }
-        if (_entries && plist_get_node_type(_entries) != PLIST_DICT) {
-            plist_free(_entries);
-            _entries = nullptr;
-        }
-        if (!_entries && !bytes.isNull()) log("UserDefault: %s is not a property list; starting empty", _path.c_str());
     }
     if (!_entries) _entries = plist_new_dict();
 }

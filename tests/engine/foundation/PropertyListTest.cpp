@@ -166,16 +166,22 @@ TEST(PropertyListTest, IntegersBeyondThirtyTwoBitsReadAsDoublesWithALogLine)
         {"2147483648", Value(2147483648.0), true},
         {"4102444800000", Value(4102444800000.0), true},
         {"-4102444800000", Value(-4102444800000.0), true},
+        {"-9223372036854775808", Value(-9223372036854775808.0), true},
+        // Unsigned values with the top bit set must not come back negative.
+        {"9223372036854775808", Value(9223372036854775808.0), true},
+        {"18446744073709551615", Value(18446744073709551615.0), true},
     };
     for (const Case& c : cases) {
         const std::string xml = std::string("<plist><dict><key>n</key><integer>") + c.text +
                                 "</integer></dict></plist>";
-        bqtest::CaptureStdout capture;
-        const ValueMap read = PropertyList::readValueMap(xml.data(), xml.size());
-        const std::string output = capture.finish();
-        ASSERT_EQ(read.count("n"), 1u) << c.text;
-        expectIdentical(read.at("n"), c.expected, c.text);
-        EXPECT_EQ(output.find(c.text) != std::string::npos, c.logged) << c.text << ": " << output;
+        for (const std::string& bytes : {xml, toBinary(xml)}) {
+            bqtest::CaptureStdout capture;
+            const ValueMap read = PropertyList::readValueMap(bytes.data(), bytes.size());
+            const std::string output = capture.finish();
+            ASSERT_EQ(read.count("n"), 1u) << c.text;
+            expectIdentical(read.at("n"), c.expected, c.text);
+            EXPECT_EQ(output.find(c.text) != std::string::npos, c.logged) << c.text << ": " << output;
+        }
     }
 }
 
@@ -203,6 +209,21 @@ TEST(PropertyListTest, BinaryListWithAZeroCharacterInAStringOrKeyIsRefused)
         EXPECT_EQ(clean.size(), 1u) << xml;
         binary[mark] = '\0';
         EXPECT_TRUE(PropertyList::readValueMap(binary.data(), binary.size()).empty()) << xml;
+    }
+}
+
+// libplist aborts on a zero character in an XML string or key too: the list is refused with a log line.
+TEST(PropertyListTest, XmlListWithAZeroByteIsRefusedWithALogLine)
+{
+    for (const char* xml : {"<plist><dict><key>k</key><string>a#b</string></dict></plist>",
+                            "<plist><dict><key>k#</key><string>ab</string></dict></plist>",
+                            "<plist><array><string>#</string></array></plist>"}) {
+        std::string bytes = xml;
+        bytes[bytes.find('#')] = '\0';
+        bqtest::CaptureStdout capture;
+        EXPECT_TRUE(PropertyList::readValueMap(bytes.data(), bytes.size()).empty()) << xml;
+        EXPECT_TRUE(PropertyList::readValueVector(bytes.data(), bytes.size()).empty()) << xml;
+        EXPECT_NE(capture.finish().find("zero byte"), std::string::npos) << xml;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -252,6 +253,50 @@ TEST_F(UserDefaultTest, AStoreFileThatIsNotAPropertyListIsLoggedAndReplaced)
     EXPECT_NE(capture.finish().find("not a property list"), std::string::npos);
     UserDefault::getInstance()->setIntegerForKey("k", 1);
     EXPECT_EQ(reopen()->getIntegerForKey("k", 8), 1);
+}
+
+// A damaged or edited store must neither abort the process inside libplist nor be lost: it is moved aside.
+TEST_F(UserDefaultTest, ADamagedStoreIsMovedAsideAndTheGameStartsEmpty)
+{
+    const std::string cases[] = {
+        std::string("<plist><dict><key>k</key><string>a\0b</string></dict></plist>", 57),
+        std::string("<plist><dict><key>k\0</key><integer>3</integer></dict></plist>", 60),
+        "<plist><array><integer>1</integer></array></plist>",
+        std::string("bplist00\xD1\x01\x02", 11),
+    };
+    for (const std::string& content : cases) {
+        const std::string relative = storePath().substr(home.dir().path().size());
+        std::filesystem::remove(storePath() + ".damaged-1");
+        home.dir().write(relative, content);
+        bqtest::CaptureStdout capture;
+        EXPECT_EQ(UserDefault::getInstance()->getStringForKey("k", "none"), "none");
+        const std::string output = capture.finish();
+        EXPECT_NE(output.find("moved to " + storePath() + ".damaged-1"), std::string::npos) << output;
+        EXPECT_EQ(bqtest::TempDir::read(storePath() + ".damaged-1"), content);
+        UserDefault::getInstance()->setIntegerForKey("k", 2);
+        EXPECT_EQ(reopen()->getIntegerForKey("k", 8), 2);
+        UserDefault::destroyInstance();
+    }
+}
+
+// A second damaged store does not replace the first one moved aside.
+TEST_F(UserDefaultTest, MovingAsideNeverOverwritesAnEarlierDamagedStore)
+{
+    const std::string relative = storePath().substr(home.dir().path().size());
+    home.dir().write(relative + ".damaged-1", "first");
+    home.dir().write(relative, "second");
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("k", 8), 8);
+    EXPECT_EQ(bqtest::TempDir::read(storePath() + ".damaged-1"), "first");
+    EXPECT_EQ(bqtest::TempDir::read(storePath() + ".damaged-2"), "second");
+}
+
+TEST_F(UserDefaultTest, StoredIntegersPastThirtyTwoBitsReadAsDoubles)
+{
+    const std::string relative = storePath().substr(home.dir().path().size());
+    home.dir().write(relative, "<plist><dict><key>big</key><integer>9223372036854775808</integer>"
+                               "<key>neg</key><integer>-5</integer></dict></plist>");
+    EXPECT_DOUBLE_EQ(UserDefault::getInstance()->getDoubleForKey("big", 0.0), 9223372036854775808.0);
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("neg", 0), -5);
 }
 
 } // namespace
