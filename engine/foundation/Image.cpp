@@ -1,5 +1,6 @@
 // Decoding of PNG, JPEG, TIFF and WebP files (and their ENZ or gzip wrapping) into engine::Image pixels.
 #include "engine/foundation/Image.h"
+#include "engine/foundation/Log.h"
 #include "engine/foundation/TextureDecoders.h"
 
 #include "engine/foundation/Data.h"
@@ -176,9 +177,16 @@ bool Image::initWithDetectedData(const unsigned char* data, int64_t dataLen)
     }
 }
 
-bool Image::initWithRawData(const unsigned char* data, int64_t, int width, int height, int, bool preMulti)
+bool Image::initWithRawData(const unsigned char* data, int64_t dataLen, int width, int height, int, bool preMulti)
 {
-    if (!data || !allocatePixels(width, height, 4)) return false;
+    if (!data || !sizeIsAllowed(width, height)) return false;
+    const int64_t needed = static_cast<int64_t>(width) * height * 4;
+    if (dataLen < needed) {
+        log("Image: raw data of %lld bytes is shorter than %d x %d pixels", static_cast<long long>(dataLen), width,
+            height);
+        return false;
+    }
+    if (!allocatePixels(width, height, 4)) return false;
     std::memcpy(_data, data, static_cast<size_t>(_dataLen));
     _width = width;
     _height = height;

@@ -49,7 +49,7 @@ public:
     [[nodiscard]] bool initWithFullPath(const std::string& fullPath);
     // Unwraps ENZ or gzip, detects the type and decodes; the caller keeps the bytes, which are not changed.
     [[nodiscard]] bool initWithImageData(const unsigned char* data, int64_t dataLen);
-    // Copies width x height RGBA8888 pixels; dataLen and bitsPerComponent are not used.
+    // Copies width x height RGBA8888 pixels; a dataLen shorter than that is refused. bitsPerComponent is not used.
     [[nodiscard]] bool initWithRawData(const unsigned char* data, int64_t dataLen, int width, int height,
                                        int bitsPerComponent, bool preMulti);
 

@@ -350,15 +350,22 @@ bool Image::decodePvrLevel(int level, const PvrLevelLayout& layout, int width, i
         log("Image: PVRTC level %d of %d x %d has no power-of-two block grid", level, width, height);
         return false;
     }
+    const int64_t needed = etc ? etc1EncodedDataSize(width, height) : pvrtcLevelSize(width, height, twoBit);
+    const bool present = needed <= _dataLen - dataOffset;
+    // The first level must be in the file: its decoded size is bounded by the data only when it is there.
+    if (!present && level == 0) {
+        log("Image: PVR level 0 needs %lld bytes, %lld remain", static_cast<long long>(needed),
+            static_cast<long long>(_dataLen - dataOffset));
+        return false;
+    }
     const int64_t length = static_cast<int64_t>(width) * height * (etc ? 3 : 4);
     auto* pixels = new (std::nothrow) unsigned char[static_cast<size_t>(length)]();
     if (!pixels) return false;
     _unpack = true;
     _mipmaps[level].address = pixels;
     _mipmaps[level].len = static_cast<int>(length);
-    const int64_t needed = etc ? etc1EncodedDataSize(width, height) : pvrtcLevelSize(width, height, twoBit);
-    if (needed > _dataLen - dataOffset) {
-        // Short files, and small levels stored smaller than the block rule assumes: the level stays blank.
+    if (!present) {
+        // Small levels stored smaller than the block rule assumes: the level stays blank.
         log("Image: PVR level %d needs %lld bytes, %lld remain; left blank", level, static_cast<long long>(needed),
             static_cast<long long>(_dataLen - dataOffset));
         return true;

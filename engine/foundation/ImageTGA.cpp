@@ -49,9 +49,43 @@ bool allocatePixels(ImageTGA* info)
     return info->imageData != nullptr;
 }
 
+// The depths an image can take for each type; anything else is refused before allocating.
+bool depthIsUsable(const ImageTGA* info)
+{
+    const int depth = info->pixelDepth;
+    if (info->type == 3) return depth == 8;
+    return depth == 16 || depth == 24 || depth == 32;
+}
+
+// Whether the bytes after the header can hold the pixels: exactly for plain data, and for run-length data
+// at the best packing (one packet byte and one pixel for 128 pixels), so a cut-short file still loads.
+bool dataCanHoldPixels(int64_t dataLen, const ImageTGA* info)
+{
+    const int64_t available = dataLen - kHeaderSize;
+    const int64_t bytes = pixelCount(info) * bytesPerPixel(info);
+    if (info->type != 10) return available >= bytes;
+    const int64_t packets = (pixelCount(info) + 127) / 128;
+    return available >= packets;
+}
+
 void loadPixels(const unsigned char* data, int64_t dataLen, ImageTGA* info)
 {
-    if (!sizeIsUsable(info) || !allocatePixels(info)) {
+    if (!sizeIsUsable(info)) {
+        info->status = TGA_ERROR_MEMORY;
+        return;
+    }
+    if (!depthIsUsable(info)) {
+        log("TGA: type %d cannot have %d bits per pixel", info->type, info->pixelDepth);
+        info->status = TGA_ERROR_TYPE;
+        return;
+    }
+    if (!dataCanHoldPixels(dataLen, info)) {
+        log("TGA: %lld bytes cannot hold %d x %d pixels", static_cast<long long>(dataLen), info->width,
+            info->height);
+        info->status = TGA_ERROR_SHORT_DATA;
+        return;
+    }
+    if (!allocatePixels(info)) {
         info->status = TGA_ERROR_MEMORY;
         return;
     }

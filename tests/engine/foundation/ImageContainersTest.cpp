@@ -1,6 +1,7 @@
 #include "engine/foundation/Image.h"
 
 #include "engine/foundation/ImageTGA.h"
+#include "tests/support/CaptureStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +248,29 @@ TEST(PvrV3, RefusedFormatsAndCorruptHeaders)
     for (const Case& c : cases) {
         Image image;
         EXPECT_FALSE(decode(image, c.file)) << c.name;
+    }
+}
+
+// A few bytes claiming a large compressed level must not allocate the decoded level: refused.
+TEST(PvrDecodedLevels, FirstLevelMissingFromTheFileIsRefused)
+{
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"v3 etc1", pvr3(6, 4096, 4096, 1, Bytes(8, 0))},
+        {"v3 pvrtc4", pvr3(3, 4096, 4096, 1, Bytes(8, 0))},
+        {"v3 pvrtc2", pvr3(1, 4096, 4096, 1, Bytes(8, 0))},
+        {"v2 pvrtc4", pvr2(25, 4096, 4096, Bytes(8, 0))},
+        {"v2 pvrtc2", pvr2(24, 4096, 4096, Bytes(8, 0))},
+    };
+    for (const Case& c : cases) {
+        Image image;
+        bqtest::CaptureStdout capture;
+        EXPECT_FALSE(decode(image, c.file)) << c.name;
+        EXPECT_NE(capture.finish().find("level 0 needs"), std::string::npos) << c.name;
+        EXPECT_EQ(image.getMipmaps()[0].address, nullptr) << c.name;
     }
 }
 
@@ -529,6 +553,12 @@ TEST(Tga, StatusForUnusableFiles)
         {"header short", Bytes(17, 0), engine::TGA_ERROR_MEMORY},
         {"negative width", tga(2, -2, 2, 32, false, Bytes(16, 0)), engine::TGA_ERROR_MEMORY},
         {"huge run-length", tga(10, 0x7FFF, 0x7FFF, 32, false, {0x80, 1, 2, 3, 4}), engine::TGA_ERROR_MEMORY},
+        // Refused before the pixels are allocated: depth and length come first.
+        {"depth 255", tga(2, 2, 2, 255, false, Bytes(4 * 31, 0)), engine::TGA_ERROR_TYPE},
+        {"grey depth 16", tga(3, 1, 1, 16, false, {1, 2}), engine::TGA_ERROR_TYPE},
+        {"run-length far too short", tga(10, 4096, 4096, 32, false, {0x80, 1, 2, 3, 4}), engine::TGA_ERROR_SHORT_DATA},
+        {"run-length at best packing", tga(10, 256, 1, 8 * 4, false, {0xFF, 1, 2, 3, 4, 0xFF, 1, 2, 3, 4}),
+         engine::TGA_OK},
         {"fits", tga(2, 2, 2, 32, false, Bytes(16, 0)), engine::TGA_OK},
     };
     for (const Case& c : cases) {

@@ -486,22 +486,24 @@ TEST(ImageRawData, CopiesWidthTimesHeightRgbaPixels)
 {
     const Bytes pixels = {1, 2, 3, 4, 5, 6, 7, 8, 99};
     Image image;
-    ASSERT_TRUE(image.initWithRawData(pixels.data(), 3, 2, 1, 16, true));
+    ASSERT_TRUE(image.initWithRawData(pixels.data(), static_cast<int64_t>(pixels.size()), 2, 1, 16, true));
     EXPECT_EQ(image.getRenderFormat(), PF::RGBA8888);
     EXPECT_TRUE(image.hasPremultipliedAlpha());
     EXPECT_EQ(image.getFileType(), Format::UNKNOWN);
     EXPECT_EQ(bytesOf(image), Bytes(pixels.begin(), pixels.begin() + 8));
 }
 
-TEST(ImageRawData, EmptyOrMissingPixelsAreRefused)
+TEST(ImageRawData, EmptyMissingOrShortPixelsAreRefused)
 {
     const Bytes pixels(16, 1);
-    const struct { const unsigned char* data; int width; int height; } cases[] = {
-        {pixels.data(), 2, 0}, {pixels.data(), 0, 2}, {pixels.data(), -1, 2}, {nullptr, 2, 2},
+    const struct { const unsigned char* data; int64_t length; int width; int height; } cases[] = {
+        {pixels.data(), 16, 2, 0}, {pixels.data(), 16, 0, 2}, {pixels.data(), 16, -1, 2}, {nullptr, 16, 2, 2},
+        // Shorter than width x height x 4: copying would read past the caller's buffer.
+        {pixels.data(), 15, 2, 2}, {pixels.data(), 16, 3, 2}, {pixels.data(), 0, 1, 1},
     };
     for (const auto& c : cases) {
         Image image;
-        EXPECT_FALSE(image.initWithRawData(c.data, 16, c.width, c.height, 8, false));
+        EXPECT_FALSE(image.initWithRawData(c.data, c.length, c.width, c.height, 8, false));
         EXPECT_EQ(image.getData(), nullptr);
         EXPECT_EQ(image.getDataLen(), 0);
     }
