@@ -68,6 +68,8 @@ bool HttpAsynConnection::configure()
     curl_easy_setopt(_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(_easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(_easy, CURLOPT_MAXREDIRS, 16L);
+    // Offer every encoding libcurl can decode, so a compressed answer reaches the caller decoded.
+    curl_easy_setopt(_easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(_easy, CURLOPT_CONNECTTIMEOUT, _request.timeoutInterval);
     // The time-out is an idle limit, as for the platform's requests: no byte for that long ends the transfer.
     curl_easy_setopt(_easy, CURLOPT_LOW_SPEED_LIMIT, 1L);

@@ -124,6 +124,27 @@ TEST(DownloaderTest, DataTaskDeliversTheBytesOnTheMainThreadInsideAnUpdate)
     EXPECT_TRUE(record.insideUpdate);
 }
 
+TEST(DownloaderTest, CompressedAnswersAreDeliveredAndStoredDecoded)
+{
+    const std::string body = patterned(20000) + std::string(20000, 'z');
+    TestHttpServer server([&body](const RecordedRequest&) {
+        return TestHttpServer::response(200, "OK", TestHttpServer::gzipped(body), "Content-Encoding: gzip\r\n");
+    });
+    TempDir dir;
+    Downloader downloader;
+    Record record;
+    watch(downloader, record);
+    ASSERT_NE(downloader.createDownloadDataTask(server.url("/blob"), "data"), nullptr);
+    ASSERT_TRUE(updateSchedulerUntil([&] { return record.finished() == 1; }));
+    EXPECT_EQ(record.successes, 1);
+    EXPECT_EQ(record.data, body);
+    const std::string path = dir.path() + "blob.bin";
+    ASSERT_NE(downloader.createDownloadFileTask(server.url("/blob"), path, "file"), nullptr);
+    ASSERT_TRUE(updateSchedulerUntil([&] { return record.finished() == 2; }));
+    EXPECT_EQ(record.successes, 2);
+    EXPECT_EQ(TempDir::read(path), body);
+}
+
 TEST(DownloaderTest, FileTaskReplacesTheFileAndLeavesNoTempFile)
 {
     TempDir dir;

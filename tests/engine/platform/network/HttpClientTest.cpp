@@ -128,6 +128,24 @@ TEST_F(HttpClientTest, GetDeliversCodeBodyAndHeadersOnTheMainThreadInsideAnUpdat
     EXPECT_FALSE(seen[0].header("Content-Length"));
 }
 
+// Servers compress when asked, and some without asking: the callback must get the bytes decoded.
+TEST_F(HttpClientTest, CompressedAnswersReachTheCallbackDecoded)
+{
+    const std::string body = std::string(4000, 'a') + "{\"news\":2}";
+    TestHttpServer server([&body](const RecordedRequest&) {
+        return TestHttpServer::response(200, "OK", TestHttpServer::gzipped(body), "Content-Encoding: gzip\r\n");
+    });
+    Delivery delivery;
+    sendRequest(HttpRequest::Type::GET, server.url("/feed"), delivery);
+    ASSERT_TRUE(updateSchedulerUntil([&] { return delivery.calls > 0; }));
+    EXPECT_TRUE(delivery.succeed);
+    EXPECT_EQ(delivery.body, body);
+    const std::vector<RecordedRequest> seen = server.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_TRUE(seen[0].header("Accept-Encoding"));
+    EXPECT_NE(seen[0].header("Accept-Encoding")->find("gzip"), std::string::npos);
+}
+
 TEST_F(HttpClientTest, MethodsSendTheirBodiesAndHeaders)
 {
     struct Case {

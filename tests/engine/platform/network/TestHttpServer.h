@@ -40,6 +40,8 @@ public:
     // "HTTP/1.1 <code> <reason>" with Content-Length and Connection: close, then the body.
     static std::string response(int code, const std::string& reason, const std::string& body,
                                 const std::string& extraHeaders = "");
+    // The bytes in the gzip format, for answers with "Content-Encoding: gzip".
+    static std::string gzipped(const std::string& bytes);
     // A port nothing listens on (bound once, then closed).
     static int closedPort();
 
