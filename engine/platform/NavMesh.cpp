@@ -17,6 +17,7 @@
 #include <DetourTileCacheBuilder.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <sstream>
@@ -76,17 +77,47 @@ size_t layerHeaderSize()
     return (sizeof(dtTileCacheLayerHeader) + 3) & ~static_cast<size_t>(3);
 }
 
+bool allFinite(const float* values, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!std::isfinite(values[i])) return false;
+    }
+    return true;
+}
+
+// Bits Detour gives an index of up to count entries in its 32-bit references.
+int bitsFor(int count)
+{
+    int bits = 0;
+    while (bits < 31 && (1u << bits) < static_cast<unsigned>(count)) ++bits;
+    return bits;
+}
+
+// Detour packs salt, tile and polygon into 32 bits and works out the salt with unsigned arithmetic: tile and
+// polygon bits past 22 wrap it around instead of failing. At least 10 salt bits must remain.
+constexpr int kMinSaltBits = 10;
+
 bool paramsAreSane(const NavMeshFileHeader& header)
 {
     const dtTileCacheParams& cache = header.cacheParams;
     const dtNavMeshParams& mesh = header.meshParams;
-    return cache.width > 0 && cache.width <= 255 && cache.height > 0 && cache.height <= 255 && cache.cs > 0.0f &&
-           cache.ch > 0.0f && cache.maxTiles > 0 && cache.maxTiles <= kMaxCacheTiles && cache.maxObstacles > 0 &&
-           cache.maxObstacles <= kMaxObstacles && mesh.maxTiles > 0 && mesh.maxTiles <= kMaxCacheTiles &&
-           mesh.maxPolys > 0 && mesh.tileWidth > 0.0f && mesh.tileHeight > 0.0f;
+    const float cacheFloats[] = {cache.cs, cache.ch, cache.walkableHeight, cache.walkableRadius, cache.walkableClimb,
+                                 cache.maxSimplificationError};
+    const float meshFloats[] = {mesh.tileWidth, mesh.tileHeight};
+    if (!allFinite(cache.orig, 3) || !allFinite(mesh.orig, 3) || !allFinite(cacheFloats, 6) ||
+        !allFinite(meshFloats, 2))
+        return false;
+    const bool sizesOk = cache.width > 0 && cache.width <= 255 && cache.height > 0 && cache.height <= 255 &&
+                         cache.cs > 0.0f && cache.ch > 0.0f && cache.maxTiles > 0 && cache.maxTiles <= kMaxCacheTiles &&
+                         cache.maxObstacles > 0 && cache.maxObstacles <= kMaxObstacles && mesh.maxTiles > 0 &&
+                         mesh.maxTiles <= kMaxCacheTiles && mesh.maxPolys > 0 && mesh.tileWidth > 0.0f &&
+                         mesh.tileHeight > 0.0f;
+    return sizesOk && 32 - bitsFor(mesh.maxTiles) - bitsFor(mesh.maxPolys) >= kMinSaltBits &&
+           32 - bitsFor(cache.maxTiles) >= kMinSaltBits;
 }
 
-// A tile must hold a layer header of this format whose grid fits exactly in the rest of the bytes.
+// A tile must hold a layer header of this format whose grid fits exactly in the rest of the bytes, and whose
+// bounds are finite and in order (Detour turns them into grid cells).
 bool layerIsSane(const unsigned char* data, size_t size)
 {
     if (size < layerHeaderSize()) return false;
@@ -96,6 +127,10 @@ bool layerIsSane(const unsigned char* data, size_t size)
     if (header.width == 0 || header.height == 0 || header.minx > header.maxx || header.miny > header.maxy ||
         header.maxx >= header.width || header.maxy >= header.height)
         return false;
+    if (!allFinite(header.bmin, 3) || !allFinite(header.bmax, 3)) return false;
+    for (int i = 0; i < 3; ++i) {
+        if (header.bmin[i] > header.bmax[i]) return false;
+    }
     const size_t grid = static_cast<size_t>(header.width) * header.height;
     return size == layerHeaderSize() + grid * 3;
 }

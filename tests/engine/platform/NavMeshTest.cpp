@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -341,6 +342,36 @@ TEST_F(NavMeshTest, CorruptOrTruncatedFilesFailWithALogLine)
     std::string badMagic = good;
     badMagic[0] ^= 0x55;
     bad.push_back(badMagic);
+    // Detour's 32-bit references: tile plus polygon bits past 22 leave fewer than 10 salt bits, and past 32 wrap.
+    for (int polys : {1 << 20, 1 << 30, 0x7fffffff}) {
+        std::string bits = good;
+        NavMeshFileHeader edited;
+        std::memcpy(&edited, good.data(), sizeof(edited));
+        edited.meshParams.maxPolys = polys;
+        std::memcpy(&bits[0], &edited, sizeof(edited));
+        bad.push_back(bits);
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int field = 0; field < 3; ++field) {
+        std::string unbounded = good;
+        NavMeshFileHeader edited;
+        std::memcpy(&edited, good.data(), sizeof(edited));
+        if (field == 0) edited.meshParams.orig[0] = nan;
+        if (field == 1) edited.cacheParams.orig[2] = inf;
+        if (field == 2) edited.cacheParams.walkableRadius = inf;
+        std::memcpy(&unbounded[0], &edited, sizeof(edited));
+        bad.push_back(unbounded);
+    }
+    // Layer bounds: not finite, or minimum above maximum.
+    const size_t boundsAt = tileOffset + 4 + offsetof(dtTileCacheLayerHeader, bmin);
+    const size_t upperAt = tileOffset + 4 + offsetof(dtTileCacheLayerHeader, bmax);
+    for (const auto& edit : {std::make_pair(boundsAt, nan), std::make_pair(upperAt + 4, inf),
+                             std::make_pair(boundsAt + 8, 1e9f)}) {
+        std::string layer = good;
+        std::memcpy(&layer[edit.first], &edit.second, sizeof(float));
+        bad.push_back(layer);
+    }
 
     for (size_t i = 0; i < bad.size(); ++i) {
         const std::string path = dir.write("bad" + std::to_string(i) + ".nav", bad[i]);
