@@ -1,7 +1,23 @@
 // engine::MathUtil: the float-array kernels behind the matrix and vector types.
 #pragma once
 
+#include <cmath>
+#include <limits>
+
 namespace engine {
+
+// Truncates toward zero; out-of-range values saturate and NaN gives 0 (as ARM64's conversion instructions do)
+// instead of the language's undefined behaviour. For numbers that come from files.
+template <typename Int>
+Int truncateSaturated(double x)
+{
+    constexpr Int lowest = std::numeric_limits<Int>::min();
+    constexpr Int highest = std::numeric_limits<Int>::max();
+    if (std::isnan(x)) return 0;
+    if (x <= static_cast<double>(lowest)) return lowest;
+    if (x >= static_cast<double>(highest)) return highest;
+    return static_cast<Int>(x);
+}
 
 // Matrices are 16 floats, column-major. Every kernel reads all inputs before writing,
 // so dst may be one of the inputs.

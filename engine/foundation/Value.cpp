@@ -1,5 +1,7 @@
 #include "engine/foundation/Value.h"
 
+#include "engine/foundation/MathUtil.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -21,18 +23,6 @@ namespace {
 // Narrowing a double to float relies on IEEE rounding (too large becomes infinity).
 static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559,
               "IEEE floating point expected");
-
-// Truncates toward zero; out-of-range values saturate and NaN gives 0 (as ARM64's conversion
-// instructions do) instead of the language's undefined behaviour.
-template <typename Int>
-Int truncateSaturated(double x) {
-    constexpr Int lowest = std::numeric_limits<Int>::min();
-    constexpr Int highest = std::numeric_limits<Int>::max();
-    if (std::isnan(x)) return 0;
-    if (x <= static_cast<double>(lowest)) return lowest;
-    if (x >= static_cast<double>(highest)) return highest;
-    return static_cast<Int>(x);
-}
 
 // atoi is undefined for out-of-range text; strtol cut to 32 bits is what the C library's atoi does anyway.
 int textToInt(const std::string& text) {

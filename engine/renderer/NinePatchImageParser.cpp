@@ -2,6 +2,9 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Image.h"
+#include "engine/foundation/MathUtil.h"
+
+#include <algorithm>
 
 #include <cstdint>
 
@@ -47,33 +50,43 @@ void NinePatchImageParser::setSpriteFrameInfo(Image* image, const Rect& frame, b
     _isRotated = rotated;
 }
 
-int NinePatchImageParser::alphaAt(int x, int y) const
+int NinePatchImageParser::alphaAt(int64_t x, int64_t y) const
 {
     if (_image == nullptr || _image->getData() == nullptr) return 0;
     if (x < 0 || y < 0 || x >= _image->getWidth() || y >= _image->getHeight()) return 0;
     const AlphaLayout layout = alphaLayoutOf(_image->getRenderFormat());
     if (layout.bytesPerPixel == 0) return 0;
-    const int64_t offset = (int64_t(y) * _image->getWidth() + x) * layout.bytesPerPixel + layout.alphaOffset;
+    const int64_t offset = (y * _image->getWidth() + x) * layout.bytesPerPixel + layout.alphaOffset;
     if (offset >= _image->getDataLen()) return 0;
     return _image->getData()[offset];
 }
 
 namespace {
 
+// Frames come from data files: huge, infinite or NaN coordinates saturate instead of converting out of range.
+int toInt(float value)
+{
+    return truncateSaturated<int>(static_cast<double>(value));
+}
+
 // Walks one marker line; the position just past the line counts as transparent (nothing beyond it is read).
+// Positions outside the image read as transparent, so only the part of the line inside the image is walked.
 template <typename AlphaOf>
-void scanRun(int length, AlphaOf alphaOf, int& start, int& end)
+void scanRun(int64_t from, int length, int imageSide, AlphaOf alphaOf, int& start, int& end)
 {
     start = 0;
     end = 0;
-    int last = length > 0 ? alphaOf(0) : 0;
-    for (int i = 0; i <= length; ++i) {
-        const int alpha = i < length ? alphaOf(i) : 0;
+    if (length <= 0) return;
+    const int64_t first = std::clamp<int64_t>(-from, 0, length);
+    const int64_t stop = std::clamp<int64_t>(static_cast<int64_t>(imageSide) - from, first, length);
+    int last = first == 0 && stop > 0 ? alphaOf(0) : 0;
+    for (int64_t i = first; i <= stop; ++i) {
+        const int alpha = i < stop ? alphaOf(i) : 0;
         if (alpha != last) {
             if (alpha != 0) {
-                start = i;
+                start = static_cast<int>(i);
             } else {
-                end = i;
+                end = static_cast<int>(i);
                 return;
             }
         }
@@ -85,22 +98,24 @@ void scanRun(int length, AlphaOf alphaOf, int& start, int& end)
 
 NinePatchImageParser::Run NinePatchImageParser::parseHorizontalMargin() const
 {
-    const int x = static_cast<int>(_imageFrame.origin.x);
-    const int y = static_cast<int>(_imageFrame.origin.y);
-    const int length = static_cast<int>(_isRotated ? _imageFrame.size.height : _imageFrame.size.width);
+    const int64_t x = toInt(_imageFrame.origin.x);
+    const int64_t y = toInt(_imageFrame.origin.y);
+    const int length = toInt(_isRotated ? _imageFrame.size.height : _imageFrame.size.width);
+    const int side = _image != nullptr ? _image->getWidth() : 0;
     Run run;
-    scanRun(length, [&](int i) { return alphaAt(x + i, y); }, run.start, run.end);
+    scanRun(x, length, side, [&](int64_t i) { return alphaAt(x + i, y); }, run.start, run.end);
     return run;
 }
 
 NinePatchImageParser::Run NinePatchImageParser::parseVerticalMargin() const
 {
-    int x = static_cast<int>(_imageFrame.origin.x);
-    if (_isRotated) x += static_cast<int>(_imageFrame.size.height) - 1;
-    const int y = static_cast<int>(_imageFrame.origin.y);
-    const int length = static_cast<int>(_isRotated ? _imageFrame.size.width : _imageFrame.size.height);
+    int64_t x = toInt(_imageFrame.origin.x);
+    if (_isRotated) x += static_cast<int64_t>(toInt(_imageFrame.size.height)) - 1;
+    const int64_t y = toInt(_imageFrame.origin.y);
+    const int length = toInt(_isRotated ? _imageFrame.size.width : _imageFrame.size.height);
+    const int side = _image != nullptr ? _image->getHeight() : 0;
     Run run;
-    scanRun(length, [&](int i) { return alphaAt(x, y + i); }, run.start, run.end);
+    scanRun(y, length, side, [&](int64_t i) { return alphaAt(x, y + i); }, run.start, run.end);
     return run;
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/foundation/Geometry.h"
 
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -35,7 +36,7 @@ private:
     Run parseHorizontalMargin() const;
     Run parseVerticalMargin() const;
     // Alpha of a pixel; 0 outside the image or for formats without alpha.
-    int alphaAt(int x, int y) const;
+    int alphaAt(int64_t x, int64_t y) const;
 
     Image* _image = nullptr;
     Rect _imageFrame;

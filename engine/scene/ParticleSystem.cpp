@@ -5,6 +5,7 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Image.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/MathUtil.h"
 #include "engine/foundation/ZipUtils.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
@@ -190,7 +191,7 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
     _duration = floatFor(dictionary, "duration");
     // Named configurations store the source factor as a float.
     const int blendSource = _configName.empty() ? intFor(dictionary, "blendFuncSource")
-                                                : static_cast<int>(floatFor(dictionary, "blendFuncSource"));
+                                                : truncateSaturated<int>(floatFor(dictionary, "blendFuncSource"));
     _blendFunc.src = static_cast<std::uint32_t>(blendSource);
     _blendFunc.dst = static_cast<std::uint32_t>(intFor(dictionary, "blendFuncDestination"));
     _startColor = colorFor(dictionary, "startColor");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -99,6 +100,40 @@ TEST(NinePatchParser, RunReachingTheFrameEdgeEndsThereWithoutReadingPastIt)
     marked.markRow(0, 5, 7);
     marked.markColumn(0, 2, 5);
     expectRect(parseWhole(marked, 8, 6), Rect(5, 2, 3, 4));
+}
+
+// Frames come from sprite-sheet files: sizes past int, infinities and NaN must neither convert out of range
+// nor make the scan walk billions of positions past the image.
+TEST(NinePatchParser, HugeInfiniteOrNanFramesStayWithinTheImage)
+{
+    MarkedImage marked(16, 12);
+    marked.markRow(0, 5, 9);
+    marked.markColumn(0, 3, 6);
+    engine::Image* image = marked.decode();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        Rect frame;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {Rect(0, 0, 1e30f, 1e30f), Rect(5, 3, 5, 4)},
+        {Rect(0, 0, 2e9f, 2e9f), Rect(5, 3, 5, 4)},
+        {Rect(0, 0, inf, inf), Rect(5, 3, 5, 4)},
+        {Rect(0, 0, nan, nan), Rect(0, 0, 0, 0)},
+        {Rect(nan, nan, 16, 12), Rect(5, 3, 5, 4)},
+        {Rect(-inf, -inf, inf, inf), Rect(0, 0, 0, 0)},
+        {Rect(2e9f, 2e9f, 2e9f, 2e9f), Rect(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        const NinePatchImageParser parser(image, c.frame, false);
+        expectRect(parser.parseCapInset(), c.expected);
+    }
+    const NinePatchImageParser rotated(image, Rect(3e9f, -3e9f, inf, 1e30f), true);
+    const Rect insets = rotated.parseCapInset();
+    EXPECT_EQ(insets.size.width, 0.0f);
+    EXPECT_EQ(insets.size.height, 0.0f);
+    image->release();
 }
 
 TEST(NinePatchParser, FrameInsideALargerImageIsReadRelativeToItself)

@@ -10,6 +10,9 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -218,6 +221,34 @@ TEST_F(ParticleSystemTest, RadiusDictionaryReadsIntegersOnlyForNamedConfiguratio
         // Absent key: flipped reads 1; gravity keys are not read in radius mode.
         EXPECT_EQ(system->getYCoordFlipped(), 1);
         EXPECT_FLOAT_EQ(system->getEmissionRate(), 5.0f);
+    }
+}
+
+// Named configurations store the source factor as a float: values past int saturate instead of converting
+// out of range, as Value::asInt does for the destination factor.
+TEST_F(ParticleSystemTest, HugeBlendFactorsSaturate)
+{
+    struct Case {
+        Value source;
+        Value destination;
+        std::uint32_t src;
+        std::uint32_t dst;
+    } cases[] = {
+        {Value(1e20f), Value(1e20), 0x7FFFFFFFu, 0x7FFFFFFFu},
+        {Value(-1e20f), Value(-1e20), 0x80000000u, 0x80000000u},
+        {Value(std::numeric_limits<float>::quiet_NaN()), Value(std::numeric_limits<double>::infinity()), 0u,
+         0x7FFFFFFFu},
+        {Value(770.9f), Value(771.2), 770u, 771u},
+    };
+    for (const Case& c : cases) {
+        ValueMap dictionary = gravityDictionary();
+        dictionary["configName"] = Value("named");
+        dictionary["blendFuncSource"] = c.source;
+        dictionary["blendFuncDestination"] = c.destination;
+        ParticleSystemQuad* system = ParticleSystemQuad::create(dictionary);
+        ASSERT_NE(system, nullptr);
+        EXPECT_EQ(system->getBlendFunc().src, c.src) << c.source.getDescription();
+        EXPECT_EQ(system->getBlendFunc().dst, c.dst) << c.destination.getDescription();
     }
 }
 
