@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -125,6 +126,8 @@ public:
     void commandTouchSubCommandTap(int fd, const std::string& args);
     void commandTouchSubCommandSwipe(int fd, const std::string& args);
     void commandUpload(int fd);
+    // The next touch id, from the console's own generator.
+    intptr_t nextTouchId();
     void commandVersion(int fd, const std::string& args);
 
 private:
@@ -142,7 +145,9 @@ private:
     mutable std::mutex _debugStringsMutex;
     std::vector<std::string> _debugStrings;
     intptr_t _touchId = 0;
-    // The writable folder uploads go to, taken at this console's first upload.
+    // Touch ids come from a generator of the console's own: the process-wide rand() is not reseeded.
+    std::minstd_rand _touchIds{std::random_device{}()};
+    // The writable folder, taken at this console's first upload; uploads go to its upload folder.
     std::string _writablePath;
 };
 

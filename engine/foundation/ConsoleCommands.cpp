@@ -15,6 +15,7 @@
 #include "engine/scene/Scene.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,7 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <sstream>
 
 namespace engine {
@@ -34,6 +34,11 @@ namespace {
 // longer distance, so outside input must not be able to ask for an unbounded number of them.
 constexpr float kMaxTouchCoordinate = 65536.0f;
 constexpr size_t kUploadNameSize = 512;
+// Uploads land in a folder of their own, so they can never replace the game's own files (saves, settings).
+constexpr const char* kUploadFolder = "uploads/";
+constexpr int64_t kMaxUploadBytes = 16 * 1024 * 1024;
+// Design resolutions past the largest texture side make no sense and are refused.
+constexpr int kMaxDesignSide = 16384;
 
 void post(std::function<void()> job)
 {
@@ -46,6 +51,65 @@ bool isForbiddenNameCharacter(char c)
 {
     return std::strchr(":/\\?%*<>\"|\r\n\t", c) != nullptr && c != '\0';
 }
+
+// Reads one line of the connection in blocks, never past its newline (the block is peeked first), so what
+// follows the line stays for the console's command loop.
+class LineReader {
+public:
+    explicit LineReader(int fd) : _fd(fd) {}
+    // The line's next byte; false at its end.
+    bool next(char& c)
+    {
+        if (_ended) return false;
+        if (_pos == _size && !fill()) {
+            _ended = true;
+            return false;
+        }
+        c = _buffer[_pos++];
+        if (c == '\n') {
+            _ended = _newline = true;
+            return false;
+        }
+        return true;
+    }
+    // Reads and drops the rest of the line.
+    void skip()
+    {
+        char c = 0;
+        while (next(c)) {
+        }
+    }
+    // Whether a newline ended the line (rather than the end of input or an error).
+    bool endedByNewline() const { return _newline; }
+
+private:
+    bool fill()
+    {
+        ssize_t peeked = 0;
+        do {
+            peeked = recv(_fd, _buffer, sizeof(_buffer), MSG_PEEK);
+        } while (peeked < 0 && errno == EINTR);
+        if (peeked <= 0) return false;
+        const void* newline = std::memchr(_buffer, '\n', static_cast<size_t>(peeked));
+        const size_t take =
+            newline != nullptr ? static_cast<size_t>(static_cast<const char*>(newline) - _buffer) + 1 : size_t(peeked);
+        ssize_t got = 0;
+        do {
+            got = recv(_fd, _buffer, take, 0);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) return false;
+        _size = static_cast<size_t>(got);
+        _pos = 0;
+        return true;
+    }
+
+    int _fd;
+    char _buffer[4096];
+    size_t _size = 0;
+    size_t _pos = 0;
+    bool _ended = false;
+    bool _newline = false;
+};
 
 void touchEvent(void (GLView::*handler)(int, const intptr_t[], const float[], const float[]), intptr_t id, float x,
                 float y)
@@ -291,6 +355,10 @@ void Console::commandResolution(int, const std::string& args)
         engine::log("Console: resolution policy %d is not known", policy);
         return;
     }
+    if (width < 0 || height < 0 || width > kMaxDesignSide || height > kMaxDesignSide) {
+        engine::log("Console: resolution %d x %d is out of range (0 to %d)", width, height, kMaxDesignSide);
+        return;
+    }
     post([width, height, policy]() {
         GLView* view = Director::getInstance()->getOpenGLView();
         if (view == nullptr) return;
@@ -346,8 +414,7 @@ void Console::commandTouchSubCommandTap(int fd, const std::string& args)
         printToConsole(fd, "touch: invalid arguments.\n");
         return;
     }
-    srand(static_cast<unsigned>(time(nullptr)));
-    _touchId = rand();
+    _touchId = nextTouchId();
     const float x = values[0];
     const float y = values[1];
     post([this, x, y]() {
@@ -367,8 +434,7 @@ void Console::commandTouchSubCommandSwipe(int fd, const std::string& args)
     const float y1 = values[1];
     const float x2 = values[2];
     const float y2 = values[3];
-    srand(static_cast<unsigned>(time(nullptr)));
-    _touchId = rand();
+    _touchId = nextTouchId();
 
     post([this, x1, y1]() { touchEvent(&GLView::handleTouchesBegin, _touchId, x1, y1); });
 
@@ -393,50 +459,73 @@ void Console::commandTouchSubCommandSwipe(int fd, const std::string& args)
     post([this, x2, y2]() { touchEvent(&GLView::handleTouchesEnd, _touchId, x2, y2); });
 }
 
+intptr_t Console::nextTouchId()
+{
+    return std::uniform_int_distribution<intptr_t>(0, RAND_MAX)(_touchIds);
+}
+
 void Console::commandUpload(int fd)
 {
+    LineReader line(fd);
     char name[kUploadNameSize] = {};
     size_t length = 0;
-    for (size_t reads = 0; reads < kUploadNameSize - 1; ++reads) {
-        char c = 0;
-        const ssize_t n = recv(fd, &c, 1, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0 || c == ' ') break;
-        if (c == '\0' || isForbiddenNameCharacter(c)) {
+    char c = 0;
+    while (length < kUploadNameSize - 1 && line.next(c) && c != ' ') {
+        // A leading dot would name the folder itself, its parent, or a hidden or temporary file.
+        if (c == '\0' || isForbiddenNameCharacter(c) || (length == 0 && c == '.')) {
             printToConsole(fd, "upload: invalid file name!\n");
+            line.skip();
             return;
         }
         name[length++] = c;
     }
-    // "." and ".." name the writable folder and its parent, never a file inside the folder.
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
-        printToConsole(fd, "upload: invalid file name!\n");
-        return;
-    }
 
     if (_writablePath.empty()) _writablePath = FileUtils::getInstance()->getWritablePath();
-    const std::string path = FileUtils::getInstance()->getSuitableFOpen(_writablePath + name);
-    // A link planted in the writable folder is not followed out of it.
-    const int fileFd = length == 0 ? -1 : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const std::string folder = _writablePath + kUploadFolder;
+    ::mkdir(folder.c_str(), 0700);
+    std::string tempPath = FileUtils::getInstance()->getSuitableFOpen(folder + ".upload-XXXXXX");
+    const int fileFd = length == 0 ? -1 : ::mkostemp(&tempPath[0], O_CLOEXEC);
     FILE* file = fileFd >= 0 ? fdopen(fileFd, "wb") : nullptr;
     if (file == nullptr) {
-        if (fileFd >= 0) close(fileFd);
+        if (fileFd >= 0) {
+            close(fileFd);
+            ::unlink(tempPath.c_str());
+        }
         printToConsole(fd, "can't create file!\n");
+        line.skip();
         return;
     }
 
-    for (;;) {
-        char group[4];
-        bool more = false;
-        readBytes(fd, group, sizeof(group), &more);
-        if (!more) break;
+    // Groups of 4 base64 characters; a trailing shorter group is dropped.
+    int64_t total = 0;
+    bool ok = true;
+    char group[4];
+    size_t filled = 0;
+    while (ok && line.next(c)) {
+        group[filled++] = c;
+        if (filled < sizeof(group)) continue;
+        filled = 0;
         unsigned char* decoded = nullptr;
-        const int decodedLength =
-            base64Decode(reinterpret_cast<const unsigned char*>(group), sizeof(group), &decoded);
-        if (decodedLength >= 1) std::fwrite(decoded, 1, static_cast<size_t>(decodedLength), file);
+        const int decodedLength = base64Decode(reinterpret_cast<const unsigned char*>(group), sizeof(group), &decoded);
+        if (decodedLength >= 1) {
+            total += decodedLength;
+            ok = total <= kMaxUploadBytes &&
+                 std::fwrite(decoded, 1, static_cast<size_t>(decodedLength), file) == static_cast<size_t>(decodedLength);
+        }
         std::free(decoded);
     }
-    std::fclose(file);
+    ok = ok && std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;
+    ok = std::fclose(file) == 0 && ok;
+    // Only a whole upload replaces the file: one cut off by the end of the connection is dropped.
+    const std::string path = FileUtils::getInstance()->getSuitableFOpen(folder + name);
+    if (ok && line.endedByNewline() && std::rename(tempPath.c_str(), path.c_str()) == 0) return;
+    ::unlink(tempPath.c_str());
+    if (total > kMaxUploadBytes) {
+        printToConsole(fd, "upload: file too large!\n");
+        line.skip();
+    } else if (line.endedByNewline()) {
+        printToConsole(fd, "can't create file!\n");
+    }
 }
 
 void Console::commandVersion(int fd, const std::string&) { printToConsole(fd, "%s\n", engineVersion()); }

@@ -16,7 +16,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -223,6 +226,16 @@ TEST_F(ConsoleTest, ResolutionReportAndChange)
     console->parseCommand(conn.console, "resolution 100 100 99");
     runPosted();
     EXPECT_EQ(director->getOpenGLView()->getDesignResolutionSize().width, 800.0f);
+    // Negative and huge sizes are refused with a log line.
+    for (const char* line : {"resolution -800 600 2", "resolution 800 -1 2", "resolution 100000 600 2",
+                             "resolution 800 16385 2"}) {
+        bqtest::CaptureStdout capture;
+        console->parseCommand(conn.console, line);
+        runPosted();
+        EXPECT_NE(capture.finish().find("out of range"), std::string::npos) << line;
+        EXPECT_EQ(director->getOpenGLView()->getDesignResolutionSize().width, 800.0f) << line;
+        EXPECT_EQ(director->getOpenGLView()->getDesignResolutionSize().height, 600.0f) << line;
+    }
 }
 
 TEST_F(ConsoleTest, HelpListsEveryCommandWithAlignedTabs)
@@ -295,6 +308,23 @@ TEST_F(ConsoleTest, TapBeginsAndEndsOneTouch)
     }
 }
 
+// The game's own random draws go through rand(): a tap or swipe must not reseed it.
+TEST_F(ConsoleTest, TouchesLeaveTheProcessRandomSequenceAlone)
+{
+    attachView();
+    std::srand(7);
+    const int first = std::rand();
+    const int second = std::rand();
+    std::srand(7);
+    EXPECT_EQ(std::rand(), first);
+    console->parseCommand(conn.console, "touch tap 1 2");
+    console->parseCommand(conn.console, "touch swipe 0 0 3 0");
+    EXPECT_EQ(std::rand(), second);
+    const intptr_t id = console->getTouchId();
+    EXPECT_GE(id, 0);
+    EXPECT_LE(id, RAND_MAX);
+}
+
 TEST_F(ConsoleTest, SwipeMovesOnePointPerStep)
 {
     RecordingGLView* view = attachView();
@@ -346,43 +376,109 @@ protected:
         FileUtils::getInstance()->setWritablePath(writable());
     }
     std::string writable() const { return dir.path() + "writable/"; }
+    std::string uploads() const { return writable() + "uploads/"; }
+    // File names in a folder, sorted; empty when it does not exist.
+    static std::vector<std::string> filesIn(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        if (!std::filesystem::exists(folder)) return names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     bqtest::TempDir dir;
 };
 
-TEST_F(ConsoleUploadTest, WritesTheDecodedBytesUnderTheWritablePath)
+TEST_F(ConsoleUploadTest, WritesTheDecodedBytesIntoTheUploadFolder)
 {
     conn.write("hello.bin aGVsbG8h\n");
     console->parseCommand(conn.console, "upload");
     EXPECT_EQ(conn.reply(), "");
-    EXPECT_EQ(bqtest::TempDir::read(writable() + "hello.bin"), "hello!");
+    EXPECT_EQ(bqtest::TempDir::read(uploads() + "hello.bin"), "hello!");
+    EXPECT_EQ(filesIn(uploads()), std::vector<std::string>{"hello.bin"});
 }
 
-TEST_F(ConsoleUploadTest, RefusesNamesThatLeaveTheWritableFolder)
+// The game's own files in the writable folder (the user-defaults store, saves) cannot be replaced.
+TEST_F(ConsoleUploadTest, CannotReplaceTheGamesFiles)
+{
+    const std::string store = dir.write("writable/UserDefault.plist", "<plist><dict/></plist>");
+    conn.write("UserDefault.plist YWJj\n");
+    console->parseCommand(conn.console, "upload");
+    EXPECT_EQ(bqtest::TempDir::read(store), "<plist><dict/></plist>");
+    EXPECT_EQ(bqtest::TempDir::read(uploads() + "UserDefault.plist"), "abc");
+}
+
+TEST_F(ConsoleUploadTest, RefusedNamesConsumeTheWholeLine)
 {
     const ReplyCase cases[] = {
         {"../escape.bin aGVsbG8h\n", "upload: invalid file name!\n"},
         {"sub\\x aGVsbG8h\n", "upload: invalid file name!\n"},
+        {"sub/x aGVsbG8h\n", "upload: invalid file name!\n"},
         {".. aGVsbG8h\n", "upload: invalid file name!\n"},
         {". aGVsbG8h\n", "upload: invalid file name!\n"},
+        {".hidden aGVsbG8h\n", "upload: invalid file name!\n"},
         {" aGVsbG8h\n", "can't create file!\n"},
     };
     for (const ReplyCase& c : cases) {
         Connection fresh;
-        fresh.write(c.line);
+        fresh.write(std::string(c.line) + "version\n");
         console->parseCommand(fresh.console, "upload");
         EXPECT_EQ(fresh.reply(), c.reply) << c.line;
+        // The rest of the refused line is gone; the next command is still there.
+        char rest[64] = {};
+        EXPECT_EQ(recv(fresh.console, rest, sizeof(rest) - 1, MSG_DONTWAIT), 8) << c.line;
+        EXPECT_STREQ(rest, "version\n") << c.line;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "escape.bin"));
+    EXPECT_TRUE(filesIn(uploads()).empty());
 }
 
-TEST_F(ConsoleUploadTest, DoesNotWriteThroughALinkOutOfTheFolder)
+TEST_F(ConsoleUploadTest, ReplacesALinkInsteadOfWritingThroughIt)
 {
     const std::string outside = dir.write("outside.txt", "keep");
-    std::filesystem::create_symlink(outside, writable() + "link");
+    std::filesystem::create_directories(uploads());
+    std::filesystem::create_symlink(outside, uploads() + "link");
     conn.write("link aGVsbG8h\n");
     console->parseCommand(conn.console, "upload");
-    EXPECT_EQ(conn.reply(), "can't create file!\n");
+    EXPECT_EQ(conn.reply(), "");
     EXPECT_EQ(bqtest::TempDir::read(outside), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(uploads() + "link"));
+    EXPECT_EQ(bqtest::TempDir::read(uploads() + "link"), "hello!");
+}
+
+// Written to a temporary file and renamed: a cut-off upload leaves the old file as it was and no debris.
+TEST_F(ConsoleUploadTest, AnUploadCutOffByTheConnectionLeavesTheOldFile)
+{
+    dir.write("writable/uploads/level.plist", "old");
+    conn.write("level.plist aGVsbG8h");
+    shutdown(conn.peer, SHUT_WR);
+    console->parseCommand(conn.console, "upload");
+    EXPECT_EQ(bqtest::TempDir::read(uploads() + "level.plist"), "old");
+    EXPECT_EQ(filesIn(uploads()), std::vector<std::string>{"level.plist"});
+}
+
+TEST_F(ConsoleUploadTest, UploadsPastTheSizeCapAreRefused)
+{
+    // 16 MiB and 3 bytes: one group past the cap.
+    const std::string text = std::string((16 * 1024 * 1024 / 3 + 1) * 4, 'A');
+    std::thread writer([this, &text] {
+        conn.write("big.bin " + text + "\nversion\n");
+    });
+    console->parseCommand(conn.console, "upload");
+    writer.join();
+    EXPECT_EQ(conn.reply(), "upload: file too large!\n");
+    EXPECT_TRUE(filesIn(uploads()).empty());
+    char rest[64] = {};
+    EXPECT_EQ(recv(conn.console, rest, sizeof(rest) - 1, MSG_DONTWAIT), 8);
+    const std::string exact = std::string(16 * 1024 * 1024 / 3 * 4, 'A');
+    Connection fits;
+    std::thread fitsWriter([&fits, &exact] { fits.write("fits.bin " + exact + "\n"); });
+    console->parseCommand(fits.console, "upload");
+    fitsWriter.join();
+    EXPECT_EQ(fits.reply(), "");
+    EXPECT_EQ(std::filesystem::file_size(uploads() + "fits.bin"), 16u * 1024 * 1024 / 3 * 3);
 }
 
 // ---- helpers
