@@ -9,6 +9,7 @@
 #include "engine/platform/NavMeshObstacle.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "tests/engine/platform/NavMeshFixtures.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/GLTest.h"
 #include "tests/support/TempDir.h"
@@ -31,112 +32,6 @@ namespace engine {
 
 namespace {
 
-constexpr float kCellSize = 0.3f;
-constexpr float kCellHeight = 0.2f;
-constexpr int kTileSize = 48;
-
-struct StoreCompressor : public dtTileCacheCompressor {
-    int maxCompressedSize(const int bufferSize) override { return bufferSize; }
-    dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed, const int,
-                      int* compressedSize) override
-    {
-        std::memcpy(compressed, buffer, static_cast<size_t>(bufferSize));
-        *compressedSize = bufferSize;
-        return DT_SUCCESS;
-    }
-    dtStatus decompress(const unsigned char*, const int, unsigned char*, const int, int*) override
-    {
-        return DT_FAILURE;
-    }
-};
-
-template <typename T>
-void append(std::string* out, const T& value)
-{
-    out->append(reinterpret_cast<const char*>(&value), sizeof(value));
-}
-
-// A flat 10 x 10 floor at y = 0 as one tile-cache tile, rasterised by Recast.
-std::string buildFloorFile()
-{
-    rcContext ctx(false);
-    const int border = 2 + 3;
-    const float orig[3] = {0.0f, -1.0f, 0.0f};
-    const int size = kTileSize + 2 * border;
-    const float bmin[3] = {-border * kCellSize, -1.0f, -border * kCellSize};
-    const float bmax[3] = {(kTileSize + border) * kCellSize, 1.0f, (kTileSize + border) * kCellSize};
-    const float verts[] = {0, 0, 0, 0, 0, 10, 10, 0, 10, 10, 0, 0};
-    const int tris[] = {0, 1, 2, 0, 2, 3};
-    unsigned char areas[2] = {0, 0};
-    rcHeightfield* hf = rcAllocHeightfield();
-    rcCompactHeightfield* chf = rcAllocCompactHeightfield();
-    rcHeightfieldLayerSet* layers = rcAllocHeightfieldLayerSet();
-    EXPECT_TRUE(rcCreateHeightfield(&ctx, *hf, size, size, bmin, bmax, kCellSize, kCellHeight));
-    rcMarkWalkableTriangles(&ctx, 45.0f, verts, 4, tris, 2, areas);
-    EXPECT_TRUE(rcRasterizeTriangles(&ctx, verts, 4, tris, areas, 2, *hf, 4));
-    EXPECT_TRUE(rcBuildCompactHeightfield(&ctx, 10, 4, *hf, *chf));
-    EXPECT_TRUE(rcErodeWalkableArea(&ctx, 2, *chf));
-    EXPECT_TRUE(rcBuildHeightfieldLayers(&ctx, *chf, border, 10, *layers));
-
-    std::string tiles;
-    StoreCompressor compressor;
-    for (int i = 0; i < layers->nlayers; ++i) {
-        const rcHeightfieldLayer& layer = layers->layers[i];
-        dtTileCacheLayerHeader header;
-        header.magic = DT_TILECACHE_MAGIC;
-        header.version = DT_TILECACHE_VERSION;
-        header.tx = 0;
-        header.ty = 0;
-        header.tlayer = i;
-        std::memcpy(header.bmin, layer.bmin, sizeof(header.bmin));
-        std::memcpy(header.bmax, layer.bmax, sizeof(header.bmax));
-        header.width = static_cast<unsigned char>(layer.width);
-        header.height = static_cast<unsigned char>(layer.height);
-        header.minx = static_cast<unsigned char>(layer.minx);
-        header.maxx = static_cast<unsigned char>(layer.maxx);
-        header.miny = static_cast<unsigned char>(layer.miny);
-        header.maxy = static_cast<unsigned char>(layer.maxy);
-        header.hmin = static_cast<unsigned short>(layer.hmin);
-        header.hmax = static_cast<unsigned short>(layer.hmax);
-        unsigned char* data = nullptr;
-        int dataSize = 0;
-        EXPECT_TRUE(dtStatusSucceed(
-            dtBuildTileCacheLayer(&compressor, &header, layer.heights, layer.areas, layer.cons, &data, &dataSize)));
-        append(&tiles, dataSize);
-        tiles.append(reinterpret_cast<const char*>(data), static_cast<size_t>(dataSize));
-        dtFree(data);
-    }
-    NavMeshFileHeader file;
-    std::memset(&file, 0, sizeof(file));
-    file.magic = NavMeshFileHeader::kMagic;
-    file.version = NavMeshFileHeader::kVersion;
-    file.tileCount = layers->nlayers;
-    std::memcpy(file.meshParams.orig, orig, sizeof(orig));
-    file.meshParams.tileWidth = kTileSize * kCellSize;
-    file.meshParams.tileHeight = kTileSize * kCellSize;
-    file.meshParams.maxTiles = 16;
-    file.meshParams.maxPolys = 1 << 10;
-    std::memcpy(file.cacheParams.orig, orig, sizeof(orig));
-    file.cacheParams.cs = kCellSize;
-    file.cacheParams.ch = kCellHeight;
-    file.cacheParams.width = kTileSize;
-    file.cacheParams.height = kTileSize;
-    file.cacheParams.walkableHeight = 2.0f;
-    file.cacheParams.walkableRadius = 0.6f;
-    file.cacheParams.walkableClimb = 0.9f;
-    file.cacheParams.maxSimplificationError = 1.3f;
-    file.cacheParams.maxTiles = 16;
-    file.cacheParams.maxObstacles = 16;
-    EXPECT_EQ(1, layers->nlayers);
-    rcFreeHeightfieldLayerSet(layers);
-    rcFreeCompactHeightfield(chf);
-    rcFreeHeightField(hf);
-
-    std::string bytes;
-    append(&bytes, file);
-    return bytes + tiles;
-}
-
 float distance(const Vec3& a, const Vec3& b)
 {
     const Vec3 d = a - b;
@@ -149,7 +44,7 @@ protected:
 
     NavMesh* loadFloor(const std::string& geom = "")
     {
-        const std::string nav = dir.write("floor.nav", buildFloorFile());
+        const std::string nav = dir.write("floor.nav", bqtest::buildFloorNavFile());
         return NavMesh::create(nav, geom.empty() ? "" : dir.write("floor.gset", geom));
     }
 
@@ -300,7 +195,7 @@ TEST_F(NavMeshTest, MissingFilesFailWithALogLine)
 {
     bqtest::CaptureStdout capture;
     EXPECT_EQ(nullptr, NavMesh::create(dir.file("missing.nav"), ""));
-    const std::string nav = dir.write("floor.nav", buildFloorFile());
+    const std::string nav = dir.write("floor.nav", bqtest::buildFloorNavFile());
     EXPECT_EQ(nullptr, NavMesh::create(nav, dir.file("missing.gset")));
     const std::string out = capture.finish();
     EXPECT_NE(std::string::npos, out.find("cannot read navigation file"));
@@ -309,7 +204,7 @@ TEST_F(NavMeshTest, MissingFilesFailWithALogLine)
 
 TEST_F(NavMeshTest, CorruptOrTruncatedFilesFailWithALogLine)
 {
-    const std::string good = buildFloorFile();
+    const std::string good = bqtest::buildFloorNavFile();
     NavMeshFileHeader header;
     std::memcpy(&header, good.data(), sizeof(header));
     const size_t tileOffset = sizeof(header);
@@ -441,7 +336,7 @@ protected:
 
 TEST_F(NavMeshSceneTest, DebugDrawDrawsLinesAndTrianglesOnlyWhenEnabled)
 {
-    NavMesh* mesh = NavMesh::create(dir.write("floor.nav", buildFloorFile()), dir.write("floor.gset",
+    NavMesh* mesh = NavMesh::create(dir.write("floor.nav", bqtest::buildFloorNavFile()), dir.write("floor.gset",
                                     "c 1 0 1 8 0 8 0.5 1 0 1\n"));
     ASSERT_NE(nullptr, mesh);
     Node* root = Node::create();
@@ -492,7 +387,7 @@ TEST_F(NavMeshSceneTest, StepPhysicsAndNavigationAdvancesTheCrowd)
     Scene* scene = Scene::create();
     ASSERT_NE(nullptr, scene);
     scene->stepPhysicsAndNavigation(0.1f); // nothing attached: nothing happens
-    NavMesh* mesh = NavMesh::create(dir.write("floor.nav", buildFloorFile()), "");
+    NavMesh* mesh = NavMesh::create(dir.write("floor.nav", bqtest::buildFloorNavFile()), "");
     ASSERT_NE(nullptr, mesh);
     scene->setNavMesh(mesh);
     EXPECT_EQ(mesh, scene->getNavMesh());
