@@ -7,17 +7,12 @@
 #include "engine/renderer/BatchCommand.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GroupCommand.h"
+#include "engine/renderer/MeshCommand.h"
 #include "engine/renderer/PrimitiveCommand.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/TrianglesCommand.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
-
-// Mesh commands join later; until then a mesh command only flushes the triangles.
-#if __has_include("engine/renderer/MeshCommand.h")
-#include "engine/renderer/MeshCommand.h"
-#define ENGINE_RENDERER_HAS_MESH 1
-#endif
 
 #include <GLES2/gl2ext.h>
 
@@ -353,10 +348,9 @@ void Renderer::processTrianglesCommand(TrianglesCommand* command)
     appendTriangles(command);
 }
 
-void Renderer::processMeshCommand([[maybe_unused]] RenderCommand* renderCommand)
+void Renderer::processMeshCommand(RenderCommand* renderCommand)
 {
     flush2D();
-#ifdef ENGINE_RENDERER_HAS_MESH
     auto* command = static_cast<MeshCommand*>(renderCommand);
     if (!command->isSkipBatching() && _lastBatchedMeshCommand != nullptr &&
         _lastBatchedMeshCommand->getMaterialID() == command->getMaterialID()) {
@@ -371,7 +365,6 @@ void Renderer::processMeshCommand([[maybe_unused]] RenderCommand* renderCommand)
     command->preBatchDraw();
     command->batchDraw();
     _lastBatchedMeshCommand = command;
-#endif
 }
 
 void Renderer::flush()
@@ -384,9 +377,7 @@ void Renderer::flush2D() { drawBatchedTriangles(); }
 
 void Renderer::flush3D()
 {
-#ifdef ENGINE_RENDERER_HAS_MESH
     if (_lastBatchedMeshCommand != nullptr) _lastBatchedMeshCommand->postBatchDraw();
-#endif
     _lastBatchedMeshCommand = nullptr;
 }
 
