@@ -33,7 +33,8 @@ public:
     bool isBinary() const { return _isBinary; }
     bool valid() const { return _valid; }
     std::uint64_t top() const { return _valid ? _top : kNoObject; }
-    // libplist aborts on a string or key holding a zero character, so such lists are refused before parsing.
+    // libplist aborts on a string or key holding a zero character, so such lists are refused before parsing,
+    // and so are lists whose objects lie where the scan cannot follow libplist.
     bool hasStringWithZero() const;
     // True when the object is a 32-bit real; its value goes to out.
     bool floatAt(std::uint64_t index, float& out) const;
@@ -117,14 +118,28 @@ bool BinaryObjects::hasStringWithZero() const
 {
     for (std::uint64_t index = 0; index < _count; ++index) {
         std::uint64_t pos = 0;
-        std::uint64_t count = 0;
-        if (!objectOffset(index, pos)) continue;
+        // libplist parses objects at any offset, the header included, where this scan could miss a string:
+        // offsets outside the object area are refused.
+        if (!objectOffset(index, pos)) return true;
         const unsigned kind = _bytes[pos] >> 4;
         // 5: one byte per character, 6: two, 7: one (UTF-8).
-        if ((kind != 5 && kind != 6 && kind != 7) || !readCount(pos, count)) continue;
+        if (kind != 5 && kind != 6 && kind != 7) continue;
+        // libplist bounds a string by the end of the data, not by the offset table: so is this scan. A count
+        // that cannot be read is refused too.
+        std::uint64_t count = _bytes[pos] & 0x0F;
+        ++pos;
+        if (count == 0x0F) {
+            if (pos >= _size || (_bytes[pos] & 0xF0) != 0x10) return true;
+            const unsigned width = 1u << (_bytes[pos] & 0x0F);
+            ++pos;
+            if (width > 8 || pos + width > _size) return true;
+            count = readBigEndian(pos, width);
+            pos += width;
+        }
         const std::uint64_t width = kind == 6 ? 2 : 1;
-        if (count > (_tableOffset - pos) / width) continue;
-        for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t available = (_size - pos) / width;
+        const std::uint64_t scanned = count < available ? count : available;
+        for (std::uint64_t i = 0; i < scanned; ++i) {
             if (_bytes[pos + i * width] == 0 && _bytes[pos + i * width + width - 1] == 0) return true;
         }
     }

@@ -227,6 +227,21 @@ TEST(PropertyListTest, XmlListWithAZeroByteIsRefusedWithALogLine)
     }
 }
 
+// libplist follows offsets into the header, where a string with a zero character would abort it.
+TEST(PropertyListTest, BinaryListWithAnObjectOutsideTheObjectAreaIsRefused)
+{
+    std::string binary = toBinary("<plist><dict><key>k</key><string>ab</string></dict></plist>");
+    ASSERT_EQ(PropertyList::readValueMap(binary.data(), binary.size()).size(), 1u);
+    const size_t trailer = binary.size() - 32;
+    const size_t offsetSize = static_cast<unsigned char>(binary[trailer + 6]);
+    size_t table = 0;
+    for (int i = 0; i < 8; ++i) table = table << 8 | static_cast<unsigned char>(binary[trailer + 24 + i]);
+    // The last object's offset now points at the header's "list00".
+    const size_t count = static_cast<unsigned char>(binary[trailer + 15]);
+    binary[table + (count - 1) * offsetSize + offsetSize - 1] = 2;
+    EXPECT_TRUE(PropertyList::readValueMap(binary.data(), binary.size()).empty());
+}
+
 TEST(PropertyListTest, VectorReaderTakesOnlyAnArrayRoot)
 {
     const std::string arrayRoot = "<plist><array><integer>1</integer><string>b</string></array></plist>";
