@@ -116,6 +116,32 @@ bool paramsAreSane(const NavMeshFileHeader& header)
            32 - bitsFor(cache.maxTiles) >= kMinSaltBits;
 }
 
+// Detour walks a region's outline along the connection bits of its cells and trusts them: a bit that points out
+// of the grid, to a cell without area, or to a neighbour that does not connect back, makes it read outside the
+// layer or divide by zero. Recast only writes connections that hold both ways between walkable cells.
+bool connectionsAreSane(const dtTileCacheLayerHeader& header, const unsigned char* areas, const unsigned char* cons)
+{
+    static const int dx[4] = {-1, 0, 1, 0};
+    static const int dy[4] = {0, 1, 0, -1};
+    const int w = header.width;
+    const int h = header.height;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int index = x + y * w;
+            for (int dir = 0; dir < 4; ++dir) {
+                if ((cons[index] & (1 << dir)) == 0) continue;
+                const int nx = x + dx[dir];
+                const int ny = y + dy[dir];
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h) return false;
+                const int neighbour = nx + ny * w;
+                if (areas[index] == DT_TILECACHE_NULL_AREA || areas[neighbour] == DT_TILECACHE_NULL_AREA) return false;
+                if ((cons[neighbour] & (1 << ((dir + 2) & 3))) == 0) return false;
+            }
+        }
+    }
+    return true;
+}
+
 // A tile must hold a layer header of this format whose grid fits exactly in the rest of the bytes, and whose
 // bounds are finite and in order (Detour turns them into grid cells).
 bool layerIsSane(const unsigned char* data, size_t size)
@@ -132,7 +158,8 @@ bool layerIsSane(const unsigned char* data, size_t size)
         if (header.bmin[i] > header.bmax[i]) return false;
     }
     const size_t grid = static_cast<size_t>(header.width) * header.height;
-    return size == layerHeaderSize() + grid * 3;
+    if (size != layerHeaderSize() + grid * 3) return false;
+    return connectionsAreSane(header, data + layerHeaderSize() + grid, data + layerHeaderSize() + grid * 2);
 }
 
 unsigned int obstacleColor(unsigned char state)

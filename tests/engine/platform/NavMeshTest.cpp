@@ -268,6 +268,19 @@ TEST_F(NavMeshTest, CorruptOrTruncatedFilesFailWithALogLine)
         bad.push_back(layer);
     }
 
+    // Layer connections Detour trusts: one out of the grid, one the neighbour does not return.
+    const size_t gridAt = tileOffset + 4 + ((sizeof(dtTileCacheLayerHeader) + 3) & ~size_t(3));
+    dtTileCacheLayerHeader layerHeader;
+    std::memcpy(&layerHeader, &good[tileOffset + 4], sizeof(layerHeader));
+    const size_t cells = size_t(layerHeader.width) * layerHeader.height;
+    std::string outOfGrid = good;
+    outOfGrid[gridAt + 2 * cells] = char(outOfGrid[gridAt + 2 * cells] | 0x01);
+    bad.push_back(outOfGrid);
+    std::string oneWay = good;
+    oneWay[gridAt + 2 * cells] = char(oneWay[gridAt + 2 * cells] | 0x04);
+    oneWay[gridAt + 2 * cells + 1] = char(oneWay[gridAt + 2 * cells + 1] & ~0x01);
+    bad.push_back(oneWay);
+
     for (size_t i = 0; i < bad.size(); ++i) {
         const std::string path = dir.write("bad" + std::to_string(i) + ".nav", bad[i]);
         bqtest::CaptureStdout capture;
