@@ -38,17 +38,11 @@ MeshCommand::~MeshCommand()
 void MeshCommand::init(float globalOrder, Material* material, GLuint vertexBuffer, GLuint indexBuffer,
                        GLenum primitive, GLenum indexFormat, int64_t indexCount, const Mat4& modelView, uint32_t flags)
 {
-    RenderCommand::init(globalOrder, modelView, static_cast<int>(flags));
+    initGeometry(globalOrder, vertexBuffer, indexBuffer, primitive, indexFormat, indexCount, modelView, flags);
     _material = material;
     _programState = nullptr;
     _stateBlock = nullptr;
     _textureID = 0;
-    _vertexBuffer = vertexBuffer;
-    _indexBuffer = indexBuffer;
-    _primitive = primitive;
-    _indexFormat = indexFormat;
-    _indexCount = indexCount;
-    _modelView = modelView;
     const uint64_t address = reinterpret_cast<uintptr_t>(material);
     _materialID = hashRecord(&address, sizeof(address));
 }
@@ -57,21 +51,27 @@ void MeshCommand::init(float globalOrder, GLuint textureID, GLProgramState* prog
                        RenderState::StateBlock* stateBlock, GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive,
                        GLenum indexFormat, int64_t indexCount, const Mat4& modelView, uint32_t flags)
 {
-    RenderCommand::init(globalOrder, modelView, static_cast<int>(flags));
+    initGeometry(globalOrder, vertexBuffer, indexBuffer, primitive, indexFormat, indexCount, modelView, flags);
     _material = nullptr;
     _programState = programState;
     _stateBlock = stateBlock;
     _textureID = textureID;
+    // A batch draws with the first command's vertex array: the buffers are part of the material.
+    const uint64_t record[5] = {reinterpret_cast<uintptr_t>(programState), reinterpret_cast<uintptr_t>(stateBlock),
+                                textureID, vertexBuffer, indexBuffer};
+    _materialID = hashRecord(record, sizeof(record));
+}
+
+void MeshCommand::initGeometry(float globalOrder, GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive,
+                               GLenum indexFormat, int64_t indexCount, const Mat4& modelView, uint32_t flags)
+{
+    RenderCommand::init(globalOrder, modelView, static_cast<int>(flags));
     _vertexBuffer = vertexBuffer;
     _indexBuffer = indexBuffer;
     _primitive = primitive;
     _indexFormat = indexFormat;
     _indexCount = indexCount;
     _modelView = modelView;
-    // A batch draws with the first command's vertex array: the buffers are part of the material.
-    const uint64_t record[5] = {reinterpret_cast<uintptr_t>(programState), reinterpret_cast<uintptr_t>(stateBlock),
-                                textureID, vertexBuffer, indexBuffer};
-    _materialID = hashRecord(record, sizeof(record));
 }
 
 void MeshCommand::preBatchDraw()

@@ -48,6 +48,8 @@ public:
     void releaseVAO();
 
 private:
+    void initGeometry(float globalOrder, GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive, GLenum indexFormat,
+                      int64_t indexCount, const Mat4& modelView, uint32_t flags);
     void applyRenderState();
     // One draw of the indices, counted in the renderer's statistics.
     void drawElements();
