@@ -16,6 +16,7 @@
 #include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQLocalization.h"
 #include "game/app/BQRandom.h"
+#include "game/gameplay/BQExoSkeletonCache.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/progress/BQGameAnalytics.h"
 #include "game/progress/BQGameCampaign.h"
@@ -104,6 +105,7 @@ void GameTest::resetGameSingletons()
     BQGameCampaign::destroyInstance();
     BQGameProgress::destroyInstance();
     BQGameSave::destroyInstance();
+    BQExoSkeletonCache::destroyInstance();
     BQClock::destroyInstance();
     BQRandom::destroyInstance();
     engine::FileUtils::destroyInstance();
