@@ -10,11 +10,18 @@
 #include "game/app/bqDataPath.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace engine {
+class Animate;
+class Animation;
+class DrawNode;
+class FiniteTimeAction;
 class Node;
+class Sequence;
+class Spawn;
 class Sprite;
 }
 
@@ -53,6 +60,51 @@ public:
     // the entry offset when asked.
     static void addBezierMovementLemniscate(float duration, bool withEntry, const engine::Vec2& entryOffset,
                                             const engine::Vec2& size, engine::Node* node);
+
+    // --- Animation files, frame sequences and action helpers ---
+
+    // Loads an animation file (frame animations into the animation cache, a skeletal file into the
+    // skeletal cache), records its map in the settings store's animationFiles, then loads its includes.
+    static void loadAnimationFile(const std::string& file);
+    // Reads the file again and removes what loading it created, then unloads its includes.
+    static void unloadAnimationFile(const std::string& file);
+    static void loadFrameAnimations(const engine::ValueMap& animations);
+    static void unloadFrameAnimations(const engine::ValueMap& animations);
+    // The file name cut before "_animations.plist" (the whole name when it does not occur).
+    static std::string getSkeletalAnimationName(const std::string& file);
+    // Reads the skeletal asset and caches it under the name; false (nothing cached) when it is refused.
+    static bool loadSkeletalAnimation(const engine::ValueMap& file, const std::string& name);
+
+    // Frames prefix_NNNN.png numbered fromIndex upward, |toIndex - fromIndex| + 1 of them, 0.033 s each;
+    // frames missing from the sprite-frame cache are left out, logged.
+    static engine::Animation* createFrameSequenceAnimation(const std::string& prefix, int fromIndex, int toIndex);
+    // One frame sequence per layer L = layerStart..layerEnd, of the prefix followed by L.
+    static std::vector<engine::Animation*> createLayeredAnimations(const std::string& prefix, int layerStart,
+                                                                   int layerEnd, int fromIndex, int toIndex);
+    // The cached animations name + n for n = first..last; null where one is missing.
+    static std::vector<engine::Animation*> getAnimations(const std::string& name, int first, int last);
+    // A copy whose frames (copies) start at the given index and wrap around; 0 picks a random phase.
+    static engine::Animation* cloneAnimationFromFrame(engine::Animation* animation, int start);
+    static void setSpriteFrameFromAnimation(engine::Sprite* sprite, engine::Animation* animation, int frameIndex);
+    // Retain (or release) every non-null element of every inner list once.
+    static void retainFrameLists(const std::vector<std::vector<engine::Animation*>>& lists);
+    static void releaseFrameLists(const std::vector<std::vector<engine::Animation*>>& lists);
+
+    // Null when no animation of that name is cached.
+    static engine::Animate* createAnimate(const std::string& animationName);
+    static engine::Sequence* sequenceWithCallback(engine::FiniteTimeAction* action,
+                                                  const std::function<void()>& callback);
+    // The action then A, alongside a delay then B.
+    static engine::Spawn* spawnWithDelayedCallback(engine::FiniteTimeAction* action,
+                                                   const std::function<void()>& callbackA,
+                                                   const std::function<void()>& callbackB, float delay);
+    static engine::Sequence* delayedCallback(const std::function<void()>& callback, float seconds);
+    // A filled rectangle from (0, 0) to the far corner, placed at the position.
+    static engine::DrawNode* createDebugRect(const engine::Vec2& position, const engine::Vec2& farCorner,
+                                             const engine::RGBAFloatColor& color);
+    // The same, removing itself after the given time; the caller adds it to a parent.
+    static engine::DrawNode* showDebugRect(const engine::Vec2& position, const engine::Vec2& farCorner,
+                                           const engine::RGBAFloatColor& color, float seconds);
 
     // --- Random numbers, all drawn from BQRandom (the gameplay stream unless told) ---
 
