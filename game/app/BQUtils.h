@@ -133,6 +133,8 @@ public:
     // The value under key, or the null value (reading 0, false or ""); unlike the map's subscript it never
     // adds the key to the map it reads.
     static const engine::Value& getValue(const engine::ValueMap& map, const std::string& key);
+    // The key holds a value that is not null.
+    static bool hasValue(const engine::ValueMap& map, const std::string& key);
     // "x" and "y" are required: a missing one is logged and reads 0.
     static engine::Vec2 getVec2(const engine::ValueMap& map);
     // "r", "g", "b", optional, each the low 8 bits of its integer.

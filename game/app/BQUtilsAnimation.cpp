@@ -31,17 +31,6 @@ namespace {
 constexpr float kFrameDelay = 0.033f;
 const char* const kSkeletalSuffix = "_animations.plist";
 
-const Value& valueAt(const ValueMap& map, const char* key)
-{
-    const auto it = map.find(key);
-    return it == map.end() ? Value::Null : it->second;
-}
-
-bool isPresent(const ValueMap& map, const char* key)
-{
-    return valueAt(map, key).getType() != Value::Type::NONE;
-}
-
 // "%s%d": a layer's prefix, or a layer's animation name.
 std::string withNumber(const std::string& text, int number)
 {
@@ -60,12 +49,12 @@ struct FrameEntry {
 FrameEntry readEntry(const ValueMap& entry)
 {
     FrameEntry read;
-    read.prefix = valueAt(entry, "prefix").asString();
-    read.fromIndex = valueAt(entry, "fromIndex").asInt();
-    read.toIndex = valueAt(entry, "toIndex").asInt();
-    read.layered = isPresent(entry, "layerStart") && isPresent(entry, "layerEnd");
-    read.layerStart = valueAt(entry, "layerStart").asInt();
-    read.layerEnd = valueAt(entry, "layerEnd").asInt();
+    read.prefix = BQUtils::getValue(entry, "prefix").asString();
+    read.fromIndex = BQUtils::getValue(entry, "fromIndex").asInt();
+    read.toIndex = BQUtils::getValue(entry, "toIndex").asInt();
+    read.layered = BQUtils::hasValue(entry, "layerStart") && BQUtils::hasValue(entry, "layerEnd");
+    read.layerStart = BQUtils::getValue(entry, "layerStart").asInt();
+    read.layerEnd = BQUtils::getValue(entry, "layerEnd").asInt();
     return read;
 }
 
@@ -86,18 +75,18 @@ Animation* createSingleFrameAnimation(const std::string& name)
 // sound it names when the frame shows.
 void applySoundEvents(Animation* animation, const ValueMap& entry, const std::string& name)
 {
-    const Value& sounds = valueAt(entry, "sounds");
+    const Value& sounds = BQUtils::getValue(entry, "sounds");
     if (sounds.getType() != Value::Type::VECTOR) return;
     const auto& frames = animation->getFrames();
     for (const Value& event : sounds.asValueVector()) {
         const ValueMap& description = event.asValueMap();
-        const int frame = valueAt(description, "frame").asInt();
+        const int frame = BQUtils::getValue(description, "frame").asInt();
         if (frame < 0 || frame >= static_cast<int>(frames.size())) {
             engine::log("ERROR: animation %s: sound event at frame %d outside its %d frames, skipped", name.c_str(),
                         frame, static_cast<int>(frames.size()));
             continue;
         }
-        frames.at(frame)->setUserInfo(valueAt(description, "config").asValueMap());
+        frames.at(frame)->setUserInfo(BQUtils::getValue(description, "config").asValueMap());
     }
 }
 
@@ -132,7 +121,7 @@ void loadFrameAnimation(const std::string& name, const ValueMap& entry)
 
 const ValueMap* includesOf(const ValueMap& file)
 {
-    const Value& includes = valueAt(file, "includes");
+    const Value& includes = BQUtils::getValue(file, "includes");
     return includes.getType() == Value::Type::MAP ? &includes.asValueMap() : nullptr;
 }
 
@@ -170,10 +159,10 @@ void loadAnimationFileInChain(const std::string& file, std::vector<std::string>&
         return;
     }
     BQGameSettings::getInstance()->animationFiles[file] = Value(map);
-    if (isPresent(map, "parts")) {
+    if (BQUtils::hasValue(map, "parts")) {
         BQUtils::loadSkeletalAnimation(map, BQUtils::getSkeletalAnimationName(file));
     } else {
-        BQUtils::loadFrameAnimations(valueAt(map, "animations").asValueMap());
+        BQUtils::loadFrameAnimations(BQUtils::getValue(map, "animations").asValueMap());
     }
     if (const ValueMap* includes = includesOf(map)) {
         for (const auto& include : *includes) loadAnimationFileInChain(include.first, chain);
@@ -189,10 +178,10 @@ void unloadAnimationFileInChain(const std::string& file, std::vector<std::string
         chain.pop_back();
         return;
     }
-    if (isPresent(map, "parts")) {
+    if (BQUtils::hasValue(map, "parts")) {
         BQExoSkeletonCache::getInstance()->removeAsset(BQUtils::getSkeletalAnimationName(file));
     } else {
-        BQUtils::unloadFrameAnimations(valueAt(map, "animations").asValueMap());
+        BQUtils::unloadFrameAnimations(BQUtils::getValue(map, "animations").asValueMap());
     }
     if (const ValueMap* includes = includesOf(map)) {
         for (const auto& include : *includes) unloadAnimationFileInChain(include.first, chain);

@@ -66,6 +66,11 @@ const Value& BQUtils::getValue(const ValueMap& map, const std::string& key)
     return it == map.end() ? Value::Null : it->second;
 }
 
+bool BQUtils::hasValue(const ValueMap& map, const std::string& key)
+{
+    return getValue(map, key).getType() != Value::Type::NONE;
+}
+
 engine::Vec2 BQUtils::getVec2(const ValueMap& map)
 {
     return engine::Vec2(required(map, "x", "getVec2").asFloat(), required(map, "y", "getVec2").asFloat());

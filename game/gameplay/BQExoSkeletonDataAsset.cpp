@@ -4,6 +4,7 @@
 #include "engine/scene/PolygonInfo.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "game/app/BQUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,16 +18,10 @@ using engine::Vec3;
 
 namespace {
 
-const Value& valueAt(const ValueMap& map, const char* key)
-{
-    const auto it = map.find(key);
-    return it == map.end() ? Value::Null : it->second;
-}
-
 // The list under key; null when the entry is absent or not a list.
 const ValueVector* listAt(const ValueMap& map, const char* key)
 {
-    const Value& value = valueAt(map, key);
+    const Value& value = BQUtils::getValue(map, key);
     return value.getType() == Value::Type::VECTOR ? &value.asValueVector() : nullptr;
 }
 
@@ -39,7 +34,7 @@ const ValueVector* matrixAt(const ValueMap& map)
 
 bool readPart(engine::Sprite* scratch, const ValueMap& entry, float scale, BQExoSkeletonPart& part)
 {
-    part.name = valueAt(entry, "name").asString() + ".png";
+    part.name = BQUtils::getValue(entry, "name").asString() + ".png";
     engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(part.name);
     if (frame == nullptr) {
         // The scratch sprite would keep the previous part's frame and draw it in this one's place.
@@ -52,7 +47,7 @@ bool readPart(engine::Sprite* scratch, const ValueMap& entry, float scale, BQExo
         engine::log("ERROR: skeleton part frame %s is not a plain rectangular frame", part.name.c_str());
         return false;
     }
-    const Vec3 offset(valueAt(entry, "offsetX").asFloat(), -valueAt(entry, "offsetY").asFloat(), 0.0f);
+    const Vec3 offset(BQUtils::getValue(entry, "offsetX").asFloat(), -BQUtils::getValue(entry, "offsetY").asFloat(), 0.0f);
     const engine::Size size = scratch->getContentSize();
     const Vec3 base(offset.x - size.width / (2.0f * scale), offset.y - size.height / (2.0f * scale), offset.z);
     for (int i = 0; i < polygon.triangles.vertCount; ++i) {
@@ -72,11 +67,11 @@ BQExoSkeletonAnimationFrame* readFrame(const ValueMap& entry, const std::unorder
 {
     BQExoSkeletonAnimationFrame* frame = BQExoSkeletonAnimationFrame::create();
     if (frame == nullptr) return nullptr;
-    frame->duration = valueAt(entry, "duration").asFloat();
+    frame->duration = BQUtils::getValue(entry, "duration").asFloat();
     if (const ValueVector* parts = listAt(entry, "parts")) {
         for (const Value& element : *parts) {
             const ValueMap& part = element.asValueMap();
-            const std::string name = valueAt(part, "name").asString() + ".png";
+            const std::string name = BQUtils::getValue(part, "name").asString() + ".png";
             const auto found = partIndex.find(name);
             const ValueVector* matrix = matrixAt(part);
             if (found == partIndex.end() || matrix == nullptr) {
@@ -87,7 +82,7 @@ BQExoSkeletonAnimationFrame* readFrame(const ValueMap& entry, const std::unorder
             }
             frame->partIndices.push_back(found->second);
             frame->matrices.push_back(BQExoSkeletonDataAsset::matrixFromFile(*matrix));
-            frame->alphas.push_back(BQExoSkeletonDataAsset::alphaFromFile(valueAt(part, "alpha")));
+            frame->alphas.push_back(BQExoSkeletonDataAsset::alphaFromFile(BQUtils::getValue(part, "alpha")));
         }
     }
     if (const ValueVector* events = listAt(entry, "events")) {
@@ -97,7 +92,7 @@ BQExoSkeletonAnimationFrame* readFrame(const ValueMap& entry, const std::unorder
         for (const Value& element : *points) {
             const ValueMap& point = element.asValueMap();
             BQExoSkeletonAttachPointFrame attach;
-            attach.name = valueAt(point, "name").asString();
+            attach.name = BQUtils::getValue(point, "name").asString();
             const ValueVector* matrix = matrixAt(point);
             if (matrix == nullptr) {
                 engine::log("ERROR: skeleton animation %s: attach point %s has no six-number matrix, skipped",
@@ -105,8 +100,8 @@ BQExoSkeletonAnimationFrame* readFrame(const ValueMap& entry, const std::unorder
                 continue;
             }
             attach.matrix = BQExoSkeletonDataAsset::matrixFromFile(*matrix);
-            attach.alpha = BQExoSkeletonDataAsset::alphaFromFile(valueAt(point, "alpha"));
-            attach.index = valueAt(point, "index").asInt();
+            attach.alpha = BQExoSkeletonDataAsset::alphaFromFile(BQUtils::getValue(point, "alpha"));
+            attach.index = BQUtils::getValue(point, "index").asInt();
             frame->attachPoints.push_back(attach);
         }
     }
@@ -141,7 +136,7 @@ int BQExoSkeletonDataAsset::alphaFromFile(const Value& value)
 
 bool BQExoSkeletonDataAsset::loadFromValueMap(const ValueMap& map)
 {
-    const float scale = valueAt(map, "partScaleCompensation").asFloat();
+    const float scale = BQUtils::getValue(map, "partScaleCompensation").asFloat();
     const ValueVector* partList = listAt(map, "parts");
     const ValueVector* animationList = listAt(map, "animations");
     if (scale == 0.0f || !std::isfinite(scale) || partList == nullptr || animationList == nullptr) {
@@ -167,7 +162,7 @@ bool BQExoSkeletonDataAsset::loadFromValueMap(const ValueMap& map)
         const ValueMap& description = entry.asValueMap();
         BQExoSkeletonAnimation* animation = BQExoSkeletonAnimation::create();
         if (animation == nullptr) return false;
-        animation->name = valueAt(description, "name").asString();
+        animation->name = BQUtils::getValue(description, "name").asString();
         if (const ValueVector* frames = listAt(description, "frames")) {
             for (const Value& frameEntry : *frames) {
                 BQExoSkeletonAnimationFrame* frame = readFrame(frameEntry.asValueMap(), partIndex, animation->name);

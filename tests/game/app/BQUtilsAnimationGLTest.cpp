@@ -80,7 +80,7 @@ std::vector<std::string> sequence(const std::string& prefix, int from, int to)
     return names;
 }
 
-class BQUtilsAnimationTest : public bqtest::GameGLTest {
+class BQUtilsAnimationGLTest : public bqtest::GameGLTest {
 protected:
     void SetUp() override
     {
@@ -97,7 +97,7 @@ protected:
     static Animation* cached(const std::string& name) { return AnimationCache::getInstance()->getAnimation(name); }
 };
 
-TEST_F(BQUtilsAnimationTest, FrameSequencesCountFromTheFirstIndexUpward)
+TEST_F(BQUtilsAnimationGLTest, FrameSequencesCountFromTheFirstIndexUpward)
 {
     struct Case {
         int from;
@@ -119,7 +119,7 @@ TEST_F(BQUtilsAnimationTest, FrameSequencesCountFromTheFirstIndexUpward)
     EXPECT_NEAR(BQUtils::createFrameSequenceAnimation("hero_walk", 1, 12)->getDuration(), 0.396f, 1e-6);
 }
 
-TEST_F(BQUtilsAnimationTest, MissingFramesAreLeftOutAndAnAnimationWithoutFramesIsNotCached)
+TEST_F(BQUtilsAnimationGLTest, MissingFramesAreLeftOutAndAnAnimationWithoutFramesIsNotCached)
 {
     bqtest::CaptureStdout capture;
     BQUtils::loadFrameAnimations({{"walk", entry("hero_walk", 12, 15)}, {"ghost", entry("ghost", 1, 3)}});
@@ -131,7 +131,7 @@ TEST_F(BQUtilsAnimationTest, MissingFramesAreLeftOutAndAnAnimationWithoutFramesI
     EXPECT_NE(log.find("ERROR: animation ghost has no frames, not cached"), std::string::npos) << log;
 }
 
-TEST_F(BQUtilsAnimationTest, EntriesBuildSingleFrameSequenceAndLayeredAnimationsWithSoundEvents)
+TEST_F(BQUtilsAnimationGLTest, EntriesBuildSingleFrameSequenceAndLayeredAnimationsWithSoundEvents)
 {
     ValueMap walk = entry("hero_walk", 1, 12).asValueMap();
     walk["sounds"] = Value(ValueVector{soundEvent(0, "step"), soundEvent(11, "step_last"), soundEvent(12, "beyond")});
@@ -164,7 +164,7 @@ TEST_F(BQUtilsAnimationTest, EntriesBuildSingleFrameSequenceAndLayeredAnimations
     }
 }
 
-TEST_F(BQUtilsAnimationTest, FilesAreRecordedLoadTheirIncludesAndUnloadWhatTheyCreated)
+TEST_F(BQUtilsAnimationGLTest, FilesAreRecordedLoadTheirIncludesAndUnloadWhatTheyCreated)
 {
     ValueMap layered = entry("P", 1, 2).asValueMap();
     layered["layerStart"] = Value(1);
@@ -191,7 +191,7 @@ TEST_F(BQUtilsAnimationTest, FilesAreRecordedLoadTheirIncludesAndUnloadWhatTheyC
     EXPECT_EQ(files.count("hero_animations.plist"), 1u) << "the table keeps its entry";
 }
 
-TEST_F(BQUtilsAnimationTest, IncludeLoopsAreCutButRepeatedIncludesLoadAgain)
+TEST_F(BQUtilsAnimationGLTest, IncludeLoopsAreCutButRepeatedIncludesLoadAgain)
 {
     writeAssetPlist("a.plist", {{"animations", Value(ValueMap{{"a", entry("idle", 0, 0)}})},
                                 {"includes", includes({"b.plist", "c.plist"})}});
@@ -216,7 +216,7 @@ TEST_F(BQUtilsAnimationTest, IncludeLoopsAreCutButRepeatedIncludesLoadAgain)
     for (const char* name : {"a", "b", "c", "d"}) EXPECT_EQ(cached(name), nullptr) << name;
 }
 
-TEST_F(BQUtilsAnimationTest, SkeletalFilesGoToTheSkeletalCacheUnderTheirName)
+TEST_F(BQUtilsAnimationGLTest, SkeletalFilesGoToTheSkeletalCacheUnderTheirName)
 {
     EXPECT_EQ(BQUtils::getSkeletalAnimationName("boss_animations.plist"), "boss");
     EXPECT_EQ(BQUtils::getSkeletalAnimationName("boss.plist"), "boss.plist");
@@ -249,7 +249,7 @@ TEST_F(BQUtilsAnimationTest, SkeletalFilesGoToTheSkeletalCacheUnderTheirName)
     EXPECT_EQ(BQExoSkeletonCache::getInstance()->getAsset("broken"), nullptr);
 }
 
-TEST_F(BQUtilsAnimationTest, ClonesRotateTheirFramesToTheStart)
+TEST_F(BQUtilsAnimationGLTest, ClonesRotateTheirFramesToTheStart)
 {
     Animation* four = BQUtils::createFrameSequenceAnimation("hero_walk", 1, 4);
     EXPECT_EQ(frameNames(BQUtils::cloneAnimationFromFrame(four, 5)),
@@ -280,7 +280,7 @@ TEST_F(BQUtilsAnimationTest, ClonesRotateTheirFramesToTheStart)
     EXPECT_NE(capture.finish().find("ERROR: "), std::string::npos);
 }
 
-TEST_F(BQUtilsAnimationTest, LookupsAndFrameHelpers)
+TEST_F(BQUtilsAnimationGLTest, LookupsAndFrameHelpers)
 {
     BQUtils::loadFrameAnimations({{"run1", entry("hero_walk", 1, 2)}, {"run3", entry("hero_walk", 3, 4)}});
     const std::vector<Animation*> runs = BQUtils::getAnimations("run", 1, 3);
@@ -311,7 +311,7 @@ TEST_F(BQUtilsAnimationTest, LookupsAndFrameHelpers)
     EXPECT_EQ(cached("run1")->getReferenceCount(), before);
 }
 
-TEST_F(BQUtilsAnimationTest, ActionHelpersCallBackInOrderAndTheDebugRectRemovesItself)
+TEST_F(BQUtilsAnimationGLTest, ActionHelpersCallBackInOrderAndTheDebugRectRemovesItself)
 {
     engine::Node* parent = engine::Node::create();
     parent->onEnter();

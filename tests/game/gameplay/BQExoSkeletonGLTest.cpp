@@ -72,7 +72,7 @@ Vec3 apply(const Mat4& m, float x, float y)
     return out;
 }
 
-class BQExoSkeletonTest : public bqtest::GameGLTest {
+class BQExoSkeletonGLTest : public bqtest::GameGLTest {
 protected:
     void SetUp() override
     {
@@ -93,7 +93,7 @@ protected:
     }
 };
 
-TEST_F(BQExoSkeletonTest, AlphaIsScaledTo255AndClamped)
+TEST_F(BQExoSkeletonGLTest, AlphaIsScaledTo255AndClamped)
 {
     struct Case {
         Value value;
@@ -114,7 +114,7 @@ TEST_F(BQExoSkeletonTest, AlphaIsScaledTo255AndClamped)
     EXPECT_EQ(asset->getAnimations().at(0)->frames.at(0)->alphas, (std::vector<int>{255, 127}));
 }
 
-TEST_F(BQExoSkeletonTest, FileMatricesAreYDownAndBecomeYUp)
+TEST_F(BQExoSkeletonGLTest, FileMatricesAreYDownAndBecomeYUp)
 {
     const Mat4 moved = BQExoSkeletonDataAsset::matrixFromFile(matrix({1, 0, 0, 1, 10, 20}).asValueVector());
     const Vec3 origin = apply(moved, 0, 0);
@@ -129,7 +129,7 @@ TEST_F(BQExoSkeletonTest, FileMatricesAreYDownAndBecomeYUp)
     EXPECT_TRUE(std::equal(std::begin(longer.m), std::end(longer.m), std::begin(moved.m)));
 }
 
-TEST_F(BQExoSkeletonTest, PartQuadsAreScaledByTheCompensationAndCentredOnTheOffset)
+TEST_F(BQExoSkeletonGLTest, PartQuadsAreScaledByTheCompensationAndCentredOnTheOffset)
 {
     BQExoSkeletonDataAsset* asset =
         load(skeleton({part("torso", 10, 5), part("arm")}, {animation("idle", {frame(0.1f, {drawn("torso")})})}, 2.0f));
@@ -159,7 +159,7 @@ TEST_F(BQExoSkeletonTest, PartQuadsAreScaledByTheCompensationAndCentredOnTheOffs
     EXPECT_NE(asset->getTexture(), nullptr);
 }
 
-TEST_F(BQExoSkeletonTest, FramesKeepPartOrderEventsSortedAttachPointsAndDurations)
+TEST_F(BQExoSkeletonGLTest, FramesKeepPartOrderEventsSortedAttachPointsAndDurations)
 {
     BQExoSkeletonDataAsset* asset = load(skeleton(
         {part("torso"), part("arm"), part("head")},
@@ -189,7 +189,7 @@ TEST_F(BQExoSkeletonTest, FramesKeepPartOrderEventsSortedAttachPointsAndDuration
     EXPECT_EQ(asset->findAnimationIndex("walk"), -1);
 }
 
-TEST_F(BQExoSkeletonTest, FilesItCannotDrawAreRefusedWithAnError)
+TEST_F(BQExoSkeletonGLTest, FilesItCannotDrawAreRefusedWithAnError)
 {
     struct Case {
         const char* label;
@@ -215,7 +215,7 @@ TEST_F(BQExoSkeletonTest, FilesItCannotDrawAreRefusedWithAnError)
     }
 }
 
-TEST_F(BQExoSkeletonTest, ElementsItCannotDrawAreSkippedWithAnError)
+TEST_F(BQExoSkeletonGLTest, ElementsItCannotDrawAreSkippedWithAnError)
 {
     std::string log;
     BQExoSkeletonDataAsset* asset = load(
@@ -241,7 +241,7 @@ TEST_F(BQExoSkeletonTest, ElementsItCannotDrawAreSkippedWithAnError)
     }
 }
 
-TEST_F(BQExoSkeletonTest, PoseStartsAtTheFirstFrameAndKeepsItsAsset)
+TEST_F(BQExoSkeletonGLTest, PoseStartsAtTheFirstFrameAndKeepsItsAsset)
 {
     BQExoSkeletonDataAsset* asset = load(skeleton(
         {part("torso"), part("arm")},
@@ -276,7 +276,7 @@ TEST_F(BQExoSkeletonTest, PoseStartsAtTheFirstFrameAndKeepsItsAsset)
     EXPECT_NE(capture.finish().find("ERROR: "), std::string::npos);
 }
 
-TEST_F(BQExoSkeletonTest, CacheRetainsBeforeReleasingTheOldAsset)
+TEST_F(BQExoSkeletonGLTest, CacheRetainsBeforeReleasingTheOldAsset)
 {
     BQExoSkeletonCache* cache = BQExoSkeletonCache::getInstance();
     BQExoSkeletonDataAsset* first = BQExoSkeletonDataAsset::create();
