@@ -12,6 +12,7 @@
 #include "game/app/BQGameHeroes.h"
 #include "game/app/BQGamePowerUps.h"
 #include "game/app/BQGameSettings.h"
+#include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQGameUpgrades.h"
 #include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQLocalization.h"
@@ -105,6 +106,7 @@ void GameTest::resetGameSingletons()
     BQGameCampaign::destroyInstance();
     BQGameProgress::destroyInstance();
     BQGameSave::destroyInstance();
+    BQGameSoundEngine::destroyInstance();
     BQExoSkeletonCache::destroyInstance();
     BQClock::destroyInstance();
     BQRandom::destroyInstance();

@@ -1,0 +1,92 @@
+// BQGameSoundEngine: plays the game's named sounds and sound groups from "sounds.plist" on the engine's
+// audio engine, with per-file instance limits, profiles, group delays, one music channel and two mutes.
+#pragma once
+
+#include "engine/foundation/Value.h"
+#include "engine/platform/AudioEngine.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class BQGameSoundEngine {
+public:
+    // The first call reads the sound table.
+    static BQGameSoundEngine* getInstance();
+    // Stops what it started and drops the engine; the next getInstance reads the table again.
+    static void destroyInstance();
+
+    // The started effect's audio id; -1 for music, unknown names, muted effects and refused plays.
+    int playSound(const std::string& name);
+    // playSound without a result, for callbacks.
+    void playSoundForCallback(const std::string& name);
+    // Stops a live effect; other ids are ignored.
+    void stopSound(int audioID);
+    // Every live effect; the music plays on.
+    void stopAllSounds();
+    void pauseAllSounds();
+    void resumeAllSounds();
+    // The engine's volume of a live effect; 0 for any other id.
+    float getSoundVolume(int audioID);
+    void setSoundVolume(int audioID, float volume);
+
+    void stopMusic();
+    float getMusicVolume() const { return _currentMusicVolume; }
+    // Records the volume; the engine follows unless the music is muted (then it stays silent).
+    void setMusicVolume(float volume);
+
+    void toggleEffectsMute();
+    bool isEffectsMuted() const { return _effectsMuted; }
+    void toggleMusicMute();
+    bool isMusicMuted() const { return _musicMuted; }
+
+    // Preloads (or releases) the sounds whose names are the keys of a property-list file.
+    void preloadSoundList(const std::string& file);
+    void unloadSoundList(const std::string& file);
+
+    virtual bool isPreloadRequested() const { return _preloadRequested; }
+    virtual void setPreloadRequested(bool requested) { _preloadRequested = requested; }
+
+protected:
+    BQGameSoundEngine();
+    virtual ~BQGameSoundEngine();
+
+private:
+    friend class BQGameSoundEngineTestAccess;
+
+    int playGroup(const std::string& name);
+    int playEntry(const std::string& name, const std::string& profileOverride);
+    int startEffect(const std::string& path, bool loop, float volume, const engine::experimental::AudioProfile* profile);
+    void startMusic(const std::string& path, bool loop, float volume, const engine::experimental::AudioProfile* profile);
+    void keepWithinInstanceLimit(const std::string& path, int limit, int audioID);
+    void onFinish(int audioID, const std::string& path);
+    void onPreloaded();
+    const engine::experimental::AudioProfile* findProfile(const std::string& name) const;
+    // The entry's path, or "" when it has no "file".
+    std::string pathOf(const engine::ValueMap& entry) const;
+    const engine::ValueMap* soundEntry(const std::string& name) const;
+    float volumeOf(const engine::ValueMap& entry) const;
+
+    engine::ValueMap _groups;
+    engine::ValueMap _sounds;
+    std::vector<engine::experimental::AudioProfile> _profiles;
+    std::map<std::string, int> _nextSoundInGroup;
+    std::map<std::string, std::int64_t> _lastPlayOfDelayKey;
+    std::string _defaultExtension = ".caf";
+    int _musicID = engine::experimental::AudioEngine::INVALID_AUDIO_ID;
+    std::string _musicFile;
+    std::vector<std::string> _preloadedNames;
+    std::string _musicName;
+    std::vector<int> _liveEffects;
+    float _storedMusicVolume = 0.0f;
+    float _currentMusicVolume = 0.0f;
+    bool _musicMuted = false;
+    bool _effectsMuted = false;
+    int _preloadedCount = 0;
+    bool _preloadRequested = false;
+    std::map<std::string, std::vector<int>> _instancesPerFile;
+    // Callbacks of the audio engine can outlive this object (destroyInstance): they hold it weakly.
+    std::shared_ptr<BQGameSoundEngine*> _self;
+};
