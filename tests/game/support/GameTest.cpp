@@ -11,6 +11,7 @@
 #include "game/app/BQGameDifficulty.h"
 #include "game/app/BQGameHeroes.h"
 #include "game/app/BQGamePowerUps.h"
+#include "game/app/BQGameResources.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQGameUpgrades.h"
@@ -107,6 +108,7 @@ void GameTest::resetGameSingletons()
     BQGameProgress::destroyInstance();
     BQGameSave::destroyInstance();
     BQGameSoundEngine::destroyInstance();
+    BQGameResources::destroyInstance();
     BQExoSkeletonCache::destroyInstance();
     BQClock::destroyInstance();
     BQRandom::destroyInstance();

@@ -1,0 +1,186 @@
+#include "game/app/BQGameAssets.h"
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Log.h"
+#include "engine/renderer/TextureCache.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "game/app/BQGameSoundEngine.h"
+#include "game/app/BQTimer.h"
+#include "game/app/BQUtils.h"
+
+#include <algorithm>
+#include <vector>
+
+using engine::Texture2D;
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+
+namespace {
+
+const ValueMap& mapAt(const ValueMap& map, const char* key)
+{
+    return BQUtils::getValue(map, key).asValueMap();
+}
+
+bool isNonEmptyMap(const Value& value)
+{
+    return value.getType() == Value::Type::MAP && !value.asValueMap().empty();
+}
+
+// A list that is its own parent, directly or further up, would recurse for ever: the chain of lists being
+// read is kept and a repeat is cut.
+ValueMap readListInChain(const std::string& file, std::vector<std::string>& chain)
+{
+    BQTimer timer;
+    timer.start();
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    ValueMap list = files->getValueMapFromFile(files->fullPathForFilename(file));
+    timer.stop();
+
+    const std::string parent = BQUtils::getValue(mapAt(list, "metadata"), "parent").asString();
+    if (parent.empty()) return list;
+    if (std::find(chain.begin(), chain.end(), parent) != chain.end()) {
+        engine::log("ERROR: asset list %s names %s as its parent again, parent cut", file.c_str(), parent.c_str());
+        return list;
+    }
+    chain.push_back(parent);
+    const ValueMap parentList = readListInChain(parent, chain);
+    chain.pop_back();
+    return mergeGameAssetsMaps(parentList, list);
+}
+
+// The dictionary under key, or null (logged) when the list has none.
+const ValueMap* groupIn(const ValueMap& dictionary, const std::string& key, const std::string& file)
+{
+    const Value& group = BQUtils::getValue(dictionary, key);
+    if (group.getType() == Value::Type::MAP) return &group.asValueMap();
+    engine::log("ERROR: asset list %s has no group %s", file.c_str(), key.c_str());
+    return nullptr;
+}
+
+void forGroupsOf(const std::string& file, const ValueVector& keys, const std::string& group,
+                 void (*action)(const ValueMap&))
+{
+    const ValueMap dictionary = readGameAssetsFile(file, group);
+    for (const Value& key : keys) {
+        if (const ValueMap* found = groupIn(dictionary, key.asString(), file)) action(*found);
+    }
+}
+
+void crumb(const char* key, const std::string& value)
+{
+    BQUtils::setCrashReportValue(key, value);
+}
+
+} // namespace
+
+ValueMap mergeGameAssetsMaps(const ValueMap& base, const ValueMap& over)
+{
+    // The child only names what it adds or changes: what only the parent has stays.
+    ValueMap merged = base;
+    for (const auto& entry : over) {
+        const Value& under = BQUtils::getValue(base, entry.first);
+        if (isNonEmptyMap(entry.second) && isNonEmptyMap(under)) {
+            merged[entry.first] = Value(mergeGameAssetsMaps(under.asValueMap(), entry.second.asValueMap()));
+        } else {
+            merged[entry.first] = entry.second;
+        }
+    }
+    return merged;
+}
+
+ValueMap readGameAssetsFile(const std::string& file, const std::string& key)
+{
+    std::vector<std::string> chain = {file};
+    ValueMap list = readListInChain(file, chain);
+    if (key.empty()) return list;
+    const ValueMap* group = groupIn(list, key, file);
+    return group != nullptr ? *group : ValueMap();
+}
+
+Texture2D::PixelFormat pixelFormatFromName(const std::string& name)
+{
+    using Format = Texture2D::PixelFormat;
+    if (name == "RGBA8888") return Format::RGBA8888;
+    if (name == "BGRA8888") return Format::BGRA8888;
+    if (name == "RGB888") return Format::RGB888;
+    if (name == "RGB565") return Format::RGB565;
+    if (name == "RGBA4444") return Format::RGBA4444;
+    if (name == "RGB5A1") return Format::RGB5A1;
+    if (name == "PVRTC4" || name == "PVRTC4A" || name == "PVRTC2" || name == "PVRTC2A") {
+        static bool logged = false;
+        if (!logged) {
+            logged = true;
+            engine::log("Asset groups: PVRTC pixel formats are loaded as RGBA8888 (the GPU has no PVRTC)");
+        }
+        return Format::RGBA8888;
+    }
+    return Format::RGBA8888;
+}
+
+void loadGameAssets(const ValueMap& group)
+{
+    for (const auto& texture : mapAt(group, "textures")) {
+        crumb("game_load_assets", "texture: " + texture.first);
+        // Left as set: later textures get the format of the last sheet loaded here.
+        Texture2D::setDefaultAlphaPixelFormat(
+            pixelFormatFromName(BQUtils::getValue(texture.second.asValueMap(), "pixelFormat").asString()));
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(texture.first);
+    }
+    crumb("game_load_assets", "animations");
+    for (const auto& animation : mapAt(group, "animations")) {
+        crumb("game_load_assets", "animation: " + animation.first);
+        BQUtils::loadAnimationFile(animation.first);
+    }
+    for (const auto& sounds : mapAt(group, "sounds")) BQGameSoundEngine::getInstance()->preloadSoundList(sounds.first);
+    crumb("game_load_assets", "finish");
+}
+
+void unloadGameAssets(const ValueMap& group)
+{
+    crumb("game_unload_assets", "texture");
+    for (const auto& texture : mapAt(group, "textures")) unloadSpriteSheet(texture.first);
+    crumb("game_unload_assets", "animations");
+    for (const auto& animation : mapAt(group, "animations")) BQUtils::unloadAnimationFile(animation.first);
+    crumb("game_unload_assets", "sounds");
+    for (const auto& sounds : mapAt(group, "sounds")) BQGameSoundEngine::getInstance()->unloadSoundList(sounds.first);
+    crumb("game_unload_assets", "finish");
+}
+
+void loadGameAssetsFromFile(const std::string& file, const std::string& key)
+{
+    loadGameAssets(readGameAssetsFile(file, key));
+}
+
+void loadGameAssetsGroupFromFile(const std::string& file, const std::string& groupKey, const std::string& group)
+{
+    forGroupsOf(file, {Value(groupKey)}, group, &loadGameAssets);
+}
+
+void loadGameAssetsKeysFromFile(const std::string& file, const ValueVector& keys, const std::string& group)
+{
+    forGroupsOf(file, keys, group, &loadGameAssets);
+}
+
+void unloadGameAssetsFromFile(const std::string& file, const std::string& key)
+{
+    unloadGameAssets(readGameAssetsFile(file, key));
+}
+
+void unloadGameAssetsGroupFromFile(const std::string& file, const std::string& groupKey, const std::string& group)
+{
+    forGroupsOf(file, {Value(groupKey)}, group, &unloadGameAssets);
+}
+
+void unloadGameAssetsKeysFromFile(const std::string& file, const ValueVector& keys, const std::string& group)
+{
+    forGroupsOf(file, keys, group, &unloadGameAssets);
+}
+
+void unloadSpriteSheet(const std::string& name)
+{
+    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(name);
+    engine::Director::getInstance()->getTextureCache()->removeTextureForKey(name.substr(0, name.find('.')) + ".png");
+}

@@ -1,0 +1,33 @@
+// The asset-group loader: asset lists (groups of sprite sheets, animation files and sound lists, a list
+// possibly extending a parent list) read, loaded and unloaded a group at a time.
+#pragma once
+
+#include "engine/foundation/Value.h"
+#include "engine/renderer/Texture2D.h"
+
+#include <string>
+
+// The list with its parents laid under it; the dictionary under key, or the whole list for an empty key.
+// A missing list reads as empty; a missing key as empty, logged.
+engine::ValueMap readGameAssetsFile(const std::string& file, const std::string& key);
+// A copy of base with over laid on it; dictionaries present and not empty on both sides are merged in turn.
+engine::ValueMap mergeGameAssetsMaps(const engine::ValueMap& base, const engine::ValueMap& over);
+
+// Sprite sheets, then animation files, then sound lists, setting the "game_load_assets" breadcrumbs.
+void loadGameAssets(const engine::ValueMap& group);
+// The same three sections released, setting the "game_unload_assets" breadcrumbs.
+void unloadGameAssets(const engine::ValueMap& group);
+
+void loadGameAssetsFromFile(const std::string& file, const std::string& key);
+// The group groupKey of the dictionary group of the list.
+void loadGameAssetsGroupFromFile(const std::string& file, const std::string& groupKey, const std::string& group);
+// Each named group of the dictionary group, in list order; the list is read once.
+void loadGameAssetsKeysFromFile(const std::string& file, const engine::ValueVector& keys, const std::string& group);
+void unloadGameAssetsFromFile(const std::string& file, const std::string& key);
+void unloadGameAssetsGroupFromFile(const std::string& file, const std::string& groupKey, const std::string& group);
+void unloadGameAssetsKeysFromFile(const std::string& file, const engine::ValueVector& keys, const std::string& group);
+
+// RGBA8888 for an absent or unknown name, and for the PVRTC names (no PVRTC decoding on this GPU).
+engine::Texture2D::PixelFormat pixelFormatFromName(const std::string& name);
+// Drops the sheet's frames and its texture, named by the sheet's name cut at its first "." plus ".png".
+void unloadSpriteSheet(const std::string& name);
