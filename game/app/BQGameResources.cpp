@@ -5,6 +5,7 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
 #include "engine/platform/Device.h"
+#include "engine/renderer/BuiltinShaders.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "game/app/BQUtils.h"
@@ -87,29 +88,6 @@ const char* const kSpriteSubfolders[] = {
     "Gameplay/Races/Dinos", "Gameplay/Reinforcement", "Gameplay/Powers", "Gameplay/Items", "Gameplay/Levels",
     "Gameplay/Common", "Gameplay/Gui", "Gameplay/Heroes", "Gameplay/Comics", "Map", "Map/Rewards", "Common",
 };
-
-// One vertex program for all four: positions already in world space, colour and texture coordinate
-// passed through.
-const char* const kVertexShader = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
-
-#ifdef GL_ES
-varying lowp vec4 v_fragmentColor;
-varying highp vec2 v_texCoord;
-#else
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
-#endif
-
-void main()
-{
-    gl_Position = EN_PMatrix * a_position;
-    v_fragmentColor = a_color;
-    v_texCoord = a_texCoord;
-}
-)";
 
 // Put in front of each fragment program.
 const char* const kFragmentHeader = R"(
@@ -245,9 +223,11 @@ void BQGameResources::addSearchPaths()
 void BQGameResources::loadShaders()
 {
     engine::GLProgramCache* cache = engine::GLProgramCache::getInstance();
+    // One vertex program for all four: positions already in world space, colour and texture coordinate
+    // passed through.
     for (const CustomShader& shader : kCustomShaders) {
         const std::string fragment = std::string(kFragmentHeader) + shader.fragment;
-        engine::GLProgram* program = engine::GLProgram::createWithByteArrays(kVertexShader, fragment.c_str());
+        engine::GLProgram* program = engine::GLProgram::createWithByteArrays(engine::shaders::POSITION_TEXTURE_COLOR_NO_MVP_VERT, fragment.c_str());
         // A program that did not build replaces the old one all the same: users then find none.
         if (program == nullptr) engine::log("ERROR: shader %s did not build", shader.name);
         cache->addGLProgram(program, shader.name);

@@ -125,19 +125,6 @@ const ValueMap* includesOf(const ValueMap& file)
     return includes.getType() == Value::Type::MAP ? &includes.asValueMap() : nullptr;
 }
 
-// A file that includes itself, directly or further down, would recurse for ever: the chain of files
-// being loaded is kept and a repeat is cut.
-bool entersChain(std::vector<std::string>& chain, const std::string& file)
-{
-    if (std::find(chain.begin(), chain.end(), file) != chain.end()) {
-        engine::log("ERROR: animation file %s includes itself (through %s), include cut", file.c_str(),
-                    chain.back().c_str());
-        return false;
-    }
-    chain.push_back(file);
-    return true;
-}
-
 bool readAnimationFile(const std::string& file, ValueMap& map)
 {
     engine::FileUtils* files = engine::FileUtils::getInstance();
@@ -150,41 +137,23 @@ bool readAnimationFile(const std::string& file, ValueMap& map)
     return true;
 }
 
-void loadAnimationFileInChain(const std::string& file, std::vector<std::string>& chain)
+// Hands visit the map of the file, then of each of its includes, depth first. A file that includes
+// itself, directly or further down, would recurse for ever: the chain of files being visited is kept
+// and a repeat is cut.
+void walkAnimationFile(const std::string& file, std::vector<std::string>& chain,
+                       const std::function<void(const std::string&, const ValueMap&)>& visit)
 {
-    ValueMap map;
-    if (!entersChain(chain, file)) return;
-    if (!readAnimationFile(file, map)) {
-        chain.pop_back();
+    if (std::find(chain.begin(), chain.end(), file) != chain.end()) {
+        engine::log("ERROR: animation file %s includes itself (through %s), include cut", file.c_str(),
+                    chain.back().c_str());
         return;
     }
-    BQGameSettings::getInstance()->animationFiles[file] = Value(map);
-    if (BQUtils::hasValue(map, "parts")) {
-        BQUtils::loadSkeletalAnimation(map, BQUtils::getSkeletalAnimationName(file));
-    } else {
-        BQUtils::loadFrameAnimations(BQUtils::getValue(map, "animations").asValueMap());
-    }
-    if (const ValueMap* includes = includesOf(map)) {
-        for (const auto& include : *includes) loadAnimationFileInChain(include.first, chain);
-    }
-    chain.pop_back();
-}
-
-void unloadAnimationFileInChain(const std::string& file, std::vector<std::string>& chain)
-{
     ValueMap map;
-    if (!entersChain(chain, file)) return;
-    if (!readAnimationFile(file, map)) {
-        chain.pop_back();
-        return;
-    }
-    if (BQUtils::hasValue(map, "parts")) {
-        BQExoSkeletonCache::getInstance()->removeAsset(BQUtils::getSkeletalAnimationName(file));
-    } else {
-        BQUtils::unloadFrameAnimations(BQUtils::getValue(map, "animations").asValueMap());
-    }
+    if (!readAnimationFile(file, map)) return;
+    chain.push_back(file);
+    visit(file, map);
     if (const ValueMap* includes = includesOf(map)) {
-        for (const auto& include : *includes) unloadAnimationFileInChain(include.first, chain);
+        for (const auto& include : *includes) walkAnimationFile(include.first, chain, visit);
     }
     chain.pop_back();
 }
@@ -194,13 +163,26 @@ void unloadAnimationFileInChain(const std::string& file, std::vector<std::string
 void BQUtils::loadAnimationFile(const std::string& file)
 {
     std::vector<std::string> chain;
-    loadAnimationFileInChain(file, chain);
+    walkAnimationFile(file, chain, [](const std::string& name, const ValueMap& map) {
+        BQGameSettings::getInstance()->animationFiles[name] = Value(map);
+        if (hasValue(map, "parts")) {
+            loadSkeletalAnimation(map, getSkeletalAnimationName(name));
+        } else {
+            loadFrameAnimations(getValue(map, "animations").asValueMap());
+        }
+    });
 }
 
 void BQUtils::unloadAnimationFile(const std::string& file)
 {
     std::vector<std::string> chain;
-    unloadAnimationFileInChain(file, chain);
+    walkAnimationFile(file, chain, [](const std::string& name, const ValueMap& map) {
+        if (hasValue(map, "parts")) {
+            BQExoSkeletonCache::getInstance()->removeAsset(getSkeletalAnimationName(name));
+        } else {
+            unloadFrameAnimations(getValue(map, "animations").asValueMap());
+        }
+    });
 }
 
 void BQUtils::loadFrameAnimations(const ValueMap& animations)
