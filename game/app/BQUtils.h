@@ -135,6 +135,10 @@ public:
     static const engine::Value& getValue(const engine::ValueMap& map, const std::string& key);
     // The key holds a value that is not null.
     static bool hasValue(const engine::ValueMap& map, const std::string& key);
+    // The value under key converted, or the fallback when the key is absent or null.
+    static bool getBool(const engine::ValueMap& map, const std::string& key, bool fallback);
+    static int getInt(const engine::ValueMap& map, const std::string& key, int fallback);
+    static float getFloat(const engine::ValueMap& map, const std::string& key, float fallback);
     // "x" and "y" are required: a missing one is logged and reads 0.
     static engine::Vec2 getVec2(const engine::ValueMap& map);
     // "r", "g", "b", optional, each the low 8 bits of its integer.

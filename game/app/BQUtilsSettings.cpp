@@ -71,6 +71,24 @@ bool BQUtils::hasValue(const ValueMap& map, const std::string& key)
     return getValue(map, key).getType() != Value::Type::NONE;
 }
 
+bool BQUtils::getBool(const ValueMap& map, const std::string& key, bool fallback)
+{
+    const Value& value = getValue(map, key);
+    return value.getType() == Value::Type::NONE ? fallback : value.asBool();
+}
+
+int BQUtils::getInt(const ValueMap& map, const std::string& key, int fallback)
+{
+    const Value& value = getValue(map, key);
+    return value.getType() == Value::Type::NONE ? fallback : value.asInt();
+}
+
+float BQUtils::getFloat(const ValueMap& map, const std::string& key, float fallback)
+{
+    const Value& value = getValue(map, key);
+    return value.getType() == Value::Type::NONE ? fallback : value.asFloat();
+}
+
 engine::Vec2 BQUtils::getVec2(const ValueMap& map)
 {
     return engine::Vec2(required(map, "x", "getVec2").asFloat(), required(map, "y", "getVec2").asFloat());

@@ -134,6 +134,21 @@ TEST_F(BQUtilsSettingsTest, ReadersNeverAddEntriesToTheMapTheyRead)
     EXPECT_EQ(read.at("level_list").asValueMap().size(), 1u);
 }
 
+TEST_F(BQUtilsSettingsTest, ReadersWithAFallbackTakeItOnlyForAbsentOrNullKeys)
+{
+    ValueMap read{{"off", Value(false)}, {"zero", Value(0)}, {"null", Value()}, {"text", Value("2.5")}};
+    const ValueMap original = read;
+    EXPECT_FALSE(BQUtils::getBool(read, "off", true));
+    EXPECT_TRUE(BQUtils::getBool(read, "missing", true));
+    EXPECT_TRUE(BQUtils::getBool(read, "null", true));
+    EXPECT_EQ(BQUtils::getInt(read, "zero", 7), 0);
+    EXPECT_EQ(BQUtils::getInt(read, "missing", 7), 7);
+    EXPECT_FLOAT_EQ(BQUtils::getFloat(read, "text", 1.0f), 2.5f);
+    EXPECT_FLOAT_EQ(BQUtils::getFloat(read, "missing", 5.0f), 5.0f);
+    EXPECT_TRUE(bqtest::sameMap(read, original));
+    EXPECT_EQ(read.size(), original.size());
+}
+
 TEST_F(BQUtilsSettingsTest, ColoursAndPathPositions)
 {
     const engine::RGBByteColor wrapped = BQUtils::getColor3B({{"r", Value(300)}});

@@ -18,7 +18,11 @@
 #include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQLocalization.h"
 #include "game/app/BQRandom.h"
+#include "game/entities/BQMovementFactory.h"
+#include "game/entities/BQUnitFactory.h"
 #include "game/gameplay/BQExoSkeletonCache.h"
+#include "game/modifiers/BQModifierFactory.h"
+#include "game/objects/BQCommonObjectFactory.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/progress/BQGameAnalytics.h"
 #include "game/progress/BQGameCampaign.h"
@@ -26,6 +30,7 @@
 #include "game/progress/BQGameRemoteConfig.h"
 #include "game/progress/BQGameSave.h"
 #include "game/progress/BQPlatformBridge.h"
+#include "game/skills/BQSkillFactory.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +115,11 @@ void GameTest::resetGameSingletons()
     BQGameSoundEngine::destroyInstance();
     BQGameResources::destroyInstance();
     BQExoSkeletonCache::destroyInstance();
+    BQSkillFactory::destroyInstance();
+    BQModifierFactory::destroyInstance();
+    BQMovementFactory::destroyInstance();
+    BQUnitFactory::destroyInstance();
+    BQCommonObjectFactory::destroyInstance();
     BQClock::destroyInstance();
     BQRandom::destroyInstance();
     engine::FileUtils::destroyInstance();

@@ -1,0 +1,21 @@
+// createBasicInstance<T>: the creator every entity factory stores per key; it builds, initialises and
+// autoreleases a T with the arguments of its kind.
+#pragma once
+
+#include <new>
+
+// T names the base class its factory hands out as T::CreatedKind; Args are deduced from the creator type the
+// factory stores (e.g. BQSkill* (*)(BQGameObject*, engine::ValueMap&)). Null when memory is short or init
+// refuses, in which case the half-made object is deleted.
+template <typename T, typename... Args>
+typename T::CreatedKind* createBasicInstance(Args... args)
+{
+    T* object = new (std::nothrow) T();
+    if (object == nullptr) return nullptr;
+    if (!object->init(args...)) {
+        delete object;
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}

@@ -1,0 +1,240 @@
+#include "game/gameplay/BQGameObject.h"
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/scene/Animation.h"
+#include "game/app/BQGameUpgrades.h"
+#include "game/app/BQUtils.h"
+#include "game/entities/BQMovement.h"
+#include "game/entities/BQUnit.h"
+#include "game/entities/BQMovementFactory.h"
+#include "game/gameplay/BQCreateBasicInstance.h"
+
+using engine::Value;
+using engine::ValueMap;
+using engine::Vec2;
+
+namespace {
+
+constexpr int kSupremeArchitectsUpgrade = 5;
+constexpr int kOneManArmyUpgrade = 34;
+
+enum TouchSide { kLeft = 0, kRight = 1, kUp = 2, kDown = 3 };
+
+} // namespace
+
+BQGameObject* BQGameObject::create()
+{
+    auto* object = new (std::nothrow) BQGameObject();
+    if (object == nullptr) return nullptr;
+    if (!object->initEmpty()) {
+        delete object;
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
+
+BQGameObject* BQGameObject::create(const ValueMap& settings, const Vec2& position)
+{
+    return createBasicInstance<BQGameObject>(settings, position);
+}
+
+BQGameObject::BQGameObject() = default;
+
+BQGameObject::~BQGameObject()
+{
+    if (_movement != nullptr) _movement->release();
+    for (BQUnit* unit : _units) unit->release();
+    for (auto& animation : _spriteAnimations) animation.second->release();
+}
+
+bool BQGameObject::initEmpty()
+{
+    if (!engine::Sprite::init()) return false;
+    _height = 0.0f;
+    createAnimations();
+    return true;
+}
+
+bool BQGameObject::init(ValueMap settings, Vec2 position)
+{
+    if (!engine::Sprite::init()) return false;
+    _pristineSettings = settings;
+    _settings = std::move(settings);
+    _updatePriority = BQUtils::getValue(_settings, "update_priority").asInt();
+
+    engine::Node* scheduleNode = engine::Node::create();
+    _scheduleNode = scheduleNode;
+    addChild(scheduleNode);
+
+    const Value& type = BQUtils::getValue(_settings, "type");
+    if (type.getType() != Value::Type::NONE) setName(type.asString());
+    const Value& tag = BQUtils::getValue(_settings, "tag");
+    if (tag.getType() != Value::Type::NONE) setTag(tag.asInt());
+
+    setPosition(position);
+    onSettingsAssigned();
+
+    const Value& moveType = BQUtils::getValue(_settings, "move_type");
+    if (moveType.getType() != Value::Type::NONE) {
+        setMovement(BQMovementFactory::getInstance()->create(this, moveType.asValueMap()));
+    } else {
+        setMovement(nullptr);
+    }
+    readCustomFills();
+    _canBeMoved = BQUtils::getValue(_settings, "can_be_moved").asBool();
+    _armyType = BQUtils::getInt(_settings, "army_type", 1);
+    for (const char* event : {"on_wave", "on_no_more_enemies", "on_level_start"}) _levelEventSkills[event];
+    _height = BQUtils::getValue(_settings, "y_position_adjust").asFloat();
+    const Value& anchor = BQUtils::getValue(_settings, "anchor");
+    if (anchor.getType() != Value::Type::NONE) setAnchorPoint(BQUtils::getVec2(anchor.asValueMap()));
+    createAnimations();
+    readDamageMultiplier();
+    readTouchOffset();
+    _modifiersExcludes = BQUtils::getValue(_settings, "modifiers_excludes").asValueVector();
+    _modifierSize = BQUtils::getValue(_settings, "modifier_size").asInt();
+    const Value& modifierPosition = BQUtils::getValue(_settings, "modifier_position");
+    _modifierPosition = modifierPosition.getType() != Value::Type::NONE ? BQUtils::getVec2(modifierPosition.asValueMap()) : Vec2();
+    _skillsUpgrades = BQUtils::getValue(_settings, "skills_upgrades").asInt();
+    _currentSkill = nullptr;
+    _enabled = true;
+    _mainSkill = nullptr;
+    if (_selected) postInfoChanged();
+    createSkills();
+    return true;
+}
+
+void BQGameObject::readDamageMultiplier()
+{
+    _damageMultiplier = 1.0f;
+    BQGameUpgrades* upgrades = BQGameUpgrades::getInstance();
+    bool changed = false;
+    if (BQUtils::getValue(_settings, "supreme_architects_system").asBool() &&
+        upgrades->isUpgradeActive(kSupremeArchitectsUpgrade)) {
+        _damageMultiplier = upgrades->getSupremeArchitectsIncrement();
+        changed = true;
+    }
+    if (BQUtils::getValue(_settings, "is_hero").asBool() && upgrades->isUpgradeActive(kOneManArmyUpgrade)) {
+        _damageMultiplier = upgrades->getOneManArmyMultiplier();
+        changed = true;
+    }
+    if (changed && _selected) postInfoChanged();
+}
+
+void BQGameObject::readTouchOffset()
+{
+    const Value& offset = BQUtils::getValue(_settings, "touch_offset");
+    if (offset.getType() == Value::Type::MAP) {
+        const ValueMap& sides = offset.asValueMap();
+        const Value& width = BQUtils::getValue(sides, "width");
+        if (width.getType() != Value::Type::NONE) {
+            _touchInsets[kLeft] = BQUtils::getValue(width.asValueMap(), "left").asFloat();
+            _touchInsets[kRight] = BQUtils::getValue(width.asValueMap(), "right").asFloat();
+        }
+        const Value& height = BQUtils::getValue(sides, "height");
+        if (height.getType() != Value::Type::NONE) {
+            _touchInsets[kUp] = BQUtils::getValue(height.asValueMap(), "up").asFloat();
+            _touchInsets[kDown] = BQUtils::getValue(height.asValueMap(), "down").asFloat();
+        }
+    } else if (offset.getType() != Value::Type::NONE) {
+        for (float& inset : _touchInsets) inset = offset.asFloat();
+    }
+}
+
+void BQGameObject::createAnimations()
+{
+    _animationKind = kNoAnimation;
+}
+
+engine::Node* BQGameObject::getAnimationNode()
+{
+    if (_animationKind == kLayered && _layeredNode != nullptr) return _layeredNode;
+    if (_animationKind == kSkeleton && _skeletonNode != nullptr) return _skeletonNode;
+    return this;
+}
+
+void BQGameObject::addChildToAnimation(engine::Node* node)
+{
+    getAnimationNode()->addChild(node);
+}
+
+bool BQGameObject::isFlippedX() const
+{
+    return engine::Sprite::isFlippedX();
+}
+
+void BQGameObject::flipX(bool flipped)
+{
+    if (flipped != isFlippedX()) {
+        const Value& entries = BQUtils::getValue(getUnitsSettings(), "units");
+        const engine::ValueVector& list = entries.asValueVector();
+        for (std::size_t i = 0; i < list.size() && i < _units.size(); ++i) {
+            const ValueMap& entry = list[i].asValueMap();
+            const Value& mirrored = BQUtils::getValue(entry, "position_flipped");
+            if (mirrored.getType() == Value::Type::NONE) continue;
+            BQUnit* unit = _units[i];
+            const Value& place = flipped ? mirrored : BQUtils::getValue(entry, "position");
+            unit->setPosition(BQUtils::getVec2(place.asValueMap()));
+            unit->flipX(!unit->isFlippedX());
+        }
+    }
+    if (_animationKind == kSpriteAnimations || _animationKind == kNoAnimation) setFlippedX(flipped);
+}
+
+void BQGameObject::setMovement(BQMovement* movement)
+{
+    if (movement == _movement) return;
+    if (movement != nullptr) movement->retain();
+    if (_movement != nullptr) _movement->release();
+    _movement = movement;
+}
+
+void BQGameObject::setInfo(const Value& info)
+{
+    _pristineSettings["info"] = info;
+}
+
+void BQGameObject::setDamageMultiplier(float multiplier)
+{
+    _damageMultiplier = multiplier;
+    if (_selected) postInfoChanged();
+}
+
+void BQGameObject::postInfoChanged()
+{
+    engine::EventDispatcher* events = getEventDispatcher();
+    if (events == nullptr) events = engine::Director::getInstance()->getEventDispatcher();
+    events->dispatchCustomEvent("on_info_changed", this);
+}
+
+Vec2 BQGameObject::getModifierOffset()
+{
+    return BQUtils::getOffsetFromAnchor(this, _modifierPosition);
+}
+
+bool BQGameObject::matchesCustomFill(const std::string& key, int value) const
+{
+    const auto fill = _customFills.find(key);
+    return fill != _customFills.end() && fill->second == value;
+}
+
+void BQGameObject::removeFromScene()
+{
+    removeFromParentAndCleanup(true);
+}
+
+void BQGameObject::moveTowards(const Vec2& point, float targetHeight)
+{
+    if (_movement != nullptr) _movement->moveTowards(point, targetHeight);
+}
+
+bool BQGameObject::hasArrived(const Vec2& point)
+{
+    return _movement != nullptr && _movement->hasArrived(point, snapsToMoveTarget());
+}
+
+bool BQGameObject::isAtMoveTarget()
+{
+    return _movement == nullptr || _movement->isAtTarget();
+}

@@ -1,0 +1,331 @@
+// BQGameObject: the sprite every level entity is built on: its settings, skills, owned units, modifiers,
+// decorations, level events and its place in the level scene's update lists.
+#pragma once
+
+#include "engine/foundation/Value.h"
+#include "engine/foundation/Vec2.h"
+#include "engine/foundation/Vector.h"
+#include "engine/scene/Sprite.h"
+#include "game/modifiers/BQModifier.h"
+#include "game/skills/BQSkill.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Animation;
+}
+
+class BQMovement;
+class BQSkillUnitFollowParent;
+class BQUnit;
+
+class BQGameObject : public engine::Sprite {
+public:
+    using CreatedKind = BQGameObject;
+
+    // Animation kinds: layered sprites, sprite animations, none set, without animation, skeleton.
+    enum AnimationKind : int { kLayered = 0, kSpriteAnimations = 1, kNoAnimation = 2, kWithoutAnimation = 3, kSkeleton = 4 };
+
+    // A bare object with empty settings; null when the sprite cannot be made.
+    static BQGameObject* create();
+    // An initialised object at the position; null when the sprite cannot be made.
+    static BQGameObject* create(const engine::ValueMap& settings, const engine::Vec2& position);
+
+    // Factories construct entities through createBasicInstance.
+    BQGameObject();
+    ~BQGameObject() override;
+
+    // --- Creation and the base answers of the virtual operations ---
+
+    virtual bool initEmpty();
+    virtual bool init(engine::ValueMap settings, engine::Vec2 position);
+    // Kind 2; the visuals of the other kinds are built by initAnimations.
+    virtual void createAnimations();
+    virtual void onSettingsAssigned() {}
+    virtual void frameUpdate(float dt) { _deltaTime = dt; }
+    // Stores dt and steps the skills.
+    virtual void fixedUpdate(float dt);
+    virtual void lateUpdate(float dt) { _deltaTime = dt; }
+    // True while no touch-targeting mode is active.
+    virtual bool canBeTouched() { return true; }
+    // Mirrors the sprite (kinds 1 and 2) and moves owned units with a "position_flipped" to their mirrored
+    // places; the same flag again sets the sprite only.
+    virtual void flipX(bool flipped);
+    virtual bool isFlippedX() const;
+    virtual void createSkills();
+    virtual void onSkillStarted() {}
+    virtual void onSkillFinished() {}
+    virtual void levelUpSkill(const std::string& id);
+    // The first skill with the id: its level minus its initial level; 0 without one.
+    virtual int getSkillUpgradeCount(const std::string& id);
+    virtual engine::Vec2 getEffectivePosition() { return getPosition(); }
+    virtual void onQuickMenuAction(const engine::ValueMap& /*action*/, const std::string& /*key*/, int /*type*/) {}
+    virtual engine::ValueMap getQuickMenuActionInfo(int /*type*/, const std::string& /*key*/) { return {}; }
+    virtual bool isQuickMenuActionAvailable(int /*type*/, const std::string& /*key*/) { return true; }
+    virtual void fillQuickMenuTooltip(engine::ValueMap& /*tooltip*/) {}
+    virtual void createDecos();
+    virtual void onSelected() {}
+    virtual void onDeselected() {}
+    virtual bool onTouchTargetPosition(int /*mode*/, const engine::Vec2& /*position*/,
+                                       const engine::ValueMap& /*parameters*/)
+    {
+        return false;
+    }
+    virtual void onTouchTargetEnded() {}
+    virtual bool snapsToMoveTarget() { return false; }
+    virtual void loadLevelSettings() {}
+    // Into the node that carries the visual: the object itself but for layered and skeleton objects.
+    virtual void addChildToAnimation(engine::Node* node);
+    virtual bool canAct() { return true; }
+    // Passes a "skills_alternate" skill on to the next owned unit that has it.
+    virtual void swapSkills(const std::string& key);
+    virtual engine::ValueMap getInfo() { return {}; }
+    virtual float getHeight() const { return _height; }
+    virtual void setHeight(float height) { _height = height; }
+    virtual bool isEnabled() const { return _enabled; }
+    virtual void setEnabled(bool enabled) { _enabled = enabled; }
+    // Units and towers on their way out: the schedule node goes, skills are told, owned units removed.
+    virtual void cleanUpBeforeRemoval();
+    // Skills hear of it; a unit leaves the owned units.
+    virtual void onTargetRemoved(BQGameObject* object);
+    virtual int getModifierSize() const { return _modifierSize; }
+    virtual void setModifierSize(int size) { _modifierSize = size; }
+    virtual BQMovement* getMovement() const { return _movement; }
+    // Retains the new movement, then releases the old one; the same one changes nothing.
+    virtual void setMovement(BQMovement* movement);
+    virtual BQGameObject* getHost() const { return _host; }
+    virtual void setHost(BQGameObject* host) { _host = host; }
+    virtual int getUpdatePriority() const { return _updatePriority; }
+    virtual void setUpdatePriority(int priority) { _updatePriority = priority; }
+    virtual engine::Node* getScheduleNode() const { return _scheduleNode; }
+    // Not retained: the node lives as a child.
+    virtual void setScheduleNode(engine::Node* node) { _scheduleNode = node; }
+    virtual float getDeltaTime() const { return _deltaTime; }
+    virtual void setDeltaTime(float dt) { _deltaTime = dt; }
+    virtual void readCustomFills() {}
+
+    // Joins the running level scene's update lists chosen by the three list flags; onExit leaves them.
+    void onEnter() override;
+    void onExit() override;
+
+    // --- Settings and plain state ---
+
+    // The working copy, changeable in place.
+    engine::ValueMap& getSettings() { return _settings; }
+    const engine::ValueMap& getPristineSettings() const { return _pristineSettings; }
+    // Stores the value under "info" in the pristine settings.
+    void setInfo(const engine::Value& info);
+    int getAnimationKind() const { return _animationKind; }
+    float getDamageMultiplier() const { return _damageMultiplier; }
+    // Posts "on_info_changed" while selected.
+    void setDamageMultiplier(float multiplier);
+    // Dispatches "on_info_changed" with this object as user data.
+    void postInfoChanged();
+    void setRemoved(bool removed) { _removed = removed; }
+    bool isRemoved() const { return _removed; }
+    bool isInScene() const { return _inScene; }
+    bool isSelected() const { return _selected; }
+    bool isFreeStanding() const { return _freeStanding; }
+    void setFreeStanding(bool freeStanding) { _freeStanding = freeStanding; }
+    int getArmyType() const { return _armyType; }
+    void setArmyType(int army) { _armyType = army; }
+    bool canBeMoved() const { return _canBeMoved; }
+    int getSkillsUpgrades() const { return _skillsUpgrades; }
+    // The speed times the speed factor.
+    float getSpeed() const { return _speed * _speedFactor; }
+    void setSpeed(float speed) { _speed = speed; }
+    float getSpeedFactor() const { return _speedFactor; }
+    void setSpeedFactor(float factor) { _speedFactor = factor; }
+    const engine::Vec2& getVelocity() const { return _velocity; }
+    void setVelocity(const engine::Vec2& velocity) { _velocity = velocity; }
+    const engine::Vec2& getMoveTarget() const { return _moveTarget; }
+    void setMoveTarget(const engine::Vec2& target) { _moveTarget = target; }
+    const engine::Vec2& getQuickMenuOffset() const { return _quickMenuOffset; }
+    void setQuickMenuOffset(const engine::Vec2& offset) { _quickMenuOffset = offset; }
+    // Left, right, up and down.
+    float getTouchInset(int side) const { return _touchInsets[side]; }
+    bool joinsFrameUpdate() const { return _joinsFrameUpdate; }
+    bool joinsFixedUpdate() const { return _joinsFixedUpdate; }
+    bool joinsLateUpdate() const { return _joinsLateUpdate; }
+    BQSkillUnitFollowParent* getFollowParentSkill() const { return _followParentSkill; }
+    void setFollowParentSkill(BQSkillUnitFollowParent* skill) { _followParentSkill = skill; }
+    // 1.0 for a modifier size of 1, else 0.7.
+    float getModifierEffectScale() const { return _modifierSize == 1 ? 1.0f : 0.7f; }
+    const engine::Vec2& getModifierPosition() const { return _modifierPosition; }
+    // The anchor point in points plus the modifier position.
+    engine::Vec2 getModifierOffset();
+    void setCustomFill(const std::string& key, int value) { _customFills[key] = value; }
+    // The key is present and holds exactly that value.
+    bool matchesCustomFill(const std::string& key, int value) const;
+    // Removes the object from its parent with clean-up.
+    virtual void removeFromScene();
+    // One step of the movement towards the point; nothing without a movement.
+    void moveTowards(const engine::Vec2& point, float targetHeight);
+    // False without a movement.
+    bool hasArrived(const engine::Vec2& point);
+    // True without a movement.
+    bool isAtMoveTarget();
+
+    // --- Skills ---
+
+    void updateSkills();
+    BQSkill* getSkill(const std::string& id) const;
+    bool hasSkill(const std::string& id) const { return getSkill(id) != nullptr; }
+    BQSkill* getSkillByKey(const std::string& key) const;
+    engine::Vector<BQSkill*> getSkillsByKey(const std::string& key) const;
+    bool hasSkillWithKey(const std::string& key) const { return getSkillByKey(key) != nullptr; }
+    // A retained copy.
+    engine::Vector<BQSkill*> getSkills() const { return _skills; }
+    BQSkill* getCurrentSkill() const { return _currentSkill; }
+    void setCurrentSkill(BQSkill* skill) { _currentSkill = skill; }
+    bool isExecutingSkill() const { return _currentSkill != nullptr; }
+    BQSkill* getMainSkill() const { return _mainSkill; }
+    // Posts "on_info_changed" while selected.
+    void setMainSkill(BQSkill* skill);
+    // Refuses a level-0 skill unless its id is "ultimate"; queues behind a running skill (false); else
+    // starts it (true).
+    bool startOrQueueSkill(BQSkill* skill);
+    // Starts the first queued skill; false when the queue is empty.
+    bool startNextQueuedSkill();
+    void clearQueuedSkills() { _skillQueue.clear(); }
+    bool isSkillQueued(BQSkill* skill) const { return _skillQueue.contains(skill); }
+    void upgradeSkillsToLevel(int level);
+    // False at the first skill that refuses (the rest and the owned units untouched); then the owned units.
+    bool cancelAllSkills(bool force);
+    bool canCancelSkills(bool force) const;
+    // Cancels the skill with force and drops it.
+    void removeSkill(BQSkill* skill);
+    void silenceSkills();
+    void unsilenceSkills();
+    bool hasSilenceableSkill() const;
+    // The skill with the id acts at once when its level is above 0.
+    void triggerSkill(const std::string& id);
+    void notifySkillsPlaced();
+
+    // --- Level events ---
+
+    // Appends (retained) to the skills started when the event runs.
+    void addLevelEventSkill(BQSkill* skill, const std::string& eventName);
+    // Starts or queues the event's skills, then passes the event to the owned units.
+    void runLevelEvent(const std::string& eventName);
+    const std::map<std::string, engine::Vector<BQSkill*>>& getLevelEventSkills() const { return _levelEventSkills; }
+
+    // --- Owned units ---
+
+    // The units of "units"/"units", carried in this object's animation node.
+    void createUnits();
+    // A retained copy.
+    engine::Vector<BQUnit*> getUnits() const;
+    int getAlternateIndex() const { return _alternateIndex; }
+    void activateAlternateSkill(const std::string& key);
+    void rotateAlternateSkill(const std::string& key);
+    // The next owned unit with a skill of the key, at most one pass over them.
+    void advanceAlternateIndex(const std::string& key);
+    void disableSkillOnUnits(const std::string& key);
+    // Through hosts and followed units to the point on the ground under the object.
+    engine::Vec2 getFloorPosition();
+
+    // --- Modifiers ---
+
+    void addModifier(BQModifier* modifier);
+    void removeModifier(BQModifier* modifier);
+    void updateModifiers();
+    void removeAllModifiers();
+    const engine::Vector<BQModifier*>& getModifiers() const { return _modifiers; }
+    bool hasModifier(const std::string& id) const { return getModifier(id) != nullptr; }
+    BQModifier* getModifier(const std::string& id) const;
+    bool hasModifierWithKey(const std::string& key) const;
+    // Any listed name is an attached id.
+    bool hasAnyModifier(const engine::ValueVector& ids) const;
+    void removeModifiersWithId(const std::string& id);
+    // A list of maps removes each map's "id" in order; any other value is one map with "id".
+    void removeModifiersFromValue(const engine::Value& value);
+    // Removes every modifier but keep whose id is not listed; an empty list removes all but keep.
+    void removeModifiersExcept(const engine::ValueVector& ids, BQModifier* keep);
+    // False when "modifiers_excludes" lists the id.
+    bool acceptsModifier(const std::string& id) const;
+    // A map with "id" or a list of them: every id accepted (an empty list is).
+    bool acceptsModifiers(const engine::Value& description) const;
+    bool modifiersAllowTouch() const;
+    void showModifierEffects();
+    void hideModifierEffects();
+    void moveModifierEffects();
+
+    // --- Spawned objects ---
+
+    void addSpawnedObject(engine::Node* node);
+    // Units are removed at once, other nodes leave their parent with clean-up; the list is emptied.
+    void removeSpawnedObjects();
+    const engine::Vector<engine::Node*>& getSpawnedObjects() const { return _spawnedObjects; }
+
+    // --- Interface ---
+
+    // Opens the level's quick menu for this object above it, with the settings' "quickmenu" items.
+    void openQuickMenu();
+
+protected:
+    // Kinds 0 and 4 draw inside their own nodes; every other kind is drawn by the object itself.
+    engine::Node* getAnimationNode();
+
+    engine::ValueMap _settings;
+    engine::ValueMap _pristineSettings;
+
+    // Visual state; the layered and skeleton objects fill these.
+    int _animationKind = kNoAnimation;
+    std::string _animationSuffix;
+    engine::Node* _holderNode = nullptr;
+    std::map<std::string, engine::Animation*> _spriteAnimations;
+    std::map<std::string, int> _layerSetIndices;
+    engine::Node* _layeredNode = nullptr;
+    engine::Node* _skeletonNode = nullptr;
+    std::vector<int> _disabledTouchLayers;
+    float _touchInsets[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
+    engine::Vector<BQSkill*> _skills;
+    std::map<std::string, engine::Vector<BQSkill*>> _levelEventSkills;
+    BQSkill* _currentSkill = nullptr;
+    BQSkill* _mainSkill = nullptr;
+    engine::Vector<BQSkill*> _skillQueue;
+    // Retained (a unit's class needs this one, so the engine's retaining list cannot name it here).
+    std::vector<BQUnit*> _units;
+    int _alternateIndex = 0;
+    engine::Vector<engine::Node*> _spawnedObjects;
+    engine::Vector<BQModifier*> _modifiers;
+    engine::ValueVector _modifiersExcludes;
+    int _modifierSize = 0;
+    engine::Vec2 _modifierPosition;
+    BQMovement* _movement = nullptr;
+    BQGameObject* _host = nullptr;
+    BQSkillUnitFollowParent* _followParentSkill = nullptr;
+    bool _freeStanding = true;
+    int _updatePriority = 0;
+    // Subclass constructors choose the lists their objects join.
+    bool _joinsFrameUpdate = false;
+    bool _joinsFixedUpdate = false;
+    bool _joinsLateUpdate = false;
+    bool _inScene = false;
+    bool _selected = false;
+    bool _removed = false;
+    engine::Node* _scheduleNode = nullptr;
+    float _deltaTime = 0.0f;
+    float _height = 0.0f;
+    bool _enabled = false;
+    int _armyType = 1;
+    float _speed = 0.0f;
+    float _speedFactor = 1.0f;
+    engine::Vec2 _velocity;
+    engine::Vec2 _moveTarget;
+    bool _canBeMoved = false;
+    int _skillsUpgrades = 0;
+    engine::Vec2 _quickMenuOffset;
+    std::map<std::string, int> _customFills;
+    float _damageMultiplier = 1.0f;
+
+private:
+    void readTouchOffset();
+    void readDamageMultiplier();
+    BQUnit* getUnitForAlternate(const std::string& key, int index) const;
+    const engine::ValueMap& getUnitsSettings() const;
+};

@@ -1,0 +1,36 @@
+// BQSceneServices: what level entities ask of the level scene they live in; the gameplay scene provides it
+// and getRunning() finds it as the director's running scene.
+#pragma once
+
+#include "engine/foundation/Value.h"
+#include "engine/foundation/Vec2.h"
+
+class BQGameObject;
+
+class BQSceneServices {
+public:
+    // The running scene when it provides these services, else null (entities then live outside a level).
+    static BQSceneServices* getRunning();
+
+    virtual ~BQSceneServices() = default;
+
+    // The scene's update lists: frame update before the fixed steps, the fixed-step lists (ordered by update
+    // priority), late update after them. Each retains the object while it is listed.
+    virtual void addFrameUpdateObject(BQGameObject* object) = 0;
+    virtual void removeFrameUpdateObject(BQGameObject* object) = 0;
+    virtual void addFixedUpdateObject(BQGameObject* object) = 0;
+    virtual void removeFixedUpdateObject(BQGameObject* object) = 0;
+    virtual void addLateUpdateObject(BQGameObject* object) = 0;
+    virtual void removeLateUpdateObject(BQGameObject* object) = 0;
+
+    // Objects told of every unit or object that leaves the level.
+    virtual void addTargetListener(BQGameObject* object) = 0;
+    virtual void removeTargetListener(BQGameObject* object) = 0;
+    // Tells every listener that the object left the level.
+    virtual void notifyTargetRemoved(BQGameObject* object) = 0;
+    // Registers the object in the unit list of its army without adding it to a layer.
+    virtual void registerEntity(BQGameObject* object) = 0;
+    // Out of its army's list and out of its parent, with clean-up.
+    virtual void removeEntity(BQGameObject* object) = 0;
+    virtual void showQuickMenu(BQGameObject* owner, const engine::Vec2& position, const engine::ValueMap& items) = 0;
+};

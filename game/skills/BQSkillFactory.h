@@ -1,0 +1,29 @@
+// BQSkillFactory: the registry that turns one "skills" entry into the skill class registered for its "key".
+#pragma once
+
+#include "engine/foundation/Value.h"
+
+#include <map>
+#include <string>
+
+class BQGameObject;
+class BQSkill;
+
+class BQSkillFactory {
+public:
+    using Creator = BQSkill* (*)(BQGameObject* owner, engine::ValueMap& settings);
+
+    static BQSkillFactory* getInstance();
+    static void destroyInstance();
+
+    // Sets "id" to "key" when absent (the caller's map changes), then builds the skill of the key; null for a
+    // key without a creator, or when the skill's init refuses.
+    BQSkill* create(BQGameObject* owner, engine::ValueMap& settings) const;
+    // Adds or replaces the creator of a key.
+    void registerCreator(const std::string& key, Creator creator) { _creators[key] = creator; }
+
+private:
+    BQSkillFactory() = default;
+
+    std::map<std::string, Creator> _creators;
+};

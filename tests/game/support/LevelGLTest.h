@@ -1,0 +1,59 @@
+// Fixture of the game's tests on level entities: GameTest with a current headless GL context (entities are
+// sprites), and a recording level scene that can be made the running scene.
+#pragma once
+
+#include "engine/foundation/Vector.h"
+#include "engine/platform/linux/HeadlessGLContext.h"
+#include "engine/scene/Scene.h"
+#include "game/gameplay/BQGameObject.h"
+#include "game/gameplay/BQSceneServices.h"
+#include "tests/game/support/GameTest.h"
+
+#include <string>
+#include <vector>
+
+namespace bqtest {
+
+// A level scene that keeps its update lists, target listeners and registered entities as plain lists, tells
+// listeners of removals as the gameplay scene does, and records quick-menu requests.
+class TestLevelScene : public engine::Scene, public BQSceneServices {
+public:
+    static TestLevelScene* create();
+
+    void addFrameUpdateObject(BQGameObject* object) override { frameList.pushBack(object); }
+    void removeFrameUpdateObject(BQGameObject* object) override { frameList.eraseObject(object); }
+    void addFixedUpdateObject(BQGameObject* object) override { fixedList.pushBack(object); }
+    void removeFixedUpdateObject(BQGameObject* object) override { fixedList.eraseObject(object); }
+    void addLateUpdateObject(BQGameObject* object) override { lateList.pushBack(object); }
+    void removeLateUpdateObject(BQGameObject* object) override { lateList.eraseObject(object); }
+    void addTargetListener(BQGameObject* object) override { listeners.pushBack(object); }
+    void removeTargetListener(BQGameObject* object) override { listeners.eraseObject(object); }
+    void notifyTargetRemoved(BQGameObject* object) override;
+    void registerEntity(BQGameObject* object) override { entities.pushBack(object); }
+    void removeEntity(BQGameObject* object) override;
+    void showQuickMenu(BQGameObject* owner, const engine::Vec2& position, const engine::ValueMap& items) override;
+
+    engine::Vector<BQGameObject*> frameList;
+    engine::Vector<BQGameObject*> fixedList;
+    engine::Vector<BQGameObject*> lateList;
+    engine::Vector<BQGameObject*> listeners;
+    engine::Vector<BQGameObject*> entities;
+    std::vector<BQGameObject*> removed;
+    BQGameObject* quickMenuOwner = nullptr;
+    engine::Vec2 quickMenuPosition;
+    engine::ValueMap quickMenuItems;
+};
+
+class LevelGLTest : public GameTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes a new recording level scene the director's running scene.
+    TestLevelScene* runLevelScene();
+
+private:
+    engine::HeadlessGLContext _gl;
+};
+
+} // namespace bqtest
