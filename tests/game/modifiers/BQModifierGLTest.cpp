@@ -1,0 +1,102 @@
+#include "game/modifiers/BQModifier.h"
+
+#include "game/gameplay/BQGameObject.h"
+#include "game/modifiers/BQModifierFactory.h"
+#include "tests/game/support/LevelGLTest.h"
+#include "tests/game/support/TestEntities.h"
+#include "tests/support/CaptureStdout.h"
+
+#include <gtest/gtest.h>
+
+using bqtest::journal;
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+using engine::Vec2;
+
+namespace {
+
+using Journal = std::vector<std::string>;
+constexpr float kStep = 1.0f / 60;
+
+class BQModifierGLTest : public bqtest::LevelGLTest {
+protected:
+    void SetUp() override
+    {
+        LevelGLTest::SetUp();
+        _target = BQGameObject::create({}, Vec2());
+        journal().clear();
+    }
+
+    BQGameObject* _target = nullptr;
+};
+
+TEST_F(BQModifierGLTest, DurationForTheLevelFromThePristineSettings)
+{
+    BQModifier* modifier = bqtest::attachTestModifier(
+        _target, {{"id", Value("burn")}, {"level", Value(2)}, {"duration", Value(ValueVector{Value(1), Value(3)})}});
+    EXPECT_EQ(modifier->getLevel(), 2);
+    EXPECT_FLOAT_EQ(modifier->getRemainingTime(), 3.0f);
+    EXPECT_FLOAT_EQ(modifier->getSettings().at("duration").asFloat(), 3.0f);
+    modifier->step(1.0f);
+    // A new level restarts the time from that level's duration.
+    modifier->setLevel(1);
+    EXPECT_FLOAT_EQ(modifier->getRemainingTime(), 1.0f);
+    modifier->setLevel(7);
+    EXPECT_FLOAT_EQ(modifier->getRemainingTime(), 3.0f);
+
+    BQModifier* unlimited = bqtest::attachTestModifier(_target, {{"id", Value("aura")}});
+    EXPECT_EQ(unlimited->getLevel(), 1);
+    EXPECT_FLOAT_EQ(unlimited->getSettings().at("duration").asFloat(), 0.0f);
+}
+
+TEST_F(BQModifierGLTest, TimeRunsDownAndTheLastStepRemovesWithoutAnUpdate)
+{
+    bqtest::attachTestModifier(_target, {{"id", Value("burn")}, {"duration", Value(0.04f)}});
+    for (int step = 0; step < 3; ++step) _target->getModifiers().at(0)->step(kStep);
+    EXPECT_EQ(journal(), (Journal{"burn.update", "burn.update", "burn.remove"}));
+    EXPECT_TRUE(_target->getModifiers().empty());
+
+    journal().clear();
+    bqtest::attachTestModifier(_target, {{"id", Value("blink")}, {"duration", Value(0.001f)}});
+    _target->getModifiers().at(0)->step(kStep);
+    EXPECT_EQ(journal(), Journal{"blink.remove"}) << "shorter than one step";
+}
+
+TEST_F(BQModifierGLTest, WithoutATimeLimitEveryStepUpdates)
+{
+    BQModifier* aura = bqtest::attachTestModifier(_target, {{"id", Value("aura")}});
+    for (int step = 0; step < 100; ++step) aura->step(kStep);
+    EXPECT_EQ(journal().size(), 100u);
+    EXPECT_EQ(_target->getModifiers().size(), 1);
+}
+
+TEST_F(BQModifierGLTest, ADummyNeverStepsAndStaysUntilRemoved)
+{
+    BQModifier* mark = bqtest::attachTestModifier(_target, {{"id", Value("mark")}, {"dummy", Value(true)}, {"duration", Value(0.01f)}});
+    EXPECT_TRUE(mark->isHalted());
+    for (int step = 0; step < 10; ++step) mark->step(kStep);
+    EXPECT_TRUE(journal().empty());
+    EXPECT_EQ(_target->getModifiers().size(), 1);
+    // Without effect nodes the end removes it at once.
+    mark->customRemove();
+    EXPECT_TRUE(_target->getModifiers().empty());
+}
+
+TEST_F(BQModifierGLTest, TheFactoryHasNoKindsAndRefusesWithALogLine)
+{
+    bqtest::CaptureStdout out;
+    BQModifierFactory* factory = BQModifierFactory::getInstance();
+    factory->applyModifiers(_target, Value(ValueMap{{"key", Value("stun")}}), 1, false, 1);
+    factory->applyModifiers(_target, Value(ValueVector{Value(ValueMap{{"key", Value("freeze")}}),
+                                                       Value(ValueMap{{"key", Value("burn")}})}), 1, true, 2);
+    factory->applyModifiers(nullptr, Value(ValueMap{{"key", Value("heal")}}), 1, false, 1);
+    const std::string log = out.finish();
+    EXPECT_NE(log.find("BQModifierFactory: no modifier kind \"stun\", not applied"), std::string::npos);
+    EXPECT_NE(log.find("no modifier kind \"freeze\""), std::string::npos);
+    EXPECT_EQ(log.find("\"burn\""), std::string::npos) << "a refusal stops the list";
+    EXPECT_EQ(log.find("\"heal\""), std::string::npos) << "no target, nothing to refuse";
+    EXPECT_TRUE(_target->getModifiers().empty());
+}
+
+} // namespace
