@@ -11,19 +11,14 @@
 #include <gtest/gtest.h>
 
 using bqtest::journal;
+using bqtest::Journal;
+using bqtest::point;
 using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
 using engine::Vec2;
 
 namespace {
-
-using Journal = std::vector<std::string>;
-
-Value point(float x, float y)
-{
-    return Value(ValueMap{{"x", Value(x)}, {"y", Value(y)}});
-}
 
 Value skill(const char* id, ValueMap extra = {})
 {

@@ -9,17 +9,13 @@
 
 #include <gtest/gtest.h>
 
+using bqtest::point;
 using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
 using engine::Vec2;
 
 namespace {
-
-Value point(float x, float y)
-{
-    return Value(ValueMap{{"x", Value(x)}, {"y", Value(y)}});
-}
 
 // An object that joins the update lists its test asks for and can be selected.
 class ListedObject : public BQGameObject {

@@ -6,16 +6,12 @@
 
 #include <gtest/gtest.h>
 
+using bqtest::point;
 using engine::Value;
 using engine::ValueMap;
 using engine::Vec2;
 
 namespace {
-
-Value point(float x, float y)
-{
-    return Value(ValueMap{{"x", Value(x)}, {"y", Value(y)}});
-}
 
 class BQTargetGLTest : public bqtest::LevelGLTest {
 protected:

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using bqtest::journal;
+using bqtest::Journal;
 using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
@@ -16,7 +17,6 @@ using engine::Vec2;
 
 namespace {
 
-using Journal = std::vector<std::string>;
 constexpr float kStep = 1.0f / 60;
 
 class BQModifierGLTest : public bqtest::LevelGLTest {

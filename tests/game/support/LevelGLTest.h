@@ -14,6 +14,12 @@
 
 namespace bqtest {
 
+// A settings point {"x", "y"}.
+inline engine::Value point(float x, float y)
+{
+    return engine::Value(engine::ValueMap{{"x", engine::Value(x)}, {"y", engine::Value(y)}});
+}
+
 // A level scene that keeps its update lists, target listeners and registered entities as plain lists, tells
 // listeners of removals as the gameplay scene does, and records quick-menu requests.
 class TestLevelScene : public engine::Scene, public BQSceneServices {

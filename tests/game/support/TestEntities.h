@@ -14,9 +14,11 @@
 
 namespace bqtest {
 
-inline std::vector<std::string>& journal()
+using Journal = std::vector<std::string>;
+
+inline Journal& journal()
 {
-    static std::vector<std::string> entries;
+    static Journal entries;
     return entries;
 }
 
