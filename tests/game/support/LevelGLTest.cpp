@@ -36,18 +36,6 @@ void TestLevelScene::showQuickMenu(BQGameObject* owner, const engine::Vec2& posi
     quickMenuItems = items;
 }
 
-void LevelGLTest::SetUp()
-{
-    ASSERT_TRUE(_gl.init(8, 8)) << _gl.lastError();
-    GameTest::SetUp();
-}
-
-void LevelGLTest::TearDown()
-{
-    GameTest::TearDown();
-    _gl.destroy();
-}
-
 TestLevelScene* LevelGLTest::runLevelScene()
 {
     engine::Director* director = engine::Director::getInstance();

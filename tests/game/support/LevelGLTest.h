@@ -1,13 +1,12 @@
-// Fixture of the game's tests on level entities: GameTest with a current headless GL context (entities are
-// sprites), and a recording level scene that can be made the running scene.
+// Fixture of the game's tests on level entities: GameGLTest (entities are sprites), and a recording level
+// scene that can be made the running scene.
 #pragma once
 
 #include "engine/foundation/Vector.h"
-#include "engine/platform/linux/HeadlessGLContext.h"
 #include "engine/scene/Scene.h"
 #include "game/gameplay/BQGameObject.h"
 #include "game/gameplay/BQSceneServices.h"
-#include "tests/game/support/GameTest.h"
+#include "tests/game/support/GameGLTest.h"
 
 #include <string>
 #include <vector>
@@ -50,16 +49,10 @@ public:
     engine::ValueMap quickMenuItems;
 };
 
-class LevelGLTest : public GameTest {
+class LevelGLTest : public GameGLTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
     // Makes a new recording level scene the director's running scene.
     TestLevelScene* runLevelScene();
-
-private:
-    engine::HeadlessGLContext _gl;
 };
 
 } // namespace bqtest
