@@ -320,12 +320,6 @@ bool BQAStar::search(int terrainMask)
     // Parents always lead to cells of lower cost, so the walk back ends at the start.
     for (BQAStarNode* node = _goal; node != nullptr && node != _start; node = node->parent) {
         _path.pushBack(node);
-        if (_debugDraw) showDebugCell(node);
     }
     return true;
-}
-
-void BQAStar::showDebugCell(const BQAStarNode* node) const
-{
-    (void)node;
 }

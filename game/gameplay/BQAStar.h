@@ -29,7 +29,6 @@ public:
     // Retains the new grid and forgets the regions of the old one.
     virtual void setGrid(BQAStarGrid* grid);
     virtual bool getDebugDraw() const { return _debugDraw; }
-    // When set, every route shows its cells in the running scene for 3 s.
     virtual void setDebugDraw(bool debugDraw) { _debugDraw = debugDraw; }
 
     // The route's cells from the goal back towards the start (the start's cell left out); empty when there
@@ -47,7 +46,6 @@ private:
     const std::vector<int>& regionsFor(int terrainMask);
     double estimate(const BQAStarNode* node) const;
     bool search(int terrainMask);
-    void showDebugCell(const BQAStarNode* node) const;
 
     BQAStarGrid* _grid = nullptr;
     // Plain pointers: the grid keeps every node alive while a search runs.
