@@ -1,6 +1,10 @@
 #include "game/gameplay/BQAStar.h"
 
+#include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
+#include "engine/scene/DrawNode.h"
+#include "engine/scene/Scene.h"
+#include "game/app/BQUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -320,6 +324,20 @@ bool BQAStar::search(int terrainMask)
     // Parents always lead to cells of lower cost, so the walk back ends at the start.
     for (BQAStarNode* node = _goal; node != nullptr && node != _start; node = node->parent) {
         _path.pushBack(node);
+        if (_debugDraw) showDebugCell(node);
     }
     return true;
+}
+
+void BQAStar::showDebugCell(const BQAStarNode* node) const
+{
+    // The level's scene is the running one while a level plays.
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (scene == nullptr) return;
+    const engine::Vec2 corner = BQAStarGrid::getCellCentre(cellColumn(node), cellRow(node)) -
+                                engine::Vec2(BQAStarGrid::kHalfCell, BQAStarGrid::kHalfCell);
+    engine::DrawNode* rect =
+        BQUtils::showDebugRect(corner, engine::Vec2(BQAStarGrid::kCellSize, BQAStarGrid::kCellSize),
+                               engine::RGBAFloatColor(1.0f, 0.0f, 1.0f, 0.4f), kDebugSeconds);
+    if (rect != nullptr) scene->addChild(rect);
 }

@@ -17,6 +17,7 @@ public:
     static constexpr double kStraightCost = 1.0;
     // Exactly 1.414, not the square root of 2: routes depend on it.
     static constexpr double kDiagonalCost = 1.414;
+    static constexpr float kDebugSeconds = 3.0f;
 
     // Builds the grid from the level's cell entries ({"column", "row", "walkable", "terrainType"}).
     static BQAStar* create(const engine::ValueVector& cells);
@@ -29,6 +30,7 @@ public:
     // Retains the new grid and forgets the regions of the old one.
     virtual void setGrid(BQAStarGrid* grid);
     virtual bool getDebugDraw() const { return _debugDraw; }
+    // When set, every route found shows its cells in the running scene for a few seconds.
     virtual void setDebugDraw(bool debugDraw) { _debugDraw = debugDraw; }
 
     // The route's cells from the goal back towards the start (the start's cell left out); empty when there
@@ -46,6 +48,7 @@ private:
     const std::vector<int>& regionsFor(int terrainMask);
     double estimate(const BQAStarNode* node) const;
     bool search(int terrainMask);
+    void showDebugCell(const BQAStarNode* node) const;
 
     BQAStarGrid* _grid = nullptr;
     // Plain pointers: the grid keeps every node alive while a search runs.
