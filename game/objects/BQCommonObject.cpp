@@ -1,5 +1,8 @@
 #include "game/objects/BQCommonObject.h"
 
+#include "engine/scene/ActionInstant.h"
+#include "engine/scene/ActionInterval.h"
+#include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
@@ -40,6 +43,8 @@ bool BQCommonObject::init(ValueMap settings, Vec2 position, BQTarget* target, BQ
     _owner = owner;
     applyFlips();
     applyTransform();
+    const Value& initSound = BQUtils::getValue(_settings, "init_sound");
+    if (initSound.getType() != Value::Type::NONE) playSounds(initSound.asValueMap());
     return true;
 }
 
@@ -84,8 +89,37 @@ void BQCommonObject::setTarget(BQTarget* target)
     _target = target;
 }
 
+void BQCommonObject::playSounds(const ValueMap& description)
+{
+    const Value& sounds = BQUtils::getValue(description, "sounds");
+    if (sounds.getType() != Value::Type::NONE) {
+        for (const Value& entry : sounds.asValueVector()) playSounds(entry.asValueMap());
+        return;
+    }
+    const Value& id = BQUtils::getValue(description, "id");
+    if (id.getType() == Value::Type::NONE) return;
+    const std::string name = id.asString();
+    const Value& delay = BQUtils::getValue(description, "delay");
+    if (delay.getType() != Value::Type::NONE) {
+        // An action of the object: cleaning the object up before the delay ends silences it.
+        runAction(engine::Sequence::create(
+            engine::DelayTime::create(delay.asFloat()),
+            engine::CallFunc::create([name] { BQGameSoundEngine::getInstance()->playSoundForCallback(name); }), nullptr));
+        return;
+    }
+    _loopSoundId = BQGameSoundEngine::getInstance()->playSound(name);
+    if (!BQUtils::getValue(description, "loop").asBool()) _loopSoundId = -1;
+}
+
+void BQCommonObject::stopLoopSound()
+{
+    if (_loopSoundId >= 0) BQGameSoundEngine::getInstance()->stopSound(_loopSoundId);
+    _loopSoundId = -1;
+}
+
 void BQCommonObject::cleanup()
 {
+    stopLoopSound();
     BQGameObject::cleanup();
     if (BQSceneServices* scene = BQSceneServices::getRunning()) scene->removeTargetListener(this);
 }

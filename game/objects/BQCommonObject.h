@@ -20,7 +20,7 @@ public:
     ~BQCommonObject() override;
 
     // The game-object init, then the level, target and owner and the shared keys: flips, rotation, scale,
-    // opacity and skew; false only when the game-object init refuses.
+    // opacity, skew and "init_sound"; false only when the game-object init refuses.
     virtual bool init(engine::ValueMap settings, engine::Vec2 position, BQTarget* target, BQUnit* owner);
     // The one-shot performance; answers the seconds until its effect. Nothing and 0 in the base.
     virtual float playOnce(const engine::ValueMap& /*params*/) { return 0.0f; }
@@ -28,7 +28,7 @@ public:
     // Retains the new target and releases the old one; the same one changes nothing.
     virtual void setTarget(BQTarget* target);
 
-    // The node clean-up, then off the level's target listeners.
+    // Stops the remembered looping sound, then the node clean-up, then off the level's target listeners.
     void cleanup() override;
     // The game-object answer; then the target forgets the object, and the owner is cleared when it is it.
     void onTargetRemoved(BQGameObject* object) override;
@@ -37,11 +37,18 @@ public:
     // Nothing is reloaded.
     void setLevel(int level) { _level = level; }
     BQUnit* getOwner() const { return _owner; }
+    // A sound description: every entry of "sounds" in order, else "id" after "delay" seconds (as an action
+    // of the object, not remembered), else "id" at once, its audio id remembered when "loop" is true.
+    void playSounds(const engine::ValueMap& description);
+    // Stops the remembered looping sound, if any.
+    void stopLoopSound();
+    int getLoopSoundId() const { return _loopSoundId; }
 
 protected:
     BQTarget* _target = nullptr;
     int _level = 1;
     BQUnit* _owner = nullptr;
+    int _loopSoundId = -1;
 
 private:
     void applyFlips();

@@ -4,13 +4,19 @@
 #include "game/entities/BQUnitFactory.h"
 #include "game/gameplay/BQTarget.h"
 #include "game/objects/BQCommonObjectFactory.h"
+#include "tests/engine/platform/AudioFixtures.h"
 #include "tests/game/support/LevelGLTest.h"
+#include "tests/support/Frames.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using engine::Value;
 using engine::ValueMap;
 using engine::Vec2;
+using engine::experimental::AudioEngine;
+using engine::experimental::AudioEngineTestAccess;
 
 namespace {
 
@@ -119,6 +125,78 @@ TEST_F(BQCommonObjectGLTest, InALevelAnObjectListensForRemovalsUntilItIsCleanedU
     scene->addChild(object);
     object->removeFromParentAndCleanup(true);
     EXPECT_FALSE(scene->listeners.contains(object));
+}
+
+// Level objects with sounds from a table of one long tone, over the null OpenAL device.
+class BQCommonObjectSoundGLTest : public BQCommonObjectGLTest {
+protected:
+    void SetUp() override
+    {
+        BQCommonObjectGLTest::SetUp();
+        const std::string tone = "sox -q -n -r 22050 -b 16 -c 1 -e signed-integer '" + assetRoot() + "hum.caf' synth 4 sine 220";
+        ASSERT_EQ(std::system(tone.c_str()), 0) << tone;
+        const ValueMap profiles{{"fx", Value(ValueMap{{"max_instances", Value(20)}})}};
+        writeAssetPlist("sounds.plist", {{"sounds", Value(ValueMap{{"hum", Value(ValueMap{{"file", Value("hum")}})}})},
+                                         {"groups", Value(ValueMap{})},
+                                         {"profiles", Value(profiles)}});
+    }
+
+    void TearDown() override
+    {
+        BQCommonObjectGLTest::TearDown();
+        AudioEngine::end();
+    }
+
+    static ValueMap entry(bool loop)
+    {
+        ValueMap sound{{"id", Value("hum")}};
+        if (loop) sound["loop"] = Value(true);
+        return sound;
+    }
+};
+
+TEST_F(BQCommonObjectSoundGLTest, ALoopingInitialSoundStopsWhenTheObjectIsCleanedUp)
+{
+    bqtest::TestLevelScene* scene = runLevelScene();
+    BQCommonObject* object = make({{"init_sound", Value(entry(true))}});
+    const int id = object->getLoopSoundId();
+    ASSERT_GE(id, 0);
+    EXPECT_TRUE(AudioEngineTestAccess::hasInstance(id));
+    scene->addChild(object);
+    object->removeFromParentAndCleanup(true);
+    EXPECT_FALSE(AudioEngineTestAccess::hasInstance(id));
+    EXPECT_EQ(object->getLoopSoundId(), -1);
+}
+
+TEST_F(BQCommonObjectSoundGLTest, OnlyTheLastImmediateEntryDecidesWhatIsRemembered)
+{
+    BQCommonObject* once = make({{"init_sound", Value(entry(false))}});
+    EXPECT_EQ(once->getLoopSoundId(), -1);
+    EXPECT_EQ(AudioEngineTestAccess::instanceCount(), 1u);
+
+    BQCommonObject* both = make({{"init_sound", Value(ValueMap{{"sounds", Value(engine::ValueVector{
+                                                                    Value(entry(true)), Value(entry(false))})}})}});
+    EXPECT_EQ(both->getLoopSoundId(), -1);
+    EXPECT_EQ(AudioEngineTestAccess::instanceCount(), 3u);
+    both->cleanup();
+    EXPECT_EQ(AudioEngineTestAccess::instanceCount(), 3u) << "the looping one is no longer known";
+    EXPECT_EQ(make({{"init_sound", Value(ValueMap{{"loop", Value(true)}})}})->getLoopSoundId(), -1);
+}
+
+TEST_F(BQCommonObjectSoundGLTest, ADelayedSoundIsAnActionOfTheObject)
+{
+    bqtest::TestLevelScene* scene = runLevelScene();
+    ValueMap delayed = entry(true);
+    delayed["delay"] = Value(0.5f);
+    BQCommonObject* object = make({{"init_sound", Value(delayed)}});
+    BQCommonObject* silenced = make({{"init_sound", Value(delayed)}});
+    scene->addChild(object);
+    scene->addChild(silenced);
+    EXPECT_EQ(AudioEngineTestAccess::instanceCount(), 0u);
+    silenced->removeFromParentAndCleanup(true);
+    bqtest::runFrames(40, 1.0f / 60);
+    EXPECT_EQ(AudioEngineTestAccess::instanceCount(), 1u);
+    EXPECT_EQ(object->getLoopSoundId(), -1) << "a delayed sound is not remembered";
 }
 
 } // namespace
