@@ -64,9 +64,8 @@ public:
     // Walking towards a destination; a unit without one stands.
     bool isMoving() const { return !(_destination == engine::Vec2()); }
 
-    // Predictions for aiming. A unit that does not walk a path answers its own position (the floor position
-    // while it stands) and the path position (-1, -1, -1); path walkers answer from their path once the level
-    // places them on one, which comes with the paths.
+    // Predictions for aiming. A unit that does not walk answers its own position (the floor position for
+    // where it will be) and the path position (-1, -1, -1); walking along a path is not part of this class.
     int getNodesAhead(float nodeSpacing, float seconds) const;
     engine::Vec2 getFuturePosition(float nodeSpacing, float seconds);
     engine::Vec2 getPathPositionAhead(bool ahead, float seconds);
