@@ -266,7 +266,7 @@ TEST_F(BQGameObjectBehaviourGLTest, TheAlternateSearchEndsWhenNoUnitHasTheKey)
     EXPECT_EQ(tower->getAlternateIndex(), 0);
     tower->swapSkills("volley");
     EXPECT_EQ(tower->getAlternateIndex(), 0);
-    tower->swapSkills("guard") ;
+    tower->swapSkills("guard");
     EXPECT_EQ(tower->getAlternateIndex(), 0) << "a key not listed changes nothing";
     tower->swapSkills("shoot");
     EXPECT_EQ(tower->getAlternateIndex(), 1);
