@@ -494,4 +494,18 @@ bool PropertyList::writeFileAtomically(const std::string& fullPath, const char* 
     return false;
 }
 
+bool PropertyList::toXml(const ValueMap& map, std::string* xml)
+{
+    plist_t root = dictFromMap(map);
+    if (!root) return false;
+    char* text = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(root, &text, &length);
+    plist_free(root);
+    const bool written = text != nullptr;
+    if (written) xml->assign(text, length);
+    plist_to_xml_free(text);
+    return written;
+}
+
 } // namespace engine

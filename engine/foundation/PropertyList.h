@@ -38,6 +38,10 @@ public:
     // Replaces the file's content with the bytes: temporary file in the same folder, flushed to disk, renamed
     // over the target. On failure the old file is left as it was and no temporary file remains.
     [[nodiscard]] static bool writeFileAtomically(const std::string& fullPath, const char* bytes, std::size_t size);
+
+    // The XML text writeValueMap would write, for callers that place the file themselves; false (text
+    // untouched) when the tree holds a kind a property list cannot (NONE, INT_KEY_MAP).
+    [[nodiscard]] static bool toXml(const ValueMap& map, std::string* xml);
 };
 
 } // namespace engine

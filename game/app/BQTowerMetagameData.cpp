@@ -132,7 +132,7 @@ bool BQTowerMetagameData::isTowerUnlocked(int index) const
 
 bool BQTowerMetagameData::isTowerLevelUnlocked(const std::string& towerLevelKey) const
 {
-    return BQGameProgress::getInstance()->isTowerLevelUnlocked(towerLevelKey);
+    return BQGameProgress::getInstance()->isTowerKeyUnlocked(towerLevelKey);
 }
 
 bool BQTowerMetagameData::isTowerSelected(int index) const

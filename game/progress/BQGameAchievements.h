@@ -1,6 +1,5 @@
-// BQGameAchievements: the achievements' progress, added by identifier or index from everywhere in the
-// game. So far progress is recorded (clamped to the goal of its definition in "metagame_settings.plist"
-// "achievements") and an achievement is marked earned when it reaches the goal; nothing is shown or reported.
+// BQGameAchievements: the 75 achievements: their definitions ("metagame_settings.plist" "achievements"),
+// one progress record each, earning with its report and in-level banner, and the gem awards.
 #pragma once
 
 #include "engine/foundation/Value.h"
@@ -10,32 +9,78 @@
 
 class BQGameAchievements {
 public:
+    static constexpr int kCount = 75;
+    // Vertical distance between banners shown at the same time.
+    static constexpr float kBannerSpacing = 90.0f;
+
     static BQGameAchievements* getInstance();
     static void destroyInstance();
 
-    // The index of an identifier; -1 for an unknown one.
+    // -1 for an identifier outside the table.
     int getAchievementIndex(const std::string& id) const;
+    bool hasAchievement(const std::string& id) const;
 
+    // Adds to the quantity (clamped to the needed one) and earns the achievement, with its banner, once
+    // the quantity is reached. Identifiers outside the table and untracked achievements are ignored.
     void addProgress(int index, int amount);
     void addProgress(const std::string& id, int amount);
-    // One identifier or a list of identifiers.
+    // One identifier, or each identifier of a list.
     void addProgress(const engine::Value& ids, int amount);
-    // Back to no progress and not earned; one identifier or a list of identifiers.
+    // Marks it earned, saves, reports it and, when asked and a level is running, shows its banner.
+    void earn(int index, bool showBanner);
+    void earn(const std::string& id, bool showBanner);
+
+    bool isEarned(int index) const;
+    bool isEarned(const std::string& id) const;
+    bool isAwardCollected(int index) const;
+    // Pays the award once.
+    void collectAward(int index);
+    // "reward" times the remote multiplier, truncated, rounded down to a multiple of 5; never negative.
+    int getAwardGems(int index) const;
+    int getQuantityCurrent(int index) const;
+    // "quantity_needed"; 1 when the definition has none.
+    int getQuantityNeeded(int index) const;
+    int getIcon(int index) const;
+    std::string getId(int index) const;
+    // Seconds between the earning and the banner's entrance.
+    float getDelay(int index) const;
+    // Values already counted (a touchable object keeps its level there, so each level counts once).
+    engine::ValueVector getConditions(int index) const;
+    // Appends a counted value and requests a save.
+    void addCondition(int index, const engine::Value& value);
+    // Clears the quantity and the conditions; earned and collected stay.
+    void resetProgress(int index);
+    void resetProgress(const std::string& id);
     void resetProgress(const engine::Value& ids);
 
-    int getProgress(int index) const;
-    bool isEarned(int index) const;
+    // The "data" list, in the achievements room's order.
+    engine::ValueVector getDefinitions() const;
+    engine::ValueMap getUiSettings() const;
+
+    // Builds the banner on the running scene, below the banners already showing.
+    void showEarnedBanner(int index);
+    // A banner left the scene: its slot is free.
+    void onBannerFinished();
+    // Banners on screen now.
+    int getBannerCount() const { return _bannerCount; }
+
+    // Identifier to a copy of its record {"id", "earned", "award_collected", "quantity_current", "conditions"}.
+    engine::ValueMap getSaveData() const;
+    // Known identifiers' records from the map; the rest keep theirs.
+    void loadSaveData(const engine::ValueMap& data);
+    // Definitions read again and every record fresh.
+    void resetSaveData();
 
 private:
-    struct Progress {
-        int quantity = 0;
-        bool earned = false;
-    };
-
     BQGameAchievements();
-    void resetOne(const std::string& id);
+    void readDefinitions();
+    engine::ValueMap* record(int index);
+    const engine::ValueMap* record(int index) const;
+    const engine::ValueMap& definition(int index) const;
 
-    std::map<int, int> _goals;
-    std::map<int, Progress> _progress;
+    engine::ValueMap _settings;
+    int _bannerCount = 0;
+    std::map<int, engine::ValueMap> _definitions;
+    std::map<int, engine::ValueMap> _progress;
     std::map<std::string, int> _indexById;
 };

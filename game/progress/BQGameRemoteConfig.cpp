@@ -6,7 +6,9 @@
 #include "engine/foundation/Scheduler.h"
 #include "game/app/BQUtils.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -33,6 +35,33 @@ std::string textOf(const ValueMap& values, const char* key)
 ValueMap documentOf(const std::string& text)
 {
     return engine::FileUtils::getInstance()->getValueMapFromData(text.data(), static_cast<int>(text.size()));
+}
+
+// A text that does not start with a number keeps the current value; so does a factor that is not finite
+// (the gems would be undefined) or negative (a level or an award would take gems away).
+void readFactor(const ValueMap& values, const char* key, float& factor)
+{
+    const std::string text = textOf(values, key);
+    if (text.empty()) return;
+    char* end = nullptr;
+    const float number = std::strtof(text.c_str(), &end);
+    if (end == text.c_str()) return;
+    if (std::isfinite(number) && number >= 0.0f) {
+        factor = number;
+    } else {
+        engine::log("ERROR: BQGameRemoteConfig: %s \"%s\" ignored", key, text.c_str());
+    }
+}
+
+// False, leaving the number, for a text that does not start with one.
+bool parseLong(const std::string& text, long long* number)
+{
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const long long parsed = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str()) return false;
+    *number = parsed;
+    return true;
 }
 
 } // namespace
@@ -69,18 +98,13 @@ void BQGameRemoteConfig::startFetch()
 
 void BQGameRemoteConfig::apply(const ValueMap& values)
 {
-    const std::string gems = textOf(values, "level_gems_multiplier");
-    if (!gems.empty()) {
-        char* end = nullptr;
-        const float number = std::strtof(gems.c_str(), &end);
-        // A text that does not start with a number keeps the current value; so does a factor that is not
-        // finite (the level's gems would be undefined) or negative (a level would take gems away).
-        if (end != gems.c_str() && std::isfinite(number) && number >= 0.0f) {
-            _levelGemsMultiplier = number;
-        } else if (end != gems.c_str()) {
-            engine::log("ERROR: BQGameRemoteConfig: level_gems_multiplier \"%s\" ignored", gems.c_str());
-        }
+    long long ratingHours = 0;
+    if (parseLong(textOf(values, "schedule_rating_time_hours"), &ratingHours)) {
+        // Hours beyond what the timer can hold in seconds are clamped rather than wrapped.
+        _ratingIntervalSeconds = static_cast<int>(std::clamp(ratingHours, 0LL, INT_MAX / 3600LL) * 3600);
     }
+    readFactor(values, "level_gems_multiplier", _levelGemsMultiplier);
+    readFactor(values, "achievements_gems_multiplier", _achievementsGemsMultiplier);
     const std::string difficulty = textOf(values, "difficulty_multiplier");
     if (!difficulty.empty()) _difficultyMultipliers = documentOf(difficulty);
     const std::string prices = textOf(values, "power_ups_cost");

@@ -17,6 +17,10 @@ public:
 
     // Factor on the gems a level pays; 1 until fetched.
     float getLevelGemsMultiplier() const { return _levelGemsMultiplier; }
+    // Factor on every achievement's gem award; 1 until fetched.
+    float getAchievementsGemsMultiplier() const { return _achievementsGemsMultiplier; }
+    // The rating reminder's interval: "schedule_rating_time_hours" x 3600; 3 hours until fetched.
+    int getRatingIntervalSeconds() const { return _ratingIntervalSeconds; }
     // Difficulty name ("EASY", "NORMAL", "HARD", "IMPOSSIBLE") to a factor on enemy health; empty until fetched.
     engine::ValueMap getDifficultyMultipliers() const { return _difficultyMultipliers; }
     // Power-up id to a gem price; empty while the value is absent or empty.
@@ -32,6 +36,8 @@ private:
     unsigned _generation = 0;
     bool _fetched = false;
     float _levelGemsMultiplier = 1.0f;
+    float _achievementsGemsMultiplier = 1.0f;
+    int _ratingIntervalSeconds = 10800;
     engine::ValueMap _difficultyMultipliers;
     engine::ValueMap _powerUpsCost;
     std::string _mainMenuMoreGamesUrl;

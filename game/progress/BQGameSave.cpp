@@ -1,14 +1,75 @@
 #include "game/progress/BQGameSave.h"
 
+#include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/Scheduler.h"
+#include "engine/platform/Application.h"
+#include "engine/scene/Node.h"
+#include "game/app/BQGameDifficulty.h"
+#include "game/app/BQGameHeroes.h"
+#include "game/app/BQGamePowerUps.h"
+#include "game/app/BQGameUpgrades.h"
 #include "game/app/BQLocalization.h"
+#include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQUtils.h"
+#include "game/progress/BQGameAchievements.h"
+#include "game/progress/BQGameCampaign.h"
+#include "game/progress/BQGameProgress.h"
+#include "game/progress/BQGameRemoteConfig.h"
+
+using engine::Value;
+using engine::ValueMap;
 
 namespace {
 
 BQGameSave* s_instance = nullptr;
 
 constexpr const char* kGlobalConfigurationName = "globalConfiguration";
+constexpr const char* kRatingTimerKey = "rating_scheduler";
+// The campaign level after which the build menu's fifth slot is shown as unlocked.
+constexpr int kTowerSlotLevel = 6;
+
+// System language kind (the engine's LanguageType) to the game's language index; index 0 is English.
+const int kLanguageIndexByKind[] = {
+    0,  // 0 English
+    10, // 1 Chinese (generic)
+    3,  // 2 French
+    0,  // 3 Italian: the game starts in English
+    2,  // 4 German
+    1,  // 5 Spanish
+    0,  // 6 Dutch
+    6,  // 7 Russian
+    7,  // 8 Korean
+    8,  // 9 Japanese
+    0,  // 10 Hungarian
+    5,  // 11 Portuguese
+    0,  0, 0, 0, 0, 0, 0, 0, // 12-19 without a table of their own
+    9,  // 20 Chinese, Traditional script
+    10, // 21 Chinese, other scripts
+};
+constexpr int kLanguageKinds = static_cast<int>(sizeof(kLanguageIndexByKind) / sizeof(kLanguageIndexByKind[0]));
+
+bool isPresent(const ValueMap& map, const char* key)
+{
+    return BQUtils::getValue(map, key).getType() != Value::Type::NONE;
+}
+
+// Only a map reaches an owner; anything else in its place is damage, logged and left out.
+const ValueMap* ownerMap(const ValueMap& save, const char* key)
+{
+    const Value& value = BQUtils::getValue(save, key);
+    if (value.getType() == Value::Type::NONE) return nullptr;
+    if (value.getType() != Value::Type::MAP) {
+        engine::log("ERROR: BQGameSave::load: \"%s\" is not a map; skipped", key);
+        return nullptr;
+    }
+    return &value.asValueMap();
+}
+
+void loadFlag(const ValueMap& save, const char* key, bool& flag)
+{
+    if (isPresent(save, key)) flag = BQUtils::getValue(save, key).asBool();
+}
 
 } // namespace
 
@@ -24,16 +85,151 @@ void BQGameSave::destroyInstance()
     s_instance = nullptr;
 }
 
-BQGameSave::BQGameSave()
+BQGameSave::BQGameSave() : _language(getSystemLanguageIndex())
 {
-    _globalConfiguration["profile"] = engine::Value(2);
+    _globalConfiguration["profile"] = Value(2);
+}
+
+BQGameSave::~BQGameSave()
+{
+    if (_ratingTimerTarget != nullptr) {
+        engine::Director::getInstance()->getScheduler()->unschedule(kRatingTimerKey, _ratingTimerTarget);
+        _ratingTimerTarget->release();
+    }
+}
+
+int BQGameSave::getSystemLanguageIndex()
+{
+    engine::Application* application = engine::Application::getInstance();
+    if (application == nullptr) return 0;
+    const int kind = static_cast<int>(application->getCurrentLanguage());
+    return kind >= 0 && kind < kLanguageKinds ? kLanguageIndexByKind[kind] : 0;
+}
+
+ValueMap BQGameSave::buildSaveMap()
+{
+    ValueMap save;
+    save["campaign"] = Value(BQGameCampaign::getInstance()->getSaveData());
+    save["dizezu"] = Value(BQGameProgress::getInstance()->getSaveData());
+    save["heroes"] = Value(BQGameHeroes::getInstance()->getSaveData());
+    save["towers"] = Value(BQTowerMetagameData::getInstance()->getSaveData());
+    save["upgrades"] = Value(BQGameUpgrades::getInstance()->getSaveData());
+    save["power_ups"] = Value(BQGamePowerUps::getInstance()->getSaveData());
+    save["achievements"] = Value(BQGameAchievements::getInstance()->getSaveData());
+    // The notification controller's map: empty until the in-game notifications exist.
+    save["notifications"] = Value(ValueMap());
+    save["difficulty"] = Value(BQGameDifficulty::getInstance()->getSaveData());
+    save["language"] = Value(_language);
+    save["mute_music"] = Value(_musicMuted);
+    save["mute_fx"] = Value(_fxMuted);
+    save["unlock_tower_showd"] = Value(_unlockTowerShowed);
+    save["tutorial_viewed"] = Value(_tutorialViewed);
+    save["cloud_save_enabled"] = Value(_cloudSaveEnabled);
+    save["showed_tip_special_weapons"] = Value(_showedTipSpecialWeapons);
+    save["showed_tip_upgrades"] = Value(_showedTipUpgrades);
+    save["showed_tip_tower_room"] = Value(_showedTipTowerRoom);
+    save["showed_tip_hero_room"] = Value(_showedTipHeroRoom);
+    save["has_rated_game"] = Value(_hasRatedGame);
+    save["save_version"] = Value(kSaveVersion);
+    // The age-consent answer joins the save with the consent query.
+    save["accepted_privacy_policy"] = Value(_acceptedPrivacyPolicy);
+    return save;
 }
 
 void BQGameSave::save()
 {
     if (!_saveRequested) return;
     _saveRequested = false;
-    engine::log("BQGameSave: save requested; progress is kept in memory only");
+    BQUtils::setCrashReportValue("game_save", "init");
+    ValueMap save = buildSaveMap();
+    markUnlockTowerShowed(save);
+    BQUtils::setCrashReportValue("game_save", "finish");
+    // The progress is still only in memory: the next checkpoint must try again.
+    if (!writeSaveFile(save)) _saveRequested = true;
+}
+
+bool BQGameSave::writeSaveFile(const ValueMap& save)
+{
+    if (!_file.write(BQUtils::getWritablePath(), save)) return false;
+    uploadToCloud(save);
+    return true;
+}
+
+void BQGameSave::uploadToCloud(const ValueMap& /*save*/)
+{
+    // No cloud copy is kept yet: it is only ever uploaded after it was merged in this run.
+}
+
+void BQGameSave::requestCloudLoad()
+{
+    // No cloud copy is kept yet, so there is nothing to merge.
+}
+
+void BQGameSave::load()
+{
+    ValueMap save;
+    if (!_file.read(BQUtils::getWritablePath(), &save)) {
+        resetSaveData();
+        return;
+    }
+    handOver(save);
+}
+
+void BQGameSave::handOver(const ValueMap& save)
+{
+    BQGameCampaign::getInstance()->loadSaveData(BQUtils::getValue(save, "campaign").asValueMap());
+    if (const ValueMap* heroes = ownerMap(save, "heroes")) BQGameHeroes::getInstance()->loadSaveData(*heroes);
+    if (const ValueMap* towers = ownerMap(save, "towers")) BQTowerMetagameData::getInstance()->loadSaveData(*towers);
+    if (const ValueMap* upgrades = ownerMap(save, "upgrades")) BQGameUpgrades::getInstance()->loadSaveData(*upgrades);
+    if (const ValueMap* powerUps = ownerMap(save, "power_ups")) BQGamePowerUps::getInstance()->loadSaveData(*powerUps);
+    if (const ValueMap* achievements = ownerMap(save, "achievements")) {
+        BQGameAchievements::getInstance()->loadSaveData(*achievements);
+    }
+    (void)ownerMap(save, "notifications");
+    if (const ValueMap* difficulty = ownerMap(save, "difficulty")) {
+        BQGameDifficulty::getInstance()->loadSaveData(*difficulty);
+    }
+    loadFlag(save, "showed_tip_special_weapons", _showedTipSpecialWeapons);
+    loadFlag(save, "showed_tip_upgrades", _showedTipUpgrades);
+    loadFlag(save, "showed_tip_tower_room", _showedTipTowerRoom);
+    loadFlag(save, "showed_tip_hero_room", _showedTipHeroRoom);
+    loadFlag(save, "has_rated_game", _hasRatedGame);
+    if (isPresent(save, "language")) setLanguage(BQUtils::getValue(save, "language").asInt());
+    // A saved mute only ever mutes: music switched off in this run stays off.
+    loadFlag(save, "mute_music", _musicMuted);
+    loadFlag(save, "mute_fx", _fxMuted);
+    const Value& cloud = BQUtils::getValue(save, "cloud_save_enabled");
+    if (cloud.getType() == Value::Type::BOOLEAN) _cloudSaveEnabled = cloud.asBool();
+    _unlockTowerShowed = BQUtils::getValue(save, "unlock_tower_showd").asBool();
+    _tutorialViewed = BQUtils::getValue(save, "tutorial_viewed").asBool();
+    if (const ValueMap* progress = ownerMap(save, "dizezu")) BQGameProgress::getInstance()->loadSaveData(*progress);
+    _acceptedPrivacyPolicy = BQUtils::getValue(save, "accepted_privacy_policy").asBool();
+    ValueMap loaded = save;
+    markUnlockTowerShowed(loaded);
+    // The unlocks follow the loaded campaign, even when the progress store was built before it arrived.
+    const int last = BQGameCampaign::getInstance()->getLastCompletedCampaignLevel();
+    BQGameProgress::getInstance()->refreshLevelRewards(last < 0 ? 0 : last);
+}
+
+void BQGameSave::resetSaveData()
+{
+    _unlockTowerShowed = false;
+    _showedTipHeroRoom = false;
+    _showedTipTowerRoom = false;
+    _showedTipUpgrades = false;
+    _showedTipSpecialWeapons = false;
+    BQGameHeroes::getInstance()->resetSaveData();
+    BQTowerMetagameData::getInstance()->resetSaveData();
+    BQGameUpgrades::getInstance()->resetSaveData();
+    BQGamePowerUps::getInstance()->resetSaveData();
+    BQGameCampaign::getInstance()->resetSaveData();
+    BQGameAchievements::getInstance()->resetSaveData();
+    BQGameProgress::getInstance()->resetSaveData();
+    BQGameDifficulty::getInstance()->resetSaveData();
+    _saveRequested = true;
+    _tutorialViewed = false;
+    _cloudSaveEnabled = true;
+    save();
 }
 
 void BQGameSave::setLanguage(int language)
@@ -43,20 +239,62 @@ void BQGameSave::setLanguage(int language)
     BQLocalization::clearStrings();
 }
 
-engine::Value BQGameSave::getGlobalConfigurationValue(const std::string& key) const
+void BQGameSave::setHasRatedGame(bool rated)
 {
-    const auto it = _globalConfiguration.find(key);
-    return it == _globalConfiguration.end() ? engine::Value() : it->second;
+    _hasRatedGame = rated;
+    _saveRequested = true;
 }
 
-void BQGameSave::setGlobalConfigurationValue(const std::string& key, const engine::Value& value)
+void BQGameSave::markUnlockTowerShowed(ValueMap& save)
 {
-    _globalConfiguration[key] = value;
-    // A failed write keeps the previous file, and the map in memory stays right.
-    (void)BQUtils::writeValueMapToWritablePath(kGlobalConfigurationName, _globalConfiguration);
+    if (_unlockTowerShowed || BQGameCampaign::getInstance()->getLevelStatus(kTowerSlotLevel) != BQGameCampaign::kCompleted) {
+        return;
+    }
+    save["unlock_tower_showd"] = Value(true);
+    _unlockTowerShowed = true;
 }
 
 int BQGameSave::getProfile() const
 {
     return getGlobalConfigurationValue("profile").asInt();
+}
+
+Value BQGameSave::getGlobalConfigurationValue(const std::string& key) const
+{
+    const auto it = _globalConfiguration.find(key);
+    return it == _globalConfiguration.end() ? Value() : it->second;
+}
+
+void BQGameSave::setGlobalConfigurationValue(const std::string& key, const Value& value)
+{
+    _globalConfiguration[key] = value;
+    writeGlobalConfiguration();
+}
+
+void BQGameSave::writeGlobalConfiguration()
+{
+    // Never read back: a failed write loses nothing the game uses.
+    (void)BQUtils::writeValueMapToWritablePath(kGlobalConfigurationName, _globalConfiguration);
+}
+
+int BQGameSave::incrementGlobalCounter(const std::string& key)
+{
+    const int count = getGlobalConfigurationValue(key).asInt() + 1;
+    setGlobalConfigurationValue(key, Value(count));
+    return count;
+}
+
+void BQGameSave::scheduleAskForRating()
+{
+    if (_ratingTimerTarget == nullptr) {
+        _ratingTimerTarget = engine::Node::create();
+        _ratingTimerTarget->retain();
+    }
+    const float interval = static_cast<float>(BQGameRemoteConfig::getInstance()->getRatingIntervalSeconds());
+    engine::Director::getInstance()->getScheduler()->schedule(
+        [this](float) {
+            _askForRatingPending = true;
+            engine::Director::getInstance()->getScheduler()->unschedule(kRatingTimerKey, _ratingTimerTarget);
+        },
+        _ratingTimerTarget, interval, false, kRatingTimerKey);
 }

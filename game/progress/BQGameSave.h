@@ -1,53 +1,114 @@
-// BQGameSave: the store of the player's preferences and flags, and the one place that saves progress.
-// So far everything lives in memory and a requested save is only logged; the global configuration
-// is written to its own file.
+// BQGameSave: the one store of the player's progress and preferences: it gathers every owner's save map
+// and its own flags into "save_data.plist" in the writable folder, hands them back at start, and keeps
+// the global configuration and the rating reminder.
 #pragma once
 
 #include "engine/foundation/Value.h"
+#include "game/progress/BQSaveFile.h"
 
 #include <string>
 
+namespace engine {
+class Node;
+}
+
 class BQGameSave {
 public:
+    static constexpr int kSaveVersion = 4;
+
     static BQGameSave* getInstance();
     static void destroyInstance();
+    virtual ~BQGameSave();
 
-    // Stores set it after every saved change; save() then writes and clears it.
-    bool isSaveRequested() const { return _saveRequested; }
-    void setSaveRequested(bool requested) { _saveRequested = requested; }
-    // Saves when a save was requested; nothing otherwise.
+    // Owners set it after every saved change; save() then writes and clears it.
+    virtual bool isSaveRequested() const { return _saveRequested; }
+    virtual void setSaveRequested(bool requested) { _saveRequested = requested; }
+    virtual bool isTutorialViewed() const { return _tutorialViewed; }
+    virtual void setTutorialViewed(bool viewed) { _tutorialViewed = viewed; }
+    virtual bool isCloudSaveEnabled() const { return _cloudSaveEnabled; }
+    virtual void setCloudSaveEnabled(bool enabled) { _cloudSaveEnabled = enabled; }
+
+    // Writes the save map when a save was requested; nothing otherwise. A write that fails leaves the
+    // request pending, so the next checkpoint tries again.
     void save();
+    // Writes the map as the save file, then offers it to the cloud copy; false when the file was not written.
+    [[nodiscard]] bool writeSaveFile(const engine::ValueMap& save);
+    // The cloud copy: nothing is uploaded until the cloud bridge exists.
+    void uploadToCloud(const engine::ValueMap& save);
+    // Reads the save (the main file, else its backup) and hands each entry to its owner; resets all
+    // progress only when no readable copy exists.
+    void load();
+    // Every owner back to a new game, then saved; the language, mutes, rating, privacy flag and the
+    // global configuration stay.
+    void resetSaveData();
+    // Asks for the cloud copy: nothing until the cloud bridge exists.
+    void requestCloudLoad();
 
     // Language index: 0 en, 1 sp, 2 de, 3 fr, 4 it, 5 pt, 6 ru, 7 ko, 8 ja, 9 zh-tw, 10 zh-cn.
     int getLanguage() const { return _language; }
     // A change empties the loaded string tables, so the next lookup reads the new language.
     void setLanguage(int language);
-
     bool isMusicMuted() const { return _musicMuted; }
     void setMusicMuted(bool muted) { _musicMuted = muted; }
     bool isFxMuted() const { return _fxMuted; }
     void setFxMuted(bool muted) { _fxMuted = muted; }
-
-    bool isTutorialViewed() const { return _tutorialViewed; }
-    void setTutorialViewed(bool viewed) { _tutorialViewed = viewed; }
     bool getUnlockTowerShowed() const { return _unlockTowerShowed; }
     void setUnlockTowerShowed(bool showed) { _unlockTowerShowed = showed; }
+    bool getShowedTipHeroRoom() const { return _showedTipHeroRoom; }
+    void setShowedTipHeroRoom(bool showed) { _showedTipHeroRoom = showed; }
+    bool getShowedTipTowerRoom() const { return _showedTipTowerRoom; }
+    void setShowedTipTowerRoom(bool showed) { _showedTipTowerRoom = showed; }
+    bool getShowedTipUpgrades() const { return _showedTipUpgrades; }
+    void setShowedTipUpgrades(bool showed) { _showedTipUpgrades = showed; }
+    bool getShowedTipSpecialWeapons() const { return _showedTipSpecialWeapons; }
+    void setShowedTipSpecialWeapons(bool showed) { _showedTipSpecialWeapons = showed; }
+    bool getHasRatedGame() const { return _hasRatedGame; }
+    // Also requests a save.
+    void setHasRatedGame(bool rated);
+    bool isAskForRatingPending() const { return _askForRatingPending; }
+    void setAskForRatingPending(bool pending) { _askForRatingPending = pending; }
+    bool getAcceptedPrivacyPolicy() const { return _acceptedPrivacyPolicy; }
+    void setAcceptedPrivacyPolicy(bool accepted) { _acceptedPrivacyPolicy = accepted; }
 
-    // The global configuration's value, or the null value when absent.
-    engine::Value getGlobalConfigurationValue(const std::string& key) const;
-    // Stores the value and writes the whole configuration to "globalConfiguration.plist".
-    void setGlobalConfigurationValue(const std::string& key, const engine::Value& value);
-    // The graphics quality: 0 low, 1 medium, 2 high (a new configuration holds 2).
+    // Once campaign level 6 is completed (status exactly 3), the tower-slot unlock counts as shown.
+    void markUnlockTowerShowed(engine::ValueMap& save);
+
+    // The graphics quality: "profile" of the global configuration (0 low, 1 medium, other values high).
     int getProfile() const;
+    // The stored value, or the null value when absent.
+    engine::Value getGlobalConfigurationValue(const std::string& key) const;
+    // Stores the value and rewrites "globalConfiguration.plist".
+    void setGlobalConfigurationValue(const std::string& key, const engine::Value& value);
+    void writeGlobalConfiguration();
+    // Adds one to a counter of this run ("victory_count", "defeat_count"; absent counts as 0) and
+    // rewrites the configuration; answers the new count.
+    int incrementGlobalCounter(const std::string& key);
+
+    // Sets the rating-due flag once, after the remote rating interval.
+    void scheduleAskForRating();
+    // The system language's index; Italian and every language without a table give English.
+    static int getSystemLanguageIndex();
 
 private:
     BQGameSave();
+    engine::ValueMap buildSaveMap();
+    void handOver(const engine::ValueMap& save);
 
     bool _saveRequested = false;
     bool _tutorialViewed = false;
+    bool _cloudSaveEnabled = true;
     engine::ValueMap _globalConfiguration;
     int _language = 0;
     bool _musicMuted = false;
     bool _fxMuted = false;
     bool _unlockTowerShowed = false;
+    bool _showedTipHeroRoom = false;
+    bool _showedTipTowerRoom = false;
+    bool _showedTipUpgrades = false;
+    bool _showedTipSpecialWeapons = false;
+    bool _hasRatedGame = false;
+    bool _askForRatingPending = false;
+    engine::Node* _ratingTimerTarget = nullptr;
+    bool _acceptedPrivacyPolicy = false;
+    BQSaveFile _file;
 };

@@ -363,6 +363,20 @@ TEST(PropertyListTest, AtomicWriteReplacesTheFileOrLeavesEverythingAsItWas)
     EXPECT_EQ(filesIn(dir.path()).size(), 2u) << "no temporary file is left behind";
 }
 
+TEST(PropertyListTest, XmlTextReadsBackAsTheWrittenMapAndRefusesWhatAFileCannotHold)
+{
+    const ValueMap map{{"gems", Value(-30)}, {"on", Value(true)}, {"name", Value("a<b")},
+                       {"levels", vectorValue({mapValue({{"stars", Value(3)}})})}};
+    std::string xml;
+    ASSERT_TRUE(PropertyList::toXml(map, &xml));
+    expectIdentical(mapValue(PropertyList::readValueMap(xml.data(), xml.size())), mapValue(map), "read back");
+
+    std::string untouched = "kept";
+    EXPECT_FALSE(PropertyList::toXml({{"none", Value()}}, &untouched));
+    EXPECT_FALSE(PropertyList::toXml({{"k", ValueTestAccess::intKeyMap({{1, Value(1)}})}}, &untouched));
+    EXPECT_EQ(untouched, "kept");
+}
+
 // The file utilities' property-list members, over a private asset root.
 class PropertyListFileTest : public ::testing::Test {
 protected:

@@ -27,7 +27,11 @@ protected:
         GameTest::SetUp();
         ValueVector levels;
         for (float modifier : {0.5f, 1.0f, 2.0f, 3.0f}) levels.emplace_back(ValueMap{{"health_modifier", Value(modifier)}});
-        writeAssetPlist("metagame_settings.plist", {{"difficulty", Value(levels)}});
+        // The campaign keeps records only for the map's levels.
+        ValueVector flags;
+        for (int level : {13, 14}) flags.emplace_back(ValueMap{{"level_index", Value(level)}});
+        writeAssetPlist("metagame_settings.plist",
+                        {{"difficulty", Value(levels)}, {"map", Value(ValueMap{{"flags", Value(flags)}})}});
     }
 
     // The remote values arrive with the fetch on the next main-thread turn.

@@ -67,11 +67,20 @@ protected:
         const ValueVector specials{Value(ValueMap{{"type", Value("BQ7_TOWER_ICE_BLOCK")},
                                                   {"towers", strings({"BQ7_TOWER_ICE_BLOCK_1"})},
                                                   {"texture", Value("ice.png")}})};
+        // The first reward opens the four default towers at two levels; the second the goblirangs at one.
+        const ValueVector rewards{
+            Value(ValueMap{{"tower_unlocks", strings({kArchers, kOrcs, kRockets, kAcolytes})},
+                           {"max_tower_unlock", Value(2)}}),
+            Value(ValueMap{{"tower_unlocks", strings({kGoblirangs})}, {"max_tower_unlock", Value(1)}})};
+        ValueVector flags;
+        for (int level = 0; level <= 5; ++level) flags.emplace_back(ValueMap{{"level_index", Value(level)}});
         writeAssetPlist("metagame_settings.plist",
                         {{"towers", Value(ValueMap{{"tower_groups", Value(groups)},
                                                    {"tower_specials", Value(specials)},
                                                    {"ui", Value(ValueMap{{"positions", strings({"x"})},
-                                                                         {"spacing", Value(12)}})}})}});
+                                                                         {"spacing", Value(12)}})}})},
+                         {"level_rewards", Value(ValueMap{{"rewards", Value(rewards)}})},
+                         {"map", Value(ValueMap{{"flags", Value(flags)}})}});
     }
 
     static BQTowerMetagameData* towers() { return BQTowerMetagameData::getInstance(); }
@@ -322,8 +331,7 @@ TEST_F(BQTowerMetagameDataTest, UnlockedKindsAndTheirLevels)
     EXPECT_FALSE(towers()->isTowerUnlocked(4));
     EXPECT_TRUE(towers()->isTowerLevelUnlocked("BQ7_TOWER_ORC_DENTS_2"));
     EXPECT_FALSE(towers()->isTowerLevelUnlocked("BQ7_TOWER_GOBLIRANGS_1"));
-    BQGameProgress::getInstance()->applyLevelReward(
-        {{"tower_unlocks", strings({kGoblirangs})}, {"max_tower_unlock", Value(1)}});
+    BQGameProgress::getInstance()->refreshLevelRewards(1);
     EXPECT_TRUE(towers()->isTowerUnlocked(4));
     EXPECT_TRUE(towers()->isTowerLevelUnlocked("BQ7_TOWER_GOBLIRANGS_1"));
     EXPECT_FALSE(towers()->isTowerLevelUnlocked("BQ7_TOWER_GOBLIRANGS_2"));

@@ -1,57 +1,394 @@
 #include "game/progress/BQGameSave.h"
 
+#include "engine/foundation/Director.h"
 #include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Scheduler.h"
+#include "engine/platform/Application.h"
+#include "game/app/BQGameDifficulty.h"
 #include "game/app/BQLocalization.h"
 #include "game/app/BQUtils.h"
+#include "game/progress/BQGameAchievements.h"
+#include "game/progress/BQGameCampaign.h"
+#include "game/progress/BQGameProgress.h"
+#include "game/progress/BQGameRemoteConfig.h"
+#include "tests/game/progress/ProgressTestData.h"
 #include "tests/game/support/GameTest.h"
 #include "tests/support/CaptureStdout.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+using bqtest::flag;
+using bqtest::strings;
 using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
 
 namespace {
 
-class BQGameSaveTest : public bqtest::GameTest {};
+// The store asks the application object for the system language.
+class LanguageApplication : public engine::Application {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
 
-TEST_F(BQGameSaveTest, ANewStoreStartsInEnglishWithProfileTwoAndNoFlags)
+// Sets LANGUAGE for its life.
+class ScopedLanguage {
+public:
+    explicit ScopedLanguage(const char* language)
+    {
+        const char* old = std::getenv("LANGUAGE");
+        _had = old != nullptr;
+        if (_had) _old = old;
+        setenv("LANGUAGE", language, 1);
+    }
+    ~ScopedLanguage()
+    {
+        if (_had) {
+            setenv("LANGUAGE", _old.c_str(), 1);
+        } else {
+            unsetenv("LANGUAGE");
+        }
+    }
+
+private:
+    bool _had = false;
+    std::string _old;
+};
+
+class BQGameSaveTest : public bqtest::GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        // Levels 0 to 6 and two rewards: entry 1 opens the fifth build slot.
+        ValueVector flags;
+        for (int level = 0; level <= 6; ++level) flags.push_back(flag(level));
+        const ValueVector rewards{Value(ValueMap{{"upgrade_points", Value(1)}}),
+                                  Value(ValueMap{{"unlock_quickmenu_bottom", Value(true)}})};
+        writeAssetPlist("metagame_settings.plist",
+                        {{"map", Value(ValueMap{{"flags", Value(flags)}})},
+                         {"towers", Value(ValueMap{{"tower_groups", bqtest::defaultTowerGroups()}})},
+                         {"level_rewards", Value(ValueMap{{"rewards", Value(rewards)}})},
+                         {"achievements", Value(ValueMap{{"data", Value(ValueVector{bqtest::achievement(
+                                                                          "BQ7_ACHIEVEMENT_KING",
+                                                                          {{"quantity_needed", Value(4)}})})}})}});
+    }
+
+    static BQGameSave* store() { return BQGameSave::getInstance(); }
+    // The first start: no save yet, so a new game is set up and written.
+    static void startNewGame() { store()->load(); }
+    std::string mainFile() const { return writablePath() + "save_data.plist"; }
+    ValueMap readMainFile() const { return engine::FileUtils::getInstance()->getValueMapFromFile(mainFile()); }
+
+    // A save file holding a campaign and the given entries.
+    void writeSave(ValueMap entries) const
+    {
+        if (entries.count("campaign") == 0) entries["campaign"] = Value(ValueMap{{"levels", Value(ValueVector())}});
+        std::filesystem::create_directories(writablePath());
+        ASSERT_TRUE(engine::FileUtils::getInstance()->writeToFile(entries, mainFile()));
+    }
+
+    std::vector<std::string> crashCalls(const std::string& key)
+    {
+        std::vector<std::string> calls;
+        for (const std::string& call : platform().getCalls()) {
+            if (call.rfind("crash value " + key + " ", 0) == 0) calls.push_back(call);
+        }
+        return calls;
+    }
+};
+
+TEST_F(BQGameSaveTest, ANewStoreStartsWithTheDocumentedFlags)
 {
-    BQGameSave* save = BQGameSave::getInstance();
-    EXPECT_EQ(save->getLanguage(), 0);
-    EXPECT_EQ(save->getProfile(), 2);
-    EXPECT_FALSE(save->isSaveRequested());
-    EXPECT_FALSE(save->isTutorialViewed());
-    EXPECT_FALSE(save->getUnlockTowerShowed());
-    EXPECT_FALSE(save->isMusicMuted());
-    EXPECT_FALSE(save->isFxMuted());
-    EXPECT_EQ(save->getGlobalConfigurationValue("victory_count").getType(), Value::Type::NONE);
+    EXPECT_EQ(store()->getLanguage(), 0);
+    EXPECT_EQ(store()->getProfile(), 2);
+    EXPECT_FALSE(store()->isSaveRequested());
+    EXPECT_FALSE(store()->isTutorialViewed());
+    EXPECT_TRUE(store()->isCloudSaveEnabled());
+    EXPECT_FALSE(store()->getUnlockTowerShowed());
+    EXPECT_FALSE(store()->isMusicMuted());
+    EXPECT_FALSE(store()->getHasRatedGame());
+    EXPECT_FALSE(store()->isAskForRatingPending());
+    EXPECT_FALSE(store()->getAcceptedPrivacyPolicy());
+    EXPECT_EQ(store()->getGlobalConfigurationValue("victory_count").getType(), Value::Type::NONE);
 }
 
-TEST_F(BQGameSaveTest, ARequestedSaveHappensOnceAndClearsTheRequest)
+TEST_F(BQGameSaveTest, ASaveWithoutARequestDoesNothingAtAll)
 {
-    BQGameSave* save = BQGameSave::getInstance();
-    {
-        bqtest::CaptureStdout out;
-        save->save();
-        EXPECT_EQ(out.finish(), "");
-    }
-    save->setSaveRequested(true);
-    {
-        bqtest::CaptureStdout out;
-        save->save();
-        EXPECT_NE(out.finish().find("BQGameSave: save requested"), std::string::npos);
-    }
-    EXPECT_FALSE(save->isSaveRequested());
+    store()->save();
+    EXPECT_FALSE(std::filesystem::exists(mainFile()));
+    EXPECT_TRUE(crashCalls("game_save").empty());
 }
 
-TEST_F(BQGameSaveTest, GlobalConfigurationIsWrittenToItsOwnFileOnEveryChange)
+TEST_F(BQGameSaveTest, ARequestedSaveWritesEveryOwnerOnceWithBreadcrumbs)
 {
-    BQGameSave* save = BQGameSave::getInstance();
-    save->setGlobalConfigurationValue("defeat_count", Value(1));
-    EXPECT_EQ(save->getGlobalConfigurationValue("defeat_count").asInt(), 1);
-    const engine::ValueMap file = engine::FileUtils::getInstance()->getValueMapFromFile(
-        writablePath() + "globalConfiguration.plist");
-    EXPECT_TRUE(bqtest::sameMap(file, {{"profile", Value(2)}, {"defeat_count", Value(1)}}));
+    startNewGame();
+    EXPECT_EQ(crashCalls("game_save").size(), 2u);
+    BQGameProgress::getInstance()->addGems(30);
+    store()->setShowedTipUpgrades(true);
+    store()->save();
+    EXPECT_FALSE(store()->isSaveRequested());
+    EXPECT_EQ(crashCalls("game_save"),
+              (std::vector<std::string>{"crash value game_save = init", "crash value game_save = finish",
+                                        "crash value game_save = init", "crash value game_save = finish"}));
+
+    const ValueMap file = readMainFile();
+    for (const char* owner : {"campaign", "dizezu", "heroes", "towers", "upgrades", "power_ups", "achievements",
+                              "notifications", "difficulty"}) {
+        EXPECT_EQ(BQUtils::getValue(file, owner).getType(), Value::Type::MAP) << owner;
+    }
+    EXPECT_EQ(file.at("save_version").asInt(), 4);
+    EXPECT_EQ(file.at("dizezu").asValueMap().at("gems").asInt(), 30);
+    EXPECT_EQ(file.at("campaign").asValueMap().at("levels").asValueVector().size(), 7u);
+    EXPECT_TRUE(file.at("showed_tip_upgrades").asBool());
+    for (const char* flag : {"language", "mute_music", "mute_fx", "unlock_tower_showd", "tutorial_viewed",
+                             "cloud_save_enabled", "showed_tip_special_weapons", "showed_tip_tower_room",
+                             "showed_tip_hero_room", "has_rated_game", "accepted_privacy_policy"}) {
+        EXPECT_EQ(file.count(flag), 1u) << flag;
+    }
+
+    // Nothing pending: the next checkpoint leaves the file alone.
+    std::filesystem::remove(mainFile());
+    store()->save();
+    EXPECT_FALSE(std::filesystem::exists(mainFile()));
+}
+
+TEST_F(BQGameSaveTest, EveryEntryComesBackInANewRun)
+{
+    BQGameCampaign::getInstance()->setLevelCompleted(0, 3);
+    BQGameProgress::getInstance()->addGems(75);
+    BQGameDifficulty::getInstance()->setDifficulty(BQGameDifficulty::kHard);
+    BQGameAchievements::getInstance()->addProgress("BQ7_ACHIEVEMENT_KING", 2);
+    store()->setLanguage(3);
+    store()->setMusicMuted(true);
+    store()->setFxMuted(true);
+    store()->setTutorialViewed(true);
+    store()->setCloudSaveEnabled(false);
+    store()->setShowedTipHeroRoom(true);
+    store()->setShowedTipTowerRoom(true);
+    store()->setShowedTipSpecialWeapons(true);
+    store()->setHasRatedGame(true);
+    store()->setAcceptedPrivacyPolicy(true);
+    store()->save();
+
+    restartGame();
+    store()->load();
+    EXPECT_EQ(BQGameCampaign::getInstance()->getLevelStatus(0), BQGameCampaign::kFirstWin);
+    EXPECT_EQ(BQGameCampaign::getInstance()->getLevelStars(0), 3);
+    EXPECT_EQ(BQGameProgress::getInstance()->getGems(), 75);
+    EXPECT_EQ(BQGameDifficulty::getInstance()->getDifficulty(), BQGameDifficulty::kHard);
+    EXPECT_EQ(BQGameAchievements::getInstance()->getQuantityCurrent(54), 2);
+    EXPECT_EQ(store()->getLanguage(), 3);
+    EXPECT_TRUE(store()->isMusicMuted());
+    EXPECT_TRUE(store()->isFxMuted());
+    EXPECT_TRUE(store()->isTutorialViewed());
+    EXPECT_FALSE(store()->isCloudSaveEnabled());
+    EXPECT_TRUE(store()->getShowedTipHeroRoom());
+    EXPECT_TRUE(store()->getShowedTipTowerRoom());
+    EXPECT_TRUE(store()->getShowedTipSpecialWeapons());
+    EXPECT_FALSE(store()->getShowedTipUpgrades());
+    EXPECT_TRUE(store()->getHasRatedGame());
+    EXPECT_TRUE(store()->getAcceptedPrivacyPolicy());
+    EXPECT_FALSE(store()->isSaveRequested()) << "loading a good save writes nothing";
+}
+
+TEST_F(BQGameSaveTest, AbsentFlagsTurnSomeOffAndLeaveTheOthers)
+{
+    store()->setTutorialViewed(true);
+    store()->setUnlockTowerShowed(true);
+    store()->setAcceptedPrivacyPolicy(true);
+    store()->setShowedTipUpgrades(true);
+    store()->setHasRatedGame(true);
+    store()->setLanguage(2);
+    store()->setMusicMuted(true);
+    store()->setFxMuted(true);
+    store()->setCloudSaveEnabled(false);
+    store()->setSaveRequested(false);
+    writeSave({{"cloud_save_enabled", Value(1)}, {"difficulty", Value("hard")}});
+    BQGameDifficulty::getInstance()->setDifficulty(BQGameDifficulty::kEasy);
+
+    store()->load();
+    EXPECT_FALSE(store()->isTutorialViewed());
+    EXPECT_FALSE(store()->getUnlockTowerShowed());
+    EXPECT_FALSE(store()->getAcceptedPrivacyPolicy());
+    EXPECT_TRUE(store()->getShowedTipUpgrades());
+    EXPECT_TRUE(store()->getHasRatedGame());
+    EXPECT_EQ(store()->getLanguage(), 2);
+    EXPECT_TRUE(store()->isMusicMuted());
+    EXPECT_TRUE(store()->isFxMuted());
+    EXPECT_FALSE(store()->isCloudSaveEnabled()) << "a cloud flag that is not a boolean is skipped";
+    EXPECT_EQ(BQGameDifficulty::getInstance()->getDifficulty(), BQGameDifficulty::kEasy);
+}
+
+TEST_F(BQGameSaveTest, OnlyMapsReachTheOwners)
+{
+    BQGameProgress::getInstance()->addGems(40);
+    store()->setSaveRequested(false);
+    writeSave({{"heroes", Value("garbage")}, {"dizezu", Value(7)}, {"achievements", Value(ValueVector{Value(1)})}});
+    bqtest::CaptureStdout out;
+    store()->load();
+    const std::string log = out.finish();
+    for (const char* owner : {"heroes", "dizezu", "achievements"}) {
+        EXPECT_NE(log.find(std::string("ERROR: BQGameSave::load: \"") + owner + "\" is not a map; skipped"),
+                  std::string::npos)
+            << owner;
+    }
+    EXPECT_EQ(BQGameProgress::getInstance()->getGems(), 40);
+}
+
+TEST_F(BQGameSaveTest, TheSystemLanguagePicksTheStartingLanguage)
+{
+    struct Case {
+        const char* language;
+        int index;
+    };
+    LanguageApplication application;
+    for (const Case& c : {Case{"it_IT.UTF-8", 0}, Case{"zh_TW.UTF-8", 9}, Case{"zh_CN.UTF-8", 10},
+                          Case{"fr_FR.UTF-8", 3}, Case{"pt_BR.UTF-8", 5}, Case{"nl_NL.UTF-8", 0},
+                          Case{"ko_KR.UTF-8", 7}, Case{"xx", 0}}) {
+        ScopedLanguage language(c.language);
+        EXPECT_EQ(BQGameSave::getSystemLanguageIndex(), c.index) << c.language;
+        BQGameSave::destroyInstance();
+        EXPECT_EQ(store()->getLanguage(), c.index) << c.language;
+    }
+}
+
+TEST_F(BQGameSaveTest, TheTowerSlotCountsAsShownOnlyWhileLevelSixIsExactlyCompleted)
+{
+    for (int status = 4; status <= 7; ++status) {
+        BQGameCampaign::getInstance()->setLevelStatus(6, status);
+        store()->setSaveRequested(true);
+        store()->save();
+        EXPECT_FALSE(readMainFile().at("unlock_tower_showd").asBool()) << status;
+        EXPECT_FALSE(store()->getUnlockTowerShowed()) << status;
+    }
+    BQGameCampaign::getInstance()->setLevelStatus(6, BQGameCampaign::kCompleted);
+    store()->setSaveRequested(true);
+    store()->save();
+    EXPECT_TRUE(readMainFile().at("unlock_tower_showd").asBool());
+    EXPECT_TRUE(store()->getUnlockTowerShowed());
+
+    // Loading a save with level 6 completed marks it too.
+    restartGame();
+    store()->load();
+    EXPECT_TRUE(store()->getUnlockTowerShowed());
+}
+
+TEST_F(BQGameSaveTest, CountersStartFromOneEachRunAndAreNeverReadBack)
+{
+    std::filesystem::create_directories(writablePath());
+    ASSERT_TRUE(BQUtils::writeValueMapToWritablePath("globalConfiguration",
+                                                     {{"profile", Value(0)}, {"defeat_count", Value(5)}}));
+    EXPECT_EQ(store()->getProfile(), 2);
+    EXPECT_EQ(store()->incrementGlobalCounter("defeat_count"), 1);
+    EXPECT_EQ(store()->incrementGlobalCounter("victory_count"), 1);
+    EXPECT_EQ(store()->incrementGlobalCounter("victory_count"), 2);
+    const ValueMap file = BQUtils::readValueMapFromWritablePath("globalConfiguration");
+    EXPECT_TRUE(bqtest::sameMap(file, {{"profile", Value(2)}, {"defeat_count", Value(1)}, {"victory_count", Value(2)}}));
+    store()->setGlobalConfigurationValue("profile", Value(1));
+    EXPECT_EQ(store()->getProfile(), 1);
+}
+
+TEST_F(BQGameSaveTest, ResettingKeepsThePreferencesAndWritesANewGame)
+{
+    BQGameCampaign::getInstance()->setLevelStatus(3, BQGameCampaign::kCompleted);
+    BQGameProgress::getInstance()->addGems(20);
+    store()->setLanguage(4);
+    store()->setMusicMuted(true);
+    store()->setCloudSaveEnabled(false);
+    store()->setTutorialViewed(true);
+    store()->setShowedTipHeroRoom(true);
+    store()->setHasRatedGame(true);
+    store()->setAcceptedPrivacyPolicy(true);
+    store()->setSaveRequested(false);
+
+    store()->resetSaveData();
+    EXPECT_EQ(store()->getLanguage(), 4);
+    EXPECT_TRUE(store()->isMusicMuted());
+    EXPECT_TRUE(store()->getHasRatedGame());
+    EXPECT_TRUE(store()->getAcceptedPrivacyPolicy());
+    EXPECT_TRUE(store()->isCloudSaveEnabled());
+    EXPECT_FALSE(store()->isTutorialViewed());
+    EXPECT_FALSE(store()->getShowedTipHeroRoom());
+    EXPECT_EQ(BQGameCampaign::getInstance()->getLevelStatus(3), BQGameCampaign::kInactive);
+    EXPECT_EQ(BQGameCampaign::getInstance()->getLevelStatus(0), BQGameCampaign::kNew);
+    EXPECT_EQ(BQGameProgress::getInstance()->getGems(), 20);
+
+    const ValueMap file = readMainFile();
+    EXPECT_EQ(file.at("save_version").asInt(), 4);
+    EXPECT_EQ(file.at("language").asInt(), 4);
+    EXPECT_TRUE(file.at("cloud_save_enabled").asBool());
+    EXPECT_FALSE(store()->isSaveRequested());
+}
+
+TEST_F(BQGameSaveTest, AFailedWriteKeepsTheOldFileAndTheRequest)
+{
+    startNewGame();
+    const std::string before = bqtest::TempDir::read(mainFile());
+    // A folder where the temporary file goes makes the write fail, whoever runs the test.
+    std::filesystem::create_directories(writablePath() + "save_data.plist.tmp");
+
+    BQGameProgress::getInstance()->addGems(10);
+    bqtest::CaptureStdout out;
+    store()->save();
+    EXPECT_NE(out.finish().find("ERROR: BQGameSave: the save file was not written (open: "), std::string::npos);
+    EXPECT_TRUE(store()->isSaveRequested()) << "the progress is still only in memory";
+    EXPECT_EQ(bqtest::TempDir::read(mainFile()), before);
+    ASSERT_FALSE(platform().getErrors().empty());
+    EXPECT_EQ(platform().getErrors().back().code, 13);
+
+    std::filesystem::remove(writablePath() + "save_data.plist.tmp");
+    store()->save();
+    EXPECT_FALSE(store()->isSaveRequested());
+    EXPECT_EQ(readMainFile().at("dizezu").asValueMap().at("gems").asInt(), 10);
+}
+
+TEST_F(BQGameSaveTest, LoadingBringsTheRewardsOfTheLoadedCampaign)
+{
+    // The progress store exists before the save is read, as it may at start-up.
+    EXPECT_FALSE(BQGameProgress::getInstance()->isQuickMenuBottomUnlocked());
+    BQGameCampaign::getInstance()->setLevelStatus(1, BQGameCampaign::kCompleted);
+    store()->setSaveRequested(true);
+    store()->save();
+    restartGame();
+    EXPECT_FALSE(BQGameProgress::getInstance()->isQuickMenuBottomUnlocked());
+    store()->load();
+    EXPECT_TRUE(BQGameProgress::getInstance()->isQuickMenuBottomUnlocked());
+}
+
+TEST_F(BQGameSaveTest, TheRatingReminderFiresOnceAfterItsInterval)
+{
+    writeAssetPlist("BQ7/Bridge/remote_config.plist", {{"schedule_rating_time_hours", Value("5")}});
+    BQGameRemoteConfig::getInstance();
+    bqtest::runMainThreadQueue();
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    // A timer starts counting at the frame after it was set up.
+    const auto schedule = [scheduler] {
+        store()->scheduleAskForRating();
+        scheduler->update(0.0f);
+    };
+    schedule();
+    scheduler->update(17999.0f);
+    EXPECT_FALSE(store()->isAskForRatingPending());
+    scheduler->update(2.0f);
+    EXPECT_TRUE(store()->isAskForRatingPending());
+
+    store()->setAskForRatingPending(false);
+    scheduler->update(18001.0f);
+    EXPECT_FALSE(store()->isAskForRatingPending()) << "it fires once per scheduling";
+
+    schedule();
+    scheduler->update(10000.0f);
+    schedule(); // set up again: the interval starts over
+    scheduler->update(10000.0f);
+    EXPECT_FALSE(store()->isAskForRatingPending());
+    scheduler->update(8001.0f);
+    EXPECT_TRUE(store()->isAskForRatingPending());
 }
 
 TEST_F(BQGameSaveTest, ChangingTheLanguageReloadsTheTexts)
@@ -63,12 +400,12 @@ TEST_F(BQGameSaveTest, ChangingTheLanguageReloadsTheTexts)
 
     // Setting the same language again keeps the table.
     writeAsset("BQ7/Localization/Localized_en", "\"PLAY\" = \"Start\";\n");
-    BQGameSave::getInstance()->setLanguage(0);
+    store()->setLanguage(0);
     EXPECT_EQ(BQLocalization::translate("PLAY"), "Play");
 
-    BQGameSave::getInstance()->setLanguage(3);
+    store()->setLanguage(3);
     EXPECT_EQ(BQLocalization::translate("PLAY"), "Jouer");
-    BQGameSave::getInstance()->setLanguage(0);
+    store()->setLanguage(0);
     EXPECT_EQ(BQLocalization::translate("PLAY"), "Start");
 }
 

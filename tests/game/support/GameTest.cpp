@@ -23,6 +23,7 @@
 #include "game/gameplay/BQExoSkeletonCache.h"
 #include "game/modifiers/BQModifierFactory.h"
 #include "game/objects/BQCommonObjectFactory.h"
+#include "game/progress/BQBridgeGameServices.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/progress/BQGameAnalytics.h"
 #include "game/progress/BQGameCampaign.h"
@@ -109,6 +110,7 @@ void GameTest::resetGameSingletons()
     BQGameRemoteConfig::destroyInstance();
     BQGameAnalytics::destroyInstance();
     BQGameAchievements::destroyInstance();
+    BQBridgeGameServices::destroyInstance();
     BQGameCampaign::destroyInstance();
     BQGameProgress::destroyInstance();
     BQGameSave::destroyInstance();
@@ -132,6 +134,11 @@ void GameTest::SetUp()
     if (old != nullptr) _oldWritableDir = old;
     std::filesystem::create_directories(assetRoot());
     setenv("BQ7_WRITABLE_DIR", writablePath().c_str(), 1);
+    restartGame();
+}
+
+void GameTest::restartGame()
+{
     resetGameSingletons();
     engine::FileUtilsLinux::setResourceRoot(assetRoot());
     // The director enables its dispatcher when a GL view is attached; these tests have none.

@@ -28,6 +28,9 @@ protected:
     // Drops every game singleton and the engine's file utilities; the tests of one executable share a
     // process, so each new singleton of the game is added here.
     static void resetGameSingletons();
+    // Drops every singleton and sets the fixture's asset root, seed, clock and platform up again, as a
+    // new run of the game starts (files on disk stay).
+    void restartGame();
 
     // Writes bytes under the asset root, which the engine's default search path finds.
     std::string writeAsset(const std::string& relative, const std::string& bytes) const;

@@ -1,0 +1,202 @@
+#include "game/progress/BQSaveFile.h"
+
+#include "engine/foundation/Data.h"
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/PropertyList.h"
+#include "game/app/BQUtils.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using engine::Value;
+using engine::ValueMap;
+
+namespace {
+
+bool exists(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string reason(const char* step)
+{
+    return std::string(step) + ": " + std::strerror(errno);
+}
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    const char* next = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// The whole text on disk under path before anything is renamed, so a crash leaves no torn file behind.
+bool writeSynced(const std::string& path, const std::string& bytes, std::string* error)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *error = reason("open");
+        return false;
+    }
+    bool ok = writeAll(fd, bytes);
+    if (!ok) *error = reason("write");
+    if (ok && ::fsync(fd) != 0) {
+        *error = reason("fsync");
+        ok = false;
+    }
+    // A full disk may first show at close.
+    if (::close(fd) != 0 && ok) {
+        *error = reason("close");
+        ok = false;
+    }
+    return ok;
+}
+
+// Makes the renames themselves survive a power cut.
+bool syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// Renames without ever replacing an existing file; false with errno EEXIST when to is taken.
+bool renameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: only this process writes the folder, so a test first is enough.
+    if (exists(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+} // namespace
+
+bool BQSaveFile::isLoadable(const ValueMap& save)
+{
+    return BQUtils::getValue(save, "campaign").getType() == Value::Type::MAP;
+}
+
+bool BQSaveFile::parse(const std::string& path, ValueMap* save)
+{
+    const engine::Data data = engine::FileUtils::getInstance()->getDataFromFile(path);
+    if (data.isNull()) return false;
+    ValueMap map = engine::PropertyList::readValueMap(reinterpret_cast<const char*>(data.getBytes()),
+                                                      static_cast<std::size_t>(data.getSize()));
+    if (!isLoadable(map)) return false;
+    *save = std::move(map);
+    return true;
+}
+
+bool BQSaveFile::keepAside(const std::string& folder, const std::string& name)
+{
+    for (int n = 1; n < 10000; ++n) {
+        const std::string kept = "save_data.corrupt-" + std::to_string(n) + ".plist";
+        if (renameNoReplace(folder + name, folder + kept)) {
+            (void)syncFolder(folder);
+            const std::string text = "ERROR: BQGameSave: " + name + " is unreadable; kept as " + kept;
+            engine::log("%s", text.c_str());
+            BQUtils::recordError(text, kUnreadableErrorCode);
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    const std::string text = "ERROR: BQGameSave: " + name + " is unreadable and could not be kept aside (" +
+                             std::strerror(errno) + ")";
+    engine::log("%s", text.c_str());
+    BQUtils::recordError(text, kUnreadableErrorCode);
+    return false;
+}
+
+bool BQSaveFile::read(const std::string& folder, ValueMap* save)
+{
+    _trustedMainFolder.clear();
+    bool found = false;
+    // The backup is checked even behind a good main file: the next write replaces it, and an unreadable
+    // file is never overwritten.
+    const std::string names[] = {kMainName, kBackupName};
+    for (const std::string& name : names) {
+        if (!exists(folder + name)) continue;
+        ValueMap copy;
+        if (!parse(folder + name, &copy)) {
+            (void)keepAside(folder, name);
+            continue;
+        }
+        if (found) continue;
+        found = true;
+        *save = std::move(copy);
+        if (name == kMainName) _trustedMainFolder = folder;
+    }
+    return found;
+}
+
+bool BQSaveFile::retireMainFile(const std::string& folder, std::string* error)
+{
+    const std::string main = folder + kMainName;
+    if (!exists(main)) return true;
+    ValueMap ignored;
+    if (_trustedMainFolder == folder || parse(main, &ignored)) {
+        if (std::rename(main.c_str(), (folder + kBackupName).c_str()) == 0) return true;
+        *error = reason("rename to the backup");
+        return false;
+    }
+    if (keepAside(folder, kMainName)) return true;
+    *error = "the unreadable main file could not be kept aside";
+    return false;
+}
+
+bool BQSaveFile::failWrite(const std::string& error)
+{
+    const std::string text = "ERROR: BQGameSave: the save file was not written (" + error + ")";
+    engine::log("%s", text.c_str());
+    BQUtils::recordError(text, kWriteErrorCode);
+    return false;
+}
+
+bool BQSaveFile::write(const std::string& folder, const ValueMap& save)
+{
+    // A null value cannot be written to a property list: drop it instead of failing the whole save.
+    ValueMap compact = save;
+    engine::PropertyList::compactValueMap(compact);
+    std::string xml;
+    if (!engine::PropertyList::toXml(compact, &xml)) return failWrite("a value a property list cannot hold");
+
+    const std::string temporary = folder + kTemporaryName;
+    std::string error;
+    if (!writeSynced(temporary, xml, &error)) {
+        ::unlink(temporary.c_str());
+        return failWrite(error);
+    }
+    if (!retireMainFile(folder, &error)) {
+        ::unlink(temporary.c_str());
+        return failWrite(error);
+    }
+    if (std::rename(temporary.c_str(), (folder + kMainName).c_str()) != 0) {
+        error = reason("rename over the main file");
+        ::unlink(temporary.c_str());
+        // The backup now holds the last good save.
+        _trustedMainFolder.clear();
+        return failWrite(error);
+    }
+    _trustedMainFolder = folder;
+    if (!syncFolder(folder)) engine::log("ERROR: BQGameSave: the writable folder could not be synced");
+    return true;
+}
