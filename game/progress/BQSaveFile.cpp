@@ -110,8 +110,8 @@ bool BQSaveFile::keepAside(const std::string& folder, const std::string& name)
 {
     for (int n = 1; n < 10000; ++n) {
         const std::string kept = "save_data.corrupt-" + std::to_string(n) + ".plist";
+        // Not synced: should the move be lost, the next start finds the same file and moves it again.
         if (renameNoReplace(folder + name, folder + kept)) {
-            (void)syncFolder(folder);
             const std::string text = "ERROR: BQGameSave: " + name + " is unreadable; kept as " + kept;
             engine::log("%s", text.c_str());
             BQUtils::recordError(text, kUnreadableErrorCode);

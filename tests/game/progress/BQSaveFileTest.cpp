@@ -1,0 +1,322 @@
+// The save file on disk: which copy a start loads, what is kept aside, and that crashes and failed writes
+// never cost the last good save.
+#include "game/progress/BQSaveFile.h"
+
+#include "engine/foundation/PropertyList.h"
+#include "game/progress/BQGameCampaign.h"
+#include "game/progress/BQGameProgress.h"
+#include "game/progress/BQGameSave.h"
+#include "tests/game/progress/ProgressTestData.h"
+#include "tests/game/support/GameTest.h"
+#include "tests/support/CaptureStdout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+
+namespace {
+
+constexpr int kMainGems = 222;
+constexpr int kBackupGems = 111;
+
+class BQSaveFileTest : public bqtest::GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        ValueVector flags;
+        for (int level = 0; level <= 2; ++level) flags.push_back(bqtest::flag(level));
+        writeAssetPlist("metagame_settings.plist",
+                        {{"map", Value(ValueMap{{"flags", Value(flags)}})},
+                         {"towers", Value(ValueMap{{"tower_groups", bqtest::defaultTowerGroups()}})}});
+    }
+
+    std::string path(const std::string& name) const { return writablePath() + name; }
+
+    void writeFile(const std::string& name, const std::string& bytes) const
+    {
+        std::filesystem::create_directories(writablePath());
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+
+    // The bytes of a save the store wrote: level 0 won with 3 stars, and the gems.
+    std::string realSave(int gems)
+    {
+        restartGame();
+        std::filesystem::remove_all(writablePath());
+        BQGameSave::getInstance()->load();
+        BQGameCampaign::getInstance()->setLevelStatus(0, BQGameCampaign::kCompleted);
+        BQGameCampaign::getInstance()->setLevelStars(0, 3);
+        BQGameProgress::getInstance()->addGems(gems);
+        BQGameSave::getInstance()->save();
+        const std::string bytes = bqtest::TempDir::read(path(BQSaveFile::kMainName));
+        std::filesystem::remove_all(writablePath());
+        return bytes;
+    }
+
+    // A new run of the game reads the folder.
+    void startRun()
+    {
+        restartGame();
+        BQGameSave::getInstance()->load();
+    }
+
+    // The gems of the copy that was loaded; -1 when a new game was set up instead.
+    static int loadedGems()
+    {
+        if (BQGameCampaign::getInstance()->getLevelStatus(0) != BQGameCampaign::kCompleted) return -1;
+        return BQGameProgress::getInstance()->getGems();
+    }
+
+    // The kept-aside copies, in the order they were kept.
+    std::vector<std::string> keptAside() const
+    {
+        std::vector<std::string> kept;
+        for (int n = 1; std::filesystem::exists(path("save_data.corrupt-" + std::to_string(n) + ".plist")); ++n) {
+            kept.push_back(bqtest::TempDir::read(path("save_data.corrupt-" + std::to_string(n) + ".plist")));
+        }
+        return kept;
+    }
+
+    int recordedCount(int code)
+    {
+        return static_cast<int>(std::count_if(platform().getErrors().begin(), platform().getErrors().end(),
+                                              [code](const BQUtilsLinux::ErrorRecord& e) { return e.code == code; }));
+    }
+};
+
+TEST_F(BQSaveFileTest, AGoodCopyAlwaysWinsAndBadFilesAreKeptAside)
+{
+    const std::string main = realSave(kMainGems);
+    const std::string backup = realSave(kBackupGems);
+    const std::string notADictionary =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><integer>1</integer></array></plist>";
+    const std::string campaignAString =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>campaign</key><string>x</string>"
+        "<key>dizezu</key><dict><key>gems</key><integer>5</integer></dict></dict></plist>";
+    struct Case {
+        const char* name;
+        std::optional<std::string> main;
+        std::optional<std::string> backup;
+        int gems; // -1: a new game
+        std::vector<std::string> kept;
+    };
+    const std::vector<Case> cases{
+        {"no file", std::nullopt, std::nullopt, -1, {}},
+        {"empty", std::string(), std::nullopt, -1, {""}},
+        {"not a dictionary", notADictionary, std::nullopt, -1, {notADictionary}},
+        {"campaign a string", campaignAString, std::nullopt, -1, {campaignAString}},
+        {"binary junk", std::string("bplist00\x01\x02\x03", 11), std::nullopt, -1, {std::string("bplist00\x01\x02\x03", 11)}},
+        {"main bad, backup good", main.substr(0, main.size() / 2), backup, kBackupGems, {main.substr(0, main.size() / 2)}},
+        {"main good, backup bad", main, "junk", kMainGems, {"junk"}},
+        {"both bad", "one", "two", -1, {"one", "two"}},
+        {"only a good backup", std::nullopt, backup, kBackupGems, {}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(writablePath());
+        std::filesystem::create_directories(writablePath());
+        if (c.main) writeFile(BQSaveFile::kMainName, *c.main);
+        if (c.backup) writeFile(BQSaveFile::kBackupName, *c.backup);
+        const int recorded = recordedCount(BQSaveFile::kUnreadableErrorCode);
+
+        startRun();
+        EXPECT_EQ(loadedGems(), c.gems) << c.name;
+        EXPECT_EQ(keptAside(), c.kept) << c.name;
+        EXPECT_EQ(recordedCount(BQSaveFile::kUnreadableErrorCode), recorded + static_cast<int>(c.kept.size())) << c.name;
+        if (c.gems < 0) {
+            // Only without any readable copy is a new game written.
+            const std::string fresh = bqtest::TempDir::read(path(BQSaveFile::kMainName));
+            EXPECT_TRUE(BQSaveFile::isLoadable(engine::PropertyList::readValueMap(fresh.data(), fresh.size()))) << c.name;
+        } else if (c.backup && c.gems == kBackupGems) {
+            EXPECT_FALSE(std::filesystem::exists(path(BQSaveFile::kMainName))) << c.name << ": nothing written";
+            EXPECT_EQ(bqtest::TempDir::read(path(BQSaveFile::kBackupName)), backup) << c.name;
+        }
+    }
+}
+
+TEST_F(BQSaveFileTest, EachWriteKeepsThePreviousGoodFileAsTheBackup)
+{
+    const std::string first = realSave(kBackupGems);
+    writeFile(BQSaveFile::kMainName, first);
+    startRun();
+    BQGameProgress::getInstance()->addGems(1);
+    BQGameSave::getInstance()->save();
+    EXPECT_EQ(bqtest::TempDir::read(path(BQSaveFile::kBackupName)), first);
+    EXPECT_FALSE(std::filesystem::exists(path(BQSaveFile::kTemporaryName)));
+    startRun();
+    EXPECT_EQ(loadedGems(), kBackupGems + 1);
+
+    // Loaded from the backup (the main file was torn): the next write leaves that backup alone.
+    writeFile(BQSaveFile::kMainName, "<?xml");
+    writeFile(BQSaveFile::kBackupName, first);
+    startRun();
+    EXPECT_EQ(loadedGems(), kBackupGems);
+    BQGameProgress::getInstance()->addGems(5);
+    BQGameSave::getInstance()->save();
+    EXPECT_EQ(bqtest::TempDir::read(path(BQSaveFile::kBackupName)), first);
+    startRun();
+    EXPECT_EQ(loadedGems(), kBackupGems + 5);
+}
+
+TEST_F(BQSaveFileTest, AWriteNeverTurnsAnUnreadableFileIntoTheBackup)
+{
+    const std::string good = realSave(kBackupGems);
+    writeFile(BQSaveFile::kBackupName, good);
+    writeFile(BQSaveFile::kMainName, "torn");
+    writeFile("save_data.corrupt-1.plist", "older damage");
+    // Saving before any load: the file on disk is not one the store read or wrote.
+    restartGame();
+    BQGameSave::getInstance()->setSaveRequested(true);
+    BQGameSave::getInstance()->save();
+    EXPECT_EQ(bqtest::TempDir::read(path(BQSaveFile::kBackupName)), good);
+    EXPECT_EQ(keptAside(), (std::vector<std::string>{"older damage", "torn"})) << "never overwritten";
+
+    // A readable file found there the same way is a good copy, and becomes the backup.
+    const std::string written = bqtest::TempDir::read(path(BQSaveFile::kMainName));
+    restartGame();
+    BQGameSave::getInstance()->setSaveRequested(true);
+    BQGameSave::getInstance()->save();
+    EXPECT_EQ(bqtest::TempDir::read(path(BQSaveFile::kBackupName)), written);
+}
+
+TEST_F(BQSaveFileTest, ASaveTruncatedAtAnyByteLoadsTheBackup)
+{
+    const std::string main = realSave(kMainGems);
+    const std::string backup = realSave(kBackupGems);
+    startRun();
+    writeFile(BQSaveFile::kBackupName, backup);
+    // Only a cut after the whole dictionary, in the closing lines, may still read as the save.
+    const std::size_t dictionaryEnd = main.rfind("</dict>");
+    ASSERT_NE(dictionaryEnd, std::string::npos);
+    const std::size_t closingTag = dictionaryEnd + std::string("</dict>").size();
+    std::string firstFault;
+    {
+        // Thousands of kept-aside lines: read, not printed.
+        bqtest::CaptureStdout quiet;
+        for (std::size_t length = 0; length < main.size() && firstFault.empty(); ++length) {
+            const std::string torn = main.substr(0, length);
+            writeFile(BQSaveFile::kMainName, torn);
+            BQGameProgress::getInstance()->loadSaveData({{"gems", Value(-1)}});
+            BQGameSave::getInstance()->load();
+            const int gems = BQGameProgress::getInstance()->getGems();
+            const std::vector<std::string> kept = keptAside();
+            const std::string where = "cut at " + std::to_string(length) + " of " + std::to_string(main.size());
+            if (gems == kMainGems && length >= closingTag && kept.empty()) {
+                std::filesystem::remove(path(BQSaveFile::kMainName));
+            } else if (gems != kBackupGems) {
+                firstFault = where + ": loaded gems " + std::to_string(gems);
+            } else if (kept != std::vector<std::string>{torn}) {
+                firstFault = where + ": the torn file was not kept aside as it was";
+            }
+            std::filesystem::remove(path("save_data.corrupt-1.plist"));
+        }
+        (void)quiet.finish();
+    }
+    EXPECT_EQ(firstFault, "");
+    EXPECT_EQ(bqtest::TempDir::read(path(BQSaveFile::kBackupName)), backup) << "loading never writes the backup";
+}
+
+TEST_F(BQSaveFileTest, ATornSaveWithoutABackupStartsANewGameAndKeepsTheTornFile)
+{
+    const std::string main = realSave(kMainGems);
+    for (std::size_t length : {std::size_t(1), main.size() / 3, main.size() - 12}) {
+        std::filesystem::remove_all(writablePath());
+        writeFile(BQSaveFile::kMainName, main.substr(0, length));
+        startRun();
+        EXPECT_EQ(loadedGems(), -1) << length;
+        EXPECT_EQ(keptAside(), std::vector<std::string>{main.substr(0, length)}) << length;
+    }
+}
+
+// A child process that saves in a loop is killed at random moments; every next start must find a
+// good copy, never set up a new game and never meet a damaged file.
+TEST_F(BQSaveFileTest, KillingAProcessThatSavesInALoopNeverCostsTheSave)
+{
+    const std::string first = realSave(1);
+    writeFile(BQSaveFile::kMainName, first);
+    std::mt19937 random(kSeed);
+    std::uniform_int_distribution<int> killAfterMicroseconds(0, 12000);
+    int gems = 1;
+    for (int round = 0; round < 50; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            startRun();
+            const char go = 1;
+            if (::write(ready[1], &go, 1) != 1) ::_exit(3);
+            for (;;) {
+                BQGameProgress::getInstance()->addGems(1);
+                BQGameSave::getInstance()->save();
+            }
+        }
+        ::close(ready[1]);
+        char go = 0;
+        ASSERT_EQ(::read(ready[0], &go, 1), 1) << "the child did not start";
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(killAfterMicroseconds(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+
+        startRun();
+        const int loaded = loadedGems();
+        ASSERT_GE(loaded, gems) << "round " << round << ": the last good save was lost";
+        gems = loaded;
+        ASSERT_TRUE(keptAside().empty()) << "round " << round;
+    }
+    EXPECT_EQ(recordedCount(BQSaveFile::kUnreadableErrorCode), 0);
+    EXPECT_GT(gems, 1) << "the children saved before they were killed";
+}
+
+// A folder the game may no longer write: the old file stays and the save stays pending. Root ignores
+// permissions, so the check runs in a child that drops to an ordinary user.
+TEST_F(BQSaveFileTest, AReadOnlyFolderKeepsTheOldFileAndThePendingRequest)
+{
+    const std::string good = realSave(kMainGems);
+    writeFile(BQSaveFile::kMainName, good);
+    const std::string root = writablePath().substr(0, writablePath().size() - std::string("writable/").size());
+    ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(writablePath().c_str(), 0555), 0);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+        startRun();
+        if (loadedGems() != kMainGems) ::_exit(11);
+        BQGameProgress::getInstance()->addGems(1);
+        BQGameSave::getInstance()->save();
+        if (!BQGameSave::getInstance()->isSaveRequested()) ::_exit(12);
+        if (recordedCount(BQSaveFile::kWriteErrorCode) != 1) ::_exit(13);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(writablePath().c_str(), 0755);
+    ::chmod(root.c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 user, 11 load, 12 request cleared, 13 not recorded";
+    EXPECT_EQ(bqtest::TempDir::read(path(BQSaveFile::kMainName)), good);
+    EXPECT_FALSE(std::filesystem::exists(path(BQSaveFile::kTemporaryName)));
+}
+
+} // namespace
