@@ -100,8 +100,13 @@ void BQGameRemoteConfig::apply(const ValueMap& values)
 {
     long long ratingHours = 0;
     if (parseLong(textOf(values, "schedule_rating_time_hours"), &ratingHours)) {
-        // Hours beyond what the timer can hold in seconds are clamped rather than wrapped.
-        _ratingIntervalSeconds = static_cast<int>(std::clamp(ratingHours, 0LL, INT_MAX / 3600LL) * 3600);
+        // A negative interval would make the reminder due at once; hours beyond what the timer holds in
+        // seconds are clamped rather than wrapped.
+        if (ratingHours < 0) {
+            engine::log("ERROR: BQGameRemoteConfig: schedule_rating_time_hours %lld ignored", ratingHours);
+        } else {
+            _ratingIntervalSeconds = static_cast<int>(std::min(ratingHours, INT_MAX / 3600LL) * 3600);
+        }
     }
     readFactor(values, "level_gems_multiplier", _levelGemsMultiplier);
     readFactor(values, "achievements_gems_multiplier", _achievementsGemsMultiplier);

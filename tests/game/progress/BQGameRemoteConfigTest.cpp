@@ -94,4 +94,26 @@ TEST_F(BQGameRemoteConfigTest, AGemsFactorThatIsNotAFiniteNumberOfZeroOrMoreIsIg
     }
 }
 
+TEST_F(BQGameRemoteConfigTest, RatingHoursAndTheAchievementFactor)
+{
+    struct Case {
+        const char* hours;
+        const char* factor;
+        int seconds;
+        float multiplier;
+    };
+    for (const Case& c : {Case{"5", "1.5", 18000, 1.5f}, Case{"", "", 10800, 1.0f}, Case{"soon", "x", 10800, 1.0f},
+                          Case{"99999999999", "0.25", 2147482800, 0.25f}, Case{"-3", "-1", 10800, 1.0f}}) {
+        BQGameRemoteConfig::destroyInstance();
+        engine::FileUtils::getInstance()->purgeCachedEntries();
+        writeAssetPlist("BQ7/Bridge/remote_config.plist", {{"schedule_rating_time_hours", Value(c.hours)},
+                                                           {"achievements_gems_multiplier", Value(c.factor)}});
+        BQGameRemoteConfig* remote = BQGameRemoteConfig::getInstance();
+        EXPECT_EQ(remote->getRatingIntervalSeconds(), 10800) << "3 hours until fetched";
+        bqtest::runMainThreadQueue();
+        EXPECT_EQ(remote->getRatingIntervalSeconds(), c.seconds) << c.hours;
+        EXPECT_FLOAT_EQ(remote->getAchievementsGemsMultiplier(), c.multiplier) << c.factor;
+    }
+}
+
 } // namespace
