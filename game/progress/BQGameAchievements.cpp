@@ -9,6 +9,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Label.h"
+#include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQLocalization.h"
 #include "game/app/BQUtils.h"
 #include "game/progress/BQAchievementBanner.h"
@@ -349,6 +350,8 @@ void BQGameAchievements::showEarnedBanner(int index)
     if (scene == nullptr) return;
     const float delay = getDelay(index);
     const std::string id = getId(index);
+    // The sound comes at once; the banner after its delay.
+    BQGameSoundEngine::getInstance()->playSound("achievement_notification");
 
     const unsigned generation = s_generation;
     BQAchievementBanner* banner = BQAchievementBanner::create("achievement_ingame_bg.png", [generation] {

@@ -8,6 +8,7 @@
 #include "game/app/BQGameDifficulty.h"
 #include "game/app/BQGameHeroes.h"
 #include "game/app/BQGamePowerUps.h"
+#include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQGameUpgrades.h"
 #include "game/app/BQLocalization.h"
 #include "game/app/BQTowerMetagameData.h"
@@ -195,9 +196,12 @@ void BQGameSave::handOver(const ValueMap& save)
     loadFlag(save, "showed_tip_hero_room", _showedTipHeroRoom);
     loadFlag(save, "has_rated_game", _hasRatedGame);
     if (isPresent(save, "language")) setLanguage(BQUtils::getValue(save, "language").asInt());
-    // A saved mute only ever mutes: music switched off in this run stays off.
+    // A saved mute only ever mutes the sound engine: music switched off in this run stays off.
+    BQGameSoundEngine* sound = BQGameSoundEngine::getInstance();
     loadFlag(save, "mute_music", _musicMuted);
+    if (_musicMuted && !sound->isMusicMuted()) sound->toggleMusicMute();
     loadFlag(save, "mute_fx", _fxMuted);
+    if (_fxMuted && !sound->isEffectsMuted()) sound->toggleEffectsMute();
     const Value& cloud = BQUtils::getValue(save, "cloud_save_enabled");
     if (cloud.getType() == Value::Type::BOOLEAN) _cloudSaveEnabled = cloud.asBool();
     _unlockTowerShowed = BQUtils::getValue(save, "unlock_tower_showd").asBool();
@@ -237,6 +241,20 @@ void BQGameSave::setLanguage(int language)
     if (language == _language) return;
     _language = language;
     BQLocalization::clearStrings();
+}
+
+void BQGameSave::setMusicMuted(bool muted)
+{
+    _musicMuted = muted;
+    BQGameSoundEngine* sound = BQGameSoundEngine::getInstance();
+    if (sound->isMusicMuted() != muted) sound->toggleMusicMute();
+}
+
+void BQGameSave::setFxMuted(bool muted)
+{
+    _fxMuted = muted;
+    BQGameSoundEngine* sound = BQGameSoundEngine::getInstance();
+    if (sound->isEffectsMuted() != muted) sound->toggleEffectsMute();
 }
 
 void BQGameSave::setHasRatedGame(bool rated)

@@ -49,9 +49,11 @@ public:
     // A change empties the loaded string tables, so the next lookup reads the new language.
     void setLanguage(int language);
     bool isMusicMuted() const { return _musicMuted; }
-    void setMusicMuted(bool muted) { _musicMuted = muted; }
+    // The sound engine's music mute follows.
+    void setMusicMuted(bool muted);
     bool isFxMuted() const { return _fxMuted; }
-    void setFxMuted(bool muted) { _fxMuted = muted; }
+    // The sound engine's effects mute follows.
+    void setFxMuted(bool muted);
     bool getUnlockTowerShowed() const { return _unlockTowerShowed; }
     void setUnlockTowerShowed(bool showed) { _unlockTowerShowed = showed; }
     bool getShowedTipHeroRoom() const { return _showedTipHeroRoom; }

@@ -5,6 +5,7 @@
 #include "engine/foundation/Scheduler.h"
 #include "engine/platform/Application.h"
 #include "game/app/BQGameDifficulty.h"
+#include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQLocalization.h"
 #include "game/app/BQUtils.h"
 #include "game/progress/BQGameAchievements.h"
@@ -223,6 +224,28 @@ TEST_F(BQGameSaveTest, AbsentFlagsTurnSomeOffAndLeaveTheOthers)
     EXPECT_TRUE(store()->isFxMuted());
     EXPECT_FALSE(store()->isCloudSaveEnabled()) << "a cloud flag that is not a boolean is skipped";
     EXPECT_EQ(BQGameDifficulty::getInstance()->getDifficulty(), BQGameDifficulty::kEasy);
+}
+
+TEST_F(BQGameSaveTest, TheSoundEngineFollowsTheMutesAndASavedMuteNeverUnmutes)
+{
+    BQGameSoundEngine* sound = BQGameSoundEngine::getInstance();
+    store()->setMusicMuted(true);
+    store()->setFxMuted(true);
+    EXPECT_TRUE(sound->isMusicMuted());
+    EXPECT_TRUE(sound->isEffectsMuted());
+    store()->setFxMuted(false);
+    EXPECT_FALSE(sound->isEffectsMuted());
+
+    // Music muted in this run stays muted when the save says it was not.
+    writeSave({{"mute_music", Value(false)}, {"mute_fx", Value(true)}});
+    store()->load();
+    EXPECT_FALSE(store()->isMusicMuted());
+    EXPECT_TRUE(sound->isMusicMuted());
+    EXPECT_TRUE(store()->isFxMuted());
+    EXPECT_TRUE(sound->isEffectsMuted()) << "a saved mute mutes";
+
+    store()->setMusicMuted(false);
+    EXPECT_FALSE(sound->isMusicMuted());
 }
 
 TEST_F(BQGameSaveTest, OnlyMapsReachTheOwners)
