@@ -4,6 +4,7 @@
 
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "tests/game/gameplay/SkeletonFiles.h"
 #include "tests/game/support/GameGLTest.h"
 #include "tests/support/CaptureStdout.h"
 
@@ -20,50 +21,7 @@ using engine::Vec3;
 
 namespace {
 
-Value matrix(std::initializer_list<float> numbers)
-{
-    ValueVector list;
-    for (float n : numbers) list.emplace_back(n);
-    return Value(list);
-}
-
-Value identity()
-{
-    return matrix({1, 0, 0, 1, 0, 0});
-}
-
-Value drawn(const char* name, Value m = identity())
-{
-    return Value(ValueMap{{"name", Value(name)}, {"matrix", m}});
-}
-
-Value attachPoint(const char* name, int index)
-{
-    return Value(ValueMap{{"name", Value(name)}, {"matrix", identity()}, {"index", Value(index)}});
-}
-
-Value frame(float duration, ValueVector parts, ValueVector attachPoints = {}, ValueVector events = {})
-{
-    return Value(ValueMap{{"duration", Value(duration)},
-                          {"parts", Value(parts)},
-                          {"events", Value(events)},
-                          {"attachPoints", Value(attachPoints)}});
-}
-
-Value animation(const char* name, ValueVector frames)
-{
-    return Value(ValueMap{{"name", Value(name)}, {"frames", Value(frames)}});
-}
-
-Value part(const char* name, float offsetX = 0, float offsetY = 0)
-{
-    return Value(ValueMap{{"name", Value(name)}, {"offsetX", Value(offsetX)}, {"offsetY", Value(offsetY)}});
-}
-
-ValueMap skeleton(ValueVector parts, ValueVector animations, float scale = 1.0f)
-{
-    return {{"parts", Value(parts)}, {"partScaleCompensation", Value(scale)}, {"animations", Value(animations)}};
-}
+using namespace bqtest;
 
 Vec3 apply(const Mat4& m, float x, float y)
 {

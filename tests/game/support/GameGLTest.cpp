@@ -5,9 +5,13 @@
 #include "engine/foundation/Director.h"
 #include "engine/platform/linux/PngWriter.h"
 #include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/AnimationCache.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/SpriteFrameCache.h"
+
+#include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -27,7 +31,7 @@ std::string rectText(int x, int y, int width, int height)
 
 void GameGLTest::SetUp()
 {
-    ASSERT_TRUE(_gl.init(64, 64)) << "headless GL context: " << _gl.lastError();
+    ASSERT_TRUE(_gl.init(kViewSize, kViewSize)) << "headless GL context: " << _gl.lastError();
     engine::Configuration::getInstance()->gatherGPUInfo();
     GameTest::SetUp();
 }
@@ -66,13 +70,33 @@ void GameGLTest::writeSheet(const std::string& plist, const std::string& texture
                                                                         {"textureFileName", engine::Value(textureFile)}})}});
     const std::filesystem::path folder = std::filesystem::path(assetRoot() + plist).parent_path();
     std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 0);
-    for (std::size_t i = 0; i < pixels.size(); i += 4) {
-        pixels[i] = 200;
-        pixels[i + 1] = 120;
-        pixels[i + 2] = 40;
-        pixels[i + 3] = 255;
+    int left = 0;
+    for (const SheetFrame& frame : frames) {
+        for (int y = 0; y < frame.height; ++y) {
+            for (int x = left; x < left + frame.width; ++x) {
+                uint8_t* texel = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+                for (int c = 0; c < 4; ++c) texel[c] = static_cast<uint8_t>(frame.color >> (24 - 8 * c));
+            }
+        }
+        left += frame.width;
     }
     ASSERT_TRUE(engine::PngWriter::writeRGBA((folder / textureFile).string(), width, height, pixels));
+}
+
+void GameGLTest::drawNode(engine::Node* node)
+{
+    engine::Director* director = engine::Director::getInstance();
+    engine::Mat4 projection;
+    engine::Mat4::createOrthographicOffCenter(0, kViewSize, 0, kViewSize, -1, 1, &projection);
+    director->loadMatrix(engine::MatrixStackType::PROJECTION, projection);
+    director->loadMatrix(engine::MatrixStackType::MODELVIEW, engine::Mat4::IDENTITY);
+    engine::Renderer renderer;
+    renderer.initGLView();
+    _gl.bindFramebuffer();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    node->visit(&renderer, engine::Mat4::IDENTITY, engine::Node::FLAG_TRANSFORM_DIRTY);
+    renderer.render();
 }
 
 } // namespace bqtest
