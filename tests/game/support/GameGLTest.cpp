@@ -69,12 +69,14 @@ void GameGLTest::writeSheet(const std::string& plist, const std::string& texture
                             {"metadata", engine::Value(engine::ValueMap{{"format", engine::Value(2)},
                                                                         {"textureFileName", engine::Value(textureFile)}})}});
     const std::filesystem::path folder = std::filesystem::path(assetRoot() + plist).parent_path();
+    // Bottom row first, as the writer takes them; the frames hang from the top row.
     std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 0);
     int left = 0;
     for (const SheetFrame& frame : frames) {
         for (int y = 0; y < frame.height; ++y) {
+            const std::size_t row = static_cast<std::size_t>(height - 1 - y);
             for (int x = left; x < left + frame.width; ++x) {
-                uint8_t* texel = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+                uint8_t* texel = &pixels[(row * width + x) * 4];
                 for (int c = 0; c < 4; ++c) texel[c] = static_cast<uint8_t>(frame.color >> (24 - 8 * c));
             }
         }
