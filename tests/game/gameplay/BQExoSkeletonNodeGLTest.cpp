@@ -75,20 +75,10 @@ protected:
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("boss.plist");
     }
 
-    // A node showing the first frame of the skeleton read from the map; null when the file is refused.
-    BQExoSkeletonNode* node(const ValueMap& map)
-    {
-        BQExoSkeletonDataAsset* asset = BQExoSkeletonDataAsset::create();
-        if (!asset->loadFromValueMap(map)) return nullptr;
-        BQExoSkeletonData* pose = BQExoSkeletonData::create();
-        if (!pose->initWithAsset(asset)) return nullptr;
-        return BQExoSkeletonNode::create(pose);
-    }
-
     // Frames of 0.1, 0.3 and 0.1 s drawing the torso, the arm and the head, one each.
     BQExoSkeletonNode* threeFrameNode()
     {
-        return node(skeleton({part("torso"), part("arm"), part("head")},
+        return skeletonNode(skeleton({part("torso"), part("arm"), part("head")},
                              {animation("idle", {frame(0.1f, {drawn("torso")})}),
                               animation("attack", {frame(0.1f, {drawn("torso")}), frame(0.3f, {drawn("arm")}),
                                                    frame(0.1f, {drawn("head")})})}));
@@ -111,7 +101,7 @@ protected:
 
 TEST_F(BQExoSkeletonNodeGLTest, MeshHasFourVerticesAndSixIndicesPerPartAndNeverShrinks)
 {
-    BQExoSkeletonNode* skeleton = node(bqtest::skeleton(
+    BQExoSkeletonNode* skeleton = skeletonNode(bqtest::skeleton(
         {part("torso"), part("arm"), part("head")},
         {animation("idle", {frame(0.1f, {drawn("torso"), drawn("arm", moveBy(30, 0)), drawn("head", moveBy(0, 30))}),
                             frame(0.1f, {drawn("head"), drawn("torso", moveBy(5, 5))})})}));
@@ -165,7 +155,7 @@ TEST_F(BQExoSkeletonNodeGLTest, VertexColourIsPremultipliedFromOpacityFactorTime
                                      {0.5f, 0.5f, 63},  {1.0f, 0.0f, 0},   {1.0f, 1.2f, 255}};
     for (const Case& c : cases) {
         BQExoSkeletonNode* skeleton =
-            node(bqtest::skeleton({part("torso")}, {animation("idle", {frame(0.1f, {withAlpha(drawn("torso"), c.fileAlpha)})})}));
+            skeletonNode(bqtest::skeleton({part("torso")}, {animation("idle", {frame(0.1f, {withAlpha(drawn("torso"), c.fileAlpha)})})}));
         ASSERT_NE(skeleton, nullptr);
         skeleton->setOpacityFactor(c.factor);
         // The node's own opacity does not reach the mesh.
@@ -183,11 +173,11 @@ TEST_F(BQExoSkeletonNodeGLTest, MeshBoxAlwaysHoldsTheOrigin)
 {
     // The head (10 x 10) centred on (15, 10): x 10..20, y 5..15.
     BQExoSkeletonNode* skeleton =
-        node(bqtest::skeleton({part("head", 15, -10)}, {animation("idle", {frame(0.1f, {drawn("head")})})}));
+        skeletonNode(bqtest::skeleton({part("head", 15, -10)}, {animation("idle", {frame(0.1f, {drawn("head")})})}));
     ASSERT_NE(skeleton, nullptr);
     EXPECT_TRUE(sameRect(skeleton->getMeshBox(), engine::Rect(0, 0, 20, 15)));
     // Wholly below and left of the origin.
-    BQExoSkeletonNode* moved = node(
+    BQExoSkeletonNode* moved = skeletonNode(
         bqtest::skeleton({part("head", 15, -10)}, {animation("idle", {frame(0.1f, {drawn("head", moveBy(-40, -30))})})}));
     ASSERT_NE(moved, nullptr);
     EXPECT_TRUE(sameRect(moved->getMeshBox(), engine::Rect(-30, -25, 30, 25)));
@@ -196,7 +186,7 @@ TEST_F(BQExoSkeletonNodeGLTest, MeshBoxAlwaysHoldsTheOrigin)
 TEST_F(BQExoSkeletonNodeGLTest, PosePartsOutsideTheAssetAreSkippedAndLoggedOnce)
 {
     BQExoSkeletonNode* skeleton =
-        node(bqtest::skeleton({part("torso")}, {animation("idle", {frame(0.1f, {drawn("torso", moveBy(30, 30))})})}));
+        skeletonNode(bqtest::skeleton({part("torso")}, {animation("idle", {frame(0.1f, {drawn("torso", moveBy(30, 30))})})}));
     ASSERT_NE(skeleton, nullptr);
     BQExoSkeletonData* pose = skeleton->getData();
     const engine::Mat4 shifted = pose->getMatrices()[0];
@@ -267,7 +257,7 @@ TEST_F(BQExoSkeletonNodeGLTest, NodeUsesTheSharedNoMVPProgramAndNeedsAPose)
 TEST_F(BQExoSkeletonNodeGLTest, PartsShowTheirColoursWhereThePoseDrawsThemLaterOnTop)
 {
     // Torso (red) around the node's origin, arm (blue) 10 up and right; the second frame swaps the order.
-    BQExoSkeletonNode* skeleton = node(bqtest::skeleton(
+    BQExoSkeletonNode* skeleton = skeletonNode(bqtest::skeleton(
         {part("torso"), part("arm")},
         {animation("idle", {frame(0.1f, {drawn("torso"), drawn("arm", moveBy(10, 10))}),
                             frame(0.1f, {drawn("arm", moveBy(10, 10)), drawn("torso")})})}));
@@ -391,7 +381,7 @@ TEST_F(BQExoSkeletonNodeGLTest, ShiftIsKeptButPlaybackStartsAtTheFirstFrame)
 
 TEST_F(BQExoSkeletonNodeGLTest, ZeroLengthAnimationShowsItsLastFrameAtOnceWithCallbacksInOrder)
 {
-    BQExoSkeletonNode* skeleton = node(bqtest::skeleton(
+    BQExoSkeletonNode* skeleton = skeletonNode(bqtest::skeleton(
         {part("torso"), part("arm"), part("head")},
         {animation("blink", {frame(0.0f, {drawn("torso")}), frame(0.0f, {drawn("arm")}), frame(0.0f, {drawn("head")})})}));
     ASSERT_NE(skeleton, nullptr);

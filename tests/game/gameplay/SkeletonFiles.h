@@ -1,7 +1,11 @@
-// Builders of skeletal animation files as the skeleton tests need them, element by element.
+// Builders of skeletal animation files as the skeleton tests need them, element by element, and of nodes
+// showing them.
 #pragma once
 
 #include "engine/foundation/Value.h"
+#include "game/gameplay/BQExoSkeletonData.h"
+#include "game/gameplay/BQExoSkeletonDataAsset.h"
+#include "game/gameplay/BQExoSkeletonNode.h"
 
 #include <initializer_list>
 
@@ -57,6 +61,17 @@ inline engine::ValueMap skeleton(engine::ValueVector parts, engine::ValueVector 
     return {{"parts", engine::Value(parts)},
             {"partScaleCompensation", engine::Value(scale)},
             {"animations", engine::Value(animations)}};
+}
+
+// A node showing the first frame of the skeleton read from the map (its part frames loaded); null when the
+// file is refused.
+inline BQExoSkeletonNode* skeletonNode(const engine::ValueMap& map)
+{
+    BQExoSkeletonDataAsset* asset = BQExoSkeletonDataAsset::create();
+    if (!asset->loadFromValueMap(map)) return nullptr;
+    BQExoSkeletonData* pose = BQExoSkeletonData::create();
+    if (!pose->initWithAsset(asset)) return nullptr;
+    return BQExoSkeletonNode::create(pose);
 }
 
 } // namespace bqtest
