@@ -35,25 +35,19 @@ bool BQAnimateByLayers::initWithAnimationSet(int setIndex, BQNodeAnimatedByLayer
         return false;
     }
     initWithDuration(first->getDuration());
-    _nextStep = 0;
     _setIndex = setIndex;
-    _stepCount = static_cast<int>(first->getFrames().size());
     setAnimatedNode(node);
-    _frameStarts.clear();
-    const float total = first->getTotalDelayUnits();
-    float units = 0.0f;
-    for (const engine::AnimationFrame* frame : first->getFrames()) {
-        // No delay units at all: every frame starts at once, in order.
-        _frameStarts.push_back(total > 0.0f ? units / total : 0.0f);
-        units += frame->getDelayUnits();
-    }
+    // Only the first layer times the set; the loop count is not applied.
+    std::vector<float> units;
+    for (const engine::AnimationFrame* frame : first->getFrames()) units.push_back(frame->getDelayUnits());
+    _timeline.setFrameLengths(units);
     return true;
 }
 
 bool BQAnimateByLayers::initWithAnimationSetAndCallbacks(int setIndex, BQNodeAnimatedByLayers* node,
                                                          const FrameCallbacks& callbacks)
 {
-    for (const auto& entry : callbacks) _callbacks.insert(entry);
+    _timeline.addCallbacks(callbacks);
     return initWithAnimationSet(setIndex, node);
 }
 
@@ -67,16 +61,13 @@ void BQAnimateByLayers::setAnimatedNode(BQNodeAnimatedByLayers* node)
 void BQAnimateByLayers::startWithTarget(engine::Node* target)
 {
     engine::ActionInterval::startWithTarget(target);
-    _nextStep = 0;
+    _timeline.restart();
 }
 
 void BQAnimateByLayers::update(float t)
 {
-    for (int i = _nextStep; i < _stepCount; ++i) {
-        if (t < _frameStarts[i]) return;
-        if (_animatedNode != nullptr) _animatedNode->showFrame(i, _setIndex);
-        _nextStep = i + 1;
-        const auto callback = _callbacks.find(i);
-        if (callback != _callbacks.end() && callback->second) callback->second(_target, i);
-    }
+    _timeline.advance(t, _target, [this](int step) {
+        if (_animatedNode != nullptr) _animatedNode->showFrame(step, _setIndex);
+        return step;
+    });
 }

@@ -3,17 +3,15 @@
 #pragma once
 
 #include "engine/scene/ActionInterval.h"
+#include "game/gameplay/BQFrameTimeline.h"
 
-#include <functional>
-#include <map>
 #include <vector>
 
 class BQNodeAnimatedByLayers;
 
 class BQAnimateByLayers : public engine::ActionInterval {
 public:
-    using FrameCallback = std::function<void(engine::Node* target, int frameIndex)>;
-    using FrameCallbacks = std::map<int, FrameCallback>;
+    using FrameCallbacks = BQFrameTimeline::FrameCallbacks;
 
     static BQAnimateByLayers* create();
     ~BQAnimateByLayers() override;
@@ -32,17 +30,14 @@ public:
     // Retains the new node before releasing the old one.
     virtual void setAnimatedNode(BQNodeAnimatedByLayers* node);
 
-    const std::vector<float>& getFrameStarts() const { return _frameStarts; }
+    const std::vector<float>& getFrameStarts() const { return _timeline.getFrameStarts(); }
     int getSetIndex() const { return _setIndex; }
 
 protected:
     BQAnimateByLayers() = default;
 
 private:
-    std::vector<float> _frameStarts;
-    int _nextStep = 0;
+    BQFrameTimeline _timeline;
     int _setIndex = 0;
-    int _stepCount = 0;
     BQNodeAnimatedByLayers* _animatedNode = nullptr;
-    FrameCallbacks _callbacks;
 };

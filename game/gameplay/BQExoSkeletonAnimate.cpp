@@ -36,16 +36,10 @@ BQExoSkeletonAnimate* BQExoSkeletonAnimate::initWithAnimation(const std::string&
     _animationIndex = index;
     _shift = shift;
     initWithDuration(animation->duration);
-    _nextStep = 0;
-    _stepCount = static_cast<int>(animation->frames.size());
     setAnimatedNode(node);
-    _frameStarts.clear();
-    float elapsed = 0.0f;
-    for (const BQExoSkeletonAnimationFrame* frame : animation->frames) {
-        // A zero-length animation has no fractions to give: every frame starts at once, in order.
-        _frameStarts.push_back(animation->duration > 0.0f ? elapsed / animation->duration : 0.0f);
-        elapsed += frame->duration;
-    }
+    std::vector<float> durations;
+    for (const BQExoSkeletonAnimationFrame* frame : animation->frames) durations.push_back(frame->duration);
+    _timeline.setFrameLengths(durations);
     return this;
 }
 
@@ -53,7 +47,7 @@ BQExoSkeletonAnimate* BQExoSkeletonAnimate::initWithAnimationAndCallbacks(const 
                                                                           BQExoSkeletonNode* node,
                                                                           const FrameCallbacks& callbacks, int shift)
 {
-    for (const auto& entry : callbacks) _callbacks.insert(entry);
+    _timeline.addCallbacks(callbacks);
     return initWithAnimation(name, node, shift);
 }
 
@@ -67,19 +61,16 @@ void BQExoSkeletonAnimate::setAnimatedNode(BQExoSkeletonNode* node)
 void BQExoSkeletonAnimate::startWithTarget(engine::Node* target)
 {
     engine::ActionInterval::startWithTarget(target);
-    _nextStep = 0;
+    _timeline.restart();
 }
 
 void BQExoSkeletonAnimate::update(float t)
 {
-    for (int i = _nextStep; i < _stepCount; ++i) {
-        if (t < _frameStarts[i]) return;
-        const int frame = _reversed ? _stepCount - 1 - i : i;
+    _timeline.advance(t, _target, [this](int step) {
+        const int frame = _reversed ? _timeline.getStepCount() - 1 - step : step;
         if (_animatedNode != nullptr) _animatedNode->showFrame(frame, _animationIndex);
-        _nextStep = i + 1;
-        const auto callback = _callbacks.find(frame);
-        if (callback != _callbacks.end() && callback->second) callback->second(_target, frame);
-    }
+        return frame;
+    });
 }
 
 BQExoSkeletonAnimate* BQExoSkeletonAnimate::reverse() const
@@ -89,7 +80,7 @@ BQExoSkeletonAnimate* BQExoSkeletonAnimate::reverse() const
     BQExoSkeletonAnimate* reversed = create();
     if (reversed == nullptr) return nullptr;
     const std::string& name = pose->getAsset()->getAnimations().at(_animationIndex)->name;
-    if (reversed->initWithAnimationAndCallbacks(name, _animatedNode, _callbacks, _shift) == nullptr) return nullptr;
+    if (reversed->initWithAnimationAndCallbacks(name, _animatedNode, _timeline.getCallbacks(), _shift) == nullptr) return nullptr;
     reversed->_reversed = true;
     return reversed;
 }

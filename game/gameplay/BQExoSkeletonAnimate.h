@@ -3,9 +3,8 @@
 #pragma once
 
 #include "engine/scene/ActionInterval.h"
+#include "game/gameplay/BQFrameTimeline.h"
 
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -13,8 +12,7 @@ class BQExoSkeletonNode;
 
 class BQExoSkeletonAnimate : public engine::ActionInterval {
 public:
-    using FrameCallback = std::function<void(engine::Node* target, int frameIndex)>;
-    using FrameCallbacks = std::map<int, FrameCallback>;
+    using FrameCallbacks = BQFrameTimeline::FrameCallbacks;
 
     static BQExoSkeletonAnimate* create();
     ~BQExoSkeletonAnimate() override;
@@ -36,7 +34,7 @@ public:
     // Retains the new node before releasing the old one.
     virtual void setAnimatedNode(BQExoSkeletonNode* node);
 
-    const std::vector<float>& getFrameStarts() const { return _frameStarts; }
+    const std::vector<float>& getFrameStarts() const { return _timeline.getFrameStarts(); }
     int getAnimationIndex() const { return _animationIndex; }
     int getShift() const { return _shift; }
     bool isReversed() const { return _reversed; }
@@ -45,12 +43,9 @@ protected:
     BQExoSkeletonAnimate() = default;
 
 private:
-    std::vector<float> _frameStarts;
-    int _nextStep = 0;
+    BQFrameTimeline _timeline;
     int _animationIndex = -1;
-    int _stepCount = 0;
     BQExoSkeletonNode* _animatedNode = nullptr;
-    FrameCallbacks _callbacks;
     int _shift = 0;
     bool _reversed = false;
 };

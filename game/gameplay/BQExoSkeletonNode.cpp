@@ -46,12 +46,7 @@ bool BQExoSkeletonNode::init()
     const bool initialised = engine::Node::init();
     setGLProgramState(engine::GLProgramState::getOrCreateWithGLProgramName(
         engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
-    delete[] _vertices;
-    delete[] _indices;
-    _vertices = nullptr;
-    _indices = nullptr;
-    _vertexCapacity = 0;
-    _indexCapacity = 0;
+    releaseMesh();
     return initialised;
 }
 
@@ -76,6 +71,16 @@ void BQExoSkeletonNode::setFlippedX(bool flipped)
     setScaleX(flipped ? -1.0f : 1.0f);
 }
 
+void BQExoSkeletonNode::releaseMesh()
+{
+    delete[] _vertices;
+    delete[] _indices;
+    _vertices = nullptr;
+    _indices = nullptr;
+    _vertexCapacity = 0;
+    _indexCapacity = 0;
+}
+
 bool BQExoSkeletonNode::reserve(int partCount)
 {
     const int vertexCount = partCount * kVerticesPerPart;
@@ -87,12 +92,7 @@ bool BQExoSkeletonNode::reserve(int partCount)
     _vertices = new (std::nothrow) engine::V3F_C4B_T2F[vertexCount]();
     _indices = new (std::nothrow) unsigned short[indexCount]();
     if (_vertices == nullptr || _indices == nullptr) {
-        delete[] _vertices;
-        delete[] _indices;
-        _vertices = nullptr;
-        _indices = nullptr;
-        _vertexCapacity = 0;
-        _indexCapacity = 0;
+        releaseMesh();
         return false;
     }
     _vertexCapacity = vertexCount;

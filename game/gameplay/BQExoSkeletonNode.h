@@ -45,6 +45,7 @@ protected:
 private:
     // Grows both arrays to hold the parts; the old content is dropped.
     bool reserve(int partCount);
+    void releaseMesh();
 
     BQExoSkeletonData* _pose = nullptr;
     engine::Rect _meshBox;
