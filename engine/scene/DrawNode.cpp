@@ -155,7 +155,9 @@ bool DrawNode::grow(const VertexArray& array, int n)
     if (n < 0) return false;
     const std::int64_t needed = std::int64_t(array.count) + n;
     if (array.capacity >= needed) return true;
-    const std::int64_t capacity = std::min<std::int64_t>(array.capacity + std::max(array.capacity, n), kMaxVertices);
+    // Widened before adding: an oversized request must not overflow the check that refuses it.
+    const std::int64_t capacity =
+        std::min<std::int64_t>(std::int64_t(array.capacity) + std::max(array.capacity, n), kMaxVertices);
     if (capacity < needed) {
         log("DrawNode: %lld vertices do not fit in one buffer", static_cast<long long>(needed));
         return false;

@@ -29,6 +29,16 @@ public:
     {
         node._reallocVertices = [](void*, std::size_t) -> void* { return nullptr; };
     }
+    // Reallocations fail and the size of the last one asked for is kept in s_askedBytes (0: none asked).
+    static std::size_t s_askedBytes;
+    static void recordReallocations(DrawNode& node)
+    {
+        s_askedBytes = 0;
+        node._reallocVertices = [](void*, std::size_t bytes) -> void* {
+            s_askedBytes = bytes;
+            return nullptr;
+        };
+    }
     // The point array has no public writer; this appends one point of the given size.
     static void addPoint(DrawNode& node, const Vec2& position, float size, const RGBAByteColor& color)
     {
@@ -46,6 +56,8 @@ public:
         node._useVAO = false;
     }
 };
+
+std::size_t DrawNodeTestAccess::s_askedBytes = 0;
 
 namespace {
 
@@ -225,6 +237,32 @@ TEST_F(DrawNodeTest, OversizedRequestsAreRefusedWithoutOverflow)
     drawNode->drawPolygon(points, INT_MAX / 2, kRed, 1, kBlue);
     EXPECT_EQ(DrawNodeTestAccess::count(*drawNode), 0);
     EXPECT_EQ(DrawNodeTestAccess::capacity(*drawNode), 512);
+}
+
+TEST_F(DrawNodeTest, GrowthNearTheLimitAsksForAtMostTheLargestBuffer)
+{
+    // From the first 512 vertices; the limit keeps a buffer's byte size within an int.
+    constexpr int kLimit = int(INT_MAX / sizeof(V2F_C4B_T2F));
+    struct Case {
+        int request;
+        std::int64_t askedVertices; // 0: refused before any reallocation
+    };
+    const Case cases[] = {
+        {1000, 1512},
+        {kLimit - 512, kLimit},
+        {kLimit, kLimit},
+        {kLimit + 1, 0},
+        {INT_MAX - 256, 0},
+        {INT_MAX, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("request " + std::to_string(c.request));
+        DrawNode* drawNode = node();
+        DrawNodeTestAccess::recordReallocations(*drawNode);
+        EXPECT_FALSE(DrawNodeTestAccess::ensureCapacity(*drawNode, c.request));
+        EXPECT_EQ(DrawNodeTestAccess::s_askedBytes, std::size_t(c.askedVertices) * sizeof(V2F_C4B_T2F));
+        EXPECT_EQ(DrawNodeTestAccess::capacity(*drawNode), 512);
+    }
 }
 
 TEST_F(DrawNodeTest, FailedGrowthKeepsTheArrayAndAddsNothing)
