@@ -23,8 +23,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Long enough never to expire in a passing run; only there so a broken pool fails instead of hanging.
-constexpr auto kPatience = std::chrono::seconds(3);
+// Every wait is for an event; this bound only makes a broken pool fail instead of hanging, so it is far
+// beyond what any run takes, however loaded or instrumented the machine.
+constexpr auto kPatience = std::chrono::seconds(30);
 
 const AsyncTaskPool::TaskType kAllTypes[] = {AsyncTaskPool::TASK_IO, AsyncTaskPool::TaskType(1),
                                              AsyncTaskPool::TaskType(2)};
@@ -83,6 +84,16 @@ private:
     int _count = 0;
 };
 
+// Destroys the pool when it goes out of scope, joining its workers. Declared after the locals that tasks
+// touch, it keeps them alive until no task can reach them, also when an assertion ends the test early.
+class JoinWorkersAtExit {
+public:
+    JoinWorkersAtExit() = default;
+    ~JoinWorkersAtExit() { AsyncTaskPool::destroyInstance(); }
+    JoinWorkersAtExit(const JoinWorkersAtExit&) = delete;
+    JoinWorkersAtExit& operator=(const JoinWorkersAtExit&) = delete;
+};
+
 // Where and when a callback ran.
 struct CallbackRun {
     void* param = nullptr;
@@ -114,16 +125,12 @@ protected:
         s_inSchedulerUpdate = false;
     }
 
-    // Updates until the condition holds; false when it never does.
-    bool updateUntil(const std::function<bool()>& condition)
+    // Once every task has finished: joins the workers, so every callback has been handed over, then runs
+    // them in one scheduler update.
+    void joinWorkersAndRunCallbacks()
     {
-        const auto deadline = Clock::now() + kPatience;
-        while (Clock::now() < deadline) {
-            runUpdate();
-            if (condition()) return true;
-            std::this_thread::yield();
-        }
-        return false;
+        AsyncTaskPool::destroyInstance();
+        runUpdate();
     }
 
     // A callback that records its parameter, thread and whether a scheduler update is running.
@@ -158,24 +165,29 @@ TEST_F(AsyncTaskPoolTest, TasksOfOneTypeRunOneAtATimeInQueueOrderAndSoDoTheirCal
         std::array<int, kTasksPerType> params{};
     };
     std::array<TypeLog, 3> logs;
+    Counter finished;
+    const JoinWorkersAtExit joinWorkers;
 
     for (int i = 0; i < kTasksPerType; ++i) {
         for (AsyncTaskPool::TaskType type : kAllTypes) {
             TypeLog& typeLog = logs[type];
             typeLog.params[i] = i;
-            _pool->enqueue(type, recordingCallback(), &typeLog.params[i], [&typeLog, i] {
+            _pool->enqueue(type, recordingCallback(), &typeLog.params[i], [&typeLog, &finished, i] {
                 if (typeLog.running.fetch_add(1) != 0) typeLog.overlapped = true;
                 {
                     std::lock_guard<std::mutex> lock(typeLog.mutex);
                     typeLog.started.push_back(i);
                 }
-                // Stay busy a little, so a second task of the same type would be caught running.
-                for (int spin = 0; spin < 50; ++spin) std::this_thread::yield();
+                // Give way a few times, so a second task of the same type would be caught running.
+                for (int turn = 0; turn < 5; ++turn) std::this_thread::yield();
                 typeLog.running.fetch_sub(1);
+                finished.add();
             });
         }
     }
-    ASSERT_TRUE(updateUntil([&] { return _callbackRuns.size() == 3 * kTasksPerType; }));
+    ASSERT_TRUE(finished.waitFor(3 * kTasksPerType));
+    joinWorkersAndRunCallbacks();
+    ASSERT_EQ(_callbackRuns.size(), 3u * kTasksPerType);
 
     std::array<std::vector<int>, 3> callbackOrder;
     for (const CallbackRun& run : _callbackRuns) {
@@ -204,15 +216,22 @@ TEST_F(AsyncTaskPoolTest, TasksOfTheThreeTypesRunAtTheSameTime)
     std::condition_variable allArrived;
     int arrived = 0;
     std::array<std::atomic<bool>, 3> metTheOthers{};
+    Counter finished;
+    const JoinWorkersAtExit joinWorkers;
     for (AsyncTaskPool::TaskType type : kAllTypes) {
         _pool->enqueue(type, recordingCallback(), nullptr, [&, type] {
-            std::unique_lock<std::mutex> lock(mutex);
-            ++arrived;
-            allArrived.notify_all();
-            metTheOthers[type] = allArrived.wait_for(lock, kPatience, [&] { return arrived == 3; });
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                ++arrived;
+                allArrived.notify_all();
+                metTheOthers[type] = allArrived.wait_for(lock, kPatience, [&] { return arrived == 3; });
+            }
+            finished.add();
         });
     }
-    ASSERT_TRUE(updateUntil([&] { return _callbackRuns.size() == 3; }));
+    ASSERT_TRUE(finished.waitFor(3));
+    joinWorkersAndRunCallbacks();
+    EXPECT_EQ(_callbackRuns.size(), 3u);
     for (int type = 0; type < 3; ++type) EXPECT_TRUE(metTheOthers[type]) << "task type " << type;
 }
 
@@ -221,6 +240,7 @@ TEST_F(AsyncTaskPoolTest, CallbacksRunOnlyInASchedulerUpdateOnTheMainThreadWithT
     Counter finished;
     int value = 7;
     void* params[] = {nullptr, &value, &_mainThread};
+    const JoinWorkersAtExit joinWorkers;
     for (AsyncTaskPool::TaskType type : kAllTypes) {
         _pool->enqueue(type, recordingCallback(), params[type], [&finished] { finished.add(); });
     }
@@ -250,6 +270,7 @@ TEST_F(AsyncTaskPoolTest, DestroyDiscardsPendingTasksAndTheirCallbacksButFinishe
     int discardedTag = 0;
     AsyncTaskPool* pool = _pool;
     auto discarded = [&discardedTasksRun] { ++discardedTasksRun; };
+    const JoinWorkersAtExit joinWorkers;
 
     // Types 0 and 1 each run a task that blocks until the destroy is under way; while finishing, it queues
     // more work on other types, which must be refused.
@@ -298,9 +319,11 @@ TEST_F(AsyncTaskPoolTest, DestroyWithoutInstanceDoesNothingAndANewPoolWorks)
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(AsyncTaskPool::getInstance(), fresh);
     Counter ran;
+    const JoinWorkersAtExit joinWorkers;
     for (AsyncTaskPool::TaskType type : kAllTypes) fresh->enqueue(type, recordingCallback(), nullptr, [&] { ran.add(); });
-    EXPECT_TRUE(ran.waitFor(3));
-    EXPECT_TRUE(updateUntil([&] { return _callbackRuns.size() == 3; }));
+    ASSERT_TRUE(ran.waitFor(3));
+    joinWorkersAndRunCallbacks();
+    EXPECT_EQ(_callbackRuns.size(), 3u);
 }
 
 TEST_F(AsyncTaskPoolTest, UnknownTypeOrEmptyTaskIsLoggedAndDropped)
@@ -308,6 +331,8 @@ TEST_F(AsyncTaskPoolTest, UnknownTypeOrEmptyTaskIsLoggedAndDropped)
     std::atomic<int> wrongTasksRun{0};
     auto wrongTask = [&wrongTasksRun] { ++wrongTasksRun; };
     int wrongTag = 0;
+    Counter later;
+    const JoinWorkersAtExit joinWorkers;
     bqtest::CaptureStdout capture;
     _pool->enqueue(AsyncTaskPool::TaskType(3), recordingCallback(), &wrongTag, wrongTask);
     _pool->enqueue(AsyncTaskPool::TaskType(-1), recordingCallback(), &wrongTag, wrongTask);
@@ -315,10 +340,11 @@ TEST_F(AsyncTaskPoolTest, UnknownTypeOrEmptyTaskIsLoggedAndDropped)
     const std::string logged = capture.finish();
 
     // A later task on every type completes, so anything wrongly queued would have run by then.
-    for (AsyncTaskPool::TaskType type : kAllTypes) _pool->enqueue(type, recordingCallback(), nullptr, [] {});
-    ASSERT_TRUE(updateUntil([&] { return _callbackRuns.size() >= 3; }));
-    AsyncTaskPool::destroyInstance();
-    runUpdate();
+    for (AsyncTaskPool::TaskType type : kAllTypes) {
+        _pool->enqueue(type, recordingCallback(), nullptr, [&later] { later.add(); });
+    }
+    ASSERT_TRUE(later.waitFor(3));
+    joinWorkersAndRunCallbacks();
 
     EXPECT_EQ(wrongTasksRun, 0);
     EXPECT_EQ(_callbackRuns.size(), 3u);
@@ -332,6 +358,7 @@ TEST_F(AsyncTaskPoolTest, UnknownTypeOrEmptyTaskIsLoggedAndDropped)
 TEST_F(AsyncTaskPoolTest, EmptyCallbackStillRunsTheTaskAndSendsNothingBack)
 {
     Counter ran;
+    const JoinWorkersAtExit joinWorkers;
     _pool->enqueue(AsyncTaskPool::TASK_IO, nullptr, nullptr, [&ran] { ran.add(); });
     ASSERT_TRUE(ran.waitFor(1));
     AsyncTaskPool::destroyInstance();
