@@ -17,8 +17,9 @@ void runFrames(int n, float dt);
 bool runFramesUntil(const std::function<bool()>& done, double seconds);
 
 // Steps the director's scheduler by 1/60 s, as the main loop would, until `done` holds or `seconds` of
-// real time pass; false on time-out. Work that other threads hand back arrives inside these steps.
-bool updateSchedulerUntil(const std::function<bool()>& done, double seconds = 3.0);
+// real time pass; false on time-out. Work that other threads hand back arrives inside these steps. The
+// default only turns a hang into a failure: it is far beyond what a loaded or instrumented machine needs.
+bool updateSchedulerUntil(const std::function<bool()>& done, double seconds = 30.0);
 // True only while updateSchedulerUntil runs the scheduler.
 bool isInsideSchedulerUpdate();
 

@@ -25,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 using Strings = std::vector<std::string>;
 
 // Only there so that a broken pool fails instead of hanging.
-constexpr auto kPatience = std::chrono::seconds(5);
+constexpr auto kPatience = std::chrono::seconds(30);
 
 std::string joined(Strings names)
 {

@@ -35,7 +35,8 @@ protected:
     AudioCache* preloadAndWait(const std::string& path)
     {
         AudioCache* cache = _impl->preload(path, nullptr);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        // Only turns a hang into a failure.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (cache->getState() != AudioCache::State::READY && cache->getState() != AudioCache::State::FAILED &&
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

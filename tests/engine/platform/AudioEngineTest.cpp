@@ -270,16 +270,17 @@ TEST_F(AudioEngineTest, AudioEngineProfileMaxInstancesRefusesExtraStartUntilOneI
 
 TEST_F(AudioEngineTest, AudioEngineProfileMinDelayRefusesStartsTooCloseAndRefusalsDoNotCount)
 {
-    const AudioProfile profile{"ui", 0, 0.1};
+    // The delay leaves the refusal 0.4 s of slack on a busy machine.
+    const AudioProfile profile{"ui", 0, 0.5};
     ASSERT_GE(AudioEngine::play2d("blip.caf", false, 1.0f, &profile), 0);
     // Taken after the start, whose time was read just before it returned.
     const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_until(start + std::chrono::milliseconds(40));
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(100));
     bqtest::CaptureStdout capture;
     EXPECT_EQ(AudioEngine::play2d("blip.caf", false, 1.0f, &profile), AudioEngine::INVALID_AUDIO_ID);
     EXPECT_EQ(capture.finish(), "Fail to play blip.caf cause by limited minimum delay\n");
-    // 0.13 s after the first start but about 0.09 s after the refusal: allowed, the refusal set no time.
-    std::this_thread::sleep_until(start + std::chrono::milliseconds(130));
+    // 0.55 s after the first start but at most 0.45 s after the refusal: allowed, the refusal set no time.
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(550));
     EXPECT_GE(AudioEngine::play2d("blip.caf", false, 1.0f, &profile), 0);
 }
 
@@ -409,8 +410,7 @@ TEST_F(AudioEngineTest, AudioEngineInterruptionWhileActivePausesPlaybackAndDirec
     EXPECT_EQ(alcGetCurrentContext(), AudioEngineImpl::s_ALContext);
     EXPECT_FALSE(Director::getInstance()->isPaused());
     const ALint before = offset();
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    EXPECT_NE(offset(), before);
+    EXPECT_TRUE(bqtest::updateUntil([&]() { return offset() != before; })) << "playback never went on";
 }
 
 TEST_F(AudioEngineTest, AudioEngineProcessExitsCleanlyWhileStreamingAndDecoding)

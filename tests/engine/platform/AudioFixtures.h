@@ -23,8 +23,9 @@ bool writeTone(const std::string& path, ToneFormat format, int sampleRate, int c
 // Runs one scheduler update on this thread, marking it so callbacks can tell they run inside one.
 void runSchedulerUpdate();
 bool isInsideSchedulerUpdate();
-// Updates (sleeping 5 ms between) until the condition holds or the time is up; false when it never held.
-bool updateUntil(const std::function<bool()>& condition, std::chrono::milliseconds patience = std::chrono::seconds(3));
+// Updates (sleeping 5 ms between) until the condition holds; false when it never held. The patience only
+// turns a hang into a failure: it is far beyond what a loaded or instrumented machine needs.
+bool updateUntil(const std::function<bool()>& condition, std::chrono::milliseconds patience = std::chrono::seconds(30));
 // Updates for the given real time.
 void updateFor(std::chrono::milliseconds time);
 
@@ -46,6 +47,11 @@ public:
         return it == impl()->_players.end() ? nullptr : it->second;
     }
     static ALuint source(int audioID) { return player(audioID)->_source; }
+    // True while the player's streaming thread runs, so more buffers may still be refilled.
+    static bool isStreaming(const AudioPlayer& player)
+    {
+        return player._streamThread != nullptr && !player._threadExited;
+    }
     static std::size_t cacheCount() { return impl()->_caches.size(); }
     static const std::list<ALuint>& unusedSources() { return impl()->_unusedSources; }
 

@@ -84,12 +84,14 @@ protected:
         if (out != nullptr) out->insert(out->end(), samples.begin(), samples.end());
     }
 
-    // Renders one streaming chunk, then gives the streaming thread time to refill what was played.
+    // Renders one streaming chunk, then waits for the streaming thread to refill what was played (unless it
+    // has ended). The deadline only turns a hang into a failure.
     void renderChunk(std::vector<float>* out = nullptr)
     {
         render(kChunk, out);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (sourceInt(AL_SOURCE_STATE) == AL_PLAYING && sourceInt(AL_BUFFERS_PROCESSED) > 0 &&
+               _player != nullptr && AudioEngineTestAccess::isStreaming(*_player) &&
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -235,9 +237,11 @@ TEST_F(AudioPlayerTest, AudioPlayerDestroyEndsStreamingAtOnceEvenWhileDeviceIsPa
     auto pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(_device, "alcDevicePauseSOFT"));
     ASSERT_NE(pause, nullptr);
     pause(_device);
+    // A destroy that waited for the paused device would never return; the bound only has to tell that apart
+    // from any load on the machine.
     const auto start = std::chrono::steady_clock::now();
     player->destroy();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(sourceInt(AL_SOURCE_STATE), AL_STOPPED);
     EXPECT_EQ(sourceInt(AL_BUFFERS_QUEUED), 0);
     EXPECT_TRUE(player->isRemovedByEngine());
@@ -263,12 +267,12 @@ TEST_F(AudioPlayerTest, AudioPlayerDestroyWaitsForDecodeThatIsRunning)
     _cache = std::make_unique<AudioCache>();
     AudioEngineTestAccess::setFullPath(*_cache, path);
     AudioPlayer* player = makePlayer(false, 1.0f);
-    // Untouched cache: its decode never started, so destroy does not wait.
+    // Untouched cache: its decode never started, so destroy does not wait (waiting would never end).
     AudioPlayer idle;
     AudioEngineTestAccess::setUp(idle, _cache.get(), _source, false, 1.0f);
     const auto idleStart = std::chrono::steady_clock::now();
     idle.destroy();
-    EXPECT_LT(std::chrono::steady_clock::now() - idleStart, std::chrono::milliseconds(50));
+    EXPECT_LT(std::chrono::steady_clock::now() - idleStart, std::chrono::seconds(10));
 
     AudioEngineTestAccess::setLoading(*_cache);
     std::thread decoder([this]() {

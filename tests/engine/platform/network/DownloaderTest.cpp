@@ -329,7 +329,7 @@ TEST(DownloaderTest, ManyTasksCompleteWithinTheConcurrencyLimit)
         const std::string path = "/f" + std::to_string(i);
         downloader.createDownloadFileTask(server.url(path), dir.file("f" + std::to_string(i)));
     }
-    ASSERT_TRUE(updateSchedulerUntil([&] { return record.finished() == 6; }, 4.0));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return record.finished() == 6; }));
     EXPECT_EQ(record.successes, 6) << record.errorText;
     EXPECT_EQ(server.maxConcurrent(), 2);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(TempDir::read(dir.file("f" + std::to_string(i))), "body of /f" + std::to_string(i));
@@ -353,7 +353,7 @@ TEST(DownloaderTest, LimitHoldsForTasksAddedAfterACompletion)
     ASSERT_TRUE(updateSchedulerUntil([&] { return record.finished() == 1; }));
     downloader.createDownloadDataTask(server.url("/slow2"));
     downloader.createDownloadDataTask(server.url("/slow3"));
-    ASSERT_TRUE(updateSchedulerUntil([&] { return record.finished() == 4; }, 4.0));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return record.finished() == 4; }));
     EXPECT_EQ(record.successes, 4);
     EXPECT_EQ(server.maxConcurrent(), 2);
 }

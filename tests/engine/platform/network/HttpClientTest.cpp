@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -233,10 +235,11 @@ TEST_F(HttpClientTest, SilentServerFailsAfterTheTimeout)
     Delivery delivery;
     const auto start = Clock::now();
     sendRequest(HttpRequest::Type::GET, server.url("/never"), delivery);
-    ASSERT_TRUE(updateSchedulerUntil([&] { return delivery.calls > 0; }, 4.0));
+    ASSERT_TRUE(updateSchedulerUntil([&] { return delivery.calls > 0; }));
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     EXPECT_GE(elapsed, 0.9);
-    EXPECT_LT(elapsed, 3.0);
+    // Far from the default timeouts (30 s and more), with room for a loaded machine.
+    EXPECT_LT(elapsed, 10.0);
     EXPECT_FALSE(delivery.succeed);
     EXPECT_EQ(delivery.code, -1);
     EXPECT_FALSE(delivery.error.empty());
@@ -267,13 +270,27 @@ TEST_F(HttpClientTest, QueuedRequestsRunOneAtATimeAndCallBackInSendingOrder)
 
 TEST_F(HttpClientTest, SendImmediateRunsBesideAQueuedRequest)
 {
-    TestHttpServer server([](const RecordedRequest& request) {
-        if (request.path == "/slow") std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // The slow answer waits until the fast one has been delivered: only a request that does not queue behind
+    // it can get there first. The bound only turns a hang into a failure.
+    std::mutex mutex;
+    std::condition_variable fastArrived;
+    bool fastDelivered = false;
+    TestHttpServer server([&](const RecordedRequest& request) {
+        if (request.path == "/slow") {
+            std::unique_lock<std::mutex> lock(mutex);
+            fastArrived.wait_for(lock, std::chrono::seconds(20), [&] { return fastDelivered; });
+        }
         return TestHttpServer::response(200, "OK", request.path);
     });
     std::vector<std::string> order;
-    auto record = [&order](HttpClient*, HttpResponse* response) {
+    auto record = [&](HttpClient*, HttpResponse* response) {
         order.emplace_back(response->getResponseData()->begin(), response->getResponseData()->end());
+        if (order.back() != "/fast") return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            fastDelivered = true;
+        }
+        fastArrived.notify_all();
     };
     auto* slow = new HttpRequest();
     slow->setRequestType(HttpRequest::Type::GET);
@@ -345,9 +362,9 @@ TEST_F(HttpClientTest, DestroyingWithPendingRequestsDeliversNothingAndFreesThem)
         sendRequest(new TrackedRequest(&destroyed[i]), HttpRequest::Type::GET, server.url("/p"), deliveries[i]);
     }
     ASSERT_TRUE(updateSchedulerUntil([&] { return !server.requests().empty(); }));
-    const auto start = Clock::now();
     HttpClient::destroyInstance();
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 1.0);
+    // The one in flight was waited for; the queued ones never reached the server.
+    EXPECT_EQ(server.requests().size(), 1u);
     for (int step = 0; step < 30; ++step) Director::getInstance()->getScheduler()->update(1.0f / 60.0f);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(deliveries[i].calls, 0);

@@ -63,7 +63,8 @@ public:
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         if (posix_spawnp(&_pid, "openssl", &actions, nullptr, const_cast<char**>(argv), environ) != 0) _pid = -1;
         posix_spawn_file_actions_destroy(&actions);
-        for (int i = 0; i < 200 && _pid > 0 && !canConnect(_port); ++i) {
+        // Waits for the server to listen; the bound (30 s) only turns a hang into a failure.
+        for (int i = 0; i < 3000 && _pid > 0 && !canConnect(_port); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
@@ -101,7 +102,7 @@ Outcome fetch(const std::string& url, const std::string& anchor)
     });
     client->send(request);
     request->release();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!outcome.done && std::chrono::steady_clock::now() < deadline) {
         Director::getInstance()->getScheduler()->update(1.0f / 60.0f);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
