@@ -131,6 +131,7 @@ void TestHttpServer::serve(int fd)
     int seen = _maxConcurrent;
     while (now > seen && !_maxConcurrent.compare_exchange_weak(seen, now)) {
     }
+    bool counted = true;
     RecordedRequest request;
     if (readRequest(fd, request)) {
         {
@@ -138,6 +139,10 @@ void TestHttpServer::serve(int fd)
             _requests.push_back(request);
         }
         const std::optional<std::string> answer = _handler(request);
+        // Done before the answer leaves: the client may start its next request as soon as it has read this
+        // one, before this thread runs again.
+        --_active;
+        counted = false;
         if (answer) {
             send(fd, answer->data(), answer->size(), MSG_NOSIGNAL);
         } else {
@@ -147,7 +152,7 @@ void TestHttpServer::serve(int fd)
             }
         }
     }
-    --_active;
+    if (counted) --_active;
     close(fd);
 }
 

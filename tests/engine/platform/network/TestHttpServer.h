@@ -34,7 +34,7 @@ public:
     int port() const { return _port; }
     std::string url(const std::string& path) const;
     std::vector<RecordedRequest> requests() const;
-    // Most connections ever served at the same time.
+    // Most requests ever being answered at the same time (from accepting to handing the answer over).
     int maxConcurrent() const { return _maxConcurrent; }
 
     // "HTTP/1.1 <code> <reason>" with Content-Length and Connection: close, then the body.
