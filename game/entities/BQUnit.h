@@ -61,6 +61,10 @@ public:
     bool isEffectsHidden() const { return _effectsHidden; }
     void setEffectsHidden(bool hidden) { _effectsHidden = hidden; }
     const engine::Vec2& getHitOffset() const { return _hitPosition; }
+    // Its place on a path (path, sub-path, node), set when the level puts it on one.
+    int getPathIndex() const { return _pathIndex; }
+    int getSubPathIndex() const { return _subPathIndex; }
+    int getNodeIndex() const { return _nodeIndex; }
     // Walking towards a destination; a unit without one stands.
     bool isMoving() const { return !(_destination == engine::Vec2()); }
 
