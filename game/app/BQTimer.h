@@ -1,4 +1,4 @@
-// BQTimer: when a piece of work (reading an asset list, a save) started and stopped, on the game's clock.
+// BQTimer: when a task (reading an asset list, a save) started and stopped, on the game's clock.
 #pragma once
 
 #include "game/app/BQClock.h"

@@ -45,7 +45,11 @@ BQGameObject::BQGameObject() = default;
 BQGameObject::~BQGameObject()
 {
     if (_movement != nullptr) _movement->release();
-    for (BQUnit* unit : _units) unit->release();
+    for (BQUnit* unit : _units) {
+        // An owned unit another list still holds must not reach back into this object.
+        if (unit->getHost() == this) unit->setHost(nullptr);
+        unit->release();
+    }
     for (auto& animation : _spriteAnimations) animation.second->release();
 }
 

@@ -326,6 +326,5 @@ protected:
 private:
     void readTouchOffset();
     void readDamageMultiplier();
-    BQUnit* getUnitForAlternate(const std::string& key, int index) const;
     const engine::ValueMap& getUnitsSettings() const;
 };

@@ -175,6 +175,12 @@ void BQGameObject::removeSkill(BQSkill* skill)
     skill->retain();
     skill->cancel(true);
     _skills.eraseObject(skill);
+    // An untyped cancel leaves the current skill set, and nothing else drops the main skill: neither may
+    // outlive the skill. Nor may a queue or a level event start it again once it is no longer stepped.
+    if (_currentSkill == skill) _currentSkill = nullptr;
+    if (_mainSkill == skill) setMainSkill(nullptr);
+    _skillQueue.eraseObject(skill, true);
+    for (auto& event : _levelEventSkills) event.second.eraseObject(skill, true);
     skill->release();
 }
 
@@ -279,6 +285,8 @@ void BQGameObject::disableSkillOnUnits(const std::string& key)
 void BQGameObject::activateAlternateSkill(const std::string& key)
 {
     if (_units.size() < 2) return;
+    // Owned units that left the level may have taken the index's unit with them.
+    if (_alternateIndex < 0 || _alternateIndex >= static_cast<int>(_units.size())) _alternateIndex = 0;
     disableSkillOnUnits(key);
     if (BQSkill* skill = _units[static_cast<std::size_t>(_alternateIndex)]->getSkillByKey(key)) skill->setAutomatic();
 }

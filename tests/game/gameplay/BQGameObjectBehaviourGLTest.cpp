@@ -1,5 +1,6 @@
 #include "game/gameplay/BQGameObject.h"
 
+#include "engine/foundation/AutoreleasePool.h"
 #include "game/entities/BQUnit.h"
 #include "game/entities/BQUnitFactory.h"
 #include "game/objects/BQCommonObject.h"
@@ -202,6 +203,33 @@ TEST_F(BQGameObjectBehaviourGLTest, RemovingASkillCancelsItWithForceFirst)
     EXPECT_EQ(object->getCurrentSkill(), nullptr);
 }
 
+TEST_F(BQGameObjectBehaviourGLTest, ARemovedSkillIsForgottenAsCurrentMainQueuedAndEventSkill)
+{
+    const ValueMap guard{{"type", Value(0)}, {"main", Value(true)}, {"run_on_events", Value(ValueVector{Value("on_wave")})}};
+    BQGameObject* object = make({{"skills", skills({skill("guard", guard), skill("spark")})}});
+    BQSkill* running = object->getSkill("guard");
+    BQSkill* queued = object->getSkill("spark");
+    queued->retain();
+    ASSERT_EQ(object->getMainSkill(), running);
+    ASSERT_TRUE(object->startOrQueueSkill(running));
+    ASSERT_FALSE(object->startOrQueueSkill(queued));
+
+    // An untyped skill's cancel leaves the owner's current skill alone.
+    object->removeSkill(running);
+    EXPECT_EQ(object->getCurrentSkill(), nullptr);
+    EXPECT_EQ(object->getMainSkill(), nullptr);
+    EXPECT_TRUE(object->getLevelEventSkills().at("on_wave").empty());
+    object->removeSkill(queued);
+    EXPECT_FALSE(object->isSkillQueued(queued));
+    EXPECT_TRUE(object->getSkills().empty());
+
+    journal().clear();
+    object->runLevelEvent("on_wave");
+    EXPECT_FALSE(object->startNextQueuedSkill());
+    EXPECT_TRUE(journal().empty()) << "a removed skill never starts again";
+    queued->release();
+}
+
 TEST_F(BQGameObjectBehaviourGLTest, SilenceMarksOnlySilenceableSkills)
 {
     BQGameObject* object =
@@ -270,6 +298,33 @@ TEST_F(BQGameObjectBehaviourGLTest, TheAlternateSearchEndsWhenNoUnitHasTheKey)
     EXPECT_EQ(tower->getAlternateIndex(), 0) << "a key not listed changes nothing";
     tower->swapSkills("shoot");
     EXPECT_EQ(tower->getAlternateIndex(), 1);
+}
+
+TEST_F(BQGameObjectBehaviourGLTest, TheTurnPassesOnWhenTheUnitHoldingItLeaves)
+{
+    BQGameObject* tower = makeTower(3);
+    tower->swapSkills("shoot");
+    tower->swapSkills("shoot");
+    ASSERT_EQ(tower->getAlternateIndex(), 2);
+    tower->onTargetRemoved(tower->getUnits().at(2));
+    ASSERT_EQ(tower->getUnits().size(), 2);
+    tower->activateAlternateSkill("shoot");
+    EXPECT_EQ(tower->getAlternateIndex(), 0);
+    EXPECT_EQ(shootType(tower, 0), BQSkill::kAutomatic);
+    EXPECT_EQ(shootType(tower, 1), BQSkill::kManualOnly);
+}
+
+TEST_F(BQGameObjectBehaviourGLTest, AnOwnedUnitThatOutlivesItsHostForgetsIt)
+{
+    BQGameObject* tower = makeTower(2);
+    BQUnit* archer = tower->getUnits().at(0);
+    archer->retain();
+    ASSERT_EQ(archer->getHost(), tower);
+    // The pool holds the tower's last reference.
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(archer->getHost(), nullptr);
+    EXPECT_EQ(archer->getReferenceCount(), 1u);
+    archer->release();
 }
 
 TEST_F(BQGameObjectBehaviourGLTest, OwnedUnitsAreCarriedByTheirHost)
