@@ -1,0 +1,30 @@
+// BQHolderCache: a tower holder's position and the path nodes near it, worked out once when the level loads
+// so that a tower need not scan the paths.
+#pragma once
+
+#include "engine/foundation/Ref.h"
+#include "engine/foundation/Vec2.h"
+
+#include <new>
+#include <vector>
+
+class BQHolderCache : public engine::Ref {
+public:
+    // A new autoreleased cache with no nodes yet.
+    static BQHolderCache* create(const engine::Vec2& position)
+    {
+        auto* cache = new (std::nothrow) BQHolderCache(position);
+        if (cache != nullptr) cache->autorelease();
+        return cache;
+    }
+
+    const engine::Vec2& getPosition() const { return _position; }
+    const std::vector<engine::Vec2>& getNodes() const { return _nodes; }
+    void addNode(const engine::Vec2& node) { _nodes.push_back(node); }
+
+private:
+    explicit BQHolderCache(const engine::Vec2& position) : _position(position) {}
+
+    engine::Vec2 _position;
+    std::vector<engine::Vec2> _nodes;
+};
