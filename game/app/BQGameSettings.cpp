@@ -2,6 +2,7 @@
 
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQGameUpgrades.h"
 #include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQUtils.h"
@@ -112,19 +113,19 @@ ValueMap BQGameSettings::getCommonSettings(const std::string& key, int level)
     return settings;
 }
 
-const Value& BQGameSettings::armySetting(bool playerArmy, const char* key) const
+const Value& BQGameSettings::armySetting(int army, const char* key) const
 {
-    return valueAt(gameModesSettings, {"tower_defense", "army_settings", playerArmy ? "dizezu" : "zidadez", key});
+    return valueAt(gameModesSettings, {"tower_defense", "army_settings", BQArmy::getSettingsName(army), key});
 }
 
-int BQGameSettings::getArmyWalkType(bool playerArmy) const
+int BQGameSettings::getArmyWalkType(int army) const
 {
-    return armySetting(playerArmy, "walk_type").asInt();
+    return armySetting(army, "walk_type").asInt();
 }
 
-int BQGameSettings::getArmyBlockType(bool playerArmy) const
+int BQGameSettings::getArmyBlockType(int army) const
 {
-    return armySetting(playerArmy, "block_type").asInt();
+    return armySetting(army, "block_type").asInt();
 }
 
 int BQGameSettings::getImpossibleUnblockLevel() const

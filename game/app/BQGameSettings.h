@@ -17,9 +17,10 @@ public:
     engine::ValueMap resolveCommonSettings(engine::ValueMap& config, int level);
     // A copy of the common template of key with "level" set.
     engine::ValueMap getCommonSettings(const std::string& key, int level);
-    // The walk and block types of units without their own: the player's army when playerArmy, else the enemy's.
-    int getArmyWalkType(bool playerArmy) const;
-    int getArmyBlockType(bool playerArmy) const;
+    // The walk and block types of units of that army without their own ("tower_defense" "army_settings"
+    // under the army's side name); 0 when the settings lack them.
+    int getArmyWalkType(int army) const;
+    int getArmyBlockType(int army) const;
     // The campaign level whose completion unlocks the impossible difficulty.
     int getImpossibleUnblockLevel() const;
     // Back to the shipped tower settings, then the player's tower choice and upgrades applied.
@@ -41,5 +42,5 @@ public:
 
 private:
     BQGameSettings();
-    const engine::Value& armySetting(bool playerArmy, const char* key) const;
+    const engine::Value& armySetting(int army, const char* key) const;
 };

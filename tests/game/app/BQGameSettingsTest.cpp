@@ -56,7 +56,7 @@ TEST_F(BQGameSettingsTest, EachFileFillsItsMapAndMissingFilesLeaveItEmpty)
     EXPECT_TRUE(settings->debugSettings.empty());
     EXPECT_TRUE(settings->unitsSettings.empty());
     EXPECT_TRUE(settings->animationFiles.empty());
-    EXPECT_EQ(settings->getArmyWalkType(true), 0);
+    EXPECT_EQ(settings->getArmyWalkType(1), 0);
     EXPECT_EQ(settings->getImpossibleUnblockLevel(), 0);
     EXPECT_TRUE(settings->gameModesSettings.empty());
 }
@@ -101,10 +101,14 @@ TEST_F(BQGameSettingsTest, ArmyTypesAndTheImpossibleUnblockLevelFromTheGameModes
                            {"army_settings", map({{"dizezu", map({{"walk_type", Value(2)}, {"block_type", Value(1)}})},
                                                   {"zidadez", map({{"walk_type", Value(3)}})}})}})}});
     BQGameSettings* settings = BQGameSettings::getInstance();
-    EXPECT_EQ(settings->getArmyWalkType(true), 2);
-    EXPECT_EQ(settings->getArmyBlockType(true), 1);
-    EXPECT_EQ(settings->getArmyWalkType(false), 3);
-    EXPECT_EQ(settings->getArmyBlockType(false), 0);
+    // Army 0 is the enemy ("zidadez"); every other army is the player's side ("dizezu").
+    struct Case {
+        int army, walkType, blockType;
+    };
+    for (const Case& c : {Case{0, 3, 0}, Case{1, 2, 1}, Case{2, 2, 1}, Case{-1, 2, 1}}) {
+        EXPECT_EQ(settings->getArmyWalkType(c.army), c.walkType) << c.army;
+        EXPECT_EQ(settings->getArmyBlockType(c.army), c.blockType) << c.army;
+    }
     EXPECT_EQ(settings->getImpossibleUnblockLevel(), 14);
     // Reading a missing path adds nothing.
     EXPECT_EQ(settings->gameModesSettings.at("tower_defense").asValueMap().at("army_settings").asValueMap()
