@@ -2,6 +2,7 @@
 
 #include "game/app/BQUtils.h"
 #include "game/entities/BQMovementInLine.h"
+#include "game/entities/BQMovementWithForceToAttack.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
 
 namespace {
@@ -25,6 +26,7 @@ void BQMovementFactory::destroyInstance()
 BQMovementFactory::BQMovementFactory()
 {
     _creators["in_line"] = &createBasicInstance<BQMovementInLine>;
+    _creators["with_force_attack"] = &createBasicInstance<BQMovementWithForceToAttack>;
 }
 
 BQMovement* BQMovementFactory::create(BQGameObject* owner, const engine::ValueMap& settings) const

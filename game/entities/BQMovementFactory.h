@@ -13,11 +13,12 @@ class BQMovementFactory {
 public:
     using Creator = BQMovement* (*)(BQGameObject* owner, engine::ValueMap settings);
 
-    // Filled with "in_line" on first use.
+    // Filled with "in_line" and "with_force_attack" on first use.
     static BQMovementFactory* getInstance();
     static void destroyInstance();
 
-    // The strategy of the settings' "key" for the owner, autoreleased; null for a key without a creator.
+    // The strategy of the settings' "key" for the owner (with a copy of the settings), autoreleased; null for
+    // a missing key or one without a creator.
     BQMovement* create(BQGameObject* owner, const engine::ValueMap& settings) const;
 
 private:
