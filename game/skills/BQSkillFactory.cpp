@@ -1,13 +1,255 @@
 #include "game/skills/BQSkillFactory.h"
 
 #include "game/app/BQUtils.h"
+#include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/skills/BQSkill.h"
+
+#include <iterator>
 
 using engine::Value;
 
 namespace {
 
 BQSkillFactory* s_instance = nullptr;
+
+struct SkillEntry {
+    const char* key;
+    BQSkillFactory::Creator creator;
+};
+
+// Every key of the registry, in filling order, with the class that serves it; a key without a creator yet
+// is left out of the registry (its entries are skipped) until its class exists.
+const SkillEntry kSkillTable[] = {
+    {"dummy", &createBasicInstance<BQSkill>},
+    {"simple_animation", nullptr},                      // BQSkillSimpleAnimation
+    {"unit_animation", nullptr},                        // BQSkillUnitAnimation
+    {"range", nullptr},                                 // BQSkillTowerSimpleAnimationRange
+    {"rally", &createBasicInstance<BQSkill>},
+    {"door", nullptr},                                  // BQSkillTowerDoor
+    {"build", nullptr},                                 // BQSkillTowerBuild
+    {"unit_attach", nullptr},                           // BQSkillTowerAttachUnit
+    {"unit_swap", nullptr},                             // BQSkillTowerSwapUnit
+    {"forward", &createBasicInstance<BQSkill>},
+    {"forward_necromancer", &createBasicInstance<BQSkill>},
+    {"idle_shooters", nullptr},                         // BQSkillTowerShooterIdle
+    {"range_object", nullptr},                          // BQSkillTowerSimpleAnimationRangeObject
+    {"range_modifier", nullptr},                        // BQSkillTowerSimpleAnimationRangeModifier
+    {"range_on_unit", &createBasicInstance<BQSkill>},
+    {"range_damage", nullptr},                          // BQSkillTowerSimpleAnimationRangeDamage
+    {"melting_furnace_burning_fuel", nullptr},          // BQSkillTowerMeltingFurnaceBurningFuel
+    {"necromancer_tower", nullptr},                     // BQSkillTowerNecromancer
+    {"passive_range_object", nullptr},                  // BQSkillTowerRangeObject
+    {"unit_spawner", nullptr},                          // BQSkillTowerUnitSpawner
+    {"range_locked", nullptr},                          // BQSkillTowerSimpleAnimationRangeLocked
+    {"spider_nest", nullptr},                           // BQSkillTowerSpiderNest
+    {"spider_nest_sticky_web", nullptr},                // BQSkillTowerSpiderNestStickyWeb
+    {"spawn_unit_on_target", nullptr},                  // BQSkillTowerSpawnUnitOnTarget
+    {"range_modifier_passive", nullptr},                // BQSkillTowerRangeModifier
+    {"rotten_forest_fog", nullptr},                     // BQSkillTowerRottenForestFog
+    {"rotten_forest_swap", nullptr},                    // BQSkillTowerSwapRottenForest
+    {"wicked_sisters_witch_cauldron", nullptr},         // BQSkillWickedSistersWitchCauldron
+    {"spawner_controller", nullptr},                    // BQSkillTowerSpawnerController
+    {"spawn_pack", nullptr},                            // BQSkillTowerCaravanSpawnPack
+    {"warmonger_archer_special", nullptr},              // BQSkillTowerWarmongerArcherSpecialRange
+    {"overcharge_crystal", nullptr},                    // BQSkillTowerOverchargeCrystal
+    {"ice_block", nullptr},                             // BQSkillTowerIceBlock
+    {"halloween_roots", nullptr},                       // BQSkillTowerHalloweenRoots
+    {"range_upgraded", nullptr},                        // BQSkillTowerSimpleAnimationRangeUpgradeable
+    {"range_modifier_passive_with_shooter", nullptr},   // BQSkillTowerRangeModifierWithShooter
+    {"unit_attach_ignis_altar", nullptr},               // BQSkillTowerIgnisAltarAttachUnit
+    {"ignis_altar_charge", nullptr},                    // BQSkillTowerIgnisAltarCharge
+    {"range_unit", nullptr},                            // BQSkillUnitAnimationRange
+    {"melee", nullptr},                                 // BQSkillUnitAnimationMelee
+    {"regeneration", nullptr},                          // BQSkillUnitPassiveIdleRegeneration
+    {"respawn", nullptr},                               // BQSkillUnitRespawn
+    {"idle_flip", nullptr},                             // BQSkillUnitPassiveIdleFlip
+    {"level_up", nullptr},                              // BQSkillSimpleAnimation
+    {"lifetime", nullptr},                              // BQSkillUnitPassiveLifetime
+    {"repair", nullptr},                                // BQSkillUnitRepair
+    {"transform_on_melee", nullptr},                    // BQSkillUnitTransformOnMelee
+    {"overheat", nullptr},                              // BQSkillUnitOverheat
+    {"heal", nullptr},                                  // BQSkillUnitAnimationHeal
+    {"refresh_recently_damaged", nullptr},              // BQSkillUnitPassiveRefreshRecentlyDamaged
+    {"dodge", nullptr},                                 // BQSkillUnitAnimationDodge
+    {"buried", nullptr},                                // BQSkillUnitBuried
+    {"spawner", nullptr},                               // BQSkillUnitObjectsSpawner
+    {"respawn_away_from_path", nullptr},                // BQSkillUnitRespawnAwayFromPath
+    {"spawn", nullptr},                                 // BQSkillUnitSpawn
+    {"multiple_targets_on_area", nullptr},              // BQSkillUnitAnimationMultipleTargetOnArea
+    {"rally_delay", nullptr},                           // BQSkillUnitRallyDelay
+    {"modifier_on_melee", nullptr},                     // BQSkillUnitPassiveAddModifierOnMelee
+    {"aura", nullptr},                                  // BQSkillUnitPassiveAura
+    {"melee_swap_by_health", nullptr},                  // BQSkillUnitPassiveMeleeSkillSwapByHealth
+    {"area_modifier_death", nullptr},                   // BQSkillUnitModifierOnDeath
+    {"area_spawn", nullptr},                            // BQSkillUnitAnimationNecromancer
+    {"teleport_rally", nullptr},                        // BQSkillUnitTeleport
+    {"unit_main_data", nullptr},                        // BQSkillUnitMainData
+    {"preparation", nullptr},                           // BQSkillUnitAnimationPreparation
+    {"swap_on_idle_block", nullptr},                    // BQSkillUnitPassiveMovePositionsOnIdleBlock
+    {"transform_unit", nullptr},                        // BQSkillUnitAnimationSwapUnit
+    {"object_on_target", nullptr},                      // BQSkillUnitAnimationSpawnObjectOnTarget
+    {"charge", nullptr},                                // BQSkillUnitCharge
+    {"pet", nullptr},                                   // BQSkillUnitPet
+    {"move_to_kill", nullptr},                          // BQSkillUnitMoveToTargetAndInstakill
+    {"follow", nullptr},                                // BQSkillUnitFollowParent
+    {"unit_attack", nullptr},                           // BQSkillUnitAttack
+    {"range_with_charge", nullptr},                     // BQSkillUnitAnimationRangeWithCharge
+    {"launch_waves", nullptr},                          // BQSkillUnitLaunchWaves
+    {"respawn_partner", nullptr},                       // BQSkillUnitRespawnToPartner
+    {"deattach_on_death", nullptr},                     // BQSkillUnitPassiveDettachFromTower
+    {"fly", nullptr},                                   // BQSkillUnitFly
+    {"destroy_on_touch", nullptr},                      // BQSkillUnitDestroyOnTouch
+    {"taunt", nullptr},                                 // BQSkillUnitTaunt
+    {"spawn_unit_on_death", nullptr},                   // BQSkillUnitSpawnUnitOnDeath
+    {"melee_instakill", nullptr},                       // BQSkillUnitAnimationMeleeInstakill
+    {"modifier_on_self", nullptr},                      // BQSkillUnitAnimationModifierOnSelf
+    {"spiked_armor", nullptr},                          // BQSkillUnitSpikedArmor
+    {"launch_movement", nullptr},                       // BQSkillUnitLaunch
+    {"special_walk", nullptr},                          // BQSKillUnitSpecialWalk
+    {"range_at_path", nullptr},                         // BQSkillUnitAnimationRangeAtPath
+    {"control_unit", nullptr},                          // BQSkillUnitAnimationControlUnit
+    {"walk_over_path", nullptr},                        // BQSkillUnitWalkOverPath
+    {"walk_side_to_side", nullptr},                     // BQSkillUnitWalkSideToSide
+    {"damage_over_time", nullptr},                      // BQSkillUnitSelfDamageOverTime
+    {"boss_death", nullptr},                            // BQSkillUnitBossDeath
+    {"find_swap_tower", nullptr},                       // BQSkillUnitFindSwapTower
+    {"steal_gold", nullptr},                            // BQSkillUnitStealGold
+    {"swap_unit_by_health", nullptr},                   // BQSkillUnitAnimationSwapUnitByHealth
+    {"range_unit_distances", nullptr},                  // BQSkillUnitAnimationRangeOnDistances
+    {"extra_gold", nullptr},                            // BQSkillUnitExtraGold
+    {"reset_cooldowns", nullptr},                       // BQSkillUnitPassiveResetSkillsCooldown
+    {"door_open", nullptr},                             // BQSkillDoorOpen
+    {"range_unit_reverse", nullptr},                    // BQSkillUnitAnimationRangeReverse
+    {"spawn_on_death", nullptr},                        // BQSkillUnitSpawnObjectsOnDeath
+    {"change_idle_anim", nullptr},                      // BQSkillUnitChangeIdleAnim
+    {"explode_on_proximity", nullptr},                  // BQSkillUnitExplodeOnProximity
+    {"defeat_on_death", nullptr},                       // BQSkillDefeatOnDeath
+    {"dizezu_shoot", nullptr},                          // BQSkillDizezuShoot
+    {"demon_dizezu_punch", nullptr},                    // BQSkillDemonDizezuPunch
+    {"demon_dizezu_break_door", nullptr},               // BQSkillDizezuDemonBreakDoor
+    {"move_to_unit", nullptr},                          // BQSkillUnitMoveToUnit
+    {"swap_modifiers", nullptr},                        // BQSkillUnitSwapModifiers
+    {"unit_necromancer", nullptr},                      // BQSkillUnitPassiveNecromancer
+    {"modifier_on_target", nullptr},                    // BQSkillUnitAnimationModifierOnTarget
+    {"death_modifier_on_self", nullptr},                // BQSkillUnitPassiveModifierOnSelf
+    {"spawn_velociraptor", nullptr},                    // BQSkillHatchEggPassive
+    {"ancestral_force", nullptr},                       // BQSkillHeroMammothAncestralForce
+    {"mammoth_melee", nullptr},                         // BQSkillHeroMammothMelee
+    {"mammoth_whirlwind", nullptr},                     // BQSkillHeroMammothWhirlwind
+    {"mammoth_decal_on_death", nullptr},                // BQSkillHeroMammothDecalOnDeath
+    {"velociraptor_walk_update_passive", nullptr},      // BQSkillVelociraptorUpdateWalkPassive
+    {"melee_plant_or_nest_kill", nullptr},              // BQSkillUnitGreatTNestOrPlantKill
+    {"range_great_t", nullptr},                         // BQSkillUnitGreatTRangedAttack
+    {"rts_patrol", nullptr},                            // BQSkillUnitRTSPatrol
+    {"ai_build_tower", nullptr},                        // BQTDDefendSkillBuildTower
+    {"aura_with_towers", nullptr},                      // BQSkillTargetTowerPasiveAura
+    {"tower_modifier", nullptr},                        // BQSkillTargetTowerAnimationModifier
+    {"tower_modifier_with_shake", nullptr},             // BQSkillTargetTowerWithShakeAnimationModifier
+    {"parachute", nullptr},                             // BQSkillParachute
+    {"range_on_box", nullptr},                          // BQSkillUnitRangeOnABox
+    {"splash", nullptr},                                // BQSkillSplash
+    {"devour", nullptr},                                // BQSkillUnitDevour
+    {"shield", nullptr},                                // BQSkillShield
+    {"shield_walk", nullptr},                           // BQSkillShieldWalk
+    {"boss_dwarf_splash", nullptr},                     // BQSkillBossDwarfSplash
+    {"boss_dwarf_throne", nullptr},                     // BQSkillBossDwarfThrone
+    {"boss_dwarf_steal", nullptr},                      // BQSkillBossStealGold
+    {"boss_dwarf_cutscene_intro", nullptr},             // BQSkillBossDwarfCutsceneIntro
+    {"boss_viking_stairs_anim", nullptr},               // BQSkillBossVikingStairsAnim
+    {"range_gryphon", nullptr},                         // BQSkillUnitAnimationRangeGryphon
+    {"soul_absorb", nullptr},                           // BQSkillUnitSoulAbsorb
+    {"horn", nullptr},                                  // BQSkillHorn
+    {"farmer_joe", nullptr},                            // BQSkillFarmerJoe
+    {"boss_viking_dragon_controller", nullptr},         // BQSkillBossVikingDragonController
+    {"boss_viking_dragon_fly_attack", nullptr},         // BQSkillBossVikingDragonFlyAttack
+    {"run_spawner", nullptr},                           // BQSkillUnitAnimationRunSpawner
+    {"boss_viking_dragon_out_controller", nullptr},     // BQSkillBossVikingDragonOutController
+    {"mega_boss_dragon_horn", nullptr},                 // BQSkillMegaBossDragonHorn
+    {"mega_boss_dragon_freeze", nullptr},               // BQSkillMegaBossDragonFreeze
+    {"vovaza_controller", nullptr},                     // BQSkillUnitVovazaController
+    {"vovaza_golem_spawner", nullptr},                  // BQSkillUnitVovazaGolemSpawner
+    {"vovaza_cutscene_intro", nullptr},                 // BQSkillUnitVovazaCutsceneIntro
+    {"vovaza_cutscene_end", nullptr},                   // BQSkillUnitVovazaCutsceneEnd
+    {"house_toad_controller", nullptr},                 // BQSkillUnitHouseToadController
+    {"house_toad_eat", nullptr},                        // BQSkillUnitHouseToadEat
+    {"spoon", nullptr},                                 // BQSkillUnitSpoon
+    {"spoon_controller", nullptr},                      // BQSkillUnitVovazaSpoonController
+    {"move_to_target_and_death", nullptr},              // BQSkillUnitMoveToTargetAndDeath
+    {"lightseeker_controller", nullptr},                // BQSkillLightseekerController
+    {"lightseeker_cutscene_mid_game", nullptr},         // BQSkillLightseekerCutsceneMidGame
+    {"lightseeker_cutscene_intro", nullptr},            // BQSkillLightseekerCutsceneIntro
+    {"lightseeker_defeat", nullptr},                    // BQSkillLightseekerDefeat
+    {"lightseeker_cutscene_end", nullptr},              // BQSkillLightseekerCutsceneEnd
+    {"hero_tank_soldiers", nullptr},                    // BQSkillUnitAnimationHeroTankSoldiers
+    {"hero_tank_cannon", nullptr},                      // BQSkillUnitAnimationHeroTankCannon
+    {"hero_tank_ground", nullptr},                      // BQSkillUnitAnimationHeroTankGroundSlam
+    {"blacksmith_fire", nullptr},                       // BQSkillBlacksmithFire
+    {"boss_darur_cutscene", nullptr},                   // BQSkillBossDarurCutscene
+    {"dezezez_cutscene_end", nullptr},                  // BQSkillUnitDezezezCutsceneEnd
+    {"dezezez_cutscene_intro", nullptr},                // BQSkillUnitDezezezCutsceneIntro
+    {"tower_spawn_on_location", nullptr},               // BQSkillTowerSpawnOnLocation
+    {"caravan_thief_wait_spawn", nullptr},              // BQSkillWaitToSpawn
+    {"dizezu_demon_spawn", nullptr},                    // BQSkillDizezuDemonSpawn
+    {"darur_guard_spawn", nullptr},                     // BQSkillDarurGuardsSpawn
+    {"megaknight_knockback", nullptr},                  // BQSkillDarurGuardMelee
+    {"boss_darur_intro_cutscene", nullptr},             // BQSkillBossDarurIntroCutscene
+    {"dizezu_end_cinematic", nullptr},                  // BQSkillDizezuEndCinematic
+    {"infuser_charge_crystal", nullptr},                // BQSkillUnitInfuserChargeCrystal
+    {"anurian_boss_teleport", nullptr},                 // BQSkillAnurianBossTeleport
+    {"anurian_boss_cutscene_intro", nullptr},           // BQSkillAnurianBossCutsceneIntro
+    {"anurian_boss_cutscene_end", nullptr},             // BQSkillAnurianBossCutsceneEnd
+    {"winter_queen_cutscene_intro", nullptr},           // BQSkillWinterQueenCutsceneIntro
+    {"winter_queen_cutscene_end", nullptr},             // BQSkillWinterQueenCutsceneEnd
+    {"murglun_passive", nullptr},                       // BQSkillHeroMurglunPassive
+    {"murglun_geyser", nullptr},                        // BQSkillHeroMurglunGeyser
+    {"hero_jacko_melee", nullptr},                      // BQSkillUnitAnimationMeleeJacko
+    {"lords_death", nullptr},                           // BQSkillLordsOfAfterlifeDeath
+    {"melee_swamp_monster", nullptr},                   // BQSkillUnitAnimationMeleeSwampMonster
+    {"melee_instakill_swamp_monster", nullptr},         // BQSkillUnitAnimationMeleeInstakillSwampMonster
+    {"swamp_monster_carnivore", nullptr},               // BQSkillSwampMonsterCarnivore
+    {"swamp_monster_walk", nullptr},                    // BQSkillSwampMonsterMovement
+    {"mogwai_duplication", nullptr},                    // BQSkillUnitMogwaiDuplication
+    {"dinayun_respawn", nullptr},                       // BQSkillUnitHeroDinayunRespawn
+    {"range_dinayun", nullptr},                         // BQSkillHeroDinayunAttack
+    {"dianyun_son_range", nullptr},                     // BQSkillHeroDianyunElectricSonRange
+    {"dianyun_passive", nullptr},                       // BQSkillHeroDinayunPassive
+    {"dragon_king_boss_cutscene_intro", nullptr},       // BQSkillDragonKingBossCutsceneIntro
+    {"dragon_king_boss_cutscene_end", nullptr},         // BQSkillDragonKingBossCutsceneEnd
+    {"dragon_king_boss_water", nullptr},                // BQSkillDragonKingBossWater
+    {"dragon_king_boss_move", nullptr},                 // BQSkillDragonKingBossMove
+    {"shaolin_move_to_target", nullptr},                // BQSkillShaolinTempleMoveToTarget
+    {"shaolin_abundance", nullptr},                     // BQSkillShaolinTempleAbundance
+    {"shaolin_monks", nullptr},                         // BQSkillShaolinTempleAddUnits
+    {"pterodactyl_dwarf_spawn", nullptr},               // BQSkillPterodactylDwarfDrop
+    {"hero_mammoth_passive", nullptr},                  // BQSkillHeroMammothPassive
+    {"single_extinction", nullptr},                     // BQSkillIgnisAltarSingleExtinction
+    {"carnivorous_plant_teleport", nullptr},            // BQSkillUnitCarnivorousPlantTeleport
+    {"carnivorous_plant_spit", nullptr},                // BQSkillUnitCarnivorousPlantSpit
+    {"carnivorous_plant_controller", nullptr},          // BQSkillUnitCarnivorousPlantController
+    {"boss_great_t_cutscene_intro", nullptr},           // BQSkillBossGreatTCutsceneIntro
+    {"boss_great_t_cutscene_end", nullptr},             // BQSkillBossGreatTCutsceneEnd
+    {"dark_call", nullptr},                             // BQSkillUnitDarkCall
+    {"beast_lifetime", nullptr},                        // BQSkillUnitMargosaBeastLifetime
+    {"undead_servitude", nullptr},                      // BQSkillUnitUndeadServitude
+    {"jigou_earthshake", nullptr},                      // BQSkillHeroJigouEarthshake
+    {"ultimate_hero_orc", nullptr},                     // BQSkillUltimateHeroOrc
+    {"ultimate_hero_asra", nullptr},                    // BQSkillUltimateHeroAsra
+    {"ultimate_hero_oloch", nullptr},                   // BQSkillUltimateHeroOloch
+    {"ultimate_hero_margosa", nullptr},                 // BQSkillUltimateHeroMargosa
+    {"ultimate_hero_mortemis", nullptr},                // BQSkillUltimateHeroMortemis
+    {"ultimate_hero_tramin", nullptr},                  // BQSkillUltimateHeroTramin
+    {"ultimate_hero_jigou", nullptr},                   // BQSkillUltimateHeroJigou
+    {"ultimate_hero_tank", nullptr},                    // BQSkillUltimateHeroTank
+    {"ultimate_hero_beresad", nullptr},                 // BQSkillUltimateHeroBeresad
+    {"ultimate_hero_naga", nullptr},                    // BQSkillUltimateHeroNaga
+    {"ultimate_hero_eiskalt", nullptr},                 // BQSkillUltimateHeroEiskalt
+    {"ultimate_hero_murglun", nullptr},                 // BQSkillUltimateHeroMurglun
+    {"ultimate_hero_jacko", nullptr},                   // BQSkillUltimateHeroJacko
+    {"ultimate_hero_dianyun", nullptr},                 // BQSkillUtimateHeroDianyun
+    {"ultimate_hero_mammoth", nullptr},                 // BQSkillUltimateHeroMammoth
+};
+
+static_assert(std::size(kSkillTable) == 227, "the skill registry serves 227 keys");
 
 } // namespace
 
@@ -21,6 +263,13 @@ void BQSkillFactory::destroyInstance()
 {
     delete s_instance;
     s_instance = nullptr;
+}
+
+BQSkillFactory::BQSkillFactory()
+{
+    for (const SkillEntry& entry : kSkillTable) {
+        if (entry.creator != nullptr) _creators.emplace(entry.key, entry.creator);
+    }
 }
 
 BQSkill* BQSkillFactory::create(BQGameObject* owner, engine::ValueMap& settings) const
