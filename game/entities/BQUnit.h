@@ -1,10 +1,27 @@
-// BQUnit: a creature of a level (enemy, soldier, hero, boss): its army side, health, path position, the
-// flags the level's queries read and the positions aimers ask of it.
+// BQUnit: a creature of a level (enemy, soldier, hero, boss): its army side, health and armour, the settings
+// it is built from, its path position, the flags the level's queries read and the positions aimers ask of it.
 #pragma once
 
+#include "engine/foundation/Vector.h"
 #include "game/app/bqDataPath.h"
+#include "game/gameplay/BQAStarNode.h"
 #include "game/gameplay/BQGameObject.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Event;
+class EventListenerTouchAllAtOnce;
+class Touch;
+} // namespace engine
+
+class BQHealthBar;
+class BQHealthBarBoss;
+class BQHeroPortrait;
+class BQModifier;
+class BQTarget;
 class BQTower;
 
 class BQUnit : public BQGameObject {
@@ -13,53 +30,104 @@ public:
 
     // Walk types: rally walker, path walker, standing, free walker.
     enum WalkType : int { kRallyWalker = 0, kPathWalker = 1, kStanding = 2, kFreeWalker = 3 };
+    // Facings: not set yet, up, down, left, right.
+    enum Facing : int { kFacingNone = 0, kFacingUp = 1, kFacingDown = 2, kFacingLeft = 3, kFacingRight = 4 };
+    // The facing windows, in degrees, in the order of "facing_angles".
+    enum FacingWindow : int { kUpMin = 0, kUpMax, kDownMin, kDownMax, kLeftMin, kLeftMax, kFacingWindowCount };
 
     // Joins the level's fixed-step list when it enters the level.
     BQUnit();
+    ~BQUnit() override;
 
-    // The game-object init, then the unit's settings (the army comes as "army_type"), a straight-line
-    // movement when the settings give none, owned units and decorations; false only when the base refuses.
+    // --- Creation ---
+
+    // The game-object init, then the unit's settings key by key (the army comes as "army_type"), a
+    // straight-line movement when the settings give none, the touch listener, owned units, decorations and,
+    // for enemies that can be targeted, the off-screen indicator; false only when the base refuses.
     virtual bool init(engine::ValueMap settings, engine::Vec2 position, int level);
-    // The same, keeping the tower that made the unit (null for none).
+    // The same; on success keeps the tower that made the unit (null for none) and applies war rations.
     virtual bool init(engine::ValueMap settings, engine::Vec2 position, BQTower* tower, int level);
     // Takes the unit out of the level: with deferred false at once, else hidden and removed after 1 s.
     virtual void removeUnit(bool deferred);
     // The node position plus the "hit_position" offset.
     virtual engine::Vec2 getHitPosition();
 
+    // Hooks of the unit's presentation and walking that the init calls in their places; the base shows
+    // nothing and keeps no selection, bars, shadow or portrait yet.
+    virtual void playIdleAnimation() {}
+    virtual void onMaxHealthChanged() {}
+    virtual void handleTouch(const std::vector<engine::Touch*>& /*touches*/, engine::Event* /*event*/) {}
+    // Cancelled touches are handled as ended ones.
+    virtual void onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::Event* event);
+    virtual void createShadow() {}
+    virtual void startLevitate() {}
+    // The six facing windows from "facing_angles" (a missing key reads 0), else 55, 135, 240, 315, 135, 240.
+    virtual void initFacingAngles();
+
+    // --- Overrides of the game object ---
+
+    // "is_hero"; a hero looks up its index in the heroes data by its "type".
     void onSettingsAssigned() override;
+    // The default flags ("canBleed", "canSummonZombies", "canSpawnOnDeath" on; "hasDeepDevilCloud",
+    // "canNianHeal" off), then every entry of "custom_fills" over them.
+    void readCustomFills() override;
+    // The game object's animations, then "idle_animation" as the idle animation's name.
+    void createAnimations() override;
+    // Each "skills" entry with the hero's learned levels written in, then (only when the unit has "skills")
+    // the units' "default_config" skills whose key is no skill id of the unit yet.
+    void createSkills() override;
+    // Blocking enabled, active and not stunned; units the unit carries skip their fixed step otherwise.
+    bool canAct() override;
+    // Every walk type snaps onto its point but the path walker's.
     bool snapsToMoveTarget() override { return _walkType != kPathWalker; }
+    // The skills hear of it; a removed melee opponent is forgotten.
+    void onTargetRemoved(BQGameObject* object) override;
     // Tells the level the unit is gone and leaves it; outside a level it leaves its parent.
     void removeFromScene() override;
     // The node clean-up, then off the level's target listeners.
     void cleanup() override;
 
+    // --- Health, armour and level ---
+
     // Health at or below 0 and not immortal.
     bool isDead() const { return _health <= 0 && !_immortal; }
     int getHealth() const { return _health; }
     int getMaxHealth() const { return _maxHealth; }
-    bool isImmortal() const { return _immortal; }
-    void setImmortal(bool immortal) { _immortal = immortal; }
-    bool hasFixedPath() const { return _fixedPath; }
-    bool isBoss() const { return _boss; }
-    bool isHero() const { return _hero; }
-    BQSkill* getSpawnEntrySkill() const { return _spawnEntrySkill; }
-    void setSpawnEntrySkill(BQSkill* skill) { _spawnEntrySkill = skill; }
+    int getArmor() const { return _armor; }
+    int getMagicArmor() const { return _magicArmor; }
+    int getArmorType() const { return _armorType; }
+    float getDamageReceivedFactor() const { return _damageReceivedFactor; }
     int getLevel() const { return _level; }
+    int getExperience() const { return _experience; }
+    bool isStunned() const { return _stunCount > 0; }
+    int getGems() const { return _gems; }
+    void setGems(int gems) { _gems = gems; }
+    int getGold() const { return _gold; }
+    void setGold(int gold) { _gold = gold; }
+    int getSkulls() const { return _skulls; }
+    float getFadeTime() const { return _fadeTime; }
+    float getRtsMeleeRange() const { return _rtsMeleeRange; }
+
+    // --- Settings read at init ---
+
     BQTower* getTower() const { return _tower; }
     int getWalkType() const { return _walkType; }
     int getWalkDirection() const { return _walkDirection; }
+    int getBlockType() const { return _blockType; }
+    int getBlockingRange() const { return _blockingRange; }
     bool isFlying() const { return _flying; }
     bool canBeTargeted() const { return _canBeTargeted; }
-    int getGold() const { return _gold; }
-    void setGold(int gold) { _gold = gold; }
-    // Taken out of play by a skill or a cutscene; the level's queries pass over inactive units.
-    bool isInactive() const { return _inactive; }
-    void setInactive(bool inactive) { _inactive = inactive; }
+    bool canBeSelected() const { return _canBeSelected; }
+    bool canBeBlocked() const { return _canBeBlocked; }
+    // The A* terrain masks of route walking and of move orders.
+    int getPathTerrainMask() const { return _pathTerrainMask; }
+    int getRallyTerrainMask() const { return _rallyTerrainMask; }
+    const std::string& getBloodType() const { return _bloodType; }
+    const std::string& getIdleAnimation() const { return _idleAnimation; }
+    double getFacingWindow(int window) const { return _facingWindows[window]; }
+    bool isBlockingEnabled() const { return _blockingEnabled; }
     // The current path node lies in the protected margins of its path.
     bool isInPathMargin() const { return _inPathMargin; }
-    bool isEffectsHidden() const { return _effectsHidden; }
-    void setEffectsHidden(bool hidden) { _effectsHidden = hidden; }
     const engine::Vec2& getHitOffset() const { return _hitPosition; }
     // Its place on a path (path, sub-path, node), set when the level puts it on one.
     int getPathIndex() const { return _pathIndex; }
@@ -68,8 +136,69 @@ public:
     // Walking towards a destination; a unit without one stands.
     bool isMoving() const { return !(_destination == engine::Vec2()); }
 
-    // Predictions for aiming. A unit that does not walk answers its own position (the floor position for
-    // where it will be) and the path position (-1, -1, -1); walking along a path is not part of this class.
+    // --- Accessor pairs ---
+
+    const std::string& getUnitKey() const { return _swapType; }
+    void setUnitKey(const std::string& key) { _swapType = key; }
+    // Taken out of play by a skill or a cutscene; the level's queries pass over inactive units.
+    bool isInactive() const { return _inactive; }
+    void setInactive(bool inactive) { _inactive = inactive; }
+    const std::string& getIdleAnimationSuffix() const { return _idleAnimationSuffix; }
+    void setIdleAnimationSuffix(const std::string& suffix) { _idleAnimationSuffix = suffix; }
+    bool isEffectsHidden() const { return _effectsHidden; }
+    void setEffectsHidden(bool hidden) { _effectsHidden = hidden; }
+    BQSkill* getMovementSkill() const { return _movementSkill; }
+    void setMovementSkill(BQSkill* skill) { _movementSkill = skill; }
+    BQSkill* getShieldSkill() const { return _shieldSkill; }
+    void setShieldSkill(BQSkill* skill) { _shieldSkill = skill; }
+    BQSkill* getRecentlyDamagedSkill() const { return _recentlyDamagedSkill; }
+    void setRecentlyDamagedSkill(BQSkill* skill) { _recentlyDamagedSkill = skill; }
+    BQSkill* getDodgeSkill() const { return _dodgeSkill; }
+    void setDodgeSkill(BQSkill* skill) { _dodgeSkill = skill; }
+    BQSkill* getRespawnSkill() const { return _respawnSkill; }
+    void setRespawnSkill(BQSkill* skill) { _respawnSkill = skill; }
+    bool canBeRaised() const { return _raisable; }
+    void setCanBeRaised(bool raisable) { _raisable = raisable; }
+    bool isPaused() const { return _paused; }
+    void setPaused(bool paused) { _paused = paused; }
+    bool isHero() const { return _hero; }
+    void setHero(bool hero) { _hero = hero; }
+    bool isBoss() const { return _boss; }
+    void setBoss(bool boss) { _boss = boss; }
+    int getHeroId() const { return _heroId; }
+    void setHeroId(int heroId) { _heroId = heroId; }
+    bool forwardsDamageToParent() const { return _forwardDamageToParent; }
+    void setForwardsDamageToParent(bool forward) { _forwardDamageToParent = forward; }
+    BQSkill* getSpawnEntrySkill() const { return _spawnEntrySkill; }
+    void setSpawnEntrySkill(BQSkill* skill) { _spawnEntrySkill = skill; }
+    // The A* route; the next waypoint is the last node. The setter's copy retains each node.
+    engine::Vector<BQAStarNode*>& getWaypoints() { return _waypoints; }
+    void setWaypoints(const engine::Vector<BQAStarNode*>& waypoints) { _waypoints = waypoints; }
+    bool isModifierImmune() const { return _modifierImmune; }
+    void setModifierImmune(bool immune) { _modifierImmune = immune; }
+    bool isImmortal() const { return _immortal; }
+    void setImmortal(bool immortal) { _immortal = immortal; }
+    bool canChangeIdlePositionOutPath() const { return _idlePositionOutPathAllowed; }
+    void setCanChangeIdlePositionOutPath(bool allowed) { _idlePositionOutPathAllowed = allowed; }
+    bool takesLivesAtExit() const { return _livesAtExit; }
+    void setTakesLivesAtExit(bool takesLives) { _livesAtExit = takesLives; }
+    // Retained: the indicator lives outside the unit's tree while it is shown.
+    BQGameObject* getOffscreenIndicator() const { return _offscreenIndicator; }
+    void setOffscreenIndicator(BQGameObject* indicator);
+    // A child of the indicator.
+    BQGameObject* getOffscreenIndicatorArrow() const { return _offscreenIndicatorArrow; }
+    void setOffscreenIndicatorArrow(BQGameObject* arrow) { _offscreenIndicatorArrow = arrow; }
+    bool isKilled() const { return _killed; }
+    void setKilled(bool killed) { _killed = killed; }
+    bool canBeModifiedArmor() const { return _armorModifiable; }
+    void setCanBeModifiedArmor(bool modifiable) { _armorModifiable = modifiable; }
+    bool hasFixedPath() const { return _fixedPath; }
+    void setHasFixedPath(bool fixed) { _fixedPath = fixed; }
+
+    // --- Predictions for aiming ---
+
+    // A unit that does not walk answers its own position (the floor position for where it will be) and the
+    // path position (-1, -1, -1); walking along a path is not part of this class.
     int getNodesAhead(float nodeSpacing, float seconds) const;
     engine::Vec2 getFuturePosition(float nodeSpacing, float seconds);
     engine::Vec2 getPathPositionAhead(bool ahead, float seconds);
@@ -77,33 +206,136 @@ public:
     bqDataPath getDataPathAfter(bool firstSubPath, float seconds) const;
 
 protected:
+    // Heroes take their saved level and experience over the init's level.
+    void loadHeroProgress();
     // The health of the level: player units from "health" (heroes with the iron-will upgrade scaled),
     // enemies from their "difficulty" entry or "health" times the difficulty's health factor; no "health"
-    // makes the unit immortal.
+    // makes the unit immortal. Then "armor", the skills that unlock with the level and, for heroes, the
+    // skills that follow the hero's level.
     void updateHealthAndArmor();
     int getEnemyHealth() const;
+    // A soldier of the player's tower gains the war-rations share of its health.
+    void applyWarRations();
 
-    int _walkType = 0;
-    int _walkDirection = 0;
+    // Fields in the order of the unit model.
+    bool _deathOnFloor = false;
+    bool _blockingEnabled = false;
     bool _inPathMargin = false;
-    bool _flying = false;
-    bool _canBeTargeted = true;
+    int _armorType = 0;
+    // Children of the unit, or of the interface for the boss bar; not retained.
+    BQHealthBar* _lifeBar = nullptr;
+    BQHealthBarBoss* _bossLifeBar = nullptr;
+    int _lifeBarOffsetX = 0;
+    float _fadeTime = 5.0f;
+    int _skulls = 0;
     int _gold = 0;
-    bool _inactive = false;
-    bool _effectsHidden = false;
-    bool _boss = false;
-    bool _hero = false;
-    bool _fixedPath = false;
-    bool _immortal = false;
-    bool _modifierImmune = false;
-    int _level = 1;
-    int _health = 0;
-    int _maxHealth = 0;
-    engine::Vec2 _hitPosition;
+    float _damageReceivedFactor = 1.0f;
+    bool _recentlyDamaged = false;
+    int _walkType = 0;
     engine::Vec2 _destination;
-    BQTower* _tower = nullptr;
-    BQSkill* _spawnEntrySkill = nullptr;
+    int _facing = kFacingNone;
+    int _stunCount = 0;
+    int _silenceCount = 0;
+    float _walkTrailCooldown = 0.0f;
+    float _walkTrailTimer = 0.0f;
+    // Shared with the path and with every unit on the same sub-path.
+    std::shared_ptr<std::vector<engine::Vec2>> _pathNodes;
     int _pathIndex = 0;
-    int _subPathIndex = 0;
     int _nodeIndex = 0;
+    int _subPathIndex = 0;
+    bool _returnToPathPending = false;
+    int _walkDirection = 0;
+    bool _flying = false;
+    bool _inMelee = false;
+    // Not retained: forgotten when it leaves the level.
+    BQUnit* _opponent = nullptr;
+    int _blockType = 0;
+    int _blockingRange = 0;
+    int _blockXPosition = 0;
+    // Extra blockers on side 1 and side 2 (index 0 unused).
+    int _meleeSideCounts[3] = {0, 0, 0};
+    int _meleeSide = 0;
+    BQTarget* _lastEngagedTarget = nullptr;
+    bool _canBeBlocked = true;
+    engine::Vec2 _meleeSpot;
+    bool _engaged = false;
+    float _rtsMeleeRange = 0.0f;
+    bool _awaitingRespawn = false;
+    bool _deathAnimationDone = false;
+    bool _insideTower = false;
+    std::string _walkAnimationPrefix;
+    std::string _deathAnimationPrefix;
+    bool _transformsOnMelee = false;
+    bool _overheated = false;
+    BQSkill* _idleFlipSkill = nullptr;
+    bool _beingRepaired = false;
+    bool _canBeTargeted = true;
+    int _level = 1;
+    int _experience = 0;
+    BQHeroPortrait* _heroPortrait = nullptr;
+    std::string _bloodType = "red";
+    engine::Vec2 _hitPosition;
+    engine::Vec2 _headPosition;
+    engine::Vec2 _deathPosition;
+    engine::Vec2 _footPosition;
+    BQTower* _tower = nullptr;
+    BQGameObject* _shadow = nullptr;
+    bool _canBeSelected = true;
+    engine::EventListenerTouchAllAtOnce* _touchListener = nullptr;
+    bool _selectFromTower = true;
+    bool _flipOnFacing = true;
+    bool _hasIdleBlock = false;
+    int _pathTerrainMask = 1;
+    int _rallyTerrainMask = 1;
+    BQModifier* _shieldModifier = nullptr;
+    BQSkill* _spikedArmorSkill = nullptr;
+    bool _teleporting = false;
+    std::string _swapType;
+    bool _inactive = false;
+    std::string _idleAnimationSuffix;
+    bool _effectsHidden = false;
+    BQSkill* _movementSkill = nullptr;
+    BQSkill* _shieldSkill = nullptr;
+    BQSkill* _recentlyDamagedSkill = nullptr;
+    BQSkill* _dodgeSkill = nullptr;
+    BQSkill* _respawnSkill = nullptr;
+    bool _raisable = false;
+    bool _paused = false;
+    bool _hero = false;
+    bool _boss = false;
+    int _heroId = -1;
+    bool _forwardDamageToParent = false;
+    BQSkill* _spawnEntrySkill = nullptr;
+    engine::Vector<BQAStarNode*> _waypoints;
+    bool _modifierImmune = false;
+    bool _immortal = false;
+    bool _idlePositionOutPathAllowed = false;
+    bool _livesAtExit = true;
+    BQGameObject* _offscreenIndicator = nullptr;
+    BQGameObject* _offscreenIndicatorArrow = nullptr;
+    bool _killed = false;
+    bool _armorModifiable = true;
+    bool _fixedPath = false;
+    std::string _idleAnimation = "idle";
+    double _facingWindows[kFacingWindowCount] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    std::string _tauntSound;
+    std::string _deathSound;
+    float _delayDeathSound = 0.0f;
+    bool _shadowFollowsHeight = false;
+    bool _canBeSetFirstFrameWalking = true;
+    std::string _displayName;
+    int _gems = 0;
+    int _maxHealth = 0;
+    int _health = 0;
+    int _armor = 0;
+    int _magicArmor = 0;
+    bool _triggerDeathAchievements = true;
+
+private:
+    void readWalkSettings();
+    void readCombatSettings();
+    void readPresentationSettings();
+    void createTouchListener();
+    void placeAnimationAtHeight();
+    void createOffscreenIndicator();
 };

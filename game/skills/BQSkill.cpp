@@ -112,6 +112,15 @@ void BQSkill::upgradeToLevel(int level)
     loadLevelData();
 }
 
+void BQSkill::activateForOwnerLevel(int level)
+{
+    int reached = 0;
+    for (const Value& entry : BQUtils::getValue(_settings, "activate_on_level").asValueVector()) {
+        if (entry.asInt() <= level) ++reached;
+    }
+    if (reached > 0) upgradeToLevel(reached);
+}
+
 std::string BQSkill::getKey() const
 {
     return BQUtils::getValue(_settings, "key").asString();

@@ -42,6 +42,9 @@ public:
     // The next level unless "can_level_up" is false.
     virtual void levelUp();
     virtual void upgradeToLevel(int level);
+    // Skills that unlock with their owner's level: the count of "activate_on_level" entries not above the
+    // level becomes the skill's level when it is above 0.
+    void activateForOwnerLevel(int level);
     virtual void onCanceled() {}
     // The cancel answer of untyped skills.
     virtual bool cancelUntyped(bool /*force*/) { return true; }
