@@ -5,12 +5,45 @@
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
 
+#include <iterator>
+
 using engine::Value;
 using engine::ValueMap;
 
 namespace {
 
 BQUnitFactory* s_instance = nullptr;
+
+struct UnitEntry {
+    const char* key;
+    BQUnitFactory::Creator creator;
+};
+
+// The unit kinds with code of their own, in filling order, with the class that serves each; until its
+// class exists a key makes a plain unit like every other name.
+const UnitEntry kUnitTable[] = {
+    {"griffin_bombardier", nullptr},        // BQUnitGryphon
+    {"griffin_bombardier_rider", nullptr},  // BQUnitGryphonRider
+    {"viking_boss_dragon", nullptr},        // BQUnitBossViking
+    {"viking_boss_dragon_rider", nullptr},  // BQUnitBossVikingRider
+    {"mega_boss_dragon", nullptr},          // BQUnitMegaBossDragon
+    {"hero_beresad", nullptr},              // BQUnitFlying
+    {"hero_tank", nullptr},                 // BQUnitHeroTank
+    {"demon_dizezu", nullptr},              // BQUnitDemonDizezu
+    {"war_wagon", nullptr},                 // BQUnitWarWagon
+    {"hero_eiskalt", nullptr},              // BQUnitFlying
+    {"hero_murglun", nullptr},              // BQUnitFlying
+    {"hero_eiskalt_frosty", nullptr},       // BQUnitHeroEiskaltFrosty
+    {"yeti", nullptr},                      // BQUnitYeti
+    {"yeti_ski", nullptr},                  // BQUnitYeti
+    {"corrosive_soul", nullptr},            // BQUnitCorrosiveSoul
+    {"hero_jacko_horse", nullptr},          // BQUnitHeroJackoHorse
+    {"lord_of_afterlife", nullptr},         // BQUnitLordOfAfterlife
+    {"lord_of_afterlife_2", nullptr},       // BQUnitLordOfAfterlife
+    {"hero_dianyun", nullptr},              // BQUnitHeroDinayun
+};
+
+static_assert(std::size(kUnitTable) == 19, "nineteen unit kinds have classes of their own");
 
 } // namespace
 
@@ -26,13 +59,22 @@ void BQUnitFactory::destroyInstance()
     s_instance = nullptr;
 }
 
+BQUnitFactory::BQUnitFactory()
+{
+    for (const UnitEntry& entry : kUnitTable) {
+        if (entry.creator != nullptr) _creators.emplace(entry.key, entry.creator);
+    }
+}
+
 BQUnit* BQUnitFactory::createUnit(const std::string& name, const engine::Vec2& position, BQTower* tower,
                                   int armyType, int gems, int walkDirection, int level) const
 {
+    // Found without the map's subscript, which would add an empty entry to the shared settings.
     const ValueMap& units = BQGameSettings::getInstance()->unitsSettings;
     const auto entry = units.find(name);
-    if (entry == units.end()) {
-        engine::log("ERROR: BQUnitFactory: no unit settings for \"%s\"", name.c_str());
+    if (entry == units.end() || entry->second.getType() != Value::Type::MAP) {
+        // An empty map would make an invisible, immortal unit that keeps the level from ever being won.
+        engine::log("ERROR: createUnit unknown unit: %s", name.c_str());
         return nullptr;
     }
     return create(name, entry->second.asValueMap(), position, tower, armyType, gems, walkDirection, level);
@@ -45,5 +87,7 @@ BQUnit* BQUnitFactory::create(const std::string& name, ValueMap settings, const 
     settings["army_type"] = Value(armyType);
     settings["gems"] = Value(gems);
     settings["walk_direction"] = Value(walkDirection);
+    const auto creator = _creators.find(name);
+    if (creator != _creators.end()) return creator->second(settings, position, tower, level);
     return createBasicInstance<BQUnit>(settings, position, tower, level);
 }

@@ -341,7 +341,7 @@ TEST_F(BQGameObjectBehaviourGLTest, OwnedUnitsAreCarriedByTheirHost)
     temple->createUnits();
     const std::string log = out.finish();
     EXPECT_NE(log.find("ERROR: BQGameObject::createUnits"), std::string::npos);
-    EXPECT_NE(log.find("ERROR: BQUnitFactory: no unit settings for \"nobody\""), std::string::npos);
+    EXPECT_NE(log.find("ERROR: createUnit unknown unit: nobody"), std::string::npos);
     ASSERT_EQ(temple->getUnits().size(), 1);
     BQUnit* monk = temple->getUnits().at(0);
     EXPECT_EQ(monk->getParent(), temple);
