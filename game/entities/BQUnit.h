@@ -52,8 +52,8 @@ public:
     // The node position plus the "hit_position" offset.
     virtual engine::Vec2 getHitPosition();
 
-    // Hooks of the unit's presentation and walking that the init calls in their places; the base shows
-    // nothing and keeps no selection, bars, shadow or portrait yet.
+    // Hooks of the unit's presentation and walking, called by the init in their places; the base draws no
+    // idle loop, selection or shadow.
     virtual void playIdleAnimation() {}
     virtual void onMaxHealthChanged() {}
     virtual void handleTouch(const std::vector<engine::Touch*>& /*touches*/, engine::Event* /*event*/) {}
