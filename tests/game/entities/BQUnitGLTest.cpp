@@ -623,7 +623,7 @@ TEST_F(BQUnitGLTest, MakingAUnitCountsItsAchievement)
     make("rat", 0);
     make("rat", 0);
     BQGameAchievements* achievements = BQGameAchievements::getInstance();
-    EXPECT_EQ(achievements->getProgress(achievements->getAchievementIndex("BQ7_ACHIEVEMENT_SELL_TOWERS")), 2);
+    EXPECT_EQ(achievements->getQuantityCurrent(achievements->getAchievementIndex("BQ7_ACHIEVEMENT_SELL_TOWERS")), 2);
 }
 
 } // namespace
