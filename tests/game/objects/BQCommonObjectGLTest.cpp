@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <set>
 
 using engine::Value;
 using engine::ValueMap;
@@ -54,20 +56,29 @@ TEST_F(BQCommonObjectGLTest, OnlyARealNumberScalesAndTheRandomScaleWins)
     EXPECT_FLOAT_EQ(make({{"scale", Value(2)}})->getScale(), 1.0f);
     EXPECT_FLOAT_EQ(make({{"scale", Value(2.0f)}})->getScale(), 2.0f);
     EXPECT_FLOAT_EQ(make({{"scale", Value(ValueMap{{"x", Value(2.0f)}})}})->getScale(), 1.0f);
+    std::set<float> scales;
     for (int i = 0; i < 20; ++i) {
         const float scale = make({{"scale", Value(3.0f)}, {"random_object_scale", Value(0.5f)}})->getScale();
         EXPECT_GE(scale, 0.5f);
         EXPECT_LT(scale, 1.0f);
+        scales.insert(scale);
     }
+    EXPECT_GT(scales.size(), 1u) << "each object draws its own scale";
 }
 
 TEST_F(BQCommonObjectGLTest, RotationSkewAndFlips)
 {
+    std::set<int> steps;
     for (int i = 0; i < 20; ++i) {
         const float tilt = make({{"rotation_type", Value(0)}})->getRotation();
         EXPECT_LE(tilt, -80.0f);
         EXPECT_GE(tilt, -99.8f - 1e-4f);
+        // -80 less a hundredth of 20 degrees for each step of the draw.
+        const float step = (-80.0f - tilt) / 0.2f;
+        EXPECT_NEAR(step, std::round(step), 1e-3f) << tilt;
+        steps.insert(static_cast<int>(std::lround(step)));
     }
+    EXPECT_GT(steps.size(), 1u) << "each object draws its own tilt";
     EXPECT_FLOAT_EQ(make({{"rotation_type", Value(1)}, {"rotation_value", Value(35.5f)}})->getRotation(), 35.5f);
     EXPECT_FLOAT_EQ(make({{"rotation_type", Value(2)}, {"rotation_value", Value(35.5f)}})->getRotation(), 0.0f);
 
