@@ -309,7 +309,8 @@ TEST_F(BQUnitGLTest, TerrainMasksAreTheUnionOfTheirLists)
         Value terrains;
         int mask;
     };
-    const Case cases[] = {{list({2, 4}), 6}, {list({3}), 3}, {list({1, 2, 8}), 11}, {Value(), 1}};
+    // An empty list would let the unit walk nowhere: it counts as absent.
+    const Case cases[] = {{list({2, 4}), 6}, {list({3}), 3}, {list({1, 2, 8}), 11}, {Value(), 1}, {list({}), 1}};
     for (const Case& c : cases) {
         ValueMap settings;
         if (c.terrains.getType() != Value::Type::NONE) {
