@@ -138,6 +138,9 @@ void Animate::update(float t)
         sprite->setSpriteFrame(frame->getSpriteFrame());
         if (!frame->getUserInfo().empty()) announceFrame(frame);
         _nextFrame = i + 1;
+        onFrameShown(i);
+        // The hook may have stopped this action.
+        if (_target == nullptr) break;
     }
 }
 

@@ -47,6 +47,8 @@ public:
 protected:
     // Posts the frame-displayed event for frame i synchronously.
     void announceFrame(AnimationFrame* frame);
+    // Called right after frame i is shown and announced, in every loop; nothing here.
+    virtual void onFrameShown(int /*frameIndex*/) {}
 
     std::vector<float> _splitTimes;
     int _nextFrame = 0;
