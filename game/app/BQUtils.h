@@ -25,6 +25,8 @@ class Spawn;
 class Sprite;
 }
 
+class BQGameObject;
+
 class BQUtils {
 public:
     // --- Geometry: range ellipses, points, touch rectangles, anchors ---
@@ -94,6 +96,11 @@ public:
     static engine::Animate* createAnimate(const std::string& animationName);
     static engine::Sequence* sequenceWithCallback(engine::FiniteTimeAction* action,
                                                   const std::function<void()>& callback);
+    // The object's animation of each name in turn (BQGameObject::createAnimate), then the call; a name the
+    // object has no animation for is left out, logged.
+    static engine::Sequence* animationSequenceWithCallback(const engine::ValueVector& names,
+                                                           const std::function<void()>& callback,
+                                                           BQGameObject* object);
     // The action then A, alongside a delay then B.
     static engine::Spawn* spawnWithDelayedCallback(engine::FiniteTimeAction* action,
                                                    const std::function<void()>& callbackA,

@@ -13,6 +13,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/BQGameSettings.h"
+#include "game/gameplay/BQGameObject.h"
 #include "game/gameplay/BQExoSkeletonCache.h"
 #include "game/gameplay/BQExoSkeletonDataAsset.h"
 
@@ -322,6 +323,23 @@ engine::Animate* BQUtils::createAnimate(const std::string& animationName)
 engine::Sequence* BQUtils::sequenceWithCallback(engine::FiniteTimeAction* action, const std::function<void()>& callback)
 {
     return engine::Sequence::createWithTwoActions(action, engine::CallFunc::create(callback));
+}
+
+engine::Sequence* BQUtils::animationSequenceWithCallback(const ValueVector& names, const std::function<void()>& callback,
+                                                        BQGameObject* object)
+{
+    engine::Vector<engine::FiniteTimeAction*> actions;
+    for (const Value& name : names) {
+        engine::FiniteTimeAction* animate = object->createAnimate(name.asString());
+        if (animate == nullptr) {
+            engine::log("ERROR: animationSequenceWithCallback: \"%s\" has no animation %s", object->getName().c_str(),
+                        name.asString().c_str());
+            continue;
+        }
+        actions.pushBack(animate);
+    }
+    actions.pushBack(engine::CallFunc::create(callback));
+    return engine::Sequence::create(actions);
 }
 
 engine::Spawn* BQUtils::spawnWithDelayedCallback(engine::FiniteTimeAction* action,

@@ -146,46 +146,6 @@ void BQGameObject::readTouchOffset()
     }
 }
 
-void BQGameObject::createAnimations()
-{
-    _animationKind = kNoAnimation;
-}
-
-engine::Node* BQGameObject::getAnimationNode()
-{
-    if (_animationKind == kLayered && _layeredNode != nullptr) return _layeredNode;
-    if (_animationKind == kSkeleton && _skeletonNode != nullptr) return _skeletonNode;
-    return this;
-}
-
-void BQGameObject::addChildToAnimation(engine::Node* node)
-{
-    getAnimationNode()->addChild(node);
-}
-
-bool BQGameObject::isFlippedX() const
-{
-    return engine::Sprite::isFlippedX();
-}
-
-void BQGameObject::flipX(bool flipped)
-{
-    if (flipped != isFlippedX()) {
-        const Value& entries = BQUtils::getValue(getUnitsSettings(), "units");
-        const engine::ValueVector& list = entries.asValueVector();
-        for (std::size_t i = 0; i < list.size() && i < _units.size(); ++i) {
-            const ValueMap& entry = list[i].asValueMap();
-            const Value& mirrored = BQUtils::getValue(entry, "position_flipped");
-            if (mirrored.getType() == Value::Type::NONE) continue;
-            BQUnit* unit = _units[i];
-            const Value& place = flipped ? mirrored : BQUtils::getValue(entry, "position");
-            unit->setPosition(BQUtils::getVec2(place.asValueMap()));
-            unit->flipX(!unit->isFlippedX());
-        }
-    }
-    if (_animationKind == kSpriteAnimations || _animationKind == kNoAnimation) setFlippedX(flipped);
-}
-
 void BQGameObject::setMovement(BQMovement* movement)
 {
     if (movement == _movement) return;

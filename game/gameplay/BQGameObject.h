@@ -4,26 +4,37 @@
 
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec2.h"
+#include "engine/foundation/Vec3.h"
 #include "engine/foundation/Vector.h"
 #include "engine/scene/Sprite.h"
+#include "game/gameplay/BQFrameTimeline.h"
 #include "game/modifiers/BQModifier.h"
 #include "game/skills/BQSkill.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace engine {
+class ActionInterval;
 class Animation;
+class Event;
+class GLProgramState;
+class Touch;
 }
 
+class BQExoSkeletonNode;
 class BQMovement;
+class BQNodeAnimatedByLayers;
 class BQSkillUnitFollowParent;
 class BQUnit;
 
 class BQGameObject : public engine::Sprite {
 public:
     using CreatedKind = BQGameObject;
+    // Callbacks by the index of the frame they follow.
+    using FrameCallbacks = BQFrameTimeline::FrameCallbacks;
 
     // Animation kinds: layered sprites, sprite animations, none set, without animation, skeleton.
     enum AnimationKind : int { kLayered = 0, kSpriteAnimations = 1, kNoAnimation = 2, kWithoutAnimation = 3, kSkeleton = 4 };
@@ -41,7 +52,7 @@ public:
 
     virtual bool initEmpty();
     virtual bool init(engine::ValueMap settings, engine::Vec2 position);
-    // Kind 2; the visuals of the other kinds are built by initAnimations.
+    // Kind 2; with "create_animations_on_init" the visual of the settings' "animations".
     virtual void createAnimations();
     virtual void onSettingsAssigned() {}
     virtual void frameUpdate(float dt) { _deltaTime = dt; }
@@ -50,9 +61,10 @@ public:
     virtual void lateUpdate(float dt) { _deltaTime = dt; }
     // True while no touch-targeting mode is active.
     virtual bool canBeTouched() { return true; }
-    // Mirrors the sprite (kinds 1 and 2) and moves owned units with a "position_flipped" to their mirrored
-    // places; the same flag again sets the sprite only.
+    // A change of flip first moves owned units with a "position_flipped" to their mirrored places and flips
+    // them; then the visual is mirrored (kind 3 has none). The same flag again sets the visual only.
     virtual void flipX(bool flipped);
+    // Of the skeleton (kind 4), the layered node (kind 0), else the sprite.
     virtual bool isFlippedX() const;
     virtual void createSkills();
     virtual void onSkillStarted() {}
@@ -78,6 +90,16 @@ public:
     virtual void loadLevelSettings() {}
     // Into the node that carries the visual: the object itself but for layered and skeleton objects.
     virtual void addChildToAnimation(engine::Node* node);
+    // Kind 4 over the cached skeletal asset of the key, drawn in a holder node; a missing asset is logged
+    // and leaves no skeleton node.
+    virtual void createExoSkeleton(const std::string& key);
+    // An endless eased bob of the layered node between the two offsets; nothing without one.
+    virtual void startLevitation(const engine::Vec2& offsetA, const engine::Vec2& offsetB, float duration);
+    // The sprite (kinds 1 to 3) or every layer (kind 0) takes the state, then every owned unit is asked.
+    virtual void setAnimationProgramState(engine::GLProgramState* state);
+    // On the state of the sprite (kinds 1 to 3) or of every layer (kind 0), then straight on the state of
+    // every owned unit's own node.
+    virtual void setAnimationUniformFloat(const std::string& name, float value);
     virtual bool canAct() { return true; }
     // Passes a "skills_alternate" skill on to the next owned unit that has it.
     virtual void swapSkills(const std::string& key);
@@ -260,6 +282,44 @@ public:
     void removeSpawnedObjects();
     const engine::Vector<engine::Node*>& getSpawnedObjects() const { return _spawnedObjects; }
 
+    // --- Visuals: every animation name asked for is looked up with the animation suffix appended ---
+
+    // Builds the visual of an animation description and sets the kind from it.
+    void initAnimations(const engine::ValueMap& description);
+    // From an animation file loaded into the settings store: layered when its first entry has "layerStart",
+    // else sprite animations, each under its short name (after the last underscore).
+    void loadAnimations(const std::string& file);
+    // Kind 0 from the "items" of a "has_layers" description; items without "name" or "key" are skipped.
+    void loadLayeredItems(const engine::ValueMap& description);
+    // Kind 1 from the "items" of a description; items without "key" or "name" are skipped.
+    void loadSpriteAnimationItems(const engine::ValueMap& description);
+    // Plays the animation once; null when the object has no such animation and for kinds 2 and 3.
+    engine::ActionInterval* createAnimate(const std::string& name);
+    // The same, calling each callback after the frame of its index shows.
+    engine::ActionInterval* createAnimateWithCallbacks(const std::string& name, const FrameCallbacks& callbacks);
+    // Starts at the frame (0: a random one, the same for every layer); a skeleton only keeps the shift.
+    engine::ActionInterval* createShiftedAnimate(const std::string& name, int startFrame);
+    bool hasAnimation(const std::string& name);
+    // The stored sprite animation (kind 1), or null.
+    engine::Animation* getAnimation(const std::string& name);
+    // Shows one frame of the animation; kinds 2 and 3 show nothing.
+    void setAnimationFrame(const std::string& name, int frameIndex);
+    void setLayerVisible(int layerIndex, bool visible);
+    // Each entry read as a layer index.
+    void setLayersVisible(const engine::ValueVector& layerIndices, bool visible);
+    void setAnimationUniformVec3(const std::string& name, const engine::Vec3& value);
+    // A drag of 30 points or more is refused when asked; else the touch must hit the skeleton's mesh, the
+    // sprite's quad or one touchable layer's quad, the quads widened by the touch insets plus the margin.
+    // A hit tells every skill and may stop the event.
+    bool isTouchInside(engine::Touch* touch, engine::Event* event, bool stopPropagation, bool refuseDrags,
+                       float margin);
+    BQExoSkeletonNode* getExoSkeletonNode() const { return _skeletonNode; }
+    BQNodeAnimatedByLayers* getLayeredNode() const { return _layeredNode; }
+    engine::Node* getHolderNode() const { return _holderNode; }
+    const std::string& getAnimationSuffix() const { return _animationSuffix; }
+    void setAnimationSuffix(const std::string& suffix) { _animationSuffix = suffix; }
+    const std::vector<int>& getDisabledTouchLayers() const { return _disabledTouchLayers; }
+
     // --- Interface ---
 
     // Opens the level's quick menu for this object above it, with the settings' "quickmenu" items.
@@ -272,14 +332,15 @@ protected:
     engine::ValueMap _settings;
     engine::ValueMap _pristineSettings;
 
-    // Visual state; the layered and skeleton objects fill these.
+    // Visual state: the kind decides which of these are in use. The holder node is a child; the layered and
+    // skeleton nodes are its children, not retained here.
     int _animationKind = kNoAnimation;
     std::string _animationSuffix;
     engine::Node* _holderNode = nullptr;
     std::map<std::string, engine::Animation*> _spriteAnimations;
     std::map<std::string, int> _layerSetIndices;
-    engine::Node* _layeredNode = nullptr;
-    engine::Node* _skeletonNode = nullptr;
+    BQNodeAnimatedByLayers* _layeredNode = nullptr;
+    BQExoSkeletonNode* _skeletonNode = nullptr;
     std::vector<int> _disabledTouchLayers;
     float _touchInsets[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
@@ -324,6 +385,18 @@ protected:
     float _damageMultiplier = 1.0f;
 
 private:
+    // Drops the visual a previous description built, so building again does not stack a second one.
+    void clearAnimations();
+    // A new holder node, added to the object, carrying the node.
+    void addHolderNode(engine::Node* node, bool cascadeOpacity);
+    void setLayeredSets(const std::vector<std::vector<engine::Animation*>>& sets, bool cascadeOpacity);
+    void storeSpriteAnimation(const std::string& key, engine::Animation* animation);
+    // The index stored under the name, or -1.
+    int findLayerSet(const std::string& name) const;
+    engine::Animation* findSpriteAnimation(const std::string& name) const;
+    // The states the shader uniforms go to: the sprite's or every layer's, then each owned unit's node's.
+    void forEachAnimationState(const std::function<void(engine::GLProgramState*)>& apply);
+    bool isTouchInsideVisual(engine::Touch* touch, float margin);
     void readTouchOffset();
     void readDamageMultiplier();
     const engine::ValueMap& getUnitsSettings() const;
