@@ -52,6 +52,7 @@ public:
     void onOwnerReady() override { write("ready"); }
     void onOwnerRemoved() override { write("owner_removed"); }
     void onObjectRemoved(BQGameObject* /*object*/) override { write("object_removed"); }
+    void onOwnerTouched() override { write("touched"); }
 
     void write(const std::string& what) { journal().push_back(getId() + "." + what); }
 };
