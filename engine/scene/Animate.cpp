@@ -139,8 +139,6 @@ void Animate::update(float t)
         if (!frame->getUserInfo().empty()) announceFrame(frame);
         _nextFrame = i + 1;
         onFrameShown(i);
-        // The hook may have stopped this action.
-        if (_target == nullptr) break;
     }
 }
 
