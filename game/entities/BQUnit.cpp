@@ -267,7 +267,7 @@ void BQUnit::readCustomFills()
 
 void BQUnit::createAnimations()
 {
-    BQGameObject::createAnimations();
+    initAnimations(BQUtils::getValue(_settings, "animations").asValueMap());
     const Value& idle = BQUtils::getValue(_settings, "idle_animation");
     if (idle.getType() != Value::Type::NONE) _idleAnimation = idle.asString();
     playIdleAnimation();

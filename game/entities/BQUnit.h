@@ -71,7 +71,7 @@ public:
     // The default flags ("canBleed", "canSummonZombies", "canSpawnOnDeath" on; "hasDeepDevilCloud",
     // "canNianHeal" off), then every entry of "custom_fills" over them.
     void readCustomFills() override;
-    // The game object's animations, then "idle_animation" as the idle animation's name.
+    // The visual of "animations", then "idle_animation" as the idle animation's name, then the idle animation.
     void createAnimations() override;
     // Each "skills" entry with the hero's learned levels written in, then (only when the unit has "skills")
     // the units' "default_config" skills whose key is no skill id of the unit yet.

@@ -16,6 +16,7 @@
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
+#include "game/entities/BQUnitFactory.h"
 #include "game/gameplay/BQAnimateByLayers.h"
 #include "game/gameplay/BQAnimateWithCallback.h"
 #include "game/gameplay/BQExoSkeletonAnimate.h"
@@ -90,8 +91,10 @@ protected:
         runLevelScene();
         engine::Director::getInstance()->setProjection(engine::Director::Projection::TWO_D);
         // Read with the other settings files when the store starts.
-        writeAssetPlist("units_settings.plist",
-                        {{"soldiers", Value(ValueMap{{"archer", Value(ValueMap{{"health", Value(10)}})}})}});
+        const ValueMap animated{{"health", Value(10)},
+                                {"animations", Value(ValueMap{{"animations_file", Value("sprite_animations.plist")}})}};
+        writeAssetPlist("units_settings.plist", {{"soldiers", Value(ValueMap{{"archer", Value(ValueMap{{"health", Value(10)}})},
+                                                                             {"grunt", Value(animated)}})}});
         std::vector<SheetFrame> frames;
         const std::uint32_t flashColours[] = {kRed, kGreen, kBlue};
         for (int f = 1; f <= 3; ++f) frames.push_back({frameName("flash", f), 16, 16, flashColours[f - 1]});
@@ -732,6 +735,19 @@ TEST_F(BQGameObjectVisualsGLTest, AnimationSequenceWithCallbackPlaysTheNamesInTu
     actions->update(0.02f);
     EXPECT_EQ(calls, 1);
     object->onExit();
+}
+
+TEST_F(BQGameObjectVisualsGLTest, UnitsDrawWhatTheirAnimationsDescribe)
+{
+    BQUnit* grunt = BQUnitFactory::getInstance()->createUnit("grunt", Vec2(100, 100), nullptr, 0, 0, 0, 1);
+    ASSERT_NE(grunt, nullptr);
+    EXPECT_EQ(grunt->getAnimationKind(), 1);
+    EXPECT_TRUE(grunt->hasAnimation("walk"));
+    EXPECT_NE(grunt->createAnimate("flash"), nullptr);
+    // Without "animations" a unit has sprite animations, none of them.
+    BQUnit* archer = BQUnitFactory::getInstance()->createUnit("archer", Vec2(100, 100), nullptr, 1, 0, 0, 1);
+    EXPECT_EQ(archer->getAnimationKind(), 1);
+    EXPECT_FALSE(archer->hasAnimation("walk"));
 }
 
 } // namespace
