@@ -13,17 +13,37 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 #include <new>
 
 namespace bqfuzz {
 
 namespace {
 
+std::string s_scratch;
+
+void removeScratch()
+{
+    std::error_code ignored;
+    if (!s_scratch.empty()) std::filesystem::remove_all(s_scratch, ignored);
+}
+
+// A folder of this process under the temporary folder, removed when the process exits.
 std::string makeScratch()
 {
-    char name[] = "/tmp/bq-fuzz-XXXXXX";
-    const char* made = mkdtemp(name);
-    return made != nullptr ? std::string(made) + "/" : std::string("/tmp/");
+    const std::string pattern = (std::filesystem::temp_directory_path() / "bq-fuzz-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const char* made = mkdtemp(name.data());
+    if (made == nullptr) {
+        std::fprintf(stderr, "fuzz: no scratch folder\n");
+        std::abort();
+    }
+    s_scratch = std::string(made) + "/";
+    std::atexit(removeScratch);
+    return s_scratch;
 }
 
 bool s_quiet = false;
