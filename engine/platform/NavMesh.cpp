@@ -97,6 +97,20 @@ int bitsFor(int count)
 // polygon bits past 22 wrap it around instead of failing. At least 10 salt bits must remain.
 constexpr int kMinSaltBits = 10;
 
+// Detour turns world positions into tile coordinates by dividing by the tile side and walks every tile an
+// obstacle or a query box covers: a vanishing side makes that billions of tiles, a far origin overflows them.
+constexpr float kMinCellSize = 0.01f;
+constexpr float kMinTileSide = 0.1f;
+constexpr float kMaxCoordinate = 1.0e6f;
+
+bool withinWorld(const float* values, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (std::fabs(values[i]) > kMaxCoordinate) return false;
+    }
+    return true;
+}
+
 bool paramsAreSane(const NavMeshFileHeader& header)
 {
     const dtTileCacheParams& cache = header.cacheParams;
@@ -112,7 +126,11 @@ bool paramsAreSane(const NavMeshFileHeader& header)
                          cache.maxObstacles > 0 && cache.maxObstacles <= kMaxObstacles && mesh.maxTiles > 0 &&
                          mesh.maxTiles <= kMaxCacheTiles && mesh.maxPolys > 0 && mesh.tileWidth > 0.0f &&
                          mesh.tileHeight > 0.0f;
-    return sizesOk && 32 - bitsFor(mesh.maxTiles) - bitsFor(mesh.maxPolys) >= kMinSaltBits &&
+    const bool scaleOk = cache.cs >= kMinCellSize && cache.ch >= kMinCellSize && cache.cs * cache.width >= kMinTileSide &&
+                         cache.cs * cache.height >= kMinTileSide && mesh.tileWidth >= kMinTileSide &&
+                         mesh.tileHeight >= kMinTileSide && withinWorld(cache.orig, 3) && withinWorld(mesh.orig, 3) &&
+                         withinWorld(cacheFloats, 6) && withinWorld(meshFloats, 2);
+    return sizesOk && scaleOk && 32 - bitsFor(mesh.maxTiles) - bitsFor(mesh.maxPolys) >= kMinSaltBits &&
            32 - bitsFor(cache.maxTiles) >= kMinSaltBits;
 }
 

@@ -248,13 +248,17 @@ TEST_F(NavMeshTest, CorruptOrTruncatedFilesFailWithALogLine)
     }
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (int field = 0; field < 3; ++field) {
+    // Not finite, or scaled so that Detour would walk billions of tiles or overflow tile coordinates.
+    for (int field = 0; field < 6; ++field) {
         std::string unbounded = good;
         NavMeshFileHeader edited;
         std::memcpy(&edited, good.data(), sizeof(edited));
         if (field == 0) edited.meshParams.orig[0] = nan;
         if (field == 1) edited.cacheParams.orig[2] = inf;
         if (field == 2) edited.cacheParams.walkableRadius = inf;
+        if (field == 3) edited.cacheParams.cs = 3e-9f;
+        if (field == 4) edited.meshParams.tileWidth = 1e-6f;
+        if (field == 5) edited.cacheParams.orig[0] = 1e20f;
         std::memcpy(&unbounded[0], &edited, sizeof(edited));
         bad.push_back(unbounded);
     }
