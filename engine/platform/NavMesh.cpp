@@ -102,6 +102,8 @@ constexpr int kMinSaltBits = 10;
 constexpr float kMinCellSize = 0.01f;
 constexpr float kMinTileSide = 0.1f;
 constexpr float kMaxCoordinate = 1.0e6f;
+// The crowd searches around an agent over its radius: agents far larger than a tile make it walk many tiles.
+constexpr float kMaxAgentTiles = 16.0f;
 
 bool withinWorld(const float* values, int count)
 {
@@ -130,7 +132,12 @@ bool paramsAreSane(const NavMeshFileHeader& header)
                          cache.cs * cache.height >= kMinTileSide && mesh.tileWidth >= kMinTileSide &&
                          mesh.tileHeight >= kMinTileSide && withinWorld(cache.orig, 3) && withinWorld(mesh.orig, 3) &&
                          withinWorld(cacheFloats, 6) && withinWorld(meshFloats, 2);
-    return sizesOk && scaleOk && 32 - bitsFor(mesh.maxTiles) - bitsFor(mesh.maxPolys) >= kMinSaltBits &&
+    const float agentLimit = kMaxAgentTiles * std::min({cache.cs * cache.width, cache.cs * cache.height,
+                                                        mesh.tileWidth, mesh.tileHeight});
+    const bool agentOk = cache.walkableHeight >= 0.0f && cache.walkableRadius >= 0.0f && cache.walkableClimb >= 0.0f &&
+                         cache.walkableHeight <= agentLimit && cache.walkableRadius <= agentLimit &&
+                         cache.walkableClimb <= agentLimit;
+    return sizesOk && scaleOk && agentOk && 32 - bitsFor(mesh.maxTiles) - bitsFor(mesh.maxPolys) >= kMinSaltBits &&
            32 - bitsFor(cache.maxTiles) >= kMinSaltBits;
 }
 

@@ -249,7 +249,7 @@ TEST_F(NavMeshTest, CorruptOrTruncatedFilesFailWithALogLine)
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     // Not finite, or scaled so that Detour would walk billions of tiles or overflow tile coordinates.
-    for (int field = 0; field < 6; ++field) {
+    for (int field = 0; field < 8; ++field) {
         std::string unbounded = good;
         NavMeshFileHeader edited;
         std::memcpy(&edited, good.data(), sizeof(edited));
@@ -259,6 +259,8 @@ TEST_F(NavMeshTest, CorruptOrTruncatedFilesFailWithALogLine)
         if (field == 3) edited.cacheParams.cs = 3e-9f;
         if (field == 4) edited.meshParams.tileWidth = 1e-6f;
         if (field == 5) edited.cacheParams.orig[0] = 1e20f;
+        if (field == 6) edited.cacheParams.walkableRadius = 313547.0f;
+        if (field == 7) edited.cacheParams.walkableHeight = -2.0f;
         std::memcpy(&unbounded[0], &edited, sizeof(edited));
         bad.push_back(unbounded);
     }
