@@ -22,6 +22,7 @@
 #include "game/gameplay/BQExoSkeletonAnimate.h"
 #include "game/gameplay/BQExoSkeletonNode.h"
 #include "game/gameplay/BQNodeAnimatedByLayers.h"
+#include "game/objects/BQCommonObject.h"
 #include "tests/game/gameplay/SkeletonFiles.h"
 #include "tests/game/support/LevelGLTest.h"
 #include "tests/game/support/TestEntities.h"
@@ -748,6 +749,39 @@ TEST_F(BQGameObjectVisualsGLTest, UnitsDrawWhatTheirAnimationsDescribe)
     BQUnit* archer = BQUnitFactory::getInstance()->createUnit("archer", Vec2(100, 100), nullptr, 1, 0, 0, 1);
     EXPECT_EQ(archer->getAnimationKind(), 1);
     EXPECT_FALSE(archer->hasAnimation("walk"));
+}
+
+TEST_F(BQGameObjectVisualsGLTest, LevelObjectsAndTheirDecorationsDrawWhatTheyDescribe)
+{
+    const ValueMap layered{{"animations_file", Value("layered_animations.plist")}};
+    const ValueMap skeletal{{"exoskeleton_key", Value("knight")}};
+    const ValueMap decos{
+        {"banner", Value(ValueMap{{"position", point(0, 20)}, {"create_animations_on_init", Value(true)},
+                                  {"animations", Value(layered)}})},
+        {"guard", Value(ValueMap{{"position", point(5, 0)}, {"create_animations_on_init", Value(true)},
+                                 {"animations", Value(skeletal)}})},
+    };
+    BQCommonObject* object = BQCommonObject::create({{"create_animations_on_init", Value(true)},
+                                                     {"animations", Value(layered)},
+                                                     {"flipped_x", Value(true)},
+                                                     {"decos", Value(decos)}},
+                                                    Vec2(50, 50), nullptr, nullptr);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->getAnimationKind(), 0);
+    EXPECT_TRUE(object->getLayeredNode()->getLayers().at(1)->isFlippedX()) << "\"flipped_x\" mirrors the layers";
+    object->createDecos();
+    int found = 0;
+    for (engine::Node* child : object->getLayeredNode()->getChildren()) {
+        auto* deco = dynamic_cast<BQGameObject*>(child);
+        if (deco == nullptr) continue;
+        ++found;
+        EXPECT_EQ(child->getLocalZOrder(), 10);
+        EXPECT_TRUE(deco->getAnimationKind() == 0 || deco->getAnimationKind() == 4);
+        if (deco->getAnimationKind() == 4) {
+            EXPECT_TRUE(deco->hasAnimation("idle"));
+        }
+    }
+    EXPECT_EQ(found, 2) << "decorations ride on the layered node";
 }
 
 } // namespace
