@@ -175,6 +175,12 @@ TEST_F(BQEffectActionsGLTest, AShakeOfStrengthsFourAndZeroNeverMovesVerticallyAn
     EXPECT_GT(highest, 1.0f);
     shake->stop();
     EXPECT_EQ(node->getPosition(), Vec2(105, 50));
+    // Run again, the offset already taken off is not taken off a second time.
+    shake->startWithTarget(node);
+    shake->update(0.0f);
+    EXPECT_EQ(node->getPosition().x - shake->getLastOffset().x, 105.0f);
+    shake->stop();
+    EXPECT_EQ(node->getPosition(), Vec2(105, 50));
 
     BQShake* copy = shake->copy();
     EXPECT_FLOAT_EQ(copy->getDuration(), 1.0f);
