@@ -7,6 +7,7 @@
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -184,6 +185,9 @@ void SDLWindowSurface::handleEvent(const SDL_Event& event, GLViewImpl& view)
     case SDL_FINGERMOTION:
         handleFingerEvent(event, view);
         break;
+    case SDL_MOUSEWHEEL:
+        handleWheelEvent(event, view);
+        break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         handleKeyEvent(event, view);
@@ -258,6 +262,28 @@ void SDLWindowSurface::handleFingerEvent(const SDL_Event& event, GLViewImpl& vie
         view.handleTouchesMove(1, &id, &x, &y);
     else
         view.handleTouchesEnd(1, &id, &x, &y);
+}
+
+// One notch away from the user spreads two fingers about the pointer by the notch factor, one towards the user
+// closes them by it: the whole pinch (down, spread, up) arrives at once. While the left button holds the
+// mouse's touch the wheel does nothing, so no third finger joins a drag.
+void SDLWindowSurface::handleWheelEvent(const SDL_Event& event, GLViewImpl& view)
+{
+    if (_mouseDown || event.wheel.which == SDL_TOUCH_MOUSEID) return;
+    float notches = event.wheel.preciseY;
+    if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+    if (notches == 0.0f) return;
+    const float scale = getContentScaleFactor();
+    const float x = static_cast<float>(event.wheel.mouseX) * scale;
+    const float y = static_cast<float>(event.wheel.mouseY) * scale;
+    const float half = WHEEL_PINCH_HALF_SPAN * scale;
+    const float spread = half * std::pow(WHEEL_NOTCH_FACTOR, notches);
+    const float ys[2] = {y, y};
+    const float down[2] = {x - half, x + half};
+    const float moved[2] = {x - spread, x + spread};
+    view.handleTouchesBegin(2, WHEEL_TOUCH_IDS, down, ys);
+    view.handleTouchesMove(2, WHEEL_TOUCH_IDS, moved, ys);
+    view.handleTouchesEnd(2, WHEEL_TOUCH_IDS, moved, ys);
 }
 
 void SDLWindowSurface::handleKeyEvent(const SDL_Event& event, GLViewImpl& view)

@@ -1,6 +1,7 @@
 // engine::SDLWindowSurface: a resizable SDL2 window with a GL ES 2 context, and the input that reaches it.
 //
-// The mouse is one touch with a stable id, SDL's finger events are the multi-touch, Escape is the back key.
+// The mouse is one touch with a stable id, SDL's finger events are the multi-touch, the wheel is a two-finger
+// pinch about the pointer, Escape is the back key.
 // Text events, Backspace and Return are text input for the view.
 #pragma once
 
@@ -20,6 +21,11 @@ class SDLWindowSurface : public GLSurface {
 public:
     // The identity the mouse touches with; finger identities come from SDL.
     static constexpr intptr_t MOUSE_TOUCH_ID = -1;
+    // The two fingers of a wheel pinch.
+    static constexpr intptr_t WHEEL_TOUCH_IDS[2] = {-2, -3};
+    // Half the distance between the pinch's fingers as it begins (window units), and one notch's spread.
+    static constexpr float WHEEL_PINCH_HALF_SPAN = 100.0f;
+    static constexpr float WHEEL_NOTCH_FACTOR = 1.1f;
 
     // Opens the window (width x height window units) with a context made from the GL view's context
     // attributes, and makes it current; null (logged) on failure.
@@ -49,6 +55,7 @@ private:
     void handleWindowEvent(const SDL_Event& event, GLViewImpl& view);
     void handleMouseEvent(const SDL_Event& event, GLViewImpl& view);
     void handleFingerEvent(const SDL_Event& event, GLViewImpl& view);
+    void handleWheelEvent(const SDL_Event& event, GLViewImpl& view);
     void handleKeyEvent(const SDL_Event& event, GLViewImpl& view);
 
     GameControllers _controllers;

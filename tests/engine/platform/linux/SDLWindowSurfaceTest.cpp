@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,6 +56,18 @@ protected:
         event.tfinger.fingerId = id;
         event.tfinger.x = x;
         event.tfinger.y = y;
+        SDL_PushEvent(&event);
+    }
+
+    static void pushWheel(float notches, int x, int y, Uint32 direction = SDL_MOUSEWHEEL_NORMAL)
+    {
+        SDL_Event event{};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.preciseY = notches;
+        event.wheel.y = static_cast<Sint32>(notches);
+        event.wheel.direction = direction;
+        event.wheel.mouseX = x;
+        event.wheel.mouseY = y;
         SDL_PushEvent(&event);
     }
 
@@ -148,6 +161,53 @@ TEST_F(SDLWindowTest, FingersAreSeparateTouchesBesideTheMouse)
     EXPECT_EQ(view->heard, (std::vector<std::string>{"began 0 (80,60)", "began 1 (16,12)", "began 2 (40,30)",
                                                      "moved 0 (120,60)", "ended 0 (120,60)", "began 0 (0,0)",
                                                      "ended 2 (40,30)", "ended 1 (16,12)"}));
+}
+
+// Window (80, 60) is the point (40, 30); the fingers start 100 window units (50 points) either side of it and
+// spread (or close) by 1.1 per notch.
+TEST_F(SDLWindowTest, WheelIsATwoFingerPinchAboutThePointer)
+{
+    struct Case {
+        float notches;
+        Uint32 direction;
+        float offset; // each finger's distance from the pointer after the notches, in points
+    } const cases[] = {
+        {1.0f, SDL_MOUSEWHEEL_NORMAL, 55.0f},
+        {-1.0f, SDL_MOUSEWHEEL_NORMAL, 50.0f / 1.1f},
+        {-1.0f, SDL_MOUSEWHEEL_FLIPPED, 55.0f},
+        {2.0f, SDL_MOUSEWHEEL_NORMAL, 60.5f},
+    };
+    for (const Case& c : cases) {
+        view->heard.clear();
+        pushWheel(c.notches, 80, 60, c.direction);
+        view->pollEvents();
+        ASSERT_EQ(view->heard.size(), 6u) << c.notches << " notches";
+        EXPECT_EQ(view->heard[0], "began 0 (-10,30)");
+        EXPECT_EQ(view->heard[1], "began 1 (90,30)");
+        const char* phases[] = {"moved", "moved", "ended", "ended"};
+        for (int i = 0; i < 4; ++i) {
+            char phase[16] = {};
+            int id = -1;
+            float x = 0.0f;
+            float y = 0.0f;
+            ASSERT_EQ(std::sscanf(view->heard[2 + i].c_str(), "%15s %d (%f,%f)", phase, &id, &x, &y), 4);
+            EXPECT_STREQ(phase, phases[i]);
+            EXPECT_EQ(id, i % 2);
+            EXPECT_NEAR(x, 40.0f + (i % 2 == 0 ? -c.offset : c.offset), 1e-3f) << c.notches << " notches";
+            EXPECT_EQ(y, 30.0f);
+        }
+    }
+}
+
+// The wheel adds no fingers to a drag, and a wheel without a vertical turn is no pinch.
+TEST_F(SDLWindowTest, WheelDoesNothingWhileTheMouseTouchesOrWithoutATurn)
+{
+    pushMouse(SDL_MOUSEBUTTONDOWN, 100, 50);
+    pushWheel(1.0f, 80, 60);
+    pushMouse(SDL_MOUSEBUTTONUP, 100, 50);
+    pushWheel(0.0f, 80, 60);
+    view->pollEvents();
+    EXPECT_EQ(view->heard, (std::vector<std::string>{"began 0 (50,25)", "ended 0 (50,25)"}));
 }
 
 TEST_F(SDLWindowTest, EscapeIsTheBackKey)
