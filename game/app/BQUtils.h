@@ -25,7 +25,10 @@ class Spawn;
 class Sprite;
 }
 
+class BQCommonObject;
 class BQGameObject;
+class BQGameplayScene;
+class BQMapScene;
 
 class BQUtils {
 public:
@@ -112,6 +115,33 @@ public:
     // The same, removing itself after the given time; the caller adds it to a parent.
     static engine::DrawNode* showDebugRect(const engine::Vec2& position, const engine::Vec2& farCorner,
                                            const engine::RGBAFloatColor& color, float seconds);
+
+    // --- Scene access and spawning ---
+
+    // The running scene when it is a gameplay scene (a map scene), else null.
+    static BQGameplayScene* getGameplayScene();
+    static BQMapScene* getMapScene();
+    // A layer of the running level by its settings name: "decals", "bullets" or "top", "gameplay", "gui",
+    // "entities" or "", "background"; null for any other name and outside a level.
+    static engine::Node* getGameplayLayer(const std::string& name);
+    // The node, then every descendant depth first.
+    static void pauseRecursive(engine::Node* node);
+    static void resumeRecursive(engine::Node* node);
+    // A level object from its configuration laid over its common template at the level, moved by its
+    // "center_offset" (x mirrored when flipped), added to the layer its "layer" names; "flip_fx" in the
+    // configuration itself mirrors it. Null, logged, when it cannot be made or has no layer.
+    static BQCommonObject* spawnCommonObject(const engine::ValueMap& config, int level, const engine::Vec2& position,
+                                             bool flip);
+    // One map, or each map of a list, at the same position.
+    static void spawnCommonObjects(const engine::Value& config, int level, const engine::Vec2& position, bool flip);
+    // With the chance (0..1): the object from the configuration as it is, on the level's top layer.
+    static BQCommonObject* spawnCommonObjectWithChance(const engine::ValueMap& config, const engine::Vec2& position,
+                                                       float chance);
+    // At level 1, rotated (degrees), in the parent or else the level's top layer; "subtypes" above 0 sets
+    // "subtype" "1".
+    static BQCommonObject* spawnRotatedCommonObject(const engine::Vec2& position, int zOrder,
+                                                    const engine::ValueMap& config, engine::Node* parent,
+                                                    float rotation);
 
     // --- Random numbers, all drawn from BQRandom (the gameplay stream unless told) ---
 

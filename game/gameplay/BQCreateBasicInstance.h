@@ -19,3 +19,18 @@ typename T::CreatedKind* createBasicInstance(Args... args)
     object->autorelease();
     return object;
 }
+
+// createEmptyInstance<T>: the same for game objects made without settings (interface pieces): builds,
+// runs initEmpty and autoreleases a T; null when memory is short or initEmpty refuses.
+template <typename T>
+T* createEmptyInstance()
+{
+    T* object = new (std::nothrow) T();
+    if (object == nullptr) return nullptr;
+    if (!object->initEmpty()) {
+        delete object;
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}

@@ -9,6 +9,7 @@
 #include "game/entities/BQUnit.h"
 #include "game/entities/BQMovementFactory.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
+#include "game/gameplay/BQTouchTarget.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -181,6 +182,11 @@ bool BQGameObject::matchesCustomFill(const std::string& key, int value) const
 {
     const auto fill = _customFills.find(key);
     return fill != _customFills.end() && fill->second == value;
+}
+
+bool BQGameObject::canBeTouched()
+{
+    return BQTouchTarget::getInstance()->getKind() == BQTouchTarget::kNone;
 }
 
 void BQGameObject::removeFromScene()

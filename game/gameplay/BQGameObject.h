@@ -60,7 +60,7 @@ public:
     virtual void fixedUpdate(float dt);
     virtual void lateUpdate(float dt) { _deltaTime = dt; }
     // True while no touch-targeting mode is active.
-    virtual bool canBeTouched() { return true; }
+    virtual bool canBeTouched();
     // A change of flip first moves owned units with a "position_flipped" to their mirrored places and flips
     // them; then the visual is mirrored (kind 3 has none). The same flag again sets the visual only.
     virtual void flipX(bool flipped);

@@ -1,5 +1,6 @@
-// BQLayerEntities: the level's entity layer, which holds the level's entities and answers the level's
-// questions about them, its paths and its ground.
+// BQLayerEntities: the level's entity layer, which holds the level's entities, runs the level's own fixed and
+// frame steps, tells the level's objects of its events and answers the level's questions about them, its paths
+// and its ground.
 #pragma once
 
 #include "engine/foundation/Value.h"
@@ -9,10 +10,12 @@
 #include "game/app/bqDataPath.h"
 #include "game/entities/BQHolderCache.h"
 #include "game/gameplay/BQAStar.h"
+#include "game/gameplay/BQGameObject.h"
 #include "game/gameplay/BQPath.h"
 #include "game/gameplay/BQPathSegmentController.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class BQLayerEntities : public engine::Layer {
@@ -97,6 +100,26 @@ public:
     // Consecutive path nodes lie about this far apart; node scans skip ahead by it.
     static constexpr float kNodeSpacing = 7.0f;
 
+    // --- The level's steps and events ---
+
+    // The level's work of one fixed step (0.016667 s) and of one frame.
+    void fixedUpdate(float dt);
+    void frameUpdate(float dt);
+
+    // An enemy is still listed.
+    bool hasEnemiesLeft();
+    // The wave manager's current wave index + 1 (0 before the first wave), and the waves that count.
+    int getCurrentWaveNumber() const;
+    int getCountedWaves() const;
+
+    // Keeping the screen on waits for the first wave; letting it sleep always works.
+    void setScreenAwake(bool awake);
+    void playPreBattleMusic();
+    // "on_level_start" to the objects that asked for it, in order.
+    void sendLevelStart();
+    // Progress 1 to the level's win achievements (one id or a list), when it has any.
+    void grantWinAchievements();
+
 private:
     BQLayerEntities() = default;
 
@@ -107,4 +130,7 @@ private:
     engine::ValueMap _pathsWidth;
     engine::Vector<BQHolderCache*> _holderCaches;
     BQAStar* _aStar = nullptr;
+    engine::Vector<BQGameObject*> _onLevelStartObjects;
+    std::string _preBattleMusic;
+    engine::Value _achievementsOnWin;
 };

@@ -21,6 +21,9 @@
 #include "game/entities/BQMovementFactory.h"
 #include "game/entities/BQUnitFactory.h"
 #include "game/gameplay/BQExoSkeletonCache.h"
+#include "game/gameplay/BQTouchTarget.h"
+#include "game/gui/BQGameTutorial.h"
+#include "game/gui/BQNotificationController.h"
 #include "game/modifiers/BQModifierFactory.h"
 #include "game/objects/BQCommonObjectFactory.h"
 #include "game/progress/BQBridgeGameServices.h"
@@ -122,6 +125,9 @@ void GameTest::resetGameSingletons()
     BQMovementFactory::destroyInstance();
     BQUnitFactory::destroyInstance();
     BQCommonObjectFactory::destroyInstance();
+    BQTouchTarget::destroyInstance();
+    BQGameTutorial::destroyInstance();
+    BQNotificationController::destroyInstance();
     BQClock::destroyInstance();
     BQRandom::destroyInstance();
     engine::FileUtils::destroyInstance();

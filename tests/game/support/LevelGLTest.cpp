@@ -1,6 +1,7 @@
 #include "tests/game/support/LevelGLTest.h"
 
 #include "engine/foundation/Director.h"
+#include "game/progress/BQGameProgress.h"
 #include "tests/support/Frames.h"
 
 namespace bqtest {
@@ -36,14 +37,30 @@ void TestLevelScene::showQuickMenu(BQGameObject* owner, const engine::Vec2& posi
     quickMenuItems = items;
 }
 
-TestLevelScene* LevelGLTest::runLevelScene()
+void LevelGLTest::attachView(const engine::Size& frame)
 {
     engine::Director* director = engine::Director::getInstance();
-    auto* view = new RecordingGLView(engine::Size(1024, 768));
+    if (director->getOpenGLView() != nullptr) return;
+    auto* view = new RecordingGLView(frame);
     director->setOpenGLView(view);
     view->release();
+}
+
+TestLevelScene* LevelGLTest::runLevelScene()
+{
+    attachView(engine::Size(1024, 768));
     TestLevelScene* scene = TestLevelScene::create();
-    director->runWithScene(scene);
+    engine::Director::getInstance()->runWithScene(scene);
+    runFrames(1, 1.0f / 60);
+    return scene;
+}
+
+BQGameplayScene* LevelGLTest::runGameplayScene(int level, int gameMode, const engine::Size& frame)
+{
+    attachView(frame);
+    BQGameProgress::getInstance()->setGameMode(gameMode);
+    BQGameplayScene* scene = BQGameplayScene::create(level, false);
+    engine::Director::getInstance()->replaceScene(scene);
     runFrames(1, 1.0f / 60);
     return scene;
 }

@@ -5,6 +5,7 @@
 #include "engine/foundation/Vector.h"
 #include "engine/scene/Scene.h"
 #include "game/gameplay/BQGameObject.h"
+#include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQSceneServices.h"
 #include "tests/game/support/GameGLTest.h"
 
@@ -53,6 +54,13 @@ class LevelGLTest : public GameGLTest {
 protected:
     // Makes a new recording level scene the director's running scene.
     TestLevelScene* runLevelScene();
+    // Makes a new gameplay scene of the level in the game mode the running scene (replacing one that runs)
+    // and runs the frame in which it enters, on a window of the frame size (set by the first call).
+    BQGameplayScene* runGameplayScene(int level, int gameMode = 0,
+                                      const engine::Size& frame = engine::Size(1024, 768));
+
+private:
+    void attachView(const engine::Size& frame);
 };
 
 } // namespace bqtest

@@ -1,0 +1,220 @@
+// Lives, victory and defeat, pausing, the back key and the alerts of the gameplay scene.
+#include "game/gameplay/BQGameplayScene.h"
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/Scheduler.h"
+#include "engine/scene/ActionInterval.h"
+#include "engine/scene/Layer.h"
+#include "game/app/BQGameSoundEngine.h"
+#include "game/app/BQUtils.h"
+#include "game/gameplay/BQLayerEntities.h"
+#include "game/gui/BQGameMenuPause.h"
+#include "game/gui/BQGameTutorial.h"
+#include "game/gui/BQLayerGUI.h"
+#include "game/gui/BQMenuDefeat.h"
+#include "game/gui/BQMenuEndGame.h"
+#include "game/gui/BQNotificationTooltipBase.h"
+#include "game/map/BQUIMapCloudLoad.h"
+#include "game/map/BQUIVersionAlert.h"
+#include "game/progress/BQGameCampaign.h"
+#include "game/progress/BQGameProgress.h"
+#include "game/progress/BQGameSave.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const char* const kVersionAlertName = "dialog_version_alert";
+
+// Runs the call on the main thread at the next scheduler update, keeping the scene alive until then.
+void onMainThread(BQGameplayScene* scene, const std::function<void()>& call)
+{
+    scene->retain();
+    engine::Director::getInstance()->getScheduler()->performFunctionInMainThread([scene, call] {
+        call();
+        scene->release();
+    });
+}
+
+} // namespace
+
+// --- Lives, defeat, victory ---
+
+void BQGameplayScene::updateLives(int delta, float delay, bool forceDefeat)
+{
+    if (_gui == nullptr) return;
+    if (delta >= 1) {
+        _gui->addLives(delta);
+    } else {
+        if (_gui->getLives() < 1) return;
+        _gui->addLives(delta);
+        if (delta < 0) BQGameSoundEngine::getInstance()->playSound("loose_life_sound");
+    }
+    if (_gui->getLives() >= 1 && !forceDefeat) return;
+    // A level already won or lost (a boss script, a forced defeat) ends only once.
+    if (_gameOver) return;
+
+    BQGameSoundEngine::getInstance()->stopAllSounds();
+    _running = false;
+    setGameOver(true);
+    _gui->hideAll();
+    runAction(BQUtils::delayedCallback([this] {
+        if (BQMenuDefeat* menu = BQMenuDefeat::create()) addToGUI(menu, 0);
+        deselectAll();
+    }, delay));
+    BQGameProgress::getInstance()->addGems(_levelGems);
+    incrementCounter("defeat_count");
+    BQGameSave* save = BQGameSave::getInstance();
+    save->setSaveRequested(true);
+    save->save();
+}
+
+int BQGameplayScene::getStarsForLives() const
+{
+    const int lives = _gui != nullptr ? _gui->getLives() : 0;
+    if (lives >= 18) return 3;
+    if (lives >= 6) return 2;
+    return 1;
+}
+
+void BQGameplayScene::onVictory()
+{
+    if (_gameOver) return;
+    BQGameSoundEngine::getInstance()->stopAllSounds();
+    _running = false;
+    setGameOver(true);
+
+    const int mode = BQGameProgress::getInstance()->getGameMode();
+    BQGameCampaign* campaign = BQGameCampaign::getInstance();
+    if (mode == 0) {
+        campaign->setLevelCompleted(_level, getStarsForLives());
+    } else if (mode == 1) {
+        campaign->setHeroicCompleted(_level, true);
+    } else if (mode == 2) {
+        campaign->setIronCompleted(_level, true);
+    }
+    BQGameSave* save = BQGameSave::getInstance();
+    if (_tutorialLevel) save->setTutorialViewed(true);
+    BQGameProgress::getInstance()->addGems(_levelGems);
+    incrementCounter("victory_count");
+    // Without comics no outro replaces the victory menu.
+    hideGUI();
+    runAction(BQUtils::delayedCallback([this] { showVictoryMenu(); }, 0.0f));
+    if (_entities != nullptr) _entities->grantWinAchievements();
+    save->setSaveRequested(true);
+    save->save();
+}
+
+void BQGameplayScene::showVictoryMenu()
+{
+    BQMenuEndGame* menu = nullptr;
+    switch (BQGameProgress::getInstance()->getGameMode()) {
+    case 0:
+        menu = BQMenuEndGameCampaign::create();
+        break;
+    case 1:
+        menu = BQMenuEndGameHeroic::create();
+        break;
+    case 2:
+        menu = BQMenuEndGameIron::create();
+        break;
+    default:
+        break;
+    }
+    if (menu != nullptr) addToGUI(menu, 0);
+    deselectAll();
+}
+
+void BQGameplayScene::incrementCounter(const char* key)
+{
+    BQGameSave* save = BQGameSave::getInstance();
+    const engine::Value count = save->getGlobalConfigurationValue(key);
+    const int previous = count.getType() == engine::Value::Type::NONE ? 0 : count.asInt();
+    save->setGlobalConfigurationValue(key, engine::Value(previous + 1));
+}
+
+void BQGameplayScene::refreshWaveCounter()
+{
+    if (_gui == nullptr || _entities == nullptr) return;
+    const int total = _entities->getCountedWaves();
+    const int current = std::min(_entities->getCurrentWaveNumber(), total);
+    _gui->setWaveText(BQUtils::toString(current) + "/" + BQUtils::toString(total));
+}
+
+// --- Pause ---
+
+void BQGameplayScene::pauseGame(bool force, bool pauseGUI)
+{
+    if (_tutorialLevel && !force && !BQGameTutorial::getInstance()->allowPause()) return;
+    if (_entities != nullptr) _entities->setScreenAwake(false);
+    if (_mapContent != nullptr) BQUtils::pauseRecursive(_mapContent);
+    if (pauseGUI && _gui != nullptr) _gui->pauseGUI();
+    _running = false;
+}
+
+void BQGameplayScene::resumeGame(bool force)
+{
+    if (_tutorialLevel && !force && !BQGameTutorial::getInstance()->allowResume()) return;
+    if (_entities != nullptr) _entities->setScreenAwake(true);
+    if (_mapContent != nullptr) BQUtils::resumeRecursive(_mapContent);
+    if (_gui != nullptr) _gui->resumeGUI();
+    _running = true;
+}
+
+void BQGameplayScene::showPauseMenu()
+{
+    if (_pauseMenu != nullptr || _notificationTooltip != nullptr || _comic != nullptr || _gameOver ||
+        _coverLayer != nullptr || _gui == nullptr) {
+        return;
+    }
+    if (BQGameMenuPause* menu = BQGameMenuPause::create()) addToGUI(menu, 1);
+}
+
+void BQGameplayScene::onBackKey()
+{
+    if (_pauseMenu != nullptr) {
+        _pauseMenu->close();
+    } else if (_notificationTooltip == nullptr) {
+        showPauseMenu();
+    } else {
+        _notificationTooltip->close();
+    }
+}
+
+// --- Alerts ---
+
+void BQGameplayScene::addCloudAlert()
+{
+    onMainThread(this, [this] { showCloudAlert(); });
+}
+
+void BQGameplayScene::showCloudAlert()
+{
+    pauseGame(false, true);
+    deselectAll();
+    runAction(BQUtils::delayedCallback([this] {
+        BQUIMapCloudLoad* alert = BQUIMapCloudLoad::create();
+        if (alert == nullptr) return;
+        if (_gui != nullptr) {
+            _gui->addChild(alert, 0);
+        } else {
+            addChild(alert);
+        }
+    }, 0.1f));
+}
+
+void BQGameplayScene::addVersionAlert()
+{
+    onMainThread(this, [this] { showVersionAlert(); });
+}
+
+void BQGameplayScene::showVersionAlert()
+{
+    // Before the layers exist (a popup shown on entering) the alert goes to the scene itself.
+    engine::Node* parent = _gui != nullptr ? static_cast<engine::Node*>(_gui) : this;
+    if (parent->getChildByName(kVersionAlertName) != nullptr) return;
+    pauseGame(false, true);
+    deselectAll();
+    if (BQUIVersionAlert* alert = BQUIVersionAlert::create()) parent->addChild(alert, 0);
+}

@@ -1,0 +1,50 @@
+#include "game/gameplay/BQLayerEntities.h"
+
+#include "engine/platform/Device.h"
+#include "game/app/BQGameSoundEngine.h"
+#include "game/gameplay/BQGameObject.h"
+#include "game/progress/BQGameAchievements.h"
+
+// The level's lists, waves, paths and ambience are filled by loading a level; until one is loaded the
+// layer is empty and its steps have nothing to do.
+void BQLayerEntities::fixedUpdate(float /*dt*/) {}
+
+void BQLayerEntities::frameUpdate(float /*dt*/) {}
+
+bool BQLayerEntities::hasEnemiesLeft()
+{
+    return false;
+}
+
+int BQLayerEntities::getCurrentWaveNumber() const
+{
+    return 0;
+}
+
+int BQLayerEntities::getCountedWaves() const
+{
+    return 0;
+}
+
+void BQLayerEntities::setScreenAwake(bool awake)
+{
+    if (awake && getCurrentWaveNumber() < 1) return;
+    engine::Device::setKeepScreenOn(awake);
+}
+
+void BQLayerEntities::playPreBattleMusic()
+{
+    if (!_preBattleMusic.empty()) BQGameSoundEngine::getInstance()->playSound(_preBattleMusic);
+}
+
+void BQLayerEntities::sendLevelStart()
+{
+    const engine::Vector<BQGameObject*> objects = _onLevelStartObjects;
+    for (BQGameObject* object : objects) object->runLevelEvent("on_level_start");
+}
+
+void BQLayerEntities::grantWinAchievements()
+{
+    if (_achievementsOnWin.getType() == engine::Value::Type::NONE) return;
+    BQGameAchievements::getInstance()->addProgress(_achievementsOnWin, 1);
+}

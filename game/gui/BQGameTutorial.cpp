@@ -1,0 +1,29 @@
+#include "game/gui/BQGameTutorial.h"
+
+#include "game/app/BQUtils.h"
+#include "game/gameplay/BQGameplayScene.h"
+#include "game/progress/BQGameSave.h"
+
+namespace {
+
+BQGameTutorial* s_instance = nullptr;
+
+} // namespace
+
+BQGameTutorial* BQGameTutorial::getInstance()
+{
+    if (s_instance == nullptr) s_instance = new BQGameTutorial();
+    return s_instance;
+}
+
+void BQGameTutorial::destroyInstance()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+void BQGameTutorial::prepareLevel()
+{
+    if (BQGameSave::getInstance()->isTutorialViewed()) return;
+    if (BQGameplayScene* scene = BQUtils::getGameplayScene()) scene->moveCameraTo(engine::Vec2(527.0f, 250.0f), 0.0f);
+}
