@@ -16,6 +16,7 @@ public:
     // Positions in view space: origin top left, y down.
     Vec2 getLocationInView() const { return _point; }
     Vec2 getPreviousLocationInView() const { return _prevPoint; }
+    Vec2 getStartLocationInView() const { return _startPoint; }
     // The same positions in the director's GL space (y up).
     Vec2 getLocation() const;
     Vec2 getPreviousLocation() const;

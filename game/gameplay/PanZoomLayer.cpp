@@ -146,7 +146,8 @@ void PanZoomLayer::onTouchesMoved(const std::vector<engine::Touch*>& /*touches*/
     if (_touchesDisabled || _touches.empty()) return;
     if (_touches.size() == 1) {
         engine::Touch* touch = _touches.at(0);
-        if (touch->getLocation().distance(touch->getStartLocation()) < kDeadZone) return;
+        // Measured in view points, the same distance as in GL points without the projection's rounding.
+        if (touch->getLocationInView().distance(touch->getStartLocationInView()) < kDeadZone) return;
         drag(touch);
     } else {
         pinch(_touches.at(0), _touches.at(1));
@@ -181,10 +182,11 @@ void PanZoomLayer::pinch(engine::Touch* first, engine::Touch* second)
     // Two fingers that were on one point give no ratio: no zoom in this step.
     if (previousDistance > 0.0f) {
         const float oldScale = getScaleX();
+        // The map point under the fingers, taken before the scale changes, is the one that must stay there.
+        const Vec2 pinched = convertToNodeSpaceAR(currentMid);
         setScale(oldScale * current1.distance(current2) / previousDistance);
         const float newScale = getScaleX();
         if (newScale != oldScale) {
-            const Vec2 pinched = convertToNodeSpaceAR(currentMid);
             const Vec2 position = getPosition();
             setPositionClamped(Vec2(position.x - pinched.x * (newScale - oldScale),
                                     position.y - pinched.y * (newScale - oldScale)));
