@@ -4,6 +4,8 @@
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventKeyboard.h"
 #include "engine/scene/ActionInterval.h"
+#include "engine/scene/Animate.h"
+#include "engine/scene/Animation.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Label.h"
 #include "game/gameplay/BQLayerBackground.h"
@@ -24,12 +26,14 @@
 #include "game/progress/BQGameCampaign.h"
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
+#include "tests/engine/platform/AudioFixtures.h"
 #include "tests/game/support/LevelGLTest.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/Frames.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -37,6 +41,8 @@
 
 using engine::Value;
 using engine::Vec2;
+using engine::experimental::AudioEngine;
+using engine::experimental::AudioEngineTestAccess;
 
 namespace {
 
@@ -499,6 +505,51 @@ TEST_F(BQGameplaySceneGLTest, TheCloudAlertIsQueuedForTheMainThreadAndShownAfter
     EXPECT_EQ(childrenOfKind<BQUIMapCloudLoad>(scene->getGUILayer()), 0);
     bqtest::runFrames(8, 1.0f / 60);
     EXPECT_EQ(childrenOfKind<BQUIMapCloudLoad>(scene->getGUILayer()), 1);
+}
+
+// A sound table of one long tone under two names, over the null OpenAL device.
+class BQGameplaySceneSoundGLTest : public BQGameplaySceneGLTest {
+protected:
+    void SetUp() override
+    {
+        BQGameplaySceneGLTest::SetUp();
+        const std::string tone = "sox -q -n -r 22050 -b 16 -c 1 -e signed-integer '" + assetRoot() + "hum.caf' synth 4 sine 220";
+        ASSERT_EQ(std::system(tone.c_str()), 0) << tone;
+        const engine::ValueMap hum{{"file", Value("hum")}};
+        writeAssetPlist("sounds.plist", {{"sounds", Value(engine::ValueMap{{"hum", Value(hum)}, {"loose_life_sound", Value(hum)}})},
+                                         {"groups", Value(engine::ValueMap{})},
+                                         {"profiles", Value(engine::ValueMap{{"fx", Value(engine::ValueMap{{"max_instances", Value(20)}})}})}});
+    }
+
+    void TearDown() override
+    {
+        BQGameplaySceneGLTest::TearDown();
+        AudioEngine::end();
+    }
+
+    static void showFrame(const engine::ValueMap& userInfo)
+    {
+        engine::AnimationFrame::DisplayedEventInfo info;
+        info.userInfo = &userInfo;
+        engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
+            engine::Animate::FRAME_DISPLAYED_EVENT, &info);
+    }
+};
+
+TEST_F(BQGameplaySceneSoundGLTest, LostLivesAndAnimationFramesPlayTheirSoundsAndTheEndStopsThem)
+{
+    BQGameplayScene* scene = runGameplayScene(1);
+    scene->updateLives(-1, 0.0f, false);
+    EXPECT_EQ(AudioEngineTestAccess::instanceCount(), 1u) << "loose_life_sound";
+    scene->updateLives(1, 0.0f, false);
+    scene->updateLives(0, 0.0f, false);
+    EXPECT_EQ(AudioEngineTestAccess::instanceCount(), 1u) << "only a loss plays it";
+    showFrame({{"id", Value("hum")}});
+    EXPECT_EQ(AudioEngineTestAccess::instanceCount(), 2u);
+    showFrame({{"sound", Value("hum")}});
+    EXPECT_EQ(AudioEngineTestAccess::instanceCount(), 2u) << "a frame without an id plays nothing";
+    scene->updateLives(0, 0.0f, true);
+    EXPECT_EQ(AudioEngineTestAccess::instanceCount(), 0u) << "the defeat stops every sound";
 }
 
 } // namespace
