@@ -26,14 +26,7 @@ enum TouchSide { kLeft = 0, kRight = 1, kUp = 2, kDown = 3 };
 
 BQGameObject* BQGameObject::create()
 {
-    auto* object = new (std::nothrow) BQGameObject();
-    if (object == nullptr) return nullptr;
-    if (!object->initEmpty()) {
-        delete object;
-        return nullptr;
-    }
-    object->autorelease();
-    return object;
+    return createEmptyInstance<BQGameObject>();
 }
 
 BQGameObject* BQGameObject::create(const ValueMap& settings, const Vec2& position)

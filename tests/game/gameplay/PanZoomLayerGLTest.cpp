@@ -37,19 +37,10 @@ protected:
 
     static engine::GLView* view() { return engine::Director::getInstance()->getOpenGLView(); }
 
-    static void down(std::vector<Vec2> points)
-    {
-        std::vector<intptr_t> ids;
-        std::vector<float> xs, ys;
-        for (size_t i = 0; i < points.size(); ++i) {
-            ids.push_back(static_cast<intptr_t>(i + 1));
-            xs.push_back(points[i].x);
-            ys.push_back(points[i].y);
-        }
-        view()->handleTouchesBegin(static_cast<int>(points.size()), ids.data(), xs.data(), ys.data());
-    }
+    enum class Phase { Down, Move, Up };
 
-    static void move(std::vector<Vec2> points)
+    // Fingers 1, 2, ... at the view points.
+    static void touch(Phase phase, const std::vector<Vec2>& points)
     {
         std::vector<intptr_t> ids;
         std::vector<float> xs, ys;
@@ -58,20 +49,14 @@ protected:
             xs.push_back(points[i].x);
             ys.push_back(points[i].y);
         }
-        view()->handleTouchesMove(static_cast<int>(points.size()), ids.data(), xs.data(), ys.data());
+        const int count = static_cast<int>(points.size());
+        if (phase == Phase::Down) view()->handleTouchesBegin(count, ids.data(), xs.data(), ys.data());
+        if (phase == Phase::Move) view()->handleTouchesMove(count, ids.data(), xs.data(), ys.data());
+        if (phase == Phase::Up) view()->handleTouchesEnd(count, ids.data(), xs.data(), ys.data());
     }
-
-    static void up(std::vector<Vec2> points)
-    {
-        std::vector<intptr_t> ids;
-        std::vector<float> xs, ys;
-        for (size_t i = 0; i < points.size(); ++i) {
-            ids.push_back(static_cast<intptr_t>(i + 1));
-            xs.push_back(points[i].x);
-            ys.push_back(points[i].y);
-        }
-        view()->handleTouchesEnd(static_cast<int>(points.size()), ids.data(), xs.data(), ys.data());
-    }
+    static void down(const std::vector<Vec2>& points) { touch(Phase::Down, points); }
+    static void move(const std::vector<Vec2>& points) { touch(Phase::Move, points); }
+    static void up(const std::vector<Vec2>& points) { touch(Phase::Up, points); }
 
     PanZoomLayer* camera = nullptr;
 };
