@@ -96,6 +96,15 @@ private:
 
 class BQGameplaySceneGLTest : public bqtest::LevelGLTest {
 protected:
+    // The campaign keeps records of the map's levels 0 to 9.
+    void SetUp() override
+    {
+        bqtest::LevelGLTest::SetUp();
+        engine::ValueVector flags;
+        for (int level = 0; level < 10; ++level) flags.emplace_back(engine::ValueMap{{"level_index", Value(level)}});
+        writeAssetPlist("metagame_settings.plist", {{"map", Value(engine::ValueMap{{"flags", Value(flags)}})}});
+    }
+
     // Only the fixed updates of the log.
     static Log fixedOnly(const Log& log)
     {
