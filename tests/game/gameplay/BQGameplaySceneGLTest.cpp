@@ -7,6 +7,8 @@
 #include "engine/scene/Animate.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Label.h"
 #include "game/gameplay/BQLayerBackground.h"
 #include "game/gameplay/BQLayerDecals.h"
@@ -185,6 +187,20 @@ TEST_F(BQGameplaySceneGLTest, EnteringBuildsTheLayerStackWithTheCameraShowingThe
     EXPECT_TRUE(scene->isGameRunning());
     EXPECT_FALSE(scene->isGameOver());
     EXPECT_TRUE(scene->cloudAlertAllowed);
+}
+
+TEST_F(BQGameplaySceneGLTest, TheStagePictureOfTheLevelLiesAtTheMapsOrigin)
+{
+    writeSheet("stages.plist", "stages.png", {{"Stage_3.png", 64, 48}, {"Stage_4.png", 32, 16}});
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("stages.plist");
+    BQGameplayScene* scene = runGameplayScene(4);
+    engine::Sprite* stage = scene->getBackgroundLayer()->getStageSprite();
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(stage->getContentSize().width, 32.0f) << "the frame of level 4";
+    EXPECT_EQ(stage->getAnchorPoint(), Vec2(0, 0));
+    EXPECT_EQ(stage->getPosition(), Vec2(0, 0));
+    EXPECT_EQ(scene->getBackgroundLayer()->getChildrenCount(), 1);
+    EXPECT_EQ(runGameplayScene(5)->getBackgroundLayer()->getStageSprite(), nullptr) << "no frame, no picture";
 }
 
 TEST_F(BQGameplaySceneGLTest, TheHudShowsTwentyLivesAndSlidesInHalfASecondAfterTheStart)

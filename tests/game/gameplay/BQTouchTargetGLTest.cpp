@@ -189,4 +189,16 @@ TEST_F(BQTouchTargetGLTest, ALongDragIsNoTapButTheNextTapIs)
     }
 }
 
+// Leaving the level drops the request without telling the object, which may be going away with the level.
+TEST_F(BQTouchTargetGLTest, LeavingTheLevelResetsTheRequestSilently)
+{
+    first->retain();
+    target->set(BQTouchTarget::kPoint, first, {});
+    runGameplayScene(2);
+    EXPECT_EQ(target->getKind(), BQTouchTarget::kNone);
+    EXPECT_EQ(target->getObject(), nullptr);
+    EXPECT_EQ(first->ended, 0);
+    first->release();
+}
+
 } // namespace
