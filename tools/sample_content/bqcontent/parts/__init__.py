@@ -1,0 +1,9 @@
+"""The content, one module per area. Each has build(content); they run in PARTS order, so a part may add
+to what an earlier one made (the settings files exist before the units and the level add to them).
+
+To add data for new game code, extend the part it belongs to or add a module here and list it in PARTS.
+"""
+
+from . import fonts, settings, texts, sounds, gui, units, towers, metagame, level1
+
+PARTS = (fonts, settings, texts, sounds, gui, units, towers, metagame, level1)

@@ -1,0 +1,185 @@
+"""Interface frames of a level (wave flags, alerts, HUD panel, tooltip panel, gold numbers) and the
+achievement banner shown on every screen, with the tooltip settings and commons templates they use."""
+
+from ..art import shade
+from .settings import settings_file
+
+GUI_SHEET = "gui_ingame"
+COMMON_SHEET = "common_ui"
+GAME_LIST = "gameScene.common.assets.plist"
+GAME_BASE_LIST = "gameScene.base.assets.plist"
+
+INK = (30, 24, 20)
+PARCHMENT = (236, 218, 176)
+GOLD = (246, 196, 46)
+RED = (200, 44, 36)
+BLUE = (52, 112, 196)
+WHITE = (250, 250, 246)
+
+EMPTY_GROUPS = (
+    "power_soul_impact", "power_death_ray_coils", "reinforcement_demon_goonie", "reinforcement_improved_goonie",
+    "reinforcement_demon_guard", "reinforcement_hellion_trident", "reinforcement_flaming_trident",
+    "reinforcement_pit_lord", "end_game_campaign", "end_game_campaign_heroic", "end_game_campaign_iron",
+)
+
+# Icons of the achievements the sample data defines, by icon number.
+ACHIEVEMENT_ICONS = 6
+
+
+def arrow(colour):
+    """A right-pointing arrow head."""
+    def paint(c):
+        c.polygon([(1, 1), (c.w - 1, c.h / 2), (1, c.h - 1), (c.w * 0.3, c.h / 2)], colour, INK, 1.2)
+    return paint
+
+
+def flag_badge(c):
+    c.circle(25, 25, 22, (92, 60, 36), INK, 2)
+    c.line([(18, 38), (18, 12)], INK, 3)
+    c.polygon([(19, 12), (36, 17), (19, 23)], RED, INK, 1.2)
+    c.circle(25, 25, 22, None, shade((92, 60, 36), 1.6), 1)
+
+
+def ring(c):
+    c.circle(c.w / 2, c.h / 2, c.w / 2 - 1, None, GOLD, 5)
+
+
+def wings(c):
+    for side in (-1, 1):
+        cx = c.w / 2 + side * 5
+        c.polygon([(cx, c.h / 2), (cx + side * 10, 2), (cx + side * 11, c.h - 3)], (180, 200, 230), INK, 1)
+    c.circle(c.w / 2, c.h / 2, 3, INK)
+
+
+def glow(colour):
+    def paint(c):
+        steps = 10
+        for i in range(steps):
+            r = c.w / 2 * (1 - i / steps)
+            alpha = int(18 + 14 * i)
+            c.circle(c.w / 2, c.h / 2, r, colour + (alpha,))
+    return paint
+
+
+def alert_badge(symbol_colour):
+    def paint(c):
+        c.circle(c.w / 2, c.h / 2, c.w / 2 - 2, (60, 40, 28), GOLD, 2.5)
+        c.text(c.w / 2, c.h / 2 + 1, "!", c.h * 0.55, symbol_colour, INK, 1.5)
+    return paint
+
+
+def panel(fill, border):
+    def paint(c):
+        c.rect(0, 0, c.w, c.h, fill, border, 2, radius=8)
+    return paint
+
+
+def hud_background(c):
+    c.rect(0, 0, c.w, c.h, (70, 50, 34, 235), INK, 2, radius=10)
+    # heart (lives), coin (gold), skull-like disc (waves)
+    c.circle(20, 22, 7, RED, INK, 1)
+    c.circle(30, 22, 7, RED, INK, 1)
+    c.polygon([(14, 25), (36, 25), (25, 40)], RED)
+    c.circle(95, 29, 11, GOLD, INK, 1.5)
+    c.text(95, 29, "$", 13, INK, None)
+    c.circle(170, 29, 11, (220, 220, 210), INK, 1.5)
+    c.circle(166, 27, 2.5, INK)
+    c.circle(174, 27, 2.5, INK)
+
+
+def digit(char):
+    def paint(c):
+        c.text(c.w / 2, c.h / 2, char, c.h * 0.9, GOLD, INK, 3)
+    return paint
+
+
+def coin(c):
+    c.circle(c.w / 2, c.h / 2, c.w / 2 - 2, GOLD, INK, 3)
+    c.circle(c.w / 2, c.h / 2, c.w / 2 - 10, None, shade(GOLD, 0.75), 3)
+
+
+def path_arrow(c):
+    c.polygon([(1, 1), (c.w - 1, c.h / 2), (1, c.h - 1), (5, c.h / 2)], WHITE, None)
+
+
+def enemy_glow(c):
+    steps = 8
+    for i in range(steps):
+        f = 1 - i / steps
+        c.ellipse(c.w / 2, c.h / 2, c.w / 2 * f, c.h / 2 * f, (255, 230, 90, 20 + 20 * i))
+
+
+def banner(c):
+    c.rect(0, 0, c.w, c.h, (46, 38, 58, 240), GOLD, 3, radius=12)
+    c.rect(8, 8, 64, c.h - 16, (30, 24, 40), shade(GOLD, 0.7), 2, radius=8)
+
+
+def achievement_icon(number):
+    hue = [(200, 60, 50), (60, 150, 70), (60, 100, 200), (210, 160, 40), (140, 70, 170), (40, 160, 170)]
+    colour = hue[(number - 1) % len(hue)]
+
+    def paint(c):
+        c.rect(2, 2, c.w - 4, c.h - 4, colour, INK, 2, radius=8)
+        c.star(c.w / 2, c.h / 2, c.w * 0.34, c.w * 0.15, fill=shade(colour, 1.6), outline=INK, width=1.2)
+        c.text(c.w - 11, c.h - 10, str(number), 11, WHITE, INK, 1)
+    return paint
+
+
+def white_glow(c):
+    for i in range(8):
+        c.rect(i * 2, i * 2, c.w - i * 4, c.h - i * 4, (255, 255, 255, 16 + i * 10), radius=10)
+
+
+def build(content):
+    gui = content.sheet(GUI_SHEET, "Gameplay/Gui")
+    gui.add("waveFlag_0001.png", 50, 50, flag_badge)
+    gui.add("waveFlag_0002.png", 30, 22, wings)
+    gui.add("waveFlag_0003.png", 56, 56, ring)
+    gui.add("waveFlag_0004.png", 20, 16, arrow(GOLD))
+    gui.add("waveFlag_glow.png", 84, 84, glow((255, 240, 150)))
+    gui.add("wavealert.png", 52, 52, alert_badge(GOLD))
+    gui.add("wavealert_arrow.png", 20, 16, arrow(GOLD))
+    gui.add("waveflag_path_arrow.png", 14, 10, path_arrow)
+    gui.add("waveflag_tooltip.png", 64, 48, panel(PARCHMENT, INK))
+    gui.add("waveflag_tooltip_arrow.png", 20, 12, lambda c: c.polygon([(0, 0), (c.w, 0), (c.w / 2, c.h)],
+                                                                    PARCHMENT, INK, 1))
+    gui.add("hud_background.png", 220, 58, hud_background)
+    gui.add("creepAlert.png", 46, 46, alert_badge(RED))
+    gui.add("creepAlertArrow.png", 20, 16, arrow(RED))
+    gui.add("tutorial_enemy_glow.png", 84, 42, enemy_glow)
+    for char in "0123456789":
+        gui.add("gold_number_%s.png" % char, 40, 56, digit(char))
+    gui.add("gold_number_coin.png", 52, 52, coin)
+
+    common = content.sheet(COMMON_SHEET, "Common")
+    common.add("achievement_ingame_bg.png", 300, 90, banner)
+    for number in range(1, ACHIEVEMENT_ICONS + 1):
+        common.add("achievement_ingame_icon_%04d.png" % number, 56, 56, achievement_icon(number))
+    common.add("achievement_ingame_icon_whiteglow.png", 56, 56, white_glow)
+    content.asset_group("loadingScene.assets.plist", ("common",), textures=[COMMON_SHEET])
+
+    # The game's list names a parent holding what every level shares; the child adds the enemies.
+    content.asset_group(GAME_BASE_LIST, ("common",), textures=[GUI_SHEET], sounds=["sounds_gameplay.plist"])
+    content.asset_list(GAME_LIST, parent=GAME_BASE_LIST)
+    # Groups the level queue names that hold nothing of ours yet.
+    for group in EMPTY_GROUPS:
+        content.asset_group(GAME_BASE_LIST, (group,))
+
+    text_font = {"name": "Comic_Book.ttf", "size": 14, "color": {"r": 60, "g": 40, "b": 25}}
+    tooltips = settings_file(content, "tooltip_settings.plist")
+    tooltips["tooltip_wave"] = {
+        "title_text": {"text": content.text("WAVE_TOOLTIP_TITLE", "Next wave"), "horizontal_alignment": 1,
+                       "font": dict(text_font, size=16)},
+        "main_text": {"text": "", "horizontal_alignment": 0, "font": text_font},
+        "bottom_text": {"text": content.text("WAVE_TOOLTIP_BOTTOM", "Tap again to call it early"),
+                        "horizontal_alignment": 1, "font": dict(text_font, size=11)},
+    }
+    tooltips["waveflag_tooltip"] = {"min_height": 60, "border_width_left": 0}
+
+    commons = settings_file(content, "commons_settings.plist")
+    commons["wave_gold_feedback"] = {
+        "key": "numbers", "layer": "top", "asset": "gold_number_", "xOffset": 34, "yOffset": 0,
+        "prev_asset": "gold_number_coin.png", "prev_asset_pos": {"x": -40, "y": 0},
+    }
+    commons["tutorial_enemy_glow"] = {"key": "tutorial_holder_glow", "layer": "decals",
+                                      "single_frame": "tutorial_enemy_glow.png", "big_scale": False}

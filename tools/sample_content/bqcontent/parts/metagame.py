@@ -1,0 +1,195 @@
+"""The meta-game: difficulty, the thirty upgrades and their effects, power-ups, heroes, the campaign map
+flags, level rewards, achievements, and the remote configuration's local file (no remote values)."""
+
+from ..art import shade
+from .gui import GAME_LIST
+
+INK = (28, 22, 18)
+HERO_ROOM_SHEET = "hero_room"
+
+UPGRADE_BRANCHES = (
+    ("BQ7_UPGRADE_TACTICIAN_BLITZ_TACTICS", "BQ7_UPGRADE_TACTICIAN_GOBLIN_TARGETING",
+     "BQ7_UPGRADE_TACTICIAN_WAR_RATIONS", "BQ7_UPGRADE_TACTICIAN_BIGGER_BOOMS", "BQ7_UPGRADE_TACTICIAN_BRUTAL_MAGIC",
+     "BQ7_UPGRADE_TACTICIAN_SUPREME_ARCHITECTS", "BQ7_UPGRADE_TACTICIAN_DEATHRAY_COILS",
+     "BQ7_UPGRADE_TACTICIAN_MERCHANT"),
+    ("BQ7_UPGRADE_REINFORCEMENT_ATTK_INFERNAL_COMBUSTION", "BQ7_UPGRADE_REINFORCEMENT_ATTK_TRAINED_GOONIES",
+     "BQ7_UPGRADE_REINFORCEMENT_ATTK_DEMON_GUARDS", "BQ7_UPGRADE_REINFORCEMENT_ATTK_HELLION_TRIDENTS",
+     "BQ7_UPGRADE_REINFORCEMENT_ATTK_INFERNAL_NOVA", "BQ7_UPGRADE_REINFORCEMENT_ATTK_FLAMING_TRIDENTS",
+     "BQ7_UPGRADE_REINFORCEMENT_ATTK_PIT_LORD"),
+    ("BQ7_UPGRADE_POWER_EXTRA_IMPACTS", "BQ7_UPGRADE_POWER_CALL_OF_THE_DAMNED", "BQ7_UPGRADE_POWER_SOUL_SHOCKWAVE",
+     "BQ7_UPGRADE_POWER_EXTRA_SPECTRES", "BQ7_UPGRADE_POWER_FEAST_OF_DAMNED", "BQ7_UPGRADE_POWER_FEAR_OF_THE_DAMNED",
+     "BQ7_UPGRADE_POWER_SOUL_ECHOES", "BQ7_UPGRADE_POWER_SOUL_STORM"),
+    ("BQ7_UPGRADE_HEROES_BACK_TO_BATTLE", "BQ7_UPGRADE_HEROES_IRON_WILL", "BQ7_UPGRADE_HEROES_SPECIAL_TRAINING",
+     "BQ7_UPGRADE_HEROES_ULTIMATE_POWER", "BQ7_UPGRADE_HEROES_ONE_MAN_ARMY", "BQ7_UPGRADE_HEROES_SHIELD_PROTECTION",
+     "BQ7_UPGRADE_HEROES_SECOND_WIND"),
+)
+
+UPGRADE_EFFECTS = {
+    "war_rations_increase_health": 0.1,
+    "goblin_targeting_system_increase_range": 0.1,
+    "bigger_bombs_increase_range": 0.15,
+    "blitz_tactics_gold_reward_multiplier": 1.5,
+    "merchant_sale_percent": 0.7,
+    "supreme_architects_increment": 0.1,
+    "runes_of_powers_chance": 0.1,
+    "back_to_battle_multiplier": 0.8,
+    "iron_will_multiplier": 1.1,
+    "special_training_multiplier": 1.2,
+    "one_man_army_multiplier": 1.15,
+    "second_wind_chance": 0.2,
+    "shield_protection": 0.1,
+    "ultimate_power_multiplier": 1.25,
+}
+DEATH_RAY_COILS = {"key": "death_ray_coils", "range": 120, "damage_min": 8, "damage_max": 16, "cooldown": 3.0}
+
+POWER_UPS = (
+    ("BQ7_POWER_UP_BOMB", "item_bomb", 10),
+    ("BQ7_POWER_UP_DRILL_MINE", "item_drill_mine", 15),
+    ("BQ7_POWER_UP_VALYRIAN_FIRE", "item_valyrian_fire", 20),
+    ("BQ7_POWER_UP_JUGGERNAUT_REMOTE_CONTROL", "item_juggernaut", 30),
+    ("BQ7_POWER_UP_RING_OF_CONTROL", "item_ring_of_control", 25),
+    ("BQ7_POWER_UP_SOUL_SIPHON", "item_soul_siphon", 25),
+    ("BQ7_POWER_UP_DIZEZU_WRATH", "item_dizezu_wrath", 40),
+    ("BQ7_POWER_UP_THIEF_GOBLIN", "item_thief_goblin", 15),
+    ("BQ7_POWER_UP_SOULS_IN_A_CAN", "item_souls_in_a_can", 20),
+    ("BQ7_POWER_UP_FREEZE_MINION", "item_freeze_minion", 15),
+    ("BQ7_POWER_UP_PARTY_SARCOPHAGUS", "item_party_sarcophagus", 35),
+    ("BQ7_POWER_UP_HEALING_POTION", "item_healing_potion", 10),
+)
+
+# (id, unit, name, class, skills: (key, name, costs)); the last skill of each hero is its ultimate.
+HEROES = (
+    ("BQ7_HERO_VERUK", "hero_knight", "Sir Veruk", "Knight", (60, 90, 170),
+     (("shield_bash", "Shield Bash", [1, 2, 3]), ("battle_cry", "Battle Cry", [2, 2, 3]),
+      ("ultimate", "Charge", [2, 3, 4]))),
+    ("BQ7_HERO_ASRA", "hero_ranger", "Asra", "Ranger", (50, 130, 80),
+     (("quiver_of_sorrow", "Quiver of Sorrow", [1, 2, 3]), ("ultimate", "Arrow Storm", [2, 3, 4]))),
+)
+SKILL_LEVELS = 3
+
+ACHIEVEMENTS = (
+    # (id, name, description, quantity, reward gems, icon)
+    ("BQ7_ACHIEVEMENT_ZIDADEZ", "First Blood", "Win the first battle", 1, 5, 1),
+    ("BQ7_ACHIEVEMENT_BUILD_TOWERS_EASY", "Builder", "Build 10 towers", 10, 5, 2),
+    ("BQ7_ACHIEVEMENT_CALL_EARLY_WAVES", "Impatient", "Call 5 waves early", 5, 5, 3),
+    ("BQ7_ACHIEVEMENT_KILL_ENEMIES_EASY", "Slayer", "Defeat 100 enemies", 100, 10, 4),
+    ("BQ7_ACHIEVEMENT_HEROIC", "Heroic", "Win a heroic challenge", 1, 10, 5),
+    ("BQ7_ACHIEVEMENT_IRON", "Iron Will", "Win an iron challenge", 1, 10, 6),
+)
+LEVEL_ONE_ACHIEVEMENT = "BQ7_ACHIEVEMENT_ZIDADEZ"
+
+
+def skill_icon(colour, letter):
+    def paint(c):
+        c.rect(2, 2, c.w - 4, c.h - 4, colour, INK, 2, radius=6)
+        c.text(c.w / 2, c.h / 2, letter, c.h * 0.5, shade(colour, 1.8), INK, 1.2)
+    return paint
+
+
+def hero_button(colour, letter):
+    def paint(c):
+        c.circle(c.w / 2, c.h / 2, c.w / 2 - 2, colour, (230, 190, 60), 3)
+        c.text(c.w / 2, c.h / 2, letter, c.h * 0.45, (255, 250, 230), INK, 1.5)
+    return paint
+
+
+def upgrade_tree(branch):
+    """A branch as nested entries: each upgrade leads to the next."""
+    entry = None
+    for index, upgrade in reversed(list(enumerate(branch))):
+        node = {"upgrade_type": upgrade, "cost": 1 + index // 2}
+        if entry is not None:
+            node["upgrades"] = [entry]
+        entry = node
+    return entry
+
+
+def heroes_section(content):
+    sheet = content.sheet(HERO_ROOM_SHEET, "Map")
+    sheet.add("heroroom_damage_melee.png", 32, 32, skill_icon((150, 60, 50), "M"))
+    sheet.add("heroroom_damage_ranged.png", 32, 32, skill_icon((60, 120, 60), "R"))
+    characters = []
+    for hero_id, unit, name, hero_class, colour, skills in HEROES:
+        stem = hero_id[len("BQ7_HERO_"):].lower()
+        button = sheet.add("map_hero_button_%s.png" % stem, 64, 64, hero_button(colour, name[0]))
+        upgradable = []
+        for key, skill_name, costs in skills:
+            skill_stem = "%s_%s" % (stem, key)
+            texts = [{
+                "title_text": {"text": content.text("HERO_SKILL_%s_TITLE_%d" % (skill_stem.upper(), level),
+                                                    "%s %d" % (skill_name, level))},
+                "main_text": {"text": content.text("HERO_SKILL_%s_DESCRIPTION_%d" % (skill_stem.upper(), level),
+                                                   "%s, rank %d" % (skill_name, level))},
+            } for level in range(1, SKILL_LEVELS + 1)]
+            icon = sheet.add("heroroom_skill_%s.png" % skill_stem, 48, 48, skill_icon(colour, skill_name[0]))
+            upgradable.append({"key": key, "cost": costs, "texts": texts, "max_level": SKILL_LEVELS, "icon": icon})
+        upper = stem.upper()
+        characters.append({
+            "type": hero_id,
+            "unit": unit,
+            "starting_level": 1,
+            "map_button": button,
+            "name_text": content.text("HERO_%s_NAME" % upper, name),
+            "class_text": content.text("HERO_%s_CLASS" % upper, hero_class),
+            "description_text": content.text("HERO_%s_DESCRIPTION" % upper, "%s, a %s of the dark army" %
+                                             (name, hero_class.lower())),
+            "damage_icon": "heroroom_damage_melee.png" if unit == "hero_knight" else "heroroom_damage_ranged.png",
+            "stats": {"stat_health": 7, "stat_armor": 5, "stat_damage": 5, "stat_speed": 4},
+            "passive_skills": [],
+            "upgradable_skills": upgradable,
+            "upgradable_on_level_up": [],
+        })
+    empty = {"title_text": {"text": content.text("HERO_SKILL_EMPTY_TITLE", "No skill")},
+             "main_text": {"text": content.text("HERO_SKILL_EMPTY_DESCRIPTION", "This hero has no such skill")}}
+    return {
+        "characters": characters,
+        "level_xp": [0, 300, 700, 1300, 2100, 3100, 4400, 6000, 8000, 10500],
+        "level_reward": [1, 1, 1, 2, 2, 2, 2, 3, 3, 3],
+        "hero_stage_level": [1, 1, 2, 3, 4, 5],
+        "hero_multipliers_bottom": [1.1, 1.2, 1.3],
+        "hero_multipliers_top": [0.9, 0.8, 0.7],
+        "ui": {"empty_texts": empty},
+    }
+
+
+def build(content):
+    metagame = content.plist("Settings/metagame_settings.plist")
+    metagame["difficulty"] = [{"health_modifier": value} for value in (0.7, 1.0, 1.3, 1.6)]
+    metagame["upgrades"] = {"upgrades": [upgrade_tree(branch) for branch in UPGRADE_BRANCHES]}
+    content.plist("Settings/upgrades_settings.plist", dict(UPGRADE_EFFECTS, death_ray_coils=DEATH_RAY_COILS))
+
+    powers = []
+    for power_id, texture, cost in POWER_UPS:
+        powers.append({"type": power_id, "power": texture, "cost": cost, "texture": texture})
+        # Nothing of the items is drawn yet: their groups are empty.
+        content.asset_group(GAME_LIST, ("items", texture))
+    metagame["power_ups"] = {"powers": powers, "ui": {"positions": []}}
+
+    metagame["heroes"] = heroes_section(content)
+
+    metagame["map"] = {"flags": [
+        {"level_index": 0, "dummy": True, "unlock_level": [1]},
+        {"level_index": 1, "unlock_level": [],
+         "text_title": content.text("LEVEL_1_TITLE", "The Muddy Crossing"),
+         "text_description": content.text("LEVEL_1_DESCRIPTION", "Hold the crossing against the first raiders."),
+         "achievements_three_stars": [LEVEL_ONE_ACHIEVEMENT],
+         "achievements_on_heroic": ["BQ7_ACHIEVEMENT_HEROIC"],
+         "achievements_on_iron": ["BQ7_ACHIEVEMENT_IRON"]},
+    ]}
+    default_towers = ["BQ7_TOWER_SHADOW_ARCHERS", "BQ7_TOWER_ORC_DENTS", "BQ7_TOWER_INFERNAL_ACOLYTE",
+                      "BQ7_TOWER_ROCKET_RIDERS"]
+    metagame["level_rewards"] = {"rewards": [
+        {"upgrade_points": 1, "max_tower_unlock": 1, "tower_unlocks": default_towers,
+         "heroes_unlocks": ["BQ7_HERO_VERUK"]},
+        {"upgrade_points": 2, "max_tower_unlock": 1, "tower_unlocks": ["BQ7_TOWER_DARK_KNIGHTS"],
+         "heroes_unlocks": ["BQ7_HERO_ASRA"], "unlock_quickmenu_bottom": True},
+    ]}
+
+    data = []
+    for achievement_id, name, description, quantity, reward, icon in ACHIEVEMENTS:
+        content.text(achievement_id + "_NAME", name)
+        content.text(achievement_id + "_DESCRIPTION", description)
+        data.append({"id": achievement_id, "quantity_needed": quantity, "reward": reward, "icon": icon, "delay": 0.5})
+    metagame["achievements"] = {"data": data, "ui": {"fx_earn": "achievement_notification"}}
+
+    content.plist("Bridge/remote_config.plist", {})

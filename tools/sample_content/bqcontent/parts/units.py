@@ -1,0 +1,191 @@
+"""Enemies and heroes: their frames (walk 6, idle 4, death 4), animation files, unit settings and names.
+
+Every figure is drawn from one painter with a body shape and colours, so the kinds are told apart by
+silhouette and colour: the grunt a small green round body, the bat purple wings off the ground, the
+brute a big red-brown block, the heroes armoured figures with a plume.
+"""
+
+import math
+
+from ..art import shade
+from .gui import GAME_LIST
+from .settings import WALK_FREE, WALK_PATH, settings_file
+from .sounds import ENEMIES_LIST
+
+INK = (28, 22, 18)
+UNIT_SHEET = "units_common"
+UNIT_ANIMATIONS = "units_anim.plist"
+
+# Frames per animation; walk frame 2 (the third) carries the step sound.
+ANIMATIONS = {"walk": 6, "idle": 4, "death": 4}
+STEP_FRAME = 2
+
+
+class Kind:
+    def __init__(self, key, name, shape, colour, size, settings, folder):
+        """folder: where the animation file goes, under BQ7/Animations."""
+        self.key = key
+        self.name = name
+        self.shape = shape
+        self.colour = colour
+        self.size = size
+        self.settings = settings
+        self.folder = folder
+
+    @property
+    def animation_file(self):
+        return self.key + "_anim.plist"
+
+
+def _pose(animation, index, frames):
+    """(bob, step, squash, alpha) of a frame: walk bobs and swings the legs, idle breathes, death sinks."""
+    phase = 2 * math.pi * index / frames
+    if animation == "walk":
+        return 1.5 * abs(math.sin(phase)), math.sin(phase), 1.0, 255
+    if animation == "idle":
+        return 0.0, 0.0, 1.0 + 0.04 * math.sin(phase), 255
+    progress = (index + 1) / frames
+    return 0.0, 0.0, 1.0 - 0.6 * progress, int(255 * (1.0 - 0.55 * progress))
+
+
+def _legs(c, x, ground, spread, step, length, colour):
+    for side in (-1, 1):
+        swing = side * step * 3
+        c.line([(x + side * spread, ground - length), (x + side * spread + swing, ground - 1)], colour, 3.5)
+
+
+def figure(kind, animation, index):
+    frames = ANIMATIONS[animation]
+
+    def paint(c):
+        bob, step, squash, alpha = _pose(animation, index, frames)
+        body = kind.colour + (alpha,)
+        dark = shade(kind.colour, 0.6)[:3] + (alpha,)
+        light = shade(kind.colour, 1.5)[:3] + (alpha,)
+        ink = INK + (alpha,)
+        ground = c.h - 3
+        cx = c.w / 2
+        # shadow
+        c.ellipse(cx, ground, c.w * 0.3, 3, (0, 0, 0, 70))
+        if kind.shape == "bat":
+            top = c.h * 0.35 - bob * 2
+            flap = math.sin(2 * math.pi * index / frames) if animation != "death" else -0.5
+            for side in (-1, 1):
+                tip_y = top - 10 * flap
+                c.polygon([(cx + side * 5, top), (cx + side * (c.w / 2 - 2), tip_y),
+                           (cx + side * (c.w / 2 - 8), top + 8), (cx + side * 7, top + 7)], dark, ink, 1)
+            c.ellipse(cx, top + 2, 8, 9 * squash, body, ink, 1.2)
+            c.circle(cx - 3, top, 1.6, (255, 230, 80, alpha))
+            c.circle(cx + 3, top, 1.6, (255, 230, 80, alpha))
+            return
+        height = kind.size * squash
+        legs = kind.size * 0.25
+        _legs(c, cx, ground - bob, kind.size * 0.18, step, legs, dark if animation != "death" else ink)
+        bottom = ground - bob - legs * 0.8
+        top = bottom - height * 0.75
+        if kind.shape == "block":
+            c.rect(cx - kind.size * 0.42, top, kind.size * 0.84, bottom - top, body, ink, 1.6, radius=4)
+            c.rect(cx - kind.size * 0.2, top + 3, kind.size * 0.4, (bottom - top) * 0.3, light, None)
+            eye_y = top + (bottom - top) * 0.28
+        elif kind.shape == "knight":
+            c.rect(cx - kind.size * 0.3, top, kind.size * 0.6, bottom - top, body, ink, 1.4, radius=5)
+            c.rect(cx - kind.size * 0.24, top - kind.size * 0.22, kind.size * 0.48, kind.size * 0.26, light, ink, 1.2,
+                   radius=4)
+            c.polygon([(cx, top - kind.size * 0.22), (cx + 4, top - kind.size * 0.45), (cx + 8, top - kind.size * 0.2)],
+                      (230, 190, 40, alpha), ink, 1)
+            c.line([(cx + kind.size * 0.34, bottom - 4), (cx + kind.size * 0.34, top - 6)], (210, 210, 220, alpha), 2.5)
+            eye_y = top - kind.size * 0.1
+        else:
+            c.ellipse(cx, (top + bottom) / 2, kind.size * 0.36, (bottom - top) / 2, body, ink, 1.4)
+            c.polygon([(cx - 7, top + 3), (cx - 10, top - 5), (cx - 3, top + 1)], light, ink, 1)
+            c.polygon([(cx + 7, top + 3), (cx + 10, top - 5), (cx + 3, top + 1)], light, ink, 1)
+            eye_y = top + (bottom - top) * 0.35
+        if animation == "death":
+            for x in (cx - 4, cx + 4):
+                c.line([(x - 2, eye_y - 2), (x + 2, eye_y + 2)], ink, 1.2)
+                c.line([(x - 2, eye_y + 2), (x + 2, eye_y - 2)], ink, 1.2)
+        else:
+            for x in (cx - 4, cx + 4):
+                c.circle(x, eye_y, 2, (255, 255, 240, alpha), ink, 0.8)
+    return paint
+
+
+def animation_file(kind):
+    animations = {}
+    for animation, frames in sorted(ANIMATIONS.items()):
+        entry = {"prefix": "%s_%s" % (kind.key, animation), "fromIndex": 1, "toIndex": frames}
+        if animation == "walk" and not kind.settings.get("flying"):
+            entry["sounds"] = [{"frame": STEP_FRAME, "config": {"id": "group_steps"}}]
+        animations["%s_%s" % (kind.key, animation)] = entry
+    return {"animations": animations}
+
+
+def add_frames(sheet, kind):
+    w, h = kind.size + 12, int(kind.size * 1.25) + 12
+    for animation, frames in sorted(ANIMATIONS.items()):
+        for index in range(frames):
+            sheet.add("%s_%s_%04d.png" % (kind.key, animation, index + 1), w, h, figure(kind, animation, index))
+
+
+def unit_settings(content, kind):
+    settings = {
+        "info": {"display_name": content.text("UNIT_%s_NAME" % kind.key.upper(), kind.name)},
+        "animations": {"animations_file": kind.animation_file},
+        "anchor": {"x": 0.5, "y": 0.12},
+        "hit_position": {"x": 0, "y": int(kind.size * 0.5)},
+        "head_position": {"x": 0, "y": int(kind.size * 1.0)},
+        "touch_offset": 6,
+        "skills": [],
+    }
+    settings.update(kind.settings)
+    return settings
+
+
+# Units of the shared sheet: the enemies and the level's allied guard.
+UNITS = (
+    Kind("grunt", "Grunt", "round", (96, 160, 64), 28, {
+        "health": 60, "armor": 0, "speed": 40, "skulls": 1, "gold": 6, "walk_type": WALK_PATH}, "Enemies/Zidadez"),
+    Kind("bat", "Cave Bat", "bat", (120, 70, 150), 30, {
+        "health": 40, "armor": 0, "speed": 55, "skulls": 1, "gold": 8, "walk_type": WALK_PATH, "flying": True,
+        "height": 28}, "Enemies/Zidadez"),
+    Kind("brute", "Brute", "block", (150, 80, 50), 44, {
+        "health": 320, "armor": 30, "speed": 28, "skulls": 3, "gold": 25, "walk_type": WALK_PATH}, "Enemies/Zidadez"),
+    # An allied guard that level 1 places by the bridge.
+    Kind("militia", "Militia", "knight", (150, 150, 160), 28, {
+        "health": 120, "armor": 10, "speed": 50, "skulls": 0, "gold": 0, "walk_type": WALK_FREE},
+         "Specials/Soldiers"),
+)
+
+HEROES = (
+    Kind("hero_knight", "Sir Veruk", "knight", (60, 90, 170), 36, {
+        "health": 400, "armor": 20, "speed": 80, "skulls": 0, "gold": 0, "walk_type": WALK_FREE, "is_hero": True,
+        "terrains_allowed_rally": 1, "terrains_allowed_path": 1}, "Heroes/Veruk"),
+    Kind("hero_ranger", "Asra the Ranger", "knight", (50, 130, 80), 34, {
+        "health": 300, "armor": 10, "speed": 90, "skulls": 0, "gold": 0, "walk_type": WALK_FREE, "is_hero": True,
+        "terrains_allowed_rally": 1, "terrains_allowed_path": 1}, "Heroes/Asra"),
+)
+
+
+def build(content):
+    units = settings_file(content, "units_settings.plist")
+    units["default_config"] = {"rts_melee_range": 30, "skills": []}
+
+    sheet = content.sheet(UNIT_SHEET, "Gameplay/Enemies")
+    includes = {}
+    for kind in UNITS:
+        add_frames(sheet, kind)
+        content.plist("Animations/%s/%s" % (kind.folder, kind.animation_file), animation_file(kind))
+        includes[kind.animation_file] = True
+        group = "allies" if kind.settings["walk_type"] == WALK_FREE else "enemies"
+        units.setdefault(group, {})[kind.key] = unit_settings(content, kind)
+    # One file names the others through "includes"; the asset group loads only it.
+    content.plist("Animations/Enemies/" + UNIT_ANIMATIONS, {"animations": {}, "includes": includes})
+    content.asset_group(GAME_LIST, ("common",), textures=[UNIT_SHEET], animations=[UNIT_ANIMATIONS],
+                        sounds=[ENEMIES_LIST])
+
+    for kind in HEROES:
+        sheet = content.sheet(kind.key, "Gameplay/Heroes")
+        add_frames(sheet, kind)
+        content.plist("Animations/%s/%s" % (kind.folder, kind.animation_file), animation_file(kind))
+        units.setdefault("heroes", {})[kind.key] = unit_settings(content, kind)
+        content.asset_group(GAME_LIST, ("races", kind.key), textures=[kind.key], animations=[kind.animation_file])

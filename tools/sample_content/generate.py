@@ -1,0 +1,46 @@
+#!/usr/bin/python3
+"""Writes the game's sample content, assets/BQ7, from nothing but this script and Debian packages.
+
+    tools/sample_content/generate.py              regenerate assets/BQ7 (the committed tree)
+    tools/sample_content/generate.py --out DIR    write the tree into DIR instead
+
+The output is deterministic: running it again gives the same bytes. Files it does not write are deleted
+from the output folder, except the folders listed in KEEP (written by other tools).
+"""
+
+import argparse
+import os
+import sys
+
+# No bytecode caches in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from bqcontent.content import Content  # noqa: E402
+from bqcontent.parts import PARTS  # noqa: E402
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+DEFAULT_OUT = os.path.join(ROOT, "assets", "BQ7")
+# The engine's sample sheet, drawn by tools/sprite_sheet/make_sheet.py for the shell's demo scene.
+KEEP = ("sprites/",)
+
+
+def generate():
+    content = Content()
+    for part in PARTS:
+        part.build(content)
+    return content.write()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--out", default=DEFAULT_OUT, help="folder to write the tree into (default: assets/BQ7)")
+    args = parser.parse_args()
+    tree = generate()
+    tree.write(args.out, keep=KEEP)
+    size = sum(len(data) for data in tree.files.values())
+    print("sample content: %d files, %.1f MB in %s" % (len(tree.files), size / 1e6, args.out))
+
+
+if __name__ == "__main__":
+    main()
