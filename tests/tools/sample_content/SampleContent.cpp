@@ -1,0 +1,300 @@
+#include "tests/tools/sample_content/SampleContent.h"
+
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Geometry.h"
+#include "engine/platform/linux/FileUtilsLinux.h"
+#include "game/app/BQGameResources.h"
+#include "game/app/BQUtils.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <regex>
+
+namespace bqtest {
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+
+std::string contentRoot()
+{
+    return sourceAssetRoot() + "BQ7/";
+}
+
+bool endsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+const Value& at(const ValueMap& map, const char* key)
+{
+    return BQUtils::getValue(map, key);
+}
+
+// Walks a value tree; visit gets each value with the key (or, inside a list, the list's key) it sits under.
+using Visitor = std::function<void(const Value& value, const std::string& key, const std::string& parentKey)>;
+
+void walk(const Value& value, const std::string& key, const std::string& parentKey, const Visitor& visit)
+{
+    visit(value, key, parentKey);
+    if (value.getType() == Value::Type::MAP) {
+        for (const auto& entry : value.asValueMap()) walk(entry.second, entry.first, key, visit);
+    } else if (value.getType() == Value::Type::VECTOR) {
+        for (const Value& element : value.asValueVector()) walk(element, key, parentKey, visit);
+    }
+}
+
+void walkFiles(const std::vector<std::string>& files, const std::function<void(const Value&, const std::string&,
+                                                                               const std::string&, const std::string&)>& visit)
+{
+    for (const std::string& file : files) {
+        walk(Value(readContentPlist(file)), "", "", [&](const Value& value, const std::string& key,
+                                                        const std::string& parentKey) {
+            visit(value, key, parentKey, file);
+        });
+    }
+}
+
+std::vector<std::string> dataFiles(bool includeMetagame)
+{
+    std::vector<std::string> files;
+    for (const char* folder : {"Settings", "Level", "LevelModes", "Animations"}) {
+        for (const std::string& file : contentFiles(folder, ".plist")) {
+            if (!includeMetagame && endsWith(file, "metagame_settings.plist")) continue;
+            files.push_back(file);
+        }
+    }
+    return files;
+}
+
+std::string numbered(const std::string& prefix, int number)
+{
+    char name[256];
+    std::snprintf(name, sizeof(name), "%s_%04d.png", prefix.c_str(), number);
+    return name;
+}
+
+// The frames a frame-animation entry shows (every layer of a layered one).
+std::vector<std::string> animationFrames(const ValueMap& entry)
+{
+    const std::string prefix = at(entry, "prefix").asString();
+    const int from = at(entry, "fromIndex").asInt();
+    const int to = at(entry, "toIndex").asInt();
+    std::vector<std::string> prefixes;
+    const bool layered = entry.count("layerStart") != 0 && entry.count("layerEnd") != 0;
+    if (layered) {
+        for (int layer = at(entry, "layerStart").asInt(); layer <= at(entry, "layerEnd").asInt(); ++layer) {
+            prefixes.push_back(prefix + std::to_string(layer));
+        }
+    } else {
+        if (from == 0 && to == 0) return {prefix};
+        prefixes.push_back(prefix);
+    }
+    std::vector<std::string> frames;
+    const int count = std::abs(to - from) + 1;
+    for (const std::string& layerPrefix : prefixes) {
+        for (int i = 0; i < count; ++i) frames.push_back(numbered(layerPrefix, from + i));
+    }
+    return frames;
+}
+
+int pngDimension(const std::vector<unsigned char>& bytes, std::size_t offset)
+{
+    return (bytes[offset] << 24) | (bytes[offset + 1] << 16) | (bytes[offset + 2] << 8) | bytes[offset + 3];
+}
+
+} // namespace
+
+std::string sourceAssetRoot()
+{
+    return BQ_SOURCE_ASSETS;
+}
+
+void useSourceContent(bool hd)
+{
+    BQGameResources::destroyInstance();
+    engine::FileUtils::destroyInstance();
+    engine::FileUtilsLinux::setResourceRoot(sourceAssetRoot());
+    BQGameResources* resources = BQGameResources::getInstance();
+    resources->setCapabilitiesProvider([hd] {
+        BQDeviceCapabilities device;
+        device.dpi = hd ? 326 : 163;
+        device.memoryMB = 2048;
+        device.maxTextureSize = 4096;
+        return device;
+    });
+    resources->chooseSpriteFolder();
+    resources->addSearchPaths();
+}
+
+std::vector<std::string> contentFiles(const std::string& folder, const std::string& suffix)
+{
+    std::vector<std::string> files;
+    const fs::path base = fs::path(contentRoot()) / folder;
+    if (!fs::exists(base)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(base)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string relative = fs::relative(entry.path(), contentRoot()).generic_string();
+        if (relative.rfind("sprites/", 0) == 0) continue;
+        if (endsWith(relative, suffix)) files.push_back(relative);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+ValueMap readContentPlist(const std::string& relative)
+{
+    return engine::FileUtils::getInstance()->getValueMapFromFile(contentRoot() + relative);
+}
+
+std::map<std::string, SheetFrameRect> sheetFrames(const std::string& scale, std::vector<std::string>* duplicates)
+{
+    std::map<std::string, SheetFrameRect> frames;
+    for (const std::string& sheet : contentFiles("Sprites/" + scale, ".plist")) {
+        const ValueMap list = readContentPlist(sheet);
+        for (const auto& entry : at(list, "frames").asValueMap()) {
+            const engine::Rect rect = engine::RectFromString(at(entry.second.asValueMap(), "frame").asString());
+            SheetFrameRect frame{sheet, int(rect.origin.x), int(rect.origin.y), int(rect.size.width),
+                                 int(rect.size.height)};
+            if (!frames.emplace(entry.first, frame).second && duplicates != nullptr) {
+                duplicates->push_back(entry.first + " in " + frames[entry.first].sheet + " and " + sheet);
+            }
+        }
+    }
+    return frames;
+}
+
+std::pair<int, int> contentPngSize(const std::string& relative)
+{
+    FILE* file = std::fopen((contentRoot() + relative).c_str(), "rb");
+    if (file == nullptr) return {0, 0};
+    std::vector<unsigned char> header(24);
+    const std::size_t read = std::fread(header.data(), 1, header.size(), file);
+    std::fclose(file);
+    if (read != header.size()) return {0, 0};
+    return {pngDimension(header, 16), pngDimension(header, 20)};
+}
+
+std::map<std::string, std::string> framesNamedByData(bool includeMetagame)
+{
+    std::map<std::string, std::string> frames;
+    walkFiles(dataFiles(includeMetagame), [&](const Value& value, const std::string& key, const std::string&,
+                                              const std::string& file) {
+        if (value.getType() == Value::Type::STRING && endsWith(value.asString(), ".png")) {
+            frames.emplace(value.asString(), file);
+        }
+        if (value.getType() == Value::Type::MAP && at(value.asValueMap(), "key").asString() == "numbers") {
+            for (char digit = '0'; digit <= '9'; ++digit) {
+                frames.emplace(at(value.asValueMap(), "asset").asString() + digit + ".png", file + " (" + key + ")");
+            }
+        }
+    });
+    for (const std::string& file : contentFiles("Animations", ".plist")) {
+        const ValueMap animation = readContentPlist(file);
+        if (at(animation, "parts").getType() != Value::Type::NONE) {
+            for (const Value& part : at(animation, "parts").asValueVector()) {
+                frames.emplace(at(part.asValueMap(), "name").asString() + ".png", file);
+            }
+            continue;
+        }
+        for (const auto& entry : at(animation, "animations").asValueMap()) {
+            for (const std::string& frame : animationFrames(entry.second.asValueMap())) frames.emplace(frame, file);
+        }
+    }
+    const ValueMap metagame = readContentPlist("Settings/metagame_settings.plist");
+    for (const Value& achievement : at(at(metagame, "achievements").asValueMap(), "data").asValueVector()) {
+        char name[64];
+        std::snprintf(name, sizeof(name), "achievement_ingame_icon_%04d.png", at(achievement.asValueMap(), "icon").asInt());
+        frames.emplace(name, "Settings/metagame_settings.plist (achievements)");
+    }
+    for (int level : contentLevels()) frames.emplace("Stage_" + std::to_string(level) + ".png", "the stage of a level");
+    return frames;
+}
+
+const std::vector<std::string>& framesNamedByCode()
+{
+    static const std::vector<std::string> frames = {
+        "waveFlag_0001.png", "waveFlag_0002.png", "waveFlag_0003.png", "waveFlag_0004.png", "waveFlag_glow.png",
+        "wavealert.png", "wavealert_arrow.png", "waveflag_path_arrow.png", "waveflag_tooltip.png",
+        "waveflag_tooltip_arrow.png", "creepAlert.png", "creepAlertArrow.png", "hud_background.png",
+        "achievement_ingame_bg.png", "achievement_ingame_icon_whiteglow.png",
+    };
+    return frames;
+}
+
+std::map<std::string, std::string> soundsNamedByData()
+{
+    std::map<std::string, std::string> sounds;
+    for (const std::string& list : contentFiles("Sounds", ".plist")) {
+        for (const auto& entry : readContentPlist(list)) sounds.emplace(entry.first, list);
+    }
+    static const std::set<std::string> soundKeys = {"fx_earn", "death_sound", "taunt_sound", "build_taunt",
+                                                     "move_taunt"};
+    static const std::set<std::string> soundDescriptions = {"config", "play_sounds", "init_sound", "sounds"};
+    std::vector<std::string> files = dataFiles(true);
+    walkFiles(files, [&](const Value& value, const std::string& key, const std::string& parentKey,
+                         const std::string& file) {
+        if (value.getType() == Value::Type::STRING) {
+            if (soundKeys.count(key) != 0 || parentKey == "music" || (key == "sounds" && endsWith(file, "_data.plist"))) {
+                sounds.emplace(value.asString(), file);
+            }
+        } else if (value.getType() == Value::Type::MAP && soundDescriptions.count(key) != 0 &&
+                   at(value.asValueMap(), "id").getType() == Value::Type::STRING) {
+            sounds.emplace(at(value.asValueMap(), "id").asString(), file);
+        }
+    });
+    return sounds;
+}
+
+const std::vector<std::string>& soundsNamedByCode()
+{
+    static const std::vector<std::string> sounds = {"coins_sound", "loose_life_sound", "next_wave_ready_sound",
+                                                    "quickmenu_selection", "wave_incoming_sound",
+                                                    "achievement_notification"};
+    return sounds;
+}
+
+std::set<std::string> textKeysNamed()
+{
+    std::set<std::string> keys = {
+        "COOLDOWN_0", "COOLDOWN_1", "COOLDOWN_2", "COOLDOWN_3", "COOLDOWN_4", "ARMOR_0", "ARMOR_1", "ARMOR_2",
+        "ARMOR_3", "ARMOR_4", "RANGE_0", "RANGE_1", "RANGE_2", "RANGE_3", "DIFFICULTY_EASY", "DIFFICULTY_NORMAL",
+        "DIFFICULTY_HARD", "DIFFICULTY_IMPOSSIBLE", "DAYS_ABBREVIATION", "HOURS_ABBREVIATION",
+        "MINUTES_ABBREVIATION", "SECONDS_ABBREVIATION", "WAVE_FLAG_QUESTION_MARK", "TIP_1",
+    };
+    static const std::set<std::string> textKeys = {"display_name", "name_text", "class_text", "description_text",
+                                                   "text_title", "text_description"};
+    static const std::set<std::string> textSections = {"title_text", "main_text", "bottom_text"};
+    walkFiles(dataFiles(true), [&](const Value& value, const std::string& key, const std::string& parentKey,
+                                   const std::string& file) {
+        if (value.getType() != Value::Type::STRING || value.asString().empty()) return;
+        if (textKeys.count(key) != 0 || (key == "text" && textSections.count(parentKey) != 0) ||
+            (key == "name" && parentKey == "info")) {
+            keys.insert(value.asString());
+        }
+        if (key == "id" && endsWith(file, "metagame_settings.plist") && value.asString().rfind("BQ7_ACHIEVEMENT_", 0) == 0) {
+            keys.insert(value.asString() + "_NAME");
+            keys.insert(value.asString() + "_DESCRIPTION");
+        }
+    });
+    return keys;
+}
+
+std::vector<int> contentLevels()
+{
+    std::vector<int> levels;
+    const std::regex name("Level/level([0-9]+)_data\\.plist");
+    for (const std::string& file : contentFiles("Level", ".plist")) {
+        std::smatch match;
+        if (std::regex_match(file, match, name)) levels.push_back(std::stoi(match[1]));
+    }
+    return levels;
+}
+
+} // namespace bqtest

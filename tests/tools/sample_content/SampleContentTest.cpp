@@ -1,0 +1,491 @@
+// The committed sample content against what the game reads: every property list parses, every file the
+// data names is found through the game's search paths, every frame is in a sheet at both scales, every
+// sound is in the table and decodes, every group the level queue names exists, the levels hold the keys
+// level loading needs, and every text key is in all eleven string tables.
+#include "engine/foundation/Director.h"
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/PropertyList.h"
+#include "engine/platform/linux/AudioDecoder.h"
+#include "game/app/BQGameAssets.h"
+#include "game/app/BQGameDifficulty.h"
+#include "game/app/BQGameHeroes.h"
+#include "game/app/BQGamePowerUps.h"
+#include "game/app/BQGameSettings.h"
+#include "game/app/BQGameUpgrades.h"
+#include "game/app/BQLocalization.h"
+#include "game/app/BQTowerMetagameData.h"
+#include "game/app/BQUtils.h"
+#include "game/progress/BQGameAchievements.h"
+#include "game/progress/BQGameCampaign.h"
+#include "game/progress/BQGameProgress.h"
+#include "tests/game/support/GameTest.h"
+#include "tests/support/CaptureStdout.h"
+#include "tests/tools/sample_content/SampleContent.h"
+
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace {
+
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+
+const char* const kGameList = "gameScene.common.assets.plist";
+const char* const kModeSuffixes[] = {"_campaign.plist", "_heroic.plist", "_iron.plist"};
+constexpr int kLanguages = 11;
+
+const Value& at(const ValueMap& map, const char* key)
+{
+    return BQUtils::getValue(map, key);
+}
+
+bool isMap(const Value& value)
+{
+    return value.getType() == Value::Type::MAP;
+}
+
+bool isList(const Value& value)
+{
+    return value.getType() == Value::Type::VECTOR;
+}
+
+bool hasError(const std::string& log)
+{
+    return log.find("ERROR: ") != std::string::npos;
+}
+
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class SampleContentTest : public bqtest::GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        useSpriteFolder(false);
+    }
+    void TearDown() override
+    {
+        engine::Director::getInstance()->setContentScaleFactor(1.0f);
+        GameTest::TearDown();
+    }
+
+    static void useSpriteFolder(bool hd) { bqtest::useSourceContent(hd); }
+
+    static std::string found(const std::string& name) { return engine::FileUtils::getInstance()->fullPathForFilename(name); }
+
+    static ValueMap levelFile(int level, const std::string& suffix)
+    {
+        return engine::FileUtils::getInstance()->getValueMapFromFile("level" + std::to_string(level) + suffix);
+    }
+};
+
+TEST_F(SampleContentTest, EveryPropertyListParses)
+{
+    const std::vector<std::string> files = bqtest::contentFiles("", ".plist");
+    ASSERT_GT(files.size(), 40u);
+    for (const std::string& file : files) {
+        const std::string bytes = readBytes(bqtest::sourceAssetRoot() + "BQ7/" + file);
+        plist_t root = engine::PropertyList::parseTree(bytes.data(), bytes.size());
+        ASSERT_NE(root, nullptr) << file << " does not parse";
+        EXPECT_EQ(plist_get_node_type(root), PLIST_DICT) << file << " is not a dictionary";
+        plist_free(root);
+    }
+}
+
+TEST_F(SampleContentTest, FilesTheDataNamesAreFoundThroughTheSearchPathsAtBothScales)
+{
+    for (bool hd : {false, true}) {
+        useSpriteFolder(hd);
+        const std::string scale = hd ? "HD" : "SD";
+        std::vector<std::string> names = {"sounds.plist", "metagame_settings.plist", "upgrades_settings.plist",
+                                          "BQ7/Bridge/remote_config.plist", "loadingScene.assets.plist", kGameList,
+                                          "fonts/Comic_Book.ttf", "fonts/ObelixPro.ttf",
+                                          "fonts/NotoSansCJKjp-Black.otf", "fonts/NotoSansCJKsc-Black.otf"};
+        for (const char* settings : {"towers_settings.plist", "commons_settings.plist", "units_settings.plist",
+                                     "power_settings.plist", "debug_settings.plist", "tooltip_settings.plist",
+                                     "game_modes_settings.plist", "gui_ingame_settings.plist"}) {
+            names.push_back(settings);
+        }
+        for (int language = 0; language < kLanguages; ++language) {
+            names.push_back(BQLocalization::getStringTableName(language));
+        }
+        for (int level : bqtest::contentLevels()) {
+            names.push_back("level" + std::to_string(level) + "_data.plist");
+            for (const char* suffix : kModeSuffixes) names.push_back("level" + std::to_string(level) + suffix);
+        }
+        // Every sheet, animation file and sound list of every group, and the lists' parents.
+        for (const std::string& list : bqtest::contentFiles("Scenes", ".plist")) {
+            const ValueMap groups = bqtest::readContentPlist(list);
+            names.push_back(at(at(groups, "metadata").asValueMap(), "parent").asString());
+            std::function<void(const ValueMap&)> collect = [&](const ValueMap& node) {
+                for (const auto& entry : node) {
+                    if (!isMap(entry.second)) continue;
+                    if (entry.first == "textures" || entry.first == "animations" || entry.first == "sounds") {
+                        for (const auto& named : entry.second.asValueMap()) names.push_back(named.first);
+                    } else {
+                        collect(entry.second.asValueMap());
+                    }
+                }
+            };
+            collect(groups);
+        }
+        for (const std::string& file : bqtest::contentFiles("Animations", ".plist")) {
+            for (const auto& include : at(bqtest::readContentPlist(file), "includes").asValueMap()) {
+                names.push_back(include.first);
+            }
+        }
+        for (const auto& sound : BQUtils::flattenValueMap(at(bqtest::readContentPlist("Settings/sounds.plist"), "sounds").asValueMap())) {
+            names.push_back(at(sound.second.asValueMap(), "file").asString() + ".caf");
+        }
+        for (const std::string& name : names) {
+            if (name.empty()) continue;
+            const std::string path = found(name);
+            EXPECT_FALSE(path.empty()) << name << " is not found through the search paths (" << scale << ")";
+            if (name.size() > 6 && name.compare(name.size() - 6, 6, ".plist") == 0 &&
+                path.find("/Sprites/") != std::string::npos) {
+                EXPECT_NE(path.find("/Sprites/" + scale + "/"), std::string::npos) << name << " found at " << path;
+            }
+        }
+
+        // The search paths are flat: two files of one name would hide each other.
+        std::map<std::string, std::string> byName;
+        for (const std::string& file : bqtest::contentFiles("")) {
+            if (file.rfind(std::string("Sprites/") + (hd ? "SD/" : "HD/"), 0) == 0) continue;
+            const std::string name = std::filesystem::path(file).filename().string();
+            const auto inserted = byName.emplace(name, file);
+            EXPECT_TRUE(inserted.second) << name << " is both " << inserted.first->second << " and " << file;
+        }
+    }
+}
+
+TEST_F(SampleContentTest, EveryNamedFrameIsInASheetAtBothScales)
+{
+    std::vector<std::string> duplicates;
+    const auto sd = bqtest::sheetFrames("SD", &duplicates);
+    const auto hd = bqtest::sheetFrames("HD", &duplicates);
+    EXPECT_TRUE(duplicates.empty()) << "frames in two sheets (the first one loaded wins): " << duplicates.front();
+    ASSERT_FALSE(sd.empty());
+    ASSERT_EQ(sd.size(), hd.size());
+    for (const auto& [name, frame] : sd) {
+        const auto twin = hd.find(name);
+        ASSERT_NE(twin, hd.end()) << name << " has no HD frame";
+        const bqtest::SheetFrameRect& big = twin->second;
+        EXPECT_EQ(big.sheet, "Sprites/HD/" + frame.sheet.substr(std::string("Sprites/SD/").size())) << name;
+        EXPECT_TRUE(big.x == 2 * frame.x && big.y == 2 * frame.y && big.width == 2 * frame.width &&
+                    big.height == 2 * frame.height)
+            << name << ": the HD frame is not the SD frame at twice the pixels";
+    }
+    for (const auto* frames : {&sd, &hd}) {
+        for (const auto& [name, frame] : *frames) {
+            const ValueMap sheet = bqtest::readContentPlist(frame.sheet);
+            const std::string folder = frame.sheet.substr(0, frame.sheet.rfind('/') + 1);
+            const auto size = bqtest::contentPngSize(folder + at(at(sheet, "metadata").asValueMap(), "textureFileName").asString());
+            EXPECT_TRUE(frame.x >= 0 && frame.y >= 0 && frame.x + frame.width <= size.first &&
+                        frame.y + frame.height <= size.second)
+                << name << " lies outside the texture of " << frame.sheet;
+        }
+    }
+    std::map<std::string, std::string> named = bqtest::framesNamedByData(true);
+    for (const std::string& frame : bqtest::framesNamedByCode()) named.emplace(frame, "the game's code");
+    for (const auto& [frame, asker] : named) {
+        EXPECT_EQ(sd.count(frame), 1u) << frame << ", named by " << asker << ", is in no sheet";
+    }
+    const auto stage = sd.find("Stage_1.png");
+    ASSERT_NE(stage, sd.end());
+    EXPECT_EQ(stage->second.width, 1024);
+    EXPECT_EQ(stage->second.height, 768);
+}
+
+TEST_F(SampleContentTest, EverySoundNamedIsInTheTableAndDecodes)
+{
+    const ValueMap table = engine::FileUtils::getInstance()->getValueMapFromFile("sounds.plist");
+    const ValueMap sounds = BQUtils::flattenValueMap(at(table, "sounds").asValueMap());
+    const ValueMap groups = BQUtils::flattenValueMap(at(table, "groups").asValueMap());
+    const ValueMap& profiles = at(table, "profiles").asValueMap();
+    ASSERT_FALSE(sounds.empty());
+    EXPECT_EQ(profiles.count("fx"), 1u);
+    EXPECT_EQ(profiles.count("music"), 1u);
+
+    for (const auto& [name, value] : sounds) {
+        const ValueMap& entry = value.asValueMap();
+        ASSERT_EQ(at(entry, "file").getType(), Value::Type::STRING) << name << " has no file";
+        if (entry.count("profile") != 0) {
+            EXPECT_EQ(profiles.count(at(entry, "profile").asString()), 1u) << name << ": unknown profile";
+        }
+        if (entry.count("limit_instances") != 0) {
+            EXPECT_GT(at(entry, "limit_instances").asInt(), 0) << name;
+        }
+        if (entry.count("volume_min") != 0) {
+            EXPECT_EQ(entry.count("volume_max"), 1u) << name;
+        }
+        const std::string ext = entry.count("ext") != 0 ? "." + at(entry, "ext").asString() : ".caf";
+        const std::string path = engine::FileUtils::getInstance()->fullPathForFilename(at(entry, "file").asString() + ext);
+        ASSERT_FALSE(path.empty()) << name << ": its file is not found";
+        engine::experimental::AudioDecoder decoder;
+        ASSERT_TRUE(decoder.open(path.c_str())) << name << ": " << path << " does not decode";
+        EXPECT_EQ(decoder.getBytesPerFrame(), 2 * decoder.getChannelCount()) << name << " is not 16-bit";
+        ASSERT_GT(decoder.getTotalFrames(), 0u) << name;
+        std::vector<char> pcm(decoder.getTotalFrames() * decoder.getBytesPerFrame());
+        EXPECT_EQ(decoder.read(decoder.getTotalFrames(), pcm.data()), decoder.getTotalFrames()) << name;
+    }
+    for (const auto& [name, value] : groups) {
+        EXPECT_EQ(name.rfind("group_", 0), 0u) << name << " can never be played (groups begin with group_)";
+        const ValueVector& members = at(value.asValueMap(), "sounds").asValueVector();
+        EXPECT_FALSE(members.empty()) << name;
+        for (const Value& member : members) EXPECT_EQ(sounds.count(member.asString()), 1u) << name << ": " << member.asString();
+        if (value.asValueMap().count("profile") != 0) {
+            EXPECT_EQ(profiles.count(at(value.asValueMap(), "profile").asString()), 1u) << name;
+        }
+    }
+
+    std::map<std::string, std::string> named = bqtest::soundsNamedByData();
+    for (const std::string& sound : bqtest::soundsNamedByCode()) named.emplace(sound, "the game's code");
+    for (const auto& [name, asker] : named) {
+        const bool group = name.rfind("group_", 0) == 0;
+        EXPECT_EQ((group ? groups : sounds).count(name), 1u) << name << ", named by " << asker << ", is not in sounds.plist";
+    }
+    for (int level : bqtest::contentLevels()) {
+        for (const auto& music : at(levelFile(level, "_data.plist"), "music").asValueMap()) {
+            const ValueMap& entry = at(sounds, music.second.asString().c_str()).asValueMap();
+            EXPECT_EQ(at(entry, "profile").asString(), "music") << music.second.asString();
+            EXPECT_TRUE(at(entry, "loop").asBool()) << music.second.asString() << " would end after one play";
+        }
+    }
+}
+
+TEST_F(SampleContentTest, EveryStoreReadsTheDataWithoutErrors)
+{
+    bqtest::CaptureStdout capture;
+    BQGameSettings* settings = BQGameSettings::getInstance();
+    BQTowerMetagameData* towers = BQTowerMetagameData::getInstance();
+    BQGameHeroes* heroes = BQGameHeroes::getInstance();
+    BQGamePowerUps* powerUps = BQGamePowerUps::getInstance();
+    BQGameUpgrades* upgrades = BQGameUpgrades::getInstance();
+    BQGameDifficulty::getInstance();
+    BQGameAchievements::getInstance();
+    BQGameCampaign::getInstance();
+    BQGameProgress::getInstance();
+    towers->resetSaveData();
+    powerUps->resetSaveData();
+    settings->resetTowerSettings();
+    const std::string log = capture.finish();
+    EXPECT_FALSE(hasError(log)) << log;
+
+    EXPECT_EQ(heroes->getHeroKey(0), "BQ7_HERO_VERUK");
+    ASSERT_GE(heroes->getCharacters().size(), 2u);
+    for (const Value& hero : heroes->getCharacters()) {
+        const std::string unit = at(hero.asValueMap(), "unit").asString();
+        EXPECT_TRUE(isMap(at(settings->unitsSettings, unit.c_str()))) << unit << " has no units settings";
+        EXPECT_TRUE(at(at(settings->unitsSettings, unit.c_str()).asValueMap(), "is_hero").asBool()) << unit;
+    }
+    EXPECT_GE(heroes->getSkillLevel(0, "ultimate"), 0) << "the first hero has no ultimate";
+    EXPECT_EQ(powerUps->getPowerUpConfigs().size(), 12u);
+    EXPECT_EQ(upgrades->getSaveData().size(), 30u) << "every upgrade is in the list";
+    EXPECT_FALSE(upgrades->hasActiveUpgrades());
+    // The chosen towers fill the build menu of every holder.
+    const ValueVector& items =
+        at(at(at(settings->towersSettings, "holder").asValueMap(), "quickmenu").asValueMap(), "items").asValueVector();
+    ASSERT_EQ(items.size(), 5u);
+    for (int slot = 0; slot < 4; ++slot) {
+        const std::string key = at(items[slot].asValueMap(), "action_key").asString();
+        EXPECT_TRUE(isMap(at(settings->towersSettings, key.c_str()))) << "slot " << slot << " builds " << key;
+    }
+}
+
+TEST_F(SampleContentTest, EveryGroupTheLevelQueueNamesExists)
+{
+    bqtest::CaptureStdout capture;
+    const ValueMap list = readGameAssetsFile(kGameList, "");
+    // Whatever the player chooses: every tower kind, every hero, every item.
+    std::vector<std::pair<std::string, std::string>> groups;
+    for (int index = 0; index < 24; ++index) {
+        const std::string texture = BQTowerMetagameData::getInstance()->getTowerTexture(index);
+        if (!texture.empty()) groups.emplace_back("races", texture);
+    }
+    for (const Value& hero : BQGameHeroes::getInstance()->getCharacters()) {
+        groups.emplace_back("races", at(hero.asValueMap(), "unit").asString());
+    }
+    for (const auto& powerUp : BQGamePowerUps::getInstance()->getPowerUpConfigs()) {
+        groups.emplace_back("items", at(powerUp.second, "texture").asString());
+    }
+    std::vector<std::string> topLevel = {"common", "power_soul_impact", "power_death_ray_coils",
+                                         "reinforcement_pit_lord", "reinforcement_flaming_trident",
+                                         "reinforcement_hellion_trident", "reinforcement_demon_guard",
+                                         "reinforcement_improved_goonie", "reinforcement_demon_goonie",
+                                         "end_game_campaign", "end_game_campaign_heroic", "end_game_campaign_iron"};
+    for (int level : bqtest::contentLevels()) topLevel.push_back("level_" + std::to_string(level));
+    const std::string log = capture.finish();
+    EXPECT_FALSE(hasError(log)) << log;
+
+    ASSERT_GT(groups.size(), 10u);
+    for (const auto& [parent, name] : groups) {
+        EXPECT_TRUE(isMap(at(at(list, parent.c_str()).asValueMap(), name.c_str()))) << parent << "/" << name;
+    }
+    for (const std::string& name : topLevel) EXPECT_TRUE(isMap(at(list, name.c_str()))) << name;
+    EXPECT_TRUE(isMap(at(readGameAssetsFile("loadingScene.assets.plist", ""), "common")));
+    // The list extends a parent: both halves of "common" are there.
+    const ValueMap& textures = at(at(list, "common").asValueMap(), "textures").asValueMap();
+    EXPECT_EQ(textures.count("gui_ingame.plist"), 1u);
+    EXPECT_EQ(textures.count("units_common.plist"), 1u);
+}
+
+TEST_F(SampleContentTest, LevelsHoldWhatLevelLoadingReads)
+{
+    const ValueMap& units = BQGameSettings::getInstance()->unitsSettings;
+    const ValueMap& commons = BQGameSettings::getInstance()->commonsSettings;
+    const std::vector<int> levels = bqtest::contentLevels();
+    ASSERT_FALSE(levels.empty());
+    for (int level : levels) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const ValueMap data = levelFile(level, "_data.plist");
+        ASSERT_TRUE(isList(at(data, "paths")));
+        const ValueVector& paths = at(data, "paths").asValueVector();
+        ASSERT_FALSE(paths.empty());
+        for (const Value& path : paths) {
+            const ValueVector& subpaths = at(path.asValueMap(), "subpaths").asValueVector();
+            ASSERT_EQ(subpaths.size(), 3u);
+            const std::size_t nodes = subpaths[0].asValueVector().size();
+            EXPECT_GE(nodes, 2u);
+            for (const Value& subpath : subpaths) EXPECT_EQ(subpath.asValueVector().size(), nodes);
+            ASSERT_TRUE(isMap(at(path.asValueMap(), "metadata")));
+            for (const Value& segment : at(at(path.asValueMap(), "metadata").asValueMap(), "segments").asValueVector()) {
+                const int start = at(segment.asValueMap(), "start").asInt();
+                const int end = at(segment.asValueMap(), "end").asInt();
+                EXPECT_TRUE(0 <= start && start <= end && end < int(nodes)) << start << ".." << end;
+            }
+        }
+        ASSERT_TRUE(isList(at(data, "waveFlags")));
+        EXPECT_EQ(at(data, "waveFlags").asValueVector().size(), paths.size()) << "one wave flag per path";
+        for (const Value& inactive : at(data, "paths_inactive").asValueVector()) {
+            EXPECT_LT(inactive.asInt(), int(paths.size()));
+        }
+
+        // The A* grid: 50 rows to a column, ordered by column then row from (0, 0).
+        const ValueVector& grid = at(data, "grid").asValueVector();
+        ASSERT_FALSE(grid.empty());
+        ASSERT_EQ(grid.size() % 50, 0u);
+        for (std::size_t i = 0; i < grid.size(); ++i) {
+            const ValueMap& cell = grid[i].asValueMap();
+            ASSERT_EQ(at(cell, "column").asInt(), int(i / 50)) << "cell " << i;
+            ASSERT_EQ(at(cell, "row").asInt(), int(i % 50)) << "cell " << i;
+            ASSERT_EQ(at(cell, "walkable").getType(), Value::Type::BOOLEAN) << "cell " << i;
+        }
+
+        // Objects: units with settings, objects whose template exists, decorations the segments name.
+        std::set<std::string> objectNames;
+        for (const Value& object : at(data, "objects").asValueVector()) {
+            const ValueMap& entry = object.asValueMap();
+            const std::string type = at(entry, "type").asString();
+            if (at(entry, "is_unit").asBool()) {
+                EXPECT_TRUE(isMap(at(units, type.c_str()))) << "unit object " << type;
+            } else if (!type.empty()) {
+                EXPECT_TRUE(isMap(at(commons, type.c_str()))) << "object " << type << " has no commons template";
+            }
+            objectNames.insert(at(entry, "name").asString());
+        }
+        for (const Value& path : paths) {
+            for (const Value& segment : at(at(path.asValueMap(), "metadata").asValueMap(), "segments").asValueVector()) {
+                for (const Value& deco : at(segment.asValueMap(), "decos").asValueVector()) {
+                    EXPECT_EQ(objectNames.count(deco.asString()), 1u) << "segment decoration " << deco.asString();
+                }
+            }
+        }
+
+        for (const char* suffix : kModeSuffixes) {
+            SCOPED_TRACE(suffix);
+            const ValueMap mode = levelFile(level, suffix);
+            ASSERT_FALSE(mode.empty()) << "no mode file";
+            EXPECT_TRUE(isList(at(data, "towers")) || isList(at(mode, "towers"))) << "no holders";
+            EXPECT_TRUE(isMap(at(data, "hero_position")) || isMap(at(mode, "hero_position"))) << "no hero position";
+            ASSERT_TRUE(isMap(at(mode, "custom_spawners")));
+            ASSERT_TRUE(isList(at(mode, "waves")));
+            const ValueVector& waves = at(mode, "waves").asValueVector();
+            ASSERT_FALSE(waves.empty());
+            for (const Value& wave : waves) {
+                ASSERT_FALSE(at(wave.asValueMap(), "subwaves").asValueVector().empty());
+                for (const Value& subwave : at(wave.asValueMap(), "subwaves").asValueVector()) {
+                    EXPECT_LT(at(subwave.asValueMap(), "path_index").asInt(), int(paths.size()));
+                    ASSERT_FALSE(at(subwave.asValueMap(), "spawns").asValueVector().empty());
+                    for (const Value& spawn : at(subwave.asValueMap(), "spawns").asValueVector()) {
+                        const std::string enemy = at(spawn.asValueMap(), "enemy").asString();
+                        EXPECT_TRUE(isMap(at(units, enemy.c_str()))) << "wave enemy " << enemy << " has no units settings";
+                        EXPECT_GE(at(spawn.asValueMap(), "cant").asInt(), 1) << enemy;
+                    }
+                }
+            }
+            for (const auto& event : at(at(mode, "custom_spawners").asValueMap(), "events").asValueMap()) {
+                for (const Value& entry : event.second.asValueVector()) {
+                    const ValueMap& batch = at(entry.asValueMap(), "config").asValueMap();
+                    EXPECT_LT(at(batch, "path").asInt(), int(paths.size())) << event.first;
+                    for (const Value& spawn : at(batch, "spawns").asValueVector()) {
+                        if (!at(spawn.asValueMap(), "is_unit").asBool()) continue;
+                        const std::string type = at(spawn.asValueMap(), "type").asString();
+                        EXPECT_TRUE(isMap(at(units, type.c_str()))) << event.first << " spawns " << type;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SampleContentTest, LevelOneIsLostWhenNothingDefendsIt)
+{
+    const ValueMap data = levelFile(1, "_data.plist");
+    const ValueVector& path0 = at(at(data, "paths").asValueVector()[0].asValueMap(), "subpaths").asValueVector();
+    const ValueVector& centre = path0[0].asValueVector();
+    EXPECT_TRUE(160 <= centre.size() && centre.size() <= 185) << centre.size() << " nodes on path 0";
+    for (std::size_t node = 1; node + 1 < centre.size(); node += 17) {
+        const engine::Vec2 here = BQUtils::getVec2(centre[node].asValueMap());
+        const engine::Vec2 next = BQUtils::getVec2(centre[node + 1].asValueMap());
+        EXPECT_NEAR(here.distance(next), 7.0f, 0.1f) << "node " << node;
+        for (int side : {1, 2}) {
+            const engine::Vec2 beside = BQUtils::getVec2(path0[side].asValueVector()[node].asValueMap());
+            EXPECT_NEAR(here.distance(beside), 15.0f, 0.1f) << "node " << node << " side " << side;
+        }
+    }
+    // Everything that leaks in the first two waves costs more than the campaign's 20 lives.
+    const ValueMap& units = BQGameSettings::getInstance()->unitsSettings;
+    const ValueMap campaign = levelFile(1, "_campaign.plist");
+    const ValueVector& waves = at(campaign, "waves").asValueVector();
+    ASSERT_GE(waves.size(), 2u);
+    int skulls = 0;
+    for (int wave = 0; wave < 2; ++wave) {
+        for (const Value& subwave : at(waves[wave].asValueMap(), "subwaves").asValueVector()) {
+            for (const Value& spawn : at(subwave.asValueMap(), "spawns").asValueVector()) {
+                const std::string enemy = at(spawn.asValueMap(), "enemy").asString();
+                skulls += at(spawn.asValueMap(), "cant").asInt() * at(at(units, enemy.c_str()).asValueMap(), "skulls").asInt();
+            }
+        }
+    }
+    EXPECT_GT(skulls, 20);
+}
+
+TEST_F(SampleContentTest, EveryTextKeyIsInAllElevenTables)
+{
+    const std::set<std::string> keys = bqtest::textKeysNamed();
+    ASSERT_GT(keys.size(), 40u);
+    for (int language = 0; language < kLanguages; ++language) {
+        const std::string table = BQLocalization::getStringTableName(language);
+        BQLocalization::clearStrings();
+        BQLocalization::loadStrings(table);
+        for (const std::string& key : keys) {
+            EXPECT_NE(BQLocalization::translate(key), key) << key << " is not in " << table;
+        }
+    }
+    BQLocalization::clearStrings();
+}
+
+} // namespace
