@@ -73,6 +73,19 @@ def cell_centre(column, row):
     return column * CELL + CELL / 2, STAGE_H - (row * CELL + CELL / 2) + GRID_Y_OFFSET
 
 
+def object_positions(paths):
+    """Where the level's objects stand (level points), off the roads and the river."""
+    centre0, centre1 = paths[0][0], paths[1][0]
+    return {
+        "windmill": (880, 190),
+        "banner": (560, 200),
+        "signal_fire": (centre0[6][0] + 40, centre0[6][1] - 60),
+        "bridge_guard": (720, 268),
+        "cave": (centre1[10][0], centre1[10][1]),
+        "hero": (420, 215),
+    }
+
+
 def holder_positions(paths):
     centre = paths[0][0]
     holders = []
@@ -108,7 +121,7 @@ def _near_road(paths, x, y, margin):
     return False
 
 
-def stage_painter(paths, holders):
+def stage_painter(paths, holders, objects):
     def paint(c):
         c.fill(GRASS)
         for x, y in _scatter(7, 260):
@@ -154,6 +167,8 @@ def stage_painter(paths, holders):
             if abs((x - bx) * tx + (STAGE_H - y - by) * ty) < 40 or math.hypot(x - pond[0], y - pond[1]) < 80:
                 continue
             if any((hx - x) ** 2 + (STAGE_H - hy - y) ** 2 < 60 ** 2 for (hx, hy), _ in holders):
+                continue
+            if any((ox - x) ** 2 + (STAGE_H - oy - y) ** 2 < 70 ** 2 for ox, oy in objects.values()):
                 continue
             c.circle(x, y + 6, 13, (60, 100, 46), INK, 1)
             c.circle(x - 4, y, 9, (80, 128, 58))
@@ -251,7 +266,7 @@ def frame_animation(prefix, first, last):
     return {"prefix": prefix, "fromIndex": first, "toIndex": last}
 
 
-def objects(content, sheet):
+def object_frames(content, sheet):
     windmill_frames = 8
     for layer in (1, 2, 3):
         for index in range(windmill_frames):
@@ -350,7 +365,7 @@ def mode_file(cave_position, extra=None):
     return data
 
 
-def data_file(paths, holders):
+def data_file(paths, holders, objects):
     path_entries = []
     for index, subpaths in enumerate(paths):
         metadata = {}
@@ -365,7 +380,6 @@ def data_file(paths, holders):
               for position, rally in holders]
     towers.append({"type": "dummy_holder", "position": point(*DUMMY_HOLDER), "rally_point": point(*DUMMY_HOLDER)})
     centre0, centre1 = paths[0][0], paths[1][0]
-    bridge = centre0[(BRIDGE_NODES[0] + BRIDGE_NODES[1]) // 2]
     return {
         "paths": path_entries,
         "towers": towers,
@@ -378,14 +392,14 @@ def data_file(paths, holders):
             {"position": point(centre1[14][0] + 52, centre1[14][1] + 10), "pointPosition": point(*centre1[2])},
         ],
         "objects": [
-            {"type": "deco_windmill", "name": "windmill", "position": point(bridge[0] + 120, bridge[1] + 150)},
-            {"type": "deco_banner", "name": "banner", "position": point(bridge[0] - 70, bridge[1] + 40)},
+            {"type": "deco_windmill", "name": "windmill", "position": point(*objects["windmill"])},
+            {"type": "deco_banner", "name": "banner", "position": point(*objects["banner"])},
             {"type": "deco_signal_fire", "name": "signal_fire", "id": "signal_fire", "run_on_waves": True,
-             "position": point(centre0[6][0] + 40, centre0[6][1] - 60)},
+             "position": point(*objects["signal_fire"])},
             {"is_unit": True, "type": "militia", "id": "bridge_guard", "army_type": 1, "walk_direction": 0,
-             "add_on_init": True, "position": point(bridge[0] + 40, bridge[1] - 40)},
+             "add_on_init": True, "position": point(*objects["bridge_guard"])},
         ],
-        "hero_position": point(430, 230),
+        "hero_position": point(*objects["hero"]),
         "paths_width": {"0": {"width": [{"start_node": 0, "end_node": len(centre0) - 1, "width": 30}]}},
         "paths_inactive": [1],
         "back_color": {"start": {"r": 70, "g": 110, "b": 52}, "end": {"r": 40, "g": 70, "b": 34}},
@@ -412,16 +426,17 @@ def sounds(content):
 def build(content):
     paths = build_paths()
     holders = holder_positions(paths)
+    objects = object_positions(paths)
     stage = content.sheet(SHEET, "Gameplay/Levels", padding=0)
-    stage.add("Stage_%d.png" % LEVEL, STAGE_W, STAGE_H, stage_painter(paths, holders))
+    stage.add("Stage_%d.png" % LEVEL, STAGE_W, STAGE_H, stage_painter(paths, holders, objects))
     sheet = content.sheet(OBJECT_SHEET, "Gameplay/Levels")
-    animations = objects(content, sheet)
+    animations = object_frames(content, sheet)
     sounds(content)
     content.asset_group(GAME_LIST, ("level_%d" % LEVEL,), textures=[SHEET, OBJECT_SHEET], animations=animations,
                         sounds=[SOUNDS])
 
-    cave_position = (paths[1][0][4][0], paths[1][0][4][1] - 10)
-    content.plist("Level/level%d_data.plist" % LEVEL, data_file(paths, holders))
+    cave_position = objects["cave"]
+    content.plist("Level/level%d_data.plist" % LEVEL, data_file(paths, holders, objects))
     content.plist("LevelModes/Campaign/level%d_campaign.plist" % LEVEL, mode_file(cave_position))
     content.plist("LevelModes/Heroic/level%d_heroic.plist" % LEVEL, mode_file(cave_position))
     rules = {"towers": ["BQ7_TOWER_SHADOW_ARCHERS", "BQ7_TOWER_ORC_DENTS", "BQ7_TOWER_INFERNAL_ACOLYTE",
