@@ -179,7 +179,7 @@ def build(content):
         group = "allies" if kind.settings["walk_type"] == WALK_FREE else "enemies"
         units.setdefault(group, {})[kind.key] = unit_settings(content, kind)
     # One file names the others through "includes"; the asset group loads only it.
-    content.plist("Animations/Enemies/" + UNIT_ANIMATIONS, {"animations": {}, "includes": includes})
+    content.plist("Animations/" + UNIT_ANIMATIONS, {"animations": {}, "includes": includes})
     content.asset_group(GAME_LIST, ("common",), textures=[UNIT_SHEET], animations=[UNIT_ANIMATIONS],
                         sounds=[ENEMIES_LIST])
 
