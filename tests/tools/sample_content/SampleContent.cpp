@@ -223,6 +223,7 @@ const std::vector<std::string>& framesNamedByCode()
         "waveFlag_0001.png", "waveFlag_0002.png", "waveFlag_0003.png", "waveFlag_0004.png", "waveFlag_glow.png",
         "wavealert.png", "wavealert_arrow.png", "waveflag_path_arrow.png", "waveflag_tooltip.png",
         "waveflag_tooltip_arrow.png", "creepAlert.png", "creepAlertArrow.png", "hud_background.png",
+        "range_circle.png", "rally_circle.png",
         "achievement_ingame_bg.png", "achievement_ingame_icon_whiteglow.png",
     };
     return frames;
@@ -267,6 +268,7 @@ std::set<std::string> textKeysNamed()
         "ARMOR_3", "ARMOR_4", "RANGE_0", "RANGE_1", "RANGE_2", "RANGE_3", "DIFFICULTY_EASY", "DIFFICULTY_NORMAL",
         "DIFFICULTY_HARD", "DIFFICULTY_IMPOSSIBLE", "DAYS_ABBREVIATION", "HOURS_ABBREVIATION",
         "MINUTES_ABBREVIATION", "SECONDS_ABBREVIATION", "WAVE_FLAG_QUESTION_MARK", "TIP_1",
+        "MENU_VICTORY_BANNER", "MENU_DEFEAT_BANNER", "INGAME_OPTIONS_TITLE", "REMOTE_SAVE_BETTER", "ALERT_VERSION",
     };
     static const std::set<std::string> textKeys = {"display_name", "name_text", "class_text", "description_text",
                                                    "text_title", "text_description"};

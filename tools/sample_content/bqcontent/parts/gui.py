@@ -22,6 +22,15 @@ EMPTY_GROUPS = (
     "reinforcement_pit_lord", "end_game_campaign", "end_game_campaign_heroic", "end_game_campaign_iron",
 )
 
+# Texts of the end-of-level menus and the pause and alert panels.
+TEXTS = {
+    "MENU_VICTORY_BANNER": "Victory!",
+    "MENU_DEFEAT_BANNER": "Defeat",
+    "INGAME_OPTIONS_TITLE": "Paused",
+    "REMOTE_SAVE_BETTER": "A saved game further on was found",
+    "ALERT_VERSION": "A new version of the game is out",
+}
+
 # Icons of the achievements the sample data defines, by icon number.
 ACHIEVEMENT_ICONS = 6
 
@@ -75,16 +84,30 @@ def panel(fill, border):
 
 
 def hud_background(c):
+    """The HUD writes lives at (35, 38), gold at (128, 38) and the wave at (35, 4) (y up, bottom-left
+    anchored): each icon stands just left of its number."""
     c.rect(0, 0, c.w, c.h, (70, 50, 34, 235), INK, 2, radius=10)
-    # heart (lives), coin (gold), skull-like disc (waves)
-    c.circle(20, 22, 7, RED, INK, 1)
-    c.circle(30, 22, 7, RED, INK, 1)
-    c.polygon([(14, 25), (36, 25), (25, 40)], RED)
-    c.circle(95, 29, 11, GOLD, INK, 1.5)
-    c.text(95, 29, "$", 13, INK, None)
-    c.circle(170, 29, 11, (220, 220, 210), INK, 1.5)
-    c.circle(166, 27, 2.5, INK)
-    c.circle(174, 27, 2.5, INK)
+    top, bottom = c.h - 47, c.h - 13
+    # heart (lives)
+    c.circle(13, top - 2, 6, RED, INK, 1)
+    c.circle(23, top - 2, 6, RED, INK, 1)
+    c.polygon([(8, top + 1), (28, top + 1), (18, top + 12)], RED)
+    # coin (gold)
+    c.circle(113, top + 1, 10, GOLD, INK, 1.5)
+    c.text(113, top + 1, "$", 12, INK, None)
+    # skull-like disc (waves)
+    c.circle(18, bottom, 9, (220, 220, 210), INK, 1.5)
+    c.circle(15, bottom - 1, 2, INK)
+    c.circle(21, bottom - 1, 2, INK)
+
+
+def range_circle(fill, edge):
+    """The circle the interface stretches to a tower's range ellipse."""
+    def paint(c):
+        r = c.w / 2
+        c.circle(r, r, r - 2, fill, edge, 4)
+        c.circle(r, r, r - 14, None, edge[:3] + (90,), 2)
+    return paint
 
 
 def digit(char):
@@ -143,7 +166,9 @@ def build(content):
     gui.add("waveflag_tooltip.png", 64, 48, panel(PARCHMENT, INK))
     gui.add("waveflag_tooltip_arrow.png", 20, 12, lambda c: c.polygon([(0, 0), (c.w, 0), (c.w / 2, c.h)],
                                                                     PARCHMENT, INK, 1))
-    gui.add("hud_background.png", 220, 58, hud_background)
+    gui.add("hud_background.png", 200, 62, hud_background)
+    gui.add("range_circle.png", 276, 276, range_circle((120, 170, 255, 50), (200, 225, 255, 220)))
+    gui.add("rally_circle.png", 276, 276, range_circle((255, 220, 90, 45), (255, 235, 140, 220)))
     gui.add("creepAlert.png", 46, 46, alert_badge(RED))
     gui.add("creepAlertArrow.png", 20, 16, arrow(RED))
     gui.add("tutorial_enemy_glow.png", 84, 42, enemy_glow)
@@ -164,6 +189,9 @@ def build(content):
     # Groups the level queue names that hold nothing of ours yet.
     for group in EMPTY_GROUPS:
         content.asset_group(GAME_BASE_LIST, (group,))
+
+    for key, text in sorted(TEXTS.items()):
+        content.text(key, text)
 
     text_font = {"name": "Comic_Book.ttf", "size": 14, "color": {"r": 60, "g": 40, "b": 25}}
     tooltips = settings_file(content, "tooltip_settings.plist")
