@@ -50,6 +50,13 @@ void BQGameSoundEngine::destroyInstance()
     s_instance = nullptr;
 }
 
+void BQGameSoundEngine::setInstance(BQGameSoundEngine* engine)
+{
+    if (engine == s_instance) return;
+    delete s_instance;
+    s_instance = engine;
+}
+
 BQGameSoundEngine::BQGameSoundEngine() : _self(std::make_shared<BQGameSoundEngine*>(this))
 {
     const ValueMap table = readList("sounds.plist");

@@ -19,11 +19,11 @@ public:
     static void destroyInstance();
 
     // The started effect's audio id; -1 for music, unknown names, muted effects and refused plays.
-    int playSound(const std::string& name);
+    virtual int playSound(const std::string& name);
     // playSound without a result, for callbacks.
     void playSoundForCallback(const std::string& name);
     // Stops a live effect; other ids are ignored.
-    void stopSound(int audioID);
+    virtual void stopSound(int audioID);
     // Every live effect; the music plays on.
     void stopAllSounds();
     void pauseAllSounds();
@@ -32,7 +32,7 @@ public:
     float getSoundVolume(int audioID);
     void setSoundVolume(int audioID, float volume);
 
-    void stopMusic();
+    virtual void stopMusic();
     float getMusicVolume() const { return _currentMusicVolume; }
     // Records the volume; the engine follows unless the music is muted (then it stays silent).
     void setMusicVolume(float volume);
@@ -50,6 +50,9 @@ public:
     virtual void setPreloadRequested(bool requested) { _preloadRequested = requested; }
 
 protected:
+    // Puts an engine of a derived kind in place (a test's recording engine); the one before is dropped.
+    static void setInstance(BQGameSoundEngine* engine);
+
     BQGameSoundEngine();
     virtual ~BQGameSoundEngine();
 
