@@ -447,3 +447,12 @@ void BQUnit::cleanup()
     BQGameObject::cleanup();
     if (BQSceneServices* scene = BQSceneServices::getRunning()) scene->removeTargetListener(this);
 }
+
+bool BQUnit::isFighting(bool mutualOnly) const
+{
+    if (_blockType == 3) return _inMelee;
+    if (_opponent == nullptr) return false;
+    if (_blockType == 0) return _engaged && (!mutualOnly || _opponent->_opponent == this);
+    if (_blockType == 1) return _opponent->_engaged;
+    return false;
+}

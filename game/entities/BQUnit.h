@@ -147,6 +147,9 @@ public:
     void setIdleAnimationSuffix(const std::string& suffix) { _idleAnimationSuffix = suffix; }
     bool isEffectsHidden() const { return _effectsHidden; }
     void setEffectsHidden(bool hidden) { _effectsHidden = hidden; }
+    // In a fight: block type 3 by its own melee flag; otherwise it needs an opponent, and then block type 0
+    // its own engagement (with mutualOnly the opponent must fight it back), block type 1 the opponent's.
+    bool isFighting(bool mutualOnly) const;
     BQSkill* getMovementSkill() const { return _movementSkill; }
     void setMovementSkill(BQSkill* skill) { _movementSkill = skill; }
     BQSkill* getShieldSkill() const { return _shieldSkill; }

@@ -38,6 +38,8 @@ BQGameObject::BQGameObject() = default;
 
 BQGameObject::~BQGameObject()
 {
+    // A skill kept alive by an action elsewhere must not reach back into this object.
+    for (BQSkill* skill : _skills) skill->detachFromOwner();
     if (_movement != nullptr) _movement->release();
     for (BQUnit* unit : _units) {
         // An owned unit another list still holds must not reach back into this object.

@@ -211,13 +211,15 @@ public:
     bool startOrQueueSkill(BQSkill* skill);
     // Starts the first queued skill; false when the queue is empty.
     bool startNextQueuedSkill();
+    // Appends to the queue (retained), behind the skills already waiting.
+    void queueSkill(BQSkill* skill) { _skillQueue.pushBack(skill); }
     void clearQueuedSkills() { _skillQueue.clear(); }
     bool isSkillQueued(BQSkill* skill) const { return _skillQueue.contains(skill); }
     void upgradeSkillsToLevel(int level);
     // False at the first skill that refuses (the rest and the owned units untouched); then the owned units.
     bool cancelAllSkills(bool force);
     bool canCancelSkills(bool force) const;
-    // Cancels the skill with force and drops it.
+    // Cancels the skill with force and drops it; the skill forgets its owner.
     void removeSkill(BQSkill* skill);
     void silenceSkills();
     void unsilenceSkills();

@@ -181,6 +181,8 @@ void BQGameObject::removeSkill(BQSkill* skill)
     if (_mainSkill == skill) setMainSkill(nullptr);
     _skillQueue.eraseObject(skill, true);
     for (auto& event : _levelEventSkills) event.second.eraseObject(skill, true);
+    // Actions elsewhere may still hold the skill: their late calls must find it out of play.
+    skill->detachFromOwner();
     skill->release();
 }
 
@@ -205,7 +207,7 @@ bool BQGameObject::hasSilenceableSkill() const
 void BQGameObject::triggerSkill(const std::string& id)
 {
     BQSkill* skill = getSkill(id);
-    if (skill != nullptr && skill->getLevel() > 0) skill->execAction();
+    if (skill != nullptr && skill->getLevel() > 0) skill->act();
 }
 
 void BQGameObject::notifySkillsPlaced()

@@ -1,0 +1,45 @@
+#include "game/skills/BQSkillTrace.h"
+
+#include "engine/foundation/Director.h"
+#include "game/gameplay/BQGameObject.h"
+#include "game/skills/BQSkill.h"
+
+namespace {
+
+BQSkillTrace::Sink& sink()
+{
+    static BQSkillTrace::Sink s_sink;
+    return s_sink;
+}
+
+} // namespace
+
+void BQSkillTrace::setSink(Sink newSink)
+{
+    sink() = std::move(newSink);
+}
+
+bool BQSkillTrace::isOn()
+{
+    return static_cast<bool>(sink());
+}
+
+void BQSkillTrace::record(const BQSkill* skill, const char* event)
+{
+    if (!isOn()) return;
+    BQSkillTraceEntry entry;
+    entry.frame = engine::Director::getInstance()->getTotalFrames();
+    if (BQGameObject* owner = skill->getOwner()) {
+        entry.ownerType = owner->getName();
+        entry.ownerTag = owner->getTag();
+    }
+    entry.skillId = skill->getId();
+    entry.event = event;
+    sink()(entry);
+}
+
+std::string BQSkillTrace::formatLine(const BQSkillTraceEntry& entry)
+{
+    return std::to_string(entry.frame) + " " + entry.ownerType + "#" + std::to_string(entry.ownerTag) + " " +
+           entry.skillId + " " + entry.event;
+}

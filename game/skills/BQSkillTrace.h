@@ -1,0 +1,32 @@
+// BQSkillTrace: an optional process-wide sink that hears every skill's start, action, finish and cancel,
+// so a run can write what its skills did, line by line.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class BQSkill;
+
+struct BQSkillTraceEntry {
+    // The director's frame count when it happened.
+    unsigned int frame = 0;
+    // The owner's node name (its "type") and tag.
+    std::string ownerType;
+    int ownerTag = 0;
+    std::string skillId;
+    // "start", "action", "finish" or "cancel".
+    std::string event;
+};
+
+class BQSkillTrace {
+public:
+    using Sink = std::function<void(const BQSkillTraceEntry&)>;
+
+    // An empty sink turns the trace off (the default).
+    static void setSink(Sink sink);
+    static bool isOn();
+    // Hands the skill's event to the sink, when one is set.
+    static void record(const BQSkill* skill, const char* event);
+    // "<frame> <owner type>#<tag> <skill id> <event>".
+    static std::string formatLine(const BQSkillTraceEntry& entry);
+};
