@@ -3,6 +3,8 @@
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/skills/BQSkill.h"
+#include "game/skills/BQSkillSimpleAnimation.h"
+#include "game/skills/BQSkillTowerIgnisAltarCharge.h"
 
 #include <iterator>
 
@@ -21,7 +23,7 @@ struct SkillEntry {
 // is left out of the registry (its entries are skipped) until its class exists.
 const SkillEntry kSkillTable[] = {
     {"dummy", &createBasicInstance<BQSkill>},
-    {"simple_animation", nullptr},                      // BQSkillSimpleAnimation
+    {"simple_animation", &createBasicInstance<BQSkillSimpleAnimation>},
     {"unit_animation", nullptr},                        // BQSkillUnitAnimation
     {"range", nullptr},                                 // BQSkillTowerSimpleAnimationRange
     {"rally", &createBasicInstance<BQSkill>},
@@ -57,13 +59,13 @@ const SkillEntry kSkillTable[] = {
     {"range_upgraded", nullptr},                        // BQSkillTowerSimpleAnimationRangeUpgradeable
     {"range_modifier_passive_with_shooter", nullptr},   // BQSkillTowerRangeModifierWithShooter
     {"unit_attach_ignis_altar", nullptr},               // BQSkillTowerIgnisAltarAttachUnit
-    {"ignis_altar_charge", nullptr},                    // BQSkillTowerIgnisAltarCharge
+    {"ignis_altar_charge", &createBasicInstance<BQSkillTowerIgnisAltarCharge>},
     {"range_unit", nullptr},                            // BQSkillUnitAnimationRange
     {"melee", nullptr},                                 // BQSkillUnitAnimationMelee
     {"regeneration", nullptr},                          // BQSkillUnitPassiveIdleRegeneration
     {"respawn", nullptr},                               // BQSkillUnitRespawn
     {"idle_flip", nullptr},                             // BQSkillUnitPassiveIdleFlip
-    {"level_up", nullptr},                              // BQSkillSimpleAnimation
+    {"level_up", &createBasicInstance<BQSkillSimpleAnimation>},
     {"lifetime", nullptr},                              // BQSkillUnitPassiveLifetime
     {"repair", nullptr},                                // BQSkillUnitRepair
     {"transform_on_melee", nullptr},                    // BQSkillUnitTransformOnMelee

@@ -1,0 +1,7 @@
+#include "game/skills/BQSkillTowerIgnisAltarCharge.h"
+
+void BQSkillTowerIgnisAltarCharge::finish()
+{
+    BQSkillSimpleAnimation::finish();
+    setManualOnly();
+}
