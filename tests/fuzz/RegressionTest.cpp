@@ -3,8 +3,6 @@
 #include "tests/fuzz/FuzzTargets.h"
 #include "tests/fuzz/SeedCorpus.h"
 
-#include "engine/ui/FontAtlasCache.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,9 +51,6 @@ TEST_P(FuzzReplay, SeedsAndKeptInputsRunCleanly)
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(target->entry(bytes.data(), bytes.size()), 0);
     }
-    // The font atlases the label harness cached are given back, as when the game ends, so the leak checker
-    // sees only what was really lost.
-    engine::FontAtlasCache::purgeCachedData();
 }
 
 INSTANTIATE_TEST_SUITE_P(Harnesses, FuzzReplay, ::testing::ValuesIn(targetNames()),

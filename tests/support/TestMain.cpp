@@ -1,4 +1,6 @@
 // Shared main for every test executable: fixes the environment before any library reads it.
+#include "engine/ui/FontAtlasCache.h"
+
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
@@ -27,5 +29,9 @@ int main(int argc, char** argv) {
     keepGLDriverLoaded();
 #endif
     ::testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The font atlas cache is a static map: atlases only it holds would be orphaned when it is destroyed at
+    // exit, and the leak checker would report them. They are given back here, as when the game ends.
+    engine::FontAtlasCache::purgeCachedData();
+    return result;
 }
