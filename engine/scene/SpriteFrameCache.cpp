@@ -48,6 +48,12 @@ const ValueMap& metadataOf(const ValueMap& sheet)
     return metadata.getType() == Value::Type::MAP ? metadata.asValueMap() : ValueMapNull;
 }
 
+// The magnitude of an integer entry; widened first, as the most negative int has no int magnitude.
+float absoluteIntAt(const ValueMap& map, const char* key)
+{
+    return static_cast<float>(std::llabs(static_cast<long long>(valueAt(map, key).asInt())));
+}
+
 TextureCache* textureCache()
 {
     return Director::getInstance()->getTextureCache();
@@ -190,8 +196,7 @@ SpriteFrame* SpriteFrameCache::makeFrame(const ValueMap& frameDict, int format, 
         const Rect rect(valueAt(frameDict, "x").asFloat(), valueAt(frameDict, "y").asFloat(),
                         valueAt(frameDict, "width").asFloat(), valueAt(frameDict, "height").asFloat());
         const Vec2 offset(valueAt(frameDict, "offsetX").asFloat(), valueAt(frameDict, "offsetY").asFloat());
-        const Size original(static_cast<float>(std::abs(valueAt(frameDict, "originalWidth").asInt())),
-                            static_cast<float>(std::abs(valueAt(frameDict, "originalHeight").asInt())));
+        const Size original(absoluteIntAt(frameDict, "originalWidth"), absoluteIntAt(frameDict, "originalHeight"));
         return SpriteFrame::createWithTexture(texture, rect, false, offset, original);
     }
     if (format == 1 || format == 2) {

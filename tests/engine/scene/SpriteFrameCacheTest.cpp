@@ -80,6 +80,11 @@ TEST_F(SpriteFrameCacheTest, EachLayoutLoadsRectangleOffsetRotationAndUntrimmedS
                              num("originalHeight", "8") + flag("rotated", true)),
                0),
          Rect(2, 3, 4, 5), false, Vec2(1.5f, -1), Size(64, 8)},
+        {"format 0 takes the magnitude of the most negative integer too",
+         sheet(dict("f", real("width", "4") + real("height", "5") + num("originalWidth", "-2147483648") +
+                             num("originalHeight", "-2147483647")),
+               0),
+         Rect(0, 0, 4, 5), false, Vec2(0, 0), Size(2147483648.0f, 2147483647.0f)},
         {"format 1 ignores rotated",
          sheet(dict("f", str("frame", "{{1,2},{3,4}}") + str("offset", "{0.5,-2}") + flag("rotated", true) +
                              str("sourceSize", "{6,7}")),
