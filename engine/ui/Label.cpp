@@ -26,6 +26,17 @@
 
 namespace engine {
 
+namespace {
+
+// Gives back the reference a label took on its atlas. A purge drops every atlas from the cache, also those
+// labels still hold; the cache then refuses them, and the label's reference is released here instead.
+void giveBackFontAtlas(FontAtlas* atlas)
+{
+    if (!FontAtlasCache::releaseFontAtlas(atlas)) atlas->release();
+}
+
+} // namespace
+
 // ---- LabelLetter ----
 
 LabelLetter* LabelLetter::create()
@@ -240,7 +251,7 @@ void Label::releaseAtlasPages()
     for (SpriteBatchNode* batchNode : _batchNodes) batchNode->release();
     _batchNodes.clear();
     if (_fontAtlas != nullptr) {
-        FontAtlasCache::releaseFontAtlas(_fontAtlas);
+        giveBackFontAtlas(_fontAtlas);
         _fontAtlas = nullptr;
     }
 }
@@ -836,7 +847,7 @@ void Label::onPurgeFontAtlas(FontAtlas* atlas)
     for (SpriteBatchNode* batchNode : _batchNodes) batchNode->release();
     _batchNodes.clear();
     // The pointer stays until the reset event names the same atlas.
-    FontAtlasCache::releaseFontAtlas(_fontAtlas);
+    giveBackFontAtlas(_fontAtlas);
 }
 
 void Label::onResetFontAtlas(FontAtlas* atlas)

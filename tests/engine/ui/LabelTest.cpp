@@ -1,6 +1,8 @@
 #include "engine/ui/Label.h"
 
+#include "engine/renderer/TextureCache.h"
 #include "engine/ui/FontAtlasCache.h"
+#include "tests/engine/renderer/TextureCacheTestSupport.h"
 #include "tests/engine/ui/LabelTestSupport.h"
 #include "tests/support/CaptureStdout.h"
 
@@ -8,7 +10,9 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -213,5 +217,82 @@ TEST_F(LabelTest, FontAtlasPurgeRebuildsAndKeepsLineHeight)
     draw(text);
     EXPECT_GT(inkIn(0, 0, kWidth, kHeight), 20);
 }
+
+TEST_F(LabelTest, ShrinkingLabelsLeaveEveryAtlasTheyPassedToTheCacheAlone)
+{
+    // Each shrink step takes the atlas of a smaller size and gives the previous one back.
+    const float base = 15.0f;
+    struct ShrinkCase {
+        const char* text;
+        Size box;
+    };
+    const ShrinkCase cases[] = {
+        {"one two three four five six", Size(40, 20)},
+        {"a\nb\nc\nd\ne\nf\ng\nh", Size(30, 2)},
+        {"wwwwwwww", Size(25, 12)},
+    };
+    for (const ShrinkCase& c : cases) {
+        Label* label = makeLabel(c.text, base, c.box);
+        label->setOverflow(Label::Overflow::SHRINK);
+        label->getContentSize();
+        EXPECT_LT(label->getTTFConfig().fontSize, base) << c.text;
+        EXPECT_EQ(label->getFontAtlas()->getReferenceCount(), 2u) << c.text << ": the cache's and the label's";
+    }
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    for (int size = 1; size <= int(base); ++size) {
+        const engine::TTFConfig config(bqtest::kFontName, float(size));
+        engine::FontAtlas* atlas = engine::FontAtlasCache::getFontAtlasTTF(config);
+        ASSERT_NE(atlas, nullptr);
+        EXPECT_EQ(atlas->getReferenceCount(), 1u) << size << " points: only the cache holds it";
+    }
+}
+
+struct OutlivingCase {
+    const char* name;
+    bool charMap;
+};
+
+void PrintTo(const OutlivingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LabelOutlivingPurgeTest : public bqtest::LabelFixture, public ::testing::WithParamInterface<OutlivingCase> {};
+
+// A purge drops every atlas from the cache; a label that did not rebuild its atlas (a char map, or no purge
+// event reached it) still frees the one it holds when it goes.
+TEST_P(LabelOutlivingPurgeTest, LabelStillFreesItsAtlasWhenDestroyed)
+{
+    Label* label = nullptr;
+    if (GetParam().charMap) {
+        asset("fonts/digits.png", bqtest::solidPng(80, 32, 255, 255, 255, 255));
+        label = Label::create();
+        ASSERT_TRUE(label->setCharMap(director->getTextureCache()->addImage("fonts/digits.png"), 8, 16, '0'));
+    } else {
+        label = makeLabel("Hi", 20.0f);
+        ASSERT_NE(label, nullptr);
+        director->getEventDispatcher()->setEnabled(false);
+    }
+    label->retain();
+    label->setString("0123");
+    label->getContentSize();
+    engine::Font* font = label->getFontAtlas()->getFont();
+    font->retain();
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    const unsigned int holders = font->getReferenceCount();
+
+    engine::FontAtlasCache::purgeCachedData();
+    director->getEventDispatcher()->setEnabled(true);
+    label->release();
+    EXPECT_EQ(font->getReferenceCount(), holders - 1) << "the atlas, holding the font, is gone";
+    font->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LabelOutlivingPurgeTest,
+                         ::testing::Values(OutlivingCase{"CharMap", true},
+                                           OutlivingCase{"TTFWithoutPurgeEvents", false}),
+                         [](const ::testing::TestParamInfo<OutlivingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
