@@ -57,8 +57,8 @@ public:
     // The same for an image file (keyed by the name as given); null when the image cannot be loaded.
     static FontAtlas* getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
                                           int startCharMap);
-    // Gives back one reference; the entry goes when the cache held the last other one. False when the atlas
-    // is null or not cached.
+    // Gives back one reference; the entry goes with the last reference (the cache's own is given up only by a
+    // purge). False, releasing nothing, when the atlas is null or not cached.
     static bool releaseFontAtlas(FontAtlas* atlas);
     // Releases every cached atlas; atlases still used by labels are purged so the labels rebuild them.
     static void purgeCachedData();
