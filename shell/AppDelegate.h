@@ -1,32 +1,61 @@
-// AppDelegate: the shell's application until the game's own start-up exists: it opens the GL view (a window
-// or a headless surface), lays the 1024 x 768 design area onto it and shows a plain scene of a few sprites.
+// AppDelegate: the game's application: it opens the GL view (a window or a headless surface), starts the
+// game's services and runs the road into a level, and handles going to the background and coming back.
 #pragma once
 
 #include "engine/platform/Application.h"
 
+#include <cstdint>
 #include <string>
 
 namespace engine {
+class GLView;
 class GLViewImpl;
 }
 
+class BQLoadingScene;
+class BQUtilsLinux;
+
 class AppDelegate : public engine::Application {
 public:
+    static constexpr int kDefaultWidth = 1024;
+    static constexpr int kDefaultHeight = 768;
+
     struct Options {
         bool headless = false;
         // Frames to run before returning; 0 runs until the window is closed.
         int frames = 0;
         // Written from the last of `frames` frames when not empty.
         std::string screenshotPath;
+        // The frame size in pixels (a window's size in window units).
+        int width = kDefaultWidth;
+        int height = kDefaultHeight;
+        // The level the game starts on, and its game mode (0 campaign, 1 heroic, 2 iron).
+        int level = 1;
+        int gameMode = 0;
+        // Seeds the game's random source when set, as BQ_SEED does.
+        bool hasSeed = false;
+        std::uint64_t seed = 0;
     };
 
-    explicit AppDelegate(Options options);
+    // The platform layer records the outside services' calls; it must outlive the application.
+    AppDelegate(Options options, BQUtilsLinux& platform);
 
+    // The view (made here when the director has none), the design resolution, the outside services, the
+    // game's singletons and assets, then the road into the level; false (logged) when there is no GL view.
     bool applicationDidFinishLaunching() override;
+    // Stops the animation, pauses every sound and opens a running level's pause menu.
     void applicationDidEnterBackground() override;
+    // Synchronises the game services, tells a running game scene, starts the animation, resumes the sounds.
     void applicationWillEnterForeground() override;
     // RGBA 8/8/8/8, depth 24, stencil 8, no multisampling.
     void initGLContextAttrs() override;
+
+    // 1024 x 768 design points: a frame whose width / height is below 1.1 shows all of it (FIT_ALL), a wider
+    // one fills the width and the design height follows the frame's shape (MATCH_WIDTH).
+    static void setDesignResolution(engine::GLView* view);
+    // The road into a level: the save loaded, the game mode set, and the loading scene (run or replace
+    // with it) that loads the level's asset groups and then opens the level. Null when it cannot be made.
+    static BQLoadingScene* createLevelRoad(int level, int gameMode);
 
     // Whether launching succeeded.
     bool launched() const { return _launched; }
@@ -35,11 +64,12 @@ public:
 
 private:
     engine::GLViewImpl* createView() const;
-    void setDesignResolution(engine::GLViewImpl* view) const;
     void configureDriver() const;
-    void watchForScreenshot(engine::GLViewImpl* view);
+    void watchForScreenshot();
+    void startOutsideServices();
 
     Options _options;
+    BQUtilsLinux& _platform;
     bool _launched = false;
     int _framesDrawn = 0;
     bool _screenshotWritten = false;

@@ -61,6 +61,27 @@ void BQUtilsLinux::openURL(const std::string& url)
     if (_openURLs && engine::Application::getInstance() != nullptr) engine::Application::getInstance()->openURL(url);
 }
 
+void BQUtilsLinux::createServicesApp()
+{
+    record("services app created");
+}
+
+void BQUtilsLinux::initAnalytics()
+{
+    record("analytics started");
+}
+
+void BQUtilsLinux::initDynamicLinks()
+{
+    record("dynamic links started");
+}
+
+void BQUtilsLinux::setAnalyticsUserProperty(const std::string& name, const std::string& value)
+{
+    _userProperties[name] = value;
+    record("user property " + name + " = " + value);
+}
+
 std::uint64_t BQUtilsLinux::getPhysicalMemory()
 {
     const long pages = sysconf(_SC_PHYS_PAGES);

@@ -1,6 +1,6 @@
-// BQUtilsLinux: the platform's side of the game's bridge on Linux. There is no crash reporter, messaging
-// service or store here, so every call is recorded (in memory and as a log line) for tests and players to
-// see; URLs open in the browser only when the shell runs in a window.
+// BQUtilsLinux: the platform's side of the game's bridge on Linux. There is no crash reporter, messaging,
+// analytics or link service or store here, so every call is recorded (in memory and as a log line) for tests
+// and players to see; URLs open in the browser only when the shell runs in a window.
 #pragma once
 
 #include "game/progress/BQPlatformBridge.h"
@@ -37,12 +37,21 @@ public:
     void requestMessagingPermission() override;
     std::string deleteInstallation() override;
 
+    // The outside services the application starts when it launches: the services' app object made from the
+    // application's own options, analytics and dynamic links on it (no link listener), and analytics user
+    // properties.
+    void createServicesApp();
+    void initAnalytics();
+    void initDynamicLinks();
+    void setAnalyticsUserProperty(const std::string& name, const std::string& value);
+
     // Makes the next installation deletions fail (or succeed again).
     void setInstallationDeletionFails(bool fails) { _deletionFails = fails; }
 
     // Every call, in order, as the text of its log line.
     const std::vector<std::string>& getCalls() const { return _calls; }
     const std::map<std::string, std::string>& getCrashValues() const { return _crashValues; }
+    const std::map<std::string, std::string>& getUserProperties() const { return _userProperties; }
     const std::vector<ErrorRecord>& getErrors() const { return _errors; }
     bool isCrashCollectionEnabled() const { return _crashCollection; }
 
@@ -54,5 +63,6 @@ private:
     bool _crashCollection = false;
     std::vector<std::string> _calls;
     std::map<std::string, std::string> _crashValues;
+    std::map<std::string, std::string> _userProperties;
     std::vector<ErrorRecord> _errors;
 };

@@ -100,6 +100,7 @@ public:
 
     // A node drawn above every scene; retained and entered here.
     void setNotificationNode(Node* node);
+    Node* getNotificationNode() const { return _notificationNode; }
 
     // While paused frames still draw, every 0.25 s, but timers and updates stand still.
     void pause();

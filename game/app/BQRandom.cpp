@@ -10,8 +10,15 @@ namespace {
 
 BQRandom* s_instance = nullptr;
 
-// False for an empty, negative, non-decimal or out-of-range text.
-bool parseSeed(const char* text, std::uint64_t& seed)
+std::uint64_t seedFromDevice()
+{
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) | device();
+}
+
+} // namespace
+
+bool BQRandom::parseSeed(const char* text, std::uint64_t& seed)
 {
     if (text == nullptr || *text < '0' || *text > '9') return false;
     char* end = nullptr;
@@ -21,14 +28,6 @@ bool parseSeed(const char* text, std::uint64_t& seed)
     seed = value;
     return true;
 }
-
-std::uint64_t seedFromDevice()
-{
-    std::random_device device;
-    return (static_cast<std::uint64_t>(device()) << 32) | device();
-}
-
-} // namespace
 
 BQRandom* BQRandom::getInstance()
 {

@@ -17,6 +17,8 @@ public:
     // Drops the singleton; the next getInstance seeds afresh.
     static void destroyInstance();
 
+    // A seed as BQ_SEED gives it; false for an empty, negative, non-decimal or out-of-range text.
+    static bool parseSeed(const char* text, std::uint64_t& seed);
     // Restarts both streams from the seed.
     void setSeed(std::uint64_t seed);
     std::uint64_t getSeed() const { return _seed; }

@@ -25,3 +25,9 @@ void BQBridgeGameServices::reportAchievement(const std::string& id)
     _reported.push_back(id);
     engine::log("Game services: achievement %s reported at 100%%", id.c_str());
 }
+
+void BQBridgeGameServices::synchronizeCloud()
+{
+    ++_cloudSynchronizations;
+    engine::log("Game services: cloud store synchronised");
+}

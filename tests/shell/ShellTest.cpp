@@ -1,4 +1,5 @@
-// The game executable, run headless as a separate process, draws its first scene and writes a screenshot.
+// The game executable, run as a separate process: options, the road into level 1 and its screenshot.
+#include "tests/shell/GameTreeTest.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -58,29 +58,79 @@ bool readPng(const std::string& path, Picture& picture)
     return png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr) != 0;
 }
 
-TEST(ShellTest, HeadlessRunDrawsTheSceneIntoTheScreenshot)
+// 0xRRGGBBAA of the pixel at (x, y), counted from the top-left corner as the picture is stored.
+uint32_t pixelAt(const Picture& picture, int x, int y)
 {
-    bqtest::TempDir dir;
-    bqtest::ScopedHome home;
-    setenv("BQ_ASSET_ROOT", BQ7_ASSET_ROOT, 1);
-    const std::string screenshot = dir.file("shot.png");
-    const std::string output = dir.file("output.txt");
+    const uint8_t* p = &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
-    ASSERT_EQ(runGame({"--headless", "--frames", "5", "--screenshot", screenshot}, output), 0)
-        << bqtest::TempDir::read(output);
-    EXPECT_NE(bqtest::TempDir::read(output).find("Screenshot: " + screenshot), std::string::npos);
-
-    Picture picture;
-    ASSERT_TRUE(readPng(screenshot, picture));
-    EXPECT_EQ(picture.width, 1024);
-    EXPECT_EQ(picture.height, 768);
-    std::set<uint32_t> colours;
-    for (size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
-        colours.insert(uint32_t(picture.rgba[i]) << 24 | uint32_t(picture.rgba[i + 1]) << 16 |
-                       uint32_t(picture.rgba[i + 2]) << 8 | picture.rgba[i + 3]);
+// The game run as a player runs it, on the test's game tree.
+class ShellGameTest : public bqtest::GameTreeTest {
+protected:
+    void SetUp() override
+    {
+        bqtest::GameTreeTest::SetUp();
+        setenv("BQ_ASSET_ROOT", assetRoot().c_str(), 1);
     }
-    // The background gradient alone gives hundreds of colours; a blank or cleared frame gives one.
-    EXPECT_GT(colours.size(), 100u);
+
+    // Runs the game headless with the arguments and reads its screenshot; the exit status, or -1.
+    int runHeadless(std::vector<std::string> args, Picture& picture)
+    {
+        const std::string screenshot = _dir.file("shot.png");
+        args.insert(args.end(), {"--headless", "--screenshot", screenshot});
+        const int status = runGame(args, outputPath());
+        if (status == 0 && !readPng(screenshot, picture)) ADD_FAILURE() << "no screenshot at " << screenshot;
+        return status;
+    }
+
+    std::string outputPath() const { return _dir.file("output.txt"); }
+    std::string output() const { return bqtest::TempDir::read(outputPath()); }
+
+private:
+    bqtest::TempDir _dir;
+};
+
+TEST_F(ShellGameTest, AHeadlessRunEntersLevelOneAndShowsItsHud)
+{
+    Picture picture;
+    ASSERT_EQ(runHeadless({"--frames", "120"}, picture), 0) << output();
+    const std::string log = output();
+    EXPECT_NE(log.find("Platform: crash value scene = level"), std::string::npos) << log;
+    EXPECT_NE(log.find("Platform: crash value current_level = 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("Screenshot: "), std::string::npos);
+
+    ASSERT_EQ(picture.width, 1024);
+    ASSERT_EQ(picture.height, 768);
+    // The HUD hangs from the top-left corner, 10 points in and 14 down; the stage fills the rest.
+    EXPECT_EQ(pixelAt(picture, 100, 40), kHudColor);
+    EXPECT_EQ(pixelAt(picture, 600, 400), kStageColor);
+}
+
+TEST_F(ShellGameTest, APortraitFrameShowsTheWholeLevelBetweenBars)
+{
+    Picture picture;
+    ASSERT_EQ(runHeadless({"--frames", "30", "--size", "768x1024"}, picture), 0) << output();
+    ASSERT_EQ(picture.width, 768);
+    ASSERT_EQ(picture.height, 1024);
+    // 768 x 576 pixels of design area centred: 224-pixel bars above and below.
+    const uint32_t bar = pixelAt(picture, 0, 0);
+    EXPECT_NE(bar, kStageColor);
+    for (int x : {0, 384, 767}) {
+        for (int y : {0, 223, 800, 1023}) EXPECT_EQ(pixelAt(picture, x, y), bar) << x << "," << y;
+    }
+    for (int y : {224, 500, 799}) EXPECT_EQ(pixelAt(picture, 500, y), kStageColor) << y;
+}
+
+TEST_F(ShellGameTest, WithoutAViewTheGameDoesNotStart)
+{
+    // A display no server answers on: no window can open.
+    setenv("DISPLAY", ":7391", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    EXPECT_EQ(runGame({"--frames", "5"}, outputPath()), 1);
+    EXPECT_NE(output().find("AppDelegate: no window GL view"), std::string::npos) << output();
+    EXPECT_EQ(output().find("Platform: services app created"), std::string::npos) << "nothing started";
 }
 
 TEST(ShellTest, BadOptionsExitWithUsage)
@@ -88,9 +138,12 @@ TEST(ShellTest, BadOptionsExitWithUsage)
     bqtest::TempDir dir;
     const std::string output = dir.file("output.txt");
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--frames", "0"}, {"--frames"}, {"--screenshot"}, {"--colour"}}) {
-        EXPECT_EQ(runGame(args, output), 2) << args[0];
-        EXPECT_NE(bqtest::TempDir::read(output).find("usage: bq7"), std::string::npos) << args[0];
+             {"--frames", "0"}, {"--frames"}, {"--screenshot"}, {"--colour"}, {"--level", "-1"}, {"--level", "x"},
+             {"--mode", "story"}, {"--seed", "-3"}, {"--seed", "12z"}, {"--size", "1024"}, {"--size", "0x768"},
+             {"--size", "1024x768x2"}}) {
+        const std::string text = args.size() > 1 ? args[0] + " " + args[1] : args[0];
+        EXPECT_EQ(runGame(args, output), 2) << text;
+        EXPECT_NE(bqtest::TempDir::read(output).find("usage: bq7"), std::string::npos) << text;
     }
 }
 

@@ -1,0 +1,235 @@
+#include "game/map/BQLoadingScene.h"
+
+#include "engine/foundation/Director.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "game/app/BQGameHeroes.h"
+#include "game/app/BQGamePowerUps.h"
+#include "game/app/BQGameResources.h"
+#include "game/app/BQGameUpgrades.h"
+#include "game/app/BQTowerMetagameData.h"
+#include "game/gameplay/BQGameplayScene.h"
+#include "game/progress/BQGameProgress.h"
+#include "tests/game/support/LevelGLTest.h"
+#include "tests/support/CaptureStdout.h"
+#include "tests/support/Frames.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+using Entries = std::vector<std::string>;
+
+namespace {
+
+const char* const kLevelList = "gameScene.common.assets.plist";
+const char* const kPitLord = "BQ7_UPGRADE_REINFORCEMENT_ATTK_PIT_LORD";
+const char* const kFlamingTridents = "BQ7_UPGRADE_REINFORCEMENT_ATTK_FLAMING_TRIDENTS";
+const char* const kHellionTridents = "BQ7_UPGRADE_REINFORCEMENT_ATTK_HELLION_TRIDENTS";
+const char* const kDemonGuards = "BQ7_UPGRADE_REINFORCEMENT_ATTK_DEMON_GUARDS";
+const char* const kTrainedGoonies = "BQ7_UPGRADE_REINFORCEMENT_ATTK_TRAINED_GOONIES";
+
+Value towerGroup(const std::string& key, const std::string& texture)
+{
+    return Value(ValueMap{{"type", Value(key)},
+                          {"towers", Value(ValueVector{Value(key + "_1")})},
+                          {"texture", Value(texture)}});
+}
+
+Value powerUp(const std::string& id, const std::string& texture)
+{
+    return Value(ValueMap{{"type", Value(id)}, {"power", Value("power_" + texture)}, {"texture", Value(texture)}});
+}
+
+// A queue entry as text: "<group>/<member>" for a member, else the top-level group's name.
+std::string describe(const Value& entry)
+{
+    const ValueMap& map = entry.asValueMap();
+    if (map.at("plist").asString() != kLevelList) return "wrong list " + map.at("plist").asString();
+    if (!map.at("vector_keys").asValueVector().empty()) return "unexpected vector_keys";
+    const std::string member = map.at("group_key").asString();
+    return member.empty() ? map.at("asset_key").asString() : map.at("group").asString() + "/" + member;
+}
+
+// Four towers on three textures, a hero whose unit shares a tower's texture, two items, and the upgrades
+// that choose the reinforcements.
+class BQLoadingSceneGLTest : public bqtest::LevelGLTest {
+protected:
+    void SetUp() override
+    {
+        bqtest::LevelGLTest::SetUp();
+        const ValueVector groups{towerGroup("BQ7_TOWER_SHADOW_ARCHERS", "warmongers"),
+                                 towerGroup("BQ7_TOWER_ORC_DENTS", "warmongers"),
+                                 towerGroup("BQ7_TOWER_ROCKET_RIDERS", "fallen_ones"),
+                                 towerGroup("BQ7_TOWER_INFERNAL_ACOLYTE", "dark_army")};
+        const ValueVector heroes{Value(ValueMap{{"type", Value("BQ7_HERO_VERUK")}, {"unit", Value("fallen_ones")}})};
+        const ValueVector powers{powerUp("BQ7_POWER_UP_BOMB", "items_bomb"),
+                                 powerUp("BQ7_POWER_UP_DRILL_MINE", "items_mine")};
+        ValueVector upgrades;
+        for (const char* id : {kPitLord, kFlamingTridents, kHellionTridents, kDemonGuards, kTrainedGoonies}) {
+            upgrades.emplace_back(ValueMap{{"upgrade_type", Value(id)}, {"cost", Value(1)}});
+        }
+        ValueVector flags;
+        for (int level = 0; level < 4; ++level) flags.emplace_back(ValueMap{{"level_index", Value(level)}});
+        writeAssetPlist("metagame_settings.plist",
+                        {{"towers", Value(ValueMap{{"tower_groups", Value(groups)}})},
+                         {"heroes", Value(ValueMap{{"characters", Value(heroes)}})},
+                         {"power_ups", Value(ValueMap{{"powers", Value(powers)}})},
+                         {"upgrades", Value(ValueMap{{"upgrades", Value(upgrades)}})},
+                         {"map", Value(ValueMap{{"flags", Value(flags)}})}});
+
+        BQTowerMetagameData* towers = BQTowerMetagameData::getInstance();
+        towers->clearSelection();
+        int slot = 0;
+        for (const char* key : {"BQ7_TOWER_SHADOW_ARCHERS", "BQ7_TOWER_ORC_DENTS", "BQ7_TOWER_ROCKET_RIDERS",
+                                "BQ7_TOWER_INFERNAL_ACOLYTE"}) {
+            towers->setTowerSelected(towers->getTowerIndex(key), true, slot++);
+        }
+        BQGameHeroes* heroStore = BQGameHeroes::getInstance();
+        heroStore->setSelectedHero(heroStore->getHeroIndex("BQ7_HERO_VERUK"));
+        BQGamePowerUps* items = BQGamePowerUps::getInstance();
+        for (const auto& config : items->getPowerUpConfigs()) items->setPowerUpSelected(config.first, false, -1);
+        items->setPowerUpSelected(items->getPowerUpIndex("BQ7_POWER_UP_DRILL_MINE"), true, 0);
+        items->setPowerUpSelected(items->getPowerUpIndex("BQ7_POWER_UP_BOMB"), true, 1);
+    }
+
+    // The queue a level's loading scene fills as it is made.
+    static Entries levelQueue(int level, int gameMode, std::initializer_list<const char*> activeUpgrades = {})
+    {
+        BQGameProgress::getInstance()->setGameMode(gameMode);
+        BQGameUpgrades* upgrades = BQGameUpgrades::getInstance();
+        upgrades->refundAll();
+        for (const char* id : activeUpgrades) upgrades->setUpgradeActive(upgrades->getUpgradeIndex(id), true);
+        BQLoadingScene* scene = BQLoadingScene::create(0, 3, {{"level", Value(level)}, {"openDoor", Value(true)}});
+        EXPECT_NE(scene, nullptr);
+        Entries entries;
+        for (const Value& entry : BQGameResources::getInstance()->getLoadQueue()) entries.push_back(describe(entry));
+        return entries;
+    }
+
+    static Entries tail(const Entries& entries, size_t count)
+    {
+        return Entries(entries.end() - static_cast<long>(std::min(count, entries.size())), entries.end());
+    }
+};
+
+TEST_F(BQLoadingSceneGLTest, TheLevelQueueListsItsGroupsInOrder)
+{
+    EXPECT_EQ(levelQueue(1, 0),
+              (Entries{"common", "races/dark_army", "races/fallen_ones", "races/warmongers", "races/fallen_ones",
+                       "items/items_bomb", "items/items_mine", "power_soul_impact", "power_death_ray_coils", "level_1",
+                       "reinforcement_demon_goonie", "end_game_campaign"}))
+        << "towers sorted and once each; the hero's race apart although a tower queued it; items in store order";
+}
+
+TEST_F(BQLoadingSceneGLTest, TheUpgradesChooseTheReinforcementGroups)
+{
+    const struct {
+        std::initializer_list<const char*> active;
+        Entries groups;
+    } cases[] = {
+        {{}, {"level_7", "reinforcement_demon_goonie"}},
+        {{kPitLord}, {"reinforcement_pit_lord", "reinforcement_demon_goonie"}},
+        {{kPitLord, kTrainedGoonies, kFlamingTridents}, {"reinforcement_pit_lord", "reinforcement_flaming_trident"}},
+        {{kDemonGuards, kHellionTridents}, {"level_7", "reinforcement_hellion_trident"}},
+        {{kTrainedGoonies, kDemonGuards}, {"level_7", "reinforcement_demon_guard"}},
+        {{kTrainedGoonies}, {"level_7", "reinforcement_improved_goonie"}},
+    };
+    for (const auto& test : cases) {
+        const Entries queue = levelQueue(7, 0, test.active);
+        Entries expected = test.groups;
+        expected.push_back("end_game_campaign");
+        EXPECT_EQ(tail(queue, 3), expected) << test.active.size() << " upgrades";
+    }
+}
+
+TEST_F(BQLoadingSceneGLTest, TheGameModeChoosesTheEndGroup)
+{
+    EXPECT_EQ(tail(levelQueue(2, 1), 1), Entries{"end_game_campaign_heroic"});
+    EXPECT_EQ(tail(levelQueue(2, 2), 1), Entries{"end_game_campaign_iron"});
+    EXPECT_EQ(tail(levelQueue(2, 5), 1), Entries{"reinforcement_demon_goonie"}) << "an unknown mode adds nothing";
+}
+
+TEST_F(BQLoadingSceneGLTest, AMissingLevelNumberReadsAsZero)
+{
+    BQLoadingScene::create(0, 3, {});
+    const std::vector<Value>& queue = BQGameResources::getInstance()->getLoadQueue();
+    ASSERT_EQ(queue.size(), 12u);
+    EXPECT_EQ(describe(queue[9]), "level_0");
+}
+
+// Each step loads one entry on the next frame at the earliest; after the last the level opens, carrying the
+// alerts that reached the loading scene. Missing groups are logged and skipped.
+TEST_F(BQLoadingSceneGLTest, LoadsOneEntryPerStepThenOpensTheLevel)
+{
+    writeSheet("BQ7/stage.plist", "stage.png", {{"Stage_3.png", 8, 6}});
+    writeSheet("BQ7/gui.plist", "gui.png", {{"hud_background.png", 8, 4}});
+    writeAssetPlist(kLevelList, {{"common", Value(ValueMap{{"textures", Value(ValueMap{{"BQ7/gui.plist", Value(ValueMap{})}})}})},
+                                 {"level_3", Value(ValueMap{{"textures", Value(ValueMap{{"BQ7/stage.plist", Value(ValueMap{})}})}})},
+                                 {"races", Value(ValueMap{{"warmongers", Value(ValueMap{})}})}});
+    runLevelScene();
+    engine::Director* director = engine::Director::getInstance();
+    BQGameResources* resources = BQGameResources::getInstance();
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    // Per frame: the load index, and whether the HUD's and the stage's frames are loaded.
+    struct Step {
+        int index;
+        bool hud;
+        bool stage;
+    };
+    std::vector<Step> steps;
+
+    bqtest::CaptureStdout out;
+    BQLoadingScene* loading = BQLoadingScene::create(0, 3, {{"level", Value(3)}, {"openDoor", Value(false)}});
+    director->replaceScene(loading);
+    const int size = static_cast<int>(resources->getLoadQueue().size());
+    // The loading scene is entered on the first frame; the level on the frame after the last entry.
+    for (int frame = 0; frame < 3 * size && dynamic_cast<BQGameplayScene*>(director->getRunningScene()) == nullptr;
+         ++frame) {
+        if (frame == 2) {
+            loading->addCloudAlert();
+            loading->addVersionAlert();
+        }
+        bqtest::runFrames(1, 1.0f / 60);
+        steps.push_back({resources->getLoadIndex(), frames->getSpriteFrameByName("hud_background.png") != nullptr,
+                         frames->getSpriteFrameByName("Stage_3.png") != nullptr});
+    }
+    const std::string log = out.finish();
+
+    ASSERT_EQ(size, 12);
+    ASSERT_GE(steps.size(), 13u) << "no faster than one entry per frame";
+    int previous = 0;
+    for (size_t frame = 0; frame < steps.size(); ++frame) {
+        EXPECT_LE(steps[frame].index - previous, 1) << "frame " << frame;
+        EXPECT_EQ(steps[frame].hud, steps[frame].index >= 1) << "\"common\" is entry 1; frame " << frame;
+        EXPECT_EQ(steps[frame].stage, steps[frame].index >= 10) << "\"level_3\" is entry 10; frame " << frame;
+        previous = steps[frame].index;
+    }
+    EXPECT_EQ(resources->getLoadIndex(), size);
+    auto* level = dynamic_cast<BQGameplayScene*>(director->getRunningScene());
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->getLevel(), 3);
+    EXPECT_TRUE(level->showCloudLoadOnEnter);
+    EXPECT_TRUE(level->showVersionAlertOnEnter);
+    EXPECT_NE(log.find("crash value scene = loading"), std::string::npos);
+    EXPECT_NE(log.find("has no group power_soul_impact"), std::string::npos);
+    EXPECT_NE(log.find("has no group fallen_ones"), std::string::npos);
+}
+
+TEST_F(BQLoadingSceneGLTest, OtherTargetsLoadNothingAndStay)
+{
+    runLevelScene();
+    BQLoadingScene* loading = BQLoadingScene::create(0, 2, {{"level", Value(3)}});
+    ASSERT_NE(loading, nullptr);
+    EXPECT_TRUE(BQGameResources::getInstance()->getLoadQueue().empty());
+    EXPECT_TRUE(loading->cloudAlertAllowed);
+    engine::Director::getInstance()->replaceScene(loading);
+    bqtest::runFrames(5, 1.0f / 60);
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), loading);
+}
+
+} // namespace
