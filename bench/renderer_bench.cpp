@@ -46,7 +46,7 @@ constexpr int kBlockFrames = 5;
 constexpr int kBlocks = 40;
 constexpr float kFrameStep = 1.0f / 60.0f;
 constexpr int kGrowthCommands = 50000;
-constexpr int kGrowthRepeats = 5;
+constexpr int kGrowthRepeats = 15;
 constexpr int kStartupRuns = 5;
 
 double milliseconds(Clock::time_point from, Clock::time_point to)
