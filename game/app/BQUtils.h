@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace engine {
+class ActionInterval;
 class Animate;
 class Animation;
 class DrawNode;
@@ -104,6 +105,11 @@ public:
     static engine::Sequence* animationSequenceWithCallback(const engine::ValueVector& names,
                                                            const std::function<void()>& callback,
                                                            BQGameObject* object);
+    // The object's animation of the name played once, reversed when asked. When the object has no such
+    // animation, or cannot play it backwards (layered animations), a step that takes no time instead, so a
+    // chain built around it still goes on to its end; logged with "ERROR: " once per key and name.
+    static engine::ActionInterval* createAnimateStep(BQGameObject* object, const std::string& name,
+                                                     const std::string& key, bool reverse = false);
     // The action then A, alongside a delay then B.
     static engine::Spawn* spawnWithDelayedCallback(engine::FiniteTimeAction* action,
                                                    const std::function<void()>& callbackA,

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <utility>
 
 using engine::Animation;
 using engine::AnimationCache;
@@ -340,6 +342,21 @@ engine::Sequence* BQUtils::animationSequenceWithCallback(const ValueVector& name
     }
     actions.pushBack(engine::CallFunc::create(callback));
     return engine::Sequence::create(actions);
+}
+
+engine::ActionInterval* BQUtils::createAnimateStep(BQGameObject* object, const std::string& name, const std::string& key,
+                                                  bool reverse)
+{
+    engine::ActionInterval* animate = object->createAnimate(name);
+    const char* problem = animate == nullptr ? "has no animation" : nullptr;
+    if (animate != nullptr && reverse) {
+        animate = animate->reverse();
+        if (animate == nullptr) problem = "cannot play backwards the animation";
+    }
+    if (animate != nullptr) return animate;
+    static std::set<std::pair<std::string, std::string>> logged;
+    if (logged.emplace(key, name).second) engine::log("ERROR: %s %s %s", key.c_str(), problem, name.c_str());
+    return engine::DelayTime::create(0.0f);
 }
 
 engine::Spawn* BQUtils::spawnWithDelayedCallback(engine::FiniteTimeAction* action,

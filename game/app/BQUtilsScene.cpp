@@ -65,16 +65,11 @@ BQCommonObject* createObject(const ValueMap& settings, const Vec2& position)
     return object;
 }
 
-// The level's top layer takes the object; without a running level nothing is added.
+// The level's top layer takes the object; without a running level it is discarded.
 bool addToTop(BQCommonObject* object, int zOrder)
 {
     BQGameplayScene* scene = BQUtils::getGameplayScene();
-    if (scene == nullptr || scene->getTopLayer() == nullptr) {
-        engine::log("ERROR: BQUtils: no level to add the object to");
-        return false;
-    }
-    scene->addToTop(object, zOrder);
-    return true;
+    return BQCommonObject::placeOrDiscard(object, scene != nullptr ? scene->getTopLayer() : nullptr, zOrder, "BQUtils");
 }
 
 } // namespace

@@ -4,6 +4,23 @@
 
 #include <new>
 
+namespace bqdetail {
+
+// A kind whose half-made objects are already known elsewhere (listed by the level, running actions) has
+// onInitRefused() take them back before the delete; other kinds need nothing.
+template <typename T>
+auto undoRefusedInit(T* object, int) -> decltype(object->onInitRefused(), void())
+{
+    object->onInitRefused();
+}
+
+template <typename T>
+void undoRefusedInit(T* /*object*/, long)
+{
+}
+
+} // namespace bqdetail
+
 // T names the base class its factory hands out as T::CreatedKind; Args are deduced from the creator type the
 // factory stores (e.g. BQSkill* (*)(BQGameObject*, engine::ValueMap&)). Null when memory is short or init
 // refuses, in which case the half-made object is deleted.
@@ -13,6 +30,7 @@ typename T::CreatedKind* createBasicInstance(Args... args)
     T* object = new (std::nothrow) T();
     if (object == nullptr) return nullptr;
     if (!object->init(args...)) {
+        bqdetail::undoRefusedInit(object, 0);
         delete object;
         return nullptr;
     }

@@ -77,6 +77,7 @@ public:
 
     void addTargetListener(BQGameObject* object) override;
     void removeTargetListener(BQGameObject* object) override;
+    const engine::Vector<BQGameObject*>& getTargetListeners() const { return _targetListeners; }
     // Every listener hears of it in order, then the touch target.
     void notifyTargetRemoved(BQGameObject* object) override;
     void registerEntity(BQGameObject* object) override;

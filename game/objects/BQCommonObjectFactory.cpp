@@ -1,11 +1,153 @@
 #include "game/objects/BQCommonObjectFactory.h"
 
+#include "engine/foundation/Log.h"
 #include "game/app/BQUtils.h"
+#include "game/gameplay/BQCreateBasicInstance.h"
+#include "game/objects/BQCODefensePoint.h"
+#include "game/objects/BQCOWithAnimation.h"
+#include "game/objects/BQCOWithAnimationAndFadeOut.h"
+#include "game/objects/BQCOWithAnimationScaleFadeOut.h"
 #include "game/objects/BQCommonObject.h"
+
+#include <set>
 
 namespace {
 
 BQCommonObjectFactory* s_instance = nullptr;
+
+struct ObjectEntry {
+    const char* key;
+    BQCommonObjectFactory::Creator creator;
+};
+
+// Every key of the registry with the class that serves it; a key whose class does not exist yet is left out
+// of the registry (it makes a plain object) until the class is written.
+const ObjectEntry kObjectTable[] = {
+    {"fx_with_animation", &createBasicInstance<BQCOWithAnimation>},
+    {"explosion_normal", &createBasicInstance<BQCOWithAnimation>},
+    {"explosion_fragment", &createBasicInstance<BQCOWithAnimation>},
+    {"fx_blood", &createBasicInstance<BQCOWithAnimation>},
+    {"rally_feedback", &createBasicInstance<BQCOWithAnimation>},
+    {"error_feedback", &createBasicInstance<BQCOWithAnimation>},
+    {"confirm_feedback", &createBasicInstance<BQCOWithAnimation>},
+    {"fx_sell_tower", &createBasicInstance<BQCOWithAnimation>},
+    {"fx_upgrade_tower", &createBasicInstance<BQCOWithAnimation>},
+    {"fx_unit_explode_small", &createBasicInstance<BQCOWithAnimation>},
+    {"teleport", &createBasicInstance<BQCOWithAnimation>},
+    {"decal_crater", &createBasicInstance<BQCOWithAnimationAndFadeOut>},
+    {"decal_arrow", &createBasicInstance<BQCOWithAnimationAndFadeOut>},
+    {"decal_arrow_hero", &createBasicInstance<BQCOWithAnimationAndFadeOut>},
+    {"decal_blood", &createBasicInstance<BQCOWithAnimationAndFadeOut>},
+    {"decal_hole", &createBasicInstance<BQCOWithAnimationAndFadeOut>},
+    {"fx_lopp_animation", nullptr},                         // BQCOWithLoopAnimation
+    {"fx_loop_floor", nullptr},                             // BQCOWithLoopAnimation
+    {"bolt_particle", &createBasicInstance<BQCOWithAnimationScaleFadeOut>},
+    {"fx_scale_fadeout", &createBasicInstance<BQCOWithAnimationScaleFadeOut>},
+    {"miner", nullptr},                                     // BQCOWithMultipleLoopAnimations
+    {"multiple_loop", nullptr},                             // BQCOWithMultipleLoopAnimations
+    {"power_reinforcement_melee", nullptr},                 // BQPowerControllerReinforcementMelee
+    {"power_reinforcement_support", nullptr},               // BQPowerControllerReinforcementSupport
+    {"power_soul_impact", nullptr},                         // BQPowerControllerSoulImpact
+    {"soul_impact", nullptr},                               // BQCOSoulImpactRayController
+    {"fx_repeat_forever", nullptr},                         // BQCOWithForeverAnimation
+    {"fx_with_area_damage", nullptr},                       // BQCOWithAreaDamage
+    {"rain_controller", nullptr},                           // BQCOWithRainController
+    {"fade_loop", nullptr},                                 // BQCOFadeLoop
+    {"touch", nullptr},                                     // BQCOTouchEvents
+    {"touch_on_event", nullptr},                            // BQCOTouchOnEvents
+    {"touch_mole", nullptr},                                // BQCOTouchMole
+    {"demogorgon", nullptr},                                // BQCODemogorgon
+    {"tutorial_holder_glow", nullptr},                      // BQCOTutorialHolderGlow
+    {"pop", nullptr},                                       // BQCOPop
+    {"smoke", nullptr},                                     // BQCOSmoke
+    {"mine", nullptr},                                      // BQCOMine
+    {"cluster", nullptr},                                   // BQCOCluster
+    {"trolley", nullptr},                                   // BQCOTrolley
+    {"gollum", nullptr},                                    // BQCOTouchGollum
+    {"olaf", nullptr},                                      // BQCOTouchOlaf
+    {"dark_light", nullptr},                                // BQCOTouchDarkLight
+    {"armadillo", nullptr},                                 // BQCOTouchArmadillo
+    {"boneheart_bone", nullptr},                            // BQCOTouchBoneheartBone
+    {"not_my_tempo", nullptr},                              // BQCOTouchNotMyTempo
+    {"boss_deco_barbarian", nullptr},                       // BQCOTouchBarbarianBossDeco
+    {"dwarf_boss_deco", nullptr},                           // BQCOTouchDwarfBossDeco
+    {"hodor", nullptr},                                     // BQCOTouchHodor
+    {"assembly_line", nullptr},                             // BQCOAssemblyLine
+    {"ship", nullptr},                                      // BQCOShip
+    {"iceberg", nullptr},                                   // BQCOIceberg
+    {"seal", nullptr},                                      // BQCOSeal
+    {"penguin", nullptr},                                   // BQCOPenguin
+    {"door_open", nullptr},                                 // BQCODoorOpen
+    {"defense_point", &createBasicInstance<BQCODefensePoint>},
+    {"swarm", nullptr},                                     // BQCOSwarm
+    {"spawn_on_path", nullptr},                             // BQCOSpawnOnPath
+    {"death_ray_coils", nullptr},                           // BQCODeathRayCoils
+    {"spawn_on_range", nullptr},                            // BQCOSpawnOnRange
+    {"teleport_portal", nullptr},                           // BQCOTeleportPortal
+    {"item_juggernaut", nullptr},                           // BQCOItemJuggernaut
+    {"item_juggernaut_out", nullptr},                       // BQCOItemJuggernautOut
+    {"item_dizezu_wrath", nullptr},                         // BQCODizezuWrath
+    {"item_souls_in_a_can", nullptr},                       // BQCOSoulsInACan
+    {"spawner", nullptr},                                   // BQGenericSpawnerObject
+    {"troll_skater", nullptr},                              // BQCOTrollSkater
+    {"snow_storm", nullptr},                                // BQCOSnowStorm
+    {"windmill", nullptr},                                  // BQCOWindmill
+    {"water_waves", nullptr},                               // BQCOWaterWaves
+    {"groot", nullptr},                                     // BQCOTouchGroot
+    {"elf_hole", nullptr},                                  // BQCOElfHole
+    {"gummi_bears", nullptr},                               // BQCOGummiBears
+    {"golem_house", nullptr},                               // BQCOGolemHouse
+    {"teleporter_spawner", nullptr},                        // BQCOTeleporterSpawner
+    {"rotten_forest_root", nullptr},                        // BQCORottenForestRoot
+    {"mega_boss_dragon_breath", nullptr},                   // BQCOMegaBossDragonFreezeBreath
+    {"cauldron", nullptr},                                  // BQCOWickedSistersCauldron
+    {"witch", nullptr},                                     // BQCOWickedSistersWitch
+    {"wicked_sisters_deco", nullptr},                       // BQCOWickedSistersDeco
+    {"party_sarcophagus", nullptr},                         // BQCOPartySarcophagus
+    {"numbers", nullptr},                                   // BQCONumbers
+    {"path_arrow", nullptr},                                // BQCOPathArrow
+    {"multiple_objects", nullptr},                          // BQCOMultipleObjectsController
+    {"eruption", nullptr},                                  // BQCOEruption
+    {"moving_cloud", nullptr},                              // BQCOMovingCloud
+    {"bilbo", nullptr},                                     // BQCOTouchBilbo
+    {"condor", nullptr},                                    // BQCOCondor
+    {"add_modifiers", nullptr},                             // BQCOAddModifier
+    {"path_segment_deco_anim", nullptr},                    // BQCOPathSegmentDecoAnim
+    {"path_segment_deco_glow", nullptr},                    // BQCOPathSegmentDecoGlow
+    {"cannon_controller", nullptr},                         // BQCOCannonController
+    {"cannon", nullptr},                                    // BQCOCannon
+    {"cannon_traffic_guy", nullptr},                        // BQCOCannonTrafficGuy
+    {"wyvern_spawner", nullptr},                            // BQCOWyvernSpawner
+    {"nest_spawner", nullptr},                              // BQCONestSpawner
+    {"cannon_darur", nullptr},                              // BQCOCannonDarur
+    {"demon_dizezu_spawn", nullptr},                        // BQCOSpawnDemonDizezu
+    {"darur_guard_spawn", nullptr},                         // BQCOSpawnDarurGuard
+    {"wall", nullptr},                                      // BQCOWall
+    {"dezezez_spawn", nullptr},                             // BQCODezezezSpawn
+    {"caravan_spawner", nullptr},                           // BQCOTowerCaravanSpawner
+    {"bullywag_spawner", nullptr},                          // BQCOBullywagSpawner
+    {"bullywag_bubble_crystal", nullptr},                   // BQCOBullywagBubbleCrystal
+    {"follow_target", nullptr},                             // BQCOFollowTarget
+    {"touch_kermit", nullptr},                              // BQCOTouchKermit
+    {"hypnotoad", nullptr},                                 // BQCOHypnotoad
+    {"murglun_geyser", nullptr},                            // BQCOMurglunGeyser
+    {"the_thing", nullptr},                                 // BQCOTheThing
+    {"yeti", nullptr},                                      // BQCOYeti
+    {"eiskalt_ice_peak", nullptr},                          // BQCOEiskaltIcePeak
+    {"dizezu_crystal", nullptr},                            // BQCODizezuCrystal
+    {"lords_afterlife_controller", nullptr},                // BQCOLordsOfAferlifeController
+    {"slender_controller", nullptr},                        // BQCOSlenderManController
+    {"slender_paper", nullptr},                             // BQCOPaperSlenderMan
+    {"slender_man", nullptr},                               // BQCOSlenderMan
+    {"gill_man", nullptr},                                  // BQCOGillMan
+    {"blackburn_controller", nullptr},                      // BQCOBlackburnController
+    {"blackburn_part", nullptr},                            // BQCOBlackburnPart
+    {"magical_stove", nullptr},                             // BQCOMagicalStove
+    {"dragon_king_pool", nullptr},                          // BQCODragonKingBossPool
+    {"shaolin_master", nullptr},                            // BQCOShaolinMaster
+    {"fireworks", nullptr},                                 // BQCOFireworks
+    {"touch_with_random", nullptr},                         // BQCOTouchWithRandom
+};
 
 } // namespace
 
@@ -21,10 +163,23 @@ void BQCommonObjectFactory::destroyInstance()
     s_instance = nullptr;
 }
 
+BQCommonObjectFactory::BQCommonObjectFactory()
+{
+    for (const ObjectEntry& entry : kObjectTable) {
+        if (entry.creator != nullptr) _creators[entry.key] = entry.creator;
+    }
+}
+
 BQCommonObject* BQCommonObjectFactory::create(const engine::ValueMap& settings, const engine::Vec2& position,
                                               BQTarget* target, BQUnit* owner) const
 {
-    const auto creator = _creators.find(BQUtils::getValue(settings, "key").asString());
-    if (creator == _creators.end()) return BQCommonObject::create(settings, position, target, owner);
-    return creator->second(settings, position, target, owner);
+    const std::string key = BQUtils::getValue(settings, "key").asString();
+    const auto creator = _creators.find(key);
+    if (creator != _creators.end()) return creator->second(settings, position, target, owner);
+    // Level data relies on keys that only want the common behaviour: worth a note, not an error.
+    static std::set<std::string> noted;
+    if (!key.empty() && noted.insert(key).second) {
+        engine::log("BQCommonObjectFactory: no class for the key \"%s\": plain level objects", key.c_str());
+    }
+    return BQCommonObject::create(settings, position, target, owner);
 }

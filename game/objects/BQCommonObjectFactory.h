@@ -17,16 +17,20 @@ public:
     using Creator = BQCommonObject* (*)(engine::ValueMap settings, engine::Vec2 position, BQTarget* target,
                                         BQUnit* owner);
 
+    // The first call builds the registry from the key table; later calls answer the same one.
     static BQCommonObjectFactory* getInstance();
     static void destroyInstance();
 
-    // The object of the key's class (a plain one for any other key) at the position, autoreleased; null when
-    // its init refuses. The settings are never changed.
+    // The object of the key's class (a plain one for any other key or none) at the position, autoreleased;
+    // null when its init refuses. The settings are never changed.
     BQCommonObject* create(const engine::ValueMap& settings, const engine::Vec2& position, BQTarget* target,
                            BQUnit* owner) const;
+    // Whether a class serves the key (compared byte for byte).
+    bool hasCreator(const std::string& key) const { return _creators.count(key) != 0; }
+    std::size_t getCreatorCount() const { return _creators.size(); }
 
 private:
-    BQCommonObjectFactory() = default;
+    BQCommonObjectFactory();
 
     std::map<std::string, Creator> _creators;
 };

@@ -1,60 +1,146 @@
 #include "game/objects/BQCommonObject.h"
 
+#include "engine/foundation/Director.h"
+#include "engine/scene/ActionInstant.h"
+#include "engine/scene/ActionInterval.h"
+#include "engine/scene/ActionManager.h"
+#include "engine/scene/AnimationCache.h"
+#include "engine/scene/Scene.h"
+#include "game/app/BQRandom.h"
+#include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/entities/BQUnitFactory.h"
+#include "game/gameplay/BQCreateBasicInstance.h"
+#include "game/gameplay/BQLayerDecals.h"
+#include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/BQTarget.h"
 #include "game/objects/BQCommonObjectFactory.h"
-#include "tests/engine/platform/AudioFixtures.h"
-#include "tests/game/support/LevelGLTest.h"
+#include "tests/game/support/ObjectBench.h"
+#include "tests/support/CaptureStdout.h"
 #include "tests/support/Frames.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <set>
+#include <string>
+#include <vector>
 
 using engine::Value;
 using engine::ValueMap;
+using engine::ValueVector;
 using engine::Vec2;
-using engine::experimental::AudioEngine;
-using engine::experimental::AudioEngineTestAccess;
 
 namespace {
 
-class BQCommonObjectGLTest : public bqtest::LevelGLTest {
-protected:
-    static BQCommonObject* make(const ValueMap& settings, BQTarget* target = nullptr, BQUnit* owner = nullptr)
+// A kind that records what its level, target and owner are when loadLevelSettings runs, and may refuse its
+// own init after the common one.
+class ProbeObject : public BQCommonObject {
+public:
+    bool init(ValueMap settings, Vec2 position, BQTarget* target, BQUnit* owner) override
     {
-        BQCommonObject* object = BQCommonObjectFactory::getInstance()->create(settings, Vec2(30, 40), target, owner);
-        EXPECT_NE(object, nullptr);
-        return object;
+        if (!BQCommonObject::init(std::move(settings), position, target, owner)) return false;
+        return !BQUtils::getValue(_settings, "probe_refuse").asBool();
+    }
+    void loadLevelSettings() override
+    {
+        levelSeen = _level;
+        targetSeen = _target;
+        ownerSeen = _owner;
+        ++loads;
     }
 
+    int levelSeen = 0;
+    BQTarget* targetSeen = nullptr;
+    BQUnit* ownerSeen = nullptr;
+    int loads = 0;
+};
+
+// A self-repeating chain: each turn counts and runs its steps, then asks for the next turn.
+class ChainObject : public BQCommonObject {
+public:
+    // Stops after 100 turns, so a chain that would turn for ever in one pass fails instead of hanging.
+    void start()
+    {
+        if (turns < 100) restartChain(0, [this] { turn(); });
+    }
+
+    int turns = 0;
+    // "wait": a wait of 0; any other text: an animation of that name.
+    std::string stepKind = "wait";
+
+private:
+    void turn()
+    {
+        ++turns;
+        engine::FiniteTimeAction* stepAction = stepKind == "wait" ? static_cast<engine::FiniteTimeAction*>(engine::DelayTime::create(0.0f))
+                                                                  : animateStep(stepKind);
+        runAction(engine::Sequence::create(stepAction, engine::CallFunc::create([this] { start(); }), nullptr));
+    }
+};
+
+class BQCommonObjectGLTest : public bqtest::ObjectBench {
+protected:
     BQUnit* makeUnit()
     {
-        writeAssetPlist("units_settings.plist", {{"units", Value(ValueMap{{"hero", Value(ValueMap{})}})}});
-        return BQUnitFactory::getInstance()->createUnit("hero", Vec2(5, 5), nullptr, 1, 0, 0, 1);
+        return BQUnitFactory::getInstance()->createUnit("grunt", Vec2(5, 5), nullptr, 1, 0, 0, 1);
+    }
+
+    template <typename T>
+    T* makeKind(const ValueMap& settings, BQTarget* target = nullptr, BQUnit* owner = nullptr)
+    {
+        return static_cast<T*>(createBasicInstance<T>(settings, Vec2(30, 40), target, owner));
+    }
+
+    static ssize_t actionsOf(engine::Node* node)
+    {
+        return engine::Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(node);
+    }
+
+    static ValueMap sound(const std::string& id, bool loop)
+    {
+        ValueMap entry{{"id", Value(id)}};
+        if (loop) entry["loop"] = Value(true);
+        return entry;
     }
 };
 
 TEST_F(BQCommonObjectGLTest, KeysWithoutAClassGiveAPlainObjectAndTheSettingsStay)
 {
     const ValueMap settings{{"key", Value("fx_lopp_animation")}, {"opacity", Value(300)}};
-    BQCommonObject* object = make(settings);
+    BQCommonObject* object = make(settings, Vec2(30, 40));
     EXPECT_EQ(typeid(*object), typeid(BQCommonObject));
     EXPECT_EQ(object->getPosition(), Vec2(30, 40));
     EXPECT_EQ(object->getOpacity(), 44) << "the low 8 bits of 300";
     EXPECT_TRUE(bqtest::sameMap(object->getSettings(), settings));
     EXPECT_EQ(make({})->getLevel(), 1);
-    EXPECT_EQ(make({{"level", Value(3)}})->getLevel(), 3);
     EXPECT_FLOAT_EQ(make({})->playOnce({{"delay", Value(2)}}), 0.0f);
+}
+
+TEST_F(BQCommonObjectGLTest, TheLevelIsKnownWhenTheKindReadsItsLevelValuesButTargetAndOwnerAreNot)
+{
+    BQTarget* target = BQTarget::create(Vec2(1, 2), false);
+    BQUnit* owner = makeUnit();
+    ASSERT_NE(owner, nullptr);
+    ProbeObject* probe = makeKind<ProbeObject>({{"level", Value(3)}}, target, owner);
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->loads, 1);
+    EXPECT_EQ(probe->levelSeen, 3);
+    EXPECT_EQ(probe->targetSeen, nullptr);
+    EXPECT_EQ(probe->ownerSeen, nullptr);
+    EXPECT_EQ(probe->getTarget(), target);
+    EXPECT_EQ(probe->getOwner(), owner);
+    EXPECT_EQ(makeKind<ProbeObject>({})->levelSeen, 1);
+    probe->setLevel(5);
+    EXPECT_EQ(probe->getLevel(), 5);
+    EXPECT_EQ(probe->loads, 1) << "nothing is reloaded";
 }
 
 TEST_F(BQCommonObjectGLTest, OnlyARealNumberScalesAndTheRandomScaleWins)
 {
     EXPECT_FLOAT_EQ(make({{"scale", Value(2)}})->getScale(), 1.0f);
     EXPECT_FLOAT_EQ(make({{"scale", Value(2.0f)}})->getScale(), 2.0f);
+    EXPECT_FLOAT_EQ(make({{"scale", Value(2.0)}})->getScale(), 2.0f);
     EXPECT_FLOAT_EQ(make({{"scale", Value(ValueMap{{"x", Value(2.0f)}})}})->getScale(), 1.0f);
     std::set<float> scales;
     for (int i = 0; i < 20; ++i) {
@@ -92,22 +178,43 @@ TEST_F(BQCommonObjectGLTest, RotationSkewAndFlips)
         EXPECT_TRUE(flipped->isFlippedX());
         EXPECT_TRUE(flipped->isFlippedY());
     }
+    std::set<bool> randomFlips;
+    for (int i = 0; i < 20; ++i) randomFlips.insert(make({{"random_flipped_x", Value(true)}})->isFlippedX());
+    EXPECT_EQ(randomFlips.size(), 2u) << "a random flip goes either way";
     EXPECT_FALSE(make({})->isFlippedX());
+}
+
+// How an object looks is drawn from the presentation stream: making objects does not move the gameplay
+// sequence.
+TEST_F(BQCommonObjectGLTest, TheLooksOfAnObjectLeaveTheGameplayDrawsAlone)
+{
+    BQRandom::getInstance()->setSeed(77);
+    const std::uint32_t untouched = BQRandom::getInstance()->next();
+    BQRandom::getInstance()->setSeed(77);
+    for (int i = 0; i < 5; ++i) {
+        make({{"random_flipped_x", Value(true)}, {"random_flipped_y", Value(true)}, {"rotation_type", Value(0)},
+              {"random_object_scale", Value(0.5f)}});
+    }
+    EXPECT_EQ(BQRandom::getInstance()->next(), untouched);
 }
 
 TEST_F(BQCommonObjectGLTest, TheTargetLivesAsLongAsTheObjectHoldsIt)
 {
     BQTarget* target = BQTarget::create(Vec2(1, 2), false);
     target->retain();
-    BQCommonObject* object = make({}, target);
+    BQCommonObject* object = make({}, Vec2(), target);
     object->retain();
     EXPECT_EQ(object->getTarget(), target);
     EXPECT_EQ(target->getReferenceCount(), 3u) << "ours, the pool's and the object's";
     object->setTarget(target);
     EXPECT_EQ(target->getReferenceCount(), 3u);
-    object->release();
     object->setTarget(nullptr);
     EXPECT_EQ(target->getReferenceCount(), 2u);
+    object->setTarget(target);
+    object->cleanup();
+    step(1);
+    object->release();
+    EXPECT_EQ(target->getReferenceCount(), 1u) << "the object's reference went with it";
     target->release();
 }
 
@@ -116,98 +223,240 @@ TEST_F(BQCommonObjectGLTest, ALeavingOwnerIsForgottenAndTheTargetForgetsItsUnit)
     BQUnit* hero = makeUnit();
     ASSERT_NE(hero, nullptr);
     BQTarget* target = BQTarget::create(hero);
-    BQCommonObject* object = make({}, target, hero);
+    BQCommonObject* object = make({}, Vec2(), target, hero);
     EXPECT_EQ(object->getOwner(), hero);
     BQCommonObject* rock = make({});
     object->onTargetRemoved(rock);
     EXPECT_EQ(object->getOwner(), hero);
     EXPECT_EQ(target->getUnit(), hero);
-    object->onTargetRemoved(hero);
+    scene()->notifyTargetRemoved(hero);
     EXPECT_EQ(object->getOwner(), nullptr);
     EXPECT_EQ(object->getTarget(), target);
     EXPECT_EQ(target->getUnit(), nullptr);
 }
 
-TEST_F(BQCommonObjectGLTest, InALevelAnObjectListensForRemovalsUntilItIsCleanedUp)
+TEST_F(BQCommonObjectGLTest, AnObjectListensForRemovalsFromItsInitUntilItsCleanUp)
 {
-    bqtest::TestLevelScene* scene = runLevelScene();
-    BQCommonObject* object = make({});
-    EXPECT_TRUE(scene->listeners.contains(object));
-    scene->addChild(object);
+    const std::size_t before = listenerCount();
+    BQCommonObject* object = place({{"layer", Value("decals")}});
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->isTargetListener());
+    EXPECT_TRUE(isListener(object));
     object->removeFromParentAndCleanup(true);
-    EXPECT_FALSE(scene->listeners.contains(object));
+    EXPECT_FALSE(object->isTargetListener());
+    EXPECT_FALSE(isListener(object));
+    EXPECT_EQ(listenerCount(), before);
 }
 
-// Level objects with sounds from a table of one long tone, over the null OpenAL device.
-class BQCommonObjectSoundGLTest : public BQCommonObjectGLTest {
-protected:
-    void SetUp() override
-    {
-        BQCommonObjectGLTest::SetUp();
-        const std::string tone = "sox -q -n -r 22050 -b 16 -c 1 -e signed-integer '" + assetRoot() + "hum.caf' synth 4 sine 220";
-        ASSERT_EQ(std::system(tone.c_str()), 0) << tone;
-        const ValueMap profiles{{"fx", Value(ValueMap{{"max_instances", Value(20)}})}};
-        writeAssetPlist("sounds.plist", {{"sounds", Value(ValueMap{{"hum", Value(ValueMap{{"file", Value("hum")}})}})},
-                                         {"groups", Value(ValueMap{})},
-                                         {"profiles", Value(profiles)}});
-    }
-
-    void TearDown() override
-    {
-        BQCommonObjectGLTest::TearDown();
-        AudioEngine::end();
-    }
-
-    static ValueMap entry(bool loop)
-    {
-        ValueMap sound{{"id", Value("hum")}};
-        if (loop) sound["loop"] = Value(true);
-        return sound;
-    }
-};
-
-TEST_F(BQCommonObjectSoundGLTest, ALoopingInitialSoundStopsWhenTheObjectIsCleanedUp)
+// Made but not placed, an object would stay listed (and retained) by the level to its end.
+TEST_F(BQCommonObjectGLTest, AnObjectWithNowhereToGoIsDiscarded)
 {
-    bqtest::TestLevelScene* scene = runLevelScene();
-    BQCommonObject* object = make({{"init_sound", Value(entry(true))}});
+    const std::size_t before = listenerCount();
+    bqtest::CaptureStdout capture;
+    BQCommonObject* object = make({{"key", Value("anything")}, {"layer", Value("sky")},
+                                   {"init_sound", Value(sound("hum", true))}});
+    ASSERT_NE(object, nullptr);
+    object->retain();
+    const int hum = object->getLoopSoundId();
+    EXPECT_TRUE(isPlaying(hum));
+    EXPECT_FALSE(BQCommonObject::placeOrDiscard(object, BQUtils::getGameplayLayer("sky"), 0, "test"));
+    const std::string log = capture.finish();
+    EXPECT_NE(log.find("ERROR: test: no layer for the level object \"anything\" (layer \"sky\"), discarded"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(listenerCount(), before);
+    EXPECT_FALSE(isPlaying(hum));
+    EXPECT_EQ(object->getReferenceCount(), 2u) << "ours and the frame's";
+    object->release();
+    EXPECT_FALSE(BQCommonObject::placeOrDiscard(nullptr, scene()->getDecalsLayer(), 0, "test"));
+
+    BQCommonObject* placed = make({});
+    EXPECT_TRUE(BQCommonObject::placeOrDiscard(placed, scene()->getDecalsLayer(), 3, "test"));
+    EXPECT_EQ(placed->getParent(), scene()->getDecalsLayer());
+    EXPECT_EQ(placed->getLocalZOrder(), 3);
+}
+
+// The half-made object of a refusing kind must not stay in the level's list once it is deleted.
+TEST_F(BQCommonObjectGLTest, AKindThatRefusesAfterTheCommonInitLeavesNothingBehind)
+{
+    const std::size_t before = listenerCount();
+    const std::size_t sounds = liveSounds();
+    EXPECT_EQ(makeKind<ProbeObject>({{"probe_refuse", Value(true)}, {"init_sound", Value(sound("hum", true))}}), nullptr);
+    EXPECT_EQ(listenerCount(), before);
+    EXPECT_EQ(liveSounds(), sounds) << "its looping sound stopped";
+    EXPECT_EQ(make({{"key", Value("decal_blood")}}), nullptr);
+    EXPECT_EQ(listenerCount(), before);
+    step(2);
+}
+
+TEST_F(BQCommonObjectGLTest, OutsideALevelNothingListensAndThatIsSaidOnce)
+{
+    engine::Director::getInstance()->replaceScene(engine::Scene::create());
+    step(1);
+    bqtest::CaptureStdout capture;
+    BQCommonObject* first = make({});
+    BQCommonObject* second = make({});
+    const std::string log = capture.finish();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(first->isTargetListener());
+    const std::string line = "no level runs: level objects made now hear of no removals";
+    const std::size_t at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
+    first->cleanup();
+}
+
+// --- Sounds ---
+
+TEST_F(BQCommonObjectGLTest, ALoopingInitialSoundStopsWhenTheObjectIsCleanedUp)
+{
+    BQCommonObject* object = place({{"init_sound", Value(sound("hum", true))}});
     const int id = object->getLoopSoundId();
     ASSERT_GE(id, 0);
-    EXPECT_TRUE(AudioEngineTestAccess::hasInstance(id));
-    scene->addChild(object);
+    EXPECT_TRUE(isPlaying(id));
     object->removeFromParentAndCleanup(true);
-    EXPECT_FALSE(AudioEngineTestAccess::hasInstance(id));
+    EXPECT_FALSE(isPlaying(id));
     EXPECT_EQ(object->getLoopSoundId(), -1);
+
+    BQCommonObject* once = place({{"init_sound", Value(sound("blip", false))}});
+    EXPECT_EQ(once->getLoopSoundId(), -1) << "a sound that does not loop is not remembered";
+    EXPECT_EQ(make({{"init_sound", Value(ValueMap{{"loop", Value(true)}})}})->getLoopSoundId(), -1) << "no id";
 }
 
-TEST_F(BQCommonObjectSoundGLTest, OnlyTheLastImmediateEntryDecidesWhatIsRemembered)
+// A looping sound that a later entry made the object forget played on after the object was gone.
+TEST_F(BQCommonObjectGLTest, EveryLoopingEntryIsStoppedAndTheLatestIsTheOneToFade)
 {
-    BQCommonObject* once = make({{"init_sound", Value(entry(false))}});
-    EXPECT_EQ(once->getLoopSoundId(), -1);
-    EXPECT_EQ(AudioEngineTestAccess::instanceCount(), 1u);
-
-    BQCommonObject* both = make({{"init_sound", Value(ValueMap{{"sounds", Value(engine::ValueVector{
-                                                                    Value(entry(true)), Value(entry(false))})}})}});
-    EXPECT_EQ(both->getLoopSoundId(), -1);
-    EXPECT_EQ(AudioEngineTestAccess::instanceCount(), 3u);
-    both->cleanup();
-    EXPECT_EQ(AudioEngineTestAccess::instanceCount(), 3u) << "the looping one is no longer known";
-    EXPECT_EQ(make({{"init_sound", Value(ValueMap{{"loop", Value(true)}})}})->getLoopSoundId(), -1);
+    const ValueVector entries{Value(sound("hum", true)), Value(sound("hum", false)), Value(sound("hum", true))};
+    BQCommonObject* object = place({{"init_sound", Value(ValueMap{{"sounds", Value(entries)}})}});
+    ASSERT_EQ(liveSounds(), 3u);
+    const std::vector<int> loops = object->getLoopSoundIds();
+    ASSERT_EQ(loops.size(), 2u);
+    EXPECT_EQ(object->getLoopSoundId(), loops.back());
+    object->removeFromParentAndCleanup(true);
+    EXPECT_FALSE(isPlaying(loops[0]));
+    EXPECT_FALSE(isPlaying(loops[1]));
+    EXPECT_EQ(liveSounds(), 1u) << "the sound that does not loop ends by itself";
 }
 
-TEST_F(BQCommonObjectSoundGLTest, ADelayedSoundIsAnActionOfTheObject)
+TEST_F(BQCommonObjectGLTest, ADelayedSoundIsAnActionOfTheObject)
 {
-    bqtest::TestLevelScene* scene = runLevelScene();
-    ValueMap delayed = entry(true);
-    delayed["delay"] = Value(0.5f);
-    BQCommonObject* object = make({{"init_sound", Value(delayed)}});
-    BQCommonObject* silenced = make({{"init_sound", Value(delayed)}});
-    scene->addChild(object);
-    scene->addChild(silenced);
-    EXPECT_EQ(AudioEngineTestAccess::instanceCount(), 0u);
+    ValueMap delayed = sound("hum", false);
+    delayed["delay"] = Value(2.0f);
+    BQCommonObject* object = place({{"init_sound", Value(delayed)}});
+    BQCommonObject* silenced = place({{"init_sound", Value(delayed)}});
+    step(60);
+    EXPECT_EQ(liveSounds(), 0u);
     silenced->removeFromParentAndCleanup(true);
-    bqtest::runFrames(40, 1.0f / 60);
-    EXPECT_EQ(AudioEngineTestAccess::instanceCount(), 1u);
-    EXPECT_EQ(object->getLoopSoundId(), -1) << "a delayed sound is not remembered";
+    step(62);
+    EXPECT_EQ(liveSounds(), 1u) << "only the object still placed at 2 s plays";
+    EXPECT_EQ(object->getLoopSoundId(), -1);
+
+    // A delayed looping sound is remembered once it starts, and stops with its object.
+    delayed["loop"] = Value(true);
+    delayed["delay"] = Value(0.5f);
+    BQCommonObject* looping = place({{"init_sound", Value(delayed)}});
+    step(32);
+    const int id = looping->getLoopSoundId();
+    ASSERT_GE(id, 0);
+    looping->removeFromParentAndCleanup(true);
+    EXPECT_FALSE(isPlaying(id));
+}
+
+// --- Helpers of the kinds ---
+
+// Actions added during a step run in that step: a chain that takes no time would restart for ever.
+TEST_F(BQCommonObjectGLTest, AChainThatTakesNoTimeTurnsOncePerFrame)
+{
+    for (const std::string kind : {"wait", "missing"}) {
+        bqtest::CaptureStdout capture;
+        auto* chain = static_cast<ChainObject*>(createBasicInstance<ChainObject>(
+            ValueMap{{"key", Value("chain_" + kind)}, {"animations", runAnimation()}, {"create_animations_on_init", Value(true)}},
+            Vec2(), nullptr, nullptr));
+        ASSERT_NE(chain, nullptr);
+        chain->stepKind = kind;
+        scene()->getEntitiesLayer()->addChild(chain);
+        chain->start();
+        std::vector<int> turns;
+        for (int frame = 0; frame < 10; ++frame) {
+            step(1);
+            turns.push_back(chain->turns);
+        }
+        EXPECT_EQ(turns, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << kind;
+        const std::string log = capture.finish();
+        if (kind == "missing") {
+            const std::string line = "ERROR: chain_missing has no animation missing";
+            const std::size_t at = log.find(line);
+            EXPECT_NE(at, std::string::npos) << log;
+            EXPECT_EQ(log.find("ERROR: ", at + 1), std::string::npos) << "once per key and name\n" << log;
+        }
+        chain->removeFromParentAndCleanup(true);
+        step(2);
+        EXPECT_EQ(chain->turns, 10) << "clean-up drops the pending turn";
+    }
+}
+
+// A chain with steps that take time is not held back.
+TEST_F(BQCommonObjectGLTest, AChainWithALengthTurnsAtItsOwnPace)
+{
+    auto* chain = static_cast<ChainObject*>(createBasicInstance<ChainObject>(
+        ValueMap{{"key", Value("chain_run")}, {"animations", runAnimation()}, {"create_animations_on_init", Value(true)}},
+        Vec2(), nullptr, nullptr));
+    chain->stepKind = "run";
+    scene()->getEntitiesLayer()->addChild(chain);
+    chain->start();
+    step(185);
+    EXPECT_EQ(chain->turns, 4) << "a turn each second";
+    chain->removeFromParentAndCleanup(true);
+}
+
+TEST_F(BQCommonObjectGLTest, TheAnimateStepOfANameItCannotPlay)
+{
+    // Two layers of "bench_layer" (bench_layer1 and bench_layer2), played as "open".
+    engine::AnimationCache* cache = engine::AnimationCache::getInstance();
+    cache->addAnimation(cache->getAnimation("bench_short"), "bench_layer1");
+    cache->addAnimation(cache->getAnimation("bench_short"), "bench_layer2");
+    const ValueMap layers{{"has_layers", Value(true)}, {"layers_init", Value(1)}, {"layers_end", Value(2)},
+                          {"items", Value(ValueVector{Value(ValueMap{{"name", Value("bench_layer")}, {"key", Value("open")}})})}};
+    bqtest::CaptureStdout capture;
+    BQCommonObject* layered = make({{"key", Value("layered_thing")}, {"animations", Value(layers)},
+                                    {"create_animations_on_init", Value(true)}});
+    BQCommonObject* sprite = make({{"key", Value("sprite_thing")}, {"animations", runAnimation()},
+                                   {"create_animations_on_init", Value(true)}});
+    EXPECT_FLOAT_EQ(BQUtils::createAnimateStep(layered, "open", "layered_thing")->getDuration(), 0.5f);
+    EXPECT_FLOAT_EQ(BQUtils::createAnimateStep(sprite, "run", "sprite_thing")->getDuration(), 1.0f);
+    EXPECT_FLOAT_EQ(BQUtils::createAnimateStep(sprite, "run", "sprite_thing", true)->getDuration(), 1.0f);
+    EXPECT_FLOAT_EQ(BQUtils::createAnimateStep(sprite, "walk", "sprite_thing")->getDuration(), 0.0f);
+    EXPECT_FLOAT_EQ(BQUtils::createAnimateStep(sprite, "walk", "sprite_thing")->getDuration(), 0.0f);
+    EXPECT_FLOAT_EQ(BQUtils::createAnimateStep(sprite, "walk", "other_thing")->getDuration(), 0.0f);
+    EXPECT_FLOAT_EQ(BQUtils::createAnimateStep(layered, "open", "layered_thing", true)->getDuration(), 0.0f);
+    const std::string log = capture.finish();
+    std::size_t errors = 0;
+    for (std::size_t at = log.find("ERROR: "); at != std::string::npos; at = log.find("ERROR: ", at + 1)) ++errors;
+    EXPECT_EQ(errors, 3u) << log;
+    EXPECT_NE(log.find("ERROR: sprite_thing has no animation walk"), std::string::npos) << log;
+    EXPECT_NE(log.find("ERROR: other_thing has no animation walk"), std::string::npos) << log;
+    EXPECT_NE(log.find("ERROR: layered_thing cannot play backwards the animation open"), std::string::npos) << log;
+}
+
+TEST_F(BQCommonObjectGLTest, TheTraceHearsAnObjectEnterALayerAndLeave)
+{
+    std::vector<std::string> lines;
+    BQCommonObject::setTraceHook([&lines](BQCommonObject::TraceEvent event, BQCommonObject* object) {
+        lines.push_back(BQCommonObject::traceLine(event, object, 7));
+    });
+    BQCommonObject* crater = place({{"key", Value("decal_crater")}, {"single_frame", Value("bench_crater.png")},
+                                    {"id", Value("crater_1")}, {"layer", Value("decals")}},
+                                   Vec2(12.5f, 40));
+    make({{"key", Value("never_placed")}});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "7 object created decal_crater BQCOWithAnimationAndFadeOut crater_1 12.50 40.00 decals");
+    EXPECT_EQ(framesUntilRemoved(crater, 5), 1) << "a decal with no delay nor fade goes at once";
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "7 object removed decal_crater BQCOWithAnimationAndFadeOut crater_1 12.50 40.00 decals");
+    place({});
+    EXPECT_EQ(lines.back(), "7 object created - BQCommonObject - 200.00 150.00 entities");
+    BQCommonObject::setTraceHook(nullptr);
 }
 
 } // namespace

@@ -1,0 +1,336 @@
+#include "game/objects/BQCommonObjectFactory.h"
+
+#include "engine/foundation/Director.h"
+#include "engine/scene/ActionManager.h"
+#include "game/app/BQUtils.h"
+#include "game/objects/BQCommonObject.h"
+#include "tests/game/support/ObjectBench.h"
+#include "tests/support/CaptureStdout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+using engine::Value;
+using engine::ValueMap;
+using engine::Vec2;
+
+namespace {
+
+constexpr int kAlive = -1;
+
+// The settings a row's object is made from, on top of its key and a looping sound.
+enum class Setup {
+    // Nothing of its own: kinds still to come are plain objects until their class is written.
+    None,
+    // "run" (1 s), then a 0.5 s fade.
+    RunAndFade,
+    // "run", then it stays.
+    RunAndStay,
+    // A frame for 1 s, then a 0.5 s fade.
+    Decal,
+    // The same frame chosen by a subtype.
+    BloodDecal,
+    // The decal appearing after 1 s.
+    LateDecal,
+    // A fade to 0 over 1 s after 0.5 s.
+    Fade,
+    // "run", and a 2 s fade beside it: the removal counts both.
+    RunThenFade,
+};
+
+struct Row {
+    const char* key;
+    // The class that serves the key once it is written.
+    const char* className;
+    Setup setup = Setup::None;
+    // The frame at which the object has removed itself, or kAlive.
+    int removedAt = kAlive;
+};
+
+// Every key of the registry with its class; a row whose key has no class yet checks that it makes a plain
+// object that stays, and turns on (its class checked, its own settings and timing) when its kind is written.
+const std::vector<Row>& rows()
+{
+    static const std::vector<Row> table = {
+        {"fx_with_animation", "BQCOWithAnimation", Setup::RunAndFade, 90},
+        {"explosion_normal", "BQCOWithAnimation", Setup::RunAndFade, 90},
+        {"explosion_fragment", "BQCOWithAnimation", Setup::RunAndFade, 90},
+        {"fx_blood", "BQCOWithAnimation", Setup::RunAndFade, 90},
+        {"rally_feedback", "BQCOWithAnimation", Setup::RunAndFade, 90},
+        {"error_feedback", "BQCOWithAnimation", Setup::RunAndFade, 90},
+        {"confirm_feedback", "BQCOWithAnimation", Setup::RunAndFade, 90},
+        {"fx_sell_tower", "BQCOWithAnimation", Setup::RunAndFade, 90},
+        {"fx_upgrade_tower", "BQCOWithAnimation", Setup::RunAndFade, 90},
+        {"fx_unit_explode_small", "BQCOWithAnimation", Setup::RunAndFade, 90},
+        {"teleport", "BQCOWithAnimation", Setup::RunAndStay, kAlive},
+        {"decal_crater", "BQCOWithAnimationAndFadeOut", Setup::Decal, 90},
+        {"decal_arrow", "BQCOWithAnimationAndFadeOut", Setup::Decal, 90},
+        {"decal_arrow_hero", "BQCOWithAnimationAndFadeOut", Setup::Decal, 90},
+        {"decal_blood", "BQCOWithAnimationAndFadeOut", Setup::BloodDecal, 90},
+        {"decal_hole", "BQCOWithAnimationAndFadeOut", Setup::LateDecal, 150},
+        {"fx_lopp_animation", "BQCOWithLoopAnimation"},
+        {"fx_loop_floor", "BQCOWithLoopAnimation"},
+        {"bolt_particle", "BQCOWithAnimationScaleFadeOut", Setup::Fade, 90},
+        {"fx_scale_fadeout", "BQCOWithAnimationScaleFadeOut", Setup::RunThenFade, 180},
+        {"miner", "BQCOWithMultipleLoopAnimations"},
+        {"multiple_loop", "BQCOWithMultipleLoopAnimations"},
+        {"power_reinforcement_melee", "BQPowerControllerReinforcementMelee"},
+        {"power_reinforcement_support", "BQPowerControllerReinforcementSupport"},
+        {"power_soul_impact", "BQPowerControllerSoulImpact"},
+        {"soul_impact", "BQCOSoulImpactRayController"},
+        {"fx_repeat_forever", "BQCOWithForeverAnimation"},
+        {"fx_with_area_damage", "BQCOWithAreaDamage"},
+        {"rain_controller", "BQCOWithRainController"},
+        {"fade_loop", "BQCOFadeLoop"},
+        {"touch", "BQCOTouchEvents"},
+        {"touch_on_event", "BQCOTouchOnEvents"},
+        {"touch_mole", "BQCOTouchMole"},
+        {"demogorgon", "BQCODemogorgon"},
+        {"tutorial_holder_glow", "BQCOTutorialHolderGlow"},
+        {"pop", "BQCOPop"},
+        {"smoke", "BQCOSmoke"},
+        {"mine", "BQCOMine"},
+        {"cluster", "BQCOCluster"},
+        {"trolley", "BQCOTrolley"},
+        {"gollum", "BQCOTouchGollum"},
+        {"olaf", "BQCOTouchOlaf"},
+        {"dark_light", "BQCOTouchDarkLight"},
+        {"armadillo", "BQCOTouchArmadillo"},
+        {"boneheart_bone", "BQCOTouchBoneheartBone"},
+        {"not_my_tempo", "BQCOTouchNotMyTempo"},
+        {"boss_deco_barbarian", "BQCOTouchBarbarianBossDeco"},
+        {"dwarf_boss_deco", "BQCOTouchDwarfBossDeco"},
+        {"hodor", "BQCOTouchHodor"},
+        {"assembly_line", "BQCOAssemblyLine"},
+        {"ship", "BQCOShip"},
+        {"iceberg", "BQCOIceberg"},
+        {"seal", "BQCOSeal"},
+        {"penguin", "BQCOPenguin"},
+        {"door_open", "BQCODoorOpen"},
+        {"defense_point", "BQCODefensePoint", Setup::RunAndStay, kAlive},
+        {"swarm", "BQCOSwarm"},
+        {"spawn_on_path", "BQCOSpawnOnPath"},
+        {"death_ray_coils", "BQCODeathRayCoils"},
+        {"spawn_on_range", "BQCOSpawnOnRange"},
+        {"teleport_portal", "BQCOTeleportPortal"},
+        {"item_juggernaut", "BQCOItemJuggernaut"},
+        {"item_juggernaut_out", "BQCOItemJuggernautOut"},
+        {"item_dizezu_wrath", "BQCODizezuWrath"},
+        {"item_souls_in_a_can", "BQCOSoulsInACan"},
+        {"spawner", "BQGenericSpawnerObject"},
+        {"troll_skater", "BQCOTrollSkater"},
+        {"snow_storm", "BQCOSnowStorm"},
+        {"windmill", "BQCOWindmill"},
+        {"water_waves", "BQCOWaterWaves"},
+        {"groot", "BQCOTouchGroot"},
+        {"elf_hole", "BQCOElfHole"},
+        {"gummi_bears", "BQCOGummiBears"},
+        {"golem_house", "BQCOGolemHouse"},
+        {"teleporter_spawner", "BQCOTeleporterSpawner"},
+        {"rotten_forest_root", "BQCORottenForestRoot"},
+        {"mega_boss_dragon_breath", "BQCOMegaBossDragonFreezeBreath"},
+        {"cauldron", "BQCOWickedSistersCauldron"},
+        {"witch", "BQCOWickedSistersWitch"},
+        {"wicked_sisters_deco", "BQCOWickedSistersDeco"},
+        {"party_sarcophagus", "BQCOPartySarcophagus"},
+        {"numbers", "BQCONumbers"},
+        {"path_arrow", "BQCOPathArrow"},
+        {"multiple_objects", "BQCOMultipleObjectsController"},
+        {"eruption", "BQCOEruption"},
+        {"moving_cloud", "BQCOMovingCloud"},
+        {"bilbo", "BQCOTouchBilbo"},
+        {"condor", "BQCOCondor"},
+        {"add_modifiers", "BQCOAddModifier"},
+        {"path_segment_deco_anim", "BQCOPathSegmentDecoAnim"},
+        {"path_segment_deco_glow", "BQCOPathSegmentDecoGlow"},
+        {"cannon_controller", "BQCOCannonController"},
+        {"cannon", "BQCOCannon"},
+        {"cannon_traffic_guy", "BQCOCannonTrafficGuy"},
+        {"wyvern_spawner", "BQCOWyvernSpawner"},
+        {"nest_spawner", "BQCONestSpawner"},
+        {"cannon_darur", "BQCOCannonDarur"},
+        {"demon_dizezu_spawn", "BQCOSpawnDemonDizezu"},
+        {"darur_guard_spawn", "BQCOSpawnDarurGuard"},
+        {"wall", "BQCOWall"},
+        {"dezezez_spawn", "BQCODezezezSpawn"},
+        {"caravan_spawner", "BQCOTowerCaravanSpawner"},
+        {"bullywag_spawner", "BQCOBullywagSpawner"},
+        {"bullywag_bubble_crystal", "BQCOBullywagBubbleCrystal"},
+        {"follow_target", "BQCOFollowTarget"},
+        {"touch_kermit", "BQCOTouchKermit"},
+        {"hypnotoad", "BQCOHypnotoad"},
+        {"murglun_geyser", "BQCOMurglunGeyser"},
+        {"the_thing", "BQCOTheThing"},
+        {"yeti", "BQCOYeti"},
+        {"eiskalt_ice_peak", "BQCOEiskaltIcePeak"},
+        {"dizezu_crystal", "BQCODizezuCrystal"},
+        {"lords_afterlife_controller", "BQCOLordsOfAferlifeController"},
+        {"slender_controller", "BQCOSlenderManController"},
+        {"slender_paper", "BQCOPaperSlenderMan"},
+        {"slender_man", "BQCOSlenderMan"},
+        {"gill_man", "BQCOGillMan"},
+        {"blackburn_controller", "BQCOBlackburnController"},
+        {"blackburn_part", "BQCOBlackburnPart"},
+        {"magical_stove", "BQCOMagicalStove"},
+        {"dragon_king_pool", "BQCODragonKingBossPool"},
+        {"shaolin_master", "BQCOShaolinMaster"},
+        {"fireworks", "BQCOFireworks"},
+        {"touch_with_random", "BQCOTouchWithRandom"},
+    };
+    return table;
+}
+
+ValueMap settingsOf(const Row& row)
+{
+    const ValueMap fade{{"delay", Value(0.5f)}, {"duration", Value(1.0f)}, {"final", Value(0)}};
+    const ValueMap longFade{{"delay", Value(0.0f)}, {"duration", Value(2.0f)}, {"final", Value(0)}};
+    const ValueMap frames{{"a", Value("bench_blood_a.png")}, {"b", Value("bench_blood_b.png")}};
+    ValueMap settings{{"key", Value(row.key)},
+                      {"init_sound", Value(ValueMap{{"id", Value("hum")}, {"loop", Value(true)}})}};
+    switch (row.setup) {
+    case Setup::None:
+        break;
+    case Setup::RunAndFade:
+        settings["animations"] = bqtest::ObjectBench::runAnimation();
+        settings["fadeout"] = Value(0.5f);
+        break;
+    case Setup::RunAndStay:
+        settings["animations"] = bqtest::ObjectBench::runAnimation();
+        settings["destroy_after_anim"] = Value(false);
+        break;
+    case Setup::LateDecal:
+        settings["delay_appear"] = Value(1.0f);
+        [[fallthrough]];
+    case Setup::Decal:
+        settings["single_frame"] = Value("bench_crater.png");
+        settings["delay"] = Value(1.0f);
+        settings["fadeout"] = Value(0.5f);
+        break;
+    case Setup::BloodDecal:
+        settings["subtype"] = Value("b");
+        settings["multi_frame"] = Value(frames);
+        settings["delay"] = Value(1.0f);
+        settings["fadeout"] = Value(0.5f);
+        break;
+    case Setup::Fade:
+        settings["fadeout"] = Value(fade);
+        break;
+    case Setup::RunThenFade:
+        settings["animations"] = bqtest::ObjectBench::runAnimation();
+        settings["fadeout"] = Value(longFade);
+        break;
+    }
+    return settings;
+}
+
+class BQCommonObjectFactoryGLTest : public bqtest::ObjectBench {
+protected:
+    static BQCommonObjectFactory* registry() { return BQCommonObjectFactory::getInstance(); }
+};
+
+TEST_F(BQCommonObjectFactoryGLTest, TheTableHoldsEveryKeyOnceAndTheRegistryNothingElse)
+{
+    std::set<std::string> keys;
+    std::set<std::string> classes;
+    std::size_t on = 0;
+    for (const Row& row : rows()) {
+        EXPECT_TRUE(keys.insert(row.key).second) << row.key;
+        classes.insert(row.className);
+        if (registry()->hasCreator(row.key)) ++on;
+    }
+    EXPECT_EQ(keys.size(), 124u);
+    EXPECT_EQ(classes.size(), 107u);
+    EXPECT_EQ(registry()->getCreatorCount(), on) << "every registered key is a row of the table";
+    for (const char* key : {"fx_with_animation", "teleport", "fx_unit_explode_small", "decal_crater", "decal_hole",
+                            "bolt_particle", "fx_scale_fadeout", "defense_point"}) {
+        EXPECT_TRUE(registry()->hasCreator(key)) << key;
+    }
+    EXPECT_EQ(BQCommonObjectFactory::getInstance(), registry()) << "made once";
+}
+
+// Rows run in batches: the audio engine plays a limited number of sounds at once.
+TEST_F(BQCommonObjectFactoryGLTest, EveryKeyMakesItsClassStepsOnItsOwnAndLeavesNothingAtItsEnd)
+{
+    struct Made {
+        const Row* row;
+        BQCommonObject* object;
+        int loopSound;
+        int removedAt;
+    };
+    constexpr std::size_t kBatch = 20;
+    engine::ActionManager* actions = engine::Director::getInstance()->getActionManager();
+    for (std::size_t first = 0; first < rows().size(); first += kBatch) {
+        std::vector<Made> made;
+        for (std::size_t i = first; i < std::min(first + kBatch, rows().size()); ++i) {
+            const Row& row = rows()[i];
+            BQCommonObject* object = place(settingsOf(row));
+            ASSERT_NE(object, nullptr) << row.key;
+            object->retain();
+            made.push_back({&row, object, object->getLoopSoundId(), kAlive});
+            const bool on = registry()->hasCreator(row.key);
+            EXPECT_EQ(BQCommonObject::className(object), on ? row.className : "BQCommonObject") << row.key;
+            EXPECT_EQ(object->getKey(), row.key);
+            EXPECT_TRUE(isListener(object)) << row.key;
+            EXPECT_TRUE(isPlaying(object->getLoopSoundId())) << row.key;
+        }
+        for (int frame = 1; frame <= 200; ++frame) {
+            step(1);
+            for (Made& entry : made) {
+                if (entry.removedAt == kAlive && entry.object->getParent() == nullptr) entry.removedAt = frame;
+            }
+        }
+        for (Made& entry : made) {
+            const Row& row = *entry.row;
+            const int expected = registry()->hasCreator(row.key) ? row.removedAt : kAlive;
+            if (expected == kAlive) {
+                EXPECT_EQ(entry.removedAt, kAlive) << row.key;
+                entry.object->removeFromParentAndCleanup(true);
+            } else {
+                EXPECT_NEAR(entry.removedAt, expected, 1) << row.key;
+            }
+            EXPECT_FALSE(isListener(entry.object)) << row.key;
+            EXPECT_FALSE(isPlaying(entry.loopSound)) << row.key;
+            EXPECT_EQ(actions->getNumberOfRunningActionsInTarget(entry.object), 0) << row.key;
+            entry.object->release();
+        }
+    }
+}
+
+TEST_F(BQCommonObjectFactoryGLTest, AnyOtherKeyGivesAPlainObjectNotedOnce)
+{
+    bqtest::CaptureStdout capture;
+    for (const char* key : {"Fx_with_animation", "fx_with_animation ", "fx_lopp_animation2", "Fx_with_animation"}) {
+        BQCommonObject* object = make({{"key", Value(key)}, {"animations", runAnimation()}});
+        ASSERT_NE(object, nullptr) << key;
+        EXPECT_EQ(BQCommonObject::className(object), "BQCommonObject") << key;
+    }
+    BQCommonObject* keyless = make({{"opacity", Value(128)}});
+    EXPECT_EQ(BQCommonObject::className(keyless), "BQCommonObject");
+    EXPECT_EQ(keyless->getOpacity(), 128);
+    const std::string log = capture.finish();
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    const std::string note = "no class for the key \"Fx_with_animation\": plain level objects";
+    const std::size_t at = log.find(note);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(note, at + 1), std::string::npos) << "once per key\n" << log;
+    EXPECT_NE(log.find("\"fx_with_animation \""), std::string::npos) << log;
+}
+
+TEST_F(BQCommonObjectFactoryGLTest, TheSettingsGivenAreNeverChanged)
+{
+    const ValueMap settings{{"key", Value("fx_with_animation")},
+                            {"animations", runAnimation()},
+                            {"pop", Value(ValueMap{{"type", Value("bench_flash")}, {"chance", Value(0)}})}};
+    const ValueMap copy = settings;
+    BQCommonObject* object = make(settings);
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(bqtest::sameMap(settings, copy));
+    EXPECT_EQ(BQUtils::getValue(object->getSettings().at("pop").asValueMap(), "key").asString(), "fx_with_animation")
+        << "the object's own copy holds the merged pop";
+}
+
+} // namespace
