@@ -26,7 +26,8 @@ bool BQCOWithAnimation::init(ValueMap settings, Vec2 position, BQTarget* target,
         initAnimations(animations.asValueMap());
         const std::string name = chooseAnimation();
         if (!name.empty()) {
-            setAnimationFrame(name, 0);
+            // A missing animation is reported once, by its step.
+            if (hasAnimation(name)) setAnimationFrame(name, 0);
             steps.pushBack(animateStep(name));
         }
     } else if (BQUtils::hasValue(_settings, "single_frame")) {

@@ -50,7 +50,7 @@ bool BQCOWithAnimationScaleFadeOut::init(ValueMap settings, Vec2 position, BQTar
                                      ? BQUtils::getValue(_settings, "subtype").asString()
                                      : std::string("run");
         engine::ActionInterval* animate = animateStep(name);
-        setAnimationFrame(name, 0);
+        if (hasAnimation(name)) setAnimationFrame(name, 0);
         runAction(after(appearDelay, animate));
         startTime += animate->getDuration();
     } else if (BQUtils::hasValue(_settings, "single_frame")) {
