@@ -10,10 +10,10 @@
 #include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/gameplay/BQSceneServices.h"
 #include "game/gameplay/BQTarget.h"
+#include "game/objects/BQCommonObjectTrace.h"
 
 #include <cxxabi.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -28,12 +28,6 @@ namespace {
 // The common init's draws only change how an object looks: they must not shift the gameplay sequence.
 constexpr BQRandom::Stream kLooks = BQRandom::Stream::Presentation;
 
-BQCommonObject::TraceHook& traceHook()
-{
-    static BQCommonObject::TraceHook hook;
-    return hook;
-}
-
 bool isReal(const Value& value)
 {
     return value.getType() == Value::Type::FLOAT || value.getType() == Value::Type::DOUBLE;
@@ -43,21 +37,6 @@ const ValueMap* mapAt(const ValueMap& settings, const std::string& key)
 {
     const Value& value = BQUtils::getValue(settings, key);
     return value.getType() == Value::Type::MAP ? &value.asValueMap() : nullptr;
-}
-
-// The settings name of the level layer holding the node, "-" for any other parent.
-std::string layerNameOf(const engine::Node* parent)
-{
-    if (parent == nullptr) return "-";
-    for (const char* name : {"decals", "top", "gameplay", "gui", "entities", "background"}) {
-        if (BQUtils::getGameplayLayer(name) == parent) return name;
-    }
-    return "-";
-}
-
-std::string orDash(const std::string& text)
-{
-    return text.empty() ? "-" : text;
 }
 
 } // namespace
@@ -191,7 +170,7 @@ void BQCommonObject::onEnter()
     BQGameObject::onEnter();
     if (_traced) return;
     _traced = true;
-    if (traceHook()) traceHook()(TraceEvent::Created, this);
+    BQCommonObjectTrace::record(this, "created");
 }
 
 void BQCommonObject::cleanup()
@@ -202,7 +181,7 @@ void BQCommonObject::cleanup()
         _listening = false;
         if (BQSceneServices* scene = BQSceneServices::getRunning()) scene->removeTargetListener(this);
     }
-    if (_traced && traceHook()) traceHook()(TraceEvent::Removed, this);
+    if (_traced) BQCommonObjectTrace::record(this, "removed");
     _traced = false;
 }
 
@@ -246,12 +225,7 @@ engine::ActionInterval* BQCommonObject::animateStep(const std::string& name, boo
     return BQUtils::createAnimateStep(this, name, getKey(), reverse);
 }
 
-// --- Trace ---
-
-void BQCommonObject::setTraceHook(TraceHook hook)
-{
-    traceHook() = std::move(hook);
-}
+// --- Names ---
 
 std::string BQCommonObject::className(const BQCommonObject* object)
 {
@@ -259,14 +233,4 @@ std::string BQCommonObject::className(const BQCommonObject* object)
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
     return status == 0 && readable != nullptr ? std::string(readable.get()) : std::string(mangled);
-}
-
-std::string BQCommonObject::traceLine(TraceEvent event, BQCommonObject* object, unsigned int frame)
-{
-    char position[64];
-    std::snprintf(position, sizeof(position), "%.2f %.2f", object->getPositionX(), object->getPositionY());
-    return std::to_string(frame) + " object " + (event == TraceEvent::Created ? "created " : "removed ") +
-           orDash(object->getKey()) + " " + className(object) + " " +
-           orDash(BQUtils::getValue(object->getSettings(), "id").asString()) + " " + position + " " +
-           layerNameOf(object->getParent());
 }

@@ -21,11 +21,6 @@ class BQCommonObject : public BQGameObject {
 public:
     using CreatedKind = BQCommonObject;
 
-    // What a trace hears: an object entered a level layer for the first time, or an object that had was
-    // cleaned up.
-    enum class TraceEvent { Created, Removed };
-    using TraceHook = std::function<void(TraceEvent event, BQCommonObject* object)>;
-
     // A plain level object (the kind of keys no class serves); null when its init refuses.
     static BQCommonObject* create(const engine::ValueMap& settings, const engine::Vec2& position, BQTarget* target,
                                   BQUnit* owner);
@@ -48,6 +43,7 @@ public:
     void cleanup() override;
     // The game-object answer; then the target forgets the object, and the owner is cleared when it is it.
     void onTargetRemoved(BQGameObject* object) override;
+    // The first entry into a layer is the object's "created" in the trace; its clean-up, "removed".
     void onEnter() override;
     // A kind's init refused after the common init ran: the object leaves the level's listeners and drops
     // its actions, so nothing keeps the address of the object about to be deleted.
@@ -77,11 +73,6 @@ public:
     // be placed is not kept by the level. False then, and for a null object.
     static bool placeOrDiscard(BQCommonObject* object, engine::Node* parent, int zOrder, const std::string& caller);
 
-    // The hook the level runner's trace attaches; an empty hook detaches it.
-    static void setTraceHook(TraceHook hook);
-    // "<frame> object <created|removed> <key> <class> <id> <x> <y> <layer>"; "-" for an empty key or id,
-    // the layer by its settings name ("-" outside the level's layers).
-    static std::string traceLine(TraceEvent event, BQCommonObject* object, unsigned int frame);
     // The object's class as its source names it.
     static std::string className(const BQCommonObject* object);
 

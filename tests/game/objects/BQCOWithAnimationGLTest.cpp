@@ -34,13 +34,7 @@ protected:
         return settings;
     }
 
-    static engine::SpriteFrame* frame(const std::string& name)
-    {
-        return engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
-    }
-
-    // The frame the object shows while its animation plays: the bench animations show "bench_dot.png".
-    static bool showsAnimation(BQCommonObject* object) { return object->getSpriteFrame() == frame("bench_dot.png"); }
+    bool showsAnimation(BQCommonObject* object) const { return !shownAnimation(object).empty(); }
 
     static std::size_t countOf(const std::string& log, const std::string& text)
     {
@@ -82,14 +76,14 @@ TEST_F(BQCOWithAnimationGLTest, AfterTheAnimationItFadesAndGrowsTogether)
     const ValueMap scaleTo{{"duration", Value(0.5f)}, {"to", Value(2.0f)}};
     BQCommonObject* object = place(effect({{"fadeout", Value(0.5f)}, {"scale_to", Value(scaleTo)}}));
     object->retain();
-    step(60);
+    stepFrames(60);
     EXPECT_EQ(object->getOpacity(), 255);
     EXPECT_FLOAT_EQ(object->getScale(), 1.0f);
-    step(15);
+    stepFrames(15);
     EXPECT_NEAR(object->getOpacity(), 128, 10);
     EXPECT_NEAR(object->getScale(), 1.5f, 0.05f);
     EXPECT_NE(object->getParent(), nullptr);
-    step(16);
+    stepFrames(16);
     EXPECT_EQ(object->getParent(), nullptr) << "gone once both are over, at 1.5 s";
     object->release();
 }
@@ -100,7 +94,7 @@ TEST_F(BQCOWithAnimationGLTest, ItsEffectsComeAtTheEndWhereItStands)
     const ValueMap unit{{"is_unit", Value(true)}, {"unit", Value("grunt")}, {"army", Value(1)}, {"walkDir", Value(0)}};
     BQCommonObject* object = place(effect({{"level", Value(2)}, {"fx", Value(ValueVector{Value(decal), Value(unit)})}}),
                                    Vec2(300, 120));
-    step(55);
+    stepFrames(55);
     EXPECT_TRUE(objectsIn(scene()->getDecalsLayer()).empty());
     EXPECT_TRUE(units().empty());
     EXPECT_NEAR(framesUntilRemoved(object, 20), 5, 1);
@@ -118,7 +112,7 @@ TEST_F(BQCOWithAnimationGLTest, ItsEffectsComeAtTheEndWhereItStands)
 
     // One map alone is one effect.
     place(effect({{"fx", Value(decal)}}));
-    step(65);
+    stepFrames(65);
     EXPECT_EQ(objectsIn(scene()->getDecalsLayer()).size(), 2u);
 }
 
@@ -146,16 +140,16 @@ TEST_F(BQCOWithAnimationGLTest, ADelayedEffectComesOnItsOwnTimeUnlessTheObjectIs
 {
     const ValueMap delayed{{"type", Value("bench_crater")}, {"add_delay", Value(0.5f)}};
     BQCommonObject* object = place(effect({{"fx_with_delay", Value(delayed)}, {"destroy_after_anim", Value(false)}}));
-    step(29);
+    stepFrames(29);
     EXPECT_TRUE(objectsIn(scene()->getDecalsLayer()).empty());
-    step(2);
+    stepFrames(2);
     EXPECT_EQ(objectsIn(scene()->getDecalsLayer()).size(), 1u);
     object->removeFromParentAndCleanup(true);
 
     BQCommonObject* early = place(effect({{"fx_with_delay", Value(delayed)}}));
-    step(10);
+    stepFrames(10);
     early->removeFromParentAndCleanup(true);
-    step(60);
+    stepFrames(60);
     EXPECT_EQ(objectsIn(scene()->getDecalsLayer()).size(), 1u) << "a removed object plays no late effect";
 }
 
@@ -225,9 +219,9 @@ TEST_F(BQCOWithAnimationGLTest, ADecalShowsTheFrameOfItsSubtypeThenFades)
     EXPECT_EQ(decal->getSpriteFrame(), frame("bench_blood_b.png"));
     EXPECT_EQ(static_cast<BQCOWithAnimationAndFadeOut*>(decal)->getFrameName(), "bench_blood_b.png");
     decal->retain();
-    step(60);
+    stepFrames(60);
     EXPECT_EQ(decal->getOpacity(), 255);
-    step(15);
+    stepFrames(15);
     EXPECT_NEAR(decal->getOpacity(), 128, 10);
     EXPECT_NEAR(framesUntilRemoved(decal, 30), 15, 1);
     decal->release();
@@ -239,10 +233,10 @@ TEST_F(BQCOWithAnimationGLTest, ADecalThatAppearsLateShowsNothingBefore)
 {
     BQCommonObject* decal = place({{"key", Value("decal_hole")}, {"single_frame", Value("bench_crater.png")},
                                    {"delay_appear", Value(1.0f)}, {"delay", Value(0.5f)}});
-    step(58);
+    stepFrames(58);
     EXPECT_NE(decal->getSpriteFrame(), frame("bench_crater.png"));
     EXPECT_EQ(decal->getContentSize().width, 0.0f) << "nothing to draw";
-    step(3);
+    stepFrames(3);
     EXPECT_EQ(decal->getSpriteFrame(), frame("bench_crater.png"));
     EXPECT_NEAR(framesUntilRemoved(decal, 60), 30, 1);
 }
@@ -258,7 +252,7 @@ TEST_F(BQCOWithAnimationGLTest, ADecalWithoutAFrameIsNotMade)
     };
     for (const ValueMap& settings : refused) EXPECT_EQ(make(settings), nullptr);
     EXPECT_EQ(listenerCount(), listeners);
-    EXPECT_EQ(liveSounds(), 0u);
+    EXPECT_EQ(sounds().stopped, (std::vector<int>{1})) << "the refused decal's loop";
 }
 
 // --- Scale and fade ---
@@ -266,16 +260,16 @@ TEST_F(BQCOWithAnimationGLTest, ADecalWithoutAFrameIsNotMade)
 TEST_F(BQCOWithAnimationGLTest, AScaleFadeAppearsLateFadesAndGoesWhenAllIsOver)
 {
     const ValueMap fade{{"delay", Value(0.0f)}, {"duration", Value(1.0f)}, {"final", Value(0)}};
-    BQCommonObject* object = place({{"key", Value("fx_scale_fadeout")}, {"single_frame", Value("bench_dot.png")},
+    BQCommonObject* object = place({{"key", Value("fx_scale_fadeout")}, {"single_frame", Value("bench_spark.png")},
                                     {"delay_to_appear", Value(0.5f)}, {"fadeout", Value(fade)}});
     object->retain();
     EXPECT_FALSE(object->isVisible());
-    step(29);
+    stepFrames(29);
     EXPECT_FALSE(object->isVisible());
     EXPECT_EQ(object->getOpacity(), 255);
-    step(2);
+    stepFrames(2);
     EXPECT_TRUE(object->isVisible());
-    step(30);
+    stepFrames(30);
     EXPECT_NEAR(object->getOpacity(), 128, 10);
     EXPECT_NEAR(framesUntilRemoved(object, 60), 90 - 61, 1) << "removed at 1.5 s";
     object->release();
@@ -289,7 +283,7 @@ TEST_F(BQCOWithAnimationGLTest, AScaleFadeCountsItsAnimationOnTopOfTheFade)
     EXPECT_EQ(object->getOpacity(), 204);
     EXPECT_TRUE(showsAnimation(object));
     object->retain();
-    step(121);
+    stepFrames(121);
     EXPECT_EQ(object->getOpacity(), 51) << "faded by 2 s";
     EXPECT_NEAR(framesUntilRemoved(object, 100), 180 - 121, 1) << "removed at 3 s";
     object->release();
@@ -308,16 +302,16 @@ TEST_F(BQCOWithAnimationGLTest, ScaleStepsFromTheirStartToTheirFactors)
     BQCommonObject* wide = place({{"key", Value("fx_scale_fadeout")}, {"scale", Value(stretched)}});
     EXPECT_FLOAT_EQ(wide->getScaleX(), 0.5f);
     EXPECT_FLOAT_EQ(wide->getScaleY(), 1.0f);
-    step(31);
+    stepFrames(31);
     EXPECT_NEAR(linear->getScaleX(), 1.5f, 0.03f);
     EXPECT_NEAR(linear->getScaleY(), 1.5f, 0.03f);
     EXPECT_GT(slowing->getScaleX(), 1.6f) << "an eased growth is ahead early and slows towards its end";
     EXPECT_NEAR(wide->getScaleY(), 2.0f, 0.05f);
     linear->retain();
     wide->retain();
-    step(29);
+    stepFrames(29);
     EXPECT_NE(linear->getParent(), nullptr);
-    step(1);
+    stepFrames(1);
     EXPECT_EQ(linear->getParent(), nullptr) << "removed once its 1 s of growth is over";
     EXPECT_FLOAT_EQ(linear->getScale(), 2.0f);
     EXPECT_FLOAT_EQ(wide->getScaleX(), 2.0f);
@@ -332,9 +326,9 @@ TEST_F(BQCOWithAnimationGLTest, ScaleStepsFromTheirStartToTheirFactors)
     BQCommonObject* listed = place({{"key", Value("fx_scale_fadeout")}, {"scale", Value(steps)}});
     EXPECT_FLOAT_EQ(listed->getScale(), 0.5f);
     listed->retain();
-    step(31);
+    stepFrames(31);
     EXPECT_NEAR(listed->getScale(), 1.0f, 0.05f);
-    step(30);
+    stepFrames(30);
     EXPECT_FLOAT_EQ(listed->getScale(), 3.0f);
     EXPECT_NEAR(framesUntilRemoved(listed, 200), 90 - 61, 1) << "0.5 + 0.5 + 0.5 s";
     listed->release();

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -252,7 +251,6 @@ TEST_F(BQCommonObjectFactoryGLTest, TheTableHoldsEveryKeyOnceAndTheRegistryNothi
     EXPECT_EQ(BQCommonObjectFactory::getInstance(), registry()) << "made once";
 }
 
-// Rows run in batches: the audio engine plays a limited number of sounds at once.
 TEST_F(BQCommonObjectFactoryGLTest, EveryKeyMakesItsClassStepsOnItsOwnAndLeavesNothingAtItsEnd)
 {
     struct Made {
@@ -261,42 +259,38 @@ TEST_F(BQCommonObjectFactoryGLTest, EveryKeyMakesItsClassStepsOnItsOwnAndLeavesN
         int loopSound;
         int removedAt;
     };
-    constexpr std::size_t kBatch = 20;
-    engine::ActionManager* actions = engine::Director::getInstance()->getActionManager();
-    for (std::size_t first = 0; first < rows().size(); first += kBatch) {
-        std::vector<Made> made;
-        for (std::size_t i = first; i < std::min(first + kBatch, rows().size()); ++i) {
-            const Row& row = rows()[i];
-            BQCommonObject* object = place(settingsOf(row));
-            ASSERT_NE(object, nullptr) << row.key;
-            object->retain();
-            made.push_back({&row, object, object->getLoopSoundId(), kAlive});
-            const bool on = registry()->hasCreator(row.key);
-            EXPECT_EQ(BQCommonObject::className(object), on ? row.className : "BQCommonObject") << row.key;
-            EXPECT_EQ(object->getKey(), row.key);
-            EXPECT_TRUE(isListener(object)) << row.key;
-            EXPECT_TRUE(isPlaying(object->getLoopSoundId())) << row.key;
-        }
-        for (int frame = 1; frame <= 200; ++frame) {
-            step(1);
-            for (Made& entry : made) {
-                if (entry.removedAt == kAlive && entry.object->getParent() == nullptr) entry.removedAt = frame;
-            }
-        }
+    std::vector<Made> made;
+    for (const Row& row : rows()) {
+        BQCommonObject* object = place(settingsOf(row));
+        ASSERT_NE(object, nullptr) << row.key;
+        object->retain();
+        made.push_back({&row, object, object->getLoopSoundId(), kAlive});
+        const bool on = registry()->hasCreator(row.key);
+        EXPECT_EQ(BQCommonObject::className(object), on ? row.className : "BQCommonObject") << row.key;
+        EXPECT_EQ(object->getKey(), row.key);
+        EXPECT_TRUE(isListener(object)) << row.key;
+        EXPECT_TRUE(isPlaying(object->getLoopSoundId())) << row.key;
+    }
+    for (int frame = 1; frame <= 200; ++frame) {
+        stepFrames(1);
         for (Made& entry : made) {
-            const Row& row = *entry.row;
-            const int expected = registry()->hasCreator(row.key) ? row.removedAt : kAlive;
-            if (expected == kAlive) {
-                EXPECT_EQ(entry.removedAt, kAlive) << row.key;
-                entry.object->removeFromParentAndCleanup(true);
-            } else {
-                EXPECT_NEAR(entry.removedAt, expected, 1) << row.key;
-            }
-            EXPECT_FALSE(isListener(entry.object)) << row.key;
-            EXPECT_FALSE(isPlaying(entry.loopSound)) << row.key;
-            EXPECT_EQ(actions->getNumberOfRunningActionsInTarget(entry.object), 0) << row.key;
-            entry.object->release();
+            if (entry.removedAt == kAlive && entry.object->getParent() == nullptr) entry.removedAt = frame;
         }
+    }
+    engine::ActionManager* actions = engine::Director::getInstance()->getActionManager();
+    for (Made& entry : made) {
+        const Row& row = *entry.row;
+        const int expected = registry()->hasCreator(row.key) ? row.removedAt : kAlive;
+        if (expected == kAlive) {
+            EXPECT_EQ(entry.removedAt, kAlive) << row.key;
+            entry.object->removeFromParentAndCleanup(true);
+        } else {
+            EXPECT_NEAR(entry.removedAt, expected, 1) << row.key;
+        }
+        EXPECT_FALSE(isListener(entry.object)) << row.key;
+        EXPECT_FALSE(isPlaying(entry.loopSound)) << row.key;
+        EXPECT_EQ(actions->getNumberOfRunningActionsInTarget(entry.object), 0) << row.key;
+        entry.object->release();
     }
 }
 

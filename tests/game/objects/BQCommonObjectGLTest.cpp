@@ -4,6 +4,7 @@
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/ActionManager.h"
+#include "engine/scene/Animation.h"
 #include "engine/scene/AnimationCache.h"
 #include "engine/scene/Scene.h"
 #include "game/app/BQRandom.h"
@@ -15,6 +16,7 @@
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/BQTarget.h"
 #include "game/objects/BQCommonObjectFactory.h"
+#include "game/objects/BQCommonObjectTrace.h"
 #include "tests/game/support/ObjectBench.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/Frames.h"
@@ -212,7 +214,7 @@ TEST_F(BQCommonObjectGLTest, TheTargetLivesAsLongAsTheObjectHoldsIt)
     EXPECT_EQ(target->getReferenceCount(), 2u);
     object->setTarget(target);
     object->cleanup();
-    step(1);
+    stepFrames(1);
     object->release();
     EXPECT_EQ(target->getReferenceCount(), 1u) << "the object's reference went with it";
     target->release();
@@ -280,19 +282,18 @@ TEST_F(BQCommonObjectGLTest, AnObjectWithNowhereToGoIsDiscarded)
 TEST_F(BQCommonObjectGLTest, AKindThatRefusesAfterTheCommonInitLeavesNothingBehind)
 {
     const std::size_t before = listenerCount();
-    const std::size_t sounds = liveSounds();
     EXPECT_EQ(makeKind<ProbeObject>({{"probe_refuse", Value(true)}, {"init_sound", Value(sound("hum", true))}}), nullptr);
     EXPECT_EQ(listenerCount(), before);
-    EXPECT_EQ(liveSounds(), sounds) << "its looping sound stopped";
+    EXPECT_EQ(sounds().stopped, (std::vector<int>{1})) << "its looping sound stopped";
     EXPECT_EQ(make({{"key", Value("decal_blood")}}), nullptr);
     EXPECT_EQ(listenerCount(), before);
-    step(2);
+    stepFrames(2);
 }
 
 TEST_F(BQCommonObjectGLTest, OutsideALevelNothingListensAndThatIsSaidOnce)
 {
     engine::Director::getInstance()->replaceScene(engine::Scene::create());
-    step(1);
+    stepFrames(1);
     bqtest::CaptureStdout capture;
     BQCommonObject* first = make({});
     BQCommonObject* second = make({});
@@ -313,7 +314,7 @@ TEST_F(BQCommonObjectGLTest, ALoopingInitialSoundStopsWhenTheObjectIsCleanedUp)
 {
     BQCommonObject* object = place({{"init_sound", Value(sound("hum", true))}});
     const int id = object->getLoopSoundId();
-    ASSERT_GE(id, 0);
+    ASSERT_GE(id, 1);
     EXPECT_TRUE(isPlaying(id));
     object->removeFromParentAndCleanup(true);
     EXPECT_FALSE(isPlaying(id));
@@ -321,22 +322,21 @@ TEST_F(BQCommonObjectGLTest, ALoopingInitialSoundStopsWhenTheObjectIsCleanedUp)
 
     BQCommonObject* once = place({{"init_sound", Value(sound("blip", false))}});
     EXPECT_EQ(once->getLoopSoundId(), -1) << "a sound that does not loop is not remembered";
+    EXPECT_EQ(sounds().played, (std::vector<std::string>{"hum", "blip"}));
     EXPECT_EQ(make({{"init_sound", Value(ValueMap{{"loop", Value(true)}})}})->getLoopSoundId(), -1) << "no id";
+    EXPECT_EQ(sounds().played.size(), 2u);
 }
 
 // A looping sound that a later entry made the object forget played on after the object was gone.
 TEST_F(BQCommonObjectGLTest, EveryLoopingEntryIsStoppedAndTheLatestIsTheOneToFade)
 {
-    const ValueVector entries{Value(sound("hum", true)), Value(sound("hum", false)), Value(sound("hum", true))};
+    const ValueVector entries{Value(sound("hum", true)), Value(sound("blip", false)), Value(sound("hum", true))};
     BQCommonObject* object = place({{"init_sound", Value(ValueMap{{"sounds", Value(entries)}})}});
-    ASSERT_EQ(liveSounds(), 3u);
-    const std::vector<int> loops = object->getLoopSoundIds();
-    ASSERT_EQ(loops.size(), 2u);
-    EXPECT_EQ(object->getLoopSoundId(), loops.back());
+    ASSERT_EQ(sounds().played, (std::vector<std::string>{"hum", "blip", "hum"}));
+    EXPECT_EQ(object->getLoopSoundIds(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(object->getLoopSoundId(), 3);
     object->removeFromParentAndCleanup(true);
-    EXPECT_FALSE(isPlaying(loops[0]));
-    EXPECT_FALSE(isPlaying(loops[1]));
-    EXPECT_EQ(liveSounds(), 1u) << "the sound that does not loop ends by itself";
+    EXPECT_EQ(sounds().stopped, (std::vector<int>{1, 3})) << "the sound that does not loop ends by itself";
 }
 
 TEST_F(BQCommonObjectGLTest, ADelayedSoundIsAnActionOfTheObject)
@@ -345,20 +345,20 @@ TEST_F(BQCommonObjectGLTest, ADelayedSoundIsAnActionOfTheObject)
     delayed["delay"] = Value(2.0f);
     BQCommonObject* object = place({{"init_sound", Value(delayed)}});
     BQCommonObject* silenced = place({{"init_sound", Value(delayed)}});
-    step(60);
-    EXPECT_EQ(liveSounds(), 0u);
+    stepFrames(60);
+    EXPECT_TRUE(sounds().played.empty());
     silenced->removeFromParentAndCleanup(true);
-    step(62);
-    EXPECT_EQ(liveSounds(), 1u) << "only the object still placed at 2 s plays";
+    stepFrames(62);
+    EXPECT_EQ(sounds().played.size(), 1u) << "only the object still placed at 2 s plays";
     EXPECT_EQ(object->getLoopSoundId(), -1);
 
     // A delayed looping sound is remembered once it starts, and stops with its object.
     delayed["loop"] = Value(true);
     delayed["delay"] = Value(0.5f);
     BQCommonObject* looping = place({{"init_sound", Value(delayed)}});
-    step(32);
+    stepFrames(32);
     const int id = looping->getLoopSoundId();
-    ASSERT_GE(id, 0);
+    ASSERT_EQ(id, 2);
     looping->removeFromParentAndCleanup(true);
     EXPECT_FALSE(isPlaying(id));
 }
@@ -379,7 +379,7 @@ TEST_F(BQCommonObjectGLTest, AChainThatTakesNoTimeTurnsOncePerFrame)
         chain->start();
         std::vector<int> turns;
         for (int frame = 0; frame < 10; ++frame) {
-            step(1);
+            stepFrames(1);
             turns.push_back(chain->turns);
         }
         EXPECT_EQ(turns, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << kind;
@@ -391,7 +391,7 @@ TEST_F(BQCommonObjectGLTest, AChainThatTakesNoTimeTurnsOncePerFrame)
             EXPECT_EQ(log.find("ERROR: ", at + 1), std::string::npos) << "once per key and name\n" << log;
         }
         chain->removeFromParentAndCleanup(true);
-        step(2);
+        stepFrames(2);
         EXPECT_EQ(chain->turns, 10) << "clean-up drops the pending turn";
     }
 }
@@ -405,7 +405,7 @@ TEST_F(BQCommonObjectGLTest, AChainWithALengthTurnsAtItsOwnPace)
     chain->stepKind = "run";
     scene()->getEntitiesLayer()->addChild(chain);
     chain->start();
-    step(185);
+    stepFrames(185);
     EXPECT_EQ(chain->turns, 4) << "a turn each second";
     chain->removeFromParentAndCleanup(true);
 }
@@ -423,9 +423,11 @@ TEST_F(BQCommonObjectGLTest, TheAnimateStepOfANameItCannotPlay)
                                     {"create_animations_on_init", Value(true)}});
     BQCommonObject* sprite = make({{"key", Value("sprite_thing")}, {"animations", runAnimation()},
                                    {"create_animations_on_init", Value(true)}});
-    EXPECT_FLOAT_EQ(BQUtils::createAnimateStep(layered, "open", "layered_thing")->getDuration(), 0.5f);
-    EXPECT_FLOAT_EQ(BQUtils::createAnimateStep(sprite, "run", "sprite_thing")->getDuration(), 1.0f);
-    EXPECT_FLOAT_EQ(BQUtils::createAnimateStep(sprite, "run", "sprite_thing", true)->getDuration(), 1.0f);
+    const float run = cache->getAnimation("bench_run")->getDuration();
+    EXPECT_FLOAT_EQ(BQUtils::createAnimateStep(layered, "open", "layered_thing")->getDuration(),
+                    cache->getAnimation("bench_short")->getDuration());
+    EXPECT_FLOAT_EQ(BQUtils::createAnimateStep(sprite, "run", "sprite_thing")->getDuration(), run);
+    EXPECT_FLOAT_EQ(BQUtils::createAnimateStep(sprite, "run", "sprite_thing", true)->getDuration(), run);
     EXPECT_FLOAT_EQ(BQUtils::createAnimateStep(sprite, "walk", "sprite_thing")->getDuration(), 0.0f);
     EXPECT_FLOAT_EQ(BQUtils::createAnimateStep(sprite, "walk", "sprite_thing")->getDuration(), 0.0f);
     EXPECT_FLOAT_EQ(BQUtils::createAnimateStep(sprite, "walk", "other_thing")->getDuration(), 0.0f);
@@ -442,21 +444,25 @@ TEST_F(BQCommonObjectGLTest, TheAnimateStepOfANameItCannotPlay)
 TEST_F(BQCommonObjectGLTest, TheTraceHearsAnObjectEnterALayerAndLeave)
 {
     std::vector<std::string> lines;
-    BQCommonObject::setTraceHook([&lines](BQCommonObject::TraceEvent event, BQCommonObject* object) {
-        lines.push_back(BQCommonObject::traceLine(event, object, 7));
+    BQCommonObjectTrace::setSink([&lines](const BQCommonObjectTraceEntry& entry) {
+        lines.push_back(BQCommonObjectTrace::formatLine(entry));
     });
+    const std::string frame = std::to_string(engine::Director::getInstance()->getTotalFrames());
     BQCommonObject* crater = place({{"key", Value("decal_crater")}, {"single_frame", Value("bench_crater.png")},
                                     {"id", Value("crater_1")}, {"layer", Value("decals")}},
                                    Vec2(12.5f, 40));
     make({{"key", Value("never_placed")}});
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "7 object created decal_crater BQCOWithAnimationAndFadeOut crater_1 12.50 40.00 decals");
+    EXPECT_EQ(lines[0], frame + " object decal_crater BQCOWithAnimationAndFadeOut crater_1 12.50,40.00 decals created");
     EXPECT_EQ(framesUntilRemoved(crater, 5), 1) << "a decal with no delay nor fade goes at once";
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "7 object removed decal_crater BQCOWithAnimationAndFadeOut crater_1 12.50 40.00 decals");
+    EXPECT_EQ(lines[1], frame + " object decal_crater BQCOWithAnimationAndFadeOut crater_1 12.50,40.00 decals removed");
     place({});
-    EXPECT_EQ(lines.back(), "7 object created - BQCommonObject - 200.00 150.00 entities");
-    BQCommonObject::setTraceHook(nullptr);
+    EXPECT_EQ(lines.back(), std::to_string(engine::Director::getInstance()->getTotalFrames()) +
+                                " object - BQCommonObject - 200.00,150.00 entities created");
+    BQCommonObjectTrace::setSink(nullptr);
+    place({});
+    EXPECT_EQ(lines.size(), 3u);
 }
 
 } // namespace

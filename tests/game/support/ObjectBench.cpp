@@ -4,8 +4,6 @@
 #include "engine/foundation/Mat4.h"
 #include "engine/foundation/Vec4.h"
 #include "engine/platform/GLView.h"
-#include "engine/scene/Animation.h"
-#include "engine/scene/AnimationCache.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/BQUtils.h"
@@ -13,31 +11,18 @@
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/objects/BQCommonObject.h"
 #include "game/objects/BQCommonObjectFactory.h"
-#include "game/progress/BQGameAchievements.h"
-#include "tests/engine/platform/AudioFixtures.h"
-#include "tests/support/Frames.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
 using engine::Vec2;
-using engine::experimental::AudioEngine;
-using engine::experimental::AudioEngineTestAccess;
 
 namespace bqtest {
 
 namespace {
-
-void cacheAnimation(const std::string& name, int frames)
-{
-    engine::SpriteFrame* dot = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("bench_dot.png");
-    engine::Vector<engine::AnimationFrame*> list;
-    for (int i = 0; i < frames; ++i) list.pushBack(engine::AnimationFrame::create(dot, 1.0f, ValueMap()));
-    engine::AnimationCache::getInstance()->addAnimation(engine::Animation::create(list, 1.0f / 30), name);
-}
 
 // The view point (y down) over which a world point shows.
 Vec2 toView(const Vec2& world)
@@ -51,55 +36,30 @@ Vec2 toView(const Vec2& world)
     return Vec2((clip.x / clip.w + 1.0f) * 0.5f * size.width, (1.0f - clip.y / clip.w) * 0.5f * size.height);
 }
 
-void writeTone(const std::string& path, float seconds)
-{
-    const std::string tone = "sox -q -n -r 22050 -b 16 -c 1 -e signed-integer '" + path + "' synth " +
-                             std::to_string(seconds) + " sine 220";
-    ASSERT_EQ(std::system(tone.c_str()), 0) << tone;
-}
-
 } // namespace
 
 void ObjectBench::SetUp()
 {
-    LevelGLTest::SetUp();
-    writeBenchContent();
-    _scene = runGameplayScene(1);
-}
-
-void ObjectBench::TearDown()
-{
-    LevelGLTest::TearDown();
-    AudioEngine::end();
-}
-
-void ObjectBench::writeBenchContent()
-{
-    writeSheet("bench.plist", "bench.png",
-               {{"bench_dot.png", 8, 8, 0xFF0000FF},
+    SkillBench::SetUp();
+    writeSheet("object_bench.plist", "object_bench.png",
+               {{"bench_spark.png", 8, 8, 0xFF0000FF},
                 {"bench_crater.png", 16, 8, 0x503020FF},
                 {"bench_blood_a.png", 8, 8, 0xA00000FF},
                 {"bench_blood_b.png", 8, 8, 0x600000FF}});
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("bench.plist");
-    cacheAnimation("bench_run", 30);
-    cacheAnimation("bench_short", 15);
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("object_bench.plist");
+    addAnimation("bench_run", 30);
+    addAnimation("bench_short", 15);
+}
 
+void ObjectBench::writeLevelFiles()
+{
     const ValueMap crater{{"key", Value("decal_crater")}, {"single_frame", Value("bench_crater.png")},
                           {"delay", Value(1.0f)},         {"fadeout", Value(0.5f)},
                           {"layer", Value("decals")}};
-    const ValueMap flash{{"key", Value("fx_with_animation")},
-                         {"animations", animations({{"run", "bench_short"}})}};
+    const ValueMap flash{{"key", Value("fx_with_animation")}, {"animations", animations({{"run", "bench_short"}})}};
     writeAssetPlist("commons_settings.plist", {{"bench_crater", Value(crater)}, {"bench_flash", Value(flash)}});
     const ValueMap grunt{{"health", Value(10)}, {"speed", Value(1.0f)}};
     writeAssetPlist("units_settings.plist", {{"units", Value(ValueMap{{"grunt", Value(grunt)}})}});
-
-    writeTone(assetRoot() + "hum.caf", 4.0f);
-    writeTone(assetRoot() + "blip.caf", 0.1f);
-    const ValueMap profiles{{"fx", Value(ValueMap{{"max_instances", Value(200)}})}};
-    const ValueMap sounds{{"hum", Value(ValueMap{{"file", Value("hum")}})},
-                          {"blip", Value(ValueMap{{"file", Value("blip")}})}};
-    writeAssetPlist("sounds.plist",
-                    {{"sounds", Value(sounds)}, {"groups", Value(ValueMap{})}, {"profiles", Value(profiles)}});
 }
 
 Value ObjectBench::animations(const std::vector<std::pair<std::string, std::string>>& items)
@@ -116,6 +76,11 @@ Value ObjectBench::runAnimation()
     return animations({{"run", "bench_run"}});
 }
 
+engine::SpriteFrame* ObjectBench::frame(const std::string& name)
+{
+    return engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+}
+
 BQCommonObject* ObjectBench::make(const ValueMap& settings, const Vec2& position, BQTarget* target, BQUnit* owner)
 {
     return BQCommonObjectFactory::getInstance()->create(settings, position, target, owner);
@@ -128,17 +93,12 @@ BQCommonObject* ObjectBench::place(const ValueMap& settings, const Vec2& positio
     return BQCommonObject::placeOrDiscard(object, BQUtils::getGameplayLayer(layer), 0, "bench") ? object : nullptr;
 }
 
-void ObjectBench::step(int frames)
-{
-    runFrames(frames, kFrame);
-}
-
 int ObjectBench::framesUntilRemoved(BQCommonObject* object, int maxFrames)
 {
     object->retain();
     int frames = 0;
     while (object->getParent() != nullptr && frames < maxFrames) {
-        step(1);
+        stepFrames(1);
         ++frames;
     }
     const bool removed = object->getParent() == nullptr;
@@ -148,7 +108,7 @@ int ObjectBench::framesUntilRemoved(BQCommonObject* object, int maxFrames)
 
 void ObjectBench::tap(const Vec2& mapPoint)
 {
-    const Vec2 view = toView(_scene->getMapContentLayer()->convertToWorldSpace(mapPoint));
+    const Vec2 view = toView(scene()->getMapContentLayer()->convertToWorldSpace(mapPoint));
     intptr_t id = 1;
     float x = view.x;
     float y = view.y;
@@ -159,15 +119,13 @@ void ObjectBench::tap(const Vec2& mapPoint)
 
 bool ObjectBench::isListener(const BQGameObject* object) const
 {
-    for (BQGameObject* listener : _scene->getTargetListeners()) {
-        if (listener == object) return true;
-    }
-    return false;
+    const engine::Vector<BQGameObject*>& listeners = scene()->getTargetListeners();
+    return std::find(listeners.begin(), listeners.end(), object) != listeners.end();
 }
 
 std::size_t ObjectBench::listenerCount() const
 {
-    return _scene->getTargetListeners().size();
+    return scene()->getTargetListeners().size();
 }
 
 std::vector<BQCommonObject*> ObjectBench::objectsIn(engine::Node* layer)
@@ -182,27 +140,17 @@ std::vector<BQCommonObject*> ObjectBench::objectsIn(engine::Node* layer)
 std::vector<BQUnit*> ObjectBench::units() const
 {
     std::vector<BQUnit*> found;
-    for (engine::Node* child : _scene->getEntitiesLayer()->getChildren()) {
+    for (engine::Node* child : scene()->getEntitiesLayer()->getChildren()) {
         if (auto* unit = dynamic_cast<BQUnit*>(child)) found.push_back(unit);
     }
     return found;
 }
 
-std::size_t ObjectBench::liveSounds()
+bool ObjectBench::isPlaying(int audioId) const
 {
-    return AudioEngineTestAccess::instanceCount();
-}
-
-bool ObjectBench::isPlaying(int audioId)
-{
-    return AudioEngineTestAccess::hasInstance(audioId);
-}
-
-int ObjectBench::achievementQuantity(const std::string& id) const
-{
-    BQGameAchievements* achievements = BQGameAchievements::getInstance();
-    const int index = achievements->getAchievementIndex(id);
-    return index < 0 ? -1 : achievements->getQuantityCurrent(index);
+    const std::vector<int>& stopped = sounds().stopped;
+    return audioId >= 1 && audioId <= static_cast<int>(sounds().played.size()) &&
+           std::find(stopped.begin(), stopped.end(), audioId) == stopped.end();
 }
 
 } // namespace bqtest

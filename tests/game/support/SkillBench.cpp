@@ -78,6 +78,7 @@ void SkillBench::SetUp()
 {
     LevelGLTest::SetUp();
     writeBenchData();
+    writeLevelFiles();
     _sounds = RecordingSoundEngine::install();
     BQSkillTrace::setSink([this](const BQSkillTraceEntry& entry) { _trace.push_back(entry); });
     _scene = runGameplayScene(kLevel);

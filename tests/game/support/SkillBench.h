@@ -68,6 +68,8 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // Files a derived bench adds before the level starts (the settings files are read once, then).
+    virtual void writeLevelFiles() {}
 
     BQGameplayScene* scene() const { return _scene; }
     BQLayerEntities* entities() const;

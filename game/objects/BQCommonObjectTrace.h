@@ -1,0 +1,37 @@
+// BQCommonObjectTrace: an optional process-wide sink that hears every level object enter the level and
+// leave it, so a run can write which objects lived when and where, line by line.
+#pragma once
+
+#include "engine/foundation/Vec2.h"
+
+#include <functional>
+#include <string>
+
+class BQCommonObject;
+
+struct BQCommonObjectTraceEntry {
+    // The director's frame count when it happened.
+    unsigned int frame = 0;
+    // "created" (first placed in a layer) or "removed" (cleaned up after that).
+    std::string event;
+    std::string key;
+    std::string className;
+    // The settings' "id".
+    std::string id;
+    engine::Vec2 position;
+    // The settings name of the level layer holding the object ("decals", "top", "entities", ...), or "-".
+    std::string layer;
+};
+
+class BQCommonObjectTrace {
+public:
+    using Sink = std::function<void(const BQCommonObjectTraceEntry&)>;
+
+    // An empty sink turns the trace off (the default).
+    static void setSink(Sink sink);
+    static bool isOn();
+    // Hands the object's event to the sink, when one is set.
+    static void record(BQCommonObject* object, const char* event);
+    // "<frame> object <key> <class> <id> <x>,<y> <layer> <event>", "-" standing for an empty key or id.
+    static std::string formatLine(const BQCommonObjectTraceEntry& entry);
+};
