@@ -61,7 +61,7 @@ void GameTreeTest::SetUp()
                      {"grid", Value(ValueVector{Value(ValueMap{{"column", Value(0)}, {"row", Value(0)}, {"walkable", Value(true)}})})},
                      {"waveFlags", Value(ValueVector{})},
                      {"hero_position", point(512, 300)}});
-    const ValueMap spawn{{"enemy", Value("BQ7_ENEMY_GOBLIN")}, {"cant", Value(1)}, {"interval", Value(30)},
+    const ValueMap spawn{{"enemy", Value("grunt")}, {"cant", Value(1)}, {"interval", Value(30)},
                          {"interval_next_spawn", Value(0)}};
     const ValueMap subwave{{"interval", Value(0)}, {"path_index", Value(0)}, {"spawns", Value(ValueVector{Value(spawn)})}};
     const ValueMap wave{{"interval", Value(0)}, {"flagDelay", Value(0)}, {"subwaves", Value(ValueVector{Value(subwave)})}};

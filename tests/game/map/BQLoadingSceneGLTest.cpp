@@ -126,6 +126,15 @@ TEST_F(BQLoadingSceneGLTest, TheLevelQueueListsItsGroupsInOrder)
         << "towers sorted and once each; the hero's race apart although a tower queued it; items in store order";
 }
 
+TEST_F(BQLoadingSceneGLTest, NoHeroQueuesNoRaceForIt)
+{
+    BQGameHeroes::getInstance()->setSelectedHero(-1);
+    const Entries queue = levelQueue(1, 0);
+    EXPECT_EQ(Entries(queue.begin() + 1, queue.begin() + 5),
+              (Entries{"races/dark_army", "races/fallen_ones", "races/warmongers", "items/items_bomb"}))
+        << "an empty member name would load the whole list's top level";
+}
+
 TEST_F(BQLoadingSceneGLTest, TheUpgradesChooseTheReinforcementGroups)
 {
     const struct {
