@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -161,6 +162,16 @@ public:
     static float randomUniform(float min, float max, BQRandom::Stream stream = BQRandom::Stream::Gameplay);
     // +1 or -1.
     static int randomSign(BQRandom::Stream stream = BQRandom::Stream::Gameplay);
+    // Uniform random swaps from the front: every order equally likely.
+    template <typename List>
+    static void shuffle(List& list, BQRandom::Stream stream = BQRandom::Stream::Gameplay)
+    {
+        const int count = static_cast<int>(list.size());
+        for (int i = 0; i + 1 < count; ++i) {
+            const int j = randomInt(i, count - 1, stream);
+            if (j != i) std::swap(*(list.begin() + i), *(list.begin() + j));
+        }
+    }
     // The index picked by weights meant to sum to 1; the first positive weight, else 0, when none is hit.
     static int randomIndexByWeight(const std::vector<float>& weights,
                                    BQRandom::Stream stream = BQRandom::Stream::Gameplay);

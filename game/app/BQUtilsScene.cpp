@@ -32,14 +32,7 @@ BQMapScene* BQUtils::getMapScene()
 engine::Node* BQUtils::getGameplayLayer(const std::string& name)
 {
     BQGameplayScene* scene = getGameplayScene();
-    if (scene == nullptr) return nullptr;
-    if (name == "decals") return scene->getDecalsLayer();
-    if (name == "bullets" || name == "top") return scene->getTopLayer();
-    if (name == "gameplay") return scene->getMapContentLayer();
-    if (name == "gui") return scene->getGUILayer();
-    if (name == "entities" || name.empty()) return scene->getEntitiesLayer();
-    if (name == "background") return scene->getBackgroundLayer();
-    return nullptr;
+    return scene != nullptr ? scene->getLayerByName(name) : nullptr;
 }
 
 void BQUtils::pauseRecursive(engine::Node* node)

@@ -7,6 +7,7 @@
 #include "game/gameplay/BQAStarNode.h"
 #include "game/gameplay/BQGameObject.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ class BQTower;
 class BQUnit : public BQGameObject {
 public:
     using CreatedKind = BQUnit;
+    // Called with each damaged unit and the damage it took; may be empty.
+    using DamageCallback = std::function<void(BQUnit*, int)>;
 
     // Walk types: rally walker, path walker, standing, free walker.
     enum WalkType : int { kRallyWalker = 0, kPathWalker = 1, kStanding = 2, kFreeWalker = 3 };
@@ -47,15 +50,19 @@ public:
     virtual bool init(engine::ValueMap settings, engine::Vec2 position, int level);
     // The same; on success keeps the tower that made the unit (null for none) and applies war rations.
     virtual bool init(engine::ValueMap settings, engine::Vec2 position, BQTower* tower, int level);
-    // Takes the unit out of the level: with deferred false at once, else hidden and removed after 1 s.
+    // Takes the unit out of the level: skills told and released, modifiers gone; with deferred false at
+    // once, else hidden and removed after 1 s.
     virtual void removeUnit(bool deferred);
     // The node position plus the "hit_position" offset.
     virtual engine::Vec2 getHitPosition();
 
-    // Hooks of the unit's presentation and walking, called by the init in their places; the base draws no
-    // idle loop, selection or shadow.
+    // Hooks of the unit's presentation, called in their places; the base draws no idle loop, health bar,
+    // selection, blood or shadow.
     virtual void playIdleAnimation() {}
+    virtual void onHealthChanged() {}
     virtual void onMaxHealthChanged() {}
+    virtual void hideSelection() {}
+    virtual void createBloodDecal() {}
     virtual void handleTouch(const std::vector<engine::Touch*>& /*touches*/, engine::Event* /*event*/) {}
     // Cancelled touches are handled as ended ones.
     virtual void onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::Event* event);
@@ -63,6 +70,18 @@ public:
     virtual void startLevitate() {}
     // The six facing windows from "facing_angles" (a missing key reads 0), else 55, 135, 240, 315, 135, 240.
     virtual void initFacingAngles();
+    // Takes the destination away and forgets the facing.
+    virtual void stopMovement();
+    // Turns to the point by the facing windows; a new facing replays the walk when asked, and the unit is
+    // mirrored when it looks left of itself (unless "flip_on_facing" is false).
+    virtual void faceTowards(const engine::Vec2& point, bool replayWalk);
+    // Loops "walkUp", "walkDown" or "walk" (with the walk prefix) by the facing.
+    virtual void playWalkAnimation();
+    virtual void stopAnimations() { stopAllActions(); }
+    // "death" (or the prefix + "Death") then onDeathAnimationFinished; without that animation the unit is
+    // removed after 1 s.
+    virtual void playDeathAnimation();
+    virtual bool canExplode() { return true; }
 
     // --- Overrides of the game object ---
 
@@ -84,6 +103,10 @@ public:
     void onTargetRemoved(BQGameObject* object) override;
     // Tells the level the unit is gone and leaves it; outside a level it leaves its parent.
     void removeFromScene() override;
+    // Skills, modifiers and walking, unless the host cannot act or the unit is inactive, dead, stunned,
+    // paused or busy with a skill.
+    void fixedUpdate(float dt) override;
+    void onDeselected() override;
     // The node clean-up, then off the level's target listeners.
     void cleanup() override;
 
@@ -93,6 +116,41 @@ public:
     bool isDead() const { return _health <= 0 && !_immortal; }
     int getHealth() const { return _health; }
     int getMaxHealth() const { return _maxHealth; }
+    // No clamping, no health bar.
+    void setHealth(int health);
+    void setMaxHealth(int health);
+    // Up to the maximum.
+    void heal(int health);
+    bool hasArmor() const { return _magicArmor > 0 || _armor != 0; }
+    // The damage scaled by the received-damage factor, less the armour of its type (0 armour, 1 magic
+    // armour, 2 half the armour, others none) after penetration; halves round away from zero.
+    int computeDamageAfterArmor(int damage, int damageType, int armorPenetration) const;
+    // Takes the damage (a unit that forwards damage hands it to its host; an immortal one takes none) and
+    // dies of it at 0 health; true when more than 0 was dealt.
+    bool receiveDamage(int damage, int damageType, int armorPenetration, const DamageCallback& onDamaged);
+    // A lethal hit blows the unit up with its "fx_unit_explode" effect; any other is plain damage.
+    void explodeWithDefaultFx(int damage, int damageType, int armorPenetration, const DamageCallback& onDamaged);
+    // The effect of the key made in the level, then the unit killed without a death animation.
+    void explode(const std::string& fxKey, const DamageCallback& onDamaged);
+    // The units' "default_config" "fx" entry of the key with the unit's own entry over it, laid over its
+    // commons template.
+    engine::ValueMap getFxConfig(const std::string& fxKey);
+    void kill(bool playDeathAnimation, bool leaveBloodDecal, const DamageCallback& onDamaged);
+    // Health 0, out of every fight and skill, announced with "bq_event_unit_death"; then, unless a skill
+    // (when asked) takes the death over, the rewards, the death sound and the corpse.
+    void die(bool playDeathAnimation, bool playDeathSound, bool leaveBloodDecal, bool askSkills);
+    // Kill achievements, gems, gold.
+    void giveDeathRewards();
+    void dropGems();
+    void addDeathAchievements();
+    void playDeathSound();
+    void onDeathAnimationFinished();
+    // Kept "fade_time" seconds (raisable for the last 4), faded out over 0.3 s and removed; removed at once
+    // with a fade time of 0.
+    void fadeOutCorpse();
+    bool isDeathAnimationDone() const { return _deathAnimationDone; }
+    bool isAwaitingRespawn() const { return _awaitingRespawn; }
+    void setAwaitingRespawn(bool awaiting) { _awaitingRespawn = awaiting; }
     int getArmor() const { return _armor; }
     int getMagicArmor() const { return _magicArmor; }
     int getArmorType() const { return _armorType; }
@@ -135,6 +193,46 @@ public:
     int getNodeIndex() const { return _nodeIndex; }
     // Walking towards a destination; a unit without one stands.
     bool isMoving() const { return !(_destination == engine::Vec2()); }
+    const engine::Vec2& getDestination() const { return _destination; }
+    // Stores the point only.
+    void setDestination(const engine::Vec2& point) { _destination = point; }
+    int getFacing() const { return _facing; }
+    // In the fight: set at init, cleared while the unit is taken out of it (and at death).
+    bool isActive() { return isEnabled(); }
+    // Walks a path or keeps to a fixed one.
+    bool isOnPath() const { return _walkType == kPathWalker || _fixedPath; }
+    // The nodes of its path ahead of its current node (the count minus the index).
+    int getRemainingNodes() const;
+    const std::shared_ptr<std::vector<engine::Vec2>>& getPathNodes() const { return _pathNodes; }
+
+    // --- Walking ---
+
+    // Plans a move when standing, steps towards the destination and handles the arrival.
+    void updateMovement();
+    // Whether a move was started: a path walker heads for its current node.
+    bool planNextMove();
+    void onDestinationReached();
+    // The next node (the previous when walking backwards); at the end of the path an enemy takes its skulls
+    // off the lives, pays its gold and leaves.
+    void onPathNodeReached();
+    void onPointReached();
+    // Heads for the current node, clamped to the last one.
+    void moveToPathNode();
+    // The unit's path, sub-path and node from the level's path (all three must exist).
+    void setPositionwithData(const bqDataPath& dataPath);
+    // The margin flag of the node: the path's protected zone at either end.
+    void updatePathMarginFlag();
+    void updatePathMarginFlag(const bqDataPath& dataPath);
+    engine::Vec2 getCurrentNodePosition() const;
+    engine::Vec2 getPathNodePosition(int index) const;
+    // Straight on along the velocity's direction at the unit's speed.
+    engine::Vec2 extrapolatePosition(float seconds) const;
+
+    // --- Off-screen indicator ---
+
+    // Into the interface layer, pulsing, while not shown already.
+    void showOffscreenIndicator();
+    void hideOffscreenIndicator();
 
     // --- Accessor pairs ---
 
@@ -200,11 +298,11 @@ public:
 
     // --- Predictions for aiming ---
 
-    // A unit that does not walk answers its own position (the floor position for where it will be) and the
-    // path position (-1, -1, -1); walking along a path is not part of this class.
+    // Nodes a moving path walker covers in the time, cut at the ends of its path; 0 for any other unit.
     int getNodesAhead(float nodeSpacing, float seconds) const;
     engine::Vec2 getFuturePosition(float nodeSpacing, float seconds);
     engine::Vec2 getPathPositionAhead(bool ahead, float seconds);
+    // A path walker's path position ahead (sub-path 0 when asked); others the level's nearest node.
     bqDataPath getDataPath(bool firstSubPath, int nodesAhead) const;
     bqDataPath getDataPathAfter(bool firstSubPath, float seconds) const;
 
@@ -341,4 +439,7 @@ private:
     void createTouchListener();
     void placeAnimationAtHeight();
     void createOffscreenIndicator();
+    // Forgets the skills it pointed at once they are released.
+    void forgetSkills();
+    static bool isExit(int army, int nodeIndex, int nodeCount);
 };

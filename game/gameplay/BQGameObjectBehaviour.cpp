@@ -34,7 +34,7 @@ void BQGameObject::onEnter()
 {
     engine::Sprite::onEnter();
     _inScene = true;
-    BQSceneServices* scene = BQSceneServices::getRunning();
+    BQSceneServices* scene = BQSceneServices::getFor(this);
     if (scene == nullptr) return;
     if (_joinsFrameUpdate) scene->addFrameUpdateObject(this);
     if (_joinsFixedUpdate) scene->addFixedUpdateObject(this);
@@ -45,7 +45,7 @@ void BQGameObject::onExit()
 {
     engine::Sprite::onExit();
     _inScene = false;
-    BQSceneServices* scene = BQSceneServices::getRunning();
+    BQSceneServices* scene = BQSceneServices::getFor(this);
     if (scene == nullptr) return;
     if (_joinsFrameUpdate) scene->removeFrameUpdateObject(this);
     if (_joinsFixedUpdate) scene->removeFixedUpdateObject(this);

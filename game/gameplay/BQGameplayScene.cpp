@@ -10,6 +10,7 @@
 #include "engine/scene/Animation.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/Layer.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQGameDifficulty.h"
 #include "game/app/BQGameHeroes.h"
 #include "game/app/BQGamePowerUps.h"
@@ -134,6 +135,7 @@ void BQGameplayScene::onEnterTransitionDidFinish()
     }
     _lastWaveLaunched = false;
     refreshWaveCounter();
+    _entities->spawnHero(BQGameHeroes::getInstance()->getSelectedHeroUnitName(), BQArmy::kPlayer);
     _entities->playPreBattleMusic();
     if (_tutorialLevel) BQGameTutorial::getInstance()->prepareLevel();
     // Without comics the level starts at once, unless its intro cutscene starts it.
@@ -283,84 +285,6 @@ void BQGameplayScene::addLateUpdateObject(BQGameObject* object)
 void BQGameplayScene::removeLateUpdateObject(BQGameObject* object)
 {
     _lateObjects.eraseObject(object);
-}
-
-void BQGameplayScene::addTargetListener(BQGameObject* object)
-{
-    _targetListeners.pushBack(object);
-}
-
-void BQGameplayScene::removeTargetListener(BQGameObject* object)
-{
-    _targetListeners.eraseObject(object);
-}
-
-void BQGameplayScene::notifyTargetRemoved(BQGameObject* object)
-{
-    const engine::Vector<BQGameObject*> listeners = _targetListeners;
-    for (BQGameObject* listener : listeners) listener->onTargetRemoved(object);
-    BQTouchTarget::getInstance()->onObjectRemoved(object);
-}
-
-// The army lists of the entity layer are not kept yet: registering has nothing to record.
-void BQGameplayScene::registerEntity(BQGameObject* /*object*/) {}
-
-void BQGameplayScene::removeEntity(BQGameObject* object)
-{
-    object->removeFromParentAndCleanup(true);
-}
-
-void BQGameplayScene::showQuickMenu(BQGameObject* /*owner*/, const Vec2& /*position*/, const engine::ValueMap& /*items*/)
-{
-    hideIndicators();
-}
-
-// --- Layers and services ---
-
-void BQGameplayScene::addToGUI(engine::Node* node, int zOrder)
-{
-    if (_gui != nullptr && node != nullptr) _gui->addChild(node, zOrder);
-}
-
-void BQGameplayScene::addToTop(engine::Node* node, int zOrder)
-{
-    if (_top != nullptr && node != nullptr) _top->addChild(node, zOrder);
-}
-
-void BQGameplayScene::showGUI()
-{
-    if (_gui != nullptr) _gui->showAll();
-}
-
-void BQGameplayScene::hideGUI()
-{
-    if (_gui != nullptr) _gui->hideAll();
-}
-
-int BQGameplayScene::getGold() const
-{
-    return _gui != nullptr ? _gui->getGold() : 0;
-}
-
-void BQGameplayScene::addGold(int gold)
-{
-    if (_gui != nullptr) _gui->addGold(gold);
-}
-
-void BQGameplayScene::moveCameraTo(const Vec2& position, float duration)
-{
-    if (_camera != nullptr) _camera->moveTo(position, duration);
-}
-
-void BQGameplayScene::deselectAll()
-{
-    if (_camera != nullptr) _camera->clearTouches();
-    BQTouchTarget::getInstance()->clear();
-}
-
-void BQGameplayScene::hideIndicators()
-{
-    if (_ingameGUI != nullptr) _ingameGUI->hideRanges();
 }
 
 // Frame animations name their sounds in the frames' user information.

@@ -1,19 +1,29 @@
 // BQGameplayScene: the scene in which one level is played: its layer stack, the fixed-step game loop and the
-// update lists of the level's objects, lives, victory, defeat and pausing.
+// update lists of the level's objects, lives, victory, defeat and pausing, and the services through which
+// everything in the level reaches the rest of it.
 #pragma once
 
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec2.h"
+#include "engine/foundation/Geometry.h"
 #include "engine/foundation/Vector.h"
 #include "game/app/BQScene.h"
+#include "game/app/bqDataPath.h"
 #include "game/gameplay/BQGameObject.h"
 #include "game/gameplay/BQSceneServices.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace engine {
 class Layer;
 class Node;
 }
 
+class BQAStar;
+class BQCommonObject;
 class BQGameMenuPause;
 class BQLayerBackground;
 class BQLayerDecals;
@@ -21,8 +31,14 @@ class BQLayerEntities;
 class BQLayerGUI;
 class BQLayerIngameGUI;
 class BQLayerTop;
+class BQModifier;
 class BQNotificationTooltipBase;
+class BQPath;
+class BQTarget;
+class BQTower;
+class BQUnit;
 class PanZoomLayer;
+class SWCoverLayer;
 
 class BQGameplayScene : public BQScene, public BQSceneServices {
 public:
@@ -75,13 +91,16 @@ public:
     const engine::Vector<BQGameObject*>& getPriorityFixedUpdateObjects() const { return _priorityFixedObjects; }
     const engine::Vector<BQGameObject*>& getFixedUpdateObjects() const { return _fixedObjects; }
 
+    // Listeners are retained while listed.
     void addTargetListener(BQGameObject* object) override;
     void removeTargetListener(BQGameObject* object) override;
     const engine::Vector<BQGameObject*>& getTargetListeners() const { return _targetListeners; }
-    // Every listener hears of it in order, then the touch target.
+    // Every listener hears of it in order, then the entity layer drops it from its level-event lists, then
+    // the touch target (and a quick menu open for it closes).
     void notifyTargetRemoved(BQGameObject* object) override;
     void registerEntity(BQGameObject* object) override;
     void removeEntity(BQGameObject* object) override;
+    // Hides the range circles and the markers, then opens the quick menu for the owner.
     void showQuickMenu(BQGameObject* owner, const engine::Vec2& position, const engine::ValueMap& items) override;
 
     // --- Level life ---
@@ -107,11 +126,15 @@ public:
     // Nothing while a menu, tooltip, comic or cover is up, or once the level is over.
     void showPauseMenu();
 
-    // --- Layers and the services this scene has so far ---
+    // --- Layers ---
 
     int getLevel() const { return _level; }
+    // {"level": the level number}, to load the level again.
+    engine::ValueMap getLevelParams() const;
     int getLevelGems() const { return _levelGems; }
     void addLevelGems(int gems) { _levelGems += gems; }
+    int getGemsPerWave() const { return _gemsPerWave; }
+    void setGemsPerWave(int gems) { _gemsPerWave = gems; }
     float getEarlyCallGoldMultiplier() const { return _earlyCallGoldMultiplier; }
     engine::Layer* getMapContentLayer() const { return _mapContent; }
     BQLayerBackground* getBackgroundLayer() const { return _background; }
@@ -121,19 +144,157 @@ public:
     BQLayerIngameGUI* getIngameGUILayer() const { return _ingameGUI; }
     BQLayerGUI* getGUILayer() const { return _gui; }
     PanZoomLayer* getCamera() const { return _camera; }
-    engine::Node* getCoverLayer() const { return _coverLayer; }
+    // A layer by its settings name: "gameplay", "background", "decals", "entities" (or ""), "top" or
+    // "bullets", "gui"; null for any other name and before the layers exist.
+    engine::Node* getLayerByName(const std::string& name) const;
+    // The map content layer's point in world coordinates.
+    engine::Vec2 convertMapToWorld(const engine::Vec2& point) const;
+    // The background's size; (0, 0) before the layers exist.
+    engine::Size getBackgroundSize() const;
+
+    // --- Level objects on the layers their settings name ("layer") ---
+
+    // Added to its "layer", the entity layer when the settings name none.
+    BQCommonObject* addCommonObject(const engine::ValueMap& settings, const engine::Vec2& position);
+    // With a target and a source unit; added only when the settings name a layer.
+    BQCommonObject* addCommonObject(const engine::ValueMap& settings, const engine::Vec2& position,
+                                    BQTarget* target, BQUnit* unit);
+    // One object per position, each moved on both axes by 0 or plus or minus the spread.
+    engine::Vector<BQCommonObject*> addCommonObjectsScattered(const engine::ValueMap& settings,
+                                                              const std::vector<engine::Vec2>& positions,
+                                                              int spread);
+    // The commons entry of the key at level 1, on the top layer or on the decals.
+    BQCommonObject* addCommonObjectToTop(const engine::Vec2& position, const std::string& key);
+    BQCommonObject* addCommonObjectToDecals(const engine::Vec2& position, const std::string& key);
+
+    // --- Markers, selection, cover ---
+
+    // Hides the range circles and clears the markers.
+    void hideIndicators();
+    // Removes every marker (a marker may take itself off the list meanwhile), then empties the list.
+    void clearShowAffected();
+    void addShowAffected(BQModifier* marker);
+    void removeShowAffected(BQModifier* marker);
+    const engine::Vector<BQModifier*>& getShowAffected() const { return _showAffected; }
+    // Drops the camera's touches, closes the quick menu, empties the info panel and clears the touch target.
+    void deselectAll();
+    // A transparent cover over the interface layer, kept until removed.
+    void addCoverLayer();
+    void removeCoverLayer();
+    SWCoverLayer* getCoverLayer() const { return _coverLayer; }
+
+    // --- The entity layer's lists, queries and spawning ---
+
+    void addEntity(BQGameObject* object, engine::Node* parent = nullptr);
+    void refreshUnitArmy(BQUnit* unit);
+    void addToEntities(engine::Node* node, int zOrder);
+    BQUnit* spawnUnit(const std::string& key, int army, const engine::Vec2& position, bool startSpawnSkill,
+                      int walkDirection, const std::string& spawnSkillName, int level);
+    BQUnit* spawnUnitOnPath(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex, int army,
+                            int walkDirection, bool startSpawnSkill, const engine::Vec2& position, int gems,
+                            bool noGold, const std::string& spawnSkillName);
+    BQUnit* spawnUnitAtPosition(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex, int army,
+                                const engine::Vec2& position, int walkDirection);
+    engine::Vector<BQUnit*> getUnits(int army) const;
+    engine::Vector<BQTarget*> findUnits(int army, int maxCount, int searchType,
+                                        const std::function<bool(BQUnit*)>& extraConditions) const;
+    bool hasUnits(int army, int count, const std::function<bool(BQUnit*)>& extraConditions) const;
+    void findUnitsAndRunMethod(int army, int count, const std::function<bool(BQUnit*)>& method,
+                               const std::function<void(int)>& onFinished) const;
+    BQTarget* findCrowdsOfUnits(int army, int count, bool findLargest,
+                                const std::function<bool(BQUnit*)>& extraConditions,
+                                const std::function<bool(BQUnit*, const engine::Vec2&)>& candidateConditions,
+                                bool shuffle) const;
+    engine::Vector<BQTower*> findTowers(int army, int maxCount, bool shuffle,
+                                        const std::function<bool(BQTower*)>& extraConditions) const;
+    bool hasTowers(int army, int count, const std::function<bool(BQTower*)>& extraConditions) const;
+    void findTowersAndRunMethod(int army, int count, const engine::Vec2& nearPoint,
+                                const std::function<bool(BQTower*)>& method, bool shuffle) const;
+    void addTower(BQTower* tower);
+    void removeTower(BQTower* tower);
+    engine::Vector<BQTower*> getTowers() const;
+    // By the maximum health of each target's unit (targets without one count as 0), ascending or not.
+    static void sortTargetsByMaxHealth(engine::Vector<BQTarget*>& targets, bool ascending);
+    BQUnit* findUnitAt(const engine::Vec2& point, int army, float range) const;
+    BQTower* findTowerAt(const engine::Vec2& point) const;
+    void doAreaDamage(const engine::Vec2& center, int range, int damageMin, int damageMax, int damageType, int army,
+                      bool explodeKills, const engine::Value& modifier, int maxTargets, int armorPenetration,
+                      BQUnit* excludedUnit, bool includeFlying,
+                      const std::function<void(BQUnit*, int)>& onDamaged, int modifierLevel);
+    // No explosions, modifier, exclusion or flying units; no limit of targets.
+    void doAreaDamageSimple(const engine::Vec2& center, int range, int damageMin, int damageMax, int damageType,
+                            int army);
+    void killArmy(int army, bool includeSwapped);
+    bool hasLivingEnemies() const;
+    static int getOppositeArmy(int army);
+    static int getTargetArmy(int army, int relation);
+    bool isValidPosition(const engine::Vec2& /*point*/) const { return true; }
+    BQUnit* getHero() const;
+    float getHeroLevelFactor(int heroLevel) const;
+    engine::Node* getObjectById(const std::string& id) const;
+    void stopMusic();
+    engine::Vector<BQCommonObject*> addTutorialEnemyGlows();
+
+    // --- Paths, segments and the grid ---
+
+    std::shared_ptr<BQPath> getPath(int pathIndex) const;
+    engine::Vec2 getPathNodePosition(int pathIndex, int subPathIndex, int nodeIndex) const;
+    bqDataPath findNearestPathNode(const engine::Vec2& point, float range, bool reverse, int trackNearest,
+                                   bool ignoreIllegal, bool allowSecondary) const;
+    std::vector<bqDataPath> findNearestPathNodes(const engine::Vec2& point, float range, bool reverse,
+                                                 int trackNearest, int maxResults, bool ignoreIllegal,
+                                                 bool allowSecondary) const;
+    bqDataPath findNearestNodeOnPath(const engine::Vec2& point, int pathIndex, float range, bool reverse,
+                                     int trackNearest, bool ignoreIllegal, bqDataPath& nearest, bool& nearestFound,
+                                     bool allowSecondary) const;
+    // Every legal node one by one: the first within range, else the nearest seen.
+    bqDataPath findNearestPathPosition(const engine::Vec2& point, float range, bool reverse, int trackNearest,
+                                       bool allowSecondary) const;
+    bool isPathNodeIllegal(int pathIndex, int nodeIndex, bool allowSecondary) const;
+    bool isPositionOnPath(const engine::Vec2& point) const;
+    void advancePathNode(bqDataPath& position, int steps) const;
+    engine::Vec2 getRandomPathPosition() const;
+    bqDataPath getRandomPathNode() const;
+    std::vector<bqDataPath> findFreeNodesAround(int count, int step, int pathIndex, int nodeIndex, int firstOffset,
+                                                int largestOffset, bool allowSecondary) const;
+    void activatePaths(const engine::ValueVector& pathIndices);
+    bool isInIllegalSegment(int pathIndex, int nodeIndex) const;
+    // Every path segment may take the unit in.
+    void updatePathSegments(BQUnit* unit);
+    // The grid cell under the point has terrain of the mask.
+    bool isTerrainAt(const engine::Vec2& point, int terrainMask) const;
+    BQAStar* getAStar() const;
+
+    // --- The interface layers ---
+
     void addToGUI(engine::Node* node, int zOrder);
     void addToTop(engine::Node* node, int zOrder);
+    void addToDecals(engine::Node* node, int zOrder = 0);
     void showGUI();
     void hideGUI();
+    void showHud();
     int getGold() const;
     void addGold(int gold);
+    // The object shown in the info panel, or none.
+    void selectObject(BQGameObject* object);
+    void hideQuickMenu();
+    void hideQuickMenuItem(const std::string& keepKey);
+    BQGameObject* getQuickMenuOwner() const;
+    void showRange(const engine::Vec2& position, int range);
+    void showRallyRange(const engine::Vec2& position, int range);
+    void showRangeOfKind(const engine::Vec2& position, int range, const std::string& kind);
+
+    // --- The camera ---
+
+    // At once with a duration of 0, else eased.
     void moveCameraTo(const engine::Vec2& position, float duration);
-    // Drops the camera's touches, clears the touch target.
-    void deselectAll();
-    // Hides the range circles.
-    void hideIndicators();
-    void hideQuickMenu() {}
+    void moveCameraBy(const engine::Vec2& offset, float duration);
+    void zoomCameraTo(bool stopRunning, float scale, float duration);
+    engine::Vec2 getCameraPosition() const;
+    // The camera ignores touches (dropping those it tracks) until unlocked.
+    void lockCamera();
+    void unlockCamera();
+    void setPanBounds(const engine::Rect& bounds);
 
 protected:
     BQGameplayScene();
@@ -147,6 +308,8 @@ private:
     // The global configuration's counter + 1 (a missing one counts as 0).
     void incrementCounter(const char* key);
     void stepObjects(const engine::Vector<BQGameObject*>& list, float dt, void (BQGameObject::*step)(float));
+    // Into the layer; without one the object is logged and cleaned up (null).
+    BQCommonObject* placeCommonObject(BQCommonObject* object, engine::Node* layer, int zOrder, const char* caller);
 
     int _level = 0;
     engine::Layer* _mapContent = nullptr;
@@ -172,8 +335,9 @@ private:
     BQGameMenuPause* _pauseMenu = nullptr;
     BQNotificationTooltipBase* _notificationTooltip = nullptr;
     engine::Node* _comic = nullptr;
-    engine::Node* _coverLayer = nullptr;
+    SWCoverLayer* _coverLayer = nullptr;
 
+    engine::Vector<BQModifier*> _showAffected;
     engine::Vector<BQGameObject*> _targetListeners;
     engine::Vector<BQGameObject*> _fixedObjects;
     engine::Vector<BQGameObject*> _priorityFixedObjects;

@@ -43,6 +43,11 @@ void BQLayerEntities::sendLevelStart()
     for (BQGameObject* object : objects) object->runLevelEvent("on_level_start");
 }
 
+void BQLayerEntities::removeFromLevelEvents(BQGameObject* object)
+{
+    _onLevelStartObjects.eraseObject(object);
+}
+
 void BQLayerEntities::grantWinAchievements()
 {
     if (_achievementsOnWin.getType() == engine::Value::Type::NONE) return;

@@ -7,20 +7,47 @@
 #include "engine/foundation/Vec2.h"
 #include "engine/foundation/Vector.h"
 #include "engine/scene/Layer.h"
+#include "game/app/BQArmy.h"
 #include "game/app/bqDataPath.h"
 #include "game/entities/BQHolderCache.h"
+#include "game/entities/BQTower.h"
+#include "game/entities/BQUnit.h"
 #include "game/gameplay/BQAStar.h"
 #include "game/gameplay/BQGameObject.h"
 #include "game/gameplay/BQPath.h"
 #include "game/gameplay/BQPathSegmentController.h"
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+class BQCommonObject;
+class BQTarget;
+
 class BQLayerEntities : public engine::Layer {
 public:
     ENGINE_CREATE_FUNC(BQLayerEntities)
+
+    using UnitCondition = std::function<bool(BQUnit*)>;
+    // A crowd candidate and the position of the crowd's centre unit.
+    using CrowdCondition = std::function<bool(BQUnit*, const engine::Vec2&)>;
+    using TowerCondition = std::function<bool(BQTower*)>;
+    using CountCallback = std::function<void(int)>;
+    // The damaged unit and the damage it took.
+    using DamageCallback = std::function<void(BQUnit*, int)>;
+
+    // Search types of findUnits: list order, fewest nodes to the exit first, random, most nodes to the exit
+    // first, most current health, most full health.
+    enum SearchType : int {
+        kSearchNormal = 0,
+        kSearchCloseToExit = 1,
+        kSearchRandom = 2,
+        kSearchFarFromExit = 3,
+        kSearchMostHealth = 4,
+        kSearchMostFullHealth = 5
+    };
 
     ~BQLayerEntities() override;
 
@@ -100,6 +127,105 @@ public:
     // Consecutive path nodes lie about this far apart; node scans skip ahead by it.
     static constexpr float kNodeSpacing = 7.0f;
 
+    // --- Units and towers by army; queries walk a copy, so their conditions and methods may add or remove
+    // entities (those added are not visited). A candidate is an active, targetable unit outside its path's
+    // protected margins. Queries missing their required condition or method log "ERROR: " and find nothing. ---
+
+    // The player's list (army 1); army 3 both lists, player's first, then shuffled; any other army the enemies.
+    engine::Vector<BQUnit*> getUnits(int army) const;
+    const engine::Vector<BQUnit*>& getAlliedUnits() const { return _alliedUnits; }
+    const engine::Vector<BQUnit*>& getEnemyUnits() const { return _enemyUnits; }
+    // Candidates passing the conditions, chosen and ordered by the search type; maxCount 0 means no limit.
+    // Types 4 and 5 give one unit at most, and so do types 1 and 3 with maxCount 1.
+    engine::Vector<BQTarget*> findUnits(int army, int maxCount, int searchType,
+                                        const UnitCondition& extraConditions) const;
+    // Count candidates passing the conditions reach count (so count 0 is never reached).
+    bool hasUnits(int army, int count, const UnitCondition& extraConditions) const;
+    // Calls method on candidates until count of them answered true (0: on all), then onFinished (if set)
+    // with that number.
+    void findUnitsAndRunMethod(int army, int count, const UnitCondition& method,
+                               const CountCallback& onFinished) const;
+    // A candidate with at least count - 1 other candidates near it (as candidateConditions says), its target
+    // placed at the crowd's mean position: the first such crowd, or with findLargest the largest (ties keep
+    // the earlier). Null when no crowd is that big.
+    BQTarget* findCrowdsOfUnits(int army, int count, bool findLargest, const UnitCondition& extraConditions,
+                                const CrowdCondition& candidateConditions, bool shuffle) const;
+    static void sortUnitsByMaxHealth(engine::Vector<BQUnit*>& units, bool ascending);
+    engine::Vector<BQUnit*> getUnitsWithModifier(int army, const std::string& modifierKey) const;
+    // The first active, targetable unit whose hit position lies in the range ellipse around the point.
+    BQUnit* findUnitAtPosition(const engine::Vec2& point, int army, float range) const;
+    // Operational towers of the army passing the conditions, up to maxCount (0: no limit).
+    engine::Vector<BQTower*> findTowers(int army, int maxCount, bool shuffle,
+                                        const TowerCondition& extraConditions) const;
+    bool hasTowers(int army, int count, const TowerCondition& extraConditions) const;
+    // Operational towers of the army, nearest to nearPoint first unless it is (0, 0), shuffled after that
+    // when asked; method is called until count of them answered true (0: on all).
+    void findTowersAndRunMethod(int army, int count, const engine::Vec2& nearPoint, const TowerCondition& method,
+                                bool shuffle) const;
+    // The first operational tower within range 80 of the point.
+    BQTower* findTowerAtPosition(const engine::Vec2& point) const;
+    // Damage (an inclusive draw between the two, none when damageMax is 0) and the modifier to the army's
+    // active, targetable, living units whose floor lies in the range ellipse; flying units only when asked;
+    // exploding kills for non-bosses when asked; at most maxTargets units (negative: no limit).
+    void doAreaDamage(const engine::Vec2& center, int range, int damageMin, int damageMax, int damageType, int army,
+                      bool explodeKills, const engine::Value& modifier, int maxTargets, int armorPenetration,
+                      BQUnit* excludedUnit, bool includeFlying, const DamageCallback& onDamaged, int modifierLevel);
+    // Every living unit of the army dies (rewarded); with includeSwapped also the opposite army's units that
+    // carry a "swap_army" modifier.
+    void killArmy(int army, bool includeSwapped);
+    bool hasLivingEnemies() const;
+    static int getOppositeArmy(int army);
+    // Relation 2: both armies (3); 1: the same army; any other: the opposite.
+    static int getTargetArmy(int army, int relation);
+
+    // Into the list of its army, and (unless it has a parent) under the parent or this layer. Only units
+    // are listed; an army other than 0 or 1 is logged.
+    void addEntity(BQGameObject* object, engine::Node* parent);
+    // Into the list of its army only.
+    void registerEntity(BQGameObject* object);
+    // Out of its army's list and out of its parent, with clean-up.
+    void removeEntity(BQGameObject* object);
+    // Into the list of the army the unit has now, out of the other.
+    void refreshUnitArmy(BQUnit* unit);
+    void addTower(BQTower* tower);
+    void removeTower(BQTower* tower);
+    engine::Vector<BQTower*> getTowers() const { return _towers; }
+
+    // --- Spawning: null, with "ERROR: ", when the factory makes no unit or the path position does not exist ---
+
+    // A unit of the key at the position, added to the level; the spawn skill of that id started when asked.
+    BQUnit* spawnUnit(const std::string& key, int army, const engine::Vec2& position, bool startSpawnSkill,
+                      int walkDirection, const std::string& spawnSkillName, int level);
+    // A unit walking the sub-path from the node (at the given position, or the node's when (0, 0)), heading
+    // for the next node.
+    BQUnit* spawnUnitOnPath(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex, int army,
+                            int walkDirection, bool startSpawnSkill, const engine::Vec2& position, int gems,
+                            bool noGold, const std::string& spawnSkillName);
+    // The same, placed at the position, with its "spawn" skill and its entry skill started.
+    BQUnit* spawnUnitAtPosition(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex, int army,
+                                const engine::Vec2& position, int walkDirection);
+    // The hero at the level's hero position, moved 103 points right on a tutorial level already viewed.
+    BQUnit* spawnHero(const std::string& heroKey, int army);
+    BQUnit* getHero() const { return _hero; }
+    const engine::Vec2& getHeroPosition() const { return _heroPosition; }
+    void setHeroPosition(const engine::Vec2& position) { _heroPosition = position; }
+    // Every path segment may take the unit in.
+    void updatePathSegments(BQUnit* unit);
+    // A "tutorial_enemy_glow" level object at each living enemy, added to the level.
+    engine::Vector<BQCommonObject*> createTutorialEnemyGlows();
+
+    // --- Objects by id, hero level factor ---
+
+    // Retained until replaced under the same id or the layer goes.
+    void registerObjectId(const std::string& id, engine::Node* object);
+    // Null for an id never registered.
+    engine::Node* getObjectById(const std::string& id) const;
+    int getHeroStageLevel() const { return _heroStageLevel; }
+    void setHeroStageLevel(int level) { _heroStageLevel = level; }
+    // 1 at the level's hero stage level; below it the heroes' bottom multiplier of the distance, above it the
+    // top one.
+    float getHeroLevelFactor(int heroLevel) const;
+
     // --- The level's steps and events ---
 
     // The level's work of one fixed step (0.016667 s) and of one frame.
@@ -117,6 +243,8 @@ public:
     void playPreBattleMusic();
     // "on_level_start" to the objects that asked for it, in order.
     void sendLevelStart();
+    // The object leaves the level-event lists.
+    void removeFromLevelEvents(BQGameObject* object);
     // Progress 1 to the level's win achievements (one id or a list), when it has any.
     void grantWinAchievements();
 
@@ -124,8 +252,27 @@ private:
     BQLayerEntities() = default;
 
     void setPathsActive(const engine::ValueVector& pathIndices, bool active, const char* caller);
+    engine::Vector<BQUnit*>& listOfArmy(int army) { return BQArmy::isPlayerSide(army) ? _alliedUnits : _enemyUnits; }
+    // The unit made on the path at the node, its path position set and the segments told; null when either
+    // fails.
+    BQUnit* createUnitOnPath(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex, int army,
+                             const engine::Vec2& position, int gems, int walkDirection);
+    static void startSpawnSkill(BQUnit* unit, const std::string& id);
+    // The copy a query walks: getUnits of the army, shuffled when asked.
+    engine::Vector<BQUnit*> queryList(int army, bool shuffle) const;
+    // Operational towers of the army.
+    engine::Vector<BQTower*> operationalTowers(int army) const;
 
     std::vector<std::shared_ptr<BQPath>> _paths;
+    engine::Vector<BQTower*> _towers;
+    engine::Vector<BQUnit*> _alliedUnits;
+    engine::Vector<BQUnit*> _enemyUnits;
+    // Also in the allied list.
+    BQUnit* _hero = nullptr;
+    engine::Vec2 _heroPosition;
+    int _heroStageLevel = 0;
+    // Retained, so that an object removed from its layer, or never added to one, cannot dangle here.
+    std::map<std::string, engine::Node*> _objectsById;
     BQPathSegmentController _pathSegmentController;
     engine::ValueMap _pathsWidth;
     engine::Vector<BQHolderCache*> _holderCaches;

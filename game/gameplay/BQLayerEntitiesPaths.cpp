@@ -37,6 +37,7 @@ int skipAhead(float distance, float range)
 BQLayerEntities::~BQLayerEntities()
 {
     if (_aStar != nullptr) _aStar->release();
+    for (auto& entry : _objectsById) entry.second->release();
 }
 
 void BQLayerEntities::setAStar(BQAStar* aStar)

@@ -7,3 +7,10 @@ BQSceneServices* BQSceneServices::getRunning()
 {
     return dynamic_cast<BQSceneServices*>(engine::Director::getInstance()->getRunningScene());
 }
+
+BQSceneServices* BQSceneServices::getFor(const engine::Node* node)
+{
+    engine::Scene* scene = node != nullptr ? node->getScene() : nullptr;
+    if (scene == nullptr) return getRunning();
+    return dynamic_cast<BQSceneServices*>(scene);
+}

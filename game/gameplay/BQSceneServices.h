@@ -1,9 +1,12 @@
-// BQSceneServices: what level entities ask of the level scene they live in; the gameplay scene provides it
-// and getRunning() finds it as the director's running scene.
+// BQSceneServices: what level entities ask of the level scene they live in; the gameplay scene provides it.
 #pragma once
 
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec2.h"
+
+namespace engine {
+class Node;
+}
 
 class BQGameObject;
 
@@ -11,6 +14,10 @@ class BQSceneServices {
 public:
     // The running scene when it provides these services, else null (entities then live outside a level).
     static BQSceneServices* getRunning();
+    // The scene the node is in when it provides these services (null when it is in another scene), so that
+    // nodes entering or leaving a scene that is not running yet, or no more, reach their own; a node outside
+    // any scene asks the running one.
+    static BQSceneServices* getFor(const engine::Node* node);
 
     virtual ~BQSceneServices() = default;
 

@@ -1,11 +1,26 @@
 #include "game/gui/BQLayerGUI.h"
 
+#include "game/gameplay/BQGameObject.h"
 #include "game/gui/BQGameHud.h"
 #include "game/modifiers/BQPowerController.h"
 
 BQLayerGUI::~BQLayerGUI()
 {
     if (_powerController != nullptr) _powerController->release();
+    if (_selected != nullptr) _selected->release();
+}
+
+void BQLayerGUI::selectObject(BQGameObject* object)
+{
+    if (object == _selected) return;
+    BQGameObject* previous = _selected;
+    _selected = object;
+    if (object != nullptr) object->retain();
+    if (previous != nullptr) {
+        previous->onDeselected();
+        previous->release();
+    }
+    if (object != nullptr) object->onSelected();
 }
 
 bool BQLayerGUI::init()
@@ -66,6 +81,7 @@ void BQLayerGUI::showAll()
 void BQLayerGUI::hideAll()
 {
     if (_hud != nullptr) _hud->hide();
+    selectObject(nullptr);
     if (_powerController != nullptr) {
         _powerController->hideReinforcementPower();
         _powerController->hideDizezuPower();

@@ -7,6 +7,7 @@
 #include <string>
 
 class BQGameHud;
+class BQGameObject;
 class BQPowerController;
 
 class BQLayerGUI : public engine::Layer {
@@ -27,7 +28,11 @@ public:
     int getLives() const;
     void addLives(int delta);
     void setWaveText(const std::string& text);
-    // The HUD and the power buttons in, or out.
+    // The object the info panel shows (retained), or none; it hears that it was deselected, then the new one
+    // that it was selected.
+    void selectObject(BQGameObject* object);
+    BQGameObject* getSelectedObject() const { return _selected; }
+    // The HUD and the power buttons in, or out (out also empties the info panel).
     void showAll();
     void hideAll();
     void showHud();
@@ -41,4 +46,5 @@ private:
 
     BQGameHud* _hud = nullptr;
     BQPowerController* _powerController = nullptr;
+    BQGameObject* _selected = nullptr;
 };

@@ -56,3 +56,23 @@ void BQLayerIngameGUI::hideRanges()
         if (range != nullptr) range->hide();
     }
 }
+
+void BQLayerIngameGUI::showQuickMenu(BQGameObject* owner, const engine::Vec2& position, const engine::ValueMap& items)
+{
+    _quickMenuOwner = owner;
+    _quickMenuPosition = position;
+    _quickMenuItems = items;
+    _quickMenuOnlyItem.clear();
+}
+
+void BQLayerIngameGUI::hideQuickMenu()
+{
+    _quickMenuOwner = nullptr;
+    _quickMenuItems.clear();
+    _quickMenuOnlyItem.clear();
+}
+
+void BQLayerIngameGUI::hideQuickMenuItem(const std::string& keepKey)
+{
+    if (_quickMenuOwner != nullptr) _quickMenuOnlyItem = keepKey;
+}

@@ -1,11 +1,13 @@
 // BQLayerIngameGUI: the interface layer in map space, which pans and zooms with the level: the range
-// circles of towers and units and their rally areas.
+// circles of towers and units and their rally areas, and the quick menu of the object it is open for.
 #pragma once
 
+#include "engine/foundation/Value.h"
 #include "engine/scene/Layer.h"
 
 #include <string>
 
+class BQGameObject;
 class BQRange;
 
 class BQLayerIngameGUI : public engine::Layer {
@@ -22,6 +24,17 @@ public:
     void showRallyRange(const engine::Vec2& position, int range);
     void hideRanges();
 
+    // The quick menu opens for the owner (not retained: closed when the owner leaves the level) at the
+    // position with the items; opening it again replaces the one open.
+    void showQuickMenu(BQGameObject* owner, const engine::Vec2& position, const engine::ValueMap& items);
+    void hideQuickMenu();
+    // Every item but the one of the key is hidden.
+    void hideQuickMenuItem(const std::string& keepKey);
+    BQGameObject* getQuickMenuOwner() const { return _quickMenuOwner; }
+    const engine::Vec2& getQuickMenuPosition() const { return _quickMenuPosition; }
+    const engine::ValueMap& getQuickMenuItems() const { return _quickMenuItems; }
+    const std::string& getQuickMenuOnlyItem() const { return _quickMenuOnlyItem; }
+
     BQRange* getRange() const { return _range; }
     BQRange* getSecondRange() const { return _secondRange; }
     BQRange* getRallyRange() const { return _rallyRange; }
@@ -33,4 +46,8 @@ private:
     BQRange* _range = nullptr;
     BQRange* _secondRange = nullptr;
     BQRange* _rallyRange = nullptr;
+    BQGameObject* _quickMenuOwner = nullptr;
+    engine::Vec2 _quickMenuPosition;
+    engine::ValueMap _quickMenuItems;
+    std::string _quickMenuOnlyItem;
 };

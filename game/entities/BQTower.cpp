@@ -1,0 +1,181 @@
+#include "game/entities/BQTower.h"
+
+#include "engine/scene/ActionInterval.h"
+#include "game/app/BQGameSoundEngine.h"
+#include "game/app/BQUtils.h"
+#include "game/gameplay/BQGameplayScene.h"
+#include "game/gameplay/BQLayerEntities.h"
+#include "game/gameplay/BQSceneServices.h"
+
+using engine::Value;
+using engine::ValueMap;
+using engine::Vec2;
+
+BQTower::BQTower()
+{
+    _joinsFixedUpdate = true;
+}
+
+bool BQTower::init(ValueMap settings, bqTerrainType terrain, Vec2 position, Vec2 rallyPoint)
+{
+    if (!BQGameObject::init(std::move(settings), position)) return false;
+    if (BQSceneServices* scene = BQSceneServices::getRunning()) scene->addTargetListener(this);
+    _contentCreated = false;
+    _canBeSelected = BQUtils::getBool(_settings, "can_be_selected", true);
+    _modifierAffectSoldiers = BQUtils::getValue(_settings, "modifier_affect_soldiers").asBool();
+    setBasePosition(getPosition());
+    setPosition(getPosition() + getPositionOffset());
+    _rallyPoint = rallyPoint;
+    _terrainType = terrain;
+    const Value& quickMenu = BQUtils::getValue(_settings, "quickmenu");
+    if (quickMenu.getType() != Value::Type::NONE) {
+        const Value& offset = BQUtils::getValue(quickMenu.asValueMap(), "offset");
+        setQuickMenuOffset(offset.getType() == Value::Type::MAP ? BQUtils::getVec2(offset.asValueMap()) : Vec2());
+    }
+    _goldSpent = 0;
+    _disableDecal = BQUtils::getValue(_settings, "disable_decal").asBool();
+    createDecal();
+    if (getSkillByKey("build") == nullptr) createContent();
+    findHolderCache();
+    detectRallyAction();
+    const engine::Vector<BQSkill*> skills = _skills;
+    for (BQSkill* skill : skills) skill->onOwnerReady();
+    return true;
+}
+
+void BQTower::createContent()
+{
+    _contentCreated = true;
+    playIdleAnimation();
+    createDecos();
+    createUnits();
+    playBuildTaunt();
+}
+
+void BQTower::createAnimations()
+{
+    const Value& frame = BQUtils::getValue(_settings, "single_frame");
+    if (frame.getType() != Value::Type::NONE) {
+        _animationKind = kNoAnimation;
+        setSpriteFrame(frame.asString());
+        return;
+    }
+    initAnimations(BQUtils::getValue(_settings, "animations").asValueMap());
+}
+
+void BQTower::readCustomFills()
+{
+    setCustomFill("isHolder", 0);
+    setCustomFill("canBeAffectedByDamage", 1);
+    setCustomFill("canBeAffectedByRange", 1);
+    for (const auto& fill : BQUtils::getValue(_settings, "custom_fills").asValueMap()) {
+        setCustomFill(fill.first, fill.second.asBool() ? 1 : 0);
+    }
+}
+
+void BQTower::fixedUpdate(float dt)
+{
+    if (_host != nullptr && !_host->canAct()) return;
+    _deltaTime = dt;
+    updateSkills();
+    if (!isRemoved()) updateModifiers();
+}
+
+void BQTower::cleanup()
+{
+    BQGameObject::cleanup();
+    if (BQSceneServices* scene = BQSceneServices::getFor(this)) scene->removeTargetListener(this);
+}
+
+Vec2 BQTower::getPositionOffset() const
+{
+    const Value& offset = BQUtils::getValue(_settings, "position_offset");
+    return offset.getType() == Value::Type::MAP ? BQUtils::getVec2(offset.asValueMap()) : Vec2();
+}
+
+void BQTower::playIdleAnimation()
+{
+    if (_animationKind == kNoAnimation) return;
+    stopAllActions();
+    setAnimationFrame("idle", 0);
+    if (engine::ActionInterval* idle = createAnimate("idle")) runAction(engine::RepeatForever::create(idle));
+}
+
+void BQTower::createDecal()
+{
+    _decal = nullptr;
+    const Value& decal = BQUtils::getValue(_settings, "decal");
+    if (decal.getType() != Value::Type::MAP || _disableDecal) return;
+    const ValueMap& description = decal.asValueMap();
+    std::string frame;
+    if (BQUtils::hasValue(description, "frame_override")) {
+        frame = BQUtils::getValue(description, "frame_override").asString();
+    } else if (BQUtils::hasValue(description, "frame")) {
+        frame = getTerrainDecalFrame();
+    } else {
+        return;
+    }
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    BQGameObject* sprite = BQGameObject::create();
+    if (scene == nullptr || sprite == nullptr) return;
+    sprite->setSpriteFrame(frame);
+    sprite->setPosition(getBasePosition());
+    const Value& anchor = BQUtils::getValue(description, "anchor");
+    if (anchor.getType() == Value::Type::MAP) sprite->setAnchorPoint(BQUtils::getVec2(anchor.asValueMap()));
+    scene->addToDecals(sprite);
+    _decal = sprite;
+}
+
+std::string BQTower::getTerrainDecalFrame() const
+{
+    static const char* const kPrefixes[] = {"terrain_cave_",      "terrain_ice_",    "terrain_zidadez_",
+                                            "terrain_wasteland_", "terrain_granite_", "terrain_sapos_",
+                                            "terrain_ice_",       "terrain_zidadez_", "terrain_wasteland_",
+                                            "terrain_dino_"};
+    const std::string prefix = _terrainType >= 0 && _terrainType <= 9 ? kPrefixes[_terrainType] : "";
+    const ValueMap& decal = BQUtils::getValue(_settings, "decal").asValueMap();
+    return prefix + BQUtils::getValue(decal, "frame").asString();
+}
+
+void BQTower::findHolderCache()
+{
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    BQLayerEntities* entities = scene != nullptr ? scene->getEntitiesLayer() : nullptr;
+    _holderCache = entities != nullptr ? entities->getHolderCacheAt(getBasePosition()) : nullptr;
+}
+
+void BQTower::detectRallyAction()
+{
+    const ValueMap& quickMenu = BQUtils::getValue(_settings, "quickmenu").asValueMap();
+    for (const Value& item : BQUtils::getValue(quickMenu, "items").asValueVector()) {
+        if (BQUtils::getValue(item.asValueMap(), "action_type").asString() == "move_rally") {
+            _rallyAction = true;
+            return;
+        }
+    }
+}
+
+void BQTower::playBuildTaunt()
+{
+    const Value& taunt = BQUtils::getValue(_settings, "build_taunt");
+    if (taunt.getType() != Value::Type::NONE) BQGameSoundEngine::getInstance()->playSound(taunt.asString());
+}
+
+void BQTower::removeFromGame()
+{
+    // The tower list may hold the last reference while the tower leaves it.
+    retain();
+    cleanUpBeforeRemoval();
+    setRemoved(true);
+    cancelAllSkills(true);
+    if (_decal != nullptr && _decal->getParent() != nullptr) _decal->removeFromParentAndCleanup(true);
+    _decal = nullptr;
+    removeAllModifiers();
+    if (BQGameplayScene* scene = BQUtils::getGameplayScene()) {
+        scene->notifyTargetRemoved(this);
+        scene->removeTower(this);
+    } else {
+        removeFromParentAndCleanup(true);
+    }
+    release();
+}

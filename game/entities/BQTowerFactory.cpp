@@ -1,0 +1,96 @@
+#include "game/entities/BQTowerFactory.h"
+
+#include "game/app/BQGameSettings.h"
+#include "game/app/BQUtils.h"
+#include "game/gameplay/BQCreateBasicInstance.h"
+
+#include <iterator>
+
+using engine::Value;
+using engine::ValueMap;
+using engine::Vec2;
+
+namespace {
+
+BQTowerFactory* s_instance = nullptr;
+
+struct TowerEntry {
+    const char* key;
+    BQTowerFactory::Creator creator;
+};
+
+// The tower kinds with code of their own, in filling order, with the class that serves each; until its
+// class exists a key makes a plain tower like every other name.
+const TowerEntry kTowerTable[] = {
+    {"warmongers_archer_spear_throwers", nullptr},  // BQTowerWarmongerArcherLevel4
+    {"dark_army_blazing_watcher_level1", nullptr},  // BQTowerDarkArmyBlazingWatcher
+    {"dark_army_blazing_watcher_level2", nullptr},
+    {"dark_army_blazing_watcher_level3", nullptr},
+    {"dark_army_blazing_watcher_level4", nullptr},
+    {"wicked_sisters_level1", nullptr},  // BQTowerWickedSisters
+    {"wicked_sisters_level2", nullptr},
+    {"wicked_sisters_level3", nullptr},
+    {"wicked_sisters_level4", nullptr},
+    {"swamp_monster_level1", nullptr},  // BQTowerSwampMonster
+    {"swamp_monster_level2", nullptr},
+    {"swamp_monster_level3", nullptr},
+    {"swamp_monster_level4", nullptr},
+    {"shaolin_temple_level1", nullptr},  // BQTowerShaolinTemple
+    {"shaolin_temple_level2", nullptr},
+    {"shaolin_temple_level3", nullptr},
+    {"shaolin_temple_level4", nullptr},
+};
+
+static_assert(std::size(kTowerTable) == 17, "seventeen tower kinds have classes of their own");
+
+} // namespace
+
+BQTowerFactory* BQTowerFactory::getInstance()
+{
+    if (s_instance == nullptr) s_instance = new BQTowerFactory();
+    return s_instance;
+}
+
+void BQTowerFactory::destroyInstance()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+BQTowerFactory::BQTowerFactory()
+{
+    for (const TowerEntry& entry : kTowerTable) {
+        if (entry.creator != nullptr) _creators.emplace(entry.key, entry.creator);
+    }
+}
+
+BQTower* BQTowerFactory::create(const std::string& name, const ValueMap& settings, bqTerrainType terrain,
+                                const Vec2& position, const Vec2& rallyPoint, int armyType) const
+{
+    const ValueMap& towers = BQGameSettings::getInstance()->towersSettings;
+    ValueMap working =
+        BQUtils::mergeValueMapDeep(settings, BQUtils::getValue(towers, "default_config").asValueMap());
+    working["type"] = Value(name);
+    working["army_type"] = Value(armyType);
+    if (BQUtils::getValue(working, "is_holder").asBool()) applyHolderType(working, terrain);
+    const auto creator = _creators.find(name);
+    if (creator != _creators.end()) return creator->second(working, terrain, position, rallyPoint);
+    return createBasicInstance<BQTower>(working, terrain, position, rallyPoint);
+}
+
+void BQTowerFactory::applyHolderType(ValueMap& settings, bqTerrainType terrain)
+{
+    if (BQUtils::getValue(settings, "not_holder_blocked").asBool()) return;
+    std::string name = getTerrainName(terrain);
+    if (BQUtils::getValue(settings, "blocked").asBool()) name += "_blocked";
+    const ValueMap& types =
+        BQUtils::getValue(BQGameSettings::getInstance()->towersSettings, "holder_types").asValueMap();
+    settings["single_frame"] = Value(BQUtils::getValue(types, name).asString());
+}
+
+std::string BQTowerFactory::getTerrainName(bqTerrainType terrain)
+{
+    static const char* const kNames[] = {"cave",    "ice",   "zidadez", "wasteland", "granite",
+                                         "sapos",   "ice",   "zidadez", "wasteland", "dino"};
+    return terrain >= 0 && terrain <= 9 ? kNames[terrain] : "";
+}

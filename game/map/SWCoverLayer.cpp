@@ -1,0 +1,29 @@
+#include "game/map/SWCoverLayer.h"
+
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventListenerTouch.h"
+
+#include <new>
+
+SWCoverLayer* SWCoverLayer::create()
+{
+    auto* layer = new (std::nothrow) SWCoverLayer();
+    if (layer == nullptr) return nullptr;
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool SWCoverLayer::init()
+{
+    if (!engine::LayerColor::initWithColor(engine::RGBAByteColor(0, 0, 0, 255), kSide, kSide)) return false;
+    setOpacity(kOpacity);
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    return true;
+}
