@@ -106,6 +106,8 @@ public:
     // Skills, modifiers and walking, unless the host cannot act or the unit is inactive, dead, stunned,
     // paused or busy with a skill.
     void fixedUpdate(float dt) override;
+    // The info panel shows the unit.
+    void onSelected() override { _selected = true; }
     void onDeselected() override;
     // The node clean-up, then off the level's target listeners.
     void cleanup() override;

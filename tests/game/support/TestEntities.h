@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/app/BQUtils.h"
+#include "game/entities/BQUnit.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/gameplay/BQGameObject.h"
 #include "game/modifiers/BQModifier.h"
@@ -22,10 +23,37 @@ inline Journal& journal()
     return entries;
 }
 
+// The entries that end with the suffix (".start", ".object_removed"), in order.
+inline Journal journalEntries(const std::string& suffix)
+{
+    Journal found;
+    for (const std::string& entry : journal()) {
+        if (entry.size() >= suffix.size() && entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            found.push_back(entry);
+        }
+    }
+    return found;
+}
+
 // Settings it reads: "test_refuse_cancel" (an untyped skill refuses cancels), "test_remove_owner" (its update
-// marks the owner removed).
+// marks the owner removed), "test_spawn_entry" (it becomes its unit's entry skill), "test_refuse_death" (it
+// takes its owner's death over).
 class TestSkill : public BQSkill {
 public:
+    bool init(BQGameObject* owner, engine::ValueMap settings) override
+    {
+        if (!BQSkill::init(owner, std::move(settings))) return false;
+        auto* unit = dynamic_cast<BQUnit*>(owner);
+        if (unit != nullptr && BQUtils::getValue(getSettings(), "test_spawn_entry").asBool()) {
+            unit->setSpawnEntrySkill(this);
+        }
+        return true;
+    }
+    bool onDeath(bool byAttack) override
+    {
+        write(byAttack ? "death" : "death_quiet");
+        return !BQUtils::getValue(getSettings(), "test_refuse_death").asBool();
+    }
     void update(float dt) override
     {
         write("update");
