@@ -268,6 +268,8 @@ void BQUnit::removeUnit(bool deferred)
     hideOffscreenIndicator();
     setRemoved(true);
     cancelAllSkills(false);
+    // Actions elsewhere may still hold a skill: their late calls must find it out of play.
+    for (BQSkill* skill : _skills) skill->detachFromOwner();
     _skills.clear();
     forgetSkills();
     removeAllModifiers();
