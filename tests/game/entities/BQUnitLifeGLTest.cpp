@@ -4,6 +4,8 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/gameplay/BQLayerDecals.h"
+#include "game/gui/BQLayerTop.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/BQPathSegmentController.h"
 #include "game/gameplay/BQTouchTarget.h"
@@ -67,8 +69,20 @@ protected:
         ValueMap stubborn = grunt;
         stubborn["skills"] = Value(ValueVector{
             Value(ValueMap{{"key", Value("test")}, {"id", Value("undying")}, {"test_refuse_death", Value(true)}})});
+        ValueMap rich = grunt;
+        rich["head_position"] = Value(ValueMap{{"x", Value(0)}, {"y", Value(20)}});
+        ValueMap gentle = grunt;
+        gentle["fx_unit_explode"] = Value(ValueMap{{"use_default_death", Value(true)}});
+        // Explosions: the units' default effect on the decals, laid over its commons template.
+        const ValueMap fx{{"fx_unit_explode", Value(ValueMap{{"type", Value("blast")}, {"layer", Value("decals")},
+                                                              {"use_position_floor", Value(true)}})}};
+        writeAssetPlist("commons_settings.plist",
+                        {{"blast", Value(ValueMap{{"key", Value("plain")}, {"tint", Value(7)}})},
+                         {"gems_feedback", Value(ValueMap{{"key", Value("plain")}, {"layer", Value("top")}})}});
         writeAssetPlist("units_settings.plist",
-                        {{"units", Value(ValueMap{{"grunt", Value(grunt)}, {"brute", Value(brute)},
+                        {{"default_config", Value(ValueMap{{"fx", Value(fx)}})},
+                         {"units", Value(ValueMap{{"rich", Value(rich)}, {"gentle", Value(gentle)},
+                                                  {"grunt", Value(grunt)}, {"brute", Value(brute)},
                                                   {"boss", Value(boss)}, {"mortal", Value(mortal)},
                                                   {"armored", Value(armored)}, {"warded", Value(warded)},
                                                   {"watcher", Value(watcher)}, {"stubborn", Value(stubborn)},
@@ -349,6 +363,48 @@ TEST_F(BQUnitLifeGLTest, ARemovedUnitForgetsTheSkillsItReleased)
     bqtest::runFrames(20, 0.1f);
     EXPECT_EQ(unit->getParent(), nullptr);
     unit->release();
+}
+
+TEST_F(BQUnitLifeGLTest, LethalAreaDamageBlowsUpAllButBosses)
+{
+    BQUnit* grunt = spawn("grunt", 15);
+    BQUnit* boss = spawn("boss", 15);
+    BQUnit* gentle = spawn("gentle", 15);
+    grunt->retain();
+    const ssize_t decals = scene->getDecalsLayer()->getChildrenCount();
+    std::vector<std::pair<BQUnit*, int>> damaged;
+    layer->doAreaDamage(grunt->getPosition(), 60, 150, 150, 3, 0, true, Value(), -1, 0, nullptr, false,
+                        [&damaged](BQUnit* unit, int amount) { damaged.emplace_back(unit, amount); }, 1);
+    // The grunt is blown up: an effect where it stood, no death animation, gone after a second.
+    EXPECT_TRUE(grunt->isDead());
+    EXPECT_TRUE(grunt->isKilled());
+    ASSERT_EQ(scene->getDecalsLayer()->getChildrenCount(), decals + 1);
+    auto* blast = dynamic_cast<BQGameObject*>(scene->getDecalsLayer()->getChildren().back());
+    ASSERT_NE(blast, nullptr);
+    EXPECT_EQ(BQUtils::getValue(blast->getSettings(), "tint").asInt(), 7);
+    EXPECT_EQ(blast->getPosition(), grunt->getFloorPosition());
+    // A boss takes plain damage; a unit that dies its normal death is killed with its death animation.
+    EXPECT_TRUE(boss->isDead());
+    EXPECT_FALSE(boss->isKilled());
+    EXPECT_TRUE(gentle->isKilled());
+    EXPECT_EQ(damaged, (std::vector<std::pair<BQUnit*, int>>{{grunt, 0}, {boss, 150}, {gentle, 0}}));
+    bqtest::runFrames(12, 0.1f);
+    EXPECT_EQ(grunt->getParent(), nullptr);
+    grunt->release();
+}
+
+TEST_F(BQUnitLifeGLTest, GemsAreDroppedWithTheirFeedback)
+{
+    // The spawn decides the gems, whatever the settings say.
+    BQUnit* rich = layer->spawnUnitOnPath("rich", 0, 0, 15, 0, 0, false, Vec2(), 3, false, "");
+    const ssize_t top = scene->getTopLayer()->getChildrenCount();
+    rich->receiveDamage(1000, 3, 0, nullptr);
+    EXPECT_EQ(scene->getLevelGems(), 3);
+    ASSERT_EQ(scene->getTopLayer()->getChildrenCount(), top + 1);
+    auto* feedback = dynamic_cast<BQGameObject*>(scene->getTopLayer()->getChildren().back());
+    ASSERT_NE(feedback, nullptr);
+    EXPECT_EQ(BQUtils::getValue(feedback->getSettings(), "number").asString(), "3");
+    EXPECT_EQ(feedback->getPosition(), rich->getPosition() + Vec2(0, 20));
 }
 
 } // namespace
