@@ -15,6 +15,7 @@
 #include "game/gameplay/BQLayerDecals.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/BQTarget.h"
+#include "game/gameplay/BQTouchTarget.h"
 #include "game/objects/BQCommonObjectFactory.h"
 #include "game/objects/BQCommonObjectTrace.h"
 #include "tests/game/support/ObjectBench.h"
@@ -56,6 +57,18 @@ public:
     BQTarget* targetSeen = nullptr;
     BQUnit* ownerSeen = nullptr;
     int loads = 0;
+};
+
+// A level object waiting for a tapped point, as the caravan spawner does.
+class WaitingObject : public BQCommonObject {
+public:
+    bool onTouchTargetPosition(int /*mode*/, const Vec2& position, const ValueMap& /*parameters*/) override
+    {
+        taps.push_back(position);
+        return true;
+    }
+
+    std::vector<Vec2> taps;
 };
 
 // A self-repeating chain: each turn counts and runs its steps, then asks for the next turn.
@@ -439,6 +452,19 @@ TEST_F(BQCommonObjectGLTest, TheAnimateStepOfANameItCannotPlay)
     EXPECT_NE(log.find("ERROR: sprite_thing has no animation walk"), std::string::npos) << log;
     EXPECT_NE(log.find("ERROR: other_thing has no animation walk"), std::string::npos) << log;
     EXPECT_NE(log.find("ERROR: layered_thing cannot play backwards the animation open"), std::string::npos) << log;
+}
+
+TEST_F(BQCommonObjectGLTest, ABenchTapReachesTheObjectWaitingForAPoint)
+{
+    WaitingObject* waiting = makeKind<WaitingObject>({});
+    ASSERT_NE(waiting, nullptr);
+    scene()->getEntitiesLayer()->addChild(waiting);
+    BQTouchTarget::getInstance()->set(BQTouchTarget::kSpot, waiting, {});
+    tap(Vec2(420, 260));
+    ASSERT_EQ(waiting->taps.size(), 1u);
+    EXPECT_NEAR(waiting->taps[0].x, 420.0f, 0.5f);
+    EXPECT_NEAR(waiting->taps[0].y, 260.0f, 0.5f);
+    EXPECT_FALSE(BQTouchTarget::getInstance()->isTarget(waiting)) << "an accepted point ends the wait";
 }
 
 TEST_F(BQCommonObjectGLTest, TheTraceHearsAnObjectEnterALayerAndLeave)
