@@ -403,9 +403,11 @@ TEST_F(BQCommonObjectGLTest, AChainThatTakesNoTimeTurnsOncePerFrame)
             EXPECT_NE(at, std::string::npos) << log;
             EXPECT_EQ(log.find("ERROR: ", at + 1), std::string::npos) << "once per key and name\n" << log;
         }
+        chain->retain();
         chain->removeFromParentAndCleanup(true);
         stepFrames(2);
         EXPECT_EQ(chain->turns, 10) << "clean-up drops the pending turn";
+        chain->release();
     }
 }
 
