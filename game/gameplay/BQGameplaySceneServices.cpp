@@ -64,16 +64,9 @@ engine::Size BQGameplayScene::getBackgroundSize() const
 BQCommonObject* BQGameplayScene::placeCommonObject(BQCommonObject* object, engine::Node* layer, int zOrder,
                                                    const char* caller)
 {
-    if (object == nullptr) return nullptr;
-    if (layer == nullptr) {
-        // Never shown: it must not stay behind as a target listener either.
-        engine::log("ERROR: BQGameplayScene::%s: no layer %s", caller,
-                    BQUtils::getValue(object->getSettings(), "layer").asString().c_str());
-        object->cleanup();
-        return nullptr;
-    }
-    layer->addChild(object, zOrder);
-    return object;
+    // Never shown, an object must not stay behind as a target listener either.
+    return BQCommonObject::placeOrDiscard(object, layer, zOrder, std::string("BQGameplayScene::") + caller) ? object
+                                                                                                         : nullptr;
 }
 
 BQCommonObject* BQGameplayScene::addCommonObject(const ValueMap& settings, const Vec2& position)

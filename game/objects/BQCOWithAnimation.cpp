@@ -7,9 +7,7 @@
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
-#include "game/entities/BQUnitFactory.h"
 #include "game/gameplay/BQGameplayScene.h"
-#include "game/gameplay/BQLayerEntities.h"
 #include "game/objects/BQCommonObjectFactory.h"
 
 using engine::Value;
@@ -111,14 +109,11 @@ void BQCOWithAnimation::playFx(const ValueMap& description)
 void BQCOWithAnimation::spawnUnitFx(const ValueMap& description)
 {
     BQGameplayScene* scene = BQUtils::getGameplayScene();
-    if (scene == nullptr || scene->getEntitiesLayer() == nullptr) return;
-    BQUnit* unit = BQUnitFactory::getInstance()->createUnit(
-        BQUtils::getValue(description, "unit").asString(), getPosition(), nullptr,
-        BQUtils::getValue(description, "army").asInt(), 0, BQUtils::getValue(description, "walkDir").asInt(), _level);
-    if (unit == nullptr) return;
-    scene->getEntitiesLayer()->addChild(unit);
-    scene->registerEntity(unit);
-    unit->upgradeSkillsToLevel(_level);
+    if (scene == nullptr) return;
+    BQUnit* unit = scene->spawnUnit(BQUtils::getValue(description, "unit").asString(),
+                                    BQUtils::getValue(description, "army").asInt(), getPosition(), true,
+                                    BQUtils::getValue(description, "walkDir").asInt(), "spawn", _level);
+    if (unit != nullptr) unit->upgradeSkillsToLevel(_level);
 }
 
 void BQCOWithAnimation::spawnPop()

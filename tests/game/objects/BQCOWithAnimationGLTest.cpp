@@ -109,6 +109,7 @@ TEST_F(BQCOWithAnimationGLTest, ItsEffectsComeAtTheEndWhereItStands)
     EXPECT_EQ(spawned[0]->getPosition(), Vec2(300, 120));
     EXPECT_EQ(spawned[0]->getArmyType(), 1);
     EXPECT_EQ(spawned[0]->getName(), "grunt");
+    EXPECT_TRUE(scene()->getUnits(1).contains(spawned[0])) << "in its army's list";
 
     // One map alone is one effect.
     place(effect({{"fx", Value(decal)}}));
