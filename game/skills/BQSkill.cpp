@@ -9,6 +9,7 @@
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQGameUpgrades.h"
 #include "game/app/BQUtils.h"
+#include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameObject.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -20,7 +21,6 @@
 
 #include <memory>
 #include <set>
-#include <vector>
 
 using engine::Value;
 using engine::ValueMap;
@@ -68,17 +68,6 @@ std::set<const BQSkill*>& upgradesUnderWay()
     return s_skills;
 }
 
-// Towers are not yet game objects a skill can reach: there is nothing to forward to nor soldiers to reset.
-BQGameObject* towerObjectOf(BQTower* /*tower*/)
-{
-    return nullptr;
-}
-
-std::vector<BQUnit*> towerSoldiersOf(BQTower* /*tower*/)
-{
-    return {};
-}
-
 } // namespace
 
 BQSkill::~BQSkill()
@@ -94,6 +83,7 @@ bool BQSkill::init(BQGameObject* owner, ValueMap settings)
 {
     _owner = owner;
     _ownerUnit = dynamic_cast<BQUnit*>(owner);
+    _ownerTower = dynamic_cast<BQTower*>(owner);
     _levelSettings = settings;
     _settings = std::move(settings);
 
@@ -259,19 +249,9 @@ bool BQSkill::ownerUnitAllowsStart() const
     if (_castWhileFighting && !unit->isFighting(false)) return false;
     if (_dontCastWhileFighting && unit->isFighting(false)) return false;
     if (!_blockingModifierIds.empty() && unit->hasAnyModifier(_blockingModifierIds)) return false;
-    if (unit->getWalkType() == kPathWalker) {
-        if (unit->getNodeIndex() < _safeNodesStart) return false;
-        if (_safeNodesToExit > 0) {
-            BQGameplayScene* scene = BQUtils::getGameplayScene();
-            BQLayerEntities* entities = scene != nullptr ? scene->getEntitiesLayer() : nullptr;
-            int nodes = 0;
-            if (entities != nullptr && unit->getPathIndex() >= 0 && unit->getPathIndex() < entities->getPathCount()) {
-                if (auto path = entities->getPath(unit->getPathIndex())) {
-                    if (auto subpath = path->getSubpath(unit->getSubPathIndex())) nodes = static_cast<int>(subpath->size());
-                }
-            }
-            if (nodes - unit->getNodeIndex() < _safeNodesToExit) return false;
-        }
+    if (unit->getWalkType() == kPathWalker &&
+        (unit->getNodeIndex() < _safeNodesStart || unit->getRemainingNodes() < _safeNodesToExit)) {
+        return false;
     }
     return true;
 }
@@ -329,13 +309,6 @@ void BQSkill::resetSkillsOnStart()
     if (!parentIds.asValueVector().empty() && _owner->getHost() != nullptr) {
         for (BQUnit* unit : _owner->getHost()->getUnits()) {
             if (unit != _owner) resetOn(unit, parentIds);
-        }
-    }
-
-    const Value& soldierIds = BQUtils::getValue(_settings, "reset_tower_soldiers_skills_on_start");
-    if (!soldierIds.asValueVector().empty() && _ownerUnit != nullptr) {
-        for (BQUnit* soldier : towerSoldiersOf(_ownerUnit->getTower())) {
-            if (soldier != _owner) resetOn(soldier, soldierIds);
         }
     }
 }
@@ -457,7 +430,7 @@ void BQSkill::upgradeToLevel(int level)
         const std::string forwardKey = BQUtils::getValue(_settings, "forward_key").asString();
         if (forwardKey.empty()) {
             engine::log("ERROR: skill %s: \"forward_units\" without \"forward_key\", nothing forwarded", getId().c_str());
-        } else if (BQGameObject* tower = towerObjectOf(getOwnerTower())) {
+        } else if (BQTower* tower = getOwnerTower()) {
             tower->levelUpSkill(forwardKey);
         }
     }

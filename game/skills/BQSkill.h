@@ -224,8 +224,8 @@ protected:
     // dispatcher dropped with its node cannot be freed while the skill still names it.
     void setEventListener(engine::EventListener* listener);
     engine::EventListener* getEventListener() const { return _eventListener; }
-    // Each id of "reset_skills_on_start", "reset_parent_skills_on_start" and
-    // "reset_tower_soldiers_skills_on_start" restarts the cooldown of the skills it names.
+    // Each id of "reset_skills_on_start" restarts that skill's cooldown on the owner, each id of
+    // "reset_parent_skills_on_start" on the other units its host owns.
     void resetSkillsOnStart();
     // Shows or hides the layers of "turn_on_layer".
     void setLayersVisible(bool visible);

@@ -9,6 +9,7 @@
 #include "engine/scene/ActionManager.h"
 #include "game/app/BQRandom.h"
 #include "game/app/BQUtils.h"
+#include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/skills/BQSkillFactory.h"
@@ -398,6 +399,33 @@ TEST_F(BQSkillCycleGLTest, ForwardingWithoutAKeyIsReportedAndSkipped)
     EXPECT_NE(out.finish().find("ERROR: "), std::string::npos);
     EXPECT_EQ(object->getSkill("a")->getLevel(), 2);
     EXPECT_FLOAT_EQ(object->getSkill("a")->getCooldown(), 2.0f) << "the rest of the upgrade goes on";
+}
+
+TEST_F(BQSkillCycleGLTest, ForwardedUpgradesReachTheSkillOfTheTowerTheSkillWorksFor)
+{
+    const ValueMap forward{{"key", Value("forward")}, {"id", Value("upgrade")}, {"forward_units", Value(true)},
+                           {"forward_key", Value("shoot")}};
+    const ValueMap shoot{{"key", Value("rally")}, {"id", Value("shoot")}};
+    BQTower* tower = placeTower(withSkills({}, {Value(forward), Value(shoot)}), 0);
+    ASSERT_NE(tower, nullptr);
+    BQSkill* upgrade = tower->getSkill("upgrade");
+    EXPECT_EQ(upgrade->getOwnerTower(), tower);
+    upgrade->levelUp();
+    EXPECT_EQ(upgrade->getLevel(), 2);
+    EXPECT_EQ(tower->getSkill("shoot")->getLevel(), 2);
+
+    // A soldier's skill works for the tower that made it; a rider's for its mount's tower.
+    BQUnit* soldier = placeUnit(withSkills({}, {Value(forward)}), tower->getRallyPoint(), 1, tower);
+    BQUnit* rider = placeUnit({}, tower->getRallyPoint());
+    rider->setHost(soldier);
+    ValueMap riderSettings = forward;
+    BQSkill* riderSkill = BQSkillFactory::getInstance()->create(rider, riderSettings);
+    EXPECT_EQ(soldier->getSkill("upgrade")->getOwnerTower(), tower);
+    EXPECT_EQ(riderSkill->getOwnerTower(), tower);
+    soldier->getSkill("upgrade")->levelUp();
+    EXPECT_EQ(tower->getSkill("shoot")->getLevel(), 3);
+    rider->setHost(nullptr);
+    EXPECT_EQ(probe(placeObject({}, Vec2()), {})->getOwnerTower(), nullptr);
 }
 
 TEST_F(BQSkillCycleGLTest, AMainSkillTellsOfItsChangesOnlyWhenItMayChange)

@@ -1,6 +1,7 @@
 #include "game/skills/BQSkillSimpleAnimation.h"
 
 #include "game/app/BQUtils.h"
+#include "game/entities/BQTower.h"
 #include "game/skills/BQSkillFactory.h"
 #include "game/skills/BQSkillTowerIgnisAltarCharge.h"
 #include "tests/game/support/SkillBench.h"
@@ -38,6 +39,7 @@ protected:
         addAnimation("unfold", 7);
         addAnimation("levelUp", 4);
         addAnimation("charge", 6);
+        addAnimation("idle", 2);
     }
 
     // A stepped level object with the bench animations and the one skill.
@@ -125,6 +127,25 @@ TEST_F(BQSkillSimpleAnimationGLTest, TheAltarChargesOnceByItselfThenOnlyWhenStar
     EXPECT_EQ(count("ignis_altar_charge", "finish"), 2);
     stepFrames(120);
     EXPECT_EQ(count("ignis_altar_charge", "start"), 2);
+}
+
+TEST_F(BQSkillSimpleAnimationGLTest, TheAltarTowerChargesOnceAndPricesItsLevels)
+{
+    // A cooldown of 0 never ticks: the altar needs one to be ready on its first step.
+    const ValueMap charge{{"key", Value("ignis_altar_charge")}, {"main", Value(true)}, {"animation", Value("charge")},
+                          {"cooldown", Value(1)}, {"cost", list({Value(0), Value(100), Value(150)})}, {"max_level", Value(3)}};
+    BQTower* altar = placeTower(withSkills(withAnimations({{"type", Value("sample_altar")}}, {"charge", "idle"}), {Value(charge)}), 1);
+    ASSERT_NE(altar, nullptr);
+    BQSkill* skill = altar->getSkill("ignis_altar_charge");
+    EXPECT_EQ(altar->getMainSkill(), skill);
+    EXPECT_EQ(skill->getCost(), 100);
+    EXPECT_EQ(skill->getMaxLevel(), 3);
+    EXPECT_EQ(stepWatchingAnimations(altar, 120), (Names{"idle", "charge"})) << "idle as built, then one charge";
+    EXPECT_EQ(traceEvents("ignis_altar_charge"), (Names{"start", "finish"}));
+    skill->levelUp();
+    EXPECT_EQ(skill->getCost(), 150);
+    setUpgradeActive(7, true);
+    EXPECT_EQ(skill->getCost(), 135);
 }
 
 TEST_F(BQSkillSimpleAnimationGLTest, ASequenceFinishesWhenItsLastAnimationEnds)

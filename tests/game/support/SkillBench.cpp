@@ -6,6 +6,8 @@
 #include "game/app/BQGameUpgrades.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQHolderCache.h"
+#include "game/entities/BQTower.h"
+#include "game/entities/BQTowerFactory.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/gameplay/BQLayerEntities.h"
@@ -184,21 +186,22 @@ ValueMap SkillBench::withSkills(ValueMap settings, const ValueVector& skills)
     return settings;
 }
 
-BQUnit* SkillBench::placeUnit(const ValueMap& settings, const Vec2& position, int level)
+BQUnit* SkillBench::placeUnit(const ValueMap& settings, const Vec2& position, int level, BQTower* tower)
 {
-    BQUnit* unit = createBasicInstance<BQUnit>(settings, position, level);
+    BQUnit* unit = createBasicInstance<BQUnit>(settings, position, tower, level);
     if (unit == nullptr) return nullptr;
     entities()->addChild(unit);
     _scene->registerEntity(unit);
     return unit;
 }
 
-BQGameObject* SkillBench::placeTower(const ValueMap& settings, int holder)
+BQTower* SkillBench::placeTower(const ValueMap& settings, int holder)
 {
-    BQGameObject* tower = createBasicInstance<BenchObject>(settings, _holders.at(static_cast<std::size_t>(holder)));
+    const Vec2 position = _holders.at(static_cast<std::size_t>(holder));
+    const std::string type = BQUtils::hasValue(settings, "type") ? BQUtils::getValue(settings, "type").asString() : "bench_tower";
+    BQTower* tower = BQTowerFactory::getInstance()->create(type, settings, 0, position, position + Vec2(0.0f, -60.0f), 1);
     if (tower == nullptr) return nullptr;
-    entities()->addChild(tower);
-    tower->notifySkillsPlaced();
+    entities()->addTower(tower);
     return tower;
 }
 

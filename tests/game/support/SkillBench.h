@@ -22,6 +22,7 @@ class SpriteFrame;
 }
 
 class BQLayerEntities;
+class BQTower;
 class BQUnit;
 
 namespace bqtest {
@@ -43,13 +44,6 @@ public:
 
 private:
     int _nextId = 1;
-};
-
-// A plain game object that takes part in the fixed steps (stands in for kinds that do: towers until they
-// exist, stepped level objects).
-class BenchObject : public BQGameObject {
-public:
-    BenchObject() { _joinsFixedUpdate = true; }
 };
 
 // A level object that takes part in the fixed steps.
@@ -90,10 +84,13 @@ protected:
     // One "skills" entry: the skill settings.
     static engine::ValueMap withSkills(engine::ValueMap settings, const engine::ValueVector& skills);
 
-    // A unit of the level at the position, in the entities layer and its army's list.
-    BQUnit* placeUnit(const engine::ValueMap& settings, const engine::Vec2& position, int level = 1);
-    // A tower stand-in on the holder: a stepped game object at the holder's position.
-    BQGameObject* placeTower(const engine::ValueMap& settings, int holder);
+    // A unit of the level at the position, in the entities layer and its army's list; a tower's unit when
+    // one is given.
+    BQUnit* placeUnit(const engine::ValueMap& settings, const engine::Vec2& position, int level = 1,
+                      BQTower* tower = nullptr);
+    // A tower of the settings (its "type", else "bench_tower", over the towers' "default_config") built on
+    // the holder, its rally point 60 points below, in the level's tower list.
+    BQTower* placeTower(const engine::ValueMap& settings, int holder);
     // A stepped level object at the position, in the entities layer.
     BQCommonObject* placeObject(const engine::ValueMap& settings, const engine::Vec2& position);
 
