@@ -103,6 +103,27 @@ public:
     // Hides the range circles and the markers, then opens the quick menu for the owner.
     void showQuickMenu(BQGameObject* owner, const engine::Vec2& position, const engine::ValueMap& items) override;
 
+    // --- Waves and scripted spawners ---
+
+    void startNextWave() override;
+    // The wave flags are not built yet: nothing to disable.
+    void disableWaveFlags() override {}
+    // The current wave's number from 1; 0 before the first wave.
+    int getCurrentWaveNumber() const;
+    bool isCurrentWaveFinished() const;
+    // The wave manager runs again, or stops, where it was.
+    void startWaves();
+    void stopWaves();
+    // Drops the next wave's pending flag delay or countdown.
+    void cancelWaveCountdown();
+    // The custom spawner controller drops its pending entries and queued spawns.
+    void stopSpawnerController();
+    void triggerSpawnerEvent(const std::string& name, bool stopFirst);
+    // The player called the next wave early: the seconds left of the countdown, rounded, bring
+    // ceiling(multiplier x seconds) gold and shorten every power's cooldown by as many seconds; answers the
+    // gold, 0 (and nothing else) below 1 s.
+    int rewardEarlyCall();
+
     // --- Level life ---
 
     // The level begins: the tutorial on a tutorial level not yet viewed, else the interface slides in.
@@ -133,7 +154,7 @@ public:
     engine::ValueMap getLevelParams() const;
     int getLevelGems() const { return _levelGems; }
     void addLevelGems(int gems) { _levelGems += gems; }
-    int getGemsPerWave() const { return _gemsPerWave; }
+    int getGemsPerWave() const override { return _gemsPerWave; }
     void setGemsPerWave(int gems) { _gemsPerWave = gems; }
     float getEarlyCallGoldMultiplier() const { return _earlyCallGoldMultiplier; }
     engine::Layer* getMapContentLayer() const { return _mapContent; }
@@ -192,9 +213,9 @@ public:
                       int walkDirection, const std::string& spawnSkillName, int level);
     BQUnit* spawnUnitOnPath(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex, int army,
                             int walkDirection, bool startSpawnSkill, const engine::Vec2& position, int gems,
-                            bool noGold, const std::string& spawnSkillName);
+                            bool noGold, const std::string& spawnSkillName) override;
     BQUnit* spawnUnitAtPosition(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex, int army,
-                                const engine::Vec2& position, int walkDirection);
+                                const engine::Vec2& position, int walkDirection) override;
     engine::Vector<BQUnit*> getUnits(int army) const;
     engine::Vector<BQTarget*> findUnits(int army, int maxCount, int searchType,
                                         const std::function<bool(BQUnit*)>& extraConditions) const;

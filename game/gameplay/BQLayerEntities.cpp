@@ -7,23 +7,16 @@
 
 // The level's lists, waves, paths and ambience are filled by loading a level; until one is loaded the
 // layer is empty and its steps have nothing to do.
-void BQLayerEntities::fixedUpdate(float /*dt*/) {}
+void BQLayerEntities::fixedUpdate(float dt)
+{
+    if (_waveManager != nullptr) _waveManager->update(dt);
+}
 
 void BQLayerEntities::frameUpdate(float /*dt*/) {}
 
 bool BQLayerEntities::hasEnemiesLeft()
 {
     return false;
-}
-
-int BQLayerEntities::getCurrentWaveNumber() const
-{
-    return 0;
-}
-
-int BQLayerEntities::getCountedWaves() const
-{
-    return 0;
 }
 
 void BQLayerEntities::setScreenAwake(bool awake)

@@ -16,14 +16,17 @@
 #include "game/gameplay/BQGameObject.h"
 #include "game/gameplay/BQPath.h"
 #include "game/gameplay/BQPathSegmentController.h"
+#include "game/gameplay/BQWaveManager.h"
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class BQCommonObject;
+class BQMegaGenericSpawnerController;
 class BQTarget;
 
 class BQLayerEntities : public engine::Layer {
@@ -238,6 +241,28 @@ public:
     int getCurrentWaveNumber() const;
     int getCountedWaves() const;
 
+    // --- Waves and scripted spawners ---
+
+    // A new wave manager (replacing the old one) over the "waves" list, telling the scene of each launch and
+    // of the last wave out; then the custom spawner controller of "custom_spawners" as a child, with a
+    // generic spawner controller registered as "group1".
+    void loadWaves(const engine::ValueVector& waves, const engine::ValueMap& customSpawners);
+    BQWaveManager* getWaveManager() const { return _waveManager.get(); }
+    void setWaveManager(std::unique_ptr<BQWaveManager> manager) { _waveManager = std::move(manager); }
+    BQMegaGenericSpawnerController* getCustomSpawnerController() const { return _customSpawners; }
+    // Added as a child, so that it takes part in the fixed step; one set before leaves the layer.
+    void setCustomSpawnerController(BQMegaGenericSpawnerController* controller);
+    // Waves left out of the wave counter.
+    void setUncountedWaves(int waves) { _uncountedWaves = waves; }
+    // Launches the next wave and runs the custom spawners' event of its number.
+    void startNextWave();
+    // (countdown left, countdown elapsed) of the next wave; (0, 0) without waves.
+    std::pair<float, float> getTimeToNextWave() const;
+    // The next wave's enemies on the path with their counts.
+    std::map<std::string, int> getWaveSpawnInfo(int pathIndex) const;
+    void triggerSpawnerEvent(const std::string& name, bool stopFirst);
+    void stopSpawners();
+
     // Keeping the screen on waits for the first wave; letting it sleep always works.
     void setScreenAwake(bool awake);
     void playPreBattleMusic();
@@ -280,4 +305,8 @@ private:
     engine::Vector<BQGameObject*> _onLevelStartObjects;
     std::string _preBattleMusic;
     engine::Value _achievementsOnWin;
+    std::unique_ptr<BQWaveManager> _waveManager;
+    // A child of the layer.
+    BQMegaGenericSpawnerController* _customSpawners = nullptr;
+    int _uncountedWaves = 0;
 };

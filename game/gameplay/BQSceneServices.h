@@ -4,11 +4,14 @@
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec2.h"
 
+#include <string>
+
 namespace engine {
 class Node;
 }
 
 class BQGameObject;
+class BQUnit;
 
 class BQSceneServices {
 public:
@@ -40,4 +43,20 @@ public:
     // Out of its army's list and out of its parent, with clean-up.
     virtual void removeEntity(BQGameObject* object) = 0;
     virtual void showQuickMenu(BQGameObject* owner, const engine::Vec2& position, const engine::ValueMap& items) = 0;
+
+    // --- Waves and spawners ---
+
+    // A unit of the key walking the sub-path from the node (standing at the position, or on the node when it
+    // is (0, 0)), its spawn skill of that name started when asked; null when none could be made.
+    virtual BQUnit* spawnUnitOnPath(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex, int army,
+                                    int walkDirection, bool startSpawnSkill, const engine::Vec2& position, int gems,
+                                    bool noGold, const std::string& spawnSkillName) = 0;
+    // The same unit made on its node and moved to the position, its "spawn" and entry skills started.
+    virtual BQUnit* spawnUnitAtPosition(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex,
+                                        int army, const engine::Vec2& position, int walkDirection) = 0;
+    // The next wave starts (the countdown ran out, or the player called it).
+    virtual void startNextWave() = 0;
+    virtual void disableWaveFlags() = 0;
+    // The gems the one carrier of each wave brings.
+    virtual int getGemsPerWave() const = 0;
 };

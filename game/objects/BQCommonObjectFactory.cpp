@@ -3,6 +3,7 @@
 #include "engine/foundation/Log.h"
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
+#include "game/gameplay/BQGenericSpawnerObject.h"
 #include "game/objects/BQCODefensePoint.h"
 #include "game/objects/BQCOWithAnimation.h"
 #include "game/objects/BQCOWithAnimationAndFadeOut.h"
@@ -88,7 +89,7 @@ const ObjectEntry kObjectTable[] = {
     {"item_juggernaut_out", nullptr},                       // BQCOItemJuggernautOut
     {"item_dizezu_wrath", nullptr},                         // BQCODizezuWrath
     {"item_souls_in_a_can", nullptr},                       // BQCOSoulsInACan
-    {"spawner", nullptr},                                   // BQGenericSpawnerObject
+    {"spawner", &createBasicInstance<BQGenericSpawnerObject>},
     {"troll_skater", nullptr},                              // BQCOTrollSkater
     {"snow_storm", nullptr},                                // BQCOSnowStorm
     {"windmill", nullptr},                                  // BQCOWindmill

@@ -37,6 +37,29 @@ void TestLevelScene::showQuickMenu(BQGameObject* owner, const engine::Vec2& posi
     quickMenuItems = items;
 }
 
+BQUnit* TestLevelScene::spawnUnitOnPath(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex,
+                                        int army, int walkDirection, bool startSpawnSkill, const engine::Vec2& position,
+                                        int gems, bool noGold, const std::string& spawnSkillName)
+{
+    spawns.push_back(Spawn{key, pathIndex, subPathIndex, nodeIndex, army, walkDirection, startSpawnSkill, position,
+                           gems, noGold, spawnSkillName, false, step});
+    return makeUnit ? makeUnit(spawns.back()) : nullptr;
+}
+
+BQUnit* TestLevelScene::spawnUnitAtPosition(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex,
+                                            int army, const engine::Vec2& position, int walkDirection)
+{
+    spawns.push_back(Spawn{key, pathIndex, subPathIndex, nodeIndex, army, walkDirection, true, position, 0, false,
+                           "spawn", true, step});
+    return makeUnit ? makeUnit(spawns.back()) : nullptr;
+}
+
+void TestLevelScene::startNextWave()
+{
+    ++startNextWaveCalls;
+    if (onStartNextWave) onStartNextWave();
+}
+
 void LevelGLTest::attachView(const engine::Size& frame)
 {
     engine::Director* director = engine::Director::getInstance();

@@ -9,8 +9,11 @@
 #include "game/gameplay/BQSceneServices.h"
 #include "tests/game/support/GameGLTest.h"
 
+#include <functional>
 #include <string>
 #include <vector>
+
+class BQUnit;
 
 namespace bqtest {
 
@@ -38,6 +41,43 @@ public:
     void registerEntity(BQGameObject* object) override { entities.pushBack(object); }
     void removeEntity(BQGameObject* object) override;
     void showQuickMenu(BQGameObject* owner, const engine::Vec2& position, const engine::ValueMap& items) override;
+
+    BQUnit* spawnUnitOnPath(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex, int army,
+                            int walkDirection, bool startSpawnSkill, const engine::Vec2& position, int gems,
+                            bool noGold, const std::string& spawnSkillName) override;
+    BQUnit* spawnUnitAtPosition(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex, int army,
+                                const engine::Vec2& position, int walkDirection) override;
+    void startNextWave() override;
+    void disableWaveFlags() override { ++disableWaveFlagsCalls; }
+    int getGemsPerWave() const override { return gemsPerWave; }
+
+    // One spawn request; atPosition tells spawnUnitAtPosition from spawnUnitOnPath.
+    struct Spawn {
+        std::string key;
+        int path = 0;
+        int subPath = 0;
+        int node = 0;
+        int army = 0;
+        int walkDirection = 0;
+        bool startSpawnSkill = false;
+        engine::Vec2 position;
+        int gems = 0;
+        bool noGold = false;
+        std::string spawnSkillName;
+        bool atPosition = false;
+        // The step counter's value when it came.
+        int step = 0;
+    };
+    std::vector<Spawn> spawns;
+    // Set by the test as it steps, to stamp the spawns.
+    int step = 0;
+    // When set, the unit a spawn answers (placed and kept by the test); else spawns answer none.
+    std::function<BQUnit*(const Spawn&)> makeUnit;
+    // What startNextWave does besides counting (a test wires it to its wave manager).
+    std::function<void()> onStartNextWave;
+    int startNextWaveCalls = 0;
+    int disableWaveFlagsCalls = 0;
+    int gemsPerWave = 0;
 
     engine::Vector<BQGameObject*> frameList;
     engine::Vector<BQGameObject*> fixedList;
