@@ -133,13 +133,6 @@ void BQGenericSpawner::spawnObject(const ValueMap& entry)
         layerName = BQUtils::getValue(decal.asValueMap(), "decal").asString();
         zOrder = BQUtils::getInt(decal.asValueMap(), "z", 0);
     }
-    engine::Node* layer = BQUtils::getGameplayLayer(layerName);
-    if (layer == nullptr) {
-        engine::log("ERROR: BQGenericSpawner: no layer %s for object %s", layerName.c_str(),
-                    BQUtils::getValue(entry, "type").asString().c_str());
-        // Not kept by the level: it leaves the listeners it joined.
-        object->cleanup();
-        return;
-    }
-    layer->addChild(object, zOrder);
+    BQCommonObject::placeOrDiscard(object, BQUtils::getGameplayLayer(layerName), zOrder,
+                                   "BQGenericSpawner (layer \"" + layerName + "\")");
 }

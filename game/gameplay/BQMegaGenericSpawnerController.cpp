@@ -79,15 +79,8 @@ void BQMegaGenericSpawnerController::loadObjects()
             const Value& point = BQUtils::getValue(settings, "position");
             const engine::Vec2 position = point.getType() == Value::Type::MAP ? BQUtils::getVec2(point.asValueMap()) : engine::Vec2();
             object = BQCommonObjectFactory::getInstance()->create(settings, position, nullptr, nullptr);
-            const std::string layerName = BQUtils::getValue(settings, "layer").asString();
-            engine::Node* layer = BQUtils::getGameplayLayer(layerName);
-            if (object != nullptr && layer == nullptr) {
-                engine::log("ERROR: BQMegaGenericSpawnerController: no layer %s for object %zu", layerName.c_str(),
-                            _objects.size());
-                object->cleanup();
-                object = nullptr;
-            }
-            if (object != nullptr) layer->addChild(object);
+            engine::Node* layer = BQUtils::getGameplayLayer(BQUtils::getValue(settings, "layer").asString());
+            if (!BQCommonObject::placeOrDiscard(object, layer, 0, "BQMegaGenericSpawnerController")) object = nullptr;
         }
         if (object != nullptr) object->retain();
         _objects.push_back(object);

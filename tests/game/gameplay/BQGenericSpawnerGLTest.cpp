@@ -283,7 +283,7 @@ TEST_F(BQGenericSpawnerObjectsGLTest, ObjectsStandAtWholePointsOnTheirLayer)
     ASSERT_EQ(onDecals.size(), 1u);
     EXPECT_EQ(onDecals[0]->getPosition(), Vec2(-3, 8)) << "cut towards zero";
     EXPECT_EQ(onDecals[0]->getLocalZOrder(), 3);
-    EXPECT_NE(log.find("ERROR: BQGenericSpawner: no layer nowhere"), std::string::npos);
+    EXPECT_NE(log.find("ERROR: BQGenericSpawner (layer \"nowhere\"): no layer for the level object"), std::string::npos);
     EXPECT_NE(log.find("ERROR: BQGenericSpawner: object  has no position"), std::string::npos);
 }
 

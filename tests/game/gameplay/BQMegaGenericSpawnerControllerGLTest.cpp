@@ -429,7 +429,7 @@ TEST_F(BQMegaGenericSpawnerLevelGLTest, AWaveEventWaitsItsDelayAndTheObjectsOpen
                                                                                {"spawns", Value(ValueVector{single})}})})}});
     bqtest::CaptureStdout out;
     entities->loadWaves({oneWave, oneWave, oneWave, oneWave}, customSpawners);
-    EXPECT_NE(out.finish().find("ERROR: BQMegaGenericSpawnerController: no layer nowhere for object 0"), std::string::npos);
+    EXPECT_NE(out.finish().find("ERROR: BQMegaGenericSpawnerController: no layer for the level object \"spawner\" (layer \"nowhere\")"), std::string::npos);
 
     BQMegaGenericSpawnerController* controller = entities->getCustomSpawnerController();
     ASSERT_NE(controller, nullptr);

@@ -426,8 +426,24 @@ TEST_F(SampleContentTest, LevelsHoldWhatLevelLoadingReads)
                     }
                 }
             }
-            for (const auto& event : at(at(mode, "custom_spawners").asValueMap(), "events").asValueMap()) {
+            const ValueMap& customSpawners = at(mode, "custom_spawners").asValueMap();
+            ASSERT_TRUE(isMap(at(customSpawners, "events")));
+            const ValueVector spawnerObjects =
+                isList(at(customSpawners, "objects")) ? at(customSpawners, "objects").asValueVector() : ValueVector();
+            for (const auto& event : at(customSpawners, "events").asValueMap()) {
                 for (const Value& entry : event.second.asValueVector()) {
+                    // A level registers one spawner controller, "group1"; objects are named by their index.
+                    const std::string group = at(entry.asValueMap(), "group").asString();
+                    ASSERT_TRUE(isMap(at(customSpawners, "groups")));
+                    ASSERT_TRUE(isList(at(at(customSpawners, "groups").asValueMap(), group.c_str()))) << event.first;
+                    for (const Value& name : at(at(customSpawners, "groups").asValueMap(), group.c_str()).asValueVector()) {
+                        EXPECT_EQ(name.asString(), "group1") << event.first;
+                    }
+                    if (at(entry.asValueMap(), "object").getType() != Value::Type::NONE) {
+                        const int object = at(entry.asValueMap(), "object").asInt();
+                        ASSERT_TRUE(object >= 0 && object < int(spawnerObjects.size())) << event.first;
+                        EXPECT_EQ(at(spawnerObjects[object].asValueMap(), "key").asString(), "spawner") << event.first;
+                    }
                     const ValueMap& batch = at(entry.asValueMap(), "config").asValueMap();
                     EXPECT_LT(at(batch, "path").asInt(), int(paths.size())) << event.first;
                     for (const Value& spawn : at(batch, "spawns").asValueVector()) {
