@@ -1,7 +1,9 @@
 // The level's asset groups loaded through the game's asset-group loader at both scales: sheets, frame,
 // layered and skeletal animations and sound lists load without an error, and every frame the level's
-// data and the code name is then in the frame cache.
+// data and the code name is then in the frame cache. Level 1's waves and cave play from the content.
+#include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Director.h"
+#include "engine/foundation/Scheduler.h"
 #include "engine/scene/AnimationCache.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/renderer/TextureCache.h"
@@ -9,15 +11,26 @@
 #include "game/app/BQGameHeroes.h"
 #include "game/app/BQGamePowerUps.h"
 #include "game/app/BQGameSettings.h"
+#include "game/app/BQRandom.h"
 #include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQUtils.h"
+#include "game/entities/BQUnit.h"
 #include "game/gameplay/BQExoSkeletonCache.h"
 #include "game/gameplay/BQExoSkeletonDataAsset.h"
+#include "game/gameplay/BQGameplayScene.h"
+#include "game/gameplay/BQLayerEntities.h"
+#include "game/gameplay/BQPath.h"
+#include "game/gameplay/BQWaveManager.h"
 #include "tests/game/support/GameGLTest.h"
+#include "tests/game/support/LevelGLTest.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/tools/sample_content/SampleContent.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +38,28 @@ using engine::Value;
 using engine::ValueMap;
 
 const char* const kGameList = "gameScene.common.assets.plist";
+
+// What the loading scene queues for a level, for every tower kind, hero and item a player may take.
+void loadLevelGroups(int level)
+{
+    loadGameAssetsFromFile("loadingScene.assets.plist", "common");
+    loadGameAssetsFromFile(kGameList, "common");
+    for (int index = 0; index < 24; ++index) {
+        const std::string texture = BQTowerMetagameData::getInstance()->getTowerTexture(index);
+        if (!texture.empty()) loadGameAssetsGroupFromFile(kGameList, texture, "races");
+    }
+    for (const Value& hero : BQGameHeroes::getInstance()->getCharacters()) {
+        loadGameAssetsGroupFromFile(kGameList, BQUtils::getValue(hero.asValueMap(), "unit").asString(), "races");
+    }
+    for (const auto& powerUp : BQGamePowerUps::getInstance()->getPowerUpConfigs()) {
+        loadGameAssetsGroupFromFile(kGameList, BQUtils::getValue(powerUp.second, "texture").asString(), "items");
+    }
+    for (const std::string group : {"power_soul_impact", "power_death_ray_coils", "reinforcement_demon_goonie",
+                                    "end_game_campaign"}) {
+        loadGameAssetsFromFile(kGameList, group);
+    }
+    loadGameAssetsFromFile(kGameList, "level_" + std::to_string(level));
+}
 
 class SampleContentGLTest : public bqtest::GameGLTest {
 protected:
@@ -41,28 +76,6 @@ protected:
         engine::AnimationCache::destroyInstance();
         engine::SpriteFrameCache::destroyInstance();
         engine::Director::getInstance()->getTextureCache()->removeAllTextures();
-    }
-
-    // What the loading scene queues for a level, for every tower kind, hero and item a player may take.
-    static void loadLevelGroups(int level)
-    {
-        loadGameAssetsFromFile("loadingScene.assets.plist", "common");
-        loadGameAssetsFromFile(kGameList, "common");
-        for (int index = 0; index < 24; ++index) {
-            const std::string texture = BQTowerMetagameData::getInstance()->getTowerTexture(index);
-            if (!texture.empty()) loadGameAssetsGroupFromFile(kGameList, texture, "races");
-        }
-        for (const Value& hero : BQGameHeroes::getInstance()->getCharacters()) {
-            loadGameAssetsGroupFromFile(kGameList, BQUtils::getValue(hero.asValueMap(), "unit").asString(), "races");
-        }
-        for (const auto& powerUp : BQGamePowerUps::getInstance()->getPowerUpConfigs()) {
-            loadGameAssetsGroupFromFile(kGameList, BQUtils::getValue(powerUp.second, "texture").asString(), "items");
-        }
-        for (const std::string group : {"power_soul_impact", "power_death_ray_coils", "reinforcement_demon_goonie",
-                                        "end_game_campaign"}) {
-            loadGameAssetsFromFile(kGameList, group);
-        }
-        loadGameAssetsFromFile(kGameList, "level_" + std::to_string(level));
     }
 };
 
@@ -114,6 +127,114 @@ TEST_F(SampleContentGLTest, LevelGroupsLoadWithEveryNamedFrameAtBothScales)
         // Included files are recorded too: units name their own file, not the one the group loads.
         EXPECT_EQ(BQGameSettings::getInstance()->animationFiles.count("grunt_anim.plist"), 1u);
     }
+}
+
+// Level 1's waves and custom spawners from the sample content, in a level scene on the level's paths. The
+// player calls each wave as soon as its flags show; the lives never run out.
+class SampleContentLevelGLTest : public bqtest::LevelGLTest {
+protected:
+    struct Release {
+        int frame;
+        std::string key;
+        int path;
+        int subPath;
+        int gems;
+        bool operator==(const Release& other) const
+        {
+            return frame == other.frame && key == other.key && path == other.path && subPath == other.subPath &&
+                   gems == other.gems;
+        }
+    };
+
+    // Every enemy the level releases, in order, with the frame it appeared in.
+    std::vector<Release> play(std::uint64_t seed, int* wave3Frame)
+    {
+        BQRandom::getInstance()->setSeed(seed);
+        BQGameplayScene* scene = runGameplayScene(1);
+        scene->updateLives(1000, 0.0f, false);
+        BQLayerEntities* entities = scene->getEntitiesLayer();
+        const ValueMap data = bqtest::readContentPlist("Level/level1_data.plist");
+        for (const Value& path : BQUtils::getValue(data, "paths").asValueVector()) {
+            BQPath::Subpaths lines;
+            for (const Value& line : BQUtils::getValue(path.asValueMap(), "subpaths").asValueVector()) {
+                auto nodes = std::make_shared<BQPath::Nodes>();
+                for (const Value& node : line.asValueVector()) nodes->push_back(BQUtils::getVec2(node.asValueMap()));
+                lines.push_back(nodes);
+            }
+            entities->addPath(BQPath::create(lines));
+        }
+        entities->deactivatePaths(BQUtils::getValue(data, "paths_inactive").asValueVector());
+        const ValueMap mode = bqtest::readContentPlist("LevelModes/Campaign/level1_campaign.plist");
+        entities->loadWaves(BQUtils::getValue(mode, "waves").asValueVector(),
+                            BQUtils::getValue(mode, "custom_spawners").asValueMap());
+        scene->setGemsPerWave(10);
+        BQWaveManager* waves = entities->getWaveManager();
+
+        std::vector<Release> releases;
+        // Retained, so that no new unit can take the place of one that was listed.
+        engine::Vector<BQUnit*> listed;
+        engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+        scene->startNextWave();
+        for (int frame = 1; frame <= 4000; ++frame) {
+            // The level's work without drawing: its fixed steps and the actions.
+            scheduler->update(BQGameplayScene::kFixedStep * 1.0001f);
+            engine::PoolManager::getInstance()->getCurrentPool()->clear();
+            for (BQUnit* unit : entities->getEnemyUnits()) {
+                if (listed.contains(unit)) continue;
+                const bqDataPath at = unit->getDataPath(false, 0);
+                releases.push_back({frame, BQUtils::getValue(unit->getSettings(), "type").asString(), at.pathIndex,
+                                    at.subPathIndex, unit->getGems()});
+            }
+            listed = entities->getEnemyUnits();
+            if (waves->isCountdownActive()) {
+                scene->startNextWave();
+                if (scene->getCurrentWaveNumber() == 3) *wave3Frame = frame;
+            }
+            // The last unit is out: what follows is the end of the level, not the waves'.
+            if (scene->isLastWaveLaunched()) return releases;
+        }
+        ADD_FAILURE() << "the waves never ended";
+        return releases;
+    }
+};
+
+TEST_F(SampleContentLevelGLTest, LevelOnesWavesAndItsCaveReleaseTheSameUnitsOnTheSameFramesForOneSeed)
+{
+    bqtest::useSourceContent(false);
+    loadLevelGroups(1);
+    int wave3 = 0;
+    const std::vector<Release> first = play(7, &wave3);
+    int again = 0;
+    const std::vector<Release> second = play(7, &again);
+    EXPECT_TRUE(first == second) << "one seed, one level";
+    EXPECT_EQ(again, wave3);
+    const std::vector<Release> other = play(8, &again);
+    EXPECT_FALSE(first == other) << "sub-paths and gem carriers follow the seed";
+
+    // 8 + 10 + 12 grunts, 4 bats on the centre line and 2 brutes on path 0; the cave's 4 grunts on path 1.
+    std::map<std::string, int> onPath0;
+    std::vector<int> caveFrames;
+    int gems = 0;
+    for (const Release& release : first) {
+        gems += release.gems;
+        if (release.path == 1) {
+            EXPECT_EQ(release.key, "grunt");
+            caveFrames.push_back(release.frame);
+            continue;
+        }
+        EXPECT_EQ(release.path, 0);
+        ++onPath0[release.key];
+        if (release.key == "bat") {
+            EXPECT_EQ(release.subPath, 0);
+        }
+    }
+    EXPECT_EQ(onPath0, (std::map<std::string, int>{{"bat", 4}, {"brute", 2}, {"grunt", 30}}));
+    EXPECT_EQ(gems, 30) << "one carrier of 10 gems per wave";
+    ASSERT_EQ(caveFrames.size(), 4u);
+    ASSERT_GT(wave3, 0);
+    // 2 s of delay and the cave's 1.5 s opening after wave 3 starts, then one every 1.5 s.
+    EXPECT_NEAR((caveFrames[0] - wave3) * BQGameplayScene::kFixedStep, 3.5f, 0.05f);
+    EXPECT_NEAR((caveFrames[3] - caveFrames[0]) * BQGameplayScene::kFixedStep, 4.5f, 0.05f);
 }
 
 } // namespace
