@@ -10,21 +10,18 @@
 #include "game/gui/BQLayerGUI.h"
 #include "game/modifiers/BQPowerController.h"
 #include "game/progress/BQGameAchievements.h"
-#include "tests/engine/platform/AudioFixtures.h"
 #include "tests/game/support/LevelGLTest.h"
+#include "tests/game/support/SkillBench.h"
 #include "tests/support/Frames.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
-using engine::experimental::AudioEngine;
-using engine::experimental::AudioEngineTestAccess;
 
 namespace {
 
@@ -41,7 +38,7 @@ Value oneGrunt(int intervalFrames)
 }
 
 // A level scene with the blitz-tactics upgrade (early-call gold x 1.5), the early-call achievement counting to
-// 10, and a coin sound.
+// 10, and a sound engine that notes what it plays.
 class BQGameplaySceneWavesGLTest : public bqtest::LevelGLTest {
 protected:
     void SetUp() override
@@ -53,19 +50,11 @@ protected:
                         {{"upgrades", Value(ValueMap{{"upgrades", Value(ValueVector{blitz})}})},
                          {"achievements", Value(ValueMap{{"data", Value(ValueVector{callEarly})}})}});
         writeAssetPlist("upgrades_settings.plist", {{"blitz_tactics_gold_reward_multiplier", Value(1.5f)}});
-        const std::string tone = "sox -q -n -r 22050 -b 16 -c 1 -e signed-integer '" + assetRoot() + "coins.caf' synth 2 sine 880";
-        ASSERT_EQ(std::system(tone.c_str()), 0) << tone;
-        writeAssetPlist("sounds.plist", {{"sounds", Value(ValueMap{{"coins_sound", Value(ValueMap{{"file", Value("coins")}})}})},
-                                         {"groups", Value(ValueMap{})},
-                                         {"profiles", Value(ValueMap{{"fx", Value(ValueMap{{"max_instances", Value(20)}})}})}});
         BQGameUpgrades::getInstance()->setUpgradeActive(0, true);
+        sounds = bqtest::RecordingSoundEngine::install();
     }
 
-    void TearDown() override
-    {
-        LevelGLTest::TearDown();
-        AudioEngine::end();
-    }
+    bqtest::RecordingSoundEngine* sounds = nullptr;
 };
 
 TEST_F(BQGameplaySceneWavesGLTest, AnEarlyCallPaysForTheRoundedSecondsLeft)
@@ -91,17 +80,17 @@ TEST_F(BQGameplaySceneWavesGLTest, AnEarlyCallPaysForTheRoundedSecondsLeft)
 
         const int gold = scene->getGold();
         const int achieved = BQGameAchievements::getInstance()->getQuantityCurrent(kCallEarlyWaves);
-        const std::size_t sounds = AudioEngineTestAccess::instanceCount();
+        sounds->played.clear();
         EXPECT_EQ(scene->rewardEarlyCall(), c.gold);
         EXPECT_EQ(scene->getGold(), gold + c.gold);
         const std::vector<std::string>& calls = scene->getGUILayer()->getPowerController()->getCalls();
         if (c.cooldowns == nullptr) {
             EXPECT_TRUE(calls.empty());
-            EXPECT_EQ(AudioEngineTestAccess::instanceCount(), sounds);
+            EXPECT_TRUE(sounds->played.empty());
             EXPECT_EQ(BQGameAchievements::getInstance()->getQuantityCurrent(kCallEarlyWaves), achieved);
         } else {
             EXPECT_EQ(calls, std::vector<std::string>{c.cooldowns});
-            EXPECT_EQ(AudioEngineTestAccess::instanceCount(), sounds + 1) << "coins_sound";
+            EXPECT_EQ(sounds->played, std::vector<std::string>{"coins_sound"});
             EXPECT_EQ(BQGameAchievements::getInstance()->getQuantityCurrent(kCallEarlyWaves), achieved + 1);
         }
     }

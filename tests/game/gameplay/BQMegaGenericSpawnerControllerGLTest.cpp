@@ -14,14 +14,13 @@
 #include "game/gameplay/BQSpawnerSkillProtocol.h"
 #include "game/objects/BQCommonObjectFactory.h"
 #include "game/skills/BQSkill.h"
-#include "tests/engine/platform/AudioFixtures.h"
 #include "tests/game/support/LevelGLTest.h"
+#include "tests/game/support/SkillBench.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/Frames.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,8 +28,6 @@ using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
 using engine::Vec2;
-using engine::experimental::AudioEngine;
-using engine::experimental::AudioEngineTestAccess;
 
 namespace {
 
@@ -336,13 +333,7 @@ protected:
         writeAssetPlist("cave_anim.plist", {{"animations", Value(ValueMap{{"cave_idle", Value(idle)}, {"cave_run", Value(run)}})}});
         BQUtils::loadAnimationFile("cave_anim.plist");
 
-        const std::string tone = "sox -q -n -r 22050 -b 16 -c 1 -e signed-integer '" + assetRoot() + "rumble.caf' synth 2 sine 80";
-        ASSERT_EQ(std::system(tone.c_str()), 0) << tone;
-        const ValueMap rumble{{"file", Value("rumble")}};
-        writeAssetPlist("sounds.plist", {{"sounds", Value(ValueMap{{"cave_open_sound", Value(rumble)}})},
-                                         {"groups", Value(ValueMap{})},
-                                         {"profiles", Value(ValueMap{{"fx", Value(ValueMap{{"max_instances", Value(20)}})}})}});
-
+        sounds = bqtest::RecordingSoundEngine::install();
         scene = runGameplayScene(1);
         entities = scene->getEntitiesLayer();
         for (int i = 0; i < 2; ++i) {
@@ -355,12 +346,6 @@ protected:
             entities->addPath(BQPath::create(lines));
         }
         entities->deactivatePaths({Value(1)});
-    }
-
-    void TearDown() override
-    {
-        LevelGLTest::TearDown();
-        AudioEngine::end();
     }
 
     static ValueMap cave(ValueMap extra = {})
@@ -387,6 +372,7 @@ protected:
 
     BQGameplayScene* scene = nullptr;
     BQLayerEntities* entities = nullptr;
+    bqtest::RecordingSoundEngine* sounds = nullptr;
 };
 
 TEST_F(BQMegaGenericSpawnerLevelGLTest, TheSpawnerObjectIdlesThenRunsSoundsAndOpensItsPathsOnce)
@@ -402,7 +388,7 @@ TEST_F(BQMegaGenericSpawnerLevelGLTest, TheSpawnerObjectIdlesThenRunsSoundsAndOp
     EXPECT_FLOAT_EQ(object->playOnce({}), 1.5f);
     step(1);
     EXPECT_EQ(object->getSpriteFrame(), cache->getSpriteFrameByName("cave_run_0001.png")) << "its opening runs";
-    EXPECT_EQ(AudioEngineTestAccess::instanceCount(), 1u) << "cave_open_sound";
+    EXPECT_EQ(sounds->played, std::vector<std::string>{"cave_open_sound"});
     step(29);
     EXPECT_FALSE(entities->getPath(1)->isActive());
     step(1);

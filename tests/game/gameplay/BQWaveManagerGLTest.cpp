@@ -3,6 +3,7 @@
 #include "game/app/BQRandom.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "tests/game/support/LevelGLTest.h"
+#include "tests/game/support/SkillBench.h"
 #include "tests/support/CaptureStdout.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,7 @@ protected:
     void SetUp() override
     {
         LevelGLTest::SetUp();
+        sounds = bqtest::RecordingSoundEngine::install();
         scene = runLevelScene();
         scene->onStartNextWave = [this] { waves.launchWave(); };
         waves.setShowWaveFlagsCallback([this](float duration) { flags.push_back({scene->step, duration}); });
@@ -85,6 +87,7 @@ protected:
         float duration;
     };
 
+    bqtest::RecordingSoundEngine* sounds = nullptr;
     bqtest::TestLevelScene* scene = nullptr;
     BQWaveManager waves;
     std::vector<Flags> flags;
@@ -111,6 +114,7 @@ TEST_F(BQWaveManagerGLTest, FramesOfAThirtiethBecomeSecondsForUnitsFlagsAndCount
     EXPECT_EQ(launches, (std::vector<int>{0, 370}));
     EXPECT_EQ(scene->startNextWaveCalls, 1);
     EXPECT_EQ(scene->disableWaveFlagsCalls, 2) << "every launch disables the flags";
+    EXPECT_EQ(sounds->played, (std::vector<std::string>{"wave_incoming_sound", "wave_incoming_sound"}));
     EXPECT_EQ(allOut, 1);
 }
 
