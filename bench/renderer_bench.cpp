@@ -532,7 +532,10 @@ int spawn(const std::vector<std::string>& arguments, bool quiet)
 {
     const pid_t child = fork();
     if (child == 0) {
-        if (quiet && std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
+        if (quiet) {
+            if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
+            if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
+        }
         std::vector<char*> argv;
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
@@ -544,7 +547,7 @@ int spawn(const std::vector<std::string>& arguments, bool quiet)
     return WEXITSTATUS(status);
 }
 
-// Milliseconds from start to exit of a successful run (its output is dropped); -1 on failure.
+// Milliseconds from start to exit of a successful run (its output and errors are dropped); -1 on failure.
 double timeProcess(const std::vector<std::string>& arguments)
 {
     const auto start = Clock::now();
@@ -566,6 +569,8 @@ std::string executableFolder()
 
 int benchStartup(const std::string& game)
 {
+    // No sound card here: the game's audio takes the null device, as in the tests, instead of failing at ALSA.
+    setenv("ALSOFT_DRIVERS", "null", 0);
     const std::string rawProgram = executableFolder() + "raw_egl_frame";
     std::vector<double> gameTimes;
     std::vector<double> rawTimes;
