@@ -605,8 +605,8 @@ int runSelf(const std::vector<std::string>& arguments)
 int usage()
 {
     std::fprintf(stderr, "usage: renderer_bench [--sprites N | --growth | --startup [--bq7 PATH]]\n"
-                         "  without options: each of 1000, 10000 and 50000 sprites, the growth frame and the start-up,\n"
-                         "  each in its own process\n");
+                         "  without options: each of 1000, 10000 and 50000 sprites, the growth frame and the\n"
+                         "  start-up, each in its own process\n");
     return 2;
 }
 

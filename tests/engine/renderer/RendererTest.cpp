@@ -669,7 +669,8 @@ public:
                                     {0.5f + 0.5f * std::cos(angle), 0.5f + 0.5f * std::sin(angle)}});
         }
         for (int i = 1; i <= 8; ++i) {
-            _fanIndices.insert(_fanIndices.end(), {0, static_cast<unsigned short>(i), static_cast<unsigned short>(i + 1)});
+            const auto next = static_cast<unsigned short>(i);
+            _fanIndices.insert(_fanIndices.end(), {0, next, static_cast<unsigned short>(next + 1)});
         }
         // Most of its vertices are unused: it is there to fill the arrays so the run after it needs a new upload.
         _bigVertices.assign(60000, _fanVertices[1]);
