@@ -468,11 +468,13 @@ int benchSprites(int count)
 // ---- Index growth: a frame that makes 50,000 new quad commands, before and after the shared quad index array
 // has grown to its 65,536 entries.
 
-double newCommandsFrame(EngineScene& scene, std::vector<Motion>& sprites)
+// One frame of the sprites' quad commands: new ones (constructed, first init, destroyed) or the given ones again.
+double commandsFrame(EngineScene& scene, std::vector<Motion>& sprites, std::vector<engine::QuadCommand>* reused)
 {
     const auto start = Clock::now();
     {
-        std::vector<engine::QuadCommand> commands(sprites.size());
+        std::vector<engine::QuadCommand> fresh(reused == nullptr ? sprites.size() : 0);
+        std::vector<engine::QuadCommand>& commands = reused == nullptr ? fresh : *reused;
         scene.renderer->clear();
         for (size_t i = 0; i < sprites.size(); ++i) {
             engine::Mat4 modelView;
@@ -486,6 +488,21 @@ double newCommandsFrame(EngineScene& scene, std::vector<Motion>& sprites)
     }
     return milliseconds(start, Clock::now());
 }
+
+// Frames of new commands alternate with frames of reused ones, which no index growth can touch: the new ones are
+// judged by their ratio to the reused ones, so a change of machine load between the two phases cancels out.
+struct GrowthPhase {
+    std::vector<double> fresh;
+    std::vector<double> reused;
+    void measure(EngineScene& scene, std::vector<Motion>& sprites, std::vector<engine::QuadCommand>& commands)
+    {
+        for (int i = 0; i < kGrowthRepeats; ++i) {
+            fresh.push_back(commandsFrame(scene, sprites, nullptr));
+            reused.push_back(commandsFrame(scene, sprites, &commands));
+        }
+    }
+    double ratio() const { return median(fresh) / median(reused); }
+};
 
 int benchGrowth()
 {
@@ -503,24 +520,25 @@ int benchGrowth()
     std::vector<Motion> sprites(kGrowthCommands);
     std::mt19937 random(7);
     for (Motion& sprite : sprites) setUp(sprite, random);
+    std::vector<engine::QuadCommand> commands(sprites.size());
+    commandsFrame(scene, sprites, &commands);
 
-    newCommandsFrame(scene, sprites);
-    std::vector<double> before;
-    for (int i = 0; i < kGrowthRepeats; ++i) before.push_back(newCommandsFrame(scene, sprites));
-
+    GrowthPhase before;
+    before.measure(scene, sprites, commands);
     // One command as large as the shared index array allows grows it to its cap.
     std::vector<engine::V3F_C4B_T2F_Quad> big(engine::QuadCommand::MAX_QUADS, sprites[0].quad);
     engine::QuadCommand grower;
     grower.init(0.0f, scene.atlas, scene.state, engine::BlendFunc::ALPHA_NON_PREMULTIPLIED, big.data(),
                 engine::QuadCommand::MAX_QUADS, engine::Mat4::IDENTITY, 0);
-    const int capacity = grower.getIndexSize();
+    GrowthPhase after;
+    after.measure(scene, sprites, commands);
 
-    std::vector<double> after;
-    for (int i = 0; i < kGrowthRepeats; ++i) after.push_back(newCommandsFrame(scene, sprites));
-    const double ratio = median(after) / median(before);
-    std::printf("index growth: a frame of %d new quad commands (1x1 viewport), median of %d: %.3f ms before, "
-                "%.3f ms after the shared index array grew to %d entries; ratio %.3f\n",
-                kGrowthCommands, kGrowthRepeats, median(before), median(after), capacity, ratio);
+    std::printf("index growth: a frame of %d new quad commands (1x1 viewport), median of %d, before and after the "
+                "shared index array grew to %d entries:\n",
+                kGrowthCommands, kGrowthRepeats, grower.getIndexSize());
+    std::printf("  before %.3f ms (%.3f x a frame of reused commands), after %.3f ms (%.3f x); ratio %.3f\n",
+                median(before.fresh), before.ratio(), median(after.fresh), after.ratio(),
+                after.ratio() / before.ratio());
     std::fflush(stdout);
     return 0;
 }
