@@ -1,12 +1,14 @@
 #include "game/gameplay/BQGenericSpawner.h"
 
 #include "engine/foundation/Vector.h"
+#include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/entities/BQUnitFactory.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQGenericSpawnerController.h"
 #include "game/gameplay/BQLayerDecals.h"
 #include "game/gameplay/BQLayerEntities.h"
+#include "game/gameplay/BQPath.h"
 #include "game/gameplay/BQQueueableSpawnerController.h"
 #include "game/objects/BQCommonObject.h"
 #include "tests/game/support/LevelGLTest.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -249,7 +252,7 @@ TEST_F(BQGenericSpawnerGLTest, TheQueueableControllerAppendsBatchesToItsOneQueue
     EXPECT_EQ(scene->spawns.size(), 5u);
 }
 
-// Objects go to the layers of a running level.
+// Objects go to the layers of a running level, units onto its path.
 class BQGenericSpawnerObjectsGLTest : public bqtest::LevelGLTest {};
 
 TEST_F(BQGenericSpawnerObjectsGLTest, ObjectsStandAtWholePointsOnTheirLayer)
@@ -285,6 +288,41 @@ TEST_F(BQGenericSpawnerObjectsGLTest, ObjectsStandAtWholePointsOnTheirLayer)
     EXPECT_EQ(onDecals[0]->getLocalZOrder(), 3);
     EXPECT_NE(log.find("ERROR: BQGenericSpawner (layer \"nowhere\"): no layer for the level object"), std::string::npos);
     EXPECT_NE(log.find("ERROR: BQGenericSpawner: object  has no position"), std::string::npos);
+}
+
+TEST_F(BQGenericSpawnerObjectsGLTest, AUnitsSpawnEffectStandsWhereTheUnitEndsUp)
+{
+    writeAssetPlist("units_settings.plist",
+                    {{"units", Value(ValueMap{{"grunt", Value(ValueMap{{"health", Value(10)}, {"walk_type", Value(1)}})}})}});
+    BQGameplayScene* scene = runGameplayScene(1);
+    BQPath::Subpaths lines;
+    for (float offset : {0.0f, 15.0f, -15.0f}) {
+        auto nodes = std::make_shared<BQPath::Nodes>();
+        for (int n = 0; n < 50; ++n) nodes->push_back(Vec2(7.0f * static_cast<float>(n), 100.0f + offset));
+        lines.push_back(nodes);
+    }
+    scene->getEntitiesLayer()->addPath(BQPath::create(lines));
+
+    const ValueMap effect{{"layer", Value("decals")}, {"name", Value("dust")}};
+    const ValueMap offset{{"x", Value(20.0f)}, {"y", Value(10.0f)}};
+    BQGenericSpawner spawner({unitEntry("grunt", 1, 0.0f, {{"subpath", Value(1)}, {"node", Value(4)},
+                                                            {"random_offset", Value(offset)},
+                                                            {"spawn_fx", Value(effect)}})},
+                             0, Vec2(), 0.0f);
+    spawner.update(kStep);
+    const engine::Vector<BQUnit*>& enemies = scene->getEntitiesLayer()->getEnemyUnits();
+    ASSERT_EQ(enemies.size(), 1u);
+    BQUnit* grunt = enemies.at(0);
+    const Vec2 moved = grunt->getPosition() - Vec2(28, 115);
+    EXPECT_TRUE(moved.x >= -20.0f && moved.x < 20.0f && moved.y >= -10.0f && moved.y < 10.0f) << moved.x << ", " << moved.y;
+    EXPECT_NE(moved, Vec2()) << "moved off its node";
+    BQCommonObject* dust = nullptr;
+    for (engine::Node* child : scene->getDecalsLayer()->getChildren()) {
+        auto* object = dynamic_cast<BQCommonObject*>(child);
+        if (object != nullptr && BQUtils::getValue(object->getSettings(), "name").asString() == "dust") dust = object;
+    }
+    ASSERT_NE(dust, nullptr);
+    EXPECT_EQ(dust->getPosition(), grunt->getPosition());
 }
 
 } // namespace
