@@ -104,6 +104,8 @@ bool BQSkill::init(BQGameObject* owner, ValueMap settings)
     if (!_layers.empty()) setLayersVisible(false);
 
     if (_level != 0) loadLevelData();
+    _isValidTargetFunction = [this](BQUnit* unit) { return isValidTarget(unit); };
+    _isInRangeFunction = [this](BQUnit* unit, const engine::Vec2& center) { return isInRange(unit, center); };
     readCommonKeys();
     return true;
 }

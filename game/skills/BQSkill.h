@@ -106,7 +106,9 @@ public:
     virtual engine::ValueMap getInfo() { return {}; }
     // The passive tower aura answers it.
     virtual void refreshAura() {}
-    virtual void onObjectRemoved(BQGameObject* /*object*/) {}
+    // The fixed target and the execution's target forget the unit; listed and hit targets keep their
+    // positions without it.
+    virtual void onObjectRemoved(BQGameObject* object);
     // The damage callback of this skill's blows: "achievement_on_damage_received" gains the damage dealt.
     virtual void onOwnerDamaged(BQUnit* damagedUnit, int damage);
     virtual BQTarget* getFixedTarget() const { return _fixedTarget; }
@@ -116,6 +118,28 @@ public:
     virtual void setTarget(BQTarget* target);
     virtual bool getContinueBlocking() const { return _continueBlocking; }
     virtual void setContinueBlocking(bool continueBlocking) { _continueBlocking = continueBlocking; }
+
+    // --- Targeting ---
+
+    // The crowd search with "crowds_target", else the unit search; true when it found enough. A failed
+    // search clears the targets and, unless retargeting, waits "cooldown_wait" before the next try.
+    virtual bool findTargets();
+    // Takes the fixed target (or the first listed one) as the execution's target and remembers it as hit;
+    // when it is gone, dead or a change was asked, moves on to the next living listed target or searches
+    // again. What a new search finds becomes the target at the next call.
+    virtual void acquireTarget();
+    // The unit target conditions, first failing one refuses; no range test here.
+    virtual bool isValidTarget(BQUnit* unit);
+    // The conditions for level objects and towers: "exclude_me", the name lists, "exclude_modifier_id",
+    // "custom_fills".
+    virtual bool isValidTargetObject(BQGameObject* object);
+    // The unit's node position inside the crowd range ellipse around the centre.
+    virtual bool isInRange(BQUnit* unit, const engine::Vec2& center);
+    // Range skills answer and clear a pending request to change target.
+    virtual bool consumeRetargetRequest() { return false; }
+    // While retargeting: on the same side of the owner as the execution's target (vertically and
+    // horizontally, as the settings ask), and never a unit already hit in this execution.
+    virtual bool isValidRetarget(BQUnit* unit);
 
     // --- The cycle ---
 
@@ -173,6 +197,24 @@ public:
     int getTargetArmy() const { return _targetArmy; }
     int getSearchType() const { return _searchType; }
     int getWaveStart() const { return _waveStart; }
+    const engine::Vector<BQTarget*>& getTargets() const { return _targets; }
+    const engine::Vector<BQTarget*>& getHitTargets() const { return _hitTargets; }
+    bool isRetargeting() const { return _isRetargeting; }
+    bool isTargetLost() const { return _targetLost; }
+    void setTargetLost(bool lost) { _targetLost = lost; }
+    bool isCrowdsTarget() const { return _isCrowdsTarget; }
+    // "crowds_target" "find_max_crowd": kept for the skills that read it.
+    bool findsMaxCrowd() const { return _findMaxCrowd; }
+
+    // --- Miss and shield rolls of attacking skills ---
+
+    // Adds to the miss chance, kept within 0..1.
+    void addMissChance(float chance);
+    float getMissChance() const { return _missChance; }
+    // A miss chance above 0 and a gameplay draw at most that chance.
+    bool rollMiss();
+    // A hero, the shield-protection upgrade active, and a gameplay draw at most its protection.
+    static bool rollShieldProtection(BQUnit* unit);
     float getDeltaTime() const { return _deltaTime; }
     // The tower the skill works for: its owner tower; for a unit owner, the tower recorded on its host when
     // it has one, else the unit's own; else null.
@@ -229,10 +271,19 @@ protected:
     void resetSkillsOnStart();
     // Shows or hides the layers of "turn_on_layer".
     void setLayersVisible(bool visible);
+    // The searches of findTargets.
+    bool findUnitTargets();
+    bool findCrowdTargets();
+    // A failed search: no fixed target, no listed targets, and the wait before the next try unless
+    // retargeting.
+    void clearFoundTargets();
 
     // Fields in the order of the skill's data model; the target conditions are read here and used by the
     // target search.
     BQGameObject* _owner = nullptr;
+    // Bound at init to this skill's isValidTarget and isInRange, handed to the scene's searches.
+    std::function<bool(BQUnit*)> _isValidTargetFunction;
+    std::function<bool(BQUnit*, const engine::Vec2&)> _isInRangeFunction;
     int _type = kAutomatic;
     bool _isMain = false;
     bool _isDummy = false;

@@ -106,11 +106,13 @@ void SkillBench::writeBenchData() const
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("skill_bench.plist");
     writeAssetPlist("sounds.plist", {{"profiles", Value(ValueMap{{"fx", Value(ValueMap{{"max_instances", Value(8)}})}})}});
     writeAssetPlist("upgrades_settings.plist", {{"goblin_targeting_system_increase_range", Value(1.1f)},
-                                                {"merchant_sale_percent", Value(0.1f)}});
+                                                {"merchant_sale_percent", Value(0.1f)},
+                                                {"shield_protection", Value(0.5f)}});
     ValueVector flags;
     for (int level = 0; level < 10; ++level) flags.emplace_back(ValueMap{{"level_index", Value(level)}});
     const ValueVector upgrades{Value(upgrade("BQ7_UPGRADE_TACTICIAN_GOBLIN_TARGETING")),
-                               Value(upgrade("BQ7_UPGRADE_TACTICIAN_MERCHANT"))};
+                               Value(upgrade("BQ7_UPGRADE_TACTICIAN_MERCHANT")),
+                               Value(upgrade("BQ7_UPGRADE_HEROES_SHIELD_PROTECTION"))};
     const ValueVector achievements{Value(achievement(kAchievementA)), Value(achievement(kAchievementB))};
     writeAssetPlist("metagame_settings.plist",
                     {{"map", Value(ValueMap{{"flags", Value(flags)}})},

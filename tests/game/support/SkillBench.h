@@ -111,7 +111,8 @@ protected:
     static const char* const kAchievementA;
     static const char* const kAchievementB;
 
-    // The meta-game upgrades the bench defines: targeting system (range x 1.1) and merchant (10 % off).
+    // The meta-game upgrades the bench defines: targeting system (range x 1.1), merchant (10 % off) and
+    // the heroes' shield protection (0.5).
     static void setUpgradeActive(int index, bool active);
 
 private:
