@@ -3,6 +3,7 @@
 #include "engine/scene/ActionInterval.h"
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQUtils.h"
+#include "game/entities/BQTowerUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/BQSceneServices.h"
@@ -85,6 +86,29 @@ void BQTower::cleanup()
 {
     BQGameObject::cleanup();
     if (BQSceneServices* scene = BQSceneServices::getFor(this)) scene->removeTargetListener(this);
+}
+
+void BQTower::onSkillFinished()
+{
+    playIdleAnimation();
+    if (!_shooters.empty()) {
+        _currentShooterIndex = _currentShooterIndex + 1 < static_cast<int>(_shooters.size()) ? _currentShooterIndex + 1 : 0;
+    }
+    // Looked up at each finish: the skill list may change under the tower.
+    if (BQSkill* idleShooters = getSkillByKey("idle_shooters")) idleShooters->resetCooldown();
+}
+
+void BQTower::addShooter(BQTowerUnit* shooter)
+{
+    if (shooter == nullptr) return;
+    addChild(shooter);
+    _shooters.pushBack(shooter);
+}
+
+BQTowerUnit* BQTower::getCurrentShooter() const
+{
+    if (_currentShooterIndex < 0 || _currentShooterIndex >= static_cast<int>(_shooters.size())) return nullptr;
+    return _shooters.at(_currentShooterIndex);
 }
 
 Vec2 BQTower::getPositionOffset() const

@@ -4,6 +4,8 @@
 
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec2.h"
+#include "engine/foundation/Vector.h"
+#include "game/entities/BQTowerUnit.h"
 #include "game/gameplay/BQGameObject.h"
 
 #include <string>
@@ -46,6 +48,20 @@ public:
     engine::Vec2 getEffectivePosition() override { return getBasePosition(); }
     // The node clean-up, then off the level's target listeners.
     void cleanup() override;
+    // The idle animation, the next shooter's turn (wrapping to the first), and the idle-shooters skill
+    // (key "idle_shooters") waits its whole cooldown again.
+    void onSkillFinished() override;
+
+    // --- Shooters: the figures on the tower, used in turn ---
+
+    // Adds the figure as a child and appends it to the turn order.
+    void addShooter(BQTowerUnit* shooter);
+    bool hasShooters() const { return !_shooters.empty(); }
+    // The figure whose turn it is; null without shooters.
+    BQTowerUnit* getCurrentShooter() const;
+    int getCurrentShooterIndex() const { return _currentShooterIndex; }
+    // A retained copy.
+    engine::Vector<BQTowerUnit*> getShooters() const { return _shooters; }
 
     // Built and not being rebuilt: the level's tower queries pass over towers that are not.
     bool isOperational() const { return _contentCreated; }
@@ -91,4 +107,6 @@ protected:
     engine::Vec2 _basePosition;
     bool _rallyAction = false;
     bool _modifierAffectSoldiers = false;
+    engine::Vector<BQTowerUnit*> _shooters;
+    int _currentShooterIndex = 0;
 };

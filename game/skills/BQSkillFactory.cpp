@@ -5,6 +5,7 @@
 #include "game/skills/BQSkill.h"
 #include "game/skills/BQSkillSimpleAnimation.h"
 #include "game/skills/BQSkillTowerIgnisAltarCharge.h"
+#include "game/skills/BQSkillTowerShooterIdle.h"
 
 #include <iterator>
 
@@ -33,7 +34,7 @@ const SkillEntry kSkillTable[] = {
     {"unit_swap", nullptr},                             // BQSkillTowerSwapUnit
     {"forward", &createBasicInstance<BQSkill>},
     {"forward_necromancer", &createBasicInstance<BQSkill>},
-    {"idle_shooters", nullptr},                         // BQSkillTowerShooterIdle
+    {"idle_shooters", &createBasicInstance<BQSkillTowerShooterIdle>},
     {"range_object", nullptr},                          // BQSkillTowerSimpleAnimationRangeObject
     {"range_modifier", nullptr},                        // BQSkillTowerSimpleAnimationRangeModifier
     {"range_on_unit", &createBasicInstance<BQSkill>},

@@ -140,7 +140,8 @@ TEST_F(BQSkillSimpleAnimationGLTest, TheAltarTowerChargesOnceAndPricesItsLevels)
     EXPECT_EQ(altar->getMainSkill(), skill);
     EXPECT_EQ(skill->getCost(), 100);
     EXPECT_EQ(skill->getMaxLevel(), 3);
-    EXPECT_EQ(stepWatchingAnimations(altar, 120), (Names{"idle", "charge"})) << "idle as built, then one charge";
+    EXPECT_EQ(stepWatchingAnimations(altar, 120), (Names{"idle", "charge", "idle"}))
+        << "idle as built, then one charge, then idle again as the tower hears the skill finished";
     EXPECT_EQ(traceEvents("ignis_altar_charge"), (Names{"start", "finish"}));
     skill->levelUp();
     EXPECT_EQ(skill->getCost(), 150);

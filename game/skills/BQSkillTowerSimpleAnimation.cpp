@@ -1,0 +1,171 @@
+#include "game/skills/BQSkillTowerSimpleAnimation.h"
+
+#include "engine/foundation/Log.h"
+#include "engine/scene/ActionInstant.h"
+#include "engine/scene/ActionInterval.h"
+#include "game/app/BQUtils.h"
+#include "game/entities/BQTower.h"
+#include "game/entities/BQTowerUnit.h"
+#include "game/gameplay/BQGameObject.h"
+#include "game/gameplay/BQTarget.h"
+#include "game/objects/BQCommonObject.h"
+#include "game/objects/BQCommonObjectFactory.h"
+
+using engine::Value;
+using engine::ValueMap;
+
+bool BQSkillTowerSimpleAnimation::init(BQGameObject* owner, ValueMap settings)
+{
+    if (!BQSkill::init(owner, std::move(settings))) return false;
+    _actionTime = BQUtils::getValue(_settings, "action_time").asFloat();
+    _shooterAsEnd = BQUtils::getValue(_settings, "shooter_as_end").asBool();
+    _soundSuffix = BQUtils::getValue(_settings, "sound_sufix").asValueMap();
+    _animationSuffix.clear();
+    _playsStartSound = false;
+    return true;
+}
+
+void BQSkillTowerSimpleAnimation::start()
+{
+    BQSkill::start();
+    if (_owner == nullptr) return;
+    const unsigned int run = ++_run;
+
+    if (BQUtils::hasValue(_settings, "animation_start")) {
+        engine::FiniteTimeAction* animate =
+            createOwnerAnimate(BQUtils::getValue(_settings, "animation_start").asString() + _animationSuffix);
+        if (_shooterAsEnd) {
+            _owner->runAction(animate);
+        } else {
+            _owner->runAction(engine::Sequence::createWithTwoActions(
+                animate, engine::CallFunc::create(bindCallback([this, run] { finishRun(run); }))));
+        }
+    }
+    if (!BQUtils::getValue(_settings, "exec_action_on_finish").asBool()) {
+        _owner->runAction(BQUtils::delayedCallback(bindCallback([this] { act(); }), getActionTime()));
+    }
+    playShooterAnimation();
+    castObjects();
+    playSounds(_animationSuffix.empty() ? _soundStart : _soundSuffix);
+
+    // A run that waits for its projectile's warning would hang the tower for good when no warning comes
+    // (projectiles that ignore "warn_skill", one removed without a hit, a tower without shooters).
+    const bool shooterEnds = _ownerTower != nullptr && _ownerTower->hasShooters() &&
+                             BQUtils::hasValue(_settings, "animation_shooter") &&
+                             !BQUtils::getValue(_settings, "animation_shooter_inout").asBool();
+    if (_shooterAsEnd && !shooterEnds) {
+        engine::Node* node = _owner->getScheduleNode() != nullptr ? _owner->getScheduleNode() : _owner;
+        node->runAction(BQUtils::delayedCallback(bindCallback([this, run] {
+            if (run != _run || _owner->getCurrentSkill() != this) return;
+            if (!_loggedOutWatchdog) {
+                _loggedOutWatchdog = true;
+                engine::log("skill %s of \"%s\": no warning ended the shot, ended %g s after its action", getId().c_str(),
+                            _owner->getName().c_str(), static_cast<double>(kOutWatchdogSeconds));
+            }
+            playOutAnimation();
+        }), getActionTime() + kOutWatchdogSeconds));
+    }
+}
+
+void BQSkillTowerSimpleAnimation::playShooterAnimation()
+{
+    if (_ownerTower == nullptr || !_ownerTower->hasShooters() || !BQUtils::hasValue(_settings, "animation_shooter")) {
+        return;
+    }
+    BQTowerUnit* shooter = _ownerTower->getCurrentShooter();
+    std::string name = BQUtils::getValue(_settings, "animation_shooter").asString();
+    const bool inOut = BQUtils::getValue(_settings, "animation_shooter_inout").asBool();
+    if (BQUtils::getValue(_settings, "animation_shooter_updown").asBool()) {
+        const bool below = isTargetBelow(shooter);
+        name += below ? (inOut ? "DownIn" : "Down") : (inOut ? "UpIn" : "Up");
+        shooter->setFacingDown(below);
+    } else if (inOut) {
+        name += "In";
+    }
+    shooter->stopAllActions();
+    shooter->setIdle(false);
+    engine::FiniteTimeAction* animate = BQUtils::createAnimateStep(shooter, name, getId());
+    engine::CallFunc* idle = engine::CallFunc::create([shooter] { shooter->playIdleAnimation(); });
+    if (!_shooterAsEnd) {
+        shooter->runAction(engine::Sequence::createWithTwoActions(animate, idle));
+    } else if (inOut) {
+        // Holds its last frame until playOutAnimation.
+        shooter->runAction(animate);
+    } else {
+        const unsigned int run = _run;
+        shooter->runAction(engine::Sequence::create(
+            animate, engine::CallFunc::create(bindCallback([this, run] { finishRun(run); })), idle, nullptr));
+    }
+    shooter->flipX(isTargetLeft(shooter));
+}
+
+void BQSkillTowerSimpleAnimation::playOutAnimation()
+{
+    if (_owner == nullptr || _owner->getCurrentSkill() != this || _outRun == _run) return;
+    _outRun = _run;
+    const unsigned int run = _run;
+    if (_ownerTower == nullptr || !_ownerTower->hasShooters() || !BQUtils::hasValue(_settings, "animation_shooter")) {
+        finish();
+        return;
+    }
+    BQTowerUnit* shooter = _ownerTower->getCurrentShooter();
+    std::string name = BQUtils::getValue(_settings, "animation_shooter").asString();
+    if (BQUtils::getValue(_settings, "animation_shooter_updown").asBool()) {
+        name += isTargetBelow(shooter) ? "DownOut" : "UpOut";
+    } else {
+        name += "Out";
+    }
+    shooter->stopAllActions();
+    shooter->runAction(engine::Sequence::create(BQUtils::createAnimateStep(shooter, name, getId()),
+                                                engine::CallFunc::create(bindCallback([this, run] { finishRun(run); })),
+                                                engine::CallFunc::create([shooter] { shooter->playIdleAnimation(); }),
+                                                nullptr));
+}
+
+BQTarget* BQSkillTowerSimpleAnimation::getAimTarget() const
+{
+    // Every count but 1 keeps its search's targets in the list ("max_targets" 0 means all of them).
+    if (_maxTargets != 1) return _targets.empty() ? nullptr : _targets.front();
+    return _fixedTarget;
+}
+
+bool BQSkillTowerSimpleAnimation::isTargetBelow(BQTowerUnit* shooter)
+{
+    BQTarget* target = getAimTarget();
+    if (target == nullptr || _owner == nullptr || shooter == nullptr) return false;
+    return _owner->getPositionY() + shooter->getPositionY() > target->getHitPosition().y;
+}
+
+bool BQSkillTowerSimpleAnimation::isTargetLeft(BQTowerUnit* shooter)
+{
+    if (shooter == nullptr || !shooter->isFlipOnShoot()) return false;
+    BQTarget* target = getAimTarget();
+    if (target == nullptr || _owner == nullptr) return false;
+    return _owner->getPositionX() > target->getHitPosition().x;
+}
+
+void BQSkillTowerSimpleAnimation::finishRun(unsigned int run)
+{
+    if (_owner != nullptr && _owner->getCurrentSkill() == this && run == _run) finish();
+}
+
+void BQSkillTowerSimpleAnimation::castObjects()
+{
+    for (const Value& entry : BQUtils::getValue(_settings, "cast_objects").asValueVector()) {
+        const ValueMap& config = entry.asValueMap();
+        const engine::Vec2 position = BQUtils::getVec2(BQUtils::getValue(config, "position").asValueMap());
+        BQCommonObject* object = BQCommonObjectFactory::getInstance()->create(config, position, nullptr, nullptr);
+        if (object == nullptr) {
+            engine::log("ERROR: skill %s: the cast object \"%s\" could not be made", getId().c_str(),
+                        BQUtils::getValue(config, "key").asString().c_str());
+            continue;
+        }
+        if (BQUtils::hasValue(config, "layer")) {
+            BQCommonObject::placeOrDiscard(object, BQUtils::getGameplayLayer(BQUtils::getValue(config, "layer").asString()), 0,
+                                           "BQSkillTowerSimpleAnimation::castObjects");
+        } else {
+            BQCommonObject::placeOrDiscard(object, _owner, BQUtils::getValue(config, "z").asInt(),
+                                           "BQSkillTowerSimpleAnimation::castObjects");
+        }
+    }
+}
