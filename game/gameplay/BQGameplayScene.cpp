@@ -135,7 +135,10 @@ void BQGameplayScene::onEnterTransitionDidFinish()
     }
     _lastWaveLaunched = false;
     refreshWaveCounter();
-    _entities->spawnHero(BQGameHeroes::getInstance()->getSelectedHeroUnitName(), BQArmy::kPlayer);
+    // A level that did not load stays without entities.
+    if (_entities->isLevelLoaded()) {
+        _entities->spawnHero(BQGameHeroes::getInstance()->getSelectedHeroUnitName(), BQArmy::kPlayer);
+    }
     _entities->playPreBattleMusic();
     if (_tutorialLevel) BQGameTutorial::getInstance()->prepareLevel();
     // Without comics the level starts at once, unless its intro cutscene starts it.
@@ -172,6 +175,7 @@ void BQGameplayScene::buildLayers()
     _camera->setPanBounds(engine::Rect(-512.0f, -384.0f, 1024.0f, 768.0f));
 
     _entities = BQLayerEntities::create();
+    _entities->loadLevel(_level);
     _mapContent->addChild(_entities, 3);
     _camera->addChild(_mapContent, 0);
     _camera->setPositionClamped(_camera->getPosition());

@@ -19,6 +19,7 @@
 
 namespace engine {
 class Layer;
+class LayerGradient;
 class Node;
 }
 
@@ -146,6 +147,21 @@ public:
     void resumeGame(bool force);
     // Nothing while a menu, tooltip, comic or cover is up, or once the level is over.
     void showPauseMenu();
+
+    // --- What level loading hands the scene ---
+
+    int getSouls() const { return _souls; }
+    void setSouls(int souls) { _souls = souls; }
+    // The level's wave-flag entries ("position", "pointPosition", "waves_no_show"), kept for the in-game
+    // interface's flags.
+    void addWaveFlags(const engine::ValueVector& flags);
+    const engine::ValueVector& getWaveFlagEntries() const { return _waveFlagEntries; }
+    // Kept and added to the scene at z -1, behind the map; one set before leaves the scene.
+    void setBackgroundGradient(engine::LayerGradient* gradient);
+    engine::LayerGradient* getBackgroundGradient() const { return _backgroundGradient; }
+    // At the first wave every power becomes usable; on the tutorial level single powers open wave by wave.
+    void refreshPowers();
+    void notifyPowersOfWave(const std::string& powerKey);
 
     // --- Layers ---
 
@@ -353,6 +369,9 @@ private:
     bool _introAllowed = false;
     bool _introCutscene = false;
     engine::ValueMap _comicSettings;
+    int _souls = 0;
+    engine::ValueVector _waveFlagEntries;
+    engine::LayerGradient* _backgroundGradient = nullptr;
     BQGameMenuPause* _pauseMenu = nullptr;
     BQNotificationTooltipBase* _notificationTooltip = nullptr;
     engine::Node* _comic = nullptr;

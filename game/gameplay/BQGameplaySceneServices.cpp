@@ -20,6 +20,7 @@
 #include "game/gui/BQLayerIngameGUI.h"
 #include "game/gui/BQLayerTop.h"
 #include "game/map/SWCoverLayer.h"
+#include "game/modifiers/BQPowerController.h"
 #include "game/modifiers/BQModifier.h"
 #include "game/objects/BQCommonObject.h"
 #include "game/objects/BQCommonObjectFactory.h"
@@ -609,4 +610,31 @@ void BQGameplayScene::unlockCamera()
 void BQGameplayScene::setPanBounds(const engine::Rect& bounds)
 {
     if (_camera != nullptr) _camera->setPanBounds(bounds);
+}
+
+// --- What level loading hands the scene ---
+
+void BQGameplayScene::addWaveFlags(const engine::ValueVector& flags)
+{
+    _waveFlagEntries.insert(_waveFlagEntries.end(), flags.begin(), flags.end());
+}
+
+void BQGameplayScene::setBackgroundGradient(engine::LayerGradient* gradient)
+{
+    if (gradient == _backgroundGradient) return;
+    if (_backgroundGradient != nullptr) _backgroundGradient->removeFromParentAndCleanup(true);
+    _backgroundGradient = gradient;
+    if (gradient != nullptr) addChild(gradient, -1);
+}
+
+void BQGameplayScene::refreshPowers()
+{
+    if (BQPowerController* powers = _gui != nullptr ? _gui->getPowerController() : nullptr) powers->openPowers();
+}
+
+void BQGameplayScene::notifyPowersOfWave(const std::string& powerKey)
+{
+    if (BQPowerController* powers = _gui != nullptr ? _gui->getPowerController() : nullptr) {
+        powers->openPower(powerKey);
+    }
 }

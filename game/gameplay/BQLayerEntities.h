@@ -54,6 +54,26 @@ public:
 
     ~BQLayerEntities() override;
 
+    // --- Loading a level ---
+
+    // Builds the level from its data file and the mode file of the current game mode, once, before the
+    // first step. A level without either file, "paths" or "waves" loads nothing (logged); other missing
+    // required keys are logged and left out.
+    void loadLevel(int level);
+    bool isLevelLoaded() const { return _levelLoaded; }
+    // "level5_data.plist" for level 5.
+    static std::string getLevelDataFileName(int level);
+    // The mode file of game mode 0, 1 or 2 ("level5_campaign.plist", "_heroic", "_iron"); "" for other modes.
+    static std::string getLevelModeFileName(int level, int gameMode);
+    // ((int)(gems x multiplier) rounded down to a multiple of 5) / waves; 0 without waves. A multiplier that is
+    // not finite and positive counts as 1.
+    static int getGemsPerWave(int gems, float multiplier, int waves);
+    int getDefaultTerrain() const { return _defaultTerrain; }
+    const std::string& getBattleMusic() const { return _battleMusic; }
+    const std::string& getPreBattleMusic() const { return _preBattleMusic; }
+    const engine::ValueVector& getAmbienceSounds() const { return _ambienceSounds; }
+    const engine::Value& getAchievementsOnWin() const { return _achievementsOnWin; }
+
     // --- The level's grid search ---
 
     virtual BQAStar* getAStar() const { return _aStar; }
@@ -272,9 +292,24 @@ public:
     void removeFromLevelEvents(BQGameObject* object);
     // Progress 1 to the level's win achievements (one id or a list), when it has any.
     void grantWinAchievements();
+    const engine::Vector<BQGameObject*>& getOnWaveObjects() const { return _onWaveObjects; }
+    const engine::Vector<BQGameObject*>& getOnNoMoreEnemiesObjects() const { return _onNoMoreEnemiesObjects; }
+    const engine::Vector<BQGameObject*>& getOnLevelStartObjects() const { return _onLevelStartObjects; }
 
 private:
     BQLayerEntities() = default;
+
+    // Loading steps, in the order loadLevel runs them.
+    void loadPaths(const engine::ValueVector& paths);
+    void loadLevelWaves(const engine::ValueMap& modeFile);
+    void loadHolders(const engine::ValueVector& holders, const engine::ValueVector& overrides);
+    void fillHolderCaches();
+    void loadObjects(const engine::ValueVector& objects);
+    BQGameObject* loadUnitObject(const engine::ValueMap& entry);
+    BQGameObject* loadLevelObject(const engine::ValueMap& entry);
+    void loadDefenseFlags(const engine::ValueMap& entry, bool coilsUpgrade);
+    void applyPathsScale(const engine::ValueMap& pathsScale);
+    void loadBackground(const engine::ValueMap& backColor);
 
     void setPathsActive(const engine::ValueVector& pathIndices, bool active, const char* caller);
     engine::Vector<BQUnit*>& listOfArmy(int army) { return BQArmy::isPlayerSide(army) ? _alliedUnits : _enemyUnits; }
@@ -302,6 +337,13 @@ private:
     engine::ValueMap _pathsWidth;
     engine::Vector<BQHolderCache*> _holderCaches;
     BQAStar* _aStar = nullptr;
+    bool _levelLoaded = false;
+    int _defaultTerrain = 0;
+    engine::ValueVector _ambienceSounds;
+    std::string _battleMusic;
+    // Retained while listed.
+    engine::Vector<BQGameObject*> _onWaveObjects;
+    engine::Vector<BQGameObject*> _onNoMoreEnemiesObjects;
     engine::Vector<BQGameObject*> _onLevelStartObjects;
     std::string _preBattleMusic;
     engine::Value _achievementsOnWin;

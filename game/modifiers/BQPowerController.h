@@ -19,6 +19,10 @@ public:
     void hideDizezuPower() { record("hideDizezuPower"); }
     // Takes the seconds off every power's remaining cooldown.
     void reduceCooldowns(int seconds) { record("reduceCooldowns " + std::to_string(seconds)); }
+    // Every power refreshes and becomes usable (the first wave of a level).
+    void openPowers() { record("openPowers"); }
+    // The one power opens (a tutorial wave hands it over).
+    void openPower(const std::string& key) { record("openPower " + key); }
 
     // The requests so far, e.g. "pause", "reduceCooldowns 3".
     const std::vector<std::string>& getCalls() const { return _calls; }
