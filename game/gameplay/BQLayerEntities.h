@@ -255,8 +255,15 @@ public:
     void fixedUpdate(float dt);
     void frameUpdate(float dt);
 
-    // An enemy is still listed.
+    // Draw order is the frame step's: objects lower on the screen over those above, not the z order.
+    void sortAllChildren() override {}
+
+    // An enemy is still listed, or an object waiting for "on_no_more_enemies" still holds the level (it is
+    // sent to them here, once). The first call starts the end-game check.
     bool hasEnemiesLeft();
+    // One run of the end-game check: it schedules the next on the check node, 0.03 s later while living
+    // enemies come and go, and the final check 5 s after two runs in a row found none.
+    void checkEndGameConditions();
     // The wave manager's current wave index + 1 (0 before the first wave), and the waves that count.
     int getCurrentWaveNumber() const;
     int getCountedWaves() const;
@@ -286,8 +293,16 @@ public:
     // Keeping the screen on waits for the first wave; letting it sleep always works.
     void setScreenAwake(bool awake);
     void playPreBattleMusic();
+    // Stops the music playing, then plays the battle music when the level has one.
+    void playBattleMusic();
+    void stopMusic();
     // "on_level_start" to the objects that asked for it, in order.
     void sendLevelStart();
+    // "on_wave" to the objects that asked for it, in order.
+    void sendOnWave();
+    // "on_no_more_enemies" to the objects that asked for it, in order; it counts as sent from then on.
+    void sendNoMoreEnemies();
+    bool isNoMoreEnemiesSent() const { return _noMoreEnemiesSent; }
     // The object leaves the level-event lists.
     void removeFromLevelEvents(BQGameObject* object);
     // Progress 1 to the level's win achievements (one id or a list), when it has any.
@@ -310,6 +325,15 @@ private:
     void loadDefenseFlags(const engine::ValueMap& entry, bool coilsUpgrade);
     void applyPathsScale(const engine::ValueMap& pathsScale);
     void loadBackground(const engine::ValueMap& backColor);
+
+    void stepAmbienceSounds(float dt);
+    // Descending by (y - height), so objects nearer the viewer are drawn last.
+    void sortChildrenByDepth();
+    void updateOffscreenIndicators();
+    void startEndGameCheck();
+    void finalEndGameCheck();
+    // Runs the check (or the final check) on the check node after the delay.
+    void scheduleEndGameCheck(float delay, bool final);
 
     void setPathsActive(const engine::ValueVector& pathIndices, bool active, const char* caller);
     engine::Vector<BQUnit*>& listOfArmy(int army) { return BQArmy::isPlayerSide(army) ? _alliedUnits : _enemyUnits; }
@@ -346,6 +370,11 @@ private:
     engine::Vector<BQGameObject*> _onNoMoreEnemiesObjects;
     engine::Vector<BQGameObject*> _onLevelStartObjects;
     std::string _preBattleMusic;
+    bool _noMoreEnemiesSent = false;
+    // Set when a check found no living enemy; the next check finding none too starts the final check.
+    bool _endCheckArmed = false;
+    // Retained; a child of the gameplay scene, where the end-game check's delays run.
+    engine::Node* _endGameCheckNode = nullptr;
     engine::Value _achievementsOnWin;
     std::unique_ptr<BQWaveManager> _waveManager;
     // A child of the layer.

@@ -38,6 +38,11 @@ BQLayerEntities::~BQLayerEntities()
 {
     if (_aStar != nullptr) _aStar->release();
     for (auto& entry : _objectsById) entry.second->release();
+    // The check node may outlive the layer in the scene: its delays call the layer.
+    if (_endGameCheckNode != nullptr) {
+        _endGameCheckNode->stopAllActions();
+        _endGameCheckNode->release();
+    }
 }
 
 void BQLayerEntities::setAStar(BQAStar* aStar)

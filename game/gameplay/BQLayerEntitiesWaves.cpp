@@ -1,10 +1,14 @@
 // The entity layer's waves and scripted spawners.
 #include "game/gameplay/BQLayerEntities.h"
 
+#include "engine/foundation/Director.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/platform/Device.h"
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQGenericSpawnerController.h"
 #include "game/gameplay/BQMegaGenericSpawnerController.h"
+#include "game/gui/BQNotificationController.h"
 
 void BQLayerEntities::loadWaves(const engine::ValueVector& waves, const engine::ValueMap& customSpawners)
 {
@@ -31,8 +35,29 @@ void BQLayerEntities::setCustomSpawnerController(BQMegaGenericSpawnerController*
 void BQLayerEntities::startNextWave()
 {
     if (_waveManager == nullptr) return;
+    BQUtils::setCrashReportValue("current_wave_prev", BQUtils::toString(getCurrentWaveNumber()));
     _waveManager->launchWave();
+    const int wave = getCurrentWaveNumber();
+    const std::string waveText = BQUtils::toString(wave);
+    BQUtils::setCrashReportValue("current_wave", waveText);
     if (_customSpawners != nullptr) _customSpawners->onNextWave();
+    sendOnWave();
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    const bool tutorial = scene != nullptr && scene->isTutorialLevel();
+    if (wave == 1) {
+        engine::Device::setKeepScreenOn(true);
+        playBattleMusic();
+        if (!tutorial && scene != nullptr) scene->refreshPowers();
+    }
+    if (tutorial) {
+        // The tutorial opens one power with each of its waves 2 to 4.
+        static const char* const kTutorialPowers[] = {"reinforcement_melee", "power_hero_ultimate", "power_soul_impact"};
+        if (wave >= 2 && wave <= 4) scene->notifyPowersOfWave(kTutorialPowers[wave - 2]);
+    }
+    // Listeners read the new wave's number as text from the event's data.
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
+        "bq_event_next_wave", const_cast<char*>(waveText.c_str()));
+    if (scene != nullptr) BQNotificationController::getInstance()->showWaveTips(scene->getLevel(), wave);
 }
 
 int BQLayerEntities::getCurrentWaveNumber() const

@@ -1,7 +1,10 @@
 #include "tests/shell/GameTreeTest.h"
 
+#include "tests/game/support/LevelFiles.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 using engine::Value;
 using engine::ValueMap;
@@ -58,15 +61,18 @@ void GameTreeTest::SetUp()
     writeAssetPlist("BQ7/Level/level1_data.plist",
                     {{"paths", Value(ValueVector{Value(path)})},
                      {"towers", Value(ValueVector{})},
-                     {"grid", Value(ValueVector{Value(ValueMap{{"column", Value(0)}, {"row", Value(0)}, {"walkable", Value(true)}})})},
+                     {"grid", Value(levelGridColumn())},
                      {"waveFlags", Value(ValueVector{})},
                      {"hero_position", point(512, 300)}});
     const ValueMap spawn{{"enemy", Value("grunt")}, {"cant", Value(1)}, {"interval", Value(30)},
                          {"interval_next_spawn", Value(0)}};
     const ValueMap subwave{{"interval", Value(0)}, {"path_index", Value(0)}, {"spawns", Value(ValueVector{Value(spawn)})}};
     const ValueMap wave{{"interval", Value(0)}, {"flagDelay", Value(0)}, {"subwaves", Value(ValueVector{Value(subwave)})}};
-    writeAssetPlist("BQ7/LevelModes/Campaign/level1_campaign.plist",
-                    {{"waves", Value(ValueVector{Value(wave)})}, {"custom_spawners", Value(ValueMap{})}, {"gold", Value(300)}});
+    // The same waves in the three game modes.
+    for (const char* file : {"Campaign/level1_campaign.plist", "Heroic/level1_heroic.plist", "Iron/level1_iron.plist"}) {
+        writeAssetPlist(std::string("BQ7/LevelModes/") + file,
+                        {{"waves", Value(ValueVector{Value(wave)})}, {"custom_spawners", Value(ValueMap{})}, {"gold", Value(300)}});
+    }
 }
 
 void GameTreeTest::writeLevelList(bool withLevelGroup) const

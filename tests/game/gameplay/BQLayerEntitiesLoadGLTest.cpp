@@ -10,6 +10,7 @@
 #include "game/gameplay/PanZoomLayer.h"
 #include "game/gui/BQLayerTop.h"
 #include "game/objects/BQCommonObject.h"
+#include "tests/game/support/LevelFiles.h"
 #include "tests/game/support/LevelGLTest.h"
 #include "tests/game/support/TestEntities.h"
 #include "tests/support/CaptureStdout.h"
@@ -29,49 +30,10 @@ using engine::Vec2;
 
 namespace {
 
-constexpr int kNodes = 60;
-
-// A straight path of nodes 7 points apart along y, its side lines 15 points above and below.
-ValueMap pathEntry(float y, const ValueMap& metadata = ValueMap(), int nodes = kNodes)
-{
-    ValueVector subpaths;
-    for (float offset : {0.0f, 15.0f, -15.0f}) {
-        ValueVector line;
-        for (int k = 0; k < nodes; ++k) line.push_back(point(7.0f * static_cast<float>(k), y + offset));
-        subpaths.emplace_back(line);
-    }
-    return ValueMap{{"subpaths", Value(subpaths)}, {"metadata", Value(metadata)}};
-}
-
-// One column of the 50 rows the grid search takes.
-ValueVector gridColumn()
-{
-    ValueVector cells;
-    for (int row = 0; row < 50; ++row) {
-        cells.emplace_back(ValueMap{{"column", Value(0)}, {"row", Value(row)}, {"walkable", Value(true)}});
-    }
-    return cells;
-}
-
-ValueMap holder(const std::string& type, float x, float y)
-{
-    return ValueMap{{"type", Value(type)}, {"position", point(x, y)}, {"rally_point", point(x, y - 30.0f)}};
-}
-
-ValueMap waveOf(const std::string& enemy, int count)
-{
-    const ValueMap spawn{{"enemy", Value(enemy)}, {"cant", Value(count)}, {"interval", Value(30)},
-                         {"interval_next_spawn", Value(0)}};
-    const ValueMap subwave{{"interval", Value(0)}, {"path_index", Value(0)}, {"spawns", Value(ValueVector{Value(spawn)})}};
-    return ValueMap{{"interval", Value(300)}, {"flagDelay", Value(30)}, {"subwaves", Value(ValueVector{Value(subwave)})}};
-}
-
-ValueVector waves(int count)
-{
-    ValueVector list;
-    for (int i = 0; i < count; ++i) list.emplace_back(waveOf("grunt", 1));
-    return list;
-}
+using bqtest::levelGridColumn;
+using bqtest::levelHolder;
+using bqtest::levelPath;
+using bqtest::levelWaves;
 
 // Level files written by each test: a data file with one path, a grid, wave flags and a hero position, and a
 // mode file with one wave; the settings know a holder, an archer tower, a grunt and a few level objects.
@@ -102,12 +64,12 @@ protected:
                          {"defense_flag", Value(ValueMap{})}});
         writeAssetPlist("metagame_settings.plist",
                         {{"heroes", Value(ValueMap{{"hero_stage_level", Value(ValueVector{Value(1), Value(4), Value(6)})}})}});
-        data = ValueMap{{"paths", Value(ValueVector{Value(pathEntry(100.0f))})},
+        data = ValueMap{{"paths", Value(ValueVector{Value(levelPath(100.0f))})},
                         {"towers", Value(ValueVector{})},
-                        {"grid", Value(gridColumn())},
+                        {"grid", Value(levelGridColumn())},
                         {"waveFlags", Value(ValueVector{})},
                         {"hero_position", point(300, 200)}};
-        mode = ValueMap{{"waves", Value(waves(1))}, {"custom_spawners", Value(ValueMap{})}};
+        mode = ValueMap{{"waves", Value(levelWaves(1))}, {"custom_spawners", Value(ValueMap{})}};
     }
 
     void writeLevel(int level, int gameMode = 0)
@@ -191,7 +153,7 @@ TEST_F(BQLayerEntitiesLoadGLTest, ALevelWithoutItsFilesPathsOrWavesStaysEmpty)
         {12, true, true, "paths", "", "level 12 not loaded"},
         {13, true, true, "", "waves", "level 13 not loaded"},
     };
-    data["towers"] = Value(ValueVector{Value(holder("holder", 100, 160))});
+    data["towers"] = Value(ValueVector{Value(levelHolder("holder", 100, 160))});
     mode["gold"] = Value(300);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -223,9 +185,9 @@ TEST_F(BQLayerEntitiesLoadGLTest, ALevelWithoutItsFilesPathsOrWavesStaysEmpty)
 TEST_F(BQLayerEntitiesLoadGLTest, AHolderListFromTheModeFileDoublesAsItsOverrides)
 {
     data.erase("towers");
-    ValueMap first = holder("archer", 100, 160);
+    ValueMap first = levelHolder("archer", 100, 160);
     first["tag"] = Value(0);
-    ValueMap second = holder("archer", 200, 160);
+    ValueMap second = levelHolder("archer", 200, 160);
     second["tag"] = Value(5);
     mode["towers"] = Value(ValueVector{Value(first), Value(second)});
     BQLayerEntities* layer = load();
@@ -247,9 +209,9 @@ TEST_F(BQLayerEntitiesLoadGLTest, AHolderListFromTheModeFileDoublesAsItsOverride
 
 TEST_F(BQLayerEntitiesLoadGLTest, KeyTowersDataNamesTheKeyOfTheHoldersAndTheirOverrides)
 {
-    data["towers"] = Value(ValueVector{Value(holder("holder", 10, 10))});
-    data["spots"] = Value(ValueVector{Value(holder("holder", 100, 160)), Value(holder("holder", 200, 160)),
-                                      Value(holder("dummy_holder", 300, 160))});
+    data["towers"] = Value(ValueVector{Value(levelHolder("holder", 10, 10))});
+    data["spots"] = Value(ValueVector{Value(levelHolder("holder", 100, 160)), Value(levelHolder("holder", 200, 160)),
+                                      Value(levelHolder("dummy_holder", 300, 160))});
     mode["key_towers_data"] = Value("spots");
     ValueMap noTag{{"type", Value("archer")}};
     ValueMap override{{"tag", Value(1)}, {"type", Value("archer")}};
@@ -276,17 +238,17 @@ TEST_F(BQLayerEntitiesLoadGLTest, KeyTowersDataNamesTheKeyOfTheHoldersAndTheirOv
 TEST_F(BQLayerEntitiesLoadGLTest, HolderTerrainArmyAndUnknownTypes)
 {
     data["terrain"] = Value(4);
-    ValueMap own = holder("holder", 100, 160);
+    ValueMap own = levelHolder("holder", 100, 160);
     own["terrain"] = Value(2);
-    ValueMap enemy = holder("holder", 150, 160);
+    ValueMap enemy = levelHolder("holder", 150, 160);
     enemy["army"] = Value(0);
-    ValueMap overriding = holder("ground", 200, 160);
+    ValueMap overriding = levelHolder("ground", 200, 160);
     overriding["terrain"] = Value(3);
     overriding["override_terrain"] = Value(7);
-    ValueMap overridingWithout = holder("ground", 250, 160);
+    ValueMap overridingWithout = levelHolder("ground", 250, 160);
     overridingWithout["terrain"] = Value(3);
-    data["towers"] = Value(ValueVector{Value(holder("holder", 50, 160)), Value(own), Value(enemy), Value(overriding),
-                                       Value(overridingWithout), Value(holder("no_such_tower", 300, 160))});
+    data["towers"] = Value(ValueVector{Value(levelHolder("holder", 50, 160)), Value(own), Value(enemy), Value(overriding),
+                                       Value(overridingWithout), Value(levelHolder("no_such_tower", 300, 160))});
     std::string log;
     BQLayerEntities* layer = loadLogged(log);
     ASSERT_EQ(layer->getTowers().size(), 5u);
@@ -307,8 +269,8 @@ TEST_F(BQLayerEntitiesLoadGLTest, HolderCachesHoldTheThreeSubPathNodesOfNearbyLe
 {
     // Nodes 10 to 50 are legal (margins of 10, the last two nodes), but for the closed stretch 14..15.
     const ValueMap closed{{"start", Value(14)}, {"end", Value(15)}, {"is_ilegal", Value(true)}};
-    data["paths"] = Value(ValueVector{Value(pathEntry(100.0f, ValueMap{{"segments", Value(ValueVector{Value(closed)})}}))});
-    data["towers"] = Value(ValueVector{Value(holder("holder", 0, 150)), Value(holder("holder", 0, 700))});
+    data["paths"] = Value(ValueVector{Value(levelPath(100.0f, ValueMap{{"segments", Value(ValueVector{Value(closed)})}}))});
+    data["towers"] = Value(ValueVector{Value(levelHolder("holder", 0, 150)), Value(levelHolder("holder", 0, 700))});
     BQLayerEntities* layer = load();
     ASSERT_EQ(layer->getHolderCaches().size(), 2u);
 
@@ -347,7 +309,7 @@ TEST_F(BQLayerEntitiesLoadGLTest, GemsPerWaveAreRoundedDownToFivesAndSpreadOverT
     }
 
     mode["gems"] = Value(57);
-    mode["waves"] = Value(waves(10));
+    mode["waves"] = Value(levelWaves(10));
     mode["gold"] = Value(260);
     mode["intro_cutscene"] = Value(true);
     mode["uncount_waves"] = Value(2);
@@ -480,14 +442,14 @@ TEST_F(BQLayerEntitiesLoadGLTest, DefenseFlagsStandInPairsAndNeedTwoPoints)
 TEST_F(BQLayerEntitiesLoadGLTest, PathsTakeTheirSegmentsZonesAndFlags)
 {
     const ValueMap segment{{"start", Value(20)}, {"end", Value(25)}};
-    ValueMap broken = pathEntry(300.0f);
+    ValueMap broken = levelPath(300.0f);
     broken["subpaths"].asValueVector()[2].asValueVector().pop_back();
     data["paths"] = Value(ValueVector{
-        Value(pathEntry(100.0f)), Value(broken),
-        Value(pathEntry(200.0f, ValueMap{{"segments", Value(ValueVector{Value(segment)})},
+        Value(levelPath(100.0f)), Value(broken),
+        Value(levelPath(200.0f, ValueMap{{"segments", Value(ValueVector{Value(segment)})},
                                          {"protective_zone", Value(ValueMap{{"start", Value(3)}, {"end", Value(4)}})},
                                          {"secondary", Value(true)}})),
-        Value(pathEntry(400.0f, ValueMap{{"protective_zone", Value(ValueMap{{"start", Value(3)}})}}))});
+        Value(levelPath(400.0f, ValueMap{{"protective_zone", Value(ValueMap{{"start", Value(3)}})}}))});
     data["paths_inactive"] = Value(ValueVector{Value(0), Value(9)});
     data["paths_width"] = Value(ValueMap{{"1", Value(ValueMap{{"width", Value(12)}})}});  // one width for the path
     data["paths_scale"] = Value(ValueMap{
