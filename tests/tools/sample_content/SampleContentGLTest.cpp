@@ -19,11 +19,11 @@
 #include "game/gameplay/BQExoSkeletonDataAsset.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
-#include "game/gameplay/BQPath.h"
 #include "game/gameplay/BQWaveManager.h"
 #include "tests/game/support/GameGLTest.h"
 #include "tests/game/support/LevelGLTest.h"
 #include "tests/support/CaptureStdout.h"
+#include "tests/support/Frames.h"
 #include "tests/tools/sample_content/SampleContent.h"
 
 #include <gtest/gtest.h>
@@ -129,8 +129,8 @@ TEST_F(SampleContentGLTest, LevelGroupsLoadWithEveryNamedFrameAtBothScales)
     }
 }
 
-// Level 1's waves and custom spawners from the sample content, in a level scene on the level's paths. The
-// player calls each wave as soon as its flags show; the lives never run out.
+// Level 1 of the sample content loaded into its gameplay scene; the player calls each wave as soon as its flags
+// show, and the lives never run out.
 class SampleContentLevelGLTest : public bqtest::LevelGLTest {
 protected:
     struct Release {
@@ -153,21 +153,8 @@ protected:
         BQGameplayScene* scene = runGameplayScene(1);
         scene->updateLives(1000, 0.0f, false);
         BQLayerEntities* entities = scene->getEntitiesLayer();
-        const ValueMap data = bqtest::readContentPlist("Level/level1_data.plist");
-        for (const Value& path : BQUtils::getValue(data, "paths").asValueVector()) {
-            BQPath::Subpaths lines;
-            for (const Value& line : BQUtils::getValue(path.asValueMap(), "subpaths").asValueVector()) {
-                auto nodes = std::make_shared<BQPath::Nodes>();
-                for (const Value& node : line.asValueVector()) nodes->push_back(BQUtils::getVec2(node.asValueMap()));
-                lines.push_back(nodes);
-            }
-            entities->addPath(BQPath::create(lines));
-        }
-        entities->deactivatePaths(BQUtils::getValue(data, "paths_inactive").asValueVector());
-        const ValueMap mode = bqtest::readContentPlist("LevelModes/Campaign/level1_campaign.plist");
-        entities->loadWaves(BQUtils::getValue(mode, "waves").asValueVector(),
-                            BQUtils::getValue(mode, "custom_spawners").asValueMap());
-        scene->setGemsPerWave(10);
+        EXPECT_TRUE(entities->isLevelLoaded());
+        EXPECT_EQ(scene->getGemsPerWave(), 10) << "30 gems over 3 waves";
         BQWaveManager* waves = entities->getWaveManager();
 
         std::vector<Release> releases;
@@ -235,6 +222,35 @@ TEST_F(SampleContentLevelGLTest, LevelOnesWavesAndItsCaveReleaseTheSameUnitsOnTh
     // 2 s of delay and the cave's 1.5 s opening after wave 3 starts, then one every 1.5 s.
     EXPECT_NEAR((caveFrames[0] - wave3) * BQGameplayScene::kFixedStep, 3.5f, 0.05f);
     EXPECT_NEAR((caveFrames[3] - caveFrames[0]) * BQGameplayScene::kFixedStep, 4.5f, 0.05f);
+}
+
+TEST_F(SampleContentLevelGLTest, LevelOneLoadsInEveryGameModeWithoutAnError)
+{
+    bqtest::useSourceContent(false);
+    loadLevelGroups(1);
+    for (int gameMode : {0, 1, 2}) {
+        SCOPED_TRACE(gameMode);
+        std::string log;
+        BQGameplayScene* scene = nullptr;
+        {
+            bqtest::CaptureStdout capture;
+            scene = runGameplayScene(1, gameMode);
+            bqtest::runFrames(60, BQGameplayScene::kFixedStep);
+            log = capture.finish();
+        }
+        EXPECT_EQ(log.find("ERROR: "), std::string::npos) << log;
+        BQLayerEntities* entities = scene->getEntitiesLayer();
+        ASSERT_TRUE(entities->isLevelLoaded());
+        EXPECT_EQ(entities->getPathCount(), 2);
+        EXPECT_FALSE(entities->getPath(1)->isActive()) << "the cave opens path 1 later";
+        EXPECT_EQ(entities->getTowers().size(), 4u) << "four holders and a dummy one";
+        EXPECT_NE(entities->getHero(), nullptr);
+        EXPECT_NE(entities->getObjectById("bridge_guard"), nullptr);
+        EXPECT_EQ(entities->getOnWaveObjects().size(), 1u) << "the signal fire";
+        EXPECT_EQ(entities->getWaveManager()->getWaveCount(), 3u);
+        EXPECT_EQ(scene->getGold(), 300);
+        EXPECT_EQ(scene->getWaveFlagEntries().size(), 2u);
+    }
 }
 
 } // namespace
