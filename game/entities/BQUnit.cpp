@@ -68,6 +68,7 @@ BQUnit::BQUnit()
 BQUnit::~BQUnit()
 {
     if (_offscreenIndicator != nullptr) _offscreenIndicator->release();
+    if (_selector != nullptr) _selector->release();
 }
 
 bool BQUnit::init(ValueMap settings, Vec2 position, int level)
@@ -176,6 +177,7 @@ void BQUnit::readPresentationSettings()
     _tauntSound = BQUtils::getValue(_settings, "taunt_sound").asString();
     _deathSound = BQUtils::getValue(_settings, "death_sound").asString();
     _delayDeathSound = BQUtils::getValue(_settings, "delay_death_sound").asFloat();
+    _hasIdleBlock = hasAnimation("idleBlock");
     _boss = BQUtils::getValue(_settings, "is_boss").asBool();
     _modifierImmune = BQUtils::getValue(_settings, "is_modifier_immune").asBool();
     _idlePositionOutPathAllowed = BQUtils::getValue(_settings, "can_change_idle_position_out_path").asBool();
@@ -185,6 +187,7 @@ void BQUnit::readPresentationSettings()
     _armorModifiable = BQUtils::getBool(_settings, "can_be_modified_armor", true);
     _shadowFollowsHeight = BQUtils::getValue(_settings, "update_shadow_position").asBool();
     createShadow();
+    if (BQUtils::getBool(_settings, "create_life_bar_on_init", true)) createLifeBar();
     _fixedPath = BQUtils::getValue(_settings, "has_fixed_path").asBool();
 }
 
@@ -377,11 +380,6 @@ void BQUnit::applyWarRations()
     _health = _maxHealth;
     if (_selected) postInfoChanged();
     onMaxHealthChanged();
-}
-
-Vec2 BQUnit::getHitPosition()
-{
-    return getPosition() + _hitPosition;
 }
 
 bool BQUnit::isFighting(bool mutualOnly) const

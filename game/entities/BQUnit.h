@@ -21,7 +21,7 @@ class Touch;
 class BQHealthBar;
 class BQHealthBarBoss;
 class BQHeroPortrait;
-class BQModifier;
+class BQModifierShield;
 class BQTarget;
 class BQTower;
 
@@ -50,24 +50,38 @@ public:
     virtual bool init(engine::ValueMap settings, engine::Vec2 position, int level);
     // The same; on success keeps the tower that made the unit (null for none) and applies war rations.
     virtual bool init(engine::ValueMap settings, engine::Vec2 position, BQTower* tower, int level);
-    // Takes the unit out of the level: skills told and released, modifiers gone; with deferred false at
-    // once, else hidden and removed after 1 s.
+    // Takes the unit out of the level once: skills told and released, modifiers gone; with deferred false
+    // at once, else hidden and removed after 1 s (a timer that stopping the unit's actions cannot cancel).
     virtual void removeUnit(bool deferred);
-    // The node position plus the "hit_position" offset.
+    // The floor position plus the "hit_position" offset.
     virtual engine::Vec2 getHitPosition();
+    // Alive again: shown, enabled, full health, its bar shown, back to its rally point (path walkers stay).
+    virtual void respawn();
 
-    // Hooks of the unit's presentation, called in their places; the base draws no idle loop, health bar,
-    // selection, blood or shadow.
-    virtual void playIdleAnimation() {}
-    virtual void onHealthChanged() {}
-    virtual void onMaxHealthChanged() {}
-    virtual void hideSelection() {}
-    virtual void createBloodDecal() {}
-    virtual void handleTouch(const std::vector<engine::Touch*>& /*touches*/, engine::Event* /*event*/) {}
+    // "idleBlock" while it may, else the idle animation with its one-shot suffix, looped.
+    virtual void playIdleAnimation();
+    // The bars take the health.
+    virtual void onHealthChanged();
+    // The bars take the maximum and the health.
+    virtual void onMaxHealthChanged();
+    // The "life_bar" over the unit at its offset from the anchor; the boss bar waits for the interface's.
+    virtual void createLifeBar();
+    // A "blood_decal_type" unit leaves the commons "decal_blood" of that subtype on the decals.
+    virtual void createBloodDecal();
+    // Selects the unit when no tutorial step runs, it can be selected, lives, no touch-target mode waits,
+    // the first touch hits it without dragging and every modifier allows it.
+    virtual void handleTouch(const std::vector<engine::Touch*>& touches, engine::Event* event);
     // Cancelled touches are handled as ended ones.
     virtual void onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::Event* event);
-    virtual void createShadow() {}
-    virtual void startLevitate() {}
+    // A marker node (retained) shown on the decals while the unit is selected.
+    virtual engine::Node* getSelector() const { return _selector; }
+    virtual void setSelector(engine::Node* selector);
+    // The "shadow" sprite under the unit (z -1), anchored like the figure or by its own "anchor".
+    virtual void createShadow();
+    // Keeps the shadow on the ground under a unit off the ground.
+    virtual void updateShadowPosition();
+    // "levitate": the figure bobs between its two offsets and the shadow breathes with it.
+    virtual void startLevitate();
     // The six facing windows from "facing_angles" (a missing key reads 0), else 55, 135, 240, 315, 135, 240.
     virtual void initFacingAngles();
     // Takes the destination away and forgets the facing.
@@ -75,6 +89,10 @@ public:
     // Turns to the point by the facing windows; a new facing replays the walk when asked, and the unit is
     // mirrored when it looks left of itself (unless "flip_on_facing" is false).
     virtual void faceTowards(const engine::Vec2& point, bool replayWalk);
+    // Sets the rally point and walks there (free walkers along an A* route); false when the unit stands,
+    // is dead, stunned, paused or hidden, a running skill keeps it, a "rally_delay" skill takes over, or it
+    // is already there.
+    virtual bool moveToRallyPoint(const engine::Vec2& point, bool engage, bool force);
     // Loops "walkUp", "walkDown" or "walk" (with the walk prefix) by the facing.
     virtual void playWalkAnimation();
     virtual void stopAnimations() { stopAllActions(); }
@@ -106,9 +124,20 @@ public:
     // Skills, modifiers and walking, unless the host cannot act or the unit is inactive, dead, stunned,
     // paused or busy with a skill.
     void fixedUpdate(float dt) override;
-    // The info panel shows the unit.
-    void onSelected() override { _selected = true; }
+    // A visible unit shows its selection and counts as selected.
+    void onSelected() override;
     void onDeselected() override;
+    // The life bar follows the mirrored offset, then the figure flips.
+    void flipX(bool flipped) override;
+    // The skill hooks: a starting skill stops the walk; when the last one finishes the unit walks on.
+    void onSkillStarted() override;
+    void onSkillFinished() override;
+    // A move order from a tap: valid points move the unit (or its squad) with "confirm_feedback", others
+    // show "error_feedback" and keep the move mode.
+    bool onTouchTargetPosition(int mode, const engine::Vec2& point, const engine::ValueMap& parameters) override;
+    // The info panel's map: "basic_info" (with the localised name), "skulls", skill entries, a merged owned
+    // unit's map, the health and both armours.
+    engine::ValueMap getInfo() override;
     // The node clean-up, then off the level's target listeners.
     void cleanup() override;
 
@@ -124,11 +153,15 @@ public:
     // Up to the maximum.
     void heal(int health);
     bool hasArmor() const { return _magicArmor > 0 || _armor != 0; }
+    // Kind 0 the armour, any other the magic armour: set mode only raises it to the value, add mode keeps it
+    // in 0..100; the change made, 0 when the armour cannot be changed.
+    int addArmor(int value, int kind, bool setMode);
     // The damage scaled by the received-damage factor, less the armour of its type (0 armour, 1 magic
-    // armour, 2 half the armour, others none) after penetration; halves round away from zero.
+    // armour, 2 half the armour, others none; taken as 0..100) after penetration; halves round away from
+    // zero, never below 0.
     int computeDamageAfterArmor(int damage, int damageType, int armorPenetration) const;
-    // Takes the damage (a unit that forwards damage hands it to its host; an immortal one takes none) and
-    // dies of it at 0 health; true when more than 0 was dealt.
+    // Takes the damage (a unit that forwards damage hands it to its host; an immortal, dead or removed one
+    // takes none; shields absorb first) and dies of it at 0 health; true when more than 0 was dealt.
     bool receiveDamage(int damage, int damageType, int armorPenetration, const DamageCallback& onDamaged);
     // A lethal hit blows the unit up with its "fx_unit_explode" effect; any other is plain damage.
     void explodeWithDefaultFx(int damage, int damageType, int armorPenetration, const DamageCallback& onDamaged);
@@ -137,11 +170,13 @@ public:
     // The units' "default_config" "fx" entry of the key with the unit's own entry over it, laid over its
     // commons template.
     engine::ValueMap getFxConfig(const std::string& fxKey);
+    // Nothing on an immortal, dead or removed unit.
     void kill(bool playDeathAnimation, bool leaveBloodDecal, const DamageCallback& onDamaged);
     // Health 0, out of every fight and skill, announced with "bq_event_unit_death"; then, unless a skill
-    // (when asked) takes the death over, the rewards, the death sound and the corpse.
+    // (when asked) takes the death over, the rewards, the death sound and the corpse. Once per life: a
+    // respawn arms it again.
     void die(bool playDeathAnimation, bool playDeathSound, bool leaveBloodDecal, bool askSkills);
-    // Kill achievements, gems, gold.
+    // Kill achievements, gems, gold; the shadow goes.
     void giveDeathRewards();
     void dropGems();
     void addDeathAchievements();
@@ -165,6 +200,12 @@ public:
     int getGold() const { return _gold; }
     void setGold(int gold) { _gold = gold; }
     int getSkulls() const { return _skulls; }
+    // The shield modifier in the unit's one shield slot; the modifier sets and clears it itself.
+    BQModifierShield* getShieldModifier() const { return _shieldModifier; }
+    void setShieldModifier(BQModifierShield* shield) { _shieldModifier = shield; }
+    float getDelayDeathSound() const { return _delayDeathSound; }
+    BQHealthBar* getLifeBar() const { return _lifeBar; }
+    BQGameObject* getShadow() const { return _shadow; }
     float getFadeTime() const { return _fadeTime; }
     float getRtsMeleeRange() const { return _rtsMeleeRange; }
 
@@ -211,17 +252,54 @@ public:
 
     // Plans a move when standing, steps towards the destination and handles the arrival.
     void updateMovement();
-    // Whether a move was started: a path walker heads for its current node.
+    // Whether a move was started: a path walker heads for its node, a unit in melee for its melee spot, a
+    // free walker for its next waypoint, others for their rally point.
     bool planNextMove();
+    // A standing unit plans again; with nothing to do it idles (when asked) and faces its fight.
+    void resumeWalking(bool playIdle);
     void onDestinationReached();
     // The next node (the previous when walking backwards); at the end of the path an enemy takes its skulls
-    // off the lives, pays its gold and leaves.
+    // off the lives (a boss ends the level), pays its gold and leaves.
     void onPathNodeReached();
+    // Free walkers go on to their next waypoint; others stand and idle unless their movement skill takes
+    // the arrival over.
     void onPointReached();
     // Heads for the current node, clamped to the last one.
     void moveToPathNode();
+    // Path walkers head for their node.
+    void advanceOnPath();
+    // Rally and free walkers go back to their rally point. A path walker that left its path takes the
+    // nearest legal node (nodesForward further on when legal); with none found it stays pending and tries
+    // again next step.
+    void returnToPath(int searchRange, int nodesForward, bool keepPlan, int searchLimit, bool randomSubPath,
+                      bool ownPathOnly);
+    bool isReturnToPathPending() const { return _returnToPathPending; }
+    void setReturnToPathPending(bool pending) { _returnToPathPending = pending; }
     // The unit's path, sub-path and node from the level's path (all three must exist).
     void setPositionwithData(const bqDataPath& dataPath);
+    // The rally point: where a rally or free walker stands.
+    const engine::Vec2& getRallyPoint() const { return getMoveTarget(); }
+    void returnToRallyPoint();
+    // Walks straight to the point (a movement skill may take it over), leaving any fight.
+    void moveToPosition(const engine::Vec2& point);
+    // "taunt_sound", when the unit has one.
+    void playTauntSound();
+    // The A* route to the point over the unit's path terrains; the next waypoint is the last.
+    void findRouteTo(const engine::Vec2& point);
+    // The next waypoint's cell centre, (0, 0) when the route is done; the last one becomes the rally point.
+    engine::Vec2 popRouteWaypoint();
+    void clearRoute();
+    // Mirrors the unit towards the point (unless "flip_on_facing" is false).
+    void flipTowards(const engine::Vec2& point);
+    // Shows the first frame of the facing's walk (stun poses), when the unit allows it.
+    void walkAnimationForDirection(int facing);
+    void setBaseIdleAnimation(const std::string& name) { _idleAnimation = name; }
+    const std::string& getWalkAnimationPrefix() const { return _walkAnimationPrefix; }
+    void setWalkAnimationPrefix(const std::string& prefix) { _walkAnimationPrefix = prefix; }
+    const std::string& getDeathAnimationPrefix() const { return _deathAnimationPrefix; }
+    void setDeathAnimationPrefix(const std::string& prefix) { _deathAnimationPrefix = prefix; }
+    // A "walk_trail" object at the feet every "cooldow" seconds of walking.
+    void updateWalkTrail();
     // The margin flag of the node: the path's protected zone at either end.
     void updatePathMarginFlag();
     void updatePathMarginFlag(const bqDataPath& dataPath);
@@ -229,6 +307,47 @@ public:
     engine::Vec2 getPathNodePosition(int index) const;
     // Straight on along the velocity's direction at the unit's speed.
     engine::Vec2 extrapolatePosition(float seconds) const;
+    // Where a path walker will be after the time along its nodes (the middle of the segment it reaches);
+    // others extrapolate.
+    engine::Vec2 predictPositionAfter(float seconds);
+
+    // --- Melee pairing ---
+
+    // Drops an opponent that is gone; the search for enemies to block comes with blocking.
+    void scanForEnemies();
+    // Leaves the fight, giving back the side or the link it held at its opponent.
+    void stopFighting();
+    // A unit in melee whose opponent is no longer a live one leaves the fight (path walkers back to their
+    // path, other blockers to their rally point).
+    void checkMeleeOpponent();
+    // The opponent lives, fights someone of another army and, for a blockable unit, fights this one.
+    bool hasLiveOpponent() const;
+    bool canPlayIdleBlock() const;
+    // Mirrored to look at its opponent.
+    void faceOpponent();
+    BQUnit* getOpponent() const { return _opponent; }
+    bool isInMelee() const { return _inMelee; }
+    bool isEngaged() const { return _engaged; }
+
+    // --- Presentation ---
+
+    // Selects the squad of a movable squad member, else the unit in the info panel.
+    void select();
+    // The marker on the decals; rally and free walkers that can be moved enter the move mode, unless their
+    // tower moves them.
+    void showSelection();
+    void hideSelection();
+    void showShadow();
+    // Hidden unless "shadow" "hide_on_death" is false.
+    void hideShadowOnDeath();
+    engine::Vec2 getHeadPosition();
+    // The head offset from the anchor, mirrored with the figure.
+    engine::Vec2 getMirroredHeadPosition();
+    // Where the pop words of hits appear.
+    engine::Vec2 getPopPosition();
+    engine::Vec2 getDeathPosition();
+    // A blood effect of the unit's blood type at its hit position, on the layer the effect names.
+    void spawnBloodFx(engine::ValueMap fx);
 
     // --- Off-screen indicator ---
 
@@ -390,7 +509,7 @@ protected:
     bool _hasIdleBlock = false;
     int _pathTerrainMask = 1;
     int _rallyTerrainMask = 1;
-    BQModifier* _shieldModifier = nullptr;
+    BQModifierShield* _shieldModifier = nullptr;
     BQSkill* _spikedArmorSkill = nullptr;
     bool _teleporting = false;
     std::string _swapType;
@@ -433,6 +552,13 @@ protected:
     int _armor = 0;
     int _magicArmor = 0;
     bool _triggerDeathAchievements = true;
+    // Retained.
+    engine::Node* _selector = nullptr;
+    // The death of this life has run; a respawn clears it.
+    bool _deathHandled = false;
+    // A removal has begun: later ones do nothing.
+    bool _removalStarted = false;
+    bool _leftScene = false;
 
 private:
     void readWalkSettings();
@@ -443,5 +569,11 @@ private:
     void createOffscreenIndicator();
     // Forgets the skills it pointed at once they are released.
     void forgetSkills();
+    // The walk of the facing with the prefix; "walk" when the up or down one is missing.
+    std::string walkAnimationName(int facing);
+    // The point a tap may send the unit to.
+    bool isValidMovePoint(const engine::Vec2& point) const;
+    // The life bar's x for the flip: the anchor offset plus the mirrored "life_bar" x.
+    float lifeBarX(bool flipped);
     static bool isExit(int army, int nodeIndex, int nodeCount);
 };

@@ -1,4 +1,4 @@
-// BQUnit: damage and armour, death, rewards, the corpse, removal and the off-screen indicator.
+// BQUnit: damage and armour, death, rewards, the corpse, removal, respawning and the off-screen indicator.
 #include "game/entities/BQUnit.h"
 
 #include "engine/foundation/EventDispatcher.h"
@@ -8,9 +8,11 @@
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQUtils.h"
+#include "game/entities/BQHealthBar.h"
 #include "game/gameplay/BQFadeOut.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQSceneServices.h"
+#include "game/modifiers/BQModifierShield.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/skills/BQSkill.h"
 
@@ -29,6 +31,11 @@ constexpr int kKillAchievements[] = {8, 9, 10};
 constexpr float kRaisableSeconds = 4.0f;
 constexpr float kCorpseFadeSeconds = 0.3f;
 constexpr float kDeferredRemovalSeconds = 1.0f;
+// Timers of the scheduler, not actions: stopping the unit's actions (a new animation) must not cancel them.
+const char* const kDeferredRemovalKey = "bq_unit_deferred_removal";
+const char* const kCorpseRaisableKey = "bq_unit_corpse_raisable";
+const char* const kCorpseRemovalKey = "bq_unit_corpse_removal";
+constexpr int kMaxArmor = 100;
 
 } // namespace
 
@@ -53,6 +60,21 @@ void BQUnit::heal(int health)
     onHealthChanged();
 }
 
+int BQUnit::addArmor(int value, int kind, bool setMode)
+{
+    if (!_armorModifiable) return 0;
+    int& armor = kind == 0 ? _armor : _magicArmor;
+    const int old = armor;
+    if (setMode && value >= 0) {
+        if ((kind == 0 || kind == 1) && old >= value) return 0;
+        armor = value;
+    } else {
+        armor = std::clamp(old + value, 0, kMaxArmor);
+    }
+    if (_selected && armor != old) postInfoChanged();
+    return armor - old;
+}
+
 int BQUnit::computeDamageAfterArmor(int damage, int damageType, int armorPenetration) const
 {
     const float scaled = std::round(_damageReceivedFactor * static_cast<float>(damage));
@@ -62,10 +84,13 @@ int BQUnit::computeDamageAfterArmor(int damage, int damageType, int armorPenetra
     } else if (damageType == 0 || damageType == 2) {
         armor = _armor;
     }
-    if (armor == 0) return static_cast<int>(scaled);
+    // Armour beyond 100 would turn a hit into healing.
+    armor = std::clamp(armor, 0, kMaxArmor);
+    if (armor == 0) return std::max(0, static_cast<int>(scaled));
     int effective = armorPenetration == 0 ? armor : std::max(armor - armorPenetration, 0);
     if (damageType == 2) effective /= 2;
-    return static_cast<int>(std::round(scaled + scaled * static_cast<float>(effective) / -100.0f));
+    const float dealt = std::round(scaled + scaled * static_cast<float>(effective) / -100.0f);
+    return std::max(0, static_cast<int>(dealt));
 }
 
 bool BQUnit::receiveDamage(int damage, int damageType, int armorPenetration, const DamageCallback& onDamaged)
@@ -74,8 +99,15 @@ bool BQUnit::receiveDamage(int damage, int damageType, int armorPenetration, con
         auto* parent = dynamic_cast<BQUnit*>(getHost());
         return parent != nullptr && parent->receiveDamage(damage, damageType, 0, DamageCallback());
     }
-    if (_immortal) return false;
+    // A dead or leaving unit has nothing left to lose: a second lethal hit must not pay its death again.
+    if (_immortal || isDead() || _removalStarted) return false;
+    if (_shieldModifier != nullptr) {
+        damage = _shieldModifier->absorbDamage(damage);
+        if (damage == 0) return false;
+    }
     const int dealt = computeDamageAfterArmor(damage, damageType, armorPenetration);
+    // The death's listeners may let go of the unit before the callback hears of it.
+    retain();
     _health -= dealt;
     if (_selected) postInfoChanged();
     _recentlyDamaged = true;
@@ -86,6 +118,7 @@ bool BQUnit::receiveDamage(int damage, int damageType, int armorPenetration, con
         die(true, true, true, true);
     }
     if (onDamaged) onDamaged(this, dealt);
+    release();
     return dealt > 0;
 }
 
@@ -93,7 +126,7 @@ bool BQUnit::receiveDamage(int damage, int damageType, int armorPenetration, con
 
 void BQUnit::explodeWithDefaultFx(int damage, int damageType, int armorPenetration, const DamageCallback& onDamaged)
 {
-    if (_immortal) return;
+    if (_immortal || isDead() || _removalStarted) return;
     if (computeDamageAfterArmor(damage, damageType, armorPenetration) >= _health && canExplode()) {
         explode("fx_unit_explode", onDamaged);
     } else {
@@ -112,7 +145,7 @@ ValueMap BQUnit::getFxConfig(const std::string& fxKey)
 
 void BQUnit::explode(const std::string& fxKey, const DamageCallback& onDamaged)
 {
-    if (_immortal) return;
+    if (_immortal || isDead() || _removalStarted) return;
     if (BQUtils::getValue(BQUtils::getValue(_settings, fxKey).asValueMap(), "use_default_death").asBool()) {
         kill(true, true, onDamaged);
         return;
@@ -126,25 +159,32 @@ void BQUnit::explode(const std::string& fxKey, const DamageCallback& onDamaged)
 
 void BQUnit::kill(bool playDeathAnimation, bool leaveBloodDecal, const DamageCallback& onDamaged)
 {
-    if (_immortal) return;
+    if (_immortal || isDead() || _removalStarted) return;
+    retain();
     _killed = true;
     die(playDeathAnimation, true, leaveBloodDecal, true);
     if (onDamaged) onDamaged(this, _health);
-    if (playDeathAnimation) return;
-    if (_awaitingRespawn) {
-        setVisible(false);
-    } else if (!isRemoved()) {
-        removeUnit(true);
+    if (!playDeathAnimation) {
+        if (_awaitingRespawn) {
+            setVisible(false);
+        } else if (!isRemoved()) {
+            removeUnit(true);
+        }
     }
+    release();
 }
 
 // --- Death ---
 
 void BQUnit::die(bool playDeathAnimation, bool playSound, bool leaveBloodDecal, bool askSkills)
 {
+    // Once per life: the event, the rewards and the corpse must not come twice.
+    if (_deathHandled || _removalStarted) return;
+    _deathHandled = true;
     _health = 0;
     if (_selected) postInfoChanged();
     onHealthChanged();
+    if (_lifeBar != nullptr) _lifeBar->hide();
     cancelAllSkills(true);
     if (_deathOnFloor) setHeight(0.0f);
     if (_selected) {
@@ -153,6 +193,7 @@ void BQUnit::die(bool playDeathAnimation, bool playSound, bool leaveBloodDecal, 
     onDeselected();
     setEnabled(false);
     clearQueuedSkills();
+    stopFighting();
     removeAllModifiers();
     _deathAnimationDone = false;
     if (leaveBloodDecal) createBloodDecal();
@@ -185,6 +226,7 @@ void BQUnit::giveDeathRewards()
     if (_triggerDeathAchievements) addDeathAchievements();
     dropGems();
     if (BQGameplayScene* scene = BQUtils::getGameplayScene()) scene->addGold(_gold);
+    hideShadowOnDeath();
 }
 
 void BQUnit::addDeathAchievements()
@@ -247,21 +289,39 @@ void BQUnit::fadeOutCorpse()
         removeUnit(true);
         return;
     }
-    runAction(BQUtils::delayedCallback([this] { setCanBeRaised(true); }, _fadeTime - kRaisableSeconds));
+    // The fade is the corpse's look; raising and the removal are timers that a new animation cannot stop.
     runAction(engine::Sequence::create(engine::DelayTime::create(_fadeTime), BQFadeOut::create(kCorpseFadeSeconds),
-                                       engine::CallFunc::create([this] { removeUnit(false); }), nullptr));
+                                       nullptr));
+    getScheduler()->schedule([this](float) { setCanBeRaised(true); }, this, 0.0f, 0,
+                             std::max(0.0f, _fadeTime - kRaisableSeconds), !isRunning(), kCorpseRaisableKey);
+    getScheduler()->schedule([this](float) { removeUnit(false); }, this, 0.0f, 0, _fadeTime + kCorpseFadeSeconds,
+                             !isRunning(), kCorpseRemovalKey);
 }
 
-void BQUnit::onDeselected()
+void BQUnit::respawn()
 {
-    hideSelection();
-    _selected = false;
+    _deathHandled = false;
+    setVisible(true);
+    if (_shadow != nullptr) _shadow->setVisible(true);
+    _blockingEnabled = true;
+    if (_deathOnFloor) setHeight(BQUtils::getValue(_settings, "y_position_adjust").asFloat());
+    setEnabled(true);
+    heal(_maxHealth);
+    if (_lifeBar != nullptr) _lifeBar->show();
+    _insideTower = false;
+    playIdleAnimation();
+    setCanBeRaised(false);
+    if (_walkType != kPathWalker) moveToRallyPoint(getMoveTarget(), true, false);
+    if (_hero) getEventDispatcher()->dispatchCustomEvent("bq_hero_respawn", this);
 }
 
 // --- Removal ---
 
 void BQUnit::removeUnit(bool deferred)
 {
+    // Announcing and erasing twice would tell listeners of a unit that is already gone.
+    if (_removalStarted) return;
+    _removalStarted = true;
     // The level's lists may hold the last references while the unit leaves them.
     retain();
     cleanUpBeforeRemoval();
@@ -279,7 +339,8 @@ void BQUnit::removeUnit(bool deferred)
     } else {
         setVisible(false);
         setCanBeRaised(true);
-        runAction(BQUtils::delayedCallback([this] { removeFromScene(); }, kDeferredRemovalSeconds));
+        getScheduler()->schedule([this](float) { removeFromScene(); }, this, 0.0f, 0, kDeferredRemovalSeconds,
+                                 !isRunning(), kDeferredRemovalKey);
     }
     release();
 }
@@ -302,6 +363,8 @@ void BQUnit::forgetSkills()
 
 void BQUnit::removeFromScene()
 {
+    if (_leftScene) return;
+    _leftScene = true;
     if (BQSceneServices* scene = BQSceneServices::getFor(this)) {
         scene->notifyTargetRemoved(this);
         scene->removeEntity(this);

@@ -1,17 +1,24 @@
-// BQUnit: the fixed step, walking a path node by node, the end of the path, facing and the predictions aimers
-// use.
+// BQUnit: the fixed step, walking a path node by node, the end of the path, rally points, A* routes and move
+// orders, facing and the walk and idle animations, and the predictions aimers use.
 #include "game/entities/BQUnit.h"
 
 #include "engine/scene/ActionInterval.h"
-#include "game/app/BQArmy.h"
+#include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQUtils.h"
+#include "game/gameplay/BQAStar.h"
+#include "game/gameplay/BQAStarGrid.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/BQPath.h"
+#include "game/objects/BQCommonObject.h"
+#include "game/objects/BQCommonObjectFactory.h"
+#include "game/skills/BQSkill.h"
 
 #include <algorithm>
 #include <cmath>
 
+using engine::Value;
+using engine::ValueMap;
 using engine::Vec2;
 
 namespace {
@@ -19,6 +26,12 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Node spacing the aimers' look-ahead counts in.
 constexpr float kAimNodeSpacing = 7.0f;
+
+// All three fields name a place.
+bool isSet(const bqDataPath& position)
+{
+    return position.pathIndex >= 0 && position.subPathIndex >= 0 && position.nodeIndex >= 0;
+}
 
 BQLayerEntities* levelEntities()
 {
@@ -37,24 +50,54 @@ void BQUnit::fixedUpdate(float dt)
     if (isRemoved()) return;
     updateModifiers();
     if (isDead() || isStunned() || _paused) return;
+    BQSkill* current = getCurrentSkill();
+    if (current != nullptr && !current->getContinueBlocking()) return;
+    if (_blockingEnabled) scanForEnemies();
     if (isExecutingSkill()) return;
+    if (_returnToPathPending) returnToPath(25, 0, false, 50, false, false);
     updateMovement();
 }
 
 void BQUnit::updateMovement()
 {
-    if (!isMoving() && !planNextMove()) return;
+    // A plan that set no destination (a refused rally move, a skill that moves the unit itself) must not
+    // send the unit towards the origin.
+    if (!isMoving() && (!planNextMove() || !isMoving())) return;
     moveTowards(_destination, 0.0f);
+    updateWalkTrail();
     if (hasArrived(_destination)) onDestinationReached();
 }
 
 bool BQUnit::planNextMove()
 {
     if (_walkType == kStanding || isExecutingSkill() || isStunned() || _paused) return false;
-    if (_walkType != kPathWalker) return false;
-    if (_opponent != nullptr) return false;
-    moveToPathNode();
+    if (_walkType == kPathWalker) {
+        if (_opponent != nullptr) return false;
+        moveToPathNode();
+        return true;
+    }
+    if (_inMelee && !_engaged) {
+        _destination = _meleeSpot;
+        faceTowards(_meleeSpot, true);
+        return true;
+    }
+    if (_walkType == kFreeWalker) {
+        const Vec2 waypoint = popRouteWaypoint();
+        if (!(waypoint == Vec2())) {
+            moveToPosition(waypoint);
+            return true;
+        }
+    }
+    if (_inMelee || _host != nullptr || isAtMoveTarget()) return false;
+    moveToRallyPoint(getMoveTarget(), false, true);
     return true;
+}
+
+void BQUnit::resumeWalking(bool playIdle)
+{
+    if (isMoving() || planNextMove()) return;
+    if (playIdle) playIdleAnimation();
+    if (isFighting(false)) faceOpponent();
 }
 
 void BQUnit::onDestinationReached()
@@ -64,11 +107,22 @@ void BQUnit::onDestinationReached()
     } else {
         onPointReached();
     }
+    if (isRemoved() || _blockType != 0 || _opponent == nullptr) return;
+    // A blocker at its melee spot: both sides of the pair are engaged.
+    if (_walkType == kPathWalker) {
+        stopMovement();
+        playIdleAnimation();
+    }
+    if (_blockType == 0) faceOpponent();
+    _engaged = true;
+    if (_opponent->_blockType == 0) _opponent->faceOpponent();
+    _opponent->_engaged = true;
 }
 
 bool BQUnit::isExit(int army, int nodeIndex, int nodeCount)
 {
-    return BQArmy::isPlayerSide(army) ? nodeIndex == 0 : nodeIndex >= nodeCount;
+    if (army == 0) return nodeIndex >= nodeCount;
+    return army == 1 && nodeIndex == 0;
 }
 
 void BQUnit::onPathNodeReached()
@@ -96,7 +150,16 @@ void BQUnit::onPathNodeReached()
 
 void BQUnit::onPointReached()
 {
+    if (_walkType == kFreeWalker) {
+        const Vec2 waypoint = popRouteWaypoint();
+        if (!(waypoint == Vec2())) {
+            _destination = waypoint;
+            faceTowards(waypoint, true);
+            return;
+        }
+    }
     _blockingEnabled = true;
+    if (_movementSkill != nullptr && _movementSkill->handleMoveOrder()) return;
     stopMovement();
     playIdleAnimation();
 }
@@ -111,10 +174,151 @@ void BQUnit::moveToPathNode()
     if (_blockType == 0) setMoveTarget(_destination);
 }
 
+void BQUnit::advanceOnPath()
+{
+    if (_walkType == kPathWalker) moveToPathNode();
+}
+
+void BQUnit::returnToPath(int searchRange, int nodesForward, bool keepPlan, int searchLimit, bool randomSubPath,
+                          bool ownPathOnly)
+{
+    _facing = kFacingNone;
+    if (_walkType == kRallyWalker || _walkType == kFreeWalker) {
+        returnToRallyPoint();
+        return;
+    }
+    if (_walkType != kPathWalker) return;
+    if (_returnToPathPending) {
+        BQGameplayScene* scene = BQUtils::getGameplayScene();
+        if (scene == nullptr) return;
+        const Vec2 position = getPosition();
+        bqDataPath found;
+        if (!ownPathOnly) {
+            found = scene->findNearestPathNode(position, static_cast<float>(searchRange), true, searchLimit, false,
+                                               false);
+        } else {
+            bqDataPath fallback;
+            bool fallbackFound = false;
+            found = scene->findNearestNodeOnPath(position, getDataPath(true, 0).pathIndex,
+                                                 static_cast<float>(searchRange), true, searchLimit, false, fallback,
+                                                 fallbackFound, true);
+            if (!isSet(found) && fallbackFound) found = fallback;
+        }
+        // No legal node near: stay pending and search again in the next step.
+        if (!isSet(found)) return;
+        if (nodesForward != 0) {
+            const int candidate = found.nodeIndex + (_walkDirection == 1 ? -nodesForward : nodesForward);
+            if (!scene->isPathNodeIllegal(found.pathIndex, candidate, true)) found.nodeIndex = candidate;
+        }
+        if (randomSubPath) found.subPathIndex = BQUtils::randomInt(0, 2);
+        setPositionwithData(found);
+        _returnToPathPending = false;
+    }
+    if (!keepPlan && !planNextMove()) return;
+    moveToPathNode();
+}
+
 void BQUnit::stopMovement()
 {
     _destination = Vec2();
     _facing = kFacingNone;
+}
+
+// --- Rally points, routes and move orders ---
+
+bool BQUnit::moveToRallyPoint(const Vec2& point, bool engage, bool force)
+{
+    if (_walkType == kStanding) return false;
+    setMoveTarget(point);
+    if (isDead() || isStunned() || _paused || _effectsHidden) return false;
+    _blockingEnabled = engage;
+    if (BQSkill* current = getCurrentSkill()) {
+        if (current->preventsMoving() || !cancelAllSkills(false)) return false;
+    }
+    stopFighting();
+    if (!engage && !force && !isMoving()) {
+        if (BQSkill* delay = getSkillByKey("rally_delay")) {
+            delay->start();
+            return false;
+        }
+    }
+    if (isAtMoveTarget()) return false;
+    Vec2 target = point;
+    if (_walkType == kFreeWalker) {
+        findRouteTo(point);
+        const Vec2 waypoint = popRouteWaypoint();
+        if (!(waypoint == Vec2())) target = waypoint;
+    }
+    playTauntSound();
+    moveToPosition(target);
+    return true;
+}
+
+void BQUnit::returnToRallyPoint()
+{
+    if (_movementSkill != nullptr && _movementSkill->onOwnerReturnToRally()) return;
+    moveToPosition(getMoveTarget());
+}
+
+void BQUnit::moveToPosition(const Vec2& point)
+{
+    if (_movementSkill != nullptr && _movementSkill->doMovement(point)) return;
+    // A new leg chooses its walk animation again.
+    if (isMoving()) _facing = kFacingNone;
+    _destination = point;
+    faceTowards(point, true);
+    if (_inMelee) stopFighting();
+}
+
+void BQUnit::playTauntSound()
+{
+    if (!_tauntSound.empty()) BQGameSoundEngine::getInstance()->playSound(_tauntSound);
+}
+
+void BQUnit::findRouteTo(const Vec2& point)
+{
+    _waypoints.clear();
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    BQAStar* aStar = scene != nullptr ? scene->getAStar() : nullptr;
+    if (aStar != nullptr) _waypoints = aStar->findPath(getPosition(), point, _pathTerrainMask);
+}
+
+Vec2 BQUnit::popRouteWaypoint()
+{
+    if (_waypoints.empty()) return Vec2();
+    const BQAStarNode* node = _waypoints.back();
+    const Vec2 position =
+        BQAStarGrid::getCellCentre(static_cast<int>(node->getColumn()), static_cast<int>(node->getRow()));
+    // The route's last cell is where the unit will stand.
+    if (_waypoints.size() == 1) setMoveTarget(position);
+    _waypoints.popBack();
+    return position;
+}
+
+void BQUnit::clearRoute()
+{
+    _waypoints.clear();
+}
+
+bool BQUnit::isValidMovePoint(const Vec2& point) const
+{
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (scene == nullptr || !scene->isValidPosition(point)) return false;
+    if (!_idlePositionOutPathAllowed && !scene->isPositionOnPath(point)) return false;
+    return _walkType != kFreeWalker || scene->isTerrainAt(point, _rallyTerrainMask);
+}
+
+bool BQUnit::onTouchTargetPosition(int /*mode*/, const Vec2& point, const ValueMap& /*parameters*/)
+{
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (!isValidMovePoint(point)) {
+        if (scene != nullptr) scene->addCommonObjectToTop(point, "error_feedback");
+        return false;
+    }
+    moveToRallyPoint(point, false, false);
+    hideSelection();
+    if (scene != nullptr) scene->addCommonObjectToDecals(point, "confirm_feedback");
+    return true;
 }
 
 void BQUnit::setPositionwithData(const bqDataPath& dataPath)
@@ -197,17 +401,79 @@ void BQUnit::faceTowards(const Vec2& point, bool replayWalk)
     if (replayWalk) playWalkAnimation();
 }
 
+void BQUnit::flipTowards(const Vec2& point)
+{
+    if (_flipOnFacing) flipX(getPositionX() >= point.x);
+}
+
+std::string BQUnit::walkAnimationName(int facing)
+{
+    const std::string& prefix = _walkAnimationPrefix;
+    const std::string name = prefix.empty() ? "walk" : prefix + "Walk";
+    if (facing != kFacingUp && facing != kFacingDown) return name;
+    const std::string vertical = name + (facing == kFacingUp ? "Up" : "Down");
+    return hasAnimation(vertical) ? vertical : name;
+}
+
 void BQUnit::playWalkAnimation()
 {
     stopAnimations();
-    const std::string& prefix = _walkAnimationPrefix;
-    std::string name = prefix.empty() ? "walk" : prefix + "Walk";
-    if (_facing == kFacingUp || _facing == kFacingDown) {
-        const char* suffix = _facing == kFacingUp ? "Up" : "Down";
-        const std::string vertical = name + suffix;
-        if (hasAnimation(vertical)) name = vertical;
+    if (engine::ActionInterval* walk = createAnimate(walkAnimationName(_facing))) {
+        runAction(engine::RepeatForever::create(walk));
     }
-    if (engine::ActionInterval* walk = createAnimate(name)) runAction(engine::RepeatForever::create(walk));
+}
+
+void BQUnit::walkAnimationForDirection(int facing)
+{
+    if (!_canBeSetFirstFrameWalking) return;
+    _facing = facing;
+    stopAnimations();
+    setAnimationFrame(walkAnimationName(facing), 0);
+    _facing = kFacingNone;
+}
+
+void BQUnit::playIdleAnimation()
+{
+    stopAnimations();
+    std::string name = canPlayIdleBlock() ? "idleBlock" : _idleAnimation;
+    // The suffix serves one idle animation.
+    if (!_idleAnimationSuffix.empty()) {
+        name += _idleAnimationSuffix;
+        _idleAnimationSuffix.clear();
+    }
+    setAnimationFrame(name, 0);
+    if (_animationKind == kWithoutAnimation) return;
+    if (engine::ActionInterval* idle = createAnimate(name)) runAction(engine::RepeatForever::create(idle));
+}
+
+// --- Skill hooks and the walk trail ---
+
+void BQUnit::onSkillStarted()
+{
+    BQGameObject::onSkillStarted();
+    stopMovement();
+}
+
+void BQUnit::onSkillFinished()
+{
+    checkMeleeOpponent();
+    if (_idleFlipSkill != nullptr) _idleFlipSkill->resetCooldown();
+    if (!isExecutingSkill()) resumeWalking(true);
+}
+
+void BQUnit::updateWalkTrail()
+{
+    const Value& trail = BQUtils::getValue(_settings, "walk_trail");
+    if (trail.getType() == Value::Type::NONE) return;
+    if (_walkTrailCooldown != 0.0f) {
+        _walkTrailTimer -= _deltaTime;
+        if (_walkTrailTimer >= 0.0f) return;
+    }
+    const ValueMap fx = BQUtils::getValue(trail.asValueMap(), "fx").asValueMap();
+    BQCommonObject* object = BQCommonObjectFactory::getInstance()->create(fx, getFloorPosition(), nullptr, nullptr);
+    BQCommonObject::placeOrDiscard(object, BQUtils::getGameplayLayer(BQUtils::getValue(fx, "layer").asString()), 0,
+                                   "BQUnit::updateWalkTrail");
+    _walkTrailTimer = _walkTrailCooldown;
 }
 
 // --- Predictions ---
@@ -216,9 +482,9 @@ int BQUnit::getNodesAhead(float nodeSpacing, float seconds) const
 {
     if (!isMoving() || _walkType != kPathWalker || nodeSpacing == 0.0f) return 0;
     int ahead = static_cast<int>(getSpeed() * seconds / nodeSpacing);
-    if (_walkDirection != 0) ahead = -ahead;
     const int count = _pathNodes != nullptr ? static_cast<int>(_pathNodes->size()) : 0;
-    if (_walkDirection == 1) return _nodeIndex + ahead < 0 ? 0 : ahead;
+    // Only direction 1 walks backwards; every other value walks forwards.
+    if (_walkDirection == 1) return _nodeIndex - ahead < 0 ? 0 : -ahead;
     return _nodeIndex + ahead < count ? ahead : count - 1 - _nodeIndex;
 }
 
@@ -234,6 +500,24 @@ Vec2 BQUnit::extrapolatePosition(float seconds) const
     Vec2 direction = _velocity;
     direction.normalize();
     return getPosition() + direction * (getSpeed() * seconds);
+}
+
+Vec2 BQUnit::predictPositionAfter(float seconds)
+{
+    if (!isMoving()) return getPosition();
+    const int count = _pathNodes != nullptr ? static_cast<int>(_pathNodes->size()) : 0;
+    if (_walkType != kPathWalker || _nodeIndex < 0 || _nodeIndex >= count) return extrapolatePosition(seconds);
+    const std::vector<Vec2>& nodes = *_pathNodes;
+    if (_nodeIndex == count - 1) return nodes.back();
+    const float reach = getSpeed() * seconds;
+    float walked = getPosition().distance(nodes[static_cast<std::size_t>(_nodeIndex)]);
+    for (int index = _nodeIndex; index + 1 < count; ++index) {
+        const Vec2& from = nodes[static_cast<std::size_t>(index)];
+        const Vec2& to = nodes[static_cast<std::size_t>(index + 1)];
+        walked += from.distance(to);
+        if (reach <= walked) return (from + to) * 0.5f;
+    }
+    return extrapolatePosition(seconds);
 }
 
 Vec2 BQUnit::getPathPositionAhead(bool ahead, float seconds)
