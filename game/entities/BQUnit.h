@@ -192,6 +192,8 @@ public:
     int getMagicArmor() const { return _magicArmor; }
     int getArmorType() const { return _armorType; }
     float getDamageReceivedFactor() const { return _damageReceivedFactor; }
+    // Damage-received modifiers multiply it on apply and divide it on removal.
+    void setDamageReceivedFactor(float factor) { _damageReceivedFactor = factor; }
     int getLevel() const { return _level; }
     int getExperience() const { return _experience; }
     bool isStunned() const { return _stunCount > 0; }

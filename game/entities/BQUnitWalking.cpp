@@ -54,7 +54,11 @@ void BQUnit::fixedUpdate(float dt)
     if (current != nullptr && !current->getContinueBlocking()) return;
     if (_blockingEnabled) scanForEnemies();
     if (isExecutingSkill()) return;
-    if (_returnToPathPending) returnToPath(25, 0, false, 50, false, false);
+    if (_returnToPathPending) {
+        returnToPath(25, 0, false, 50, false, false);
+        // No legal node yet: the unit waits where it is and searches again next step.
+        if (_returnToPathPending) return;
+    }
     updateMovement();
 }
 
