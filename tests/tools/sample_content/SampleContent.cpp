@@ -225,6 +225,7 @@ const std::vector<std::string>& framesNamedByCode()
         "waveflag_tooltip_arrow.png", "creepAlert.png", "creepAlertArrow.png", "hud_background.png",
         "range_circle.png", "rally_circle.png",
         "achievement_ingame_bg.png", "achievement_ingame_icon_whiteglow.png",
+        "lifebar_white_small.png", "lifebar_white_med.png", "lifebar_white_medBig.png", "lifebar_white_big.png",
     };
     return frames;
 }

@@ -32,7 +32,13 @@ TEXTS = {
 }
 
 # Icons of the achievements the sample data defines, by icon number.
-ACHIEVEMENT_ICONS = 6
+ACHIEVEMENT_ICONS = 9
+
+# The health bar images: background and fill are both drawn from the same white bar, tinted by the game.
+LIFE_BARS = {"lifebar_white_small.png": (16, 3), "lifebar_white_med.png": (24, 4),
+             "lifebar_white_medBig.png": (32, 4), "lifebar_white_big.png": (48, 5)}
+# Blood decals by "blood_decal_type": 1 red, 2 green-purple (the bat).
+BLOOD_DECALS = {"1": ("decal_blood_red.png", (150, 20, 20)), "2": ("decal_blood_violet.png", (110, 40, 130))}
 
 
 def arrow(colour):
@@ -148,6 +154,35 @@ def achievement_icon(number):
     return paint
 
 
+def white_bar(c):
+    c.rect(0, 0, c.w, c.h, (255, 255, 255, 255))
+
+
+def blood_splat(colour):
+    def paint(c):
+        cx, cy = c.w / 2, c.h / 2
+        c.ellipse(cx, cy, c.w * 0.3, c.h * 0.28, colour + (200,))
+        for dx, dy, r in ((-9, -3, 3), (10, 2, 2.5), (-4, 6, 2), (6, -6, 2.2)):
+            c.circle(cx + dx, cy + dy, r, colour + (180,))
+    return paint
+
+
+def confirm_mark(c):
+    c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 2, c.h / 2 - 2, None, (120, 230, 90, 230), 3)
+    c.ellipse(c.w / 2, c.h / 2, c.w / 4, c.h / 4, None, (120, 230, 90, 160), 2)
+
+
+def error_mark(c):
+    c.line([(6, 6), (c.w - 6, c.h - 6)], (230, 50, 40, 240), 4)
+    c.line([(6, c.h - 6), (c.w - 6, 6)], (230, 50, 40, 240), 4)
+
+
+def gem(c):
+    c.polygon([(c.w / 2, 2), (c.w - 3, c.h * 0.4), (c.w / 2, c.h - 2), (3, c.h * 0.4)],
+              (80, 200, 230), INK, 1.5)
+    c.polygon([(c.w / 2, 5), (c.w - 8, c.h * 0.4), (c.w / 2, c.h * 0.55)], (190, 240, 255))
+
+
 def white_glow(c):
     for i in range(8):
         c.rect(i * 2, i * 2, c.w - i * 4, c.h - i * 4, (255, 255, 255, 16 + i * 10), radius=10)
@@ -175,6 +210,13 @@ def build(content):
     for char in "0123456789":
         gui.add("gold_number_%s.png" % char, 40, 56, digit(char))
     gui.add("gold_number_coin.png", 52, 52, coin)
+    for name, (w, h) in sorted(LIFE_BARS.items()):
+        gui.add(name, w, h, white_bar)
+    for frame, colour in sorted(BLOOD_DECALS.values()):
+        gui.add(frame, 34, 18, blood_splat(colour))
+    gui.add("confirm_feedback.png", 36, 22, confirm_mark)
+    gui.add("error_feedback.png", 26, 26, error_mark)
+    gui.add("gems_feedback_gem.png", 30, 34, gem)
 
     common = content.sheet(COMMON_SHEET, "Common")
     common.add("achievement_ingame_bg.png", 300, 90, banner)
@@ -209,5 +251,15 @@ def build(content):
         "key": "numbers", "layer": "top", "asset": "gold_number_", "xOffset": 34, "yOffset": 0,
         "prev_asset": "gold_number_coin.png", "prev_asset_pos": {"x": -40, "y": 0},
     }
+    commons["gems_feedback"] = {
+        "key": "numbers", "layer": "top", "asset": "gold_number_", "xOffset": 34, "yOffset": 0,
+        "prev_asset": "gems_feedback_gem.png", "prev_asset_pos": {"x": -40, "y": 0},
+    }
+    commons["decal_blood"] = {"key": "decal_blood", "layer": "decals", "delay": 6.0, "fadeout": 1.0,
+                              "multi_frame": {subtype: frame for subtype, (frame, _) in BLOOD_DECALS.items()}}
+    commons["confirm_feedback"] = {"key": "confirm_feedback", "layer": "decals", "single_frame": "confirm_feedback.png",
+                                   "destroy_with_duration": 0.35, "fadeout": 0.2}
+    commons["error_feedback"] = {"key": "error_feedback", "layer": "top", "single_frame": "error_feedback.png",
+                                 "destroy_with_duration": 0.35, "fadeout": 0.2}
     commons["tutorial_enemy_glow"] = {"key": "tutorial_holder_glow", "layer": "decals",
                                       "single_frame": "tutorial_enemy_glow.png", "big_scale": False}

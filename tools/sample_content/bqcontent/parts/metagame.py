@@ -68,13 +68,17 @@ HEROES = (
 SKILL_LEVELS = 3
 
 ACHIEVEMENTS = (
-    # (id, name, description, quantity, reward gems, icon)
+    # (id, name, description, quantity, reward gems, icon); the game's fixed identifier table gives each id
+    # its index (4 early calls, 7 sold towers, 8 to 10 defeated enemies).
     ("BQ7_ACHIEVEMENT_ZIDADEZ", "First Blood", "Win the first battle", 1, 5, 1),
     ("BQ7_ACHIEVEMENT_BUILD_TOWERS_EASY", "Builder", "Build 10 towers", 10, 5, 2),
     ("BQ7_ACHIEVEMENT_CALL_EARLY_WAVES", "Impatient", "Call 5 waves early", 5, 5, 3),
     ("BQ7_ACHIEVEMENT_KILL_ENEMIES_EASY", "Slayer", "Defeat 100 enemies", 100, 10, 4),
     ("BQ7_ACHIEVEMENT_HEROIC", "Heroic", "Win a heroic challenge", 1, 10, 5),
     ("BQ7_ACHIEVEMENT_IRON", "Iron Will", "Win an iron challenge", 1, 10, 6),
+    ("BQ7_ACHIEVEMENT_SELL_TOWERS", "Second Thoughts", "Sell 10 towers", 10, 5, 7),
+    ("BQ7_ACHIEVEMENT_KILL_ENEMIES_MEDIUM", "Butcher", "Defeat 1000 enemies", 1000, 15, 8),
+    ("BQ7_ACHIEVEMENT_KILL_ENEMIES_HARD", "Warlord", "Defeat 5000 enemies", 5000, 20, 9),
 )
 LEVEL_ONE_ACHIEVEMENT = "BQ7_ACHIEVEMENT_ZIDADEZ"
 

@@ -10,6 +10,7 @@ import math
 from ..art import shade
 from .gui import GAME_LIST
 from .settings import WALK_FREE, WALK_PATH, settings_file
+from .. import audio
 from .sounds import ENEMIES_LIST
 
 INK = (28, 22, 18)
@@ -65,8 +66,9 @@ def figure(kind, animation, index):
         ink = INK + (alpha,)
         ground = c.h - 3
         cx = c.w / 2
-        # shadow
-        c.ellipse(cx, ground, c.w * 0.3, 3, (0, 0, 0, 70))
+        # Figures with a "shadow" sprite get it from the game.
+        if "shadow" not in kind.settings:
+            c.ellipse(cx, ground, c.w * 0.3, 3, (0, 0, 0, 70))
         if kind.shape == "bat":
             top = c.h * 0.35 - bob * 2
             flap = math.sin(2 * math.pi * index / frames) if animation != "death" else -0.5
@@ -141,13 +143,20 @@ def unit_settings(content, kind):
     return settings
 
 
+SHADOW_FRAME = "unit_shadow.png"
+# Death cries of the enemies that have one: (frequencies, seconds, sweep).
+DEATH_SOUNDS = {"grunt_death": ([392.0, 311.1], 0.35, 0.45), "bat_death": ([1568.0, 1244.5], 0.22, 0.6)}
+
 # Units of the shared sheet: the enemies and the level's allied guard.
 UNITS = (
     Kind("grunt", "Grunt", "round", (96, 160, 64), 28, {
-        "health": 60, "armor": 0, "speed": 40, "skulls": 1, "gold": 6, "walk_type": WALK_PATH}, "Enemies/Zidadez"),
+        "health": 60, "armor": 0, "speed": 40, "skulls": 1, "gold": 6, "walk_type": WALK_PATH,
+        "life_bar": {"x": 0, "y": 38, "size": 1}, "shadow": {"sprite": SHADOW_FRAME}, "height": 0,
+        "death_sound": "grunt_death", "blood_decal_type": 1}, "Enemies/Zidadez"),
     Kind("bat", "Cave Bat", "bat", (120, 70, 150), 30, {
         "health": 40, "armor": 0, "speed": 55, "skulls": 1, "gold": 8, "walk_type": WALK_PATH, "flying": True,
-        "height": 28}, "Enemies/Zidadez"),
+        "height": 28, "life_bar": {"x": 0, "y": 44, "size": 1}, "shadow": {"sprite": SHADOW_FRAME},
+        "death_sound": "bat_death", "blood_decal_type": 2}, "Enemies/Zidadez"),
     Kind("brute", "Brute", "block", (150, 80, 50), 44, {
         "health": 320, "armor": 30, "speed": 28, "skulls": 3, "gold": 25, "walk_type": WALK_PATH}, "Enemies/Zidadez"),
     # An allied guard that level 1 places by the bridge.
@@ -171,6 +180,11 @@ def build(content):
     units["default_config"] = {"rts_melee_range": 30, "skills": []}
 
     sheet = content.sheet(UNIT_SHEET, "Gameplay/Enemies")
+    sheet.add(SHADOW_FRAME, 26, 9, lambda c: c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 1, c.h / 2 - 1, (0, 0, 0, 80)))
+    for name, (freqs, seconds, sweep) in sorted(DEATH_SOUNDS.items()):
+        content.sounds.add(name, audio.tone(freqs, seconds, 0.45, sweep=sweep, harmonics=(1.0, 0.4)),
+                           "Fx/Enemies/Zidadez", ("enemies",))
+        content.sound_list(ENEMIES_LIST)[name] = True
     includes = {}
     for kind in UNITS:
         add_frames(sheet, kind)
