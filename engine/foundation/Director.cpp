@@ -263,19 +263,36 @@ void Director::mainLoop(float dt)
 
 void Director::mainLoop()
 {
+    if (!beginMainLoop()) return;
+    drawScene();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+void Director::stepWithoutDrawing(float dt)
+{
+    _deltaTime = dt;
+    _deltaTimePassedByCaller = true;
+    if (!beginMainLoop()) return;
+    stepTime();
+    if (_nextScene != nullptr) setNextScene();
+    if (_runningScene != nullptr) _runningScene->stepPhysicsAndNavigation(_deltaTime);
+    addTotalFrame();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+bool Director::beginMainLoop()
+{
     if (_purgeDirectorInNextLoop) {
         _purgeDirectorInNextLoop = false;
         purgeDirector();
-        return;
+        return false;
     }
     if (_restartDirectorInNextLoop) {
         _restartDirectorInNextLoop = false;
         restartDirector();
-        return;
+        return false;
     }
-    if (_isStopped) return;
-    drawScene();
-    PoolManager::getInstance()->getCurrentPool()->clear();
+    return !_isStopped;
 }
 
 void Director::calculateDeltaTime()
@@ -292,6 +309,16 @@ void Director::calculateDeltaTime()
     _deltaTime = std::max(0.0f, _deltaTime);
 }
 
+void Director::stepTime()
+{
+    calculateDeltaTime();
+    if (_openGLView != nullptr) _openGLView->pollEvents();
+    if (_paused) return;
+    postEvent(_eventBeforeUpdate);
+    _scheduler->update(_deltaTime);
+    postEvent(_eventAfterUpdate);
+}
+
 void Director::postEvent(EventCustom* event)
 {
     if (_eventDispatcher != nullptr && event != nullptr) _eventDispatcher->dispatchEvent(event);
@@ -301,14 +328,7 @@ void Director::postEvent(EventCustom* event)
 // this frame; one requested later waits for the next.
 void Director::drawScene()
 {
-    calculateDeltaTime();
-    if (_openGLView != nullptr) _openGLView->pollEvents();
-
-    if (!_paused) {
-        postEvent(_eventBeforeUpdate);
-        _scheduler->update(_deltaTime);
-        postEvent(_eventAfterUpdate);
-    }
+    stepTime();
 
     _renderer->clear();
     experimental::FrameBuffer::clearAllFBOs();

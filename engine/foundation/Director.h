@@ -91,6 +91,11 @@ public:
     void mainLoop();
     // The drawing part of a frame: scheduler step, scene switch, visit and render, swap.
     void drawScene();
+    // One frame as mainLoop(dt) runs it, but drawing nothing: timers and updates, a pending scene switch, the
+    // navigation step and the frame count. Headless runs step the frames nobody looks at this way.
+    void stepWithoutDrawing(float dt);
+    // Whether a scene waits to replace the running one at the next frame.
+    bool hasPendingScene() const { return _nextScene != nullptr; }
 
     // The first scene; it is entered at the next frame.
     void runWithScene(Scene* scene);
@@ -117,9 +122,9 @@ public:
     bool isPaused() const { return _paused; }
     // Seconds per frame.
     float getAnimationInterval() const { return _animationInterval; }
-    // Frames drawn so far; shader time uniforms derive from it.
+    // Frames run so far, drawn or only stepped; shader time uniforms derive from it.
     unsigned int getTotalFrames() const { return _totalFrames; }
-    // Counts one drawn frame; the main loop calls it once per frame, before the buffer swap.
+    // Counts one frame; the main loop calls it once per frame, before the buffer swap.
     void addTotalFrame() { ++_totalFrames; }
     // False while the animation is stopped.
     bool isValid() const { return !_isStopped; }
@@ -186,7 +191,11 @@ private:
     std::vector<EventCustom**> frameEvents();
     bool createFrameEvents();
 
+    // A pending end or restart is served; false when no frame runs (served, or the animation is stopped).
+    bool beginMainLoop();
     void calculateDeltaTime();
+    // The time step, the window's events, then timers and updates unless paused.
+    void stepTime();
     void setNextScene();
     void postEvent(EventCustom* event);
 

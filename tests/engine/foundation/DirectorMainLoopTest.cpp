@@ -290,6 +290,52 @@ TEST_F(DirectorMainLoopTest, StoppedAnimationDrawsNothingAndKeepsTheAutoreleaseP
     object->release();
 }
 
+TEST_F(DirectorMainLoopTest, SteppedFramesRunTimeAndSwitchScenesButDrawNothing)
+{
+    runFirstScene("A");
+    listenToFrameEvents();
+    recordUpdates();
+    LoggingScene* next = LoggingScene::create(&log, "B");
+    director->replaceScene(next);
+    Node* object = LoggingNode::create(&log, "object");
+    object->retain();
+
+    director->stepWithoutDrawing(0.25f);
+
+    const Log expected = {"director_before_update",   "update",   "director_after_update",
+                          "director_before_set_next_scene", "A.onExitTransitionDidStart", "A.onExit",
+                          "A.cleanup", "B.onEnter", "B.onEnterTransitionDidFinish", "director_after_set_next_scene"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(steps, std::vector<float>{0.25f});
+    EXPECT_EQ(director->getRunningScene(), next);
+    EXPECT_FALSE(director->hasPendingScene());
+    // Counted as a frame (objects comparing frame numbers must see it), yet nothing was presented.
+    EXPECT_EQ(director->getTotalFrames(), 2u);
+    EXPECT_EQ(view->swapCount, 1);
+    EXPECT_EQ(view->pollCount, 2);
+    EXPECT_FALSE(PoolManager::getInstance()->getCurrentPool()->contains(object));
+    object->release();
+}
+
+TEST_F(DirectorMainLoopTest, SteppedFramesKeepPauseStopAndTheZeroStepAfterResuming)
+{
+    runFirstScene("A");
+    recordUpdates();
+    director->pause();
+    director->stepWithoutDrawing(0.25f);
+    EXPECT_TRUE(steps.empty());
+
+    director->resume();
+    director->stepWithoutDrawing(0.25f);
+    director->stepWithoutDrawing(0.25f);
+    EXPECT_EQ(steps, (std::vector<float>{0.0f, 0.25f}));
+
+    director->stopAnimation();
+    director->stepWithoutDrawing(0.25f);
+    EXPECT_EQ(steps.size(), 2u);
+    EXPECT_EQ(director->getTotalFrames(), 4u);
+}
+
 // ---- scene switching
 
 struct SwitchCase {
