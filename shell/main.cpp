@@ -1,11 +1,13 @@
 // Entry point of the game: runs the application in a window, or headless (when asked, or when there is no
-// display) for a fixed number of frames ending in a screenshot; the game starts on a level.
+// display) for a fixed number of frames ending in a screenshot; the game starts on a level. With a script
+// and a report it is the level runner instead: a scripted headless playthrough of one level.
 #include "engine/foundation/EngineVersion.h"
 #include "engine/foundation/Log.h"
 #include "game/app/BQRandom.h"
 #include "game/progress/BQPlatformBridge.h"
 #include "shell/AppDelegate.h"
 #include "shell/BQUtilsLinux.h"
+#include "shell/LevelRunner.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -15,6 +17,24 @@
 namespace {
 
 constexpr int kHeadlessFrames = 60;
+const char* const kUsage =
+    "usage: bq7 [--headless] [--frames N] [--screenshot PATH] [--level N|NAME] [--mode campaign|heroic|iron] "
+    "[--seed S] [--size WxH]; level runner: bq7 --headless --level N|NAME [--mode campaign|heroic|iron] --seed S "
+    "--script FILE --report FILE [--frames MAX] [--trace FILE] [--draw-all] [--size WxH]";
+
+// The command line: the shell's options, and the level runner's when a script or a report is given.
+struct CommandLine {
+    AppDelegate::Options shell;
+    // A number or a level name; resolved once the asset root is known.
+    std::string level = "1";
+    bool framesGiven = false;
+    std::string script;
+    std::string report;
+    std::string trace;
+    bool drawEveryFrame = false;
+
+    bool isRunner() const { return !script.empty() || !report.empty() || !trace.empty() || drawEveryFrame; }
+};
 constexpr int kMaxSide = 16384;
 
 bool hasDisplay()
@@ -66,37 +86,73 @@ bool parseMode(const std::string& text, int& mode)
     return false;
 }
 
-// One option that takes a value; false for an unknown option or a bad value.
-bool parseValue(const std::string& option, const char* value, AppDelegate::Options& options)
+bool parsePath(const char* value, std::string& path)
 {
-    if (option == "--frames") return parseInt(value, 1, 1000000, options.frames);
-    if (option == "--level") return parseInt(value, 0, 1000000, options.level);
+    path = value;
+    return !path.empty();
+}
+
+// One option that takes a value; false for an unknown option or a bad value.
+bool parseValue(const std::string& option, const char* value, CommandLine& line)
+{
+    AppDelegate::Options& options = line.shell;
+    if (option == "--frames") return line.framesGiven = parseInt(value, 1, 1000000, options.frames);
+    if (option == "--level") return parsePath(value, line.level);
     if (option == "--mode") return parseMode(value, options.gameMode);
     if (option == "--size") return parseSize(value, options.width, options.height);
     if (option == "--seed") return options.hasSeed = BQRandom::parseSeed(value, options.seed);
-    if (option == "--screenshot") {
-        options.screenshotPath = value;
-        return *value != '\0';
-    }
+    if (option == "--screenshot") return parsePath(value, options.screenshotPath);
+    if (option == "--script") return parsePath(value, line.script);
+    if (option == "--report") return parsePath(value, line.report);
+    if (option == "--trace") return parsePath(value, line.trace);
     return false;
 }
 
 // False (logged) for an unknown option or a missing or bad value.
-bool parseOptions(int argc, char** argv, AppDelegate::Options& options)
+bool parseOptions(int argc, char** argv, CommandLine& line)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--headless") {
-            options.headless = true;
-        } else if (i + 1 < argc && parseValue(arg, argv[i + 1], options)) {
+            line.shell.headless = true;
+        } else if (arg == "--draw-all") {
+            line.drawEveryFrame = true;
+        } else if (i + 1 < argc && parseValue(arg, argv[i + 1], line)) {
             ++i;
         } else {
-            engine::log("bq7: bad option \"%s\"; usage: bq7 [--headless] [--frames N] [--screenshot PATH] "
-                        "[--level N] [--mode campaign|heroic|iron] [--seed S] [--size WxH]",
-                        arg.c_str());
+            engine::log("bq7: bad option \"%s\"; %s", arg.c_str(), kUsage);
             return false;
         }
     }
+    return true;
+}
+
+// The runner's options; false (logged) when one it needs is missing or one it does not take is given.
+bool runnerOptions(const CommandLine& line, LevelRunner::Options& options)
+{
+    const char* missing = !line.shell.headless ? "--headless"
+                          : !line.shell.hasSeed ? "--seed"
+                          : line.script.empty() ? "--script"
+                          : line.report.empty() ? "--report"
+                                                : nullptr;
+    if (missing != nullptr) {
+        engine::log("bq7: the level runner needs %s; %s", missing, kUsage);
+        return false;
+    }
+    if (!line.shell.screenshotPath.empty()) {
+        engine::log("bq7: the level runner takes screenshots from its script, not --screenshot; %s", kUsage);
+        return false;
+    }
+    options.level = line.level;
+    options.gameMode = line.shell.gameMode;
+    options.seed = line.shell.seed;
+    options.scriptPath = line.script;
+    options.reportPath = line.report;
+    options.tracePath = line.trace;
+    if (line.framesGiven) options.maxFrames = line.shell.frames;
+    options.width = line.shell.width;
+    options.height = line.shell.height;
+    options.drawEveryFrame = line.drawEveryFrame;
     return true;
 }
 
@@ -126,8 +182,19 @@ bool completeOptions(AppDelegate::Options& options)
 
 int main(int argc, char** argv)
 {
-    AppDelegate::Options options;
-    if (!parseOptions(argc, argv, options) || !completeOptions(options)) return 2;
+    CommandLine line;
+    if (!parseOptions(argc, argv, line)) return 2;
+    if (line.isRunner()) {
+        LevelRunner::Options options;
+        if (!runnerOptions(line, options)) return 2;
+        return LevelRunner(options).run();
+    }
+    AppDelegate::Options& options = line.shell;
+    if (!LevelRunner::resolveLevel(line.level, options.level)) {
+        engine::log("bq7: bad option \"--level %s\"; %s", line.level.c_str(), kUsage);
+        return 2;
+    }
+    if (!completeOptions(options)) return 2;
 
     // The game reaches the platform's services through this; only a window run opens pages in the browser.
     BQUtilsLinux platform(!options.headless);

@@ -457,6 +457,25 @@ TEST_F(SampleContentTest, LevelsHoldWhatLevelLoadingReads)
     }
 }
 
+TEST_F(SampleContentTest, TheLevelListNamesEveryLevelOnceByNumberAndName)
+{
+    const ValueVector& list = at(readContentPlist("Level/levels.plist"), "levels").asValueVector();
+    std::set<int> numbers;
+    std::set<std::string> names;
+    for (const Value& entry : list) {
+        numbers.insert(at(entry.asValueMap(), "number").asInt());
+        const std::string name = at(entry.asValueMap(), "name").asString();
+        EXPECT_FALSE(name.empty());
+        EXPECT_TRUE(name.find_first_not_of("0123456789") != std::string::npos) << name << " reads as a number";
+        names.insert(name);
+    }
+    EXPECT_EQ(numbers.size(), list.size()) << "a number twice";
+    EXPECT_EQ(names.size(), list.size()) << "a name twice";
+    const std::vector<int> levels = bqtest::contentLevels();
+    EXPECT_EQ(numbers, std::set<int>(levels.begin(), levels.end())) << "every level with data, and only those";
+    EXPECT_EQ(names.count("main road"), 1u);
+}
+
 TEST_F(SampleContentTest, LevelOneIsLostWhenNothingDefendsIt)
 {
     const ValueMap data = levelFile(1, "_data.plist");

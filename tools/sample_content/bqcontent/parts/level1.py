@@ -14,6 +14,8 @@ from .gui import GAME_LIST
 from .settings import settings_file
 
 LEVEL = 1
+# Under this name too the level runner finds the level (Level/levels.plist).
+NAME = "main road"
 STAGE_W, STAGE_H = 1024, 768
 NODE_SPACING = 7
 SIDE_OFFSET = 15

@@ -1,0 +1,471 @@
+#include "shell/LevelRunner.h"
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventListenerCustom.h"
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/InputClock.h"
+#include "engine/foundation/Log.h"
+#include "engine/platform/linux/ApplicationLinux.h"
+#include "engine/platform/linux/GLViewImpl.h"
+#include "game/app/BQClock.h"
+#include "game/gameplay/BQGameplayScene.h"
+#include "game/gameplay/BQLayerEntities.h"
+#include "game/objects/BQCommonObjectTrace.h"
+#include "game/progress/BQGameSave.h"
+#include "game/progress/BQPlatformBridge.h"
+#include "game/skills/BQSkillTrace.h"
+#include "shell/AppDelegate.h"
+#include "shell/BQUtilsLinux.h"
+#include "shell/LevelWatch.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+// The wall clock a run reads: this instant plus the game time.
+constexpr std::int64_t kWallStartMillis = 1700000000000;
+constexpr double kFrameMillis = LevelRunner::kFrameStep * 1000.0;
+const char* const kOutcomes[] = {"not_loaded", "running", "victory", "defeat"};
+
+// The frame the run is at, which the game's clocks follow; 0 until the level has entered.
+std::atomic<int> g_frame{0};
+std::atomic<int> g_errorLines{0};
+engine::LogForwarder g_previousForwarder = nullptr;
+
+std::int64_t gameMillis()
+{
+    return std::llround(g_frame.load() * kFrameMillis);
+}
+
+// Counts "ERROR: " lines, then hands every line on as before.
+void countErrors(const char* line)
+{
+    if (std::strstr(line, "ERROR: ") != nullptr) g_errorLines.fetch_add(1);
+    if (g_previousForwarder != nullptr) g_previousForwarder(line);
+}
+
+// Everything a run changes in the process, put back when it ends: a fresh writable folder (so no earlier
+// save changes the level), game-time clocks, the error counter, the trace sinks and the platform bridge.
+class RunEnvironment {
+public:
+    explicit RunEnvironment(std::ofstream* trace) : _platform(false)
+    {
+        if (const char* old = std::getenv("BQ7_WRITABLE_DIR")) {
+            _hadWritableDir = true;
+            _oldWritableDir = old;
+        }
+        std::error_code error;
+        std::string pattern = (std::filesystem::temp_directory_path(error) / "bq7-run-XXXXXX").string();
+        if (error) pattern = "/tmp/bq7-run-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) {
+            _writableDir = pattern;
+            setenv("BQ7_WRITABLE_DIR", _writableDir.c_str(), 1);
+        } else {
+            engine::log("LevelRunner: no fresh writable folder (%s); the run may read an earlier save",
+                        std::strerror(errno));
+        }
+
+        g_frame = 0;
+        BQClock::getInstance()->setSources([] { return kWallStartMillis + gameMillis(); }, [] { return gameMillis(); });
+        g_errorLines = 0;
+        g_previousForwarder = engine::getLogForwarder();
+        engine::setLogForwarder(&countErrors);
+        if (trace != nullptr) {
+            BQSkillTrace::setSink([trace](const BQSkillTraceEntry& entry) {
+                BQSkillTraceEntry atFrame = entry;
+                atFrame.frame = static_cast<unsigned int>(g_frame.load());
+                *trace << BQSkillTrace::formatLine(atFrame) << '\n';
+            });
+            BQCommonObjectTrace::setSink([trace](const BQCommonObjectTraceEntry& entry) {
+                BQCommonObjectTraceEntry atFrame = entry;
+                atFrame.frame = static_cast<unsigned int>(g_frame.load());
+                *trace << BQCommonObjectTrace::formatLine(atFrame) << '\n';
+            });
+        }
+        _previousBridge = BQPlatformBridge::getInstance();
+        BQPlatformBridge::setInstance(&_platform);
+    }
+
+    ~RunEnvironment()
+    {
+        BQPlatformBridge::setInstance(_previousBridge);
+        BQSkillTrace::setSink(nullptr);
+        BQCommonObjectTrace::setSink(nullptr);
+        // Only when nothing replaced the counter meanwhile (the director's end puts its own forwarder back).
+        if (engine::getLogForwarder() == &countErrors) engine::setLogForwarder(g_previousForwarder);
+        g_previousForwarder = nullptr;
+        engine::InputClock::set(nullptr);
+        BQClock::getInstance()->setSources(nullptr, nullptr);
+        if (_hadWritableDir) {
+            setenv("BQ7_WRITABLE_DIR", _oldWritableDir.c_str(), 1);
+        } else {
+            unsetenv("BQ7_WRITABLE_DIR");
+        }
+        if (!_writableDir.empty()) {
+            std::error_code error;
+            std::filesystem::remove_all(_writableDir, error);
+        }
+    }
+
+    BQUtilsLinux& platform() { return _platform; }
+
+private:
+    BQUtilsLinux _platform;
+    BQPlatformBridge* _previousBridge = nullptr;
+    std::string _writableDir;
+    bool _hadWritableDir = false;
+    std::string _oldWritableDir;
+};
+
+int savedCount(const char* key)
+{
+    const engine::Value count = BQGameSave::getInstance()->getGlobalConfigurationValue(key);
+    return count.getType() == engine::Value::Type::NONE ? 0 : count.asInt();
+}
+
+engine::GLViewImpl* viewImpl()
+{
+    return dynamic_cast<engine::GLViewImpl*>(engine::Director::getInstance()->getOpenGLView());
+}
+
+std::string hexHash(std::uint64_t hash)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// Whether the level's own data could be found: the road builds a gameplay scene for any number.
+bool levelDataExists(int level)
+{
+    return engine::FileUtils::getInstance()->isFileExist("level" + std::to_string(level) + "_data.plist");
+}
+
+} // namespace
+
+struct LevelRunner::Result {
+    enum Outcome { NotLoaded, Running, Victory, Defeat };
+    Outcome outcome = NotLoaded;
+    int endFrame = 0;
+    int lives = 0;
+    int gold = 0;
+    int levelGems = 0;
+    int stars = 0;
+    int wavesLaunched = 0;
+    int wavesTotal = 0;
+    int spawned = 0;
+    int killed = 0;
+    int escaped = 0;
+    std::vector<std::uint64_t> hashes;
+};
+
+LevelRunner::LevelRunner(Options options) : _options(std::move(options)) {}
+
+LevelRunner::~LevelRunner() = default;
+
+bool LevelRunner::resolveLevel(const std::string& text, int& level)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (!text.empty() && *end == '\0' && errno == 0 && value >= 0 && value <= 1000000) {
+        level = static_cast<int>(value);
+        return true;
+    }
+    const engine::ValueMap list = engine::FileUtils::getInstance()->getValueMapFromFile("BQ7/Level/levels.plist");
+    const auto levels = list.find("levels");
+    if (levels != list.end() && levels->second.getType() == engine::Value::Type::VECTOR) {
+        for (const engine::Value& entry : levels->second.asValueVector()) {
+            if (entry.getType() != engine::Value::Type::MAP) continue;
+            const engine::ValueMap& map = entry.asValueMap();
+            const auto name = map.find("name");
+            const auto number = map.find("number");
+            if (name != map.end() && number != map.end() && name->second.asString() == text) {
+                level = number->second.asInt();
+                return true;
+            }
+        }
+    }
+    engine::log("bq7: no level \"%s\" in the level list", text.c_str());
+    return false;
+}
+
+bool LevelRunner::prepare()
+{
+    if (!resolveLevel(_options.level, _level)) return false;
+    std::string error;
+    if (!LevelRunnerScript::load(_options.scriptPath, _commands, error)) {
+        engine::log("bq7: bad script: %s", error.c_str());
+        return false;
+    }
+    // Refused now rather than after a whole run.
+    std::ofstream report(_options.reportPath, std::ios::app);
+    if (!report) {
+        engine::log("bq7: cannot write the report to %s", _options.reportPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+int LevelRunner::run()
+{
+    if (!prepare()) return kBadInput;
+    std::unique_ptr<std::ofstream> trace;
+    if (!_options.tracePath.empty()) {
+        trace = std::make_unique<std::ofstream>(_options.tracePath, std::ios::trunc);
+        if (!*trace) {
+            engine::log("bq7: cannot write the trace to %s", _options.tracePath.c_str());
+            return kBadInput;
+        }
+    }
+
+    Result result;
+    {
+        RunEnvironment environment(trace.get());
+        AppDelegate::Options appOptions;
+        appOptions.headless = true;
+        appOptions.width = _options.width;
+        appOptions.height = _options.height;
+        appOptions.level = _level;
+        appOptions.gameMode = _options.gameMode;
+        appOptions.hasSeed = true;
+        appOptions.seed = _options.seed;
+        AppDelegate app(appOptions, environment.platform());
+        _app = &app;
+        engine::log("LevelRunner: level %d, mode %d, seed %llu, script %s", _level, _options.gameMode,
+                    static_cast<unsigned long long>(_options.seed), _options.scriptPath.c_str());
+
+        const bool launched = app.applicationDidFinishLaunching();
+        // The launch ties touch input to the frame driver's clock, which this run does not tick.
+        engine::InputClock::set([] { return static_cast<long long>(gameMillis()); });
+        if (launched && enterLevel()) play(result);
+        if (launched) {
+            engine::Director* director = engine::Director::getInstance();
+            director->end();
+            director->mainLoop();
+            engine::ApplicationLinux::applicationWillTerminate();
+        }
+        _app = nullptr;
+    }
+    if (!writeReport(result)) return kNotLoaded;
+    return result.outcome == Result::NotLoaded ? kNotLoaded : kRanAsScripted;
+}
+
+bool LevelRunner::enterLevel()
+{
+    engine::Director* director = engine::Director::getInstance();
+    BQGameplayScene* scene = nullptr;
+    for (int frame = 0; frame <= kLoadingFrameLimit; ++frame) {
+        scene = dynamic_cast<BQGameplayScene*>(director->getRunningScene());
+        if (scene != nullptr) break;
+        if (frame == kLoadingFrameLimit) {
+            engine::log("LevelRunner: the level did not enter within %d frames", kLoadingFrameLimit);
+            return false;
+        }
+        stepFrame(director->hasPendingScene());
+    }
+    if (scene->getEntitiesLayer() == nullptr || !levelDataExists(_level)) {
+        engine::log("LevelRunner: level %d did not load", _level);
+        return false;
+    }
+    _watch = new LevelWatch(scene);
+    _victoriesBefore = savedCount("victory_count");
+    return true;
+}
+
+void LevelRunner::play(Result& result)
+{
+    engine::Director* director = engine::Director::getInstance();
+    auto* screenshots = engine::EventListenerCustom::create(engine::Director::EVENT_AFTER_DRAW, [this](engine::EventCustom*) {
+        engine::GLViewImpl* view = viewImpl();
+        for (const std::string& path : _pendingScreenshots) {
+            if (view != nullptr && view->saveScreenshot(path)) {
+                engine::log("LevelRunner: frame %d: screenshot %s", g_frame.load(), path.c_str());
+            } else {
+                engine::log("ERROR: LevelRunner: frame %d: no screenshot written to %s", g_frame.load(), path.c_str());
+            }
+        }
+        _pendingScreenshots.clear();
+    });
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(screenshots, 1);
+
+    const auto started = std::chrono::steady_clock::now();
+    int frame = 0;
+    int endFrame = -1;
+    for (;; ++frame) {
+        g_frame = frame;
+        if (frame % kHashInterval == 0) result.hashes.push_back(_watch->stateHash());
+        if (frame == endFrame || frame >= _options.maxFrames) break;
+        if (_frameHook) _frameHook(frame, _watch->getScene());
+        bool draw = _options.drawEveryFrame || director->hasPendingScene();
+        if (!applyCommands(frame, draw)) break;
+        stepFrame(draw);
+        _watch->afterFrame();
+        if (endFrame < 0 && _watch->getScene()->isGameOver()) endFrame = frame + 1 + kFramesAfterEnd;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    result.endFrame = frame;
+    if (!_pendingScreenshots.empty()) {
+        engine::log("ERROR: LevelRunner: frame %d: the run ended before its screenshot was drawn", frame);
+        _pendingScreenshots.clear();
+    }
+    if (_nextCommand < _commands.size()) {
+        engine::log("LevelRunner: %zu script lines after the end frame %d were not applied",
+                    _commands.size() - _nextCommand, frame);
+    }
+    // The speed measured over the level's frames only, not the start-up.
+    engine::log("LevelRunner: %d frames (%d drawn) in %.3f s: %.0f times real time", frame, _framesDrawn, seconds,
+                seconds > 0.0 ? frame * static_cast<double>(kFrameStep) / seconds : 0.0);
+    director->getEventDispatcher()->removeEventListener(screenshots);
+    finishResult(result);
+    delete _watch;
+    _watch = nullptr;
+}
+
+bool LevelRunner::applyCommands(int frame, bool& draw)
+{
+    while (_nextCommand < _commands.size() && _commands[_nextCommand].frame == frame) {
+        const LevelRunnerCommand& command = _commands[_nextCommand];
+        if (command.kind == LevelRunnerCommand::Kind::End) return false;
+        ++_nextCommand;
+        apply(command);
+        // Input through the view and pictures are drawn; the rest changes only the level's state.
+        using Kind = LevelRunnerCommand::Kind;
+        if (command.kind == Kind::Tap || command.kind == Kind::Back || command.kind == Kind::Screenshot) draw = true;
+    }
+    return true;
+}
+
+void LevelRunner::apply(const LevelRunnerCommand& command)
+{
+    using Kind = LevelRunnerCommand::Kind;
+    BQGameplayScene* scene = _watch->getScene();
+    switch (command.kind) {
+    case Kind::Tap:
+        tap(command.args[0], command.args[1]);
+        break;
+    case Kind::CallWave:
+        callWave();
+        break;
+    case Kind::AreaDamage: {
+        const int damage = static_cast<int>(command.args[3]);
+        // Physical damage to every enemy in range, flying ones included, as a tower's shot would do.
+        scene->doAreaDamage(engine::Vec2(command.args[0], command.args[1]), static_cast<int>(command.args[2]), damage,
+                            damage, 0, 0, false, engine::Value(), -1, 0, nullptr, true, nullptr, 0);
+        break;
+    }
+    case Kind::Pause:
+        scene->pauseGame(false, true);
+        break;
+    case Kind::Resume:
+        scene->resumeGame(false);
+        break;
+    case Kind::Back:
+        if (engine::GLViewImpl* view = viewImpl()) {
+            view->handleBackKey(true);
+            view->handleBackKey(false);
+        }
+        break;
+    case Kind::Background:
+        _app->applicationDidEnterBackground();
+        break;
+    case Kind::Foreground:
+        _app->applicationWillEnterForeground();
+        break;
+    case Kind::Screenshot:
+        _pendingScreenshots.push_back(command.path);
+        break;
+    case Kind::End:
+        break;
+    }
+}
+
+// Design points (y up) to the frame's pixels (y down), pressed and let go at once.
+void LevelRunner::tap(float x, float y)
+{
+    engine::GLViewImpl* view = viewImpl();
+    if (view == nullptr) return;
+    const engine::Rect& viewport = view->getViewPortRect();
+    const float designHeight = view->getDesignResolutionSize().height;
+    const intptr_t ids[] = {1};
+    const float xs[] = {viewport.origin.x + x * view->getScaleX()};
+    const float ys[] = {viewport.origin.y + (designHeight - y) * view->getScaleY()};
+    view->handleTouchesBegin(1, ids, xs, ys);
+    view->handleTouchesEnd(1, ids, xs, ys);
+}
+
+// What the second tap on a shown wave flag does; the level has no wave flags to show yet.
+bool LevelRunner::callWave()
+{
+    engine::log("LevelRunner: frame %d: call_wave refused: no wave flag is active", g_frame.load());
+    return false;
+}
+
+void LevelRunner::stepFrame(bool draw)
+{
+    engine::Director* director = engine::Director::getInstance();
+    if (draw) {
+        director->mainLoop(kFrameStep);
+        ++_framesDrawn;
+    } else {
+        director->stepWithoutDrawing(kFrameStep);
+    }
+}
+
+void LevelRunner::finishResult(Result& result) const
+{
+    BQGameplayScene* scene = _watch->getScene();
+    if (!scene->isGameOver()) {
+        result.outcome = Result::Running;
+    } else {
+        result.outcome = savedCount("victory_count") > _victoriesBefore ? Result::Victory : Result::Defeat;
+    }
+    result.lives = _watch->getLives();
+    result.gold = _watch->getGold();
+    result.levelGems = scene->getLevelGems();
+    result.stars = result.outcome == Result::Victory ? scene->getStarsForLives() : 0;
+    result.wavesLaunched = _watch->getWavesLaunched();
+    result.wavesTotal = _watch->getWavesTotal();
+    result.spawned = _watch->getSpawned();
+    result.killed = _watch->getKilled();
+    result.escaped = _watch->getEscaped();
+}
+
+bool LevelRunner::writeReport(const Result& result) const
+{
+    engine::ValueVector hashes;
+    for (std::uint64_t hash : result.hashes) hashes.emplace_back(hexHash(hash));
+    engine::ValueMap report{
+        {"outcome", engine::Value(kOutcomes[result.outcome])},
+        {"end_frame", engine::Value(result.endFrame)},
+        {"lives", engine::Value(result.lives)},
+        {"gold", engine::Value(result.gold)},
+        {"level_gems", engine::Value(result.levelGems)},
+        {"stars", engine::Value(result.stars)},
+        {"waves_launched", engine::Value(result.wavesLaunched)},
+        {"waves_total", engine::Value(result.wavesTotal)},
+        {"enemies_spawned", engine::Value(result.spawned)},
+        {"enemies_killed", engine::Value(result.killed)},
+        {"enemies_escaped", engine::Value(result.escaped)},
+        {"hash_interval", engine::Value(kHashInterval)},
+        {"state_hashes", engine::Value(hashes)},
+        {"errors", engine::Value(g_errorLines.load())},
+    };
+    if (!engine::FileUtils::getInstance()->writeValueMapToFile(report, _options.reportPath)) {
+        engine::log("bq7: the report could not be written to %s", _options.reportPath.c_str());
+        return false;
+    }
+    engine::log("LevelRunner: %s at frame %d, report %s", kOutcomes[result.outcome], result.endFrame,
+                _options.reportPath.c_str());
+    return true;
+}

@@ -1,0 +1,92 @@
+// LevelRunner: plays one level headless through the game's own start-up road, one fixed step per frame,
+// applies a script's commands on their frames and writes a report of how the level went.
+#pragma once
+
+#include "shell/LevelRunnerScript.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class AppDelegate;
+class BQGameplayScene;
+class LevelWatch;
+
+class LevelRunner {
+public:
+    // The time every frame hands the director: the gameplay scene's fixed step.
+    static constexpr float kFrameStep = 0.016667f;
+    static constexpr int kDefaultMaxFrames = 60000;
+    // A state hash is reported for every frame that is a multiple of this, from frame 0.
+    static constexpr int kHashInterval = 60;
+    // After victory or defeat the run goes on this long, so the end panels are built.
+    static constexpr int kFramesAfterEnd = 60;
+    // The road into the level may take this many frames before the level counts as not loaded.
+    static constexpr int kLoadingFrameLimit = 600;
+
+    // Exit statuses.
+    static constexpr int kRanAsScripted = 0;
+    static constexpr int kNotLoaded = 1;
+    static constexpr int kBadInput = 2;
+
+    struct Options {
+        // A level number, or a name from the sample's level list.
+        std::string level = "1";
+        // 0 campaign, 1 heroic, 2 iron.
+        int gameMode = 0;
+        std::uint64_t seed = 0;
+        std::string scriptPath;
+        std::string reportPath;
+        // Skill and level-object events, one line each, when not empty.
+        std::string tracePath;
+        int maxFrames = kDefaultMaxFrames;
+        int width = 1024;
+        int height = 768;
+        // Draws every frame instead of only those with a scene change, an input command or a screenshot.
+        bool drawEveryFrame = false;
+    };
+
+    explicit LevelRunner(Options options);
+    ~LevelRunner();
+    LevelRunner(const LevelRunner&) = delete;
+    LevelRunner& operator=(const LevelRunner&) = delete;
+
+    // The whole run; the exit status: 0 when it ended as scripted, 1 when the level did not load, 2 for a
+    // bad option or script line (logged with its line number). The report is written unless the status is 2.
+    int run();
+
+    // Called at the start of every frame from 0, before the frame's commands (tests set levels up with it).
+    void setFrameHook(std::function<void(int frame, BQGameplayScene* scene)> hook) { _frameHook = std::move(hook); }
+
+    // A level number as given, or the number of a name in the level list ("Level/levels.plist"); false
+    // (logged) for anything else.
+    static bool resolveLevel(const std::string& text, int& level);
+
+private:
+    struct Result;
+
+    bool prepare();
+    // Frames until the gameplay scene has entered; false when the level did not load.
+    bool enterLevel();
+    void play(Result& result);
+    // The frame's commands; false at "end".
+    bool applyCommands(int frame, bool& draw);
+    void apply(const LevelRunnerCommand& command);
+    void tap(float x, float y);
+    bool callWave();
+    void stepFrame(bool draw);
+    void finishResult(Result& result) const;
+    bool writeReport(const Result& result) const;
+
+    Options _options;
+    int _level = 0;
+    std::vector<LevelRunnerCommand> _commands;
+    size_t _nextCommand = 0;
+    AppDelegate* _app = nullptr;
+    LevelWatch* _watch = nullptr;
+    std::vector<std::string> _pendingScreenshots;
+    int _framesDrawn = 0;
+    int _victoriesBefore = 0;
+    std::function<void(int, BQGameplayScene*)> _frameHook;
+};

@@ -1,0 +1,166 @@
+#include "shell/LevelRunnerScript.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using Kind = LevelRunnerCommand::Kind;
+
+struct CommandForm {
+    const char* name;
+    Kind kind;
+    // Numbers after the name (a screenshot takes one path instead).
+    int numbers;
+};
+
+constexpr CommandForm kForms[] = {
+    {"tap", Kind::Tap, 2},          {"call_wave", Kind::CallWave, 0},     {"area_damage", Kind::AreaDamage, 4},
+    {"pause", Kind::Pause, 0},      {"resume", Kind::Resume, 0},          {"back", Kind::Back, 0},
+    {"background", Kind::Background, 0}, {"foreground", Kind::Foreground, 0}, {"screenshot", Kind::Screenshot, 0},
+    {"end", Kind::End, 0},
+};
+
+constexpr long long kLastFrame = 1000000000;
+
+bool parseFrame(const std::string& text, int& frame)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || errno != 0 || value < 0 || value > kLastFrame) return false;
+    frame = static_cast<int>(value);
+    return true;
+}
+
+bool parseFloat(const std::string& text, float& number)
+{
+    char* end = nullptr;
+    errno = 0;
+    const float value = std::strtof(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || errno != 0 || !std::isfinite(value)) return false;
+    number = value;
+    return true;
+}
+
+// Range and damage are whole and not negative, as the area damage takes them.
+bool parseWhole(const std::string& text, float& number)
+{
+    int value = 0;
+    if (!parseFrame(text, value)) return false;
+    number = static_cast<float>(value);
+    return true;
+}
+
+// The line's words, up to a word starting with "#".
+std::vector<std::string> wordsOf(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    std::string word;
+    while (in >> word && word[0] != '#') words.push_back(word);
+    return words;
+}
+
+// One non-empty line; false with the reason.
+bool parseLine(const std::vector<std::string>& words, LevelRunnerCommand& command, std::string& reason)
+{
+    if (!parseFrame(words[0], command.frame)) {
+        reason = "\"" + words[0] + "\" is not a frame number (0 to 1000000000)";
+        return false;
+    }
+    if (words.size() < 2) {
+        reason = "a command must follow the frame";
+        return false;
+    }
+    const CommandForm* form = nullptr;
+    for (const CommandForm& candidate : kForms) {
+        if (words[1] == candidate.name) form = &candidate;
+    }
+    if (form == nullptr) {
+        reason = "unknown command \"" + words[1] + "\"";
+        return false;
+    }
+    command.kind = form->kind;
+    const size_t given = words.size() - 2;
+    if (form->kind == Kind::Screenshot) {
+        if (given != 1) {
+            reason = "screenshot takes one file path";
+            return false;
+        }
+        command.path = words[2];
+        return true;
+    }
+    if (given != static_cast<size_t>(form->numbers)) {
+        reason = std::string(form->name) + " takes " + std::to_string(form->numbers) + " numbers, not " +
+                 std::to_string(given);
+        return false;
+    }
+    for (int i = 0; i < form->numbers; ++i) {
+        const std::string& word = words[static_cast<size_t>(i) + 2];
+        const bool whole = form->kind == Kind::AreaDamage && i >= 2;
+        if (!(whole ? parseWhole(word, command.args[i]) : parseFloat(word, command.args[i]))) {
+            reason = "\"" + word + "\" is not " + (whole ? "a whole number of at least 0" : "a number");
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool LevelRunnerScript::parse(const std::string& text, std::vector<LevelRunnerCommand>& commands, std::string& error)
+{
+    commands.clear();
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    int previousFrame = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::vector<std::string> words = wordsOf(line);
+        if (words.empty()) continue;
+        LevelRunnerCommand command;
+        command.line = number;
+        std::string reason;
+        if (!parseLine(words, command, reason)) {
+            error = "line " + std::to_string(number) + ": " + reason;
+            return false;
+        }
+        if (command.frame < previousFrame) {
+            error = "line " + std::to_string(number) + ": frame " + std::to_string(command.frame) +
+                    " comes before the previous line's frame " + std::to_string(previousFrame);
+            return false;
+        }
+        previousFrame = command.frame;
+        commands.push_back(command);
+    }
+    return true;
+}
+
+bool LevelRunnerScript::load(const std::string& path, std::vector<LevelRunnerCommand>& commands, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!parse(text.str(), commands, error)) {
+        error = path + " " + error;
+        return false;
+    }
+    return true;
+}
+
+const char* LevelRunnerScript::name(LevelRunnerCommand::Kind kind)
+{
+    for (const CommandForm& form : kForms) {
+        if (form.kind == kind) return form.name;
+    }
+    return "?";
+}

@@ -1,0 +1,30 @@
+// LevelRunnerScript: the commands of a scripted level run, read from "FRAME COMMAND ARGS" lines, refusing a
+// bad line with its number.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct LevelRunnerCommand {
+    enum class Kind { Tap, CallWave, AreaDamage, Pause, Resume, Back, Background, Foreground, Screenshot, End };
+
+    int frame = 0;
+    Kind kind = Kind::End;
+    // tap: x, y; area_damage: x, y, range, damage. Design points, level points for area damage.
+    float args[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    // screenshot: the file.
+    std::string path;
+    // Where it stands in the script, from 1.
+    int line = 0;
+};
+
+class LevelRunnerScript {
+public:
+    // The commands of the text in order; false with error set to "line N: what is wrong" for the first bad
+    // line (an unknown command, wrong arguments, a frame out of range or before the previous line's).
+    static bool parse(const std::string& text, std::vector<LevelRunnerCommand>& commands, std::string& error);
+    // parse of the file's text; false with error naming the file when it cannot be read.
+    static bool load(const std::string& path, std::vector<LevelRunnerCommand>& commands, std::string& error);
+    // The command's name as scripts write it.
+    static const char* name(LevelRunnerCommand::Kind kind);
+};

@@ -1,0 +1,16 @@
+"""The list of the sample's levels, "Level/levels.plist": each level's number and name, so the level runner's
+--level takes either. A level module gives its LEVEL and NAME; a new level adds its module here.
+"""
+
+from . import level1
+
+LEVEL_MODULES = (level1,)
+
+
+def build(content):
+    numbers = [module.LEVEL for module in LEVEL_MODULES]
+    names = [module.NAME for module in LEVEL_MODULES]
+    if len(set(numbers)) != len(numbers) or len(set(names)) != len(names):
+        raise ValueError("level numbers and names must be unique")
+    content.plist("Level/levels.plist", {"levels": [{"number": module.LEVEL, "name": module.NAME}
+                                                    for module in LEVEL_MODULES]})
