@@ -300,6 +300,7 @@ void LevelRunner::play(Result& result)
     director->getEventDispatcher()->addEventListenerWithFixedPriority(screenshots, 1);
 
     const auto started = std::chrono::steady_clock::now();
+    _framesDrawn = 0;
     int frame = 0;
     int endFrame = -1;
     for (;; ++frame) {
@@ -336,8 +337,8 @@ bool LevelRunner::applyCommands(int frame, bool& draw)
 {
     while (_nextCommand < _commands.size() && _commands[_nextCommand].frame == frame) {
         const LevelRunnerCommand& command = _commands[_nextCommand];
-        if (command.kind == LevelRunnerCommand::Kind::End) return false;
         ++_nextCommand;
+        if (command.kind == LevelRunnerCommand::Kind::End) return false;
         apply(command);
         // Input through the view and pictures are drawn; the rest changes only the level's state.
         using Kind = LevelRunnerCommand::Kind;

@@ -1,44 +1,20 @@
 // The game executable, run as a separate process: options, the road into level 1 and its screenshot.
 #include "tests/shell/GameTreeTest.h"
+#include "tests/shell/RunGame.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <png.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-// Runs the executable with the arguments, its output going to outputPath; the exit status, or -1.
-int runGame(const std::vector<std::string>& args, const std::string& outputPath)
-{
-    std::vector<char*> argv;
-    const std::string program = BQ7_EXECUTABLE;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
+using bqtest::runGame;
 
 struct Picture {
     int width = 0;

@@ -459,7 +459,9 @@ TEST_F(SampleContentTest, LevelsHoldWhatLevelLoadingReads)
 
 TEST_F(SampleContentTest, TheLevelListNamesEveryLevelOnceByNumberAndName)
 {
-    const ValueVector& list = at(readContentPlist("Level/levels.plist"), "levels").asValueVector();
+    const ValueMap file = bqtest::readContentPlist("Level/levels.plist");
+    const ValueVector& list = at(file, "levels").asValueVector();
+    ASSERT_FALSE(list.empty());
     std::set<int> numbers;
     std::set<std::string> names;
     for (const Value& entry : list) {

@@ -1,0 +1,256 @@
+// The level runner in the test's own process on the committed sample content, with enemies the test puts on
+// a straight road of level 1 at frame 0: the state hash under pause, drawing and the back key, area damage,
+// leaks, defeat, heroic mode, victory and the trace. Each run starts the game once in its process, as the
+// executable does: a second run forks first.
+#include "shell/LevelRunner.h"
+
+#include "engine/foundation/FileUtils.h"
+#include "engine/platform/linux/FileUtilsLinux.h"
+#include "game/entities/BQUnit.h"
+#include "game/gameplay/BQGameplayScene.h"
+#include "game/gameplay/BQLayerEntities.h"
+#include "game/gameplay/BQPath.h"
+#include "tests/support/CaptureStdout.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+using engine::Vec2;
+
+// A road straight across the map at y 384, nodes 7 points apart as on the sample's paths.
+constexpr int kNodes = 147;
+constexpr float kRoadY = 384.0f;
+
+Vec2 node(int index)
+{
+    return Vec2(7.0f * static_cast<float>(index), kRoadY);
+}
+
+class LevelRunnerGLTest : public ::testing::Test {
+protected:
+    void SetUp() override { engine::FileUtilsLinux::setResourceRoot(BQ_SOURCE_ASSETS); }
+
+    // The road, and a grunt heading for the exit from each of the nodes.
+    static void putEnemies(BQGameplayScene* scene, const std::vector<int>& nodes)
+    {
+        BQLayerEntities* layer = scene->getEntitiesLayer();
+        ASSERT_NE(layer, nullptr);
+        if (layer->getPathCount() == 0) {
+            BQPath::Subpaths subpaths;
+            for (float offset : {0.0f, 15.0f, -15.0f}) {
+                auto line = std::make_shared<BQPath::Nodes>();
+                for (int k = 0; k < kNodes; ++k) line->push_back(node(k) + Vec2(0.0f, offset));
+                subpaths.push_back(line);
+            }
+            std::shared_ptr<BQPath> path = BQPath::create(subpaths);
+            path->setProtectiveZone(0, 0);
+            layer->addPath(path);
+        }
+        for (int index : nodes) {
+            EXPECT_NE(layer->spawnUnitOnPath("grunt", layer->getPathCount() - 1, 0, index, 0, 0, false, Vec2(), 0,
+                                             false, ""),
+                      nullptr);
+        }
+    }
+
+    // A run of level 1 with the script; frame hooks add to the enemies at frame 0 from the given nodes.
+    int run(const std::string& scriptText, const std::vector<int>& enemyNodes,
+            const std::function<void(int, BQGameplayScene*)>& hook = nullptr,
+            const std::function<void(LevelRunner::Options&)>& adjust = nullptr)
+    {
+        LevelRunner::Options options;
+        options.seed = 11;
+        options.scriptPath = _dir.write("script.txt", scriptText);
+        options.reportPath = _dir.file("report.plist");
+        options.maxFrames = 1200;
+        if (adjust) adjust(options);
+        LevelRunner runner(options);
+        runner.setFrameHook([&](int frame, BQGameplayScene* scene) {
+            if (frame == 0) putEnemies(scene, enemyNodes);
+            if (hook) hook(frame, scene);
+        });
+        const int status = runner.run();
+        _report = engine::FileUtils::getInstance()->getValueMapFromFile(options.reportPath);
+        return status;
+    }
+
+    // run in a child process (forked before this process starts anything), its report kept under the name.
+    void runInChild(const std::string& reportName, const std::string& scriptText, const std::vector<int>& enemyNodes,
+                    const std::function<void(LevelRunner::Options&)>& adjust)
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int status = run(scriptText, enemyNodes, nullptr, [&](LevelRunner::Options& options) {
+                adjust(options);
+                options.reportPath = _dir.file(reportName);
+            });
+            _exit(status);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+    }
+
+    int number(const char* key) const
+    {
+        const auto found = _report.find(key);
+        return found == _report.end() ? -1 : found->second.asInt();
+    }
+    std::string text(const char* key) const
+    {
+        const auto found = _report.find(key);
+        return found == _report.end() ? std::string() : found->second.asString();
+    }
+    std::vector<std::string> hashes() const
+    {
+        std::vector<std::string> list;
+        const auto found = _report.find("state_hashes");
+        if (found == _report.end()) return list;
+        for (const Value& hash : found->second.asValueVector()) list.push_back(hash.asString());
+        return list;
+    }
+
+    bqtest::TempDir _dir;
+    ValueMap _report;
+};
+
+TEST_F(LevelRunnerGLTest, PausedFramesLeaveTheHashAndResumeGoesOn)
+{
+    ASSERT_EQ(run("60 pause\n660 resume\n", {0, 10, 20}, nullptr, [](LevelRunner::Options& o) { o.maxFrames = 800; }), 0);
+    const std::vector<std::string> list = hashes();
+    ASSERT_EQ(list.size(), 14u);
+    EXPECT_NE(list[0], list[1]) << "the enemies walk before the pause";
+    for (size_t i = 2; i <= 11; ++i) EXPECT_EQ(list[i], list[1]) << "frame " << i * 60;
+    EXPECT_NE(list[12], list[11]) << "and walk on after resuming";
+    EXPECT_EQ(number("enemies_spawned"), 3);
+    EXPECT_EQ(text("outcome"), "running");
+}
+
+TEST_F(LevelRunnerGLTest, DrawingEveryFrameGivesTheSameHashes)
+{
+    const std::string script = "30 tap 300 384\n100 area_damage 200 384 100 30\n400 area_damage 420 384 120 40\n"
+                               "500 pause\n560 resume\n";
+    const std::vector<int> enemies = {15, 20, 25, 30, 35};
+    runInChild("drawn.plist", script, enemies, [](LevelRunner::Options& o) { o.drawEveryFrame = true; });
+    const ValueMap drawn = engine::FileUtils::getInstance()->getValueMapFromFile(_dir.file("drawn.plist"));
+
+    ASSERT_EQ(run(script, enemies), 0);
+    const std::vector<std::string> stepped = hashes();
+    ASSERT_EQ(stepped.size(), 21u);
+    EXPECT_GT(number("enemies_killed"), 0);
+    _report = drawn;
+    EXPECT_EQ(hashes(), stepped);
+}
+
+TEST_F(LevelRunnerGLTest, TheBackgroundOpensThePauseMenuAndTheBackKeyResumes)
+{
+    bool menuAtFrame100 = false;
+    bool menuAtFrame260 = true;
+    const auto look = [&](int frame, BQGameplayScene* scene) {
+        if (frame == 100) menuAtFrame100 = scene->getPauseMenu() != nullptr;
+        if (frame == 260) menuAtFrame260 = scene->getPauseMenu() != nullptr;
+    };
+    ASSERT_EQ(run("60 background\n61 foreground\n200 back\n", {0, 10}, look,
+                  [](LevelRunner::Options& o) { o.maxFrames = 300; }),
+              0);
+    EXPECT_TRUE(menuAtFrame100);
+    EXPECT_FALSE(menuAtFrame260);
+    const std::vector<std::string> list = hashes();
+    ASSERT_EQ(list.size(), 6u);
+    EXPECT_EQ(list[2], list[1]);
+    EXPECT_EQ(list[3], list[1]);
+    EXPECT_NE(list[4], list[3]) << "resumed by the back key at frame 200";
+}
+
+TEST_F(LevelRunnerGLTest, StrikesKillAndLeaksCostLivesAndPay)
+{
+    // Three grunts past the entrance's margin under the strike, two a step from the exit.
+    ASSERT_EQ(run("10 area_damage 140 384 100 1000\n", {15, 20, 25, kNodes - 3, kNodes - 2}), 0);
+    EXPECT_EQ(text("outcome"), "running");
+    EXPECT_EQ(number("enemies_spawned"), 5);
+    EXPECT_EQ(number("enemies_killed"), 3);
+    EXPECT_EQ(number("enemies_escaped"), 2);
+    EXPECT_EQ(number("lives"), 18);
+    // Six gold a grunt, for a kill as for a leak.
+    EXPECT_EQ(number("gold"), 30);
+    EXPECT_EQ(number("errors"), 0);
+}
+
+TEST_F(LevelRunnerGLTest, DefeatEndsTheRunSixtyFramesAfterItsStep)
+{
+    int overSeenAt = -1;
+    const auto look = [&](int frame, BQGameplayScene* scene) {
+        if (overSeenAt < 0 && scene->isGameOver()) overSeenAt = frame;
+    };
+    std::vector<int> exitNodes;
+    for (int k = 0; k < 20; ++k) exitNodes.push_back(kNodes - 2 - k % 4);
+    ASSERT_EQ(run("", exitNodes, look), 0);
+    ASSERT_GT(overSeenAt, 0);
+    EXPECT_EQ(text("outcome"), "defeat");
+    EXPECT_EQ(number("lives"), 0);
+    EXPECT_EQ(number("stars"), 0);
+    EXPECT_EQ(number("enemies_escaped"), 20);
+    EXPECT_EQ(number("end_frame"), overSeenAt + 60);
+}
+
+TEST_F(LevelRunnerGLTest, HeroicModeEndsInDefeatAtTheFirstEscape)
+{
+    ASSERT_EQ(run("", {0, 10, kNodes - 2}, nullptr, [](LevelRunner::Options& o) { o.gameMode = 1; }), 0);
+    EXPECT_EQ(text("outcome"), "defeat");
+    EXPECT_EQ(number("lives"), 0);
+    EXPECT_EQ(number("enemies_escaped"), 1);
+    EXPECT_LT(number("end_frame"), 200);
+}
+
+TEST_F(LevelRunnerGLTest, VictoryReportsTheStarsForTheLivesLeft)
+{
+    const auto endLevel = [](int frame, BQGameplayScene* scene) {
+        if (frame == 0) scene->updateLives(-5, 0.0f, false);
+        if (frame == 1) scene->setLastWaveLaunched();
+    };
+    ASSERT_EQ(run("", {}, endLevel), 0);
+    EXPECT_EQ(text("outcome"), "victory");
+    EXPECT_EQ(number("lives"), 15);
+    EXPECT_EQ(number("stars"), 2);
+    // Won in frame 1's step, ended 60 frames after it.
+    EXPECT_EQ(number("end_frame"), 62);
+}
+
+TEST_F(LevelRunnerGLTest, TheTraceNamesObjectsWithTheRunsFrames)
+{
+    const std::string trace = _dir.file("trace.txt");
+    const auto addObject = [](int frame, BQGameplayScene* scene) {
+        if (frame == 30) scene->addCommonObjectToTop(Vec2(300, 300), "wave_gold_feedback");
+    };
+    ASSERT_EQ(run("100 end\n", {}, addObject, [&](LevelRunner::Options& o) { o.tracePath = trace; }), 0);
+    const std::string lines = bqtest::TempDir::read(trace);
+    // The template of that name makes a "numbers" object.
+    EXPECT_NE(lines.find("30 object numbers BQCommonObject - 300.00,300.00 top created"), std::string::npos) << lines;
+}
+
+TEST_F(LevelRunnerGLTest, CallingAWaveWithoutAShownFlagIsRefusedAndLogged)
+{
+    bqtest::CaptureStdout out;
+    const int status = run("30 call_wave\n", {}, nullptr, [](LevelRunner::Options& o) { o.maxFrames = 60; });
+    const std::string log = out.finish();
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("LevelRunner: frame 30: call_wave refused: no wave flag is active"), std::string::npos) << log;
+    EXPECT_EQ(number("waves_launched"), 0);
+    EXPECT_EQ(text("outcome"), "running");
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+// The level runner's script: commands with their arguments and line numbers, and each bad line refused with
+// the number of the line and what is wrong with it.
+#include "shell/LevelRunnerScript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Kind = LevelRunnerCommand::Kind;
+
+TEST(LevelRunnerScriptTest, EveryCommandIsReadWithItsFrameArgumentsAndLine)
+{
+    const std::string text = "# a comment, then a blank line\n"
+                             "\n"
+                             "0 tap 512 384.5\n"
+                             "0 call_wave   # calls the first wave\n"
+                             "  10 area_damage -20 540 80 1000\n"
+                             "10 pause\n20 resume\n30 back\n40 background\n41 foreground\n"
+                             "50 screenshot /tmp/shot.png\n"
+                             "60 end";
+    std::vector<LevelRunnerCommand> commands;
+    std::string error;
+    ASSERT_TRUE(LevelRunnerScript::parse(text, commands, error)) << error;
+
+    const std::vector<Kind> kinds = {Kind::Tap,  Kind::CallWave,   Kind::AreaDamage, Kind::Pause,
+                                     Kind::Resume, Kind::Back,     Kind::Background, Kind::Foreground,
+                                     Kind::Screenshot, Kind::End};
+    ASSERT_EQ(commands.size(), kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(commands[i].kind, kinds[i]) << i;
+    EXPECT_EQ(commands[0].line, 3);
+    EXPECT_FLOAT_EQ(commands[0].args[0], 512.0f);
+    EXPECT_FLOAT_EQ(commands[0].args[1], 384.5f);
+    EXPECT_EQ(commands[2].frame, 10);
+    EXPECT_EQ(commands[2].line, 5);
+    EXPECT_FLOAT_EQ(commands[2].args[0], -20.0f);
+    EXPECT_FLOAT_EQ(commands[2].args[3], 1000.0f);
+    EXPECT_EQ(commands[8].path, "/tmp/shot.png");
+    EXPECT_EQ(commands[9].frame, 60);
+    EXPECT_STREQ(LevelRunnerScript::name(Kind::AreaDamage), "area_damage");
+}
+
+TEST(LevelRunnerScriptTest, BadLinesAreRefusedWithTheirNumber)
+{
+    struct Case {
+        const char* line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"x tap 1 2", "\"x\" is not a frame number"},
+        {"-1 pause", "\"-1\" is not a frame number"},
+        {"1000000001 pause", "is not a frame number"},
+        {"12", "a command must follow the frame"},
+        {"12 jump", "unknown command \"jump\""},
+        {"12 tap 1", "tap takes 2 numbers, not 1"},
+        {"12 tap 1 2 3", "tap takes 2 numbers, not 3"},
+        {"12 tap 1 y", "\"y\" is not a number"},
+        {"12 tap nan 2", "\"nan\" is not a number"},
+        {"12 pause now", "pause takes 0 numbers, not 1"},
+        {"12 area_damage 1 2 80", "area_damage takes 4 numbers, not 3"},
+        {"12 area_damage 1 2 80.5 10", "\"80.5\" is not a whole number"},
+        {"12 area_damage 1 2 80 -10", "\"-10\" is not a whole number"},
+        {"12 screenshot", "screenshot takes one file path"},
+        {"12 screenshot a b", "screenshot takes one file path"},
+        {"5 end", "frame 5 comes before the previous line's frame 10"},
+    };
+    for (const Case& c : cases) {
+        std::vector<LevelRunnerCommand> commands;
+        std::string error;
+        EXPECT_FALSE(LevelRunnerScript::parse("# header\n10 pause\n" + std::string(c.line) + "\n20 end\n", commands, error))
+            << c.line;
+        EXPECT_EQ(error.rfind("line 3: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+TEST(LevelRunnerScriptTest, AnUnreadableFileIsRefused)
+{
+    std::vector<LevelRunnerCommand> commands;
+    std::string error;
+    EXPECT_FALSE(LevelRunnerScript::load("/nonexistent/script.txt", commands, error));
+    EXPECT_NE(error.find("cannot read /nonexistent/script.txt"), std::string::npos) << error;
+}
+
+} // namespace

@@ -1,0 +1,252 @@
+// The level runner as a level designer runs it: the game executable as a separate process on the committed
+// sample content, its options, scripts, exit statuses and reports.
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Value.h"
+#include "tests/shell/RunGame.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Value;
+using engine::ValueMap;
+
+const std::string kFixtures = BQ_SOURCE_DIR "/tests/fixtures/levels/";
+
+class LevelRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
+
+    std::string script(const std::string& text, const std::string& name = "script.txt") const
+    {
+        return _dir.write(name, text);
+    }
+    std::string reportPath(const std::string& name = "report.plist") const { return _dir.file(name); }
+
+    // The runner on level 1 with seed 7, the script and the report given; the exit status.
+    int run(const std::string& scriptPath, std::vector<std::string> extra = {},
+            const std::string& report = "report.plist")
+    {
+        std::vector<std::string> args = {"--headless", "--level", "1", "--seed", "7", "--script", scriptPath,
+                                         "--report", reportPath(report)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return bqtest::runGame(args, outputPath());
+    }
+
+    ValueMap report(const std::string& name = "report.plist") const
+    {
+        return engine::FileUtils::getInstance()->getValueMapFromFile(reportPath(name));
+    }
+    static int number(const ValueMap& map, const char* key)
+    {
+        const auto found = map.find(key);
+        return found == map.end() ? -1 : found->second.asInt();
+    }
+    static std::string text(const ValueMap& map, const char* key)
+    {
+        const auto found = map.find(key);
+        return found == map.end() ? std::string() : found->second.asString();
+    }
+    static size_t hashCount(const ValueMap& map)
+    {
+        const auto found = map.find("state_hashes");
+        return found == map.end() ? 0 : found->second.asValueVector().size();
+    }
+
+    std::string outputPath() const { return _dir.file("output.txt"); }
+    std::string output() const { return bqtest::TempDir::read(outputPath()); }
+    bool reportExists() const { return !bqtest::TempDir::read(reportPath()).empty(); }
+
+    // The speed the runner measured over the level's frames, from its log.
+    double timesRealTime() const
+    {
+        std::smatch match;
+        const std::string log = output();
+        if (!std::regex_search(log, match, std::regex("([0-9]+) times real time"))) return 0.0;
+        return std::stod(match[1]);
+    }
+
+    bqtest::TempDir _dir;
+};
+
+TEST_F(LevelRunnerTest, BadOptionsAndScriptLinesAreRefusedWithStatusTwo)
+{
+    const std::string good = script("60 pause\n");
+    const std::string bad = script("# waits, then\n60 pause\n61 jump 3\n", "bad.txt");
+    const std::string backwards = script("60 pause\n30 resume\n", "backwards.txt");
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const std::string report = reportPath();
+    const std::vector<Case> cases = {
+        {{"--headless", "--level", "1", "--script", good, "--report", report}, "needs --seed"},
+        {{"--headless", "--level", "1", "--seed", "7", "--report", report}, "needs --script"},
+        {{"--headless", "--level", "1", "--seed", "7", "--script", good}, "needs --report"},
+        {{"--level", "1", "--seed", "7", "--script", good, "--report", report}, "needs --headless"},
+        {{"--headless", "--seed", "7", "--script", good, "--report", report, "--screenshot", "a.png"},
+         "not --screenshot"},
+        {{"--headless", "--level", "nowhere", "--seed", "7", "--script", good, "--report", report},
+         "no level \"nowhere\" in the level list"},
+        {{"--headless", "--seed", "7", "--script", good, "--report", report, "--frames", "0"}, "bad option"},
+        {{"--headless", "--seed", "7", "--script", bad, "--report", report}, "line 3: unknown command \"jump\""},
+        {{"--headless", "--seed", "7", "--script", backwards, "--report", report},
+         "line 2: frame 30 comes before the previous line's frame 60"},
+        {{"--headless", "--seed", "7", "--script", _dir.file("none.txt"), "--report", report}, "cannot read"},
+        {{"--headless", "--seed", "7", "--script", good, "--report", "/nonexistent/r.plist"}, "cannot write the report"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args) line += arg + " ";
+        EXPECT_EQ(bqtest::runGame(c.args, outputPath()), 2) << line;
+        EXPECT_NE(output().find(c.says), std::string::npos) << line << "\n" << output();
+        EXPECT_FALSE(reportExists()) << line;
+    }
+}
+
+TEST_F(LevelRunnerTest, AMissingLevelReportsNotLoadedWithStatusOne)
+{
+    const std::string path = script("60 end\n");
+    ASSERT_EQ(bqtest::runGame({"--headless", "--level", "7", "--seed", "7", "--script", path, "--report",
+                               reportPath()},
+                              outputPath()),
+              1)
+        << output();
+    const ValueMap result = report();
+    EXPECT_EQ(text(result, "outcome"), "not_loaded");
+    EXPECT_EQ(number(result, "end_frame"), 0);
+    EXPECT_EQ(hashCount(result), 0u);
+    EXPECT_NE(output().find("LevelRunner: level 7 did not load"), std::string::npos) << output();
+}
+
+TEST_F(LevelRunnerTest, ARunEndsAtItsFrameLimitOrAtEnd)
+{
+    struct Case {
+        const char* script;
+        std::vector<std::string> extra;
+        int endFrame;
+        const char* logs;
+    };
+    const std::vector<Case> cases = {
+        {"# nothing but waiting\n", {"--frames", "130"}, 130, "130 frames"},
+        {"90 end\n200 pause\n", {}, 90, "1 script lines after the end frame 90 were not applied"},
+        {"0 end\n", {"--frames", "50"}, 0, "running at frame 0"},
+        {"60 pause\n", {"--frames", "60"}, 60, "1 script lines after the end frame 60"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_EQ(run(script(c.script), c.extra), 0) << output();
+        const ValueMap result = report();
+        EXPECT_EQ(text(result, "outcome"), "running");
+        EXPECT_EQ(number(result, "end_frame"), c.endFrame);
+        // One hash for each multiple of 60 up to the end frame, frame 0 included.
+        EXPECT_EQ(hashCount(result), static_cast<size_t>(c.endFrame / 60 + 1));
+        EXPECT_EQ(number(result, "lives"), 20);
+        EXPECT_EQ(number(result, "errors"), 0) << output();
+        EXPECT_NE(output().find(c.logs), std::string::npos) << output();
+    }
+}
+
+TEST_F(LevelRunnerTest, OneSeedGivesByteIdenticalReportsAndALevelNameTheSameLevel)
+{
+    const std::string defended = kFixtures + "level1_defended.txt";
+    ASSERT_EQ(run(defended, {"--frames", "1200"}, "first.plist"), 0) << output();
+    ASSERT_EQ(bqtest::runGame({"--headless", "--level", "main road", "--seed", "7", "--script", defended, "--report",
+                               reportPath("second.plist"), "--frames", "1200"},
+                              outputPath()),
+              0)
+        << output();
+    const std::string first = bqtest::TempDir::read(reportPath("first.plist"));
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, bqtest::TempDir::read(reportPath("second.plist")));
+    EXPECT_EQ(hashCount(report("first.plist")), 21u);
+}
+
+TEST_F(LevelRunnerTest, OnlyFramesWithInputOrAScreenshotAreDrawnUnlessAllAreAsked)
+{
+    const std::string shot = _dir.file("shot.png");
+    const std::string path = script("100 tap 500 300\n100 area_damage 500 300 80 10\n150 pause\n200 screenshot " +
+                                    shot + "\n300 back\n310 back\n");
+    ASSERT_EQ(run(path, {"--frames", "400"}, "stepped.plist"), 0) << output();
+    EXPECT_NE(output().find("400 frames (4 drawn)"), std::string::npos) << output();
+    EXPECT_NE(output().find("LevelRunner: frame 200: screenshot " + shot), std::string::npos) << output();
+    EXPECT_FALSE(bqtest::TempDir::read(shot).empty());
+
+    ASSERT_EQ(run(path, {"--frames", "400", "--draw-all"}, "drawn.plist"), 0) << output();
+    EXPECT_NE(output().find("400 frames (400 drawn)"), std::string::npos) << output();
+    EXPECT_EQ(report("stepped.plist").at("state_hashes").asValueVector(),
+              report("drawn.plist").at("state_hashes").asValueVector());
+}
+
+TEST_F(LevelRunnerTest, TheTraceFileIsWrittenWhenAsked)
+{
+    const std::string trace = _dir.file("trace.txt");
+    ASSERT_EQ(run(script("30 end\n"), {"--trace", trace}), 0) << output();
+    EXPECT_TRUE(std::filesystem::exists(trace));
+    EXPECT_EQ(bqtest::runGame({"--headless", "--seed", "7", "--script", script("30 end\n"), "--report", reportPath(),
+                               "--trace", "/nonexistent/trace.txt"},
+                              outputPath()),
+              2);
+    EXPECT_NE(output().find("cannot write the trace"), std::string::npos) << output();
+}
+
+// --- Once levels play: level 1 loads its waves and wave flags, so that call_wave starts them ---
+
+TEST_F(LevelRunnerTest, DISABLED_UndefendedLevelOneEndsInDefeat)
+{
+    ASSERT_EQ(run(kFixtures + "level1_undefended.txt"), 0) << output();
+    const ValueMap result = report();
+    EXPECT_EQ(text(result, "outcome"), "defeat");
+    EXPECT_EQ(number(result, "lives"), 0);
+    EXPECT_GE(number(result, "enemies_escaped"), 20);
+    EXPECT_EQ(number(result, "errors"), 0);
+}
+
+TEST_F(LevelRunnerTest, DISABLED_DefendedLevelOneEndsInVictoryWithThreeStars)
+{
+    ASSERT_EQ(run(kFixtures + "level1_defended.txt"), 0) << output();
+    const ValueMap result = report();
+    EXPECT_EQ(text(result, "outcome"), "victory");
+    EXPECT_EQ(number(result, "waves_launched"), 3);
+    EXPECT_EQ(number(result, "waves_total"), 3);
+    EXPECT_EQ(number(result, "lives"), 20);
+    EXPECT_EQ(number(result, "stars"), 3);
+    EXPECT_EQ(number(result, "enemies_escaped"), 0);
+    EXPECT_EQ(number(result, "enemies_killed"), number(result, "enemies_spawned"));
+    EXPECT_EQ(number(result, "errors"), 0);
+}
+
+TEST_F(LevelRunnerTest, DISABLED_HeroicLevelOneEndsInDefeatAtTheFirstEscape)
+{
+    ASSERT_EQ(run(kFixtures + "level1_undefended.txt", {"--mode", "heroic"}), 0) << output();
+    const ValueMap result = report();
+    EXPECT_EQ(text(result, "outcome"), "defeat");
+    EXPECT_EQ(number(result, "lives"), 0);
+    EXPECT_EQ(number(result, "enemies_escaped"), 1);
+}
+
+TEST_F(LevelRunnerTest, DISABLED_UndefendedLevelOneRunsTwoHundredTimesFasterThanRealTime)
+{
+    ASSERT_EQ(run(kFixtures + "level1_undefended.txt"), 0) << output();
+    ASSERT_EQ(text(report(), "outcome"), "defeat");
+    EXPECT_GE(timesRealTime(), 200.0) << output();
+}
+
+TEST_F(LevelRunnerTest, DISABLED_DrawingEveryFrameGivesLevelOnesHashesOverItsFirst1200Frames)
+{
+    const std::string defended = kFixtures + "level1_defended.txt";
+    ASSERT_EQ(run(defended, {"--frames", "1200"}, "stepped.plist"), 0) << output();
+    ASSERT_EQ(run(defended, {"--frames", "1200", "--draw-all"}, "drawn.plist"), 0) << output();
+    const ValueMap stepped = report("stepped.plist");
+    ASSERT_GT(number(stepped, "enemies_spawned"), 0) << "the first wave came";
+    EXPECT_EQ(stepped.at("state_hashes").asValueVector(), report("drawn.plist").at("state_hashes").asValueVector());
+}
+
+} // namespace
