@@ -30,6 +30,8 @@
 #include <fstream>
 #include <memory>
 
+static_assert(LevelRunner::kFrameStep == BQGameplayScene::kFixedStep, "one frame, one fixed step");
+
 namespace {
 
 // The wall clock a run reads: this instant plus the game time.
