@@ -147,12 +147,6 @@ std::string hexHash(std::uint64_t hash)
     return text;
 }
 
-// Whether the level's own data could be found: the road builds a gameplay scene for any number.
-bool levelDataExists(int level)
-{
-    return engine::FileUtils::getInstance()->isFileExist("level" + std::to_string(level) + "_data.plist");
-}
-
 } // namespace
 
 struct LevelRunner::Result {
@@ -276,7 +270,7 @@ bool LevelRunner::enterLevel()
         }
         stepFrame(director->hasPendingScene());
     }
-    if (scene->getEntitiesLayer() == nullptr || !levelDataExists(_level)) {
+    if (scene->getEntitiesLayer() == nullptr || !scene->getEntitiesLayer()->isLevelLoaded()) {
         engine::log("LevelRunner: level %d did not load", _level);
         return false;
     }

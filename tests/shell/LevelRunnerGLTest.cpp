@@ -1,5 +1,5 @@
 // The level runner in the test's own process on the committed sample content, with enemies the test puts on
-// a straight road of level 1 at frame 0: the state hash under pause, drawing and the back key, area damage,
+// level 1's first road at frame 0: the state hash under pause, drawing and the back key, area damage,
 // leaks, defeat, heroic mode, victory and the trace. Each run starts the game once in its process, as the
 // executable does: a second run forks first.
 #include "shell/LevelRunner.h"
@@ -9,7 +9,6 @@
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
-#include "game/gameplay/BQPath.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/TempDir.h"
 
@@ -19,7 +18,6 @@
 #include <unistd.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace {
@@ -29,39 +27,37 @@ using engine::ValueMap;
 using engine::ValueVector;
 using engine::Vec2;
 
-// A road straight across the map at y 384, nodes 7 points apart as on the sample's paths.
-constexpr int kNodes = 147;
-constexpr float kRoadY = 384.0f;
-
-Vec2 node(int index)
+// Node of the centre line of level 1's path 0, from the level's data file.
+Vec2 roadNode(int index)
 {
-    return Vec2(7.0f * static_cast<float>(index), kRoadY);
+    const ValueMap data = engine::FileUtils::getInstance()->getValueMapFromFile("BQ7/Level/level1_data.plist");
+    const ValueVector& centre =
+        data.at("paths").asValueVector()[0].asValueMap().at("subpaths").asValueVector()[0].asValueVector();
+    const ValueMap& point = centre.at(static_cast<size_t>(index)).asValueMap();
+    return Vec2(point.at("x").asFloat(), point.at("y").asFloat());
 }
+
+// "area_damage" at the node with the range and damage.
+std::string strikeAt(int frame, int node, int range, int damage)
+{
+    const Vec2 at = roadNode(node);
+    return std::to_string(frame) + " area_damage " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
+           std::to_string(range) + " " + std::to_string(damage) + "\n";
+}
+
+constexpr int kRoadNodes = 174;
 
 class LevelRunnerGLTest : public ::testing::Test {
 protected:
     void SetUp() override { engine::FileUtilsLinux::setResourceRoot(BQ_SOURCE_ASSETS); }
 
-    // The road, and a grunt heading for the exit from each of the nodes.
+    // A grunt on path 0 heading for the exit from each of the nodes.
     static void putEnemies(BQGameplayScene* scene, const std::vector<int>& nodes)
     {
         BQLayerEntities* layer = scene->getEntitiesLayer();
         ASSERT_NE(layer, nullptr);
-        if (layer->getPathCount() == 0) {
-            BQPath::Subpaths subpaths;
-            for (float offset : {0.0f, 15.0f, -15.0f}) {
-                auto line = std::make_shared<BQPath::Nodes>();
-                for (int k = 0; k < kNodes; ++k) line->push_back(node(k) + Vec2(0.0f, offset));
-                subpaths.push_back(line);
-            }
-            std::shared_ptr<BQPath> path = BQPath::create(subpaths);
-            path->setProtectiveZone(0, 0);
-            layer->addPath(path);
-        }
         for (int index : nodes) {
-            EXPECT_NE(layer->spawnUnitOnPath("grunt", layer->getPathCount() - 1, 0, index, 0, 0, false, Vec2(), 0,
-                                             false, ""),
-                      nullptr);
+            EXPECT_NE(layer->spawnUnitOnPath("grunt", 0, 0, index, 0, 0, false, Vec2(), 0, false, ""), nullptr);
         }
     }
 
@@ -142,13 +138,21 @@ TEST_F(LevelRunnerGLTest, PausedFramesLeaveTheHashAndResumeGoesOn)
 
 TEST_F(LevelRunnerGLTest, DrawingEveryFrameGivesTheSameHashes)
 {
-    const std::string script = "30 tap 300 384\n100 area_damage 200 384 100 30\n400 area_damage 420 384 120 40\n"
+    const std::string script = "30 tap 300 384\n" + strikeAt(100, 35, 100, 30) + strikeAt(400, 63, 120, 40) +
                                "500 pause\n560 resume\n";
     const std::vector<int> enemies = {15, 20, 25, 30, 35};
-    runInChild("drawn.plist", script, enemies, [](LevelRunner::Options& o) { o.drawEveryFrame = true; });
+    // A small frame keeps the software renderer quick; the design area is the same.
+    const auto small = [](LevelRunner::Options& o) {
+        o.width = 256;
+        o.height = 192;
+    };
+    runInChild("drawn.plist", script, enemies, [&](LevelRunner::Options& o) {
+        small(o);
+        o.drawEveryFrame = true;
+    });
     const ValueMap drawn = engine::FileUtils::getInstance()->getValueMapFromFile(_dir.file("drawn.plist"));
 
-    ASSERT_EQ(run(script, enemies), 0);
+    ASSERT_EQ(run(script, enemies, nullptr, small), 0);
     const std::vector<std::string> stepped = hashes();
     ASSERT_EQ(stepped.size(), 21u);
     EXPECT_GT(number("enemies_killed"), 0);
@@ -178,15 +182,19 @@ TEST_F(LevelRunnerGLTest, TheBackgroundOpensThePauseMenuAndTheBackKeyResumes)
 
 TEST_F(LevelRunnerGLTest, StrikesKillAndLeaksCostLivesAndPay)
 {
+    int startingGold = -1;
+    const auto readGold = [&](int frame, BQGameplayScene* scene) {
+        if (frame == 0) startingGold = scene->getGold();
+    };
     // Three grunts past the entrance's margin under the strike, two a step from the exit.
-    ASSERT_EQ(run("10 area_damage 140 384 100 1000\n", {15, 20, 25, kNodes - 3, kNodes - 2}), 0);
+    ASSERT_EQ(run(strikeAt(10, 20, 100, 1000), {15, 20, 25, kRoadNodes - 3, kRoadNodes - 2}, readGold), 0);
     EXPECT_EQ(text("outcome"), "running");
     EXPECT_EQ(number("enemies_spawned"), 5);
     EXPECT_EQ(number("enemies_killed"), 3);
     EXPECT_EQ(number("enemies_escaped"), 2);
     EXPECT_EQ(number("lives"), 18);
     // Six gold a grunt, for a kill as for a leak.
-    EXPECT_EQ(number("gold"), 30);
+    EXPECT_EQ(number("gold"), startingGold + 30);
     EXPECT_EQ(number("errors"), 0);
 }
 
@@ -197,7 +205,7 @@ TEST_F(LevelRunnerGLTest, DefeatEndsTheRunSixtyFramesAfterItsStep)
         if (overSeenAt < 0 && scene->isGameOver()) overSeenAt = frame;
     };
     std::vector<int> exitNodes;
-    for (int k = 0; k < 20; ++k) exitNodes.push_back(kNodes - 2 - k % 4);
+    for (int k = 0; k < 20; ++k) exitNodes.push_back(kRoadNodes - 2 - k % 4);
     ASSERT_EQ(run("", exitNodes, look), 0);
     ASSERT_GT(overSeenAt, 0);
     EXPECT_EQ(text("outcome"), "defeat");
@@ -209,7 +217,7 @@ TEST_F(LevelRunnerGLTest, DefeatEndsTheRunSixtyFramesAfterItsStep)
 
 TEST_F(LevelRunnerGLTest, HeroicModeEndsInDefeatAtTheFirstEscape)
 {
-    ASSERT_EQ(run("", {0, 10, kNodes - 2}, nullptr, [](LevelRunner::Options& o) { o.gameMode = 1; }), 0);
+    ASSERT_EQ(run("", {0, 10, kRoadNodes - 2}, nullptr, [](LevelRunner::Options& o) { o.gameMode = 1; }), 0);
     EXPECT_EQ(text("outcome"), "defeat");
     EXPECT_EQ(number("lives"), 0);
     EXPECT_EQ(number("enemies_escaped"), 1);
