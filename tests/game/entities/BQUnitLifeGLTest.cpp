@@ -597,6 +597,14 @@ TEST_F(BQUnitLifeGLTest, RallyMovesAndTheirRefusals)
     EXPECT_TRUE(delayed->moveToRallyPoint(Vec2(300, 600), true, false));
     EXPECT_TRUE(delayed->isBlockingEnabled());
 
+    // A refused plan leaves no destination: the unit stays rather than heading for the origin.
+    BQUnit* hidden = spawnAt("guard", Vec2(400, 650));
+    hidden->setEffectsHidden(true);
+    hidden->setMoveTarget(Vec2(450, 650));
+    bqtest::runFrames(5, kFrame);
+    EXPECT_FALSE(hidden->isMoving());
+    EXPECT_EQ(hidden->getPosition(), Vec2(400, 650));
+
     // A dead unit keeps the point but does not walk.
     BQUnit* fallen = spawnAt("guard", Vec2(100, 650));
     fallen->kill(false, false, nullptr);
