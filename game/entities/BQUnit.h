@@ -232,6 +232,8 @@ public:
     // The current path node lies in the protected margins of its path.
     bool isInPathMargin() const { return _inPathMargin; }
     const engine::Vec2& getHitOffset() const { return _hitPosition; }
+    // The "foot_position" offset.
+    const engine::Vec2& getFootPosition() const { return _footPosition; }
     // Its place on a path (path, sub-path, node), set when the level puts it on one.
     int getPathIndex() const { return _pathIndex; }
     int getSubPathIndex() const { return _subPathIndex; }

@@ -276,6 +276,9 @@ public:
     void showModifierEffects();
     void hideModifierEffects();
     void moveModifierEffects();
+    // Icy tints now on the object: their modifiers share its one freeze program.
+    int getIcyTintCount() const { return _icyTintCount; }
+    void setIcyTintCount(int count) { _icyTintCount = count; }
 
     // --- Spawned objects ---
 
@@ -385,6 +388,7 @@ protected:
     engine::Vec2 _quickMenuOffset;
     std::map<std::string, int> _customFills;
     float _damageMultiplier = 1.0f;
+    int _icyTintCount = 0;
 
 private:
     // Drops the visual a previous description built, so building again does not stack a second one.

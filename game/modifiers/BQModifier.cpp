@@ -1,12 +1,39 @@
+// BQModifier: settings and level, stepping, ending and removal, the death effects and the icy tint.
 #include "game/modifiers/BQModifier.h"
 
-#include "engine/scene/ActionInterval.h"
+#include "engine/foundation/Log.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramState.h"
+#include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
+#include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameObject.h"
+#include "game/gameplay/BQGameplayScene.h"
 
 using engine::Value;
 using engine::ValueMap;
+using engine::Vec2;
+
+namespace {
+
+const char* const kFreezeShader = "bqShaderFreeze";
+const char* const kFreezeUniform = "freezeMixAmount";
+
+// "damage" or, without it, "damage_min" and "damage_max", each the int for the level.
+void resolveDamageForLevel(ValueMap& damage, int level)
+{
+    if (BQUtils::hasValue(damage, "damage")) {
+        damage["damage"] = Value(BQUtils::getIntForLevel(level, damage["damage"]));
+        return;
+    }
+    for (const char* key : {"damage_min", "damage_max"}) {
+        if (BQUtils::hasValue(damage, key)) damage[key] = Value(BQUtils::getIntForLevel(level, damage[key]));
+    }
+}
+
+} // namespace
 
 BQModifier::~BQModifier() = default;
 
@@ -16,6 +43,7 @@ bool BQModifier::init(BQGameObject* target, ValueMap settings)
     _settings = std::move(settings);
     _target = target;
     _unit = dynamic_cast<BQUnit*>(target);
+    _tower = dynamic_cast<BQTower*>(target);
     _halted = BQUtils::getValue(_settings, "dummy").asBool();
     setLevel(BQUtils::getInt(_settings, "level", 1));
     createEffects();
@@ -36,6 +64,15 @@ void BQModifier::loadLevelData(int level)
 {
     const Value& duration = BQUtils::getValue(_pristineSettings, "duration");
     _settings["duration"] = Value(duration.getType() == Value::Type::NONE ? 0.0f : BQUtils::getFloatForLevel(level, duration));
+    const Value& onDeath = BQUtils::getValue(_pristineSettings, "on_unit_death");
+    if (onDeath.getType() != Value::Type::MAP) return;
+    const Value& areaDamage = BQUtils::getValue(onDeath.asValueMap(), "area_damage");
+    if (areaDamage.getType() != Value::Type::MAP) return;
+    ValueMap damage = areaDamage.asValueMap();
+    resolveDamageForLevel(damage, level);
+    ValueMap working = BQUtils::getValue(_settings, "on_unit_death").asValueMap();
+    working["area_damage"] = Value(damage);
+    _settings["on_unit_death"] = Value(working);
 }
 
 void BQModifier::resetDuration()
@@ -45,6 +82,8 @@ void BQModifier::resetDuration()
 
 void BQModifier::step(float dt)
 {
+    // The walk over the target's list runs on a copy: a modifier removed earlier in it is passed over.
+    if (_removed) return;
     if (_tower == nullptr) moveEffects();
     if (_halted) return;
     _lastStepTime = dt;
@@ -60,42 +99,117 @@ void BQModifier::step(float dt)
 
 void BQModifier::customRemove()
 {
-    if (_effectNodes.empty()) remove();
+    if (_removed || _ending) return;
+    _ending = true;
+    if (_effectNodes.empty()) {
+        remove();
+        return;
+    }
+    playEndEffects();
+    // Halted, it goes at the end of its first end sequence, or stays when it was halted before (a dummy).
+    if (!_halted) remove();
 }
 
 void BQModifier::remove()
 {
-    // The target's list may hold the last reference.
+    if (_removed) return;
+    _removed = true;
+    // The target's list may hold the last reference, and kinds go on after calling this: the modifier
+    // lives on to the end of the frame.
     retain();
+    autorelease();
+    if (_unit != nullptr && _unit->isDead()) runDeathEffects();
     removeEffects();
+    stopLoopSound();
     if (_target != nullptr) _target->removeModifier(this);
-    release();
 }
 
-void BQModifier::removeEffects()
-{
-    for (engine::Node* node : _effectNodes) node->removeFromParentAndCleanup(true);
-    _effectNodes.clear();
-    _layerEffectNodes.clear();
-}
+// --- Death effects ---
 
-void BQModifier::showEffects()
+void BQModifier::runDeathEffects()
 {
-    for (engine::Node* node : _effectNodes) {
-        node->setVisible(true);
-        node->setOpacity(0);
-        node->runAction(engine::FadeIn::create(0.2f));
+    const Value& onDeath = BQUtils::getValue(_settings, "on_unit_death");
+    if (_unit == nullptr || onDeath.getType() != Value::Type::MAP) return;
+    const ValueMap& actions = onDeath.asValueMap();
+    _unit->setVisible(!BQUtils::getValue(actions, "unit_hide").asBool());
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    const Vec2 feet = _unit->getPosition() + _unit->getFootPosition();
+    if (BQUtils::getValue(actions, "unit_explode").asBool() && scene != nullptr) {
+        scene->addCommonObject(_unit->getFxConfig("fx_unit_explode"), feet);
     }
+    const Value& area = BQUtils::getValue(actions, "area_damage");
+    if (area.getType() == Value::Type::MAP && scene != nullptr) {
+        const ValueMap& damage = area.asValueMap();
+        const bool single = BQUtils::hasValue(damage, "damage");
+        const int damageMin = BQUtils::getValue(damage, single ? "damage" : "damage_min").asInt();
+        const int damageMax = BQUtils::getValue(damage, single ? "damage" : "damage_max").asInt();
+        scene->doAreaDamage(_unit->getPosition(), BQUtils::getValue(damage, "range").asInt(), damageMin, damageMax,
+                            BQUtils::getValue(damage, "damage_type").asInt(),
+                            BQUtils::getValue(damage, "army_type").asInt(), false, Value(),
+                            BQUtils::getValue(damage, "max_units").asInt(), 0, nullptr, true, nullptr, _level);
+        const Value& fx = BQUtils::getValue(damage, "fx");
+        if (fx.getType() == Value::Type::MAP) {
+            ValueMap config = fx.asValueMap();
+            scene->addCommonObject(BQGameSettings::getInstance()->resolveCommonSettings(config, _level), feet);
+        }
+    }
+    const Value& spawn = BQUtils::getValue(actions, "spawn");
+    if (spawn.getType() == Value::Type::MAP) spawnOnDeath(spawn.asValueMap());
 }
 
-void BQModifier::hideEffects()
+void BQModifier::spawnOnDeath(const ValueMap& spawn)
 {
-    for (engine::Node* node : _effectNodes) node->setVisible(false);
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (scene == nullptr) return;
+    const bqDataPath place = _unit->getDataPath(false, 0);
+    if (place.pathIndex < 0 || place.subPathIndex < 0 || place.nodeIndex < 0) {
+        engine::log("ERROR: BQModifier %s: the dead unit stands on no path, nothing spawned", getId().c_str());
+        return;
+    }
+    if (BQUtils::getValue(spawn, "is_unit").asBool()) {
+        scene->spawnUnitOnPath(BQUtils::getValue(spawn, "type").asString(), place.pathIndex, place.subPathIndex,
+                               place.nodeIndex, _unit->getArmyType(), _unit->getWalkDirection(), true, Vec2(), 0,
+                               false, "spawn");
+        return;
+    }
+    ValueMap config = spawn;
+    scene->addCommonObject(BQGameSettings::getInstance()->resolveCommonSettings(config, _level),
+                           scene->getPathNodePosition(place.pathIndex, place.subPathIndex, place.nodeIndex));
 }
 
-void BQModifier::placeEffects()
+// --- Icy tint ---
+
+void BQModifier::applyIcyTint()
 {
-    for (engine::Node* node : _effectNodes) placeEffect(node);
+    if (_tinted || _target == nullptr) return;
+    _tinted = true;
+    const int count = _target->getIcyTintCount();
+    _target->setIcyTintCount(count + 1);
+    // The object already draws with the freeze program of an earlier tint.
+    if (count > 0) return;
+    engine::GLProgram* program = engine::GLProgramCache::getInstance()->getGLProgram(kFreezeShader);
+    if (program == nullptr) {
+        // A state over no program would draw nothing at all.
+        engine::log("ERROR: BQModifier %s: shader %s is not registered, no icy tint", getId().c_str(), kFreezeShader);
+        return;
+    }
+    _target->setAnimationProgramState(engine::GLProgramState::create(program));
+}
+
+void BQModifier::setIcyTintMix(float mix)
+{
+    if (_tinted && _target != nullptr) _target->setAnimationUniformFloat(kFreezeUniform, mix);
+}
+
+void BQModifier::releaseIcyTint()
+{
+    if (!_tinted || _target == nullptr) return;
+    _tinted = false;
+    const int count = _target->getIcyTintCount() - 1;
+    _target->setIcyTintCount(count);
+    if (count > 0) return;
+    _target->setAnimationProgramState(engine::GLProgramState::getOrCreateWithGLProgramName(
+        engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
 }
 
 std::string BQModifier::getId() const

@@ -1,18 +1,89 @@
 #include "game/modifiers/BQModifierFactory.h"
 
 #include "engine/foundation/Log.h"
+#include "game/app/BQArmy.h"
+#include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
+#include "game/entities/BQUnit.h"
+#include "game/gameplay/BQCreateBasicInstance.h"
+#include "game/gameplay/BQGameObject.h"
+#include "game/gameplay/BQGameplayScene.h"
+#include "game/modifiers/BQModifier.h"
+#include "game/modifiers/BQModifierOverTImeArmorDamage.h"
+#include "game/modifiers/BQModifierOverTimeDamage.h"
+#include "game/modifiers/BQModifierOverTimeHeal.h"
+#include "game/modifiers/BQModifierShield.h"
+#include "game/modifiers/BQModifierWinterLordDamageOvertime.h"
+
+#include <set>
 
 using engine::Value;
+using engine::ValueMap;
 
 namespace {
 
 BQModifierFactory* s_instance = nullptr;
 
-void refuse(const Value& entry)
+// The source army of a call that has none: "target_army" is then not looked at.
+constexpr int kNoSourceArmy = 2;
+
+struct ModifierEntry {
+    const char* key;
+    BQModifierFactory::Creator creator;
+};
+
+// Every key of the registry, in filling order, with the class that serves it; a key without a creator yet
+// is left out of the registry (its entries create nothing) until its class exists.
+const ModifierEntry kModifierTable[] = {
+    {"damage_over_time", &createBasicInstance<BQModifierOverTimeDamage>},
+    {"heal", &createBasicInstance<BQModifierOverTimeHeal>},
+    {"stun", nullptr},                                  // BQModifierStun
+    {"overtime_damage_mult", nullptr},                  // BQModifierOverTimeDamageMultiplier
+    {"overtime_health_mult", nullptr},                  // BQModifierOverTimeHealthMultiplier
+    {"overtime_damage_received_mult", nullptr},         // BQModifierOverTimeDamageReceivedMultiplier
+    {"unit_extra_data", nullptr},                       // BQModifierUnitMainData
+    {"receive_damage_multiplier", nullptr},             // BQModifierReceiveDamage
+    {"swap_army", nullptr},                             // BQModifierSwapArmy
+    {"add_modifier_overtime", nullptr},                 // BQModifierOverTimeAddModifier
+    {"add_modifier_overtime_heal", nullptr},            // BQModifierOverTimeAddModifierHeal
+    {"polymorph", nullptr},                             // BQModifierPolymorph
+    {"damage_armor_over_time", &createBasicInstance<BQModifierOverTImeArmorDamage>},
+    {"intimidation", nullptr},                          // BQModifierIntimidation
+    {"levitate", nullptr},                              // BQModifierLevitate
+    {"silence", nullptr},                               // BQModifierSilence
+    {"freeze", nullptr},                                // BQModifierFreeze
+    {"shield", &createBasicInstance<BQModifierShield>},
+    {"instant_damage", nullptr},                        // BQModifierInstantDamage
+    {"unit_skill_data", nullptr},                       // BQModifierUnitSkillData
+    {"modifier_layer", nullptr},                        // BQModifierLayer
+    {"inactive", nullptr},                              // BQModifierUnitInactive
+    {"invisible", nullptr},                             // BQModifierUnitInvisible
+    {"change_node", nullptr},                           // BQModifierUnitChangeNode
+    {"hide_shadow", nullptr},                           // BQModifierUnitHideShadow
+    {"stun_demon_dizezu", nullptr},                     // BQModifierStunDemonDizezu
+    {"stun_red_spin", nullptr},                         // BQModifierRedSpinNet
+    {"winter_lord_damage_over_time", &createBasicInstance<BQModifierWinterLordDamageOvertime>},
+    {"eiskalt_frozen_throat_slow", nullptr},            // BQModifierHeroEiskaltFrozenThroat
+    {"accumulate_damage_modifier", nullptr},            // BQModifierJackoAccumulateDamage
+    {"health_multiplier", nullptr},                     // BQModifierHealthMultiplier
+    {"tower_block", nullptr},                           // BQModifierTowerBlock
+    {"tower_improve_aim", nullptr},                     // BQModifierTowerImproveAim
+    {"tower_block_brea", nullptr},                      // BQModifierCannonDarurBrea
+    {"tower_block_halloween_roots", nullptr},           // BQModifierTowerHalloweenRoots
+    {"range_multiplier", nullptr},                      // BQModifierRangeMultiplier
+    {"damage_multiplier", nullptr},                     // BQModifierDamageMultiplier
+    {"miss_chance", nullptr},                           // BQModifierMissChance
+    {"hero_mammoth_attack_speed_multiplier", nullptr},  // BQHeroMammothAttackSpeedMultiplier
+    {"modifier_show_affected", nullptr},                // BQModifierShowAffected
+};
+
+// The armour the entry's "unit_conditions" bound: "equal" alone, else "greater" (exclusive) and "less".
+bool armorMeetsConditions(int armor, const ValueMap& bounds)
 {
-    engine::log("BQModifierFactory: no modifier kind \"%s\", not applied",
-                BQUtils::getValue(entry.asValueMap(), "key").asString().c_str());
+    if (BQUtils::hasValue(bounds, "equal")) return armor == BQUtils::getValue(bounds, "equal").asInt();
+    if (BQUtils::hasValue(bounds, "greater") && armor <= BQUtils::getValue(bounds, "greater").asInt()) return false;
+    if (BQUtils::hasValue(bounds, "less") && armor > BQUtils::getValue(bounds, "less").asInt()) return false;
+    return true;
 }
 
 } // namespace
@@ -29,14 +100,112 @@ void BQModifierFactory::destroyInstance()
     s_instance = nullptr;
 }
 
-void BQModifierFactory::applyModifiers(BQGameObject* target, const Value& description, int /*level*/,
-                                       bool /*skipChecks*/, int /*sourceArmy*/)
+BQModifierFactory::BQModifierFactory()
+{
+    for (const ModifierEntry& entry : kModifierTable) {
+        if (entry.creator != nullptr) _creators[entry.key] = entry.creator;
+    }
+}
+
+void BQModifierFactory::applyModifiers(BQGameObject* target, const Value& description, int level, bool skipChecks,
+                                       int sourceArmy)
 {
     if (target == nullptr) return;
-    if (description.getType() != Value::Type::VECTOR) {
-        refuse(description);
+    if (!skipChecks && !checkTarget(target, ValueMap())) return;
+    if (description.getType() == Value::Type::VECTOR) {
+        // A copy: applying may change the description's owner.
+        const engine::ValueVector entries = description.asValueVector();
+        for (const Value& entry : entries) {
+            if (!applyModifier(target, entry.asValueMap(), level, skipChecks, sourceArmy)) return;
+        }
         return;
     }
-    // A refused entry stops the list.
-    if (!description.asValueVector().empty()) refuse(description.asValueVector().front());
+    if (description.getType() == Value::Type::MAP) applyModifier(target, description.asValueMap(), level, skipChecks, sourceArmy);
+}
+
+bool BQModifierFactory::checkTarget(BQGameObject* target, const ValueMap& entry) const
+{
+    auto* unit = dynamic_cast<BQUnit*>(target);
+    if (unit == nullptr) return true;
+    if (unit->isModifierImmune()) return false;
+    if (!entry.empty() && !unit->isActive() && !BQUtils::getValue(entry, "force_on_inactive").asBool()) return false;
+    if (unit->isDead()) return false;
+    if (!entry.empty() && BQUtils::getValue(entry, "exclude_boss").asBool() && unit->isBoss()) return false;
+    return true;
+}
+
+bool BQModifierFactory::applyModifier(BQGameObject* target, ValueMap entry, int level, bool skipChecks,
+                                      int sourceArmy)
+{
+    if (BQUtils::hasValue(entry, "type")) entry = BQGameSettings::getInstance()->resolveCommonSettings(entry, level);
+    if (target == nullptr) return false;
+    if (!skipChecks && !checkTarget(target, entry)) return false;
+    const int entryLevel = BQUtils::getInt(entry, "level", level);
+    entry["level"] = Value(entryLevel);
+    const std::string id = BQUtils::hasValue(entry, "id") ? BQUtils::getValue(entry, "id").asString()
+                                                           : BQUtils::getValue(entry, "key").asString();
+    entry["id"] = Value(id);
+    if (sourceArmy != kNoSourceArmy && BQUtils::hasValue(entry, "target_army")) {
+        const int army = BQGameplayScene::getTargetArmy(sourceArmy, BQUtils::getValue(entry, "target_army").asInt());
+        // Both armies: any target passes.
+        if (army != BQArmy::kBoth && target->getArmyType() != army) return false;
+    }
+    if (!target->acceptsModifier(id)) return true;
+    const Value& fills = BQUtils::getValue(entry, "custom_fills");
+    if (fills.getType() == Value::Type::MAP) {
+        for (const auto& fill : fills.asValueMap()) {
+            if (!target->matchesCustomFill(fill.first, fill.second.asBool())) return true;
+        }
+    }
+    if (!checkUnitConditions(target, entry)) return true;
+    const Value& chance = BQUtils::getValue(entry, "chance");
+    // A roll below the chance applies, as with every other chance: 0 never, 1 always.
+    if (chance.getType() != Value::Type::NONE && !(BQUtils::random01() < BQUtils::getFloatForLevel(level, chance))) {
+        return true;
+    }
+    BQModifier* attached = BQUtils::getValue(entry, "allow_duplicates").asBool() ? nullptr : target->getModifier(id);
+    if (attached != nullptr) {
+        // Compared with the entry's own level, so an entry that names its level refreshes at that level.
+        if (attached->getLevel() < entryLevel) {
+            attached->setLevel(entryLevel);
+        } else if (attached->getLevel() == entryLevel) {
+            attached->resetDuration();
+        }
+        return true;
+    }
+    create(target, entry);
+    return true;
+}
+
+void BQModifierFactory::create(BQGameObject* target, const ValueMap& entry)
+{
+    const std::string key = BQUtils::getValue(entry, "key").asString();
+    const auto creator = _creators.find(key);
+    if (creator == _creators.end()) {
+        // Level data names kinds not built yet: noted once per key, the entry counts as applied.
+        static std::set<std::string> noted;
+        if (noted.insert(key).second) engine::log("BQModifierFactory: no modifier kind \"%s\", nothing made", key.c_str());
+        return;
+    }
+    BQModifier* modifier = creator->second(target, entry);
+    if (modifier != nullptr && !modifier->isInstant()) target->addModifier(modifier);
+}
+
+bool BQModifierFactory::checkUnitConditions(BQGameObject* target, const ValueMap& entry) const
+{
+    auto* unit = dynamic_cast<BQUnit*>(target);
+    if (unit == nullptr) return true;
+    const std::string key = BQUtils::getValue(entry, "key").asString();
+    if (unit->isBoss() && (key == "stun" || key == "freeze") && !BQUtils::getValue(entry, "stun_boss").asBool()) {
+        return false;
+    }
+    const Value& conditions = BQUtils::getValue(entry, "unit_conditions");
+    if (conditions.getType() != Value::Type::MAP) return true;
+    const Value& bounds = BQUtils::getValue(conditions.asValueMap(), "armor");
+    if (bounds.getType() != Value::Type::MAP) {
+        engine::log("ERROR: BQModifierFactory: \"unit_conditions\" of %s without an \"armor\" map", key.c_str());
+        return true;
+    }
+    const int armor = BQUtils::getValue(entry, "armor_type").asInt() != 0 ? unit->getMagicArmor() : unit->getArmor();
+    return armorMeetsConditions(armor, bounds.asValueMap());
 }

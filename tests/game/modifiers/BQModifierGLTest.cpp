@@ -1,10 +1,8 @@
 #include "game/modifiers/BQModifier.h"
 
 #include "game/gameplay/BQGameObject.h"
-#include "game/modifiers/BQModifierFactory.h"
 #include "tests/game/support/LevelGLTest.h"
 #include "tests/game/support/TestEntities.h"
-#include "tests/support/CaptureStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -80,22 +78,6 @@ TEST_F(BQModifierGLTest, ADummyNeverStepsAndStaysUntilRemoved)
     EXPECT_EQ(_target->getModifiers().size(), 1);
     // Without effect nodes the end removes it at once.
     mark->customRemove();
-    EXPECT_TRUE(_target->getModifiers().empty());
-}
-
-TEST_F(BQModifierGLTest, TheFactoryHasNoKindsAndRefusesWithALogLine)
-{
-    bqtest::CaptureStdout out;
-    BQModifierFactory* factory = BQModifierFactory::getInstance();
-    factory->applyModifiers(_target, Value(ValueMap{{"key", Value("stun")}}), 1, false, 1);
-    factory->applyModifiers(_target, Value(ValueVector{Value(ValueMap{{"key", Value("freeze")}}),
-                                                       Value(ValueMap{{"key", Value("burn")}})}), 1, true, 2);
-    factory->applyModifiers(nullptr, Value(ValueMap{{"key", Value("heal")}}), 1, false, 1);
-    const std::string log = out.finish();
-    EXPECT_NE(log.find("BQModifierFactory: no modifier kind \"stun\", not applied"), std::string::npos);
-    EXPECT_NE(log.find("no modifier kind \"freeze\""), std::string::npos);
-    EXPECT_EQ(log.find("\"burn\""), std::string::npos) << "a refusal stops the list";
-    EXPECT_EQ(log.find("\"heal\""), std::string::npos) << "no target, nothing to refuse";
     EXPECT_TRUE(_target->getModifiers().empty());
 }
 

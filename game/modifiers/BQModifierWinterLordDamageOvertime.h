@@ -1,0 +1,22 @@
+// BQModifierWinterLordDamageOvertime ("winter_lord_damage_over_time"): damage over time that tints the
+// carrying unit icy while it runs.
+#pragma once
+
+#include "game/modifiers/BQModifierOverTimeDamage.h"
+
+class BQModifierWinterLordDamageOvertime : public BQModifierOverTimeDamage {
+public:
+    // The over-time init, then the icy tint from a mix of 0.
+    bool init(BQGameObject* target, engine::ValueMap settings) override;
+    // The damage ticks, then the mix rises by 1.5 a second up to 0.65.
+    void update() override;
+    // The tint goes as soon as the end begins, while the end effects still play.
+    void customRemove() override;
+    // The tint goes with the effects.
+    void removeEffects() override;
+
+    float getFreezeMix() const { return _freezeMix; }
+
+private:
+    float _freezeMix = 0.0f;
+};
