@@ -4,8 +4,10 @@
 #include "game/entities/BQTower.h"
 #include "game/entities/BQTowerFactory.h"
 #include "game/entities/BQUnit.h"
+#include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQTarget.h"
+#include "game/modifiers/BQModifierFactory.h"
 #include "game/progress/BQGameSave.h"
 #include "tests/game/support/LevelGLTest.h"
 #include "tests/game/support/TestEntities.h"
@@ -369,17 +371,17 @@ TEST_F(BQLayerEntitiesUnitsGLTest, AreaDamage)
     EXPECT_EQ(damaged, (std::vector<std::pair<BQUnit*, int>>{{first, 10}, {second, 10}, {bat, 10}}));
     EXPECT_EQ(outside->getHealth(), 100);
 
-    // No damage, but the modifier still goes to each unit in range (the factory reports each attempt).
+    // No damage, but the modifier still goes to each unit in range.
     damaged.clear();
-    bqtest::CaptureStdout capture;
+    BQModifierFactory::getInstance()->registerCreator("slow", &createBasicInstance<bqtest::TestModifier>);
     const Value modifier(ValueMap{{"key", Value("slow")}, {"id", Value("slow")}});
     layer->doAreaDamage(centre, 100, 10, 0, 3, 0, false, modifier, -1, 0, nullptr, false, record, 1);
-    const std::string out = capture.finish();
     EXPECT_TRUE(damaged.empty());
     EXPECT_EQ(first->getHealth(), 80);
-    std::size_t attempts = 0;
-    for (std::size_t at = out.find("\"slow\""); at != std::string::npos; at = out.find("\"slow\"", at + 1)) ++attempts;
-    EXPECT_EQ(attempts, 2u) << out;
+    EXPECT_TRUE(first->hasModifier("slow"));
+    EXPECT_TRUE(second->hasModifier("slow"));
+    EXPECT_FALSE(bat->hasModifier("slow")) << "flying units were not asked for";
+    EXPECT_FALSE(outside->hasModifier("slow"));
 }
 
 TEST_F(BQLayerEntitiesUnitsGLTest, AreaDamageDrawsInclusiveAndKillsTheArmy)

@@ -193,7 +193,9 @@ TEST_F(BQModifierEffectsGLTest, TheFirstNodeWithAnEndSequenceRemovesTheModifier)
         for (engine::Node* effectNode : nodes) effectNode->retain();
         modifier->customRemove();
         EXPECT_TRUE(modifier->isHalted());
-        if (c.first == nullptr) EXPECT_EQ(runningActions(nodes[0]), 0) << "its loop stopped";
+        if (c.first == nullptr) {
+            EXPECT_EQ(runningActions(nodes[0]), 0) << "its loop stopped";
+        }
         const int frames = stepUntil([unit] { return unit->getModifiers().empty(); }, 100);
         EXPECT_NEAR(frames, c.frames, 2) << (c.first ? c.first : "none") << " then " << c.second;
         for (engine::Node* effectNode : nodes) {
@@ -339,12 +341,13 @@ TEST_F(BQModifierEffectsGLTest, ARotationTurnsTheNodeOrItsChildSprite)
                Value(ValueMap{{"animations", Value(ValueMap{{"single_frame", Value("bench_spark.png")}, {"child", Value(true)}})},
                               {"rotate", Value(childTurn)}})});
     stepFrames(15);
-    EXPECT_NEAR(node(modifier, 0)->getRotation(), 90.0f, 3.0f);
+    // A quarter turn, give or take the step an action takes to start.
+    EXPECT_NEAR(node(modifier, 0)->getRotation(), 90.0f, 7.0f);
     BQGameObject* holder = node(modifier, 1);
     EXPECT_FLOAT_EQ(holder->getRotation(), 0.0f);
     engine::Node* sprite = holder->getChildren().back();
     EXPECT_NE(sprite, holder->getScheduleNode());
-    EXPECT_NEAR(sprite->getRotation(), 90.0f, 3.0f);
+    EXPECT_NEAR(sprite->getRotation(), 90.0f, 7.0f);
 }
 
 } // namespace

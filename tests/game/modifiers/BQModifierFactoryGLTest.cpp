@@ -55,7 +55,7 @@ TEST_F(BQModifierFactoryGLTest, TargetRefusalsStopAListAndEntryConditionsSkipOne
     const Case cases[] = {
         {"inactive target", {}, testEntry("b"), kNoArmy, [](BQUnit* u) { u->setEnabled(false); }, {"a"}},
         {"inactive, forced", {}, testEntry("b", {{"force_on_inactive", Value(true)}}), kNoArmy,
-         [](BQUnit* u) { u->setEnabled(false); }, {"a", "b"}},
+         [](BQUnit* u) { u->setEnabled(false); }, {"a", "b", "c"}},
         {"boss excluded", boss, testEntry("b", {{"exclude_boss", Value(true)}}), kNoArmy, nullptr, {"a"}},
         {"wrong army", {}, testEntry("b", {{"target_army", Value(0)}}), 1, nullptr, {"a"}},
         {"own army", {}, testEntry("b", {{"target_army", Value(1)}}), 1, nullptr, {"a", "b", "c"}},

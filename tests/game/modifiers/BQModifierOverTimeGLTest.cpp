@@ -177,9 +177,9 @@ TEST_F(BQModifierOverTimeGLTest, AHealAppliedTwiceHealsOnceAndRestartsItsTime)
 
 TEST_F(BQModifierOverTimeGLTest, AKillingTickCountsItsAchievementOnceAndSpillsNoBlood)
 {
-    // The blood is a crater that stays 1.5 s, long enough to be counted after the killing tick.
+    // The blood stays 1.5 s, long enough to be counted after the killing tick.
     ValueMap entry = poison({{"damage", Value(30)}, {"tick_time", Value(0.5f)},
-                             {"blood", Value(ValueMap{{"type", Value("bench_crater")}})},
+                             {"blood", Value(ValueMap{{"type", Value("bench_stain")}})},
                              {"achievement_on_death", Value(kAchievementA)},
                              {"pop", Value(ValueMap{{"type", Value("bench_pop")}, {"chance", Value(1.0f)}})}});
     BQUnit* unit = placeStandingUnit(50);

@@ -50,10 +50,15 @@ void ModifierBench::writeLevelFiles()
     const ValueMap crater{{"key", Value("decal_crater")}, {"single_frame", Value("bench_crater.png")},
                           {"delay", Value(1.0f)},         {"fadeout", Value(0.5f)},
                           {"layer", Value("decals")}};
+    // Blood the unit's blood type picks ("red" for every bench unit) that stays 1.5 s.
+    const ValueMap stain{{"key", Value("decal_crater")}, {"multi_frame", Value(ValueMap{{"red", Value("bench_blood_a.png")}})},
+                         {"delay", Value(1.0f)},         {"fadeout", Value(0.5f)},
+                         {"layer", Value("decals")}};
     const ValueMap marked{{"key", Value("test")}, {"duration", Value(5.0f)}, {"level", Value(3)}};
     writeAssetPlist("commons_settings.plist", {{"bench_crater", Value(crater)}, {"bench_flash", Value(flash)},
                                                {"bench_blood", Value(blood)}, {"bench_pop", Value(pop)},
-                                               {"bench_burst", Value(burst)}, {"bench_marked", Value(marked)}});
+                                               {"bench_burst", Value(burst)}, {"bench_marked", Value(marked)},
+                                               {"bench_stain", Value(stain)}});
 }
 
 ValueMap ModifierBench::effect(const ValueMap& extra)

@@ -1,7 +1,8 @@
 // The modifier bench: the level-object bench (a running level stepped one fixed step per frame, recorded
-// sounds, achievements) with content for modifiers: an effect animation file, commons templates for blood,
-// pops and death effects, a sprite frame of a known colour, a journaling test kind under "test" and
-// helpers that apply descriptions and look at what a target carries.
+// sounds, achievements) with content for modifiers: an effect animation file, commons templates for blood
+// ("bench_stain", 1.5 s on the decals), pops ("bench_pop", on the top layer), death effects ("bench_burst",
+// on the gameplay layer) and a modifier ("bench_marked": "test", 5 s, level 3), a journaling test kind under
+// "test", and helpers that apply descriptions and look at what a target carries.
 #pragma once
 
 #include "engine/foundation/Value.h"

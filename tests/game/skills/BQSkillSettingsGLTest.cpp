@@ -1,9 +1,11 @@
 #include "game/skills/BQSkill.h"
 
+#include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/gameplay/BQNodeAnimatedByLayers.h"
+#include "game/modifiers/BQModifierFactory.h"
 #include "game/skills/BQSkillFactory.h"
 #include "tests/game/support/SkillBench.h"
-#include "tests/support/CaptureStdout.h"
+#include "tests/game/support/TestEntities.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +22,6 @@ namespace {
 Value list(std::initializer_list<Value> values)
 {
     return Value(ValueVector(values));
-}
-
-int occurrences(const std::string& text, const std::string& part)
-{
-    int found = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
-    return found;
 }
 
 class BQSkillSettingsGLTest : public bqtest::SkillBench {
@@ -110,18 +105,16 @@ TEST_F(BQSkillSettingsGLTest, ARandomCooldownIsDrawnAtEveryLoad)
 
 TEST_F(BQSkillSettingsGLTest, ModifiersOnSelfComeWithEveryLearntLevel)
 {
-    const Value aura = Value(ValueMap{{"key", Value("bench_aura")}, {"id", Value("aura")}});
+    BQModifierFactory::getInstance()->registerCreator("bench_aura", &createBasicInstance<bqtest::TestModifier>);
+    // Duplicates allowed, so every application leaves its own modifier.
+    const Value aura = Value(ValueMap{{"key", Value("bench_aura")}, {"id", Value("aura")}, {"allow_duplicates", Value(true)}});
     BQGameObject* owner = plainOwner();
-    const std::string refused = "no modifier kind \"bench_aura\"";
-    bqtest::CaptureStdout out;
     BQSkill* unlearnt = make(owner, {{"level", Value(0)}, {"modifiers_on_self", aura}});
-    const std::string atInit = out.finish();
-    EXPECT_EQ(occurrences(atInit, refused), 0) << "level 0 loads nothing";
+    EXPECT_EQ(owner->getModifiers().size(), 0) << "level 0 loads nothing";
 
-    bqtest::CaptureStdout again;
     unlearnt->upgradeToLevel(1);
     make(owner, {{"modifiers_on_self", aura}});
-    EXPECT_EQ(occurrences(again.finish(), refused), 2);
+    EXPECT_EQ(owner->getModifiers().size(), 2);
 }
 
 TEST_F(BQSkillSettingsGLTest, TheSkillsLayersShowWithItsLevelOrWhileItRuns)
