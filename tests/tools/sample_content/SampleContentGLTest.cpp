@@ -20,6 +20,7 @@
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/BQWaveManager.h"
+#include "game/gui/BQLayerGUI.h"
 #include "tests/game/support/GameGLTest.h"
 #include "tests/game/support/LevelGLTest.h"
 #include "tests/support/CaptureStdout.h"
@@ -251,6 +252,48 @@ TEST_F(SampleContentLevelGLTest, LevelOneLoadsInEveryGameModeWithoutAnError)
         EXPECT_EQ(scene->getGold(), 300);
         EXPECT_EQ(scene->getWaveFlagEntries().size(), 2u);
     }
+}
+
+TEST_F(SampleContentLevelGLTest, UndefendedLevelOneIsLostToTheEnemiesThatWalkOut)
+{
+    bqtest::useSourceContent(false);
+    loadLevelGroups(1);
+    BQRandom::getInstance()->setSeed(7);
+    BQGameplayScene* scene = runGameplayScene(1);
+    BQLayerEntities* entities = scene->getEntitiesLayer();
+    const int lives = scene->getGUILayer()->getLives();
+    const int gold = scene->getGold();
+    ASSERT_GT(lives, 0);
+    bqtest::EventLog deaths({"bq_event_unit_death"});
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    engine::Vector<BQUnit*> listed;
+    int skulls = 0;
+    int leakedGold = 0;
+    int escaped = 0;
+    scene->startNextWave();
+    for (int frame = 0; frame < 40000 && !scene->isGameOver(); ++frame) {
+        scheduler->update(BQGameplayScene::kFixedStep * 1.0001f);
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        const engine::Vector<BQUnit*> now = entities->getEnemyUnits();
+        // An enemy gone from the list without dying walked out through the exit.
+        for (BQUnit* unit : listed) {
+            if (now.contains(unit) || unit->isDead()) continue;
+            EXPECT_TRUE(unit->isRemoved());
+            skulls += unit->getSkulls();
+            leakedGold += unit->getGold();
+            ++escaped;
+        }
+        listed = now;
+        if (entities->getWaveManager()->isCountdownActive()) scene->startNextWave();
+    }
+    EXPECT_TRUE(scene->isGameOver());
+    EXPECT_GE(escaped, 1);
+    EXPECT_GE(skulls, lives);
+    // Skulls taken once the level is lost (enemies leaving on the same step) count no more.
+    EXPECT_LE(scene->getGUILayer()->getLives(), 0);
+    EXPECT_GE(scene->getGUILayer()->getLives(), lives - skulls);
+    EXPECT_EQ(scene->getGold(), gold + leakedGold);
+    EXPECT_TRUE(deaths.posted().empty()) << "nothing defends the level";
 }
 
 } // namespace
