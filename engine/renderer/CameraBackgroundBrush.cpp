@@ -3,6 +3,7 @@
 
 #include "engine/foundation/Configuration.h"
 #include "engine/foundation/Mat4.h"
+#include "engine/renderer/DepthClearRecord.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
@@ -125,6 +126,9 @@ void CameraBackgroundDepthBrush::bindAttributes() const
 
 void CameraBackgroundDepthBrush::drawBackground(Camera* /*camera*/)
 {
+    // A quad on the far plane over depth cleared to the far plane would write nothing new; leaving it out also
+    // spares a software driver from compiling the program at the first frame.
+    const bool redundant = !_clearColor && _depth == 1.0f && DepthClearRecord::holdsFarPlane();
     const GLboolean writeColor = _clearColor ? GL_TRUE : GL_FALSE;
     glColorMask(writeColor, writeColor, writeColor, writeColor);
     glStencilMask(0);
@@ -140,8 +144,11 @@ void CameraBackgroundDepthBrush::drawBackground(Camera* /*camera*/)
     glDepthFunc(GL_ALWAYS);
 
     _glProgramState->setUniformFloat("depth", _depth);
-    _glProgramState->apply(Mat4::IDENTITY);
-    drawQuad();
+    if (!redundant) {
+        DepthClearRecord::noteDrawing();
+        _glProgramState->apply(Mat4::IDENTITY);
+        drawQuad();
+    }
 
     if (depthTest == GL_FALSE) glDisable(GL_DEPTH_TEST);
     glDepthFunc(static_cast<GLenum>(depthFunc));

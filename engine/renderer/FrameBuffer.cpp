@@ -1,6 +1,7 @@
 #include "engine/renderer/FrameBuffer.h"
 
 #include "engine/foundation/Log.h"
+#include "engine/renderer/DepthClearRecord.h"
 #include "engine/renderer/RenderTarget.h"
 #include "engine/renderer/Texture2D.h"
 
@@ -124,6 +125,7 @@ void FrameBuffer::clearFBO()
     glClearDepthf(_clearDepth);
     glClearStencil(_clearStencil);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DepthClearRecord::noteClear();
     restoreFBO();
 }
 

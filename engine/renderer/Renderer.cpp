@@ -6,6 +6,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/renderer/BatchCommand.h"
 #include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/DepthClearRecord.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/MeshCommand.h"
 #include "engine/renderer/PrimitiveCommand.h"
@@ -216,6 +217,7 @@ void Renderer::clear()
     glDepthMask(GL_TRUE);
     glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DepthClearRecord::noteClear();
     glDepthMask(GL_FALSE);
     if (defaultState() != nullptr) defaultState()->setDepthWrite(false);
 }
@@ -243,6 +245,7 @@ void Renderer::setDepthTest(bool enable)
 void Renderer::render()
 {
     _isRendering = true;
+    DepthClearRecord::noteDrawing();
     if (_glViewAssigned) {
         for (auto& queue : _renderGroups) queue.sort();
         visitRenderQueue(_renderGroups[0]);

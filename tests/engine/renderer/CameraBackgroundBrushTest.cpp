@@ -2,16 +2,21 @@
 
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Configuration.h"
+#include "engine/renderer/DepthClearRecord.h"
+#include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/Renderer.h"
 #include "tests/support/GLTest.h"
 
 #include <GLES2/gl2.h>
 
+#include <functional>
 #include <string>
 
 using bqtest::rgba;
 using engine::CameraBackgroundBrush;
 using engine::CameraBackgroundDepthBrush;
+using engine::DepthClearRecord;
 
 namespace {
 
@@ -64,6 +69,15 @@ protected:
         glClearColor(1, 0, 0, 1);
         glClearDepthf(0.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    // Clears depth only, as the engine's clears do, and tells the record.
+    static void engineClearDepth(float depth)
+    {
+        glDepthMask(GL_TRUE);
+        glClearDepthf(depth);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        DepthClearRecord::noteClear();
     }
 };
 
@@ -128,6 +142,109 @@ INSTANTIATE_TEST_SUITE_P(CameraBackgroundBrush, CameraBackgroundBrushDepthTest, 
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "VertexArrayObject" : "PlainBuffers");
                          });
+
+// The brush leaves its draw out only where the depth buffer already holds what the draw would write.
+TEST_F(CameraBackgroundBrushTest, DepthBrushDrawsUnlessTheDepthIsClearedToTheFarPlane)
+{
+    const struct {
+        const char* label;
+        std::function<void()> before;
+        float brushDepth;
+        bool draws;
+        float probeZ;
+        bool probeShows;
+    } cases[] = {
+        {"cleared to the far plane", [] { engineClearDepth(1.0f); }, 1.0f, false, 0.9f, true},
+        {"drawn over since the clear",
+         [this] {
+             engineClearDepth(1.0f);
+             DepthClearRecord::noteDrawing();
+             fillRedAtNearDepth();
+         },
+         1.0f, true, 0.9f, true},
+        {"cleared inside a scissor box only",
+         [] {
+             glEnable(GL_SCISSOR_TEST);
+             glScissor(20, 20, 8, 8);
+             engineClearDepth(1.0f);
+             glDisable(GL_SCISSOR_TEST);
+         },
+         1.0f, true, 0.9f, true},
+        {"a clear with depth writes off",
+         [] {
+             engineClearDepth(0.0f);
+             glDepthMask(GL_FALSE);
+             glClearDepthf(1.0f);
+             glClear(GL_DEPTH_BUFFER_BIT);
+             DepthClearRecord::noteClear();
+             glDepthMask(GL_TRUE);
+         },
+         1.0f, true, 0.9f, true},
+        {"cleared to another depth", [] { engineClearDepth(0.5f); }, 1.0f, true, 0.9f, true},
+        {"a brush short of the far plane", [] { engineClearDepth(1.0f); }, 0.0f, true, 0.1f, false},
+        {"another framebuffer cleared",
+         [this] {
+             GLuint framebuffer = 0;
+             GLuint depth = 0;
+             glGenFramebuffers(1, &framebuffer);
+             glGenRenderbuffers(1, &depth);
+             glBindRenderbuffer(GL_RENDERBUFFER, depth);
+             glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, kWidth, kHeight);
+             glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+             engineClearDepth(1.0f);
+             gl().bindFramebuffer();
+             glDeleteFramebuffers(1, &framebuffer);
+             glDeleteRenderbuffers(1, &depth);
+         },
+         1.0f, true, 0.9f, true},
+    };
+    for (const auto& c : cases) {
+        CameraBackgroundDepthBrush* brush = CameraBackgroundBrush::createDepthBrush(c.brushDepth);
+        ASSERT_NE(brush, nullptr);
+        DepthClearRecord::noteDrawing();
+        fillRedAtNearDepth();
+        c.before();
+        glUseProgram(0);
+        brush->drawBackground(nullptr);
+        GLint current = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        EXPECT_EQ(current != 0, c.draws) << c.label;
+        EXPECT_EQ(pixel(5, 5), rgba(255, 0, 0)) << c.label << ": no colour is written";
+        drawProbe(c.probeZ);
+        const uint32_t expected = c.probeShows ? rgba(0, 0, 255) : rgba(255, 0, 0);
+        EXPECT_EQ(pixel(0, 0), expected) << c.label;
+        EXPECT_EQ(pixel(63, 63), expected) << c.label;
+    }
+}
+
+// As in a frame: the renderer's clear, the first camera's brush, a pass of the renderer, the next camera's brush.
+TEST_F(CameraBackgroundBrushTest, OnlyTheBrushRightAfterTheRenderersClearIsLeftOut)
+{
+    CameraBackgroundDepthBrush* brush = CameraBackgroundBrush::createDepthBrush(1.0f);
+    ASSERT_NE(brush, nullptr);
+    engine::Renderer renderer;
+    fillRedAtNearDepth();
+    // The renderer clears to the clear depth in force, which the frame buffers' clears leave at 1.
+    glClearDepthf(1.0f);
+    renderer.clear();
+    glUseProgram(0);
+    brush->drawBackground(nullptr);
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(current, 0) << "the first camera's brush is left out";
+
+    renderer.render();
+    // What the pass drew: depth nearer than the far plane.
+    glDepthMask(GL_TRUE);
+    glClearDepthf(0.0f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    brush->drawBackground(nullptr);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(static_cast<GLuint>(current), brush->getGLProgramState()->getGLProgram()->getProgram());
+    drawProbe(0.9f);
+    EXPECT_EQ(pixel(0, 0), rgba(0, 0, 255)) << "the second brush reset the depth";
+}
 
 TEST_F(CameraBackgroundBrushTest, DepthBrushPutsBackTheDepthState)
 {
