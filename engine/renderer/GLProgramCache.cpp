@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <new>
+#include <utility>
 
 namespace engine {
 
@@ -156,7 +157,7 @@ void GLProgramCache::loadDefaultGLPrograms()
 {
     for (int type : kCreationOrder) {
         const char* key = kBuiltinPrograms[type].key;
-        if (_programs.count(key) == 0) _pendingBuiltins.emplace(key, type);
+        if (_programs.count(key) == 0) _pending.emplace(key, PendingProgram{type, {}, {}});
     }
 }
 
@@ -196,25 +197,41 @@ GLProgram* GLProgramCache::getGLProgram(const std::string& key)
 {
     auto found = _programs.find(key);
     if (found != _programs.end()) return found->second;
-    auto pending = _pendingBuiltins.find(key);
-    if (pending == _pendingBuiltins.end()) return nullptr;
-    const int type = pending->second;
-    _pendingBuiltins.erase(pending);
+    auto foundPending = _pending.find(key);
+    if (foundPending == _pending.end()) return nullptr;
+    const PendingProgram pending = std::move(foundPending->second);
+    _pending.erase(foundPending);
+    // A program that failed to build is not stored: looking it up answers null, without another try.
+    GLProgram* program = build(key, pending);
+    if (program != nullptr) _programs.emplace(key, program);
+    return program;
+}
+
+GLProgram* GLProgramCache::build(const std::string& key, const PendingProgram& pending) const
+{
+    if (pending.type < 0) {
+        GLProgram* program =
+            GLProgram::createWithByteArrays(pending.vertexSource.c_str(), pending.fragmentSource.c_str());
+        if (program == nullptr) {
+            log("GLProgramCache: program \"%s\" failed to build", key.c_str());
+            return nullptr;
+        }
+        program->retain();
+        return program;
+    }
     auto* program = new (std::nothrow) GLProgram();
     if (program == nullptr) return nullptr;
-    // A program that failed to build is not stored: looking it up answers null, without another try.
-    if (!loadDefaultGLProgram(program, type)) {
+    if (!loadDefaultGLProgram(program, pending.type)) {
         program->release();
         return nullptr;
     }
-    _programs.emplace(key, program);
     return program;
 }
 
 void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key)
 {
-    // A built-in not built yet counts as stored: it is replaced without ever being compiled.
-    if (_pendingBuiltins.erase(key) > 0) {
+    // A program not built yet counts as stored: it is replaced without ever being compiled.
+    if (_pending.erase(key) > 0) {
         if (program != nullptr) program->retain();
         _programs[key] = program;
         return;
@@ -232,6 +249,13 @@ void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key)
     if (program == nullptr) return;
     program->retain();
     _programs[key] = program;
+}
+
+void GLProgramCache::addGLProgramFromSources(const std::string& key, std::string vertexSource,
+                                             std::string fragmentSource)
+{
+    removeGLProgram(key);
+    _pending[key] = PendingProgram{-1, std::move(vertexSource), std::move(fragmentSource)};
 }
 
 void GLProgramCache::removeGLProgram(const std::string& key)

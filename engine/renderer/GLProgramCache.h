@@ -39,6 +39,9 @@ public:
     // Stores the program under the key, releasing a different one stored there (or standing in for a built-in
     // not built yet) before.
     void addGLProgram(GLProgram* program, const std::string& key);
+    // Registers a program under the key, compiled and linked from the two sources on its first lookup; it replaces
+    // what the key held as addGLProgram does. One that does not build is logged then and looked up as null.
+    void addGLProgramFromSources(const std::string& key, std::string vertexSource, std::string fragmentSource);
 
     // The light-count defines written in front of the lit programs' sources.
     std::string getShaderMacrosForLight() const;
@@ -48,8 +51,17 @@ private:
     void removeGLProgram(const std::string& key);
 
     std::unordered_map<std::string, GLProgram*> _programs;
-    // Built-in keys registered but not looked up yet, with their types.
-    std::unordered_map<std::string, int> _pendingBuiltins;
+    // A program registered but not looked up yet: a built-in type, or its own two sources.
+    struct PendingProgram {
+        int type = -1;
+        std::string vertexSource;
+        std::string fragmentSource;
+    };
+
+    // Builds the pending program; null (logged) when it does not compile or link.
+    GLProgram* build(const std::string& key, const PendingProgram& pending) const;
+
+    std::unordered_map<std::string, PendingProgram> _pending;
 
     friend class GLProgramCacheTestAccess;
 };

@@ -6,7 +6,6 @@
 #include "engine/foundation/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/renderer/BuiltinShaders.h"
-#include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "game/app/BQUtils.h"
 
@@ -224,12 +223,10 @@ void BQGameResources::loadShaders()
 {
     engine::GLProgramCache* cache = engine::GLProgramCache::getInstance();
     // One vertex program for all four: positions already in world space, colour and texture coordinate
-    // passed through.
+    // passed through. Each is compiled when first looked up, so start-up pays for none of them; one that does
+    // not build then leaves no program under its name.
     for (const CustomShader& shader : kCustomShaders) {
-        const std::string fragment = std::string(kFragmentHeader) + shader.fragment;
-        engine::GLProgram* program = engine::GLProgram::createWithByteArrays(engine::shaders::POSITION_TEXTURE_COLOR_NO_MVP_VERT, fragment.c_str());
-        // A program that did not build replaces the old one all the same: users then find none.
-        if (program == nullptr) engine::log("ERROR: shader %s did not build", shader.name);
-        cache->addGLProgram(program, shader.name);
+        cache->addGLProgramFromSources(shader.name, engine::shaders::POSITION_TEXTURE_COLOR_NO_MVP_VERT,
+                                       std::string(kFragmentHeader) + shader.fragment);
     }
 }

@@ -28,7 +28,8 @@ public:
     // Appends the game's 164 asset folders to the search paths; the sprite folder must be chosen first.
     void addSearchPaths();
     // Registers "bqShaderFreeze", "bqShaderColorMix", "bqShaderColorMask" and "bqShaderDesaturateTint",
-    // replacing programs of those names; one that fails to build leaves no program under its name (logged).
+    // replacing programs of those names, each built on its first lookup; one that fails to build leaves no
+    // program under its name (logged).
     void loadShaders();
 
     bool isHD() const { return _hd; }

@@ -393,6 +393,43 @@ TEST_F(GLProgramCacheTest, BuiltinsAreBuiltOnTheirFirstLookupOnly)
     EXPECT_EQ(GLProgramCacheTestAccess::storedCount(*cache), 4u);
 }
 
+TEST_F(GLProgramCacheTest, ProgramsFromSourcesAreBuiltOnTheirFirstLookup)
+{
+    using engine::GLProgramCacheTestAccess;
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    cache->addGLProgramFromSources("gameEffect", engine::shaders::POSITION_TEXTURE_VERT,
+                                   engine::shaders::POSITION_TEXTURE_U_COLOR_FRAG);
+    EXPECT_EQ(GLProgramCacheTestAccess::storedCount(*cache), 0u) << "nothing is compiled at registration";
+    GLProgram* program = cache->getGLProgram("gameEffect");
+    ASSERT_NE(program, nullptr);
+    EXPECT_NE(program->getProgram(), 0u);
+    EXPECT_NE(program->getUniform("u_color"), nullptr) << "its uniforms are known";
+    EXPECT_EQ(cache->getGLProgram("gameEffect"), program);
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    ASSERT_EQ(program->getReferenceCount(), 1u) << "the cache owns it";
+
+    // Registering again releases the built one; the next lookup builds anew.
+    program->retain();
+    cache->addGLProgramFromSources("gameEffect", engine::shaders::POSITION_TEXTURE_VERT,
+                                   engine::shaders::POSITION_TEXTURE_U_COLOR_FRAG);
+    EXPECT_EQ(program->getReferenceCount(), 1u);
+    GLProgram* rebuilt = cache->getGLProgram("gameEffect");
+    EXPECT_NE(rebuilt, nullptr);
+    EXPECT_NE(rebuilt, program);
+    program->release();
+
+    // A stored program replaces one not built yet; sources that do not build leave the key answering null.
+    cache->addGLProgramFromSources("gameEffect", "not a shader", "not a shader");
+    GLProgram* replacement = GLProgram::createWithByteArrays(engine::shaders::POSITION_TEXTURE_VERT,
+                                                             engine::shaders::POSITION_TEXTURE_FRAG);
+    ASSERT_NE(replacement, nullptr);
+    cache->addGLProgram(replacement, "gameEffect");
+    EXPECT_EQ(cache->getGLProgram("gameEffect"), replacement);
+    cache->addGLProgramFromSources("brokenEffect", "not a shader", "not a shader");
+    EXPECT_EQ(cache->getGLProgram("brokenEffect"), nullptr);
+    EXPECT_EQ(cache->getGLProgram("brokenEffect"), nullptr) << "and is not tried again";
+}
+
 TEST_F(GLProgramCacheTest, DestroyInstanceReleasesEveryProgram)
 {
     GLProgram* program = GLProgramCache::getInstance()->getGLProgram("ShaderPositionColor");
