@@ -3,9 +3,8 @@
 
 #include "engine/platform/linux/ApplicationLinux.h"
 #include "engine/platform/linux/ENAccelerometerDispatcher.h"
+#include "engine/platform/linux/SDLLibrary.h"
 #include "engine/platform/linux/SystemFontRenderer.h"
-
-#include <SDL.h>
 
 namespace engine {
 
@@ -14,12 +13,20 @@ namespace {
 // -1 until the first getDPI.
 int s_dpi = -1;
 
+// SDL when it has a display open (never loaded for that alone); null otherwise.
+const SDLFunctions* sdlWithDisplay()
+{
+    const SDLFunctions* sdl = SDLLibrary::ifLoaded();
+    return sdl != nullptr && sdl->WasInit(SDL_INIT_VIDEO) != 0 ? sdl : nullptr;
+}
+
 // The display's own figure, when SDL has a display open; 0 otherwise.
 int displayDPI()
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return 0;
+    const SDLFunctions* sdl = sdlWithDisplay();
+    if (sdl == nullptr) return 0;
     float diagonal = 0.0f;
-    if (SDL_GetDisplayDPI(0, &diagonal, nullptr, nullptr) != 0) return 0;
+    if (sdl->GetDisplayDPI(0, &diagonal, nullptr, nullptr) != 0) return 0;
     return diagonal > 0.0f ? static_cast<int>(diagonal) : 0;
 }
 
@@ -55,11 +62,12 @@ void Device::setAccelerometerInterval(float interval)
 void Device::setKeepScreenOn(bool value)
 {
     // Without a display there is no screen saver to hold off.
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    const SDLFunctions* sdl = sdlWithDisplay();
+    if (sdl == nullptr) return;
     if (value) {
-        SDL_DisableScreenSaver();
+        sdl->DisableScreenSaver();
     } else {
-        SDL_EnableScreenSaver();
+        sdl->EnableScreenSaver();
     }
 }
 

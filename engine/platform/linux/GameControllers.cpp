@@ -3,23 +3,32 @@
 #include "engine/foundation/Log.h"
 #include "engine/platform/linux/ENAccelerometerDispatcher.h"
 #include "engine/platform/linux/GCControllerConnectionEventHandler.h"
-
-#include <SDL.h>
+#include "engine/platform/linux/SDLLibrary.h"
 
 #include <algorithm>
 
 namespace engine {
 
+namespace {
+
+const SDLFunctions& sdl()
+{
+    return SDLLibrary::functions();
+}
+
+} // namespace
+
 GameControllers::~GameControllers()
 {
-    for (SDL_GameController* controller : _controllers) SDL_GameControllerClose(controller);
-    if (_initialised) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    for (SDL_GameController* controller : _controllers) sdl().GameControllerClose(controller);
+    if (_initialised) sdl().QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 bool GameControllers::init()
 {
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        log("GameControllers: SDL game controllers failed: %s", SDL_GetError());
+    if (SDLLibrary::load() == nullptr) return false;
+    if (sdl().InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        log("GameControllers: SDL game controllers failed: %s", sdl().GetError());
         return false;
     }
     _initialised = true;
@@ -54,19 +63,19 @@ bool GameControllers::handleEvent(const SDL_Event& event)
 
 void GameControllers::deviceAdded(int deviceIndex)
 {
-    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    SDL_GameController* controller = sdl().GameControllerOpen(deviceIndex);
     if (controller == nullptr) {
-        log("GameControllers: controller %d could not be opened: %s", deviceIndex, SDL_GetError());
+        log("GameControllers: controller %d could not be opened: %s", deviceIndex, sdl().GetError());
         return;
     }
     // Opening a controller that is already open hands back the same one, counted once more.
     if (std::find(_controllers.begin(), _controllers.end(), controller) != _controllers.end()) {
-        SDL_GameControllerClose(controller);
+        sdl().GameControllerClose(controller);
         return;
     }
     _controllers.push_back(controller);
-    if (SDL_GameControllerHasSensor(controller, SDL_SENSOR_ACCEL)) {
-        SDL_GameControllerSetSensorEnabled(controller, SDL_SENSOR_ACCEL, SDL_TRUE);
+    if (sdl().GameControllerHasSensor(controller, SDL_SENSOR_ACCEL)) {
+        sdl().GameControllerSetSensorEnabled(controller, SDL_SENSOR_ACCEL, SDL_TRUE);
     }
     GCControllerConnectionEventHandler::controllerConnected(controller);
 }
@@ -74,13 +83,13 @@ void GameControllers::deviceAdded(int deviceIndex)
 void GameControllers::deviceRemoved(int instanceId)
 {
     auto it = std::find_if(_controllers.begin(), _controllers.end(), [instanceId](SDL_GameController* controller) {
-        return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)) == instanceId;
+        return sdl().JoystickInstanceID(sdl().GameControllerGetJoystick(controller)) == instanceId;
     });
     if (it == _controllers.end()) return;
     SDL_GameController* controller = *it;
     _controllers.erase(it);
     GCControllerConnectionEventHandler::controllerDisconnected(controller);
-    SDL_GameControllerClose(controller);
+    sdl().GameControllerClose(controller);
 }
 
 } // namespace engine

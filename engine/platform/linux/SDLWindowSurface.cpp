@@ -3,9 +3,9 @@
 #include "engine/foundation/Log.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/linux/GLViewImpl.h"
+#include "engine/platform/linux/SDLLibrary.h"
 
 #include <GLES2/gl2.h>
-#include <SDL.h>
 
 #include <cmath>
 #include <cstring>
@@ -15,22 +15,27 @@ namespace engine {
 
 namespace {
 
+const SDLFunctions& sdl()
+{
+    return SDLLibrary::functions();
+}
+
 // Asks for the context the GL view's attributes describe: GL ES 2.0, colour, depth, stencil, samples.
 void setContextAttributes()
 {
     const GLContextAttrs& attrs = GLView::getGLContextAttrs();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.redBits);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.greenBits);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blueBits);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alphaBits);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depthBits);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencilBits);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, attrs.multisamplingCount > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attrs.multisamplingCount);
+    sdl().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    sdl().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    sdl().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    sdl().GL_SetAttribute(SDL_GL_RED_SIZE, attrs.redBits);
+    sdl().GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.greenBits);
+    sdl().GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blueBits);
+    sdl().GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alphaBits);
+    sdl().GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depthBits);
+    sdl().GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencilBits);
+    sdl().GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    sdl().GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, attrs.multisamplingCount > 0 ? 1 : 0);
+    sdl().GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attrs.multisamplingCount);
 }
 
 // Backspace deletes and Return types a line break, a held key repeating; true when the key was one of them.
@@ -61,86 +66,87 @@ std::unique_ptr<SDLWindowSurface> SDLWindowSurface::create(const std::string& ti
 
 bool SDLWindowSurface::init(const std::string& title, int width, int height)
 {
+    if (SDLLibrary::load() == nullptr) return false;
     // Touches and mouse stay apart: no synthetic mouse from fingers, no synthetic fingers from the mouse.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        log("SDLWindowSurface: SDL video failed: %s", SDL_GetError());
+    sdl().SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    sdl().SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log("SDLWindowSurface: SDL video failed: %s", sdl().GetError());
         return false;
     }
     _videoInitialised = true;
     // Controllers are extra input: the window works without them.
     (void)_controllers.init();
     setContextAttributes();
-    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    _window = sdl().CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (_window == nullptr) {
-        log("SDLWindowSurface: no window: %s", SDL_GetError());
+        log("SDLWindowSurface: no window: %s", sdl().GetError());
         return false;
     }
-    _context = SDL_GL_CreateContext(_window);
+    _context = sdl().GL_CreateContext(_window);
     if (_context == nullptr) {
-        log("SDLWindowSurface: no GL ES 2 context: %s", SDL_GetError());
+        log("SDLWindowSurface: no GL ES 2 context: %s", sdl().GetError());
         return false;
     }
     if (!makeCurrent()) return false;
-    _vsync = SDL_GL_SetSwapInterval(1) == 0;
+    _vsync = sdl().GL_SetSwapInterval(1) == 0;
     // SDL starts text input with the video; the engine opens it only when it asks for the keyboard.
-    SDL_StopTextInput();
+    sdl().StopTextInput();
     return true;
 }
 
 SDLWindowSurface::~SDLWindowSurface()
 {
-    if (_context != nullptr) SDL_GL_DeleteContext(_context);
-    if (_window != nullptr) SDL_DestroyWindow(_window);
-    if (_videoInitialised) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (_context != nullptr) sdl().GL_DeleteContext(_context);
+    if (_window != nullptr) sdl().DestroyWindow(_window);
+    if (_videoInitialised) sdl().QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool SDLWindowSurface::makeCurrent()
 {
-    if (SDL_GL_MakeCurrent(_window, _context) == 0) return true;
-    log("SDLWindowSurface: make current failed: %s", SDL_GetError());
+    if (sdl().GL_MakeCurrent(_window, _context) == 0) return true;
+    log("SDLWindowSurface: make current failed: %s", sdl().GetError());
     return false;
 }
 
 bool SDLWindowSurface::isCurrent() const
 {
-    return _context != nullptr && SDL_GL_GetCurrentContext() == _context;
+    return _context != nullptr && sdl().GL_GetCurrentContext() == _context;
 }
 
 void SDLWindowSurface::swapBuffers()
 {
-    SDL_GL_SwapWindow(_window);
+    sdl().GL_SwapWindow(_window);
 }
 
 int SDLWindowSurface::getWidth() const
 {
     int width = 0;
-    SDL_GL_GetDrawableSize(_window, &width, nullptr);
+    sdl().GL_GetDrawableSize(_window, &width, nullptr);
     return width;
 }
 
 int SDLWindowSurface::getHeight() const
 {
     int height = 0;
-    SDL_GL_GetDrawableSize(_window, nullptr, &height);
+    sdl().GL_GetDrawableSize(_window, nullptr, &height);
     return height;
 }
 
 float SDLWindowSurface::getContentScaleFactor() const
 {
     int windowWidth = 0;
-    SDL_GetWindowSize(_window, &windowWidth, nullptr);
+    sdl().GetWindowSize(_window, &windowWidth, nullptr);
     return windowWidth > 0 ? static_cast<float>(getWidth()) / static_cast<float>(windowWidth) : 1.0f;
 }
 
 void SDLWindowSurface::setTextInputActive(bool active)
 {
     if (active)
-        SDL_StartTextInput();
+        sdl().StartTextInput();
     else
-        SDL_StopTextInput();
+        sdl().StopTextInput();
 }
 
 // The window's own framebuffer, whatever framebuffer object the renderer has bound.
@@ -162,7 +168,7 @@ std::vector<uint8_t> SDLWindowSurface::readPixels()
 void SDLWindowSurface::pollEvents(GLViewImpl& view)
 {
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) handleEvent(event, view);
+    while (sdl().PollEvent(&event) != 0) handleEvent(event, view);
 }
 
 void SDLWindowSurface::handleEvent(const SDL_Event& event, GLViewImpl& view)

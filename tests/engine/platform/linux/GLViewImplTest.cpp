@@ -1,12 +1,14 @@
 #include "engine/platform/linux/GLViewImpl.h"
 
 #include "engine/foundation/Director.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/linux/HeadlessSurface.h"
 #include "engine/platform/linux/PngWriter.h"
 #include "tests/engine/platform/linux/RecordingGLViewImpl.h"
 #include "tests/support/TempDir.h"
 
 #include <GLES2/gl2.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -40,6 +42,18 @@ TEST(HeadlessGLView, FrameAndDesignAreTheSurfaceSize)
     EXPECT_TRUE(view->isVisible());
     EXPECT_FALSE(view->windowShouldClose());
     EXPECT_NE(view->getEAGLView(), nullptr);
+}
+
+// SDL and the display and sound libraries behind it are loaded for a window only.
+TEST(HeadlessGLView, NeverLoadsSDL)
+{
+    GLViewImpl* view = GLViewImpl::createHeadless(16, 16);
+    ASSERT_NE(view, nullptr);
+    view->pollEvents();
+    view->swapBuffers();
+    EXPECT_GT(engine::Device::getDPI(), 0);
+    engine::Device::setKeepScreenOn(true);
+    EXPECT_EQ(dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 TEST(HeadlessGLView, RefusesAnEmptySurface)
