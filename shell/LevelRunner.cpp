@@ -8,9 +8,15 @@
 #include "engine/foundation/Log.h"
 #include "engine/platform/linux/ApplicationLinux.h"
 #include "engine/platform/linux/GLViewImpl.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQClock.h"
+#include "game/app/BQGameSettings.h"
+#include "game/entities/BQTower.h"
+#include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
+#include "game/modifiers/BQModifier.h"
+#include "game/modifiers/BQModifierFactory.h"
 #include "game/objects/BQCommonObjectTrace.h"
 #include "game/progress/BQGameSave.h"
 #include "game/progress/BQPlatformBridge.h"
@@ -37,6 +43,8 @@ namespace {
 // The wall clock a run reads: this instant plus the game time.
 constexpr std::int64_t kWallStartMillis = 1700000000000;
 constexpr double kFrameMillis = LevelRunner::kFrameStep * 1000.0;
+// The source army of a modifier the script applies: none, so a description's "target_army" is not looked at.
+constexpr int kNoSourceArmy = 2;
 const char* const kOutcomes[] = {"not_loaded", "running", "victory", "defeat"};
 
 // The frame the run is at, which the game's clocks follow; 0 until the level has entered.
@@ -382,9 +390,72 @@ void LevelRunner::apply(const LevelRunnerCommand& command)
     case Kind::Screenshot:
         _pendingScreenshots.push_back(command.path);
         break;
+    case Kind::Modifier:
+        applyModifier(command.target, command.path);
+        break;
+    case Kind::Report:
+        recordUnits(g_frame.load());
+        break;
     case Kind::End:
         break;
     }
+}
+
+void LevelRunner::applyModifier(const std::string& target, const std::string& key)
+{
+    const engine::ValueMap& commons = BQGameSettings::getInstance()->commonsSettings;
+    const auto entry = commons.find(key);
+    if (entry == commons.end() || entry->second.getType() != engine::Value::Type::MAP) {
+        engine::log("LevelRunner: frame %d: modifier: no commons entry \"%s\"", g_frame.load(), key.c_str());
+        return;
+    }
+    BQGameObject* object = findTarget(target);
+    if (object == nullptr) return;
+    BQModifierFactory::getInstance()->applyModifiers(object, entry->second, 1, false, kNoSourceArmy);
+}
+
+BQGameObject* LevelRunner::findTarget(const std::string& target) const
+{
+    BQGameplayScene* scene = _watch->getScene();
+    BQGameObject* found = nullptr;
+    if (target == "hero") {
+        found = scene->getHero();
+    } else {
+        const size_t colon = target.find(':');
+        const int place = std::atoi(target.c_str() + colon + 1);
+        int seen = 0;
+        if (target.compare(0, colon, "enemy") == 0) {
+            for (BQUnit* unit : scene->getUnits(BQArmy::kEnemy)) {
+                if (!unit->isDead() && !unit->isRemoved() && ++seen == place) found = unit;
+            }
+        } else {
+            for (BQTower* tower : scene->getTowers()) {
+                if (++seen == place) found = tower;
+            }
+        }
+    }
+    if (found == nullptr) engine::log("LevelRunner: frame %d: modifier: no %s", g_frame.load(), target.c_str());
+    return found;
+}
+
+void LevelRunner::recordUnits(int frame)
+{
+    engine::ValueVector units;
+    BQGameplayScene* scene = _watch->getScene();
+    for (int army : {BQArmy::kPlayer, BQArmy::kEnemy}) {
+        for (BQUnit* unit : scene->getUnits(army)) {
+            if (unit->isDead() || unit->isRemoved()) continue;
+            engine::ValueVector modifiers;
+            for (BQModifier* modifier : unit->getModifiers()) modifiers.emplace_back(modifier->getId());
+            units.emplace_back(engine::ValueMap{{"type", engine::Value(unit->getName())},
+                                                {"army", engine::Value(unit->getArmyType())},
+                                                {"health", engine::Value(unit->getHealth())},
+                                                {"armor", engine::Value(unit->getArmor())},
+                                                {"magic_armor", engine::Value(unit->getMagicArmor())},
+                                                {"modifiers", engine::Value(modifiers)}});
+        }
+    }
+    _unitReports.emplace_back(engine::ValueMap{{"frame", engine::Value(frame)}, {"units", engine::Value(units)}});
 }
 
 // Design points (y up) to the frame's pixels (y down), pressed and let go at once.
@@ -458,6 +529,7 @@ bool LevelRunner::writeReport(const Result& result) const
         {"state_hashes", engine::Value(hashes)},
         {"errors", engine::Value(g_errorLines.load())},
     };
+    if (!_unitReports.empty()) report["unit_reports"] = engine::Value(_unitReports);
     if (!engine::FileUtils::getInstance()->writeValueMapToFile(report, _options.reportPath)) {
         engine::log("bq7: the report could not be written to %s", _options.reportPath.c_str());
         return false;

@@ -2,6 +2,7 @@
 // applies a script's commands on their frames and writes a report of how the level went.
 #pragma once
 
+#include "engine/foundation/Value.h"
 #include "shell/LevelRunnerScript.h"
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 class AppDelegate;
+class BQGameObject;
 class BQGameplayScene;
 class LevelWatch;
 
@@ -75,6 +77,13 @@ private:
     void apply(const LevelRunnerCommand& command);
     void tap(float x, float y);
     bool callWave();
+    // The commons entry of the key applied to the target at level 1, from no source army.
+    void applyModifier(const std::string& target, const std::string& key);
+    // The living enemy or the tower of that place in the level's lists (from 1), or the hero; null, logged,
+    // when there is none.
+    BQGameObject* findTarget(const std::string& target) const;
+    // Every living unit now (player's side first): its type, army, health, armours and modifier ids.
+    void recordUnits(int frame);
     void stepFrame(bool draw);
     void finishResult(Result& result) const;
     bool writeReport(const Result& result) const;
@@ -86,6 +95,8 @@ private:
     AppDelegate* _app = nullptr;
     LevelWatch* _watch = nullptr;
     std::vector<std::string> _pendingScreenshots;
+    // What each "report" line saw, in order.
+    engine::ValueVector _unitReports;
     int _framesDrawn = 0;
     int _victoriesBefore = 0;
     std::function<void(int, BQGameplayScene*)> _frameHook;

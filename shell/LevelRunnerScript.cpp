@@ -13,7 +13,7 @@ using Kind = LevelRunnerCommand::Kind;
 struct CommandForm {
     const char* name;
     Kind kind;
-    // Numbers after the name (a screenshot takes one path instead).
+    // Numbers after the name (a screenshot takes one path instead, a modifier a target and a key).
     int numbers;
 };
 
@@ -21,7 +21,7 @@ constexpr CommandForm kForms[] = {
     {"tap", Kind::Tap, 2},          {"call_wave", Kind::CallWave, 0},     {"area_damage", Kind::AreaDamage, 4},
     {"pause", Kind::Pause, 0},      {"resume", Kind::Resume, 0},          {"back", Kind::Back, 0},
     {"background", Kind::Background, 0}, {"foreground", Kind::Foreground, 0}, {"screenshot", Kind::Screenshot, 0},
-    {"end", Kind::End, 0},
+    {"end", Kind::End, 0},          {"modifier", Kind::Modifier, 0},      {"report", Kind::Report, 0},
 };
 
 constexpr long long kLastFrame = 1000000000;
@@ -53,6 +53,19 @@ bool parseWhole(const std::string& text, float& number)
     if (!parseFrame(text, value)) return false;
     number = static_cast<float>(value);
     return true;
+}
+
+// "hero", or "enemy:N" or "tower:N" with N a whole number from 1.
+bool isModifierTarget(const std::string& text)
+{
+    if (text == "hero") return true;
+    for (const char* kind : {"enemy:", "tower:"}) {
+        const std::string prefix = kind;
+        if (text.compare(0, prefix.size(), prefix) != 0) continue;
+        int index = 0;
+        return parseFrame(text.substr(prefix.size()), index) && index >= 1;
+    }
+    return false;
 }
 
 // The line's words, up to a word starting with "#".
@@ -92,6 +105,15 @@ bool parseLine(const std::vector<std::string>& words, LevelRunnerCommand& comman
             return false;
         }
         command.path = words[2];
+        return true;
+    }
+    if (form->kind == Kind::Modifier) {
+        if (given != 2 || !isModifierTarget(words[2])) {
+            reason = "modifier takes a target (enemy:N, tower:N from 1, or hero) and a commons key";
+            return false;
+        }
+        command.target = words[2];
+        command.path = words[3];
         return true;
     }
     if (given != static_cast<size_t>(form->numbers)) {

@@ -6,14 +6,18 @@
 #include <vector>
 
 struct LevelRunnerCommand {
-    enum class Kind { Tap, CallWave, AreaDamage, Pause, Resume, Back, Background, Foreground, Screenshot, End };
+    enum class Kind {
+        Tap, CallWave, AreaDamage, Pause, Resume, Back, Background, Foreground, Screenshot, End, Modifier, Report
+    };
 
     int frame = 0;
     Kind kind = Kind::End;
     // tap: x, y; area_damage: x, y, range, damage. Design points, level points for area damage.
     float args[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    // screenshot: the file.
+    // screenshot: the file; modifier: the commons key.
     std::string path;
+    // modifier: "enemy:N" or "tower:N" (N from 1) or "hero".
+    std::string target;
     // Where it stands in the script, from 1.
     int line = 0;
 };

@@ -197,6 +197,59 @@ TEST_F(LevelRunnerTest, TheTraceFileIsWrittenWhenAsked)
     EXPECT_NE(output().find("cannot write the trace"), std::string::npos) << output();
 }
 
+// The units a "report" line saw, as "type health armour [ids]" each.
+std::vector<std::string> reportedUnits(const ValueMap& result, int frame)
+{
+    std::vector<std::string> units;
+    const auto reports = result.find("unit_reports");
+    if (reports == result.end()) return units;
+    for (const Value& entry : reports->second.asValueVector()) {
+        if (entry.asValueMap().at("frame").asInt() != frame) continue;
+        for (const Value& unit : entry.asValueMap().at("units").asValueVector()) {
+            const ValueMap& fields = unit.asValueMap();
+            std::string line = fields.at("type").asString() + " " + std::to_string(fields.at("health").asInt()) + " " +
+                               std::to_string(fields.at("armor").asInt()) + " [";
+            for (const Value& id : fields.at("modifiers").asValueVector()) line += " " + id.asString();
+            units.push_back(line + " ]");
+        }
+    }
+    return units;
+}
+
+TEST_F(LevelRunnerTest, ModifiersFromTheCommonsShowInTheUnitReportsUntilTheyEnd)
+{
+    // The hero takes the poison (2 every 0.5 s for 2 s at level 1), then a heal that tops it up.
+    const std::string path = script("60 report\n"
+                                    "60 modifier hero modifier_poison\n"
+                                    "61 report\n"
+                                    "150 report\n"
+                                    "300 report\n"
+                                    "400 modifier hero modifier_sample_heal\n"
+                                    "401 report\n"
+                                    "420 modifier enemy:1 modifier_poison\n"
+                                    "420 modifier hero no_such_entry\n"
+                                    "500 end\n");
+    const std::vector<std::string> args = {"--headless", "--level", "modifier ground", "--seed", "7", "--script", path,
+                                           "--report"};
+    std::vector<std::string> first = args;
+    first.push_back(reportPath("first.plist"));
+    ASSERT_EQ(bqtest::runGame(first, outputPath()), 0) << output();
+    EXPECT_NE(output().find("LevelRunner: frame 420: modifier: no enemy:1"), std::string::npos) << output();
+    EXPECT_NE(output().find("LevelRunner: frame 420: modifier: no commons entry \"no_such_entry\""), std::string::npos);
+    const ValueMap result = report("first.plist");
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(reportedUnits(result, 60), Lines{"hero_knight 400 20 [ ]"});
+    EXPECT_EQ(reportedUnits(result, 61), Lines{"hero_knight 398 20 [ modifier_poison ]"}) << "a tick on its first step";
+    EXPECT_EQ(reportedUnits(result, 150), Lines{"hero_knight 394 20 [ modifier_poison ]"});
+    EXPECT_EQ(reportedUnits(result, 300), Lines{"hero_knight 392 20 [ ]"}) << "four ticks in 2 s, then gone";
+    EXPECT_EQ(reportedUnits(result, 401), Lines{"hero_knight 400 20 [ heal ]"});
+
+    std::vector<std::string> second = args;
+    second.push_back(reportPath("second.plist"));
+    ASSERT_EQ(bqtest::runGame(second, outputPath()), 0) << output();
+    EXPECT_EQ(bqtest::TempDir::read(reportPath("first.plist")), bqtest::TempDir::read(reportPath("second.plist")));
+}
+
 // --- Once levels play: level 1 loads its waves and wave flags, so that call_wave starts them ---
 
 TEST_F(LevelRunnerTest, DISABLED_UndefendedLevelOneEndsInDefeat)

@@ -238,7 +238,9 @@ std::map<std::string, std::string> soundsNamedByData()
     }
     static const std::set<std::string> soundKeys = {"fx_earn", "death_sound", "taunt_sound", "build_taunt",
                                                      "move_taunt"};
-    static const std::set<std::string> soundDescriptions = {"config", "play_sounds", "init_sound", "sounds"};
+    // Sound maps of level objects, and of modifier effects ("sound", "sound_loop", "sound_end").
+    static const std::set<std::string> soundDescriptions = {"config", "play_sounds", "init_sound", "sounds",
+                                                            "sound", "sound_loop", "sound_end"};
     std::vector<std::string> files = dataFiles(true);
     walkFiles(files, [&](const Value& value, const std::string& key, const std::string& parentKey,
                          const std::string& file) {

@@ -87,7 +87,8 @@ TEST_F(SampleContentGLTest, LevelGroupsLoadWithEveryNamedFrameAtBothScales)
         forgetLoadedAssets();
         bqtest::useSourceContent(hd);
         bqtest::CaptureStdout capture;
-        loadLevelGroups(1);
+        // Every level's own group, so that every level's named frames are in the cache.
+        for (int level : bqtest::contentLevels()) loadLevelGroups(level);
         const std::string log = capture.finish();
         EXPECT_EQ(log.find("ERROR: "), std::string::npos) << log;
         EXPECT_FLOAT_EQ(engine::Director::getInstance()->getContentScaleFactor(), hd ? 2.0f : 1.0f);

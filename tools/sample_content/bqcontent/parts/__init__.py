@@ -4,6 +4,6 @@ to what an earlier one made (the settings files exist before the units and the l
 To add data for new game code, extend the part it belongs to or add a module here and list it in PARTS.
 """
 
-from . import fonts, settings, texts, sounds, gui, units, towers, metagame, level1, levels
+from . import fonts, settings, texts, sounds, gui, units, towers, modifiers, metagame, level1, modifier_ground, levels
 
-PARTS = (fonts, settings, texts, sounds, gui, units, towers, metagame, level1, levels)
+PARTS = (fonts, settings, texts, sounds, gui, units, towers, modifiers, metagame, level1, modifier_ground, levels)
