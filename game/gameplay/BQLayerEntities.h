@@ -281,7 +281,7 @@ public:
     void setCustomSpawnerController(BQMegaGenericSpawnerController* controller);
     // Waves left out of the wave counter.
     void setUncountedWaves(int waves) { _uncountedWaves = waves; }
-    // Launches the next wave and runs the custom spawners' event of its number.
+    // Launches the next wave and runs the custom spawners' event of its number; with no wave left, nothing.
     void startNextWave();
     // (countdown left, countdown elapsed) of the next wave; (0, 0) without waves.
     std::pair<float, float> getTimeToNextWave() const;

@@ -35,9 +35,12 @@ void BQLayerEntities::setCustomSpawnerController(BQMegaGenericSpawnerController*
 void BQLayerEntities::startNextWave()
 {
     if (_waveManager == nullptr) return;
-    BQUtils::setCrashReportValue("current_wave_prev", BQUtils::toString(getCurrentWaveNumber()));
+    const int previous = getCurrentWaveNumber();
+    BQUtils::setCrashReportValue("current_wave_prev", BQUtils::toString(previous));
     _waveManager->launchWave();
     const int wave = getCurrentWaveNumber();
+    // No wave left to launch: the last wave's event, level events and news must not come again.
+    if (wave == previous) return;
     const std::string waveText = BQUtils::toString(wave);
     BQUtils::setCrashReportValue("current_wave", waveText);
     if (_customSpawners != nullptr) _customSpawners->onNextWave();

@@ -233,6 +233,37 @@ TEST_F(BQLayerEntitiesStepGLTest, TheFirstWaveStartsTheBattleMusicPowersAndTheNe
     engine::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
 }
 
+TEST_F(BQLayerEntitiesStepGLTest, AStartWithNoWaveLeftRepeatsNothingOfTheLastWave)
+{
+    mode["waves"] = Value(bqtest::levelWaves(2));
+    // The last wave's event sends a unit down the path once; a repeat of the event would send another.
+    const ValueMap batch{{"spawns", Value(ValueVector{Value(ValueMap{{"is_unit", Value(true)}, {"type", Value("slug")},
+                                                                     {"cant", Value(1)}, {"interval", Value(0)}})})}};
+    mode["custom_spawners"] = Value(ValueMap{
+        {"groups", Value(ValueMap{{"g", Value(ValueVector{Value("group1")})}})},
+        {"events", Value(ValueMap{{"wave2", Value(ValueVector{Value(ValueMap{{"delay", Value(0.0f)}, {"group", Value("g")},
+                                                                             {"config", Value(batch)}})})}})}});
+    load();
+    std::vector<std::string> waves;
+    auto* listener = engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        "bq_event_next_wave", [&waves](engine::EventCustom* event) {
+            waves.emplace_back(static_cast<const char*>(event->getUserData()));
+        });
+    scene->startNextWave();
+    scene->startNextWave();
+    steps(kSecond);
+    const std::size_t enemies = layer->getEnemyUnits().size();
+    EXPECT_EQ(enemies, 3u) << "a grunt a wave and the event's slug";
+
+    for (int again = 0; again < 2; ++again) scene->startNextWave();
+    steps(kSecond);
+    EXPECT_EQ(layer->getCurrentWaveNumber(), 2);
+    EXPECT_EQ(layer->getEnemyUnits().size(), enemies) << "the last wave's event did not run again";
+    EXPECT_EQ(waves, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(platform().getCrashValues().at("current_wave"), "2");
+    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+}
+
 TEST_F(BQLayerEntitiesStepGLTest, TheTutorialOpensOnePowerAtEachOfItsWavesTwoToFour)
 {
     data["tutorial"] = Value(true);
