@@ -247,11 +247,15 @@ void BQLayerEntities::loadPaths(const ValueVector& paths)
             }
             subpaths.push_back(nodes);
         }
-        // A path whose sub-paths differ in length would break every node query: it is refused, and the
-        // paths after it move up one index.
+        // A path whose sub-paths differ in length would break every node query: it is refused. An inactive
+        // path without nodes keeps its index, so that waves, flags and widths of the later paths keep theirs.
         std::shared_ptr<BQPath> path = BQPath::create(subpaths);
         if (path == nullptr) {
             engine::log("ERROR: BQLayerEntities::loadLevel: path entry %zu refused", i);
+            path = BQPath::create({std::make_shared<BQPath::Nodes>(), std::make_shared<BQPath::Nodes>(),
+                                   std::make_shared<BQPath::Nodes>()});
+            path->setActive(false);
+            addPath(path);
             continue;
         }
         const int index = getPathCount();

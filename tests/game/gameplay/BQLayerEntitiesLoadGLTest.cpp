@@ -451,39 +451,47 @@ TEST_F(BQLayerEntitiesLoadGLTest, PathsTakeTheirSegmentsZonesAndFlags)
                                          {"secondary", Value(true)}})),
         Value(levelPath(400.0f, ValueMap{{"protective_zone", Value(ValueMap{{"start", Value(3)}})}}))});
     data["paths_inactive"] = Value(ValueVector{Value(0), Value(9)});
-    data["paths_width"] = Value(ValueMap{{"1", Value(ValueMap{{"width", Value(12)}})}});  // one width for the path
+    data["paths_width"] = Value(ValueMap{{"2", Value(ValueMap{{"width", Value(12)}})}});  // one width for the path
     data["paths_scale"] = Value(ValueMap{
-        {"1", Value(ValueMap{{"start_node", Value(0)}, {"nodes", Value(10)}, {"from_scale", Value(2.0f)},
+        {"2", Value(ValueMap{{"start_node", Value(0)}, {"nodes", Value(10)}, {"from_scale", Value(2.0f)},
                              {"to_scale", Value(2.0f)}})},
-        {"2", Value(ValueVector{Value(ValueMap{{"start_node", Value(10)}, {"nodes", Value(5)},
+        {"3", Value(ValueVector{Value(ValueMap{{"start_node", Value(10)}, {"nodes", Value(5)},
                                                {"from_scale", Value(0.0f)}, {"to_scale", Value(0.0f)}})})},
         {"7", Value(ValueMap{})}});
     std::string log;
     BQLayerEntities* layer = loadLogged(log);
 
-    ASSERT_EQ(layer->getPathCount(), 3) << "the path of unequal sub-paths is refused";
+    ASSERT_EQ(layer->getPathCount(), 4) << "every entry keeps its index";
     EXPECT_NE(log.find("ERROR: BQLayerEntities::loadLevel: path entry 1 refused"), std::string::npos) << log;
     EXPECT_FALSE(layer->getPath(0)->isActive());
-    EXPECT_NE(log.find("ERROR: "), std::string::npos);
+    const std::shared_ptr<BQPath> refused = layer->getPath(1);
+    EXPECT_FALSE(refused->isActive()) << "the path of unequal sub-paths stands in without nodes";
+    EXPECT_EQ(refused->getNodeCount(), 0);
+    {
+        bqtest::CaptureStdout out;
+        EXPECT_EQ(layer->spawnUnitOnPath("grunt", 1, 0, 0, 0, 0, false, Vec2(), 0, false, ""), nullptr);
+        EXPECT_NE(out.finish().find("ERROR: BQLayerEntities: no path position (1, 0, 0)"), std::string::npos);
+    }
+    EXPECT_TRUE(layer->isPathNodeIllegal(1, 0, true));
 
-    const std::shared_ptr<BQPath> second = layer->getPath(1);
-    EXPECT_EQ(layer->getPathNodePosition(1, 0, 0), Vec2(0, 200)) << "the third entry is path 1";
+    const std::shared_ptr<BQPath> second = layer->getPath(2);
+    EXPECT_EQ(layer->getPathNodePosition(2, 0, 0), Vec2(0, 200)) << "the third entry is path 2";
     EXPECT_TRUE(second->isActive());
     EXPECT_TRUE(second->isSecondary());
     EXPECT_EQ(second->getProtectiveZoneStart(), 3);
     EXPECT_EQ(second->getProtectiveZoneEnd(), 4);
     ASSERT_EQ(layer->getPathSegmentController().getSegments().size(), 1u);
-    EXPECT_EQ(layer->getPathSegmentController().getSegments()[0].getPath(), 1) << "the segment names its path";
-    EXPECT_EQ(layer->getPathNodePosition(1, 1, 5), Vec2(35, 230)) << "scaled by 2 from node 0 to node 10";
-    EXPECT_EQ(layer->getPathNodePosition(1, 1, 11), Vec2(77, 215)) << "past the scaled stretch";
-    EXPECT_EQ(layer->getPathNodePosition(2, 1, 12), Vec2(84, 400)) << "a list of scales; scale 0 folds the side lines";
-    EXPECT_EQ(layer->getPathNodePosition(2, 2, 15), Vec2(105, 400));
-    EXPECT_EQ(layer->getPathNodePosition(2, 2, 16), Vec2(112, 385));
+    EXPECT_EQ(layer->getPathSegmentController().getSegments()[0].getPath(), 2) << "the segment names its path";
+    EXPECT_EQ(layer->getPathNodePosition(2, 1, 5), Vec2(35, 230)) << "scaled by 2 from node 0 to node 10";
+    EXPECT_EQ(layer->getPathNodePosition(2, 1, 11), Vec2(77, 215)) << "past the scaled stretch";
+    EXPECT_EQ(layer->getPathNodePosition(3, 1, 12), Vec2(84, 400)) << "a list of scales; scale 0 folds the side lines";
+    EXPECT_EQ(layer->getPathNodePosition(3, 2, 15), Vec2(105, 400));
+    EXPECT_EQ(layer->getPathNodePosition(3, 2, 16), Vec2(112, 385));
 
-    const std::shared_ptr<BQPath> third = layer->getPath(2);
+    const std::shared_ptr<BQPath> third = layer->getPath(3);
     EXPECT_EQ(third->getProtectiveZoneStart(), 10) << "a zone without \"end\" is left out";
     EXPECT_FALSE(third->isSecondary());
-    EXPECT_FLOAT_EQ(layer->getPathWidth(1, 30), 12.0f);
+    EXPECT_FLOAT_EQ(layer->getPathWidth(2, 30), 12.0f);
     EXPECT_NE(log.find("\"paths_scale\" of path \"7\""), std::string::npos);
 }
 
