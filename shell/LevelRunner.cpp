@@ -6,6 +6,7 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/InputClock.h"
 #include "engine/foundation/Log.h"
+#include "engine/platform/AudioEngine.h"
 #include "engine/platform/linux/ApplicationLinux.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "game/app/BQArmy.h"
@@ -65,7 +66,8 @@ void countErrors(const char* line)
 }
 
 // Everything a run changes in the process, put back when it ends: a fresh writable folder (so no earlier
-// save changes the level), game-time clocks, the error counter, the trace sinks and the platform bridge.
+// save changes the level), game-time clocks (the game's and the sound engine's), the error counter, the trace
+// sinks and the platform bridge.
 class RunEnvironment {
 public:
     explicit RunEnvironment(std::ofstream* trace) : _platform(false)
@@ -87,6 +89,8 @@ public:
 
         g_frame = 0;
         BQClock::getInstance()->setSources([] { return kWallStartMillis + gameMillis(); }, [] { return gameMillis(); });
+        engine::experimental::AudioEngine::setClock(
+            [] { return static_cast<double>(kWallStartMillis + gameMillis()) / 1000.0; });
         g_errorLines = 0;
         g_previousForwarder = engine::getLogForwarder();
         engine::setLogForwarder(&countErrors);
@@ -116,6 +120,7 @@ public:
         g_previousForwarder = nullptr;
         engine::InputClock::set(nullptr);
         BQClock::getInstance()->setSources(nullptr, nullptr);
+        engine::experimental::AudioEngine::setClock(nullptr);
         if (_hadWritableDir) {
             setenv("BQ7_WRITABLE_DIR", _oldWritableDir.c_str(), 1);
         } else {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -73,6 +74,7 @@ std::unordered_map<std::string, AudioEngine::AudioProfileUsage> AudioEngine::_pr
 unsigned int AudioEngine::_maxInstances = AudioEngine::MAX_INSTANCES;
 AudioEngineImpl* AudioEngine::_audioEngineImpl = nullptr;
 AudioWorkerPool* AudioEngine::_workerPool = nullptr;
+std::function<double()> AudioEngine::_clock;
 
 bool AudioEngine::lazyInit()
 {
@@ -102,6 +104,16 @@ void AudioEngine::end()
     _profileUsages.clear();
 }
 
+void AudioEngine::setClock(std::function<double()> clock)
+{
+    _clock = std::move(clock);
+}
+
+double AudioEngine::now()
+{
+    return _clock ? _clock() : utils::gettime();
+}
+
 float AudioEngine::clampVolume(float volume)
 {
     if (std::isnan(volume)) return 1.0f;
@@ -116,7 +128,7 @@ bool AudioEngine::refusedByProfile(const std::string& filePath, const AudioProfi
         return true;
     }
     if (profile.minDelay > 0.0001 && usage.lastPlayTime > 0.0001 &&
-        utils::gettime() - usage.lastPlayTime <= profile.minDelay) {
+        now() - usage.lastPlayTime <= profile.minDelay) {
         log("Fail to play %s cause by limited minimum delay", filePath.c_str());
         return true;
     }
@@ -151,7 +163,7 @@ int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, co
     info.loop = loop;
     info.filePath = &file->first;
     if (usage != nullptr) {
-        usage->lastPlayTime = utils::gettime();
+        usage->lastPlayTime = now();
         usage->audioIDs.push_back(audioID);
     }
     info.profileUsage = usage;

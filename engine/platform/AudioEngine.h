@@ -59,6 +59,9 @@ public:
     // Stops every instance and tears down the back end and the workers; runs at exit, so no thread is left
     // calling OpenAL after the library has shut down. A later call starts afresh (ids keep counting).
     static void end();
+    // Replaces the clock (seconds) that spaces the starts of a profile with a minimum delay; null restores the
+    // wall clock. A run that must not depend on how fast it goes sets its own time.
+    static void setClock(std::function<double()> clock);
 
 private:
     friend class AudioEngineImpl;
@@ -81,6 +84,7 @@ private:
     static bool refusedByProfile(const std::string& filePath, const AudioProfileUsage& usage);
     static void forgetInProfile(int audioID, AudioInstanceInfo& info);
     static float clampVolume(float volume);
+    static double now();
 
     static std::unordered_map<int, AudioInstanceInfo> _instanceInfos;
     static std::unordered_map<std::string, std::list<int>> _fileInstances;
@@ -88,6 +92,7 @@ private:
     static unsigned int _maxInstances;
     static AudioEngineImpl* _audioEngineImpl;
     static AudioWorkerPool* _workerPool;
+    static std::function<double()> _clock;
 };
 
 } // namespace experimental

@@ -5,6 +5,7 @@
 #include "shell/LevelRunner.h"
 
 #include "engine/foundation/FileUtils.h"
+#include "engine/platform/AudioEngine.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -248,6 +249,25 @@ TEST_F(LevelRunnerGLTest, TheTraceNamesObjectsWithTheRunsFrames)
     const std::string lines = bqtest::TempDir::read(trace);
     // The template of that name makes a "numbers" object.
     EXPECT_NE(lines.find("30 object numbers BQCommonObject - 300.00,300.00 top created"), std::string::npos) << lines;
+}
+
+TEST_F(LevelRunnerGLTest, SoundsAreSpacedByTheRunsGameTime)
+{
+    // A profile that spaces its starts by 0.1 s: 3 frames are 0.05 s of game time, 12 frames 0.2 s, however
+    // fast the run goes.
+    const engine::experimental::AudioProfile spaced{"spaced", 0, 0.1};
+    std::vector<int> ids;
+    const auto play = [&](int frame, BQGameplayScene*) {
+        if (frame == 0 || frame == 3 || frame == 12) {
+            ids.push_back(engine::experimental::AudioEngine::play2d("BQ7/Sounds/Fx/Levels/cave_open_sound.caf", false,
+                                                                    0.0f, &spaced));
+        }
+    };
+    ASSERT_EQ(run("", {}, play, [](LevelRunner::Options& o) { o.maxFrames = 20; }), 0);
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_GE(ids[0], 0);
+    EXPECT_EQ(ids[1], engine::experimental::AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_GE(ids[2], 0);
 }
 
 TEST_F(LevelRunnerGLTest, CallingAWaveWithoutAShownFlagIsRefusedAndLogged)

@@ -284,6 +284,23 @@ TEST_F(AudioEngineTest, AudioEngineProfileMinDelayRefusesStartsTooCloseAndRefusa
     EXPECT_GE(AudioEngine::play2d("blip.caf", false, 1.0f, &profile), 0);
 }
 
+TEST_F(AudioEngineTest, AudioEngineProfileMinDelayFollowsTheClockItIsGiven)
+{
+    double seconds = 100.0;
+    AudioEngine::setClock([&seconds] { return seconds; });
+    const AudioProfile profile{"ui", 0, 0.5};
+    ASSERT_GE(AudioEngine::play2d("blip.caf", false, 1.0f, &profile), 0);
+    seconds = 100.4;
+    EXPECT_EQ(AudioEngine::play2d("blip.caf", false, 1.0f, &profile), AudioEngine::INVALID_AUDIO_ID);
+    // Well within the delay on the wall clock, past it on the given one.
+    seconds = 100.6;
+    EXPECT_GE(AudioEngine::play2d("blip.caf", false, 1.0f, &profile), 0);
+    EXPECT_EQ(AudioEngine::play2d("blip.caf", false, 1.0f, &profile), AudioEngine::INVALID_AUDIO_ID);
+    AudioEngine::setClock(nullptr);
+    // Back on the wall clock, the last start lies far in the past.
+    EXPECT_GE(AudioEngine::play2d("blip.caf", false, 1.0f, &profile), 0);
+}
+
 TEST_F(AudioEngineTest, AudioEngineRefusesTwentyFifthInstanceWhateverTheProfile)
 {
     for (unsigned int i = 0; i < AudioEngine::MAX_INSTANCES; ++i) {
