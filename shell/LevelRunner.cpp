@@ -255,6 +255,12 @@ int LevelRunner::run()
                     static_cast<unsigned long long>(_options.seed), _options.scriptPath.c_str());
 
         const bool launched = app.applicationDidFinishLaunching();
+        // The director made by the launch put its console's forwarder in the counter's place: count again,
+        // handing each line on to the console.
+        if (engine::getLogForwarder() != &countErrors) {
+            g_previousForwarder = engine::getLogForwarder();
+            engine::setLogForwarder(&countErrors);
+        }
         // The launch ties touch input to the frame driver's clock, which this run does not tick.
         engine::InputClock::set([] { return static_cast<long long>(gameMillis()); });
         if (launched && enterLevel()) play(result);

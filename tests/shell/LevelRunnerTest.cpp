@@ -228,6 +228,7 @@ TEST_F(LevelRunnerTest, ModifiersFromTheCommonsShowInTheUnitReportsUntilTheyEnd)
                                     "401 report\n"
                                     "420 modifier enemy:1 modifier_poison\n"
                                     "420 modifier hero no_such_entry\n"
+                                    "420 modifier tower:1 modifier_sample_damage_over_time\n"
                                     "500 end\n");
     const std::vector<std::string> args = {"--headless", "--level", "modifier ground", "--seed", "7", "--script", path,
                                            "--report"};
@@ -243,6 +244,9 @@ TEST_F(LevelRunnerTest, ModifiersFromTheCommonsShowInTheUnitReportsUntilTheyEnd)
     EXPECT_EQ(reportedUnits(result, 150), Lines{"hero_knight 394 20 [ modifier_poison ]"});
     EXPECT_EQ(reportedUnits(result, 300), Lines{"hero_knight 392 20 [ ]"}) << "four ticks in 2 s, then gone";
     EXPECT_EQ(reportedUnits(result, 401), Lines{"hero_knight 400 20 [ heal ]"});
+    // A unit's kind refused by a holder is the run's one error line.
+    EXPECT_NE(output().find("ERROR: BQModifierOverTime: damage_over_time works on units only"), std::string::npos);
+    EXPECT_EQ(number(result, "errors"), 1);
 
     std::vector<std::string> second = args;
     second.push_back(reportPath("second.plist"));
