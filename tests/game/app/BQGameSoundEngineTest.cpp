@@ -1,8 +1,14 @@
 #include "game/app/BQGameSoundEngine.h"
 
+#include "engine/scene/ActionManager.h"
+#include "engine/scene/Node.h"
+#include "game/app/BQActionSoundFadeOut.h"
+#include "game/app/MusicFade.h"
+
 #include "game/app/BQRandom.h"
 #include "game/app/BQUtils.h"
 #include "tests/engine/platform/AudioFixtures.h"
+#include "tests/game/support/BQGameSoundEngineTestAccess.h"
 #include "tests/game/support/GameTest.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/Frames.h"
@@ -19,23 +25,6 @@ using engine::ValueMap;
 using engine::ValueVector;
 using engine::experimental::AudioEngine;
 using engine::experimental::AudioEngineTestAccess;
-
-// Reads the engine's lists, which its interface does not show.
-class BQGameSoundEngineTestAccess {
-public:
-    static int musicID() { return engine()->_musicID; }
-    static const std::vector<int>& liveEffects() { return engine()->_liveEffects; }
-    static std::vector<int> instancesOf(const std::string& path)
-    {
-        const auto it = engine()->_instancesPerFile.find(path);
-        return it == engine()->_instancesPerFile.end() ? std::vector<int>() : it->second;
-    }
-    static const std::vector<std::string>& preloadedNames() { return engine()->_preloadedNames; }
-    static int preloadedCount() { return engine()->_preloadedCount; }
-
-private:
-    static BQGameSoundEngine* engine() { return BQGameSoundEngine::getInstance(); }
-};
 
 namespace {
 
@@ -429,3 +418,128 @@ TEST_F(BQGameSoundEngineTest, SoundListsPreloadOnceAndUnloadWithBreadcrumbs)
 }
 
 } // namespace
+
+// --- Fades ---
+
+// Runs fades on a node of its own through the ordinary action machinery.
+class BQSoundFadeTest : public BQGameSoundEngineTest {
+protected:
+    void SetUp() override
+    {
+        BQGameSoundEngineTest::SetUp();
+        _node = engine::Node::create();
+        _node->retain();
+    }
+
+    void TearDown() override
+    {
+        _actions->removeAllActions();
+        _node->release();
+        _actions->release();
+        BQGameSoundEngineTest::TearDown();
+    }
+
+    // The first step of an interval action only starts its clock.
+    void run(engine::Action* action)
+    {
+        _actions->addAction(action, _node, false);
+        _actions->update(0.0f);
+    }
+    void step(float dt) { _actions->update(dt); }
+    bool running() const { return _actions->getNumberOfRunningActionsInTarget(_node) > 0; }
+
+    BQGameSoundEngine* playTheme(float volume)
+    {
+        BQGameSoundEngine* engine = useTable(
+            {{"theme", sound("tune", {{"profile", Value("music")}, {"loop", Value(true)}, {"volume", Value(volume)}})},
+             {"loop", sound("long", {{"loop", Value(true)}, {"volume", Value(0.6f)}})},
+             {"blip", sound("blip")}});
+        EXPECT_EQ(engine->playSound("theme"), kNone);
+        return engine;
+    }
+
+    engine::ActionManager* _actions = new engine::ActionManager();
+    engine::Node* _node = nullptr;
+};
+
+TEST_F(BQSoundFadeTest, MusicFadeMovesInAStraightLineAndEndsExactlyOnItsTarget)
+{
+    BQGameSoundEngine* engine = playTheme(0.8f);
+    const int music = Access::musicID();
+    run(MusicFade::create(1.0f, 0.2f));
+    step(0.25f);
+    EXPECT_NEAR(engine->getMusicVolume(), 0.65f, 1e-5f);
+    EXPECT_NEAR(engineVolume(music), 0.65f, 1e-5f);
+    step(0.5f);
+    EXPECT_NEAR(engine->getMusicVolume(), 0.35f, 1e-5f);
+    step(0.3f);
+    EXPECT_FALSE(running());
+    EXPECT_EQ(engine->getMusicVolume(), 0.2f);
+    EXPECT_FLOAT_EQ(engineVolume(music), 0.2f);
+}
+
+TEST_F(BQSoundFadeTest, AMusicFadeOfNoDurationSetsTheTargetOnItsFirstStep)
+{
+    BQGameSoundEngine* engine = playTheme(0.8f);
+    _actions->addAction(MusicFade::create(0.0f, 0.3f), _node, false);
+    step(0.016f);
+    EXPECT_EQ(engine->getMusicVolume(), 0.3f);
+    EXPECT_FALSE(running());
+}
+
+TEST_F(BQSoundFadeTest, AfterAFadeToSilenceTogglingTheMuteRestoresTheStartingVolume)
+{
+    BQGameSoundEngine* engine = playTheme(0.7f);
+    const int music = Access::musicID();
+    run(MusicFade::create(0.1f, 0.0f));
+    step(0.2f);
+    EXPECT_EQ(engineVolume(music), 0.0f);
+    engine->toggleMusicMute();
+    engine->toggleMusicMute();
+    EXPECT_FLOAT_EQ(engine->getMusicVolume(), 0.7f);
+    EXPECT_FLOAT_EQ(engineVolume(music), 0.7f);
+}
+
+TEST_F(BQSoundFadeTest, AFadeRemovedWithItsNodeEndsWhereItStands)
+{
+    BQGameSoundEngine* engine = playTheme(1.0f);
+    run(MusicFade::create(1.0f, 0.0f));
+    step(0.5f);
+    _actions->removeAllActionsFromTarget(_node);
+    step(1.0f);
+    EXPECT_FLOAT_EQ(engine->getMusicVolume(), 0.5f);
+}
+
+TEST_F(BQSoundFadeTest, SoundFadeOutLowersOneEffectToSilenceAndLeavesItPlaying)
+{
+    BQGameSoundEngine* engine = playTheme(0.8f);
+    const int loop = engine->playSound("loop");
+    ASSERT_NE(loop, kNone);
+    const int other = engine->playSound("blip");
+    run(BQActionSoundFadeOut::create(loop, 2.0f));
+    step(0.5f);
+    EXPECT_NEAR(engine->getSoundVolume(loop), 0.45f, 1e-5f);
+    step(2.0f);
+    EXPECT_FALSE(running());
+    EXPECT_EQ(engine->getSoundVolume(loop), 0.0f);
+    EXPECT_TRUE(playing(loop)) << "stopping it is the caller's business";
+    EXPECT_FLOAT_EQ(engine->getSoundVolume(other), 1.0f);
+    EXPECT_FLOAT_EQ(engine->getMusicVolume(), 0.8f);
+}
+
+TEST_F(BQSoundFadeTest, AFadeOutOfAnEffectThatEndedChangesNothingAudible)
+{
+    BQGameSoundEngine* engine = playTheme(0.8f);
+    const int gone = engine->playSound("loop");
+    engine->stopSound(gone);
+    const int loop = engine->playSound("loop");
+    ASSERT_NE(loop, gone);
+    run(BQActionSoundFadeOut::create(gone, 0.5f));
+    step(0.25f);
+    step(0.5f);
+    EXPECT_FALSE(running());
+    EXPECT_FALSE(playing(gone));
+    EXPECT_EQ(engine->getSoundVolume(gone), 0.0f);
+    EXPECT_FLOAT_EQ(engine->getSoundVolume(loop), 0.6f);
+    EXPECT_FLOAT_EQ(engine->getMusicVolume(), 0.8f);
+}

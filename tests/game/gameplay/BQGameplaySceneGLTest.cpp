@@ -1,5 +1,7 @@
 #include "game/gameplay/BQGameplayScene.h"
 
+#include "game/app/BQGameSoundEngine.h"
+
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventKeyboard.h"
@@ -29,6 +31,7 @@
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
 #include "tests/engine/platform/AudioFixtures.h"
+#include "tests/game/support/BQGameSoundEngineTestAccess.h"
 #include "tests/game/support/LevelGLTest.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/Frames.h"
@@ -467,9 +470,10 @@ TEST_F(BQGameplaySceneGLTest, TheBackKeyOpensThenClosesThePauseMenu)
     EXPECT_EQ(childrenOfKind<BQGameMenuPause>(gui), 1) << "never two";
     pressBack();
     EXPECT_EQ(scene->getPauseMenu(), nullptr);
-    EXPECT_EQ(childrenOfKind<BQGameMenuPause>(gui), 0);
+    EXPECT_EQ(childrenOfKind<BQGameMenuPause>(gui), 1) << "the closing menu stays while the music fades back";
     EXPECT_TRUE(scene->isGameRunning());
     bqtest::runFrames(10, 1.0f / 60);
+    EXPECT_EQ(childrenOfKind<BQGameMenuPause>(gui), 0);
     EXPECT_GT(walker->getPositionX(), 0.0f);
     EXPECT_EQ(gui->getPowerController()->getCalls(), (std::vector<std::string>{"pause", "resume"}));
 }
@@ -575,6 +579,84 @@ TEST_F(BQGameplaySceneSoundGLTest, LostLivesAndAnimationFramesPlayTheirSoundsAnd
     EXPECT_EQ(AudioEngineTestAccess::instanceCount(), 2u) << "a frame without an id plays nothing";
     scene->updateLives(0, 0.0f, true);
     EXPECT_EQ(AudioEngineTestAccess::instanceCount(), 0u) << "the defeat stops every sound";
+}
+
+// The tone also plays as looping music at 0.8.
+class BQGameMenuPauseSoundGLTest : public BQGameplaySceneSoundGLTest {
+protected:
+    void SetUp() override
+    {
+        BQGameplaySceneSoundGLTest::SetUp();
+        const engine::ValueMap hum{{"file", Value("hum")}, {"loop", Value(true)}};
+        const engine::ValueMap theme{
+            {"file", Value("hum")}, {"loop", Value(true)}, {"volume", Value(0.8f)}, {"profile", Value("music")}};
+        const engine::ValueMap profile{{"max_instances", Value(20)}};
+        writeAssetPlist("sounds.plist",
+                        {{"sounds", Value(engine::ValueMap{{"hum", Value(hum)}, {"theme", Value(theme)}})},
+                         {"groups", Value(engine::ValueMap{})},
+                         {"profiles", Value(engine::ValueMap{{"fx", Value(profile)}, {"music", Value(profile)}})}});
+    }
+
+    // The audio engine's volume of the music.
+    static float musicVolume() { return AudioEngine::getVolume(BQGameSoundEngineTestAccess::musicID()); }
+
+    static void playTheme()
+    {
+        BQGameSoundEngine::getInstance()->playSound("theme");
+        ASSERT_NE(BQGameSoundEngineTestAccess::musicID(), AudioEngine::INVALID_AUDIO_ID);
+    }
+};
+
+TEST_F(BQGameMenuPauseSoundGLTest, OpeningFadesTheMusicOutAndPausesEffectsClosingBringsBothBack)
+{
+    BQGameplayScene* scene = runGameplayScene(1);
+    playTheme();
+    BQGameSoundEngine* sound = BQGameSoundEngine::getInstance();
+    const int effect = sound->playSound("hum");
+    ASSERT_NE(effect, AudioEngine::INVALID_AUDIO_ID);
+    pressBack();
+    EXPECT_EQ(AudioEngineTestAccess::state(effect), static_cast<int>(AudioEngine::AudioInstanceState::PAUSED));
+    bqtest::runFrames(4, 1.0f / 60);
+    EXPECT_GT(sound->getMusicVolume(), 0.0f) << "0.1 s to fade out";
+    EXPECT_LT(sound->getMusicVolume(), 0.8f);
+    bqtest::runFrames(4, 1.0f / 60);
+    EXPECT_EQ(sound->getMusicVolume(), 0.0f);
+    EXPECT_EQ(musicVolume(), 0.0f);
+    pressBack();
+    EXPECT_EQ(scene->getPauseMenu(), nullptr);
+    EXPECT_EQ(AudioEngineTestAccess::state(effect), static_cast<int>(AudioEngine::AudioInstanceState::PLAYING));
+    bqtest::runFrames(8, 1.0f / 60);
+    EXPECT_EQ(sound->getMusicVolume(), 0.8f);
+    EXPECT_FLOAT_EQ(musicVolume(), 0.8f);
+}
+
+TEST_F(BQGameMenuPauseSoundGLTest, AMenuClosedWhileItsMusicFadesOutBringsTheMusicBack)
+{
+    runGameplayScene(1);
+    playTheme();
+    // The fade out would outlast the shorter fade back.
+    pressBack();
+    pressBack();
+    bqtest::runFrames(12, 1.0f / 60);
+    EXPECT_EQ(BQGameSoundEngine::getInstance()->getMusicVolume(), 0.8f);
+    EXPECT_FLOAT_EQ(musicVolume(), 0.8f);
+}
+
+TEST_F(BQGameMenuPauseSoundGLTest, TheMenuKeepsMutedMusicSilent)
+{
+    runGameplayScene(1);
+    BQGameSoundEngine* sound = BQGameSoundEngine::getInstance();
+    sound->toggleMusicMute();
+    playTheme();
+    for (int pass = 0; pass < 2; ++pass) {
+        pressBack();
+        for (int frame = 0; frame < 8; ++frame) {
+            bqtest::runFrames(1, 1.0f / 60);
+            EXPECT_EQ(musicVolume(), 0.0f) << pass << " " << frame;
+        }
+    }
+    sound->toggleMusicMute();
+    EXPECT_FLOAT_EQ(musicVolume(), 0.8f) << "unmuting restores the music's own volume";
 }
 
 } // namespace
