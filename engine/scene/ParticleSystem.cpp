@@ -357,7 +357,9 @@ void ParticleSystem::addParticles(int count)
     // Never write past the arrays, whatever the caller asks for.
     count = std::min(count, _allocatedParticles - _particleCount);
     if (count <= 0) return;
-    _randomState = static_cast<std::uint16_t>(std::rand() & 0xFFFF);
+    const std::uint32_t seed =
+        _randomSeedSource ? _randomSeedSource() : static_cast<std::uint32_t>(std::rand());
+    _randomState = static_cast<std::uint16_t>(seed & 0xFFFF);
     const int start = _particleCount;
     const int end = start + count;
     _particleCount = end;

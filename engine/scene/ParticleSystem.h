@@ -9,6 +9,7 @@
 #include "engine/scene/TextureProtocol.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -101,6 +102,8 @@ public:
 
     // Emits count particles at once; nothing while paused.
     void addParticles(int count);
+    // Where each emission takes the seed of its random draws (the low 16 bits); std::rand when unset.
+    void setRandomSeedSource(std::function<std::uint32_t()> source) { _randomSeedSource = std::move(source); }
     // Emission ends; live particles finish their lives.
     void stopSystem();
     // Emission starts again and every live particle dies at the next step.
@@ -324,8 +327,9 @@ protected:
     bool _sourcePositionCompatible = true;
 
 private:
-    // The 16-bit state of the random draws, seeded from rand() by each emission.
+    // The 16-bit state of the random draws, seeded by each emission.
     std::uint16_t _randomState = 0;
+    std::function<std::uint32_t()> _randomSeedSource;
 };
 
 } // namespace engine

@@ -432,6 +432,30 @@ TEST_F(ParticleSystemTest, RandomDrawsFollowTheSixteenBitGenerator)
     }
 }
 
+TEST_F(ParticleSystemTest, ASeedSourceReplacesTheProcessGenerator)
+{
+    std::vector<std::uint32_t> seeds{0x12345u, 0x2345u, 0xBEEFu};
+    auto source = [&seeds] {
+        const std::uint32_t seed = seeds.front();
+        seeds.erase(seeds.begin());
+        return seed;
+    };
+    Probe* probe = still();
+    probe->setLifeVar(50.0f);
+    probe->setRandomSeedSource(source);
+    std::srand(5);
+    const int untouched = std::rand();
+    std::srand(5);
+    probe->addParticles(1);
+    probe->addParticles(1);
+    probe->addParticles(1);
+    EXPECT_EQ(std::rand(), untouched) << "the process generator is not drawn from";
+    EXPECT_TRUE(seeds.empty()) << "one seed per emission";
+    const float* ttl = probe->data().timeToLive;
+    EXPECT_EQ(ttl[0], ttl[1]) << "seeds equal in their low 16 bits give equal draws";
+    EXPECT_NE(ttl[0], ttl[2]);
+}
+
 // ---- movement ----
 
 TEST_F(ParticleSystemTest, GravityModeMatchesHandComputation)
