@@ -10,6 +10,7 @@
 #include "engine/scene/Animation.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/ParticleSystemQuad.h"
 #include "game/app/BQArmy.h"
 #include "game/app/BQGameDifficulty.h"
 #include "game/app/BQGameHeroes.h"
@@ -67,6 +68,7 @@ BQGameplayScene::BQGameplayScene()
 
 BQGameplayScene::~BQGameplayScene()
 {
+    if (_snowParticles != nullptr) _snowParticles->release();
     if (_entities != nullptr) _entities->setScreenAwake(false);
     BQTouchTarget::getInstance()->reset();
     BQNotificationController::getInstance()->reset();

@@ -21,6 +21,7 @@ namespace engine {
 class Layer;
 class LayerGradient;
 class Node;
+class ParticleSystemQuad;
 }
 
 class BQAStar;
@@ -204,6 +205,15 @@ public:
     BQCommonObject* addCommonObjectToTop(const engine::Vec2& position, const std::string& key);
     BQCommonObject* addCommonObjectToDecals(const engine::Vec2& position, const std::string& key);
 
+    // --- Snow ---
+
+    // Seconds of snowfall simulated at once when the snow is made.
+    static constexpr float kSnowPreRun = 5.0f;
+    // Builds the particle system of the settings, keeps it (replacing one made before) and adds it to the top
+    // layer at z 1, already falling for kSnowPreRun; nothing when the settings make no system.
+    void createSnowParticles(const engine::ValueMap& settings);
+    engine::ParticleSystemQuad* getSnowParticles() const { return _snowParticles; }
+
     // --- Markers, selection, cover ---
 
     // Hides the range circles and clears the markers.
@@ -383,4 +393,6 @@ private:
     engine::Vector<BQGameObject*> _priorityFixedObjects;
     engine::Vector<BQGameObject*> _frameObjects;
     engine::Vector<BQGameObject*> _lateObjects;
+    // Retained.
+    engine::ParticleSystemQuad* _snowParticles = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/foundation/Log.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/ParticleSystemQuad.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQGameSoundEngine.h"
@@ -13,6 +14,7 @@
 #include "game/gameplay/BQLayerBackground.h"
 #include "game/gameplay/BQLayerDecals.h"
 #include "game/gameplay/BQLayerEntities.h"
+#include "game/gameplay/BQParticleFactory.h"
 #include "game/gameplay/BQTarget.h"
 #include "game/gameplay/BQTouchTarget.h"
 #include "game/gameplay/PanZoomLayer.h"
@@ -112,6 +114,23 @@ BQCommonObject* BQGameplayScene::addCommonObjectToDecals(const Vec2& position, c
     const ValueMap settings = BQGameSettings::getInstance()->getCommonSettings(key, 1);
     BQCommonObject* object = BQCommonObjectFactory::getInstance()->create(settings, position, nullptr, nullptr);
     return placeCommonObject(object, _decals, 0, "addCommonObjectToDecals");
+}
+
+// --- Snow ---
+
+void BQGameplayScene::createSnowParticles(const ValueMap& settings)
+{
+    engine::ParticleSystemQuad* snow = BQParticleFactory::createParticleSystem(settings);
+    if (snow == nullptr) return;
+    if (_snowParticles != nullptr) {
+        _snowParticles->removeFromParentAndCleanup(true);
+        _snowParticles->release();
+    }
+    snow->retain();
+    _snowParticles = snow;
+    addToTop(snow, 1);
+    // The level opens on snow already falling.
+    snow->update(kSnowPreRun);
 }
 
 // --- Markers, selection, cover ---
