@@ -186,7 +186,8 @@ std::map<std::string, std::string> framesNamedByData(bool includeMetagame)
     std::map<std::string, std::string> frames;
     walkFiles(dataFiles(includeMetagame), [&](const Value& value, const std::string& key, const std::string&,
                                               const std::string& file) {
-        if (value.getType() == Value::Type::STRING && endsWith(value.asString(), ".png")) {
+        // A particle file's texture is a file of its own, not a frame.
+        if (value.getType() == Value::Type::STRING && endsWith(value.asString(), ".png") && key != "textureFileName") {
             frames.emplace(value.asString(), file);
         }
         if (value.getType() == Value::Type::MAP && at(value.asValueMap(), "key").asString() == "numbers") {

@@ -3,8 +3,10 @@
 // data and the code name is then in the frame cache. Level 1's waves and cave play from the content.
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Director.h"
+#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/scene/AnimationCache.h"
+#include "engine/scene/ParticleSystemQuad.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/renderer/TextureCache.h"
 #include "game/app/BQGameAssets.h"
@@ -19,8 +21,11 @@
 #include "game/gameplay/BQExoSkeletonDataAsset.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
+#include "game/gameplay/BQParticleFactory.h"
+#include "game/gameplay/BQParticleSystemQuadExtended.h"
 #include "game/gameplay/BQWaveManager.h"
 #include "game/gui/BQLayerGUI.h"
+#include "game/progress/BQGameSave.h"
 #include "tests/game/support/GameGLTest.h"
 #include "tests/game/support/LevelGLTest.h"
 #include "tests/support/CaptureStdout.h"
@@ -128,6 +133,48 @@ TEST_F(SampleContentGLTest, LevelGroupsLoadWithEveryNamedFrameAtBothScales)
         EXPECT_EQ(banner->getAnimations().size(), 2u);
         // Included files are recorded too: units name their own file, not the one the group loads.
         EXPECT_EQ(BQGameSettings::getInstance()->animationFiles.count("grunt_anim.plist"), 1u);
+    }
+}
+
+TEST_F(SampleContentGLTest, LevelOnesSnowAndTheMainMenusParticlesBuildFromTheContent)
+{
+    bqtest::useSourceContent(false);
+    loadLevelGroups(1);
+    const ValueMap data = engine::FileUtils::getInstance()->getValueMapFromFile("level1_data.plist");
+    const ValueMap& snow = BQUtils::getValue(data, "snow").asValueMap();
+    ASSERT_FALSE(snow.empty());
+    const ValueMap common = BQGameSettings::getInstance()->getCommonSettings(BQUtils::getValue(snow, "key").asString(), 0);
+    engine::SpriteFrame* flake = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(
+        BQUtils::getValue(snow, "image").asString());
+    ASSERT_NE(flake, nullptr);
+    for (int profile : {0, 1, 2}) {
+        SCOPED_TRACE(profile);
+        BQGameSave::getInstance()->setGlobalConfigurationValue("profile", Value(profile));
+        bqtest::CaptureStdout capture;
+        engine::ParticleSystemQuad* system = BQParticleFactory::createParticleSystem(snow);
+        const std::string log = capture.finish();
+        EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+        ASSERT_NE(system, nullptr);
+        const ValueMap& quality = BQUtils::getValue(common, BQParticleFactory::qualityName(profile)).asValueMap();
+        EXPECT_EQ(system->getTotalParticles(), BQUtils::getValue(quality, "particles").asInt());
+        EXPECT_EQ(system->getTexture(), flake->getTexture());
+        // The emission never waits for capacity: every particle dies before the system is full.
+        EXPECT_LE(system->getEmissionRate() * (system->getLife() + system->getLifeVar()),
+                  static_cast<float>(system->getTotalParticles()));
+    }
+
+    const ValueMap metagame = engine::FileUtils::getInstance()->getValueMapFromFile("metagame_settings.plist");
+    const engine::ValueVector& menuParticles =
+        BQUtils::getValue(BQUtils::getValue(metagame, "main_menu").asValueMap(), "particles").asValueVector();
+    ASSERT_FALSE(menuParticles.empty());
+    for (const Value& particles : menuParticles) {
+        bqtest::CaptureStdout capture;
+        BQParticleSystemQuadExtended* system = BQParticleSystemQuadExtended::create(particles.asValueMap());
+        const std::string log = capture.finish();
+        ASSERT_NE(system, nullptr) << log;
+        EXPECT_EQ(log, "");
+        EXPECT_NE(system->getTexture(), nullptr);
+        EXPECT_GT(BQUtils::getValue(particles.asValueMap(), "fadein").asFloat(), 0.0f);
     }
 }
 

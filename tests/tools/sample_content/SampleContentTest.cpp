@@ -147,6 +147,10 @@ TEST_F(SampleContentTest, FilesTheDataNamesAreFoundThroughTheSearchPathsAtBothSc
                 names.push_back(include.first);
             }
         }
+        const ValueMap metagame = bqtest::readContentPlist("Settings/metagame_settings.plist");
+        for (const Value& particles : at(at(metagame, "main_menu").asValueMap(), "particles").asValueVector()) {
+            names.push_back(at(particles.asValueMap(), "textureFileName").asString());
+        }
         for (const auto& sound : BQUtils::flattenValueMap(at(bqtest::readContentPlist("Settings/sounds.plist"), "sounds").asValueMap())) {
             names.push_back(at(sound.second.asValueMap(), "file").asString() + ".caf");
         }
@@ -400,6 +404,20 @@ TEST_F(SampleContentTest, LevelsHoldWhatLevelLoadingReads)
             for (const Value& segment : at(at(path.asValueMap(), "metadata").asValueMap(), "segments").asValueVector()) {
                 for (const Value& deco : at(segment.asValueMap(), "decos").asValueVector()) {
                     EXPECT_EQ(objectNames.count(deco.asString()), 1u) << "segment decoration " << deco.asString();
+                }
+            }
+        }
+
+        // Snow: particle settings whose "key" names a commons entry with a map for each graphics quality.
+        if (at(data, "snow").getType() != Value::Type::NONE) {
+            ASSERT_TRUE(isMap(at(data, "snow")));
+            const ValueMap& snow = at(data, "snow").asValueMap();
+            EXPECT_TRUE(isMap(at(snow, "gravity"))) << "snow without gravity";
+            if (at(snow, "key").getType() != Value::Type::NONE) {
+                const Value& entry = at(commons, at(snow, "key").asString().c_str());
+                ASSERT_TRUE(isMap(entry)) << "snow key " << at(snow, "key").asString();
+                for (const char* quality : {"low", "medium", "high"}) {
+                    EXPECT_TRUE(isMap(at(entry.asValueMap(), quality))) << "snow has no " << quality << " map";
                 }
             }
         }

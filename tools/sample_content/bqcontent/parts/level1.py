@@ -1,6 +1,6 @@
 """Level 1: two paths of three sub-paths, the stage picture with its roads, holders, the terrain grid,
 objects (a layered windmill, a skeletal banner, a signal fire, an allied guard, the cave that opens path
-1 at wave 3), wave flags, music and ambience, and the campaign, heroic and iron mode files.
+1 at wave 3), wave flags, music and ambience, a light snowfall, and the campaign, heroic and iron mode files.
 
 Coordinates are level points, y up, 1024 x 768 like the stage; the picture is drawn from the same paths
 the data holds, so the roads lie under the nodes.
@@ -305,6 +305,36 @@ def object_frames(content, sheet):
     return ["windmill_anim.plist", "banner_animations.plist", "signal_fire_anim.plist", "cave_anim.plist"]
 
 
+# --- snow -------------------------------------------------------------------------------------------------
+
+SNOW_KEY = "snow_light"
+
+
+def snowflake(c):
+    cx, cy = c.w / 2, c.h / 2
+    for turn in range(3):
+        a = math.pi * turn / 3
+        dx, dy = math.cos(a) * (c.w / 2 - 1), math.sin(a) * (c.h / 2 - 1)
+        c.line([(cx - dx, cy - dy), (cx + dx, cy + dy)], (255, 255, 255), 1.4)
+    c.circle(cx, cy, 1.6, (255, 255, 255))
+
+
+def snow(sheet, commons):
+    """A light snowfall drifting a little to the right; the graphics quality sets how much falls."""
+    sheet.add("snowflake.png", 12, 12, snowflake)
+    commons[SNOW_KEY] = {
+        "low": {"particles": 40, "emission": 2},
+        "medium": {"particles": 70, "emission": 4},
+        "high": {"particles": 100, "emission": 6},
+    }
+    return {
+        "key": SNOW_KEY, "image": "snowflake.png", "particles": 60, "emission": 3,
+        "angle": -90, "angle_var": 12, "start_size": 11, "start_size_var": 4, "end_size": 8, "end_size_var": 3,
+        "speed": 26, "speed_var": 8, "gravity": point(4, -6), "tangential": 0, "tangential_var": 2,
+        "life": 15, "life_var": 1.5,
+    }
+
+
 # --- data and mode files ------------------------------------------------------------------------------------
 
 def grid():
@@ -367,7 +397,7 @@ def mode_file(cave_position, extra=None):
     return data
 
 
-def data_file(paths, holders, objects):
+def data_file(paths, holders, objects, snowfall):
     path_entries = []
     for index, subpaths in enumerate(paths):
         metadata = {}
@@ -406,6 +436,7 @@ def data_file(paths, holders, objects):
         "paths_inactive": [1],
         "back_color": {"start": {"r": 70, "g": 110, "b": 52}, "end": {"r": 40, "g": 70, "b": 34}},
         "achievements_on_win": ["BQ7_ACHIEVEMENT_ZIDADEZ"],
+        "snow": snowfall,
     }
 
 
@@ -433,12 +464,13 @@ def build(content):
     stage.add("Stage_%d.png" % LEVEL, STAGE_W, STAGE_H, stage_painter(paths, holders, objects))
     sheet = content.sheet(OBJECT_SHEET, "Gameplay/Levels")
     animations = object_frames(content, sheet)
+    snowfall = snow(sheet, settings_file(content, "commons_settings.plist"))
     sounds(content)
     content.asset_group(GAME_LIST, ("level_%d" % LEVEL,), textures=[SHEET, OBJECT_SHEET], animations=animations,
                         sounds=[SOUNDS])
 
     cave_position = objects["cave"]
-    content.plist("Level/level%d_data.plist" % LEVEL, data_file(paths, holders, objects))
+    content.plist("Level/level%d_data.plist" % LEVEL, data_file(paths, holders, objects, snowfall))
     content.plist("LevelModes/Campaign/level%d_campaign.plist" % LEVEL, mode_file(cave_position))
     content.plist("LevelModes/Heroic/level%d_heroic.plist" % LEVEL, mode_file(cave_position))
     rules = {"towers": ["BQ7_TOWER_SHADOW_ARCHERS", "BQ7_TOWER_ORC_DENTS", "BQ7_TOWER_INFERNAL_ACOLYTE",

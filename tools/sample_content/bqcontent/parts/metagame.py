@@ -1,7 +1,10 @@
 """The meta-game: difficulty, the thirty upgrades and their effects, power-ups, heroes, the campaign map
-flags, level rewards, achievements, and the remote configuration's local file (no remote values)."""
+flags, level rewards, achievements, the main menu's particles, and the remote configuration's local file (no
+remote values)."""
 
+from .. import art, png
 from ..art import shade
+from ..sheets import SCALES
 from .gui import GAME_LIST
 
 INK = (28, 22, 18)
@@ -156,6 +159,45 @@ def heroes_section(content):
     }
 
 
+MENU_PARTICLE_TEXTURE = "menu_ember.png"
+
+
+def ember(c):
+    """A soft round glow, brightest at the centre."""
+    for step in range(8, 0, -1):
+        alpha = int(255 * (1 - step / 9) ** 2)
+        c.circle(c.w / 2, c.h / 2, c.w / 2 * step / 8, (255, 255, 255, alpha))
+
+
+def menu_particles(content):
+    """Embers rising from the bottom of the main menu, each fading in over its first second and a half; a
+    particle file of the engine's format with the menu's "fadein"."""
+    for kind, scale in SCALES.items():
+        content.tree.add("Sprites/%s/MainScreen/%s" % (kind, MENU_PARTICLE_TEXTURE),
+                         png.encode(art.render(16, 16, scale, ember)))
+    embers = {
+        "maxParticles": 40, "emitterType": 0, "duration": -1.0, "textureFileName": MENU_PARTICLE_TEXTURE,
+        "blendFuncSource": 770, "blendFuncDestination": 1,
+        "sourcePositionx": 512.0, "sourcePositiony": 0.0,
+        "sourcePositionVariancex": 512.0, "sourcePositionVariancey": 0.0,
+        "angle": 90.0, "angleVariance": 20.0, "speed": 30.0, "speedVariance": 10.0,
+        "gravityx": 0.0, "gravityy": 5.0, "radialAcceleration": 0.0, "radialAccelVariance": 0.0,
+        "tangentialAcceleration": 0.0, "tangentialAccelVariance": 4.0,
+        "particleLifespan": 5.0, "particleLifespanVariance": 1.0,
+        "startParticleSize": 14.0, "startParticleSizeVariance": 6.0,
+        "finishParticleSize": 4.0, "finishParticleSizeVariance": 2.0,
+        "rotationStart": 0.0, "rotationStartVariance": 0.0, "rotationEnd": 0.0, "rotationEndVariance": 0.0,
+        "startColorRed": 1.0, "startColorGreen": 0.6, "startColorBlue": 0.2, "startColorAlpha": 1.0,
+        "startColorVarianceRed": 0.0, "startColorVarianceGreen": 0.1, "startColorVarianceBlue": 0.1,
+        "startColorVarianceAlpha": 0.0,
+        "finishColorRed": 1.0, "finishColorGreen": 0.3, "finishColorBlue": 0.1, "finishColorAlpha": 0.0,
+        "finishColorVarianceRed": 0.0, "finishColorVarianceGreen": 0.0, "finishColorVarianceBlue": 0.0,
+        "finishColorVarianceAlpha": 0.0,
+        "fadein": 1.5,
+    }
+    return {"particles": [embers]}
+
+
 def build(content):
     metagame = content.plist("Settings/metagame_settings.plist")
     metagame["difficulty"] = [{"health_modifier": value} for value in (0.7, 1.0, 1.3, 1.6)]
@@ -195,5 +237,7 @@ def build(content):
         content.text(achievement_id + "_DESCRIPTION", description)
         data.append({"id": achievement_id, "quantity_needed": quantity, "reward": reward, "icon": icon, "delay": 0.5})
     metagame["achievements"] = {"data": data, "ui": {"fx_earn": "achievement_notification"}}
+
+    metagame["main_menu"] = menu_particles(content)
 
     content.plist("Bridge/remote_config.plist", {})
