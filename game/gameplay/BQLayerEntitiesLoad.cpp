@@ -204,7 +204,13 @@ void BQLayerEntities::loadLevel(int level)
     if (BQUtils::hasValue(data, "paths_scale")) applyPathsScale(data.at("paths_scale").asValueMap());
     if (BQUtils::hasValue(data, "paths_inactive")) deactivatePaths(data.at("paths_inactive").asValueVector());
     if (BQUtils::hasValue(data, "back_color")) loadBackground(data.at("back_color").asValueMap());
-    // The level's "snow" waits for the particle systems: nothing falls yet.
+    if (BQUtils::hasValue(data, "snow")) {
+        if (isMap(data.at("snow"))) {
+            scene->createSnowParticles(data.at("snow").asValueMap());
+        } else {
+            dataError(level, "\"snow\" is not a map");
+        }
+    }
     _heroStageLevel = BQGameHeroes::getInstance()->getHeroStageLevel(level);
     if (BQUtils::hasValue(data, "achievements_to_reset")) {
         BQGameAchievements::getInstance()->resetProgress(data.at("achievements_to_reset"));

@@ -1,6 +1,7 @@
 #include "game/gameplay/BQLayerEntities.h"
 
 #include "engine/scene/Layer.h"
+#include "engine/scene/ParticleSystemQuad.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
@@ -532,6 +533,24 @@ TEST_F(BQLayerEntitiesLoadGLTest, TheLevelsMusicSoundsFlagsAndSettingsReachTheLa
     EXPECT_EQ(layer->getHeroStageLevel(), 6) << "\"hero_stage_level\" at the level's index";
     ASSERT_NE(layer->getAStar(), nullptr);
     EXPECT_NE(layer->getAStar()->getGrid(), nullptr);
+}
+
+TEST_F(BQLayerEntitiesLoadGLTest, TheLevelsSnowFallsOnTheTopLayer)
+{
+    ASSERT_NE(load(2), nullptr);
+    EXPECT_EQ(scene->getSnowParticles(), nullptr) << "no snow unless the level has some";
+    data["snow"] = Value(ValueMap{{"particles", Value(30)}, {"emission", Value(4)}, {"life", Value(20)},
+                                  {"gravity", point(0, -5)}});
+    load(2);
+    ASSERT_NE(scene->getSnowParticles(), nullptr);
+    EXPECT_EQ(scene->getSnowParticles()->getParent(), scene->getTopLayer());
+    EXPECT_EQ(scene->getSnowParticles()->getTotalParticles(), 30);
+    EXPECT_EQ(scene->getSnowParticles()->getParticleCount(), 20) << "already falling for 5 s";
+    data["snow"] = Value("heavy");
+    std::string log;
+    loadLogged(log, 2);
+    EXPECT_EQ(scene->getSnowParticles(), nullptr);
+    EXPECT_NE(log.find("\"snow\" is not a map"), std::string::npos) << log;
 }
 
 TEST_F(BQLayerEntitiesLoadGLTest, TheBackgroundIsAFlatOrAGradientLayerBehindTheMap)
