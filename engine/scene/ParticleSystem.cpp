@@ -473,24 +473,36 @@ void ParticleSystem::resetSystem()
 
 void ParticleSystem::update(float dt)
 {
-    // A negative or non-finite rate (set directly) would shrink the live range or emit without bound.
-    if (_isActive && _emissionRate > 0.0f && std::isfinite(_emissionRate)) {
-        const float rate = 1.0f / _emissionRate;
-        const int limit = _totalParticles;
-        if (_particleCount < limit) {
-            _emitCounter += dt;
-            if (_emitCounter < 0.0f) _emitCounter = 0.0f;
-        }
-        // Never negative: the live count can exceed a total that was just lowered.
-        const float wanted = std::min(static_cast<float>(limit - _particleCount), _emitCounter / rate);
-        const int count = std::max(0, static_cast<int>(wanted));
-        addParticles(count);
-        _emitCounter -= rate * static_cast<float>(count);
-        _elapsed = std::max(0.0f, _elapsed + dt);
-        if (_duration != DURATION_INFINITY && _elapsed > _duration) stopSystem();
-    }
+    addParticles(takeDueEmissions(dt));
     for (int i = 0; i < _particleCount; ++i) _particleData.timeToLive[i] -= dt;
     if (!removeDeadParticles()) return;
+    advanceLiveParticles(dt);
+    updateParticleQuads();
+    _transformSystemDirty = false;
+    if (_visible && _batchNode == nullptr) postStep();
+}
+
+int ParticleSystem::takeDueEmissions(float dt)
+{
+    // A negative or non-finite rate (set directly) would shrink the live range or emit without bound.
+    if (!_isActive || !(_emissionRate > 0.0f) || !std::isfinite(_emissionRate)) return 0;
+    const float rate = 1.0f / _emissionRate;
+    const int limit = _totalParticles;
+    if (_particleCount < limit) {
+        _emitCounter += dt;
+        if (_emitCounter < 0.0f) _emitCounter = 0.0f;
+    }
+    // Never negative: the live count can exceed a total that was just lowered.
+    const float wanted = std::min(static_cast<float>(limit - _particleCount), _emitCounter / rate);
+    const int count = std::max(0, static_cast<int>(wanted));
+    _emitCounter -= rate * static_cast<float>(count);
+    _elapsed = std::max(0.0f, _elapsed + dt);
+    if (_duration != DURATION_INFINITY && _elapsed > _duration) stopSystem();
+    return count;
+}
+
+void ParticleSystem::advanceLiveParticles(float dt)
+{
     if (_emitterMode == Mode::GRAVITY) {
         moveModeA(dt);
     } else {
@@ -504,9 +516,6 @@ void ParticleSystem::update(float dt)
     }
     for (int i = 0; i < _particleCount; ++i) p.size[i] = std::max(0.0f, p.size[i] + p.deltaSize[i] * dt);
     for (int i = 0; i < _particleCount; ++i) p.rotation[i] += p.deltaRotation[i] * dt;
-    updateParticleQuads();
-    _transformSystemDirty = false;
-    if (_visible && _batchNode == nullptr) postStep();
 }
 
 bool ParticleSystem::removeDeadParticles()
@@ -516,7 +525,7 @@ bool ParticleSystem::removeDeadParticles()
         if (ttl[i] > 0.0f) continue;
         // Drop the dead ones at the end first, so a live particle fills slot i.
         while (_particleCount - 1 > i && ttl[_particleCount - 1] <= 0.0f) --_particleCount;
-        _particleData.copyParticle(i, _particleCount - 1);
+        moveParticle(i, _particleCount - 1);
         --_particleCount;
         if (_particleCount == 0 && _isAutoRemoveOnFinish) {
             unscheduleUpdate();

@@ -249,8 +249,14 @@ protected:
     void emitSizeAndSpin(int start, int end);
     void emitModeA(int start, int end);
     void emitModeB(int start, int end);
-    // Removes dead particles; false when the node removed itself.
+    // The pieces of one step, for kinds that run their own: the emission due after dt (the counter, elapsed
+    // time and duration move on; 0 when not emitting), the removal of dead particles (false when the node
+    // removed itself), then motion, colour, size and rotation of the live ones.
+    int takeDueEmissions(float dt);
     bool removeDeadParticles();
+    void advanceLiveParticles(float dt);
+    // The removal fills a dead particle's slot with the last live one; kinds with per-slot data move theirs too.
+    virtual void moveParticle(int to, int from) { _particleData.copyParticle(to, from); }
     void moveModeA(float dt);
     void moveModeB(float dt);
     // The dictionary's mode keys, texture keys.

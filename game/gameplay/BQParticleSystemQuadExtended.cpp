@@ -46,49 +46,17 @@ void BQParticleSystemQuadExtended::addParticles(int count)
     engine::ParticleSystem::addParticles(count);
 }
 
-void BQParticleSystemQuadExtended::emitForElapsedTime(float dt)
+void BQParticleSystemQuadExtended::moveParticle(int to, int from)
 {
-    if (!_isActive || !(_emissionRate > 0.0f) || !std::isfinite(_emissionRate)) return;
-    const float rate = 1.0f / _emissionRate;
-    const int limit = _totalParticles;
-    if (_particleCount < limit) {
-        _emitCounter += dt;
-        if (_emitCounter < 0.0f) _emitCounter = 0.0f;
-    }
-    const float wanted = std::min(static_cast<float>(limit - _particleCount), _emitCounter / rate);
-    const int count = std::max(0, static_cast<int>(wanted));
-    addParticles(count);
-    _emitCounter -= rate * static_cast<float>(count);
-    _elapsed = std::max(0.0f, _elapsed + dt);
-    if (_duration != DURATION_INFINITY && _elapsed > _duration) stopSystem();
-}
-
-bool BQParticleSystemQuadExtended::removeDeadParticlesWithAges()
-{
-    const float* ttl = _particleData.timeToLive;
-    for (int i = 0; i < _particleCount; ++i) {
-        if (ttl[i] > 0.0f) continue;
-        while (_particleCount - 1 > i && ttl[_particleCount - 1] <= 0.0f) --_particleCount;
-        const int last = _particleCount - 1;
-        _particleData.copyParticle(i, last);
-        _ages[static_cast<std::size_t>(i)] = _ages[static_cast<std::size_t>(last)];
-        _fades[static_cast<std::size_t>(i)] = _fades[static_cast<std::size_t>(last)];
-        --_particleCount;
-        if (_particleCount == 0 && _isAutoRemoveOnFinish) {
-            unscheduleUpdate();
-            retain();
-            autorelease();
-            removeFromParentAndCleanup(true);
-            return false;
-        }
-    }
-    return true;
+    engine::ParticleSystemQuad::moveParticle(to, from);
+    _ages[static_cast<std::size_t>(to)] = _ages[static_cast<std::size_t>(from)];
+    _fades[static_cast<std::size_t>(to)] = _fades[static_cast<std::size_t>(from)];
 }
 
 void BQParticleSystemQuadExtended::update(float dt)
 {
     fitListsToCapacity();
-    emitForElapsedTime(dt);
+    addParticles(takeDueEmissions(dt));
     engine::ParticleData& p = _particleData;
     for (int i = 0; i < _particleCount; ++i) {
         const auto slot = static_cast<std::size_t>(i);
@@ -97,19 +65,8 @@ void BQParticleSystemQuadExtended::update(float dt)
         _fades[slot] = _fadeInTime > 0.0f ? std::min(1.0f, _ages[slot] / _fadeInTime) : 1.0f;
         p.timeToLive[i] -= dt;
     }
-    if (!removeDeadParticlesWithAges()) return;
-    if (_emitterMode == Mode::GRAVITY) {
-        moveModeA(dt);
-    } else {
-        moveModeB(dt);
-    }
-    float* colors[] = {p.colorR, p.colorG, p.colorB, p.colorA};
-    float* deltas[] = {p.deltaColorR, p.deltaColorG, p.deltaColorB, p.deltaColorA};
-    for (int c = 0; c < 4; ++c) {
-        for (int i = 0; i < _particleCount; ++i) colors[c][i] += deltas[c][i] * dt;
-    }
-    for (int i = 0; i < _particleCount; ++i) p.size[i] = std::max(0.0f, p.size[i] + p.deltaSize[i] * dt);
-    for (int i = 0; i < _particleCount; ++i) p.rotation[i] += p.deltaRotation[i] * dt;
+    if (!removeDeadParticles()) return;
+    advanceLiveParticles(dt);
     // The fade changes only what is drawn, not the particle's colour course.
     for (int i = 0; i < _particleCount; ++i) {
         const auto slot = static_cast<std::size_t>(i);

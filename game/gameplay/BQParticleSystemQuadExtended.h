@@ -29,13 +29,12 @@ public:
 protected:
     BQParticleSystemQuadExtended() = default;
 
+    // Ages and fades move with their particles.
+    void moveParticle(int to, int from) override;
+
 private:
     // A capacity grown by setTotalParticles reallocates the engine's arrays without initWithTotalParticles.
     void fitListsToCapacity();
-    void emitForElapsedTime(float dt);
-    // The engine's removal of dead particles, moving ages and fades with the particles; false when the system
-    // removed itself.
-    bool removeDeadParticlesWithAges();
 
     float _fadeInTime = 0.0f;
     std::vector<float> _ages;
