@@ -178,12 +178,18 @@ TEST_F(BQModifierLifecycleGLTest, DeathEffectsHideOrShowTheUnitAndSpawnOnItsPath
     ASSERT_EQ(bursts.size(), 1u);
     EXPECT_EQ(bursts[0]->getPosition(), pathNode(1, 10) + Vec2(0, -4)) << "at the feet";
 
-    // Standing 8 points off node 30 of sub-path 2, and farther from every other node.
-    BQUnit* standing = placeUnit(mortal, pathNode(2, 30) + Vec2(0, -8));
+    // Standing 8 points off node 30 of sub-path 2, and farther from every other node; it blows up with its
+    // own explosion effect.
+    ValueMap exploding = mortal;
+    exploding["fx_unit_explode"] = Value(ValueMap{{"type", Value("bench_burst")}});
+    BQUnit* standing = placeUnit(exploding, pathNode(2, 30) + Vec2(0, -8));
     standing->setVisible(false);
-    apply(standing, onDeath({{"spawn", Value(ValueMap{{"type", Value("bench_crater")}})}}));
+    apply(standing, onDeath({{"spawn", Value(ValueMap{{"type", Value("bench_crater")}})}, {"unit_explode", Value(true)}}));
     kill(standing);
     EXPECT_TRUE(standing->isVisible()) << "shown without \"unit_hide\"";
+    const std::vector<BQCommonObject*> blasts = objectsIn(BQUtils::getGameplayLayer("gameplay"));
+    ASSERT_EQ(blasts.size(), 2u);
+    EXPECT_EQ(blasts[1]->getPosition(), pathNode(2, 30) + Vec2(0, -12)) << "the explosion at the feet";
     const std::vector<BQCommonObject*> craters = objectsIn(BQUtils::getGameplayLayer("decals"));
     ASSERT_EQ(craters.size(), 1u);
     EXPECT_EQ(craters[0]->getPosition(), pathNode(2, 30));
