@@ -135,6 +135,8 @@ def unit_settings(content, kind):
         "animations": {"animations_file": kind.animation_file},
         "anchor": {"x": 0.5, "y": 0.12},
         "hit_position": {"x": 0, "y": int(kind.size * 0.5)},
+        # Modifier effects hang round the middle of the body.
+        "modifier_position": {"x": 0, "y": int(kind.size * 0.5)},
         "head_position": {"x": 0, "y": int(kind.size * 1.0)},
         "touch_offset": 6,
         "skills": [],
