@@ -1,5 +1,7 @@
 #include "game/gameplay/BQGameplayScene.h"
 
+#include "engine/foundation/Director.h"
+#include "engine/platform/GLView.h"
 #include "engine/scene/Layer.h"
 #include "game/entities/BQUnit.h"
 #include "game/entities/BQUnitFactory.h"
@@ -118,6 +120,12 @@ TEST_F(BQGameplaySceneServicesGLTest, DeselectAllEmptiesTheInfoPanelTheQuickMenu
     EXPECT_EQ(scene->getGUILayer()->getSelectedObject(), selected);
     BQTouchTarget::getInstance()->set(BQTouchTarget::kPoint, selected, {});
     scene->showQuickMenu(selected, Vec2(), {});
+    // A finger held on the map: the camera keeps its touch until told otherwise.
+    const intptr_t id = 1;
+    float x = 500.0f;
+    float y = 400.0f;
+    engine::Director::getInstance()->getOpenGLView()->handleTouchesBegin(1, &id, &x, &y);
+    ASSERT_EQ(scene->getCamera()->getTouches().size(), 1u);
     scene->deselectAll();
     EXPECT_EQ(scene->getGUILayer()->getSelectedObject(), nullptr);
     EXPECT_EQ(BQTouchTarget::getInstance()->getKind(), BQTouchTarget::kNone);
