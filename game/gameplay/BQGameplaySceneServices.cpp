@@ -94,9 +94,15 @@ engine::Vector<BQCommonObject*> BQGameplayScene::addCommonObjectsScattered(const
                                                                            int spread)
 {
     engine::Vector<BQCommonObject*> objects;
+    // One draw after the other: the operands of a product may be evaluated in either order, which would
+    // change the gameplay stream's sequence from one compiler to another.
+    const auto offset = [spread] {
+        const int moved = BQUtils::randomInt(0, 1);
+        return static_cast<float>(moved * BQUtils::randomSign() * spread);
+    };
     for (const Vec2& position : positions) {
-        const float dx = static_cast<float>(BQUtils::randomInt(0, 1) * BQUtils::randomSign() * spread);
-        const float dy = static_cast<float>(BQUtils::randomInt(0, 1) * BQUtils::randomSign() * spread);
+        const float dx = offset();
+        const float dy = offset();
         if (BQCommonObject* object = addCommonObject(settings, position + Vec2(dx, dy))) objects.pushBack(object);
     }
     return objects;
