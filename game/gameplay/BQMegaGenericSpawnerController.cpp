@@ -184,6 +184,11 @@ void BQMegaGenericSpawnerController::handleEventEntry(const ValueMap& entry)
             const auto held = hold(controller);
             const engine::Vector<BQSkill*> skills = _skills;
             for (BQSkill* skill : skills) {
+                // The skill of a unit that left the level has no owner to act: it is let go.
+                if (!skill->isInPlay()) {
+                    _skills.eraseObject(skill);
+                    continue;
+                }
                 auto* spawnerSkill = dynamic_cast<BQSpawnerSkillProtocol*>(skill);
                 if (spawnerSkill->getSpawnerKey() != skillKey) continue;
                 spawnerSkill->setSpawnTrigger([held](ValueMap spawns) { held->addSpawns(std::move(spawns)); }, batch);

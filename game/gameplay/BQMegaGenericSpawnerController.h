@@ -31,7 +31,8 @@ public:
     void registerController(const std::string& name, BQGenericSpawnerProtocol* controller);
     // Null when no controller has the name.
     BQGenericSpawnerProtocol* getController(const std::string& name) const;
-    // A spawner skill of a unit (retained); skills that are no spawner skills are refused, logged.
+    // A spawner skill of a unit (retained until its unit has left the level); skills that are no spawner
+    // skills are refused, logged.
     void addSkill(BQSkill* skill);
     // The event "wave" + the current wave number, dropping what earlier events still had pending.
     void onNextWave();

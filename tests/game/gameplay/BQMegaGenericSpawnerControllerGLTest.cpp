@@ -313,6 +313,16 @@ TEST_F(BQMegaGenericSpawnerControllerGLTest, AKeySkillEntryGoesToTheSpawnerSkill
     ASSERT_EQ(first->batches.size(), 1u);
     EXPECT_TRUE(bqtest::sameMap(first->batches[0], spawnsOf("grunt", 3)));
     EXPECT_TRUE(second->batches.empty());
+
+    // Its unit gone, the skill has nobody to act for: a later entry passes it by and lets it go.
+    summoner->retain();
+    summoner->detachFromOwner();
+    controller->triggerEvent("boss", true);
+    step(controller, 3);
+    EXPECT_EQ(summoner->requests, 1);
+    EXPECT_EQ(controller->getSkills().size(), 1u);
+    EXPECT_FALSE(controller->getSkills().contains(summoner));
+    summoner->release();
 }
 
 // The controller, its objects and the spawner object in a running level.
