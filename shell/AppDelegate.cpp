@@ -156,9 +156,15 @@ void AppDelegate::watchForScreenshot()
     if (view == nullptr || _options.screenshotPath.empty() || _options.frames <= 0) return;
     auto* listener = engine::EventListenerCustom::create(engine::Director::EVENT_AFTER_DRAW, [this, view](engine::EventCustom*) {
         if (++_framesDrawn != _options.frames) return;
-        _screenshotWritten = view->saveScreenshot(_options.screenshotPath);
+        _screenshot = view->saveScreenshotInBackground(_options.screenshotPath);
     });
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+}
+
+bool AppDelegate::screenshotWritten() const
+{
+    if (_screenshot.valid()) _screenshotWritten = _screenshot.get();
+    return _screenshotWritten;
 }
 
 void AppDelegate::startOutsideServices()

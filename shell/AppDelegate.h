@@ -5,6 +5,7 @@
 #include "engine/platform/Application.h"
 
 #include <cstdint>
+#include <future>
 #include <string>
 
 namespace engine {
@@ -59,8 +60,8 @@ public:
 
     // Whether launching succeeded.
     bool launched() const { return _launched; }
-    // Whether the requested screenshot was written.
-    bool screenshotWritten() const { return _screenshotWritten; }
+    // Whether the requested screenshot was written; waits for the writing to end.
+    bool screenshotWritten() const;
 
 private:
     engine::GLViewImpl* createView() const;
@@ -72,5 +73,7 @@ private:
     BQUtilsLinux& _platform;
     bool _launched = false;
     int _framesDrawn = 0;
-    bool _screenshotWritten = false;
+    // The last frame's file, written while the application ends.
+    mutable std::future<bool> _screenshot;
+    mutable bool _screenshotWritten = false;
 };

@@ -211,4 +211,17 @@ bool GLViewImpl::saveScreenshot(const std::string& path)
     return PngWriter::writeRGBA(path, _surface->getWidth(), _surface->getHeight(), _surface->readPixels());
 }
 
+std::future<bool> GLViewImpl::saveScreenshotInBackground(const std::string& path)
+{
+    if (_surface == nullptr) {
+        log("GLViewImpl: no surface to take a screenshot of");
+        std::promise<bool> none;
+        none.set_value(false);
+        return none.get_future();
+    }
+    // Only the read needs the GL context; encoding and writing need nothing of the view.
+    return std::async(std::launch::async, &PngWriter::writeRGBA, path, _surface->getWidth(), _surface->getHeight(),
+                      _surface->readPixels());
+}
+
 } // namespace engine

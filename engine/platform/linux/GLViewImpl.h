@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,9 @@ public:
     std::vector<uint8_t> readPixels();
     // Writes the frame being drawn as a PNG file.
     [[nodiscard]] bool saveScreenshot(const std::string& path);
+    // Reads the frame being drawn now and writes it as a PNG file on another thread, so that the caller goes on
+    // meanwhile; the future answers whether the file was written.
+    std::future<bool> saveScreenshotInBackground(const std::string& path);
 
 protected:
     GLViewImpl() = default;

@@ -13,6 +13,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <future>
 #include <vector>
 
 namespace {
@@ -174,6 +175,35 @@ TEST(HeadlessScreenshot, WritesThePictureTheRightWayUp)
     const uint8_t blue[4] = {0, 0, 255, 255}, red[4] = {255, 0, 0, 255};
     EXPECT_EQ(std::memcmp(&pixels[0], blue, 4), 0);
     EXPECT_EQ(std::memcmp(&pixels[pixels.size() - 4], red, 4), 0);
+}
+
+// The frame is read at the call: what is drawn while the file is being written does not reach it.
+TEST(HeadlessScreenshot, InTheBackgroundHoldsTheFrameOfTheCall)
+{
+    GLViewImpl* view = GLViewImpl::createHeadless(6, 4);
+    ASSERT_NE(view, nullptr);
+    view->retain(); // the director's
+    view->retain(); // the test's, to look after the end
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    bqtest::TempDir dir;
+    const std::string path = dir.file("shot.png");
+    std::future<bool> written = view->saveScreenshotInBackground(path);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    ASSERT_TRUE(written.get());
+    int width = 0, height = 0;
+    const std::vector<uint8_t> pixels = readPng(path, &width, &height);
+    ASSERT_EQ(width, 6);
+    ASSERT_EQ(height, 4);
+    const uint8_t green[4] = {0, 255, 0, 255};
+    EXPECT_TRUE(allPixelsAre(pixels, green));
+
+    // Without a surface there is nothing to write.
+    view->end();
+    EXPECT_FALSE(view->saveScreenshotInBackground(dir.file("none.png")).get());
+    view->release();
 }
 
 TEST(HeadlessScreenshot, RefusesBadSizesAndUnwritablePaths)
