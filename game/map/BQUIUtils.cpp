@@ -16,13 +16,31 @@ engine::Label* BQUIUtils::createLabel(const std::string& text, const std::string
                                       const engine::RGBByteColor& color, const engine::Vec2& position,
                                       const engine::Size& dimensions, const engine::Vec2& anchor)
 {
-    engine::Label* label = engine::Label::createWithTTF(text, fontFile, fontSize, dimensions,
-                                                        engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
+    return makeLabel("createLabel", text, fontFile, fontSize, color, position, dimensions, anchor,
+                     engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
+}
+
+engine::Label* BQUIUtils::createAlignedLabel(const std::string& text, const std::string& fontFile, float fontSize,
+                                             const engine::RGBByteColor& color, const engine::Vec2& position,
+                                             const engine::Size& dimensions, const engine::Vec2& anchor,
+                                             engine::TextHAlignment hAlignment, engine::TextVAlignment vAlignment)
+{
+    return makeLabel("createAlignedLabel", text, fontFile, fontSize, color, position, dimensions, anchor, hAlignment,
+                     vAlignment);
+}
+
+engine::Label* BQUIUtils::makeLabel(const char* caller, const std::string& text, const std::string& fontFile,
+                                    float fontSize, const engine::RGBByteColor& color, const engine::Vec2& position,
+                                    const engine::Size& dimensions, const engine::Vec2& anchor,
+                                    engine::TextHAlignment hAlignment, engine::TextVAlignment vAlignment)
+{
+    engine::Label* label = engine::Label::createWithTTF(text, fontFile, fontSize, dimensions, hAlignment, vAlignment);
     if (label == nullptr) {
-        engine::log("ERROR: BQUIUtils::createLabel: no font %s, drawn in the system font", fontFile.c_str());
+        engine::log("ERROR: BQUIUtils::%s: no font %s, drawn in the system font", caller, fontFile.c_str());
         label = engine::Label::create();
         if (label == nullptr) return nullptr;
         label->setSystemFontSize(fontSize);
+        label->setAlignment(hAlignment, vAlignment);
         label->setString(text);
     }
     label->setTextColor(engine::RGBAByteColor(color, 255));

@@ -6,6 +6,10 @@
 
 class BQCOPathSegmentDeco : public BQCommonObject {
 public:
+    // The common init, then the node name from "name" (what the segment looks the decoration up by) and the
+    // "single_frame" when given.
+    bool init(engine::ValueMap settings, engine::Vec2 position, BQTarget* target, BQUnit* owner) override;
+
     // The first unit entered the segment.
     virtual void activate() {}
     // The last unit left the segment.

@@ -5,9 +5,17 @@
 #include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/gameplay/BQGenericSpawnerObject.h"
 #include "game/objects/BQCODefensePoint.h"
+#include "game/objects/BQCOFadeLoop.h"
+#include "game/objects/BQCONumbers.h"
+#include "game/objects/BQCOPathSegmentDecoAnim.h"
+#include "game/objects/BQCOPathSegmentDecoGlow.h"
+#include "game/objects/BQCOPop.h"
+#include "game/objects/BQCOTutorialHolderGlow.h"
 #include "game/objects/BQCOWithAnimation.h"
 #include "game/objects/BQCOWithAnimationAndFadeOut.h"
 #include "game/objects/BQCOWithAnimationScaleFadeOut.h"
+#include "game/objects/BQCOWithForeverAnimation.h"
+#include "game/objects/BQCOWithMultipleLoopAnimations.h"
 #include "game/objects/BQCommonObject.h"
 
 #include <set>
@@ -44,22 +52,22 @@ const ObjectEntry kObjectTable[] = {
     {"fx_loop_floor", nullptr},                             // BQCOWithLoopAnimation
     {"bolt_particle", &createBasicInstance<BQCOWithAnimationScaleFadeOut>},
     {"fx_scale_fadeout", &createBasicInstance<BQCOWithAnimationScaleFadeOut>},
-    {"miner", nullptr},                                     // BQCOWithMultipleLoopAnimations
-    {"multiple_loop", nullptr},                             // BQCOWithMultipleLoopAnimations
+    {"miner", &createBasicInstance<BQCOWithMultipleLoopAnimations>},
+    {"multiple_loop", &createBasicInstance<BQCOWithMultipleLoopAnimations>},
     {"power_reinforcement_melee", nullptr},                 // BQPowerControllerReinforcementMelee
     {"power_reinforcement_support", nullptr},               // BQPowerControllerReinforcementSupport
     {"power_soul_impact", nullptr},                         // BQPowerControllerSoulImpact
     {"soul_impact", nullptr},                               // BQCOSoulImpactRayController
-    {"fx_repeat_forever", nullptr},                         // BQCOWithForeverAnimation
+    {"fx_repeat_forever", &createBasicInstance<BQCOWithForeverAnimation>},
     {"fx_with_area_damage", nullptr},                       // BQCOWithAreaDamage
     {"rain_controller", nullptr},                           // BQCOWithRainController
-    {"fade_loop", nullptr},                                 // BQCOFadeLoop
+    {"fade_loop", &createBasicInstance<BQCOFadeLoop>},
     {"touch", nullptr},                                     // BQCOTouchEvents
     {"touch_on_event", nullptr},                            // BQCOTouchOnEvents
     {"touch_mole", nullptr},                                // BQCOTouchMole
     {"demogorgon", nullptr},                                // BQCODemogorgon
-    {"tutorial_holder_glow", nullptr},                      // BQCOTutorialHolderGlow
-    {"pop", nullptr},                                       // BQCOPop
+    {"tutorial_holder_glow", &createBasicInstance<BQCOTutorialHolderGlow>},
+    {"pop", &createBasicInstance<BQCOPop>},
     {"smoke", nullptr},                                     // BQCOSmoke
     {"mine", nullptr},                                      // BQCOMine
     {"cluster", nullptr},                                   // BQCOCluster
@@ -105,7 +113,7 @@ const ObjectEntry kObjectTable[] = {
     {"witch", nullptr},                                     // BQCOWickedSistersWitch
     {"wicked_sisters_deco", nullptr},                       // BQCOWickedSistersDeco
     {"party_sarcophagus", nullptr},                         // BQCOPartySarcophagus
-    {"numbers", nullptr},                                   // BQCONumbers
+    {"numbers", &createBasicInstance<BQCONumbers>},
     {"path_arrow", nullptr},                                // BQCOPathArrow
     {"multiple_objects", nullptr},                          // BQCOMultipleObjectsController
     {"eruption", nullptr},                                  // BQCOEruption
@@ -113,8 +121,8 @@ const ObjectEntry kObjectTable[] = {
     {"bilbo", nullptr},                                     // BQCOTouchBilbo
     {"condor", nullptr},                                    // BQCOCondor
     {"add_modifiers", nullptr},                             // BQCOAddModifier
-    {"path_segment_deco_anim", nullptr},                    // BQCOPathSegmentDecoAnim
-    {"path_segment_deco_glow", nullptr},                    // BQCOPathSegmentDecoGlow
+    {"path_segment_deco_anim", &createBasicInstance<BQCOPathSegmentDecoAnim>},
+    {"path_segment_deco_glow", &createBasicInstance<BQCOPathSegmentDecoGlow>},
     {"cannon_controller", nullptr},                         // BQCOCannonController
     {"cannon", nullptr},                                    // BQCOCannon
     {"cannon_traffic_guy", nullptr},                        // BQCOCannonTrafficGuy

@@ -15,6 +15,7 @@
 
 using engine::Value;
 using engine::ValueMap;
+using engine::ValueVector;
 using engine::Vec2;
 
 namespace {
@@ -39,6 +40,22 @@ enum class Setup {
     Fade,
     // "run", and a 2 s fade beside it: the removal counts both.
     RunThenFade,
+    // A path decoration glow, pulsing 60 to 255 once lit.
+    SegmentGlow,
+    // A path decoration looping "idle", "active" once lit.
+    SegmentAnim,
+    // A word bouncing for 1.05 s.
+    Pop,
+    // "12" with an icon, springing and floating for 0.9 s.
+    Numbers,
+    // A pulsing glow over a frame.
+    TutorialGlow,
+    // Two loops of an idle and an end animation.
+    Loops,
+    // "run" one to three times after pauses of up to 1 s, idling meanwhile.
+    Forever,
+    // A frame swinging between transparent and opaque.
+    FadeLoop,
 };
 
 struct Row {
@@ -75,22 +92,22 @@ const std::vector<Row>& rows()
         {"fx_loop_floor", "BQCOWithLoopAnimation"},
         {"bolt_particle", "BQCOWithAnimationScaleFadeOut", Setup::Fade, 90},
         {"fx_scale_fadeout", "BQCOWithAnimationScaleFadeOut", Setup::RunThenFade, 180},
-        {"miner", "BQCOWithMultipleLoopAnimations"},
-        {"multiple_loop", "BQCOWithMultipleLoopAnimations"},
+        {"miner", "BQCOWithMultipleLoopAnimations", Setup::Loops, kAlive},
+        {"multiple_loop", "BQCOWithMultipleLoopAnimations", Setup::Loops, kAlive},
         {"power_reinforcement_melee", "BQPowerControllerReinforcementMelee"},
         {"power_reinforcement_support", "BQPowerControllerReinforcementSupport"},
         {"power_soul_impact", "BQPowerControllerSoulImpact"},
         {"soul_impact", "BQCOSoulImpactRayController"},
-        {"fx_repeat_forever", "BQCOWithForeverAnimation"},
+        {"fx_repeat_forever", "BQCOWithForeverAnimation", Setup::Forever, kAlive},
         {"fx_with_area_damage", "BQCOWithAreaDamage"},
         {"rain_controller", "BQCOWithRainController"},
-        {"fade_loop", "BQCOFadeLoop"},
+        {"fade_loop", "BQCOFadeLoop", Setup::FadeLoop, kAlive},
         {"touch", "BQCOTouchEvents"},
         {"touch_on_event", "BQCOTouchOnEvents"},
         {"touch_mole", "BQCOTouchMole"},
         {"demogorgon", "BQCODemogorgon"},
-        {"tutorial_holder_glow", "BQCOTutorialHolderGlow"},
-        {"pop", "BQCOPop"},
+        {"tutorial_holder_glow", "BQCOTutorialHolderGlow", Setup::TutorialGlow, kAlive},
+        {"pop", "BQCOPop", Setup::Pop, 63},
         {"smoke", "BQCOSmoke"},
         {"mine", "BQCOMine"},
         {"cluster", "BQCOCluster"},
@@ -136,7 +153,7 @@ const std::vector<Row>& rows()
         {"witch", "BQCOWickedSistersWitch"},
         {"wicked_sisters_deco", "BQCOWickedSistersDeco"},
         {"party_sarcophagus", "BQCOPartySarcophagus"},
-        {"numbers", "BQCONumbers"},
+        {"numbers", "BQCONumbers", Setup::Numbers, 54},
         {"path_arrow", "BQCOPathArrow"},
         {"multiple_objects", "BQCOMultipleObjectsController"},
         {"eruption", "BQCOEruption"},
@@ -144,8 +161,8 @@ const std::vector<Row>& rows()
         {"bilbo", "BQCOTouchBilbo"},
         {"condor", "BQCOCondor"},
         {"add_modifiers", "BQCOAddModifier"},
-        {"path_segment_deco_anim", "BQCOPathSegmentDecoAnim"},
-        {"path_segment_deco_glow", "BQCOPathSegmentDecoGlow"},
+        {"path_segment_deco_anim", "BQCOPathSegmentDecoAnim", Setup::SegmentAnim, kAlive},
+        {"path_segment_deco_glow", "BQCOPathSegmentDecoGlow", Setup::SegmentGlow, kAlive},
         {"cannon_controller", "BQCOCannonController"},
         {"cannon", "BQCOCannon"},
         {"cannon_traffic_guy", "BQCOCannonTrafficGuy"},
@@ -222,6 +239,61 @@ ValueMap settingsOf(const Row& row)
         settings["animations"] = bqtest::ObjectBench::runAnimation();
         settings["fadeout"] = Value(longFade);
         break;
+    case Setup::SegmentGlow:
+        settings["name"] = Value("glow");
+        settings["single_frame"] = Value("bench_spark.png");
+        settings["fade_min"] = Value(60);
+        settings["fade_max"] = Value(255);
+        settings["fade_time"] = Value(0.5f);
+        break;
+    case Setup::SegmentAnim:
+        settings["name"] = Value("anim");
+        settings["create_animations_on_init"] = Value(true);
+        settings["animations"] = bqtest::ObjectBench::animations({{"idle", "bench_run"}, {"active", "bench_short"}});
+        settings["animation_name"] = Value("active");
+        break;
+    case Setup::Pop:
+        settings["text"] = Value("BENCH_POP");
+        settings["color_inside"] = Value(ValueVector{Value(255), Value(255), Value(255)});
+        settings["color_outside"] = Value(ValueVector{Value(0), Value(0), Value(0)});
+        break;
+    case Setup::Numbers:
+        settings["number"] = Value("12");
+        settings["asset"] = Value("bench_digit_");
+        settings["xOffset"] = Value(10);
+        settings["prev_asset"] = Value("bench_coin.png");
+        settings["prev_asset_pos"] = bqtest::point(-10, 0);
+        break;
+    case Setup::TutorialGlow:
+        settings["single_frame"] = Value("bench_spark.png");
+        break;
+    case Setup::Loops: {
+        const ValueMap first{{"animation_idle", Value("idle")}, {"animation_end", Value("end")},
+                             {"min_cooldown", Value(1.0f)}, {"max_cooldown", Value(2.0f)}};
+        const ValueMap second{{"animation_idle", Value("end")}, {"animation_end", Value("idle")},
+                              {"min_cooldown", Value(0.0f)}, {"max_cooldown", Value(0.0f)}};
+        settings["animations"] = bqtest::ObjectBench::animations({{"idle", "bench_short"}, {"end", "bench_run"}});
+        settings["loops"] = Value(ValueVector{Value(first), Value(second)});
+        break;
+    }
+    case Setup::Forever: {
+        Value animations = bqtest::ObjectBench::animations({{"run", "bench_short"}, {"idle", "bench_run"}});
+        animations.asValueMap()["max_delay"] = Value(1.0f);
+        settings["animations"] = animations;
+        settings["start_on_idle"] = Value(true);
+        settings["idle_loop"] = Value(true);
+        settings["loop_min"] = Value(1);
+        settings["loop_max"] = Value(3);
+        break;
+    }
+    case Setup::FadeLoop:
+        settings["single_frame"] = Value("bench_spark.png");
+        settings["opacity_start"] = Value(255);
+        settings["duration_fade_start"] = Value(0.5f);
+        settings["delay_mid"] = Value(0.5f);
+        settings["duration_fade_mid"] = Value(0.5f);
+        settings["delay_restart"] = Value(0.5f);
+        break;
     }
     return settings;
 }
@@ -245,7 +317,9 @@ TEST_F(BQCommonObjectFactoryGLTest, TheTableHoldsEveryKeyOnceAndTheRegistryNothi
     EXPECT_EQ(classes.size(), 107u);
     EXPECT_EQ(registry()->getCreatorCount(), on) << "every registered key is a row of the table";
     for (const char* key : {"fx_with_animation", "teleport", "fx_unit_explode_small", "decal_crater", "decal_hole",
-                            "bolt_particle", "fx_scale_fadeout", "defense_point"}) {
+                            "bolt_particle", "fx_scale_fadeout", "defense_point", "path_segment_deco_glow",
+                            "path_segment_deco_anim", "pop", "numbers", "tutorial_holder_glow", "miner",
+                            "multiple_loop", "fx_repeat_forever", "fade_loop"}) {
         EXPECT_TRUE(registry()->hasCreator(key)) << key;
     }
     EXPECT_EQ(BQCommonObjectFactory::getInstance(), registry()) << "made once";

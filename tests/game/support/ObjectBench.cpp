@@ -11,9 +11,11 @@
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/objects/BQCommonObject.h"
 #include "game/objects/BQCommonObjectFactory.h"
+#include "tests/support/TempDir.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 using engine::Value;
 using engine::ValueMap;
@@ -41,11 +43,17 @@ Vec2 toView(const Vec2& world)
 void ObjectBench::SetUp()
 {
     SkillBench::SetUp();
-    writeSheet("object_bench.plist", "object_bench.png",
-               {{"bench_spark.png", 8, 8, 0xFF0000FF},
-                {"bench_crater.png", 16, 8, 0x503020FF},
-                {"bench_blood_a.png", 8, 8, 0xA00000FF},
-                {"bench_blood_b.png", 8, 8, 0x600000FF}});
+    std::vector<SheetFrame> frames{{"bench_spark.png", 8, 8, 0xFF0000FF},
+                                   {"bench_crater.png", 16, 8, 0x503020FF},
+                                   {"bench_blood_a.png", 8, 8, 0xA00000FF},
+                                   {"bench_blood_b.png", 8, 8, 0x600000FF},
+                                   {"bench_coin.png", 8, 8, kCoinColor}};
+    for (int digit = 0; digit <= 9; ++digit) {
+        frames.push_back({"bench_digit_" + std::to_string(digit) + ".png", 8, 8, digitColor(digit)});
+    }
+    writeSheet("object_bench.plist", "object_bench.png", frames);
+    // The display font of pops.
+    writeAsset("fonts/ObelixPro.ttf", TempDir::read(BQ_BENCH_FONT));
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("object_bench.plist");
     addAnimation("bench_run", 30);
     addAnimation("bench_short", 15);
@@ -69,6 +77,13 @@ Value ObjectBench::animations(const std::vector<std::pair<std::string, std::stri
         list.emplace_back(ValueMap{{"key", Value(item.first)}, {"name", Value(item.second)}});
     }
     return Value(ValueMap{{"items", Value(list)}});
+}
+
+std::uint32_t ObjectBench::digitColor(int digit)
+{
+    // Opaque, and no two alike: red rises with the digit, blue falls.
+    return (static_cast<std::uint32_t>(20 + 23 * digit) << 24) | (0x40u << 16) |
+           (static_cast<std::uint32_t>(230 - 23 * digit) << 8) | 0xFFu;
 }
 
 Value ObjectBench::runAnimation()

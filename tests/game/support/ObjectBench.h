@@ -9,6 +9,7 @@
 #include "tests/game/support/SkillBench.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,10 +31,15 @@ public:
     static engine::Value animations(const std::vector<std::pair<std::string, std::string>>& items);
     // "run" playing "bench_run", the usual one.
     static engine::Value runAnimation();
+    // 0xRRGGBBAA of the bench frame "bench_digit_<digit>.png".
+    static std::uint32_t digitColor(int digit);
+    static constexpr std::uint32_t kCoinColor = 0xF0C020FF;
 
 protected:
     // The bench's cached animations, in frames of 0.033 s: "bench_run" lasts 1 s, "bench_short" 0.5 s.
-    // Its own sprite frames: "bench_spark.png", "bench_crater.png", "bench_blood_a.png", "bench_blood_b.png".
+    // Its own sprite frames: "bench_spark.png", "bench_crater.png", "bench_blood_a.png", "bench_blood_b.png",
+    // "bench_coin.png" and the digits "bench_digit_0.png" to "bench_digit_9.png" (8 x 8 each). The pops'
+    // font "ObelixPro.ttf" is a copy of DejaVu Sans.
     // Its commons templates: "bench_crater" (a crater decal for the decals layer: 1 s, then a 0.5 s fade) and
     // "bench_flash" (a "fx_with_animation" playing "bench_short"). Its unit: "grunt".
     void SetUp() override;
