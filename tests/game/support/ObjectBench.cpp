@@ -67,7 +67,9 @@ void ObjectBench::writeLevelFiles()
     const ValueMap flash{{"key", Value("fx_with_animation")}, {"animations", animations({{"run", "bench_short"}})}};
     writeAssetPlist("commons_settings.plist", {{"bench_crater", Value(crater)}, {"bench_flash", Value(flash)}});
     const ValueMap grunt{{"health", Value(10)}, {"speed", Value(1.0f)}};
-    writeAssetPlist("units_settings.plist", {{"units", Value(ValueMap{{"grunt", Value(grunt)}})}});
+    const ValueMap walker{{"health", Value(10)}, {"speed", Value(60)}, {"walk_type", Value(1)}};
+    writeAssetPlist("units_settings.plist",
+                    {{"units", Value(ValueMap{{"grunt", Value(grunt)}, {"walker", Value(walker)}})}});
 }
 
 Value ObjectBench::animations(const std::vector<std::pair<std::string, std::string>>& items)

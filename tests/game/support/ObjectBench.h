@@ -41,7 +41,8 @@ protected:
     // "bench_coin.png" and the digits "bench_digit_0.png" to "bench_digit_9.png" (8 x 8 each). The pops'
     // font "ObelixPro.ttf" is a copy of DejaVu Sans.
     // Its commons templates: "bench_crater" (a crater decal for the decals layer: 1 s, then a 0.5 s fade) and
-    // "bench_flash" (a "fx_with_animation" playing "bench_short"). Its unit: "grunt".
+    // "bench_flash" (a "fx_with_animation" playing "bench_short"). Its units: "grunt", and "walker" which walks
+    // its path at 60 points a second.
     void SetUp() override;
     void writeLevelFiles() override;
 
