@@ -279,6 +279,14 @@ std::set<std::string> textKeysNamed()
     static const std::set<std::string> textSections = {"title_text", "main_text", "bottom_text"};
     walkFiles(dataFiles(true), [&](const Value& value, const std::string& key, const std::string& parentKey,
                                    const std::string& file) {
+        // A pop's "text": one key, or a list of keys of which one is shown.
+        if (value.getType() == Value::Type::MAP && at(value.asValueMap(), "key").asString() == "pop") {
+            const Value& text = at(value.asValueMap(), "text");
+            if (text.getType() == Value::Type::STRING) keys.insert(text.asString());
+            if (text.getType() == Value::Type::VECTOR) {
+                for (const Value& entry : text.asValueVector()) keys.insert(entry.asString());
+            }
+        }
         if (value.getType() != Value::Type::STRING || value.asString().empty()) return;
         if (textKeys.count(key) != 0 || (key == "text" && textSections.count(parentKey) != 0) ||
             (key == "name" && parentKey == "info")) {

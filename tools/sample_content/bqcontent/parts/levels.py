@@ -2,9 +2,9 @@
 --level takes either. A level module gives its LEVEL and NAME; a new level adds its module here.
 """
 
-from . import level1, modifier_ground
+from . import level1, modifier_ground, scenery_ground
 
-LEVEL_MODULES = (level1, modifier_ground)
+LEVEL_MODULES = (level1, modifier_ground, scenery_ground)
 
 
 def build(content):
