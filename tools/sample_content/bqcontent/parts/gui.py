@@ -131,11 +131,16 @@ def path_arrow(c):
     c.polygon([(1, 1), (c.w - 1, c.h / 2), (1, c.h - 1), (5, c.h / 2)], WHITE, None)
 
 
-def enemy_glow(c):
-    steps = 8
-    for i in range(steps):
-        f = 1 - i / steps
-        c.ellipse(c.w / 2, c.h / 2, c.w / 2 * f, c.h / 2 * f, (255, 230, 90, 20 + 20 * i))
+def oval_glow(colour, alpha, alpha_step, steps=8):
+    """Nested ovals filling the frame, more opaque towards the middle."""
+    def paint(c):
+        for i in range(steps):
+            f = 1 - i / steps
+            c.ellipse(c.w / 2, c.h / 2, c.w / 2 * f, c.h / 2 * f, colour + (alpha + alpha_step * i,))
+    return paint
+
+
+enemy_glow = oval_glow((255, 230, 90), 20, 20)
 
 
 def banner(c):

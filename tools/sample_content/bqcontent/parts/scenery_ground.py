@@ -14,7 +14,7 @@ import math
 
 from ..art import shade
 from .. import geometry
-from .gui import GAME_LIST, GUI_SHEET
+from .gui import GAME_LIST, GUI_SHEET, oval_glow
 from .settings import settings_file
 
 LEVEL = 101
@@ -224,20 +224,6 @@ def blast(index):
     return paint
 
 
-def segment_glow(c):
-    steps = 8
-    for i in range(steps):
-        f = 1 - i / steps
-        c.ellipse(c.w / 2, c.h / 2, c.w / 2 * f, c.h / 2 * f, (255, 236, 140, 16 + 16 * i))
-
-
-def holder_glow(c):
-    steps = 8
-    for i in range(steps):
-        f = 1 - i / steps
-        c.ellipse(c.w / 2, c.h / 2, c.w / 2 * f, c.h / 2 * f, (120, 230, 255, 14 + 18 * i))
-
-
 def number(char, colour):
     def paint(c):
         c.text(c.w / 2, c.h / 2, char, c.h * 0.9, colour, INK, 3)
@@ -287,7 +273,7 @@ def object_frames(content, sheet):
             animated(sheet, "scenery_frog_run", (36, 40), [frog("run", i) for i in range(5)]))
     file_of("scenery_blast_anim.plist", animated(sheet, "scenery_blast_run", (64, 64), [blast(i) for i in range(5)]))
     sheet.add("scenery_firefly.png", 20, 20, firefly)
-    sheet.add("scenery_segment_glow.png", 160, 80, segment_glow)
+    sheet.add("scenery_segment_glow.png", 160, 80, oval_glow((255, 236, 140), 16, 16))
     return sorted(files)
 
 
@@ -297,7 +283,7 @@ def commons_entries(content):
     for char in "0123456789":
         gui.add("gem_number_%s.png" % char, 40, 56, number(char, GEM))
     gui.add("gem_number_icon.png", 44, 56, gem)
-    gui.add("tutorial_holder_glow.png", 96, 60, holder_glow)
+    gui.add("tutorial_holder_glow.png", 96, 60, oval_glow((120, 230, 255), 14, 18))
     commons = settings_file(content, "commons_settings.plist")
     commons["pop"] = {
         "key": "pop", "layer": "top", "text": [content.text(key, text) for key, text in sorted(POP_TEXTS.items())],
