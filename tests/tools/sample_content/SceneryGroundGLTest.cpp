@@ -1,22 +1,30 @@
-// The scenery ground's objects and the shared show-only templates made from the committed sample content in
-// a running level: each object comes out of its template as its kind, plays what its data names without an
-// error, the segment's decorations answer their segment, and explosions, gems and gold show their pops and
-// numbers in the sample's frames and words.
+// The scenery ground (level 101) of the committed sample content, loaded and played: each object comes out
+// of its template as its kind and plays what its data names without an error, the segment's decorations
+// light while its walkers pass and rest after, exploding grunts pop a word of the sample and their gems
+// show as numbers, and one seed gives one trace of the level's objects.
+#include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/Director.h"
+#include "engine/foundation/Scheduler.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/AnimationCache.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Label.h"
 #include "game/app/BQGameAssets.h"
 #include "game/app/BQGameSettings.h"
+#include "game/app/BQRandom.h"
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQLayerDecals.h"
+#include "game/entities/BQUnit.h"
 #include "game/gameplay/BQLayerEntities.h"
+#include "game/gameplay/BQWaveManager.h"
 #include "game/gameplay/BQPathSegmentController.h"
 #include "game/gui/BQLayerTop.h"
 #include "game/objects/BQCONumbers.h"
 #include "game/objects/BQCOPathSegmentDeco.h"
 #include "game/objects/BQCOPop.h"
 #include "game/objects/BQCommonObjectFactory.h"
+#include "game/objects/BQCommonObjectTrace.h"
 #include "tests/game/support/LevelGLTest.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/Frames.h"
@@ -50,19 +58,51 @@ protected:
         loadGameAssetsFromFile(kGameList, "level_" + std::to_string(kGround));
         // The level places the default hero.
         loadGameAssetsGroupFromFile(kGameList, "hero_knight", "races");
-        scene = runGameplayScene(kGround);
-        ASSERT_NE(scene, nullptr);
-        data = bqtest::readContentPlist("Level/level" + std::to_string(kGround) + "_data.plist");
     }
 
-    // A level object from a level entry or a description laid over its template, on the layer it names.
-    BQCommonObject* place(const ValueMap& entry, const Vec2& position)
+    void TearDown() override
     {
-        ValueMap config = entry;
-        const ValueMap settings = BQGameSettings::getInstance()->resolveCommonSettings(config, 1);
-        BQCommonObject* object = BQCommonObjectFactory::getInstance()->create(settings, position, nullptr, nullptr);
-        engine::Node* layer = BQUtils::getGameplayLayer(BQUtils::getValue(settings, "layer").asString());
-        return BQCommonObject::placeOrDiscard(object, layer, 0, "test") ? object : nullptr;
+        BQCommonObjectTrace::setSink(nullptr);
+        LevelGLTest::TearDown();
+    }
+
+    // The ground loaded in a new scene; what was logged meanwhile goes to the log.
+    void start(std::string* log = nullptr)
+    {
+        bqtest::CaptureStdout capture;
+        scene = runGameplayScene(kGround);
+        const std::string logged = capture.finish();
+        if (log != nullptr) *log = logged;
+        ASSERT_NE(scene, nullptr);
+        ASSERT_TRUE(scene->getEntitiesLayer()->isLevelLoaded()) << logged;
+    }
+
+    // The level's frames without drawing: its fixed steps, the actions and the frame count.
+    void step(int frames)
+    {
+        engine::Director* director = engine::Director::getInstance();
+        for (int frame = 0; frame < frames; ++frame) {
+            director->getScheduler()->update(BQGameplayScene::kFixedStep * 1.0001f);
+            director->addTotalFrame();
+            engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        }
+    }
+
+    // The level objects of the layers whose settings came from the template.
+    std::vector<BQCommonObject*> ofType(const std::string& type) const
+    {
+        std::vector<BQCommonObject*> found;
+        for (engine::Node* layer : {static_cast<engine::Node*>(scene->getDecalsLayer()),
+                                    static_cast<engine::Node*>(scene->getEntitiesLayer()),
+                                    static_cast<engine::Node*>(scene->getTopLayer())}) {
+            for (engine::Node* child : layer->getChildren()) {
+                auto* object = dynamic_cast<BQCommonObject*>(child);
+                if (object != nullptr && BQUtils::getValue(object->getSettings(), "type").asString() == type) {
+                    found.push_back(object);
+                }
+            }
+        }
+        return found;
     }
 
     // The cached frame animation's frames.
@@ -73,17 +113,6 @@ protected:
         if (cached == nullptr) return frames;
         for (engine::AnimationFrame* frame : cached->getFrames()) frames.insert(frame->getSpriteFrame());
         return frames;
-    }
-
-    // The frames the object showed over the frames stepped.
-    static std::set<engine::SpriteFrame*> watch(BQCommonObject* object, int frames)
-    {
-        std::set<engine::SpriteFrame*> shown;
-        for (int frame = 0; frame < frames; ++frame) {
-            bqtest::runFrames(1, 1.0f / 60);
-            shown.insert(object->getSpriteFrame());
-        }
-        return shown;
     }
 
     template <typename T>
@@ -104,37 +133,39 @@ protected:
         return false;
     }
 
+    const BQPathSegment& segment() const { return scene->getEntitiesLayer()->getPathSegmentController().getSegments().at(0); }
+
     BQGameplayScene* scene = nullptr;
-    ValueMap data;
 };
 
 TEST_F(SceneryGroundGLTest, EveryObjectOfTheGroundIsItsKindAndPlaysWhatItsDataNames)
 {
-    const std::map<std::string, std::string> kinds = {
-        {"scenery_segment_glow", "BQCOPathSegmentDecoGlow"}, {"scenery_segment_lamp", "BQCOPathSegmentDecoAnim"},
-        {"tutorial_holder_glow", "BQCOTutorialHolderGlow"},  {"scenery_miner", "BQCOWithMultipleLoopAnimations"},
-        {"scenery_pump", "BQCOWithMultipleLoopAnimations"},  {"scenery_torch", "BQCOWithForeverAnimation"},
-        {"scenery_reeds", "BQCOWithForeverAnimation"},       {"scenery_frog", "BQCOWithForeverAnimation"},
-        {"scenery_firefly", "BQCOFadeLoop"},
+    std::string log;
+    start(&log);
+    const std::map<std::string, std::pair<std::string, std::size_t>> kinds = {
+        {"scenery_segment_glow", {"BQCOPathSegmentDecoGlow", 1}}, {"scenery_segment_lamp", {"BQCOPathSegmentDecoAnim", 1}},
+        {"tutorial_holder_glow", {"BQCOTutorialHolderGlow", 1}},  {"scenery_miner", {"BQCOWithMultipleLoopAnimations", 1}},
+        {"scenery_pump", {"BQCOWithMultipleLoopAnimations", 1}},  {"scenery_torch", {"BQCOWithForeverAnimation", 1}},
+        {"scenery_reeds", {"BQCOWithForeverAnimation", 3}},       {"scenery_frog", {"BQCOWithForeverAnimation", 1}},
+        {"scenery_firefly", {"BQCOFadeLoop", 1}},
     };
-    bqtest::CaptureStdout capture;
-    std::map<std::string, std::vector<BQCommonObject*>> made;
-    for (const Value& value : BQUtils::getValue(data, "objects").asValueVector()) {
-        const ValueMap& entry = value.asValueMap();
-        const std::string type = BQUtils::getValue(entry, "type").asString();
-        BQCommonObject* object = place(entry, BQUtils::getVec2(BQUtils::getValue(entry, "position").asValueMap()));
-        ASSERT_NE(object, nullptr) << type;
-        EXPECT_EQ(BQCommonObject::className(object), kinds.at(type)) << type;
-        made[type].push_back(object);
+    std::map<std::string, BQCommonObject*> first;
+    for (const auto& [type, kind] : kinds) {
+        const std::vector<BQCommonObject*> objects = ofType(type);
+        ASSERT_EQ(objects.size(), kind.second) << type;
+        EXPECT_EQ(BQCommonObject::className(objects.front()), kind.first) << type;
+        first[type] = objects.front();
     }
-    EXPECT_EQ(made.size(), kinds.size()) << "one of each kind at least";
 
     std::map<std::string, std::set<engine::SpriteFrame*>> shown;
-    for (int frame = 0; frame < 8 * 60; ++frame) {
-        bqtest::runFrames(1, 1.0f / 60);
-        for (const auto& [type, objects] : made) shown[type].insert(objects.front()->getSpriteFrame());
+    {
+        bqtest::CaptureStdout capture;
+        for (int frame = 0; frame < 8 * 60; ++frame) {
+            bqtest::runFrames(1, BQGameplayScene::kFixedStep);
+            for (const auto& [type, object] : first) shown[type].insert(object->getSpriteFrame());
+        }
+        log += capture.finish();
     }
-    const std::string log = capture.finish();
     EXPECT_EQ(log.find("ERROR: "), std::string::npos) << log;
 
     EXPECT_TRUE(sharesAny(shown["scenery_miner"], framesOf("scenery_miner_dig")));
@@ -142,76 +173,138 @@ TEST_F(SceneryGroundGLTest, EveryObjectOfTheGroundIsItsKindAndPlaysWhatItsDataNa
     EXPECT_TRUE(sharesAny(shown["scenery_miner"], framesOf("scenery_miner_rest")) ||
                 sharesAny(shown["scenery_miner"], framesOf("scenery_miner_wipe")))
         << "the second loop came within 8 s";
-    EXPECT_TRUE(made["scenery_pump"].front()->isFlippedX());
+    EXPECT_TRUE(first["scenery_pump"]->isFlippedX());
     EXPECT_TRUE(sharesAny(shown["scenery_pump"], framesOf("scenery_pump_stop")));
     EXPECT_EQ(shown["scenery_torch"], framesOf("scenery_torch_run"));
-    EXPECT_EQ(made["scenery_torch"].front()->getOpacity(), 255) << "faded in";
+    EXPECT_EQ(first["scenery_torch"]->getOpacity(), 255) << "faded in";
     // Started at a random frame, the reeds play copies of their frames: all six of them.
     EXPECT_EQ(shown["scenery_reeds"].size(), framesOf("scenery_reed_run").size());
     EXPECT_TRUE(sharesAny(shown["scenery_frog"], framesOf("scenery_frog_idle")));
     EXPECT_TRUE(sharesAny(shown["scenery_frog"], framesOf("scenery_frog_run")));
     EXPECT_EQ(shown["scenery_segment_lamp"], framesOf("scenery_lamp_idle")) << "dim while its segment is empty";
-    EXPECT_FALSE(made["scenery_segment_glow"].front()->isVisible());
-    EXPECT_EQ(made["tutorial_holder_glow"].front()->getSpriteFrame(),
+    EXPECT_FALSE(first["scenery_segment_glow"]->isVisible());
+    EXPECT_EQ(first["tutorial_holder_glow"]->getSpriteFrame(),
               engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("tutorial_holder_glow.png"));
 }
 
-TEST_F(SceneryGroundGLTest, TheSegmentFindsItsTwoDecorationsAndLightsThem)
+TEST_F(SceneryGroundGLTest, TheSegmentsDecorationsLightWhileItsWalkersPassAndRestAfter)
 {
-    for (const Value& value : BQUtils::getValue(data, "objects").asValueVector()) {
-        const ValueMap& entry = value.asValueMap();
-        place(entry, BQUtils::getVec2(BQUtils::getValue(entry, "position").asValueMap()));
-    }
-    const ValueMap& path = BQUtils::getValue(data, "paths").asValueVector().at(0).asValueMap();
-    ValueMap segment = BQUtils::getValue(BQUtils::getValue(path, "metadata").asValueMap(), "segments")
-                           .asValueVector()
-                           .at(0)
-                           .asValueMap();
-    segment["path"] = Value(0);
-    EXPECT_TRUE(BQUtils::hasValue(segment, "modifier")) << "a segment that keeps its units";
-    BQPathSegmentController& segments = scene->getEntitiesLayer()->getPathSegmentController();
-    segments.addSegment(segment);
-    segments.findDecos(scene->getTopLayer(), scene->getEntitiesLayer(), scene->getDecalsLayer());
-    const auto& decos = segments.getSegments().back().getDecos();
-    ASSERT_EQ(decos.size(), 2u);
-    EXPECT_EQ(decos.at(0)->getName(), "seg_glow_1");
-    EXPECT_EQ(decos.at(1)->getName(), "seg_anim_1");
+    start();
+    const auto& decos = segment().getDecos();
+    ASSERT_EQ(decos.size(), 2u) << "found by name at load";
+    BQCOPathSegmentDeco* glow = decos.at(0);
+    BQCOPathSegmentDeco* lamp = decos.at(1);
+    EXPECT_EQ(glow->getName(), "seg_glow_1");
+    EXPECT_EQ(lamp->getName(), "seg_anim_1");
+    const std::set<engine::SpriteFrame*> lit = framesOf("scenery_lamp_active");
+    const std::set<engine::SpriteFrame*> dim = framesOf("scenery_lamp_idle");
 
-    for (BQCOPathSegmentDeco* deco : decos) deco->activate();
-    EXPECT_EQ(watch(decos.at(1), 60), framesOf("scenery_lamp_active"));
-    EXPECT_TRUE(decos.at(0)->isVisible());
-    EXPECT_GE(decos.at(0)->getOpacity(), 60);
-    for (BQCOPathSegmentDeco* deco : decos) deco->deactivate();
-    EXPECT_EQ(watch(decos.at(1), 60), framesOf("scenery_lamp_idle"));
-    EXPECT_FALSE(decos.at(0)->isVisible());
+    scene->startNextWave();
+    int occupied = 0;
+    int framesSinceEmpty = 0;
+    bool seenLit = false;
+    for (int frame = 0; frame < 60 * 60 && (occupied == 0 || framesSinceEmpty < 90); ++frame) {
+        step(1);
+        if (!segment().getUnits().empty()) {
+            ++occupied;
+            framesSinceEmpty = 0;
+            // Half a second in, both show it.
+            if (occupied > 30) {
+                ASSERT_TRUE(glow->isVisible()) << "frame " << frame;
+                EXPECT_EQ(lit.count(lamp->getSpriteFrame()), 1u) << "frame " << frame;
+                seenLit = true;
+            }
+        } else if (occupied > 0) {
+            ++framesSinceEmpty;
+        }
+    }
+    ASSERT_GT(occupied, 60) << "the walkers passed through the segment";
+    EXPECT_TRUE(seenLit);
+    EXPECT_EQ(framesSinceEmpty, 90) << "and left it";
+    EXPECT_FALSE(glow->isVisible()) << "at rest after the last one left";
+    EXPECT_EQ(glow->getOpacity(), 0);
+    EXPECT_EQ(dim.count(lamp->getSpriteFrame()), 1u);
 }
 
-TEST_F(SceneryGroundGLTest, TheGroundsExplosionPopsAWordOfTheSample)
+TEST_F(SceneryGroundGLTest, ExplodingGruntsPopAWordOfTheSampleAndTheirGemsShowAsNumbers)
 {
+    start();
+    scene->startNextWave();
+    BQLayerEntities* entities = scene->getEntitiesLayer();
+    // The wave's three grunts out on the road.
+    for (int frame = 0; frame < 60 * 60 && entities->getEnemyUnits().size() < 3; ++frame) step(1);
+    ASSERT_EQ(entities->getEnemyUnits().size(), 3u);
+    int gems = 0;
+    for (BQUnit* unit : entities->getEnemyUnits()) gems += unit->getGems();
+    EXPECT_GT(gems, 0) << "a gem carrier among them";
     bqtest::CaptureStdout capture;
-    BQCommonObject* blast = place({{"type", Value("scenery_blast")}}, Vec2(300, 300));
-    const std::vector<BQCOPop*> pops = kindIn<BQCOPop>(scene->getTopLayer());
-    if (blast != nullptr) blast->retain();
-    for (BQCOPop* pop : pops) pop->retain();
-    const std::string word = pops.size() == 1 && pops[0]->getLabel() != nullptr ? pops[0]->getLabel()->getString() : "";
-    const Vec2 popAt = pops.empty() ? Vec2() : pops[0]->getPosition();
-    bqtest::runFrames(70, 1.0f / 60);
-    const bool popsGone = kindIn<BQCOPop>(scene->getTopLayer()).empty();
-    for (BQCOPop* pop : pops) pop->release();
+    const engine::Vector<BQUnit*> enemies = entities->getEnemyUnits();
+    for (BQUnit* unit : enemies) {
+        if (unit->isDead()) continue;
+        scene->doAreaDamage(unit->getPosition(), 20, 1000, 1000, 0, 0, true, Value(), -1, 0, nullptr, false, nullptr, 1);
+    }
     const std::string log = capture.finish();
     EXPECT_EQ(log.find("ERROR: "), std::string::npos) << log;
-    ASSERT_NE(blast, nullptr);
-    EXPECT_EQ(blast->getParent(), nullptr) << "gone after its animation";
-    blast->release();
-    ASSERT_EQ(pops.size(), 1u) << "chance 1";
+    const std::vector<BQCOPop*> pops = kindIn<BQCOPop>(scene->getTopLayer());
+    ASSERT_EQ(pops.size(), 3u) << "one for each explosion";
     const std::set<std::string> words = {"Boom!", "Bam!", "Kapow!"};
-    EXPECT_EQ(words.count(word), 1u) << word;
-    EXPECT_EQ(popAt, Vec2(300, 324)) << "raised by its \"y_adjust\"";
-    EXPECT_TRUE(popsGone) << "gone after 1.05 s";
+    for (BQCOPop* pop : pops) {
+        ASSERT_NE(pop->getLabel(), nullptr);
+        EXPECT_EQ(words.count(pop->getLabel()->getString()), 1u) << pop->getLabel()->getString();
+    }
+    const std::vector<BQCONumbers*> numbers = kindIn<BQCONumbers>(scene->getTopLayer());
+    ASSERT_EQ(numbers.size(), 1u);
+    EXPECT_EQ(BQUtils::getValue(numbers[0]->getSettings(), "number").asString(), std::to_string(gems));
+    EXPECT_EQ(numbers[0]->getDigitsNode()->getChildren().size(), std::to_string(gems).size() + 1)
+        << "the gem and its digits";
+    step(70);
+    EXPECT_TRUE(kindIn<BQCOPop>(scene->getTopLayer()).empty()) << "gone after 1.05 s";
+    EXPECT_TRUE(kindIn<BQCONumbers>(scene->getTopLayer()).empty()) << "gone after 0.9 s";
 }
 
-TEST_F(SceneryGroundGLTest, GemsAndGoldShowTheirNumbersInTheSamplesFrames)
+TEST_F(SceneryGroundGLTest, OneSeedGivesOneTraceOfTheGroundsObjects)
 {
+    auto run = [this](std::uint64_t seed) {
+        // The objects of an earlier run leave with their scene before the trace listens.
+        engine::Director::getInstance()->replaceScene(engine::Scene::create());
+        bqtest::runFrames(1, BQGameplayScene::kFixedStep);
+        std::vector<std::string> lines;
+        const unsigned int base = engine::Director::getInstance()->getTotalFrames();
+        BQCommonObjectTrace::setSink([&lines, base](const BQCommonObjectTraceEntry& entry) {
+            BQCommonObjectTraceEntry relative = entry;
+            relative.frame -= base;
+            lines.push_back(BQCommonObjectTrace::formatLine(relative));
+        });
+        BQRandom::getInstance()->setSeed(seed);
+        start();
+        scene->startNextWave();
+        for (int frame = 0; frame < 30 * 60; ++frame) {
+            step(1);
+            // Once a second, a strike on every enemy past the segment's start.
+            if (frame % 60 != 59) continue;
+            const engine::Vector<BQUnit*> enemies = scene->getEntitiesLayer()->getEnemyUnits();
+            for (BQUnit* unit : enemies) {
+                if (unit->isDead() || unit->getNodeIndex() < 60) continue;
+                scene->doAreaDamage(unit->getPosition(), 10, 1000, 1000, 0, 0, true, Value(), -1, 0, nullptr, false,
+                                    nullptr, 1);
+            }
+        }
+        BQCommonObjectTrace::setSink(nullptr);
+        return lines;
+    };
+    const std::vector<std::string> first = run(11);
+    const std::vector<std::string> second = run(11);
+    EXPECT_EQ(first, second);
+    std::size_t pops = 0;
+    for (const std::string& line : first) {
+        if (line.find(" pop BQCOPop ") != std::string::npos && line.find(" created") != std::string::npos) ++pops;
+    }
+    EXPECT_EQ(pops, 3u) << "each of the first wave's grunts exploded with a pop";
+}
+
+TEST_F(SceneryGroundGLTest, GoldShowsItsNumbersInTheSamplesFrames)
+{
+    start();
     for (const char* feedback : {"gems_feedback", "wave_gold_feedback"}) {
         SCOPED_TRACE(feedback);
         ValueMap settings = BQGameSettings::getInstance()->getCommonSettings(feedback, 1);

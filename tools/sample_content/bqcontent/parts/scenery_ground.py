@@ -1,5 +1,5 @@
-"""The scenery ground (level 101) and the commons entries of the small show-only level objects every level
-uses: the "pop" word, the "gems_feedback" numbers and the "tutorial_holder_glow".
+"""The scenery ground (level 101) and the commons entries of two small show-only level objects every level
+uses: the "pop" word and the "tutorial_holder_glow".
 
 The proving ground lays one path through a stretch that slows the units inside it (a path segment with a
 modifier) and lights a glow and a lamp beside it while they pass; around it stand endlessly cycling
@@ -35,7 +35,6 @@ GRASS = (116, 150, 84)
 ROAD = (170, 140, 104)
 INK = (28, 22, 18)
 GOLD = (246, 196, 46)
-GEM = (70, 190, 220)
 
 GRID_COLUMNS, GRID_ROWS = 60, 50
 
@@ -224,17 +223,6 @@ def blast(index):
     return paint
 
 
-def number(char, colour):
-    def paint(c):
-        c.text(c.w / 2, c.h / 2, char, c.h * 0.9, colour, INK, 3)
-    return paint
-
-
-def gem(c):
-    c.polygon([(c.w / 2, 3), (c.w - 4, c.h / 2 - 4), (c.w / 2, c.h - 3), (4, c.h / 2 - 4)], GEM, INK, 2.5)
-    c.line([(4, c.h / 2 - 4), (c.w - 4, c.h / 2 - 4)], shade(GEM, 0.7), 2)
-
-
 def frame_animation(prefix, count):
     return {"prefix": prefix, "fromIndex": 1, "toIndex": count}
 
@@ -280,18 +268,11 @@ def object_frames(content, sheet):
 def commons_entries(content):
     """Templates every level may use, and the scenery ground's own."""
     gui = content.sheet(GUI_SHEET, "Gameplay/Gui")
-    for char in "0123456789":
-        gui.add("gem_number_%s.png" % char, 40, 56, number(char, GEM))
-    gui.add("gem_number_icon.png", 44, 56, gem)
     gui.add("tutorial_holder_glow.png", 96, 60, oval_glow((120, 230, 255), 14, 18))
     commons = settings_file(content, "commons_settings.plist")
     commons["pop"] = {
         "key": "pop", "layer": "top", "text": [content.text(key, text) for key, text in sorted(POP_TEXTS.items())],
         "color_inside": [255, 236, 110], "color_outside": [130, 34, 20], "y_adjust": 24.0,
-    }
-    commons["gems_feedback"] = {
-        "key": "numbers", "layer": "top", "asset": "gem_number_", "xOffset": 32, "yOffset": 10,
-        "prev_asset": "gem_number_icon.png", "prev_asset_pos": {"x": -40, "y": 0},
     }
     commons["tutorial_holder_glow"] = {"key": "tutorial_holder_glow", "layer": "decals",
                                        "single_frame": "tutorial_holder_glow.png", "big_scale": False}
