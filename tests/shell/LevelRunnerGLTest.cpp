@@ -248,7 +248,9 @@ TEST_F(LevelRunnerGLTest, TheTraceNamesObjectsWithTheRunsFrames)
     ASSERT_EQ(run("100 end\n", {}, addObject, [&](LevelRunner::Options& o) { o.tracePath = trace; }), 0);
     const std::string lines = bqtest::TempDir::read(trace);
     // The template of that name makes a "numbers" object.
-    EXPECT_NE(lines.find("30 object numbers BQCommonObject - 300.00,300.00 top created"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("30 object numbers BQCONumbers - 300.00,300.00 top created"), std::string::npos) << lines;
+    // Numbers remove themselves 0.9 s after they appear, 8 points higher.
+    EXPECT_NE(lines.find("84 object numbers BQCONumbers - 300.00,308.00 top removed"), std::string::npos) << lines;
 }
 
 TEST_F(LevelRunnerGLTest, SoundsAreSpacedByTheRunsGameTime)
