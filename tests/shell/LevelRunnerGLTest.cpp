@@ -7,6 +7,7 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
+#include "game/app/BQRandom.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
@@ -18,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -159,6 +161,52 @@ TEST_F(LevelRunnerGLTest, DrawingEveryFrameGivesTheSameHashes)
     EXPECT_GT(number("enemies_killed"), 0);
     _report = drawn;
     EXPECT_EQ(hashes(), stepped);
+}
+
+TEST_F(LevelRunnerGLTest, LevelOnesSnowLeavesTheRunAsItWas)
+{
+    // The same content without the level's snow, in a folder of its own.
+    const std::string withoutSnow = _dir.path() + "no_snow/";
+    std::filesystem::copy(BQ_SOURCE_ASSETS, withoutSnow, std::filesystem::copy_options::recursive);
+    const std::string dataFile = withoutSnow + "BQ7/Level/level1_data.plist";
+    ValueMap data = engine::FileUtils::getInstance()->getValueMapFromFile(dataFile);
+    ASSERT_EQ(data.erase("snow"), 1u);
+    ASSERT_TRUE(engine::FileUtils::getInstance()->writeValueMapToFile(data, dataFile));
+
+    const std::string script = strikeAt(100, 35, 100, 30) + strikeAt(400, 63, 120, 40);
+    const std::vector<int> enemies = {15, 20, 25, 30, 35, kRoadNodes - 2};
+    // A grunt where the gameplay stream puts it, standing in for the game's own draws: snow that took from
+    // that stream would move it.
+    const auto gameplayDraw = [](int frame, BQGameplayScene* scene) {
+        if (frame != 0) return;
+        const int node = 40 + static_cast<int>(BQRandom::getInstance()->next(BQRandom::Stream::Gameplay) % 100);
+        scene->getEntitiesLayer()->spawnUnitOnPath("grunt", 0, 0, node, 0, 0, false, Vec2(), 0, false, "");
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        engine::FileUtilsLinux::setResourceRoot(withoutSnow);
+        bool snow = true;
+        const int status = run(script, enemies, [&](int frame, BQGameplayScene* scene) {
+            if (frame == 0) snow = scene->getSnowParticles() != nullptr;
+            gameplayDraw(frame, scene);
+        }, [&](LevelRunner::Options& o) { o.reportPath = _dir.file("no_snow.plist"); });
+        _exit(snow ? 3 : status);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "3: the copy still snows";
+
+    bool snow = false;
+    ASSERT_EQ(run(script, enemies, [&](int frame, BQGameplayScene* scene) {
+        if (frame == 0) snow = scene->getSnowParticles() != nullptr;
+        gameplayDraw(frame, scene);
+    }), 0);
+    EXPECT_TRUE(snow);
+    EXPECT_GT(number("enemies_killed"), 0);
+    EXPECT_GT(number("enemies_escaped"), 0);
+    EXPECT_EQ(bqtest::TempDir::read(_dir.file("report.plist")), bqtest::TempDir::read(_dir.file("no_snow.plist")));
 }
 
 TEST_F(LevelRunnerGLTest, TheBackgroundOpensThePauseMenuAndTheBackKeyResumes)
