@@ -58,6 +58,12 @@ bool replacesKept(BQUnit* kept, BQUnit* later, int searchType)
                                                              : later->getRemainingNodes() > kept->getRemainingNodes();
 }
 
+// The sum divided by the count: multiplying by its inverse would round differently.
+Vec2 meanOf(const Vec2& sum, int count)
+{
+    return Vec2(sum.x / static_cast<float>(count), sum.y / static_cast<float>(count));
+}
+
 } // namespace
 
 // --- Lists ---
@@ -238,13 +244,13 @@ BQTarget* BQLayerEntities::findCrowdsOfUnits(int army, int count, bool findLarge
             sum += other->getPosition();
             if (size == count && !findLargest) {
                 BQTarget* target = BQTarget::create(centre);
-                if (target != nullptr) target->setAveragePosition(sum * (1.0f / static_cast<float>(count)));
+                if (target != nullptr) target->setAveragePosition(meanOf(sum, count));
                 return target;
             }
         }
         if (size >= count && (result == nullptr || size > bestSize)) {
             if (BQTarget* target = BQTarget::create(centre)) {
-                target->setAveragePosition(sum * (1.0f / static_cast<float>(size)));
+                target->setAveragePosition(meanOf(sum, size));
                 result = target;
                 bestSize = size;
             }

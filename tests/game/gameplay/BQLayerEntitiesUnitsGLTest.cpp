@@ -282,6 +282,18 @@ TEST_F(BQLayerEntitiesUnitsGLTest, CrowdsOfThreeFirstAndLargestWithTheirMeanPosi
     EXPECT_EQ(single->getUnit(), lone);
 }
 
+TEST_F(BQLayerEntitiesUnitsGLTest, ACrowdsMeanIsItsSumDividedByItsSize)
+{
+    // Sums of 7 and 35: a third of each, divided, is not what multiplying by a third gives in floats.
+    for (const Vec2& at : {Vec2(2, 10), Vec2(2, 12), Vec2(3, 13)}) offPath(at, 1);
+    BQTarget* crowd = layer->findCrowdsOfUnits(1, 3, false, any, nullptr, false);
+    ASSERT_NE(crowd, nullptr);
+    EXPECT_EQ(crowd->getAveragePosition(), Vec2(7.0f / 3.0f, 35.0f / 3.0f));
+    BQTarget* largest = layer->findCrowdsOfUnits(1, 3, true, any, nullptr, false);
+    ASSERT_NE(largest, nullptr);
+    EXPECT_EQ(largest->getAveragePosition(), Vec2(7.0f / 3.0f, 35.0f / 3.0f));
+}
+
 TEST_F(BQLayerEntitiesUnitsGLTest, QueriesWithoutTheirConditionOrMethodFindNothing)
 {
     onPath(10);
