@@ -199,27 +199,34 @@ TEST_F(SceneryGroundGLTest, TheSegmentsDecorationsLightWhileItsWalkersPassAndRes
     const std::set<engine::SpriteFrame*> lit = framesOf("scenery_lamp_active");
     const std::set<engine::SpriteFrame*> dim = framesOf("scenery_lamp_idle");
 
+    bqtest::CaptureStdout capture;
     scene->startNextWave();
     int occupied = 0;
     int framesSinceEmpty = 0;
-    bool seenLit = false;
+    // Frames half a second or more into an occupation of the stretch, and those in which a decoration did not
+    // show it.
+    int inside = 0;
+    int litFrames = 0;
+    int darkFrames = 0;
     for (int frame = 0; frame < 60 * 60 && (occupied == 0 || framesSinceEmpty < 90); ++frame) {
         step(1);
-        if (!segment().getUnits().empty()) {
-            ++occupied;
-            framesSinceEmpty = 0;
-            // Half a second in, both show it.
-            if (occupied > 30) {
-                ASSERT_TRUE(glow->isVisible()) << "frame " << frame;
-                EXPECT_EQ(lit.count(lamp->getSpriteFrame()), 1u) << "frame " << frame;
-                seenLit = true;
-            }
-        } else if (occupied > 0) {
-            ++framesSinceEmpty;
+        if (segment().getUnits().empty()) {
+            inside = 0;
+            if (occupied > 0) ++framesSinceEmpty;
+            continue;
         }
+        ++occupied;
+        ++inside;
+        framesSinceEmpty = 0;
+        if (inside <= 30) continue;
+        ++litFrames;
+        if (!glow->isVisible() || lit.count(lamp->getSpriteFrame()) == 0) ++darkFrames;
     }
+    const std::string log = capture.finish();
+    EXPECT_EQ(log.find("ERROR: "), std::string::npos) << "the segment's modifier is one the game makes\n" << log;
     ASSERT_GT(occupied, 60) << "the walkers passed through the segment";
-    EXPECT_TRUE(seenLit);
+    EXPECT_GT(litFrames, 0);
+    EXPECT_EQ(darkFrames, 0) << "both decorations show it while walkers are inside";
     EXPECT_EQ(framesSinceEmpty, 90) << "and left it";
     EXPECT_FALSE(glow->isVisible()) << "at rest after the last one left";
     EXPECT_EQ(glow->getOpacity(), 0);

@@ -1,8 +1,8 @@
 """The scenery ground (level 101) and the commons entries of two small show-only level objects every level
 uses: the "pop" word and the "tutorial_holder_glow".
 
-The proving ground lays one path through a stretch that slows the units inside it (a path segment with a
-modifier) and lights a glow and a lamp beside it while they pass; around it stand endlessly cycling
+The proving ground lays one path through a stretch that wears down the armour of the units inside it (a
+path segment with a modifier) and lights a glow and a lamp beside it while they pass; around it stand endlessly cycling
 scenery: a miner with two loops, a pump with one, a torch fading in, reeds swaying out of step, a frog that
 croaks after random pauses and idles meanwhile, and a firefly fading in and out. A tutorial glow marks one
 holder. Its enemies burst into an explosion with a pop when they die exploding.
@@ -25,7 +25,7 @@ NODE_SPACING = 7
 SIDE_OFFSET = 15
 ROAD_HALF_WIDTH = 26
 PATH_CONTROLS = ((-20, 380), (200, 400), (400, 330), (620, 420), (820, 380), (1050, 400))
-# The stretch that slows its units and lights its two decorations.
+# The stretch that wears its walkers' armour and lights its two decorations.
 SEGMENT_NODES = (60, 84)
 HOLDERS = ((30, 1, 64), (110, -1, 64))
 
@@ -108,7 +108,7 @@ def stage_painter(paths, holders, objects):
         for radius, colour in ((ROAD_HALF_WIDTH + 3, shade(ROAD, 0.7)), (ROAD_HALF_WIDTH, ROAD)):
             for x, y in image(geometry.resample(centre, 2)):
                 c.circle(x, y, radius, colour)
-        # paving where the stretch slows its walkers
+        # paving where the stretch wears its walkers' armour
         for index in range(SEGMENT_NODES[0], SEGMENT_NODES[1] + 1, 2):
             x, y = centre[index]
             c.rect(x - 5, STAGE_H - y - 12, 10, 24, shade(ROAD, 0.82), shade(ROAD, 0.6), 1)
@@ -337,7 +337,8 @@ def mode_file(extra=None):
 def data_file(paths, holders, objects):
     centre = paths[0]
     segment = {"start": SEGMENT_NODES[0], "end": SEGMENT_NODES[1], "is_ilegal": True,
-               "modifier": {"key": "slow", "id": "scenery_ground_slow", "duration": 0.5, "speed_factor": 0.6},
+               "modifier": {"key": "damage_armor_over_time", "id": "scenery_ground_wear", "armor_damage": 2,
+                            "armor_type": 0, "tick_time": 1.0, "duration": 1.0},
                "decos": ["seg_glow_1", "seg_anim_1"]}
     towers = [{"type": "holder", "position": point(*position), "rally_point": point(*rally)}
               for position, rally in holders]
