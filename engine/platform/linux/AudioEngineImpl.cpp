@@ -62,7 +62,11 @@ AudioEngineImpl::AudioEngineImpl()
 
 AudioEngineImpl::~AudioEngineImpl()
 {
-    if (_scheduler != nullptr) _scheduler->unschedule(scheduleSelector(&AudioEngineImpl::update), this);
+    if (_scheduler != nullptr) {
+        _scheduler->unschedule(scheduleSelector(&AudioEngineImpl::update), this);
+        _scheduler->release();
+        _scheduler = nullptr;
+    }
     // Players hold the caches and their streaming threads call OpenAL: both go before the context.
     for (auto& entry : _players) delete entry.second;
     _players.clear();
@@ -104,7 +108,9 @@ bool AudioEngineImpl::init()
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
     alDeleteBuffers(1, &buffer);
+    // Held, not borrowed: the engine may end at exit, after the director and its scheduler are gone.
     _scheduler = Director::getInstance()->getScheduler();
+    if (_scheduler != nullptr) _scheduler->retain();
     audioLog("I/AudioEngine-inl (373): OpenAL was initialized successfully!");
     return true;
 }

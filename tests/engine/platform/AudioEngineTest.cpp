@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Scheduler.h"
 #include "engine/platform/linux/AudioSession.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/TempDir.h"
@@ -496,3 +497,18 @@ TEST_F(AudioEngineTest, AudioEngineFinishCallbackMayUncacheItsFileAndStopOtherSo
 }
 
 } // namespace
+
+// The engine ends at exit, after the application has ended the director: the scheduler it updates on must still be
+// there when it unschedules itself.
+TEST_F(AudioEngineTest, AudioEngineEndingAfterTheDirectorIsGoneStillHasItsScheduler)
+{
+    playStarted("short.wav", true);
+    engine::Scheduler* scheduler = Director::getInstance()->getScheduler();
+    const unsigned int withTheEngine = scheduler->getReferenceCount();
+    ASSERT_GE(withTheEngine, 2u);  // the director's and the audio engine's
+    Director::getInstance()->end();
+    Director::getInstance()->mainLoop(1.0f / 60);
+    // Only the audio engine holds it now; ending the engine lets go of it.
+    EXPECT_EQ(scheduler->getReferenceCount(), withTheEngine - 1);
+    AudioEngine::end();
+}
