@@ -1,12 +1,16 @@
 #include "game/entities/BQTower.h"
 
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventListenerTouch.h"
 #include "engine/scene/ActionInterval.h"
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQUtils.h"
+#include "game/entities/BQHolderCache.h"
 #include "game/entities/BQTowerUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/BQSceneServices.h"
+#include "game/gameplay/BQTarget.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -15,6 +19,11 @@ using engine::Vec2;
 BQTower::BQTower()
 {
     _joinsFixedUpdate = true;
+}
+
+BQTower::~BQTower()
+{
+    _swapSkills.clear();
 }
 
 bool BQTower::init(ValueMap settings, bqTerrainType terrain, Vec2 position, Vec2 rallyPoint)
@@ -39,6 +48,14 @@ bool BQTower::init(ValueMap settings, bqTerrainType terrain, Vec2 position, Vec2
     if (getSkillByKey("build") == nullptr) createContent();
     findHolderCache();
     detectRallyAction();
+    _touchListener = engine::EventListenerTouchAllAtOnce::create();
+    _touchListener->onTouchesEnded = [this](const std::vector<engine::Touch*>& touches, engine::Event* event) {
+        handleTouch(touches, event);
+    };
+    _touchListener->onTouchesCancelled = [this](const std::vector<engine::Touch*>& touches, engine::Event* event) {
+        onTouchesCancelled(touches, event);
+    };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touchListener, this);
     const engine::Vector<BQSkill*> skills = _skills;
     for (BQSkill* skill : skills) skill->onOwnerReady();
     return true;
@@ -97,6 +114,40 @@ void BQTower::onSkillFinished()
     // Looked up at each finish: the skill list may change under the tower.
     if (BQSkill* idleShooters = getSkillByKey("idle_shooters")) idleShooters->resetCooldown();
 }
+
+void BQTower::onTargetRemoved(BQGameObject* object)
+{
+    BQGameObject::onTargetRemoved(object);
+    auto* soldier = dynamic_cast<BQUnit*>(object);
+    if (soldier != nullptr && soldier->isRemoved()) _soldiers.eraseObject(soldier);
+}
+
+// --- Soldiers ---
+
+void BQTower::addSoldier(BQUnit* soldier)
+{
+    if (soldier != nullptr) _soldiers.pushBack(soldier);
+}
+
+void BQTower::removeSoldier(BQUnit* soldier)
+{
+    _soldiers.eraseObject(soldier);
+}
+
+void BQTower::soldiersFindSkill(const std::string& skillId)
+{
+    const engine::Vector<BQUnit*> soldiers = _soldiers;
+    for (BQUnit* soldier : soldiers) soldier->levelUpSkill(skillId);
+}
+
+void BQTower::removeAllSoldiers()
+{
+    const engine::Vector<BQUnit*> soldiers = _soldiers;
+    for (BQUnit* soldier : soldiers) soldier->removeUnit(false);
+    _soldiers.clear();
+}
+
+// --- Shooters ---
 
 void BQTower::addShooter(BQTowerUnit* shooter)
 {
@@ -194,6 +245,7 @@ void BQTower::removeFromGame()
     cancelAllSkills(true);
     if (_decal != nullptr && _decal->getParent() != nullptr) _decal->removeFromParentAndCleanup(true);
     _decal = nullptr;
+    removeAllSoldiers();
     removeAllModifiers();
     if (BQGameplayScene* scene = BQUtils::getGameplayScene()) {
         scene->notifyTargetRemoved(this);
@@ -202,4 +254,91 @@ void BQTower::removeFromGame()
         removeFromParentAndCleanup(true);
     }
     release();
+}
+
+// --- Swap skills ---
+
+void BQTower::addSwapSkill(BQSkillTowerSwap* skill)
+{
+    if (skill != nullptr) _swapSkills.push_back(skill);
+}
+
+// --- Path points near the spot ---
+
+namespace {
+
+const std::vector<Vec2>& holderPoints(const BQHolderCache* cache)
+{
+    // A tower off every holder spot has no points rather than no cache to read.
+    static const std::vector<Vec2> none;
+    return cache != nullptr ? cache->getNodes() : none;
+}
+
+bool isNear(const Vec2& a, const Vec2& b, float squaredDistance)
+{
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    return dx * dx + dy * dy <= squaredDistance;
+}
+
+} // namespace
+
+BQTarget* BQTower::createTargetAtRandomHolderPoint()
+{
+    const std::vector<Vec2>& points = holderPoints(_holderCache);
+    if (points.empty()) return nullptr;
+    const int index = BQUtils::randomInt(0, static_cast<int>(points.size()) - 1);
+    return BQTarget::create(points[static_cast<std::size_t>(index)], false);
+}
+
+bool BQTower::isNearHolderPoint(const Vec2& point, float squaredDistance) const
+{
+    const std::vector<Vec2>& points = holderPoints(_holderCache);
+    for (std::size_t i = 0; i < points.size(); i += 3) {
+        if (isNear(points[i], point, squaredDistance)) return true;
+    }
+    return false;
+}
+
+bool BQTower::isNearAnyHolderPoint(const Vec2& point, float squaredDistance) const
+{
+    for (const Vec2& candidate : holderPoints(_holderCache)) {
+        if (isNear(candidate, point, squaredDistance)) return true;
+    }
+    return false;
+}
+
+std::vector<Vec2> BQTower::pointsAroundNearHolder(int count, int radius1, int radius2, float squaredDistance) const
+{
+    std::vector<Vec2> result;
+    if (count <= 0) return result;
+    const int step = 360 / count;
+    int angle = 0;
+    for (int i = 0; i < count; ++i, angle += step) {
+        const int radius = BQUtils::randomSign() > 0 ? radius2 : radius1;
+        const Vec2 point = BQUtils::getPointOnRangeEllipse(angle, radius, getBasePosition());
+        if (isNearHolderPoint(point, squaredDistance)) result.push_back(point);
+    }
+    return result;
+}
+
+std::vector<Vec2> BQTower::pointsTowardsHolderPoints(int count, int radius, int probeRadius, float squaredDistance,
+                                                     float spread) const
+{
+    std::vector<Vec2> result;
+    if (count <= 0) return result;
+    const int step = 360 / count;
+    int angle = 0;
+    for (int i = 0; i < count; ++i, angle += step) {
+        for (int probe = probeRadius; probe > 0; probe -= 5) {
+            if (!isNearAnyHolderPoint(BQUtils::getPointOnRangeEllipse(angle, probe, getBasePosition()), squaredDistance)) {
+                continue;
+            }
+            const float shrink = BQUtils::randomUniform(0.0f, spread);
+            result.push_back(BQUtils::getPointOnRangeEllipse(angle, static_cast<int>(static_cast<float>(radius) - shrink),
+                                                             getBasePosition()));
+            break;
+        }
+    }
+    return result;
 }

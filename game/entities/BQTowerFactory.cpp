@@ -1,5 +1,6 @@
 #include "game/entities/BQTowerFactory.h"
 
+#include "engine/foundation/Log.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
@@ -85,7 +86,12 @@ void BQTowerFactory::applyHolderType(ValueMap& settings, bqTerrainType terrain)
     if (BQUtils::getValue(settings, "blocked").asBool()) name += "_blocked";
     const ValueMap& types =
         BQUtils::getValue(BQGameSettings::getInstance()->towersSettings, "holder_types").asValueMap();
-    settings["single_frame"] = Value(BQUtils::getValue(types, name).asString());
+    const Value& frame = BQUtils::getValue(types, name);
+    // A holder without a sprite would be an invisible spot the player cannot find.
+    if (frame.getType() == Value::Type::NONE) {
+        engine::log("ERROR: BQTowerFactory: no \"holder_types\" entry \"%s\" for terrain %d", name.c_str(), terrain);
+    }
+    settings["single_frame"] = Value(frame.asString());
 }
 
 std::string BQTowerFactory::getTerrainName(bqTerrainType terrain)

@@ -22,7 +22,7 @@ public:
     BQTower* create(const std::string& name, const engine::ValueMap& settings, bqTerrainType terrain,
                     const engine::Vec2& position, const engine::Vec2& rallyPoint, int armyType) const;
     // "single_frame" from the towers' "holder_types" by the terrain's name ("_blocked" appended when
-    // blocked), unless "not_holder_blocked".
+    // blocked), unless "not_holder_blocked"; a name the map lacks gives "" and an "ERROR: " line.
     static void applyHolderType(engine::ValueMap& settings, bqTerrainType terrain);
     // "cave", "ice", "zidadez", "wasteland", "granite", "sapos", "ice", "zidadez", "wasteland", "dino"; "" for
     // any other terrain.

@@ -27,6 +27,7 @@ class Touch;
 class BQExoSkeletonNode;
 class BQMovement;
 class BQNodeAnimatedByLayers;
+class BQQuickMenu;
 class BQSkillUnitFollowParent;
 class BQUnit;
 
@@ -73,10 +74,23 @@ public:
     // The first skill with the id: its level minus its initial level; 0 without one.
     virtual int getSkillUpgradeCount(const std::string& id);
     virtual engine::Vec2 getEffectivePosition() { return getPosition(); }
-    virtual void onQuickMenuAction(const engine::ValueMap& /*action*/, const std::string& /*key*/, int /*type*/) {}
-    virtual engine::ValueMap getQuickMenuActionInfo(int /*type*/, const std::string& /*key*/) { return {}; }
-    virtual bool isQuickMenuActionAvailable(int /*type*/, const std::string& /*key*/) { return true; }
-    virtual void fillQuickMenuTooltip(engine::ValueMap& /*tooltip*/) {}
+    // The quick menu's questions and the player's confirmed choice: an item is an action type and key.
+    // The cost is the price the menu showed (0 when it showed none).
+    virtual void onQuickMenuAction(const std::string& /*actionType*/, const std::string& /*actionKey*/, int /*cost*/) {}
+    // Any of "cost", "current_level", "max_level", "init_level", "sound".
+    virtual engine::ValueMap getQuickMenuActionInfo(const std::string& /*actionType*/, const std::string& /*actionKey*/)
+    {
+        return {};
+    }
+    virtual bool isQuickMenuActionAvailable(const std::string& /*actionType*/, const std::string& /*actionKey*/)
+    {
+        return true;
+    }
+    // Completes the item's tooltip texts and has the menu show them.
+    virtual void fillQuickMenuTooltip(const std::string& /*actionType*/, const std::string& /*actionKey*/,
+                                      BQQuickMenu* /*menu*/, engine::ValueMap& /*tooltip*/)
+    {
+    }
     virtual void createDecos();
     virtual void onSelected() {}
     virtual void onDeselected() {}

@@ -327,6 +327,10 @@ public:
     void hideQuickMenu();
     void hideQuickMenuItem(const std::string& keepKey);
     BQGameObject* getQuickMenuOwner() const;
+    // What the quick menu does when the player confirms an item of the built tower on the level's holder of
+    // that index: the price is the one the tower quotes (or the item's "override_cost"); refused (false, and a
+    // log line) when no unblocked item offers the action, the tower does not allow it now or gold is short.
+    bool confirmTowerAction(int holderIndex, const std::string& actionType, const std::string& actionKey);
     void showRange(const engine::Vec2& position, int range);
     void showRallyRange(const engine::Vec2& position, int range);
     void showRangeOfKind(const engine::Vec2& position, int range, const std::string& kind);

@@ -145,6 +145,8 @@ public:
     const engine::Vector<BQHolderCache*>& getHolderCaches() const { return _holderCaches; }
     // The cache whose position is exactly the point, or null.
     BQHolderCache* getHolderCacheAt(const engine::Vec2& point) const;
+    // The tower standing on the level's holder entry of that index (built, upgraded or sold since), or null.
+    BQTower* getTowerOnHolder(int holderIndex) const;
 
     static constexpr float kDefaultPathWidth = 40.0f;
     // Consecutive path nodes lie about this far apart; node scans skip ahead by it.
@@ -360,6 +362,8 @@ private:
     BQPathSegmentController _pathSegmentController;
     engine::ValueMap _pathsWidth;
     engine::Vector<BQHolderCache*> _holderCaches;
+    // The position of each loaded holder entry by its index.
+    std::map<int, engine::Vec2> _holderPositions;
     BQAStar* _aStar = nullptr;
     bool _levelLoaded = false;
     int _defaultTerrain = 0;

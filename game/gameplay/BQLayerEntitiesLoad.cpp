@@ -19,6 +19,7 @@
 #include "game/progress/BQGameAchievements.h"
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameRemoteConfig.h"
+#include "game/skills/BQSkillTowerBuild.h"
 
 #include <climits>
 #include <cmath>
@@ -346,12 +347,13 @@ void BQLayerEntities::loadHolders(const ValueVector& holders, const ValueVector&
             continue;
         }
         tower->setTag(tag);
+        _holderPositions[tag] = position;
         addTower(tower);
         if (!overridden) continue;
         prebuilt.pushBack(tower);
         // A tower kind that is built on the spot stands ready at once.
-        BQSkill* build = tower->getSkill("build");
-        if (build != nullptr && build->getKey() == "build") {
+        BQSkill* build = dynamic_cast<BQSkillTowerBuild*>(tower->getSkill("build"));
+        if (build != nullptr) {
             tower->removeSkill(build);
             tower->createContent();
         }

@@ -148,6 +148,16 @@ void BQLayerEntities::removeTower(BQTower* tower)
     tower->release();
 }
 
+BQTower* BQLayerEntities::getTowerOnHolder(int holderIndex) const
+{
+    const auto holder = _holderPositions.find(holderIndex);
+    if (holder == _holderPositions.end()) return nullptr;
+    for (BQTower* tower : _towers) {
+        if (!tower->isRemoved() && tower->getBasePosition() == holder->second) return tower;
+    }
+    return nullptr;
+}
+
 // --- Unit queries ---
 
 engine::Vector<BQTarget*> BQLayerEntities::findUnits(int army, int maxCount, int searchType,

@@ -1,6 +1,7 @@
 #include "game/gui/BQGameTutorial.h"
 
 #include "game/app/BQUtils.h"
+#include "game/entities/BQTower.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/progress/BQGameSave.h"
 
@@ -26,4 +27,16 @@ void BQGameTutorial::prepareLevel()
 {
     if (BQGameSave::getInstance()->isTutorialViewed()) return;
     if (BQGameplayScene* scene = BQUtils::getGameplayScene()) scene->moveCameraTo(engine::Vec2(527.0f, 250.0f), 0.0f);
+}
+
+bool BQGameTutorial::canTouchTower(const BQTower* tower) const
+{
+    if (_currentStep == -1) return true;
+    if (_currentStep != 1 || tower == nullptr) return false;
+    return tower->getPosition().distance(engine::Vec2(527.0f, 368.0f)) < 20.0f;
+}
+
+void BQGameTutorial::onTowerBuilt()
+{
+    if (_currentStep == 2) _currentStep = 3;
 }

@@ -2,6 +2,8 @@
 // (no step waits, pausing and resuming are always allowed).
 #pragma once
 
+class BQTower;
+
 class BQGameTutorial {
 public:
     static BQGameTutorial* getInstance();
@@ -14,6 +16,13 @@ public:
     void startTutorial() {}
     // -1 while no step waits for the player.
     int getCurrentStep() const { return _currentStep; }
+    // Steps: -1 idle, 0 intro, 1 waiting for a tap on the first holder, 2 its quick menu open, 3 tower built.
+    void setStep(int step) { _currentStep = step; }
+    // With no step every tower answers taps; at step 1 only the one within 20 points of the first holder
+    // (527, 368); at any other step none.
+    bool canTouchTower(const BQTower* tower) const;
+    // A tower was built or upgraded from its quick menu: at step 2 the player did what the step asked.
+    void onTowerBuilt();
     bool allowPause() const { return true; }
     bool allowResume() const { return true; }
     void onWaveFlagCalled() {}

@@ -4,8 +4,10 @@
 #include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/skills/BQSkill.h"
 #include "game/skills/BQSkillSimpleAnimation.h"
+#include "game/skills/BQSkillTowerBuild.h"
 #include "game/skills/BQSkillTowerIgnisAltarCharge.h"
 #include "game/skills/BQSkillTowerShooterIdle.h"
+#include "game/skills/BQSkillTowerSwapUnit.h"
 
 #include <iterator>
 
@@ -29,9 +31,9 @@ const SkillEntry kSkillTable[] = {
     {"range", nullptr},                                 // BQSkillTowerSimpleAnimationRange
     {"rally", &createBasicInstance<BQSkill>},
     {"door", nullptr},                                  // BQSkillTowerDoor
-    {"build", nullptr},                                 // BQSkillTowerBuild
+    {"build", &createBasicInstance<BQSkillTowerBuild>},
     {"unit_attach", nullptr},                           // BQSkillTowerAttachUnit
-    {"unit_swap", nullptr},                             // BQSkillTowerSwapUnit
+    {"unit_swap", &createBasicInstance<BQSkillTowerSwapUnit>},
     {"forward", &createBasicInstance<BQSkill>},
     {"forward_necromancer", &createBasicInstance<BQSkill>},
     {"idle_shooters", &createBasicInstance<BQSkillTowerShooterIdle>},

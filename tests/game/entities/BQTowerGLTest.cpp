@@ -1,16 +1,21 @@
 #include "game/entities/BQTower.h"
 
+#include "game/entities/BQHolderCache.h"
 #include "game/entities/BQTowerFactory.h"
+#include "game/gameplay/BQTarget.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerDecals.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "tests/game/support/LevelGLTest.h"
 #include "tests/game/support/TestEntities.h"
+#include "tests/support/CaptureStdout.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using engine::Value;
 using engine::ValueMap;
@@ -25,7 +30,7 @@ protected:
     {
         LevelGLTest::SetUp();
         bqtest::journal().clear();
-        bqtest::registerTestSkill({"build", "test"});
+        bqtest::registerTestSkill({"test"});
         const ValueMap defaults{{"soldiers", Value(ValueMap{{"distribute_width", Value(40)}, {"max", Value(3)}})},
                                 {"cost", Value(10)}};
         const ValueMap holderTypes{{"zidadez", Value("holder_zidadez.png")},
@@ -89,11 +94,118 @@ TEST_F(BQTowerGLTest, HolderSpritesByTerrain)
         {{{"single_frame", Value("tower.png")}}, 7, "tower.png"},
     };
     for (const Case& c : cases) {
+        bqtest::CaptureStdout capture;
         BQTower* tower = make("holder", c.settings, c.terrain);
+        const std::string log = capture.finish();
         EXPECT_EQ(BQUtils::getValue(tower->getSettings(), "single_frame").asString(), c.frame) << c.terrain;
+        // A holder the map has no sprite for would be an invisible spot.
+        const bool missing = c.frame.empty();
+        EXPECT_EQ(log.find("ERROR: BQTowerFactory: no \"holder_types\" entry") != std::string::npos, missing)
+            << c.terrain << ": " << log;
     }
     EXPECT_EQ(BQTowerFactory::getTerrainName(6), "ice");
     EXPECT_EQ(BQTowerFactory::getTerrainName(-1), "");
+}
+
+TEST_F(BQTowerGLTest, DecalFramesTakeTheTerrainsPrefixUnlessOverridden)
+{
+    const ValueMap decal{{"frame", Value("spot.png")}};
+    const ValueMap overridden{{"frame", Value("spot.png")}, {"frame_override", Value("own.png")}};
+    const std::pair<int, std::string> prefixes[] = {{0, "terrain_cave_"},      {1, "terrain_ice_"},
+                                                    {6, "terrain_ice_"},       {7, "terrain_zidadez_"},
+                                                    {8, "terrain_wasteland_"}, {4, "terrain_granite_"},
+                                                    {5, "terrain_sapos_"},     {9, "terrain_dino_"},
+                                                    {10, ""},                  {-1, ""}};
+    for (const auto& [terrain, prefix] : prefixes) {
+        SCOPED_TRACE(terrain);
+        BQTower* tower = make("archer", {{"decal", Value(decal)}}, terrain);
+        EXPECT_EQ(tower->getTerrainDecalFrame(), prefix + "spot.png");
+        BQTower* own = make("archer", {{"decal", Value(overridden)}}, terrain);
+        ASSERT_NE(own->getDecal(), nullptr);
+        EXPECT_EQ(own->getDecal()->getPosition(), Vec2(300, 200));
+    }
+    EXPECT_EQ(make("archer", {{"decal", Value(ValueMap{{"anchor", Value(ValueMap{})}})}})->getDecal(), nullptr)
+        << "neither frame nor override";
+}
+
+// --- Path points near the spot ---
+
+class BQTowerHolderPointsGLTest : public BQTowerGLTest {
+protected:
+    // Two nodes' triples: (400, 200) (400, 212) (400, 188), then (500, 200) (500, 212) (500, 188).
+    BQTower* towerWithPoints()
+    {
+        BQHolderCache* cache = BQHolderCache::create(Vec2(300, 200));
+        for (float x : {400.0f, 500.0f}) {
+            for (float offset : {0.0f, 12.0f, -12.0f}) cache->addNode(Vec2(x, 200.0f + offset));
+        }
+        scene->getEntitiesLayer()->addHolderCache(cache);
+        return make("archer", {});
+    }
+};
+
+TEST_F(BQTowerHolderPointsGLTest, OnlyTheCentreLinePointsCountAsNearTheHolderButAnyPointAsNearAny)
+{
+    BQTower* tower = towerWithPoints();
+    ASSERT_NE(tower->getHolderCache(), nullptr);
+    EXPECT_TRUE(tower->isNearHolderPoint(Vec2(400, 205), 25.0f));
+    EXPECT_TRUE(tower->isNearHolderPoint(Vec2(500, 195), 25.0f));
+    EXPECT_FALSE(tower->isNearHolderPoint(Vec2(400, 212), 25.0f)) << "point 1 is a side line's";
+    EXPECT_FALSE(tower->isNearHolderPoint(Vec2(500, 188), 25.0f)) << "point 5 is a side line's";
+    EXPECT_TRUE(tower->isNearAnyHolderPoint(Vec2(400, 212), 25.0f));
+    EXPECT_TRUE(tower->isNearAnyHolderPoint(Vec2(500, 188), 0.0f));
+    EXPECT_FALSE(tower->isNearAnyHolderPoint(Vec2(450, 200), 25.0f));
+
+    std::vector<Vec2> drawn;
+    for (int i = 0; i < 40; ++i) {
+        BQTarget* target = tower->createTargetAtRandomHolderPoint();
+        ASSERT_NE(target, nullptr);
+        drawn.push_back(target->getFloorPosition());
+    }
+    for (const Vec2& point : drawn) {
+        EXPECT_TRUE(tower->isNearAnyHolderPoint(point, 0.0f)) << point.x << ", " << point.y;
+    }
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), Vec2(400, 212)), drawn.end()) << "side lines are drawn too";
+}
+
+TEST_F(BQTowerHolderPointsGLTest, ATowerOffEveryHolderHasNoPoints)
+{
+    BQTower* tower = make("archer", {}, 0, Vec2(1, 1));
+    ASSERT_EQ(tower->getHolderCache(), nullptr);
+    EXPECT_EQ(tower->createTargetAtRandomHolderPoint(), nullptr);
+    EXPECT_FALSE(tower->isNearHolderPoint(Vec2(1, 1), 1e9f));
+    EXPECT_FALSE(tower->isNearAnyHolderPoint(Vec2(1, 1), 1e9f));
+    EXPECT_TRUE(tower->pointsAroundNearHolder(10, 190, 220, 1e9f).empty());
+    EXPECT_TRUE(tower->pointsTowardsHolderPoints(8, 200, 250, 1e9f, 10.0f).empty());
+}
+
+TEST_F(BQTowerHolderPointsGLTest, DirectionsStepByWholeDegrees)
+{
+    BQTower* tower = towerWithPoints();
+    // Seven directions are 51 degrees apart: the last one at 306.
+    const std::vector<Vec2> all = tower->pointsAroundNearHolder(7, 200, 200, 1e9f);
+    ASSERT_EQ(all.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
+        const Vec2 expected = BQUtils::getPointOnRangeEllipse(51 * i, 200, Vec2(300, 200));
+        EXPECT_NEAR(all[static_cast<std::size_t>(i)].x, expected.x, 1e-3f) << i;
+        EXPECT_NEAR(all[static_cast<std::size_t>(i)].y, expected.y, 1e-3f) << i;
+    }
+    EXPECT_TRUE(tower->pointsAroundNearHolder(0, 200, 200, 1e9f).empty());
+
+    // Only the direction facing the points (90 degrees: to the right) keeps a point, at either radius.
+    for (int run = 0; run < 5; ++run) {
+        const std::vector<Vec2> near = tower->pointsAroundNearHolder(4, 200, 400, 2500.0f);
+        ASSERT_EQ(near.size(), 1u);
+        EXPECT_TRUE(near[0] == BQUtils::getPointOnRangeEllipse(90, 200, Vec2(300, 200)) ||
+                    near[0] == BQUtils::getPointOnRangeEllipse(90, 400, Vec2(300, 200)));
+    }
+    // Probing inwards from 420 finds the points at width 400 (100 to the right); the point itself lies at
+    // width 300 less up to 20.
+    const std::vector<Vec2> towards = tower->pointsTowardsHolderPoints(4, 300, 420, 100.0f, 20.0f);
+    ASSERT_EQ(towards.size(), 1u);
+    EXPECT_NEAR(towards[0].y, 200.0f, 1e-3f);
+    EXPECT_GE(towards[0].x, 300.0f + 140.0f - 0.5f);
+    EXPECT_LE(towards[0].x, 300.0f + 150.0f + 0.5f);
 }
 
 TEST_F(BQTowerGLTest, BaseAndNodePositionsAndTheDecalOnTheGround)

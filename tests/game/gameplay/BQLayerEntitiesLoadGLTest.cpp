@@ -44,7 +44,7 @@ protected:
     {
         LevelGLTest::SetUp();
         bqtest::journal().clear();
-        bqtest::registerTestSkill({"build", "probe"});
+        bqtest::registerTestSkill({"probe"});
         const ValueMap grunt{{"health", Value(100)}, {"speed", Value(60)}, {"walk_type", Value(1)}};
         writeAssetPlist("units_settings.plist", {{"units", Value(ValueMap{{"grunt", Value(grunt)}})}});
         const ValueVector buildAndProbe{Value(ValueMap{{"key", Value("build")}, {"id", Value("build")}}),
