@@ -184,10 +184,16 @@ std::pair<int, int> contentPngSize(const std::string& relative)
 std::map<std::string, std::string> framesNamedByData(bool includeMetagame)
 {
     std::map<std::string, std::string> frames;
-    walkFiles(dataFiles(includeMetagame), [&](const Value& value, const std::string& key, const std::string&,
+    walkFiles(dataFiles(includeMetagame), [&](const Value& value, const std::string& key, const std::string& parentKey,
                                               const std::string& file) {
-        // A particle file's texture is a file of its own, not a frame.
-        if (value.getType() == Value::Type::STRING && endsWith(value.asString(), ".png") && key != "textureFileName") {
+        // A tower's decal takes the prefix of the terrain it stands on, and towers stand on any terrain; a
+        // particle file's texture is a file of its own, not a frame.
+        if (value.getType() == Value::Type::STRING && key == "frame" && parentKey == "decal") {
+            for (const char* terrain : {"cave", "ice", "zidadez", "wasteland", "granite", "sapos", "dino"}) {
+                frames.emplace(std::string("terrain_") + terrain + "_" + value.asString(), file + " (decal)");
+            }
+        } else if (value.getType() == Value::Type::STRING && endsWith(value.asString(), ".png") &&
+                   key != "textureFileName") {
             frames.emplace(value.asString(), file);
         }
         if (value.getType() == Value::Type::MAP && at(value.asValueMap(), "key").asString() == "numbers") {
@@ -227,6 +233,7 @@ const std::vector<std::string>& framesNamedByCode()
         "range_circle.png", "rally_circle.png",
         "achievement_ingame_bg.png", "achievement_ingame_icon_whiteglow.png",
         "lifebar_white_small.png", "lifebar_white_med.png", "lifebar_white_medBig.png", "lifebar_white_big.png",
+        "buildbar_bg.png", "buildbar.png",
     };
     return frames;
 }
@@ -261,7 +268,7 @@ const std::vector<std::string>& soundsNamedByCode()
 {
     static const std::vector<std::string> sounds = {"coins_sound", "loose_life_sound", "next_wave_ready_sound",
                                                     "quickmenu_selection", "wave_incoming_sound",
-                                                    "achievement_notification"};
+                                                    "achievement_notification", "tower_sell_sound"};
     return sounds;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Scheduler.h"
+#include "engine/scene/Animation.h"
 #include "engine/scene/AnimationCache.h"
 #include "engine/scene/ParticleSystemQuad.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -16,6 +17,7 @@
 #include "game/app/BQRandom.h"
 #include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQUtils.h"
+#include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQExoSkeletonCache.h"
 #include "game/gameplay/BQExoSkeletonDataAsset.h"
@@ -342,6 +344,70 @@ TEST_F(SampleContentLevelGLTest, UndefendedLevelOneIsLostToTheEnemiesThatWalkOut
     EXPECT_GE(scene->getGUILayer()->getLives(), lives - skulls);
     EXPECT_EQ(scene->getGold(), gold + leakedGold);
     EXPECT_TRUE(deaths.posted().empty()) << "nothing defends the level";
+}
+
+TEST_F(SampleContentLevelGLTest, TheReadyMadeArrowTowerStandsBuiltFromTheFirstFrame)
+{
+    bqtest::useSourceContent(false);
+    loadLevelGroups(1);
+    BQGameplayScene* scene = runGameplayScene(1);
+    BQTower* ready = scene->getEntitiesLayer()->getTowerOnHolder(3);
+    ASSERT_NE(ready, nullptr);
+    EXPECT_EQ(ready->getName(), "arrow_tower_1");
+    EXPECT_TRUE(ready->isOperational());
+    EXPECT_EQ(ready->getSkillByKey("build"), nullptr);
+    engine::Animation* idle = engine::AnimationCache::getInstance()->getAnimation("arrow_tower_1_idle");
+    ASSERT_NE(idle, nullptr);
+    EXPECT_TRUE(ready->isFrameDisplayed(idle->getFrames().at(0)->getSpriteFrame())) << "frame 0 of its idle loop";
+    ASSERT_NE(ready->getDecal(), nullptr);
+    EXPECT_TRUE(ready->getDecal()->isFrameDisplayed(
+        engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("terrain_zidadez_tower_decal.png")));
+    EXPECT_EQ(scene->getEntitiesLayer()->getTowerOnHolder(0)->getName(), "holder");
+}
+
+TEST_F(SampleContentLevelGLTest, LevelOneBuildsUpgradesAndSellsAnArrowTowerOnHolderZero)
+{
+    bqtest::useSourceContent(false);
+    loadLevelGroups(1);
+    // A new game's choice of towers fills the holders' build menu.
+    BQTowerMetagameData::getInstance()->resetSaveData();
+    BQGameplayScene* scene = runGameplayScene(1);
+    BQLayerEntities* entities = scene->getEntitiesLayer();
+    const int start = scene->getGold();
+    // The build takes 1.5 s; a little more lets the last step come.
+    const auto build = [] { bqtest::runFrames(100, BQGameplayScene::kFixedStep); };
+
+    ASSERT_TRUE(scene->confirmTowerAction(0, "upgrade_tower", "arrow_tower_1"));
+    EXPECT_EQ(scene->getGold(), start - 70);
+    BQTower* arrow = entities->getTowerOnHolder(0);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->getName(), "arrow_tower_1");
+    EXPECT_FALSE(arrow->isOperational());
+    EXPECT_FALSE(scene->confirmTowerAction(0, "upgrade_tower", "arrow_tower_2")) << "no menu while it builds";
+    build();
+    EXPECT_TRUE(arrow->isOperational());
+
+    ASSERT_TRUE(scene->confirmTowerAction(0, "upgrade_tower", "arrow_tower_2"));
+    EXPECT_EQ(scene->getGold(), start - 70 - 110);
+    build();
+    BQTower* second = entities->getTowerOnHolder(0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getName(), "arrow_tower_2");
+    EXPECT_EQ(second->getGoldSpent(), 180);
+
+    ASSERT_TRUE(scene->confirmTowerAction(0, "sell_tower", "holder"));
+    EXPECT_EQ(scene->getGold(), start - 70 - 110 + 126);
+    BQTower* holder = entities->getTowerOnHolder(0);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->getName(), "holder");
+
+    // A build short of gold, or one the menu does not offer, changes nothing.
+    scene->addGold(69 - scene->getGold());
+    EXPECT_FALSE(scene->confirmTowerAction(0, "upgrade_tower", "arrow_tower_1"));
+    EXPECT_FALSE(scene->confirmTowerAction(0, "upgrade_tower", "arrow_tower_2"));
+    EXPECT_FALSE(scene->confirmTowerAction(7, "upgrade_tower", "arrow_tower_1")) << "no such holder";
+    EXPECT_EQ(scene->getGold(), 69);
+    EXPECT_EQ(entities->getTowerOnHolder(0), holder);
 }
 
 } // namespace

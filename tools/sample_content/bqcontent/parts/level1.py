@@ -391,8 +391,13 @@ def custom_spawners(cave_position):
     }
 
 
+# An arrow tower stands ready on the last holder when the level starts.
+READY_TOWERS = [{"tag": len(HOLDERS) - 1, "type": "arrow_tower_1"}]
+
+
 def mode_file(cave_position, extra=None):
-    data = {"waves": waves(), "custom_spawners": custom_spawners(cave_position), "gold": GOLD, "gems": GEMS}
+    data = {"waves": waves(), "custom_spawners": custom_spawners(cave_position), "gold": GOLD, "gems": GEMS,
+            "towers": READY_TOWERS}
     data.update(extra or {})
     return data
 

@@ -1,21 +1,32 @@
-"""Tower holders, the five tower kinds a player starts with (one level each for now), their build-menu
-icons and ghosts, the towers settings and the "towers" section of the meta-game settings."""
+"""Tower holders, the five tower kinds a player starts with, their build-menu icons and ghosts, the towers
+settings and the "towers" section of the meta-game settings.
 
+The arrow tower has two levels that build on the spot (a build animation and bar), stand on a terrain decal
+and are upgraded and sold through their quick menu; the other kinds are one plain level each for now.
+"""
+
+from .. import audio
 from ..art import shade
 from .gui import GAME_BASE_LIST, GAME_LIST
 from .settings import settings_file
+from .sounds import GAMEPLAY_LIST
 
 INK = (28, 22, 18)
 COMMON_SHEET = "towers_common"
 RACE_SHEET = "towers_dark_army"
 
-# Holder-type names of the terrains (the tower registry picks the holder frame by terrain).
+# Holder-type names of the terrains (the tower registry picks the holder frame by terrain, and a tower's
+# decal frame takes the terrain's prefix).
 TERRAIN_NAMES = ("cave", "ice", "zidadez", "wasteland", "granite", "sapos", "dino")
 BUILD_SLOTS = 5
+DECAL = "tower_decal.png"
+BUILD_DURATION = 1.5
+# Frames per animation of the towers that build on the spot.
+TOWER_ANIMATIONS = {"idle": 2, "build": 4}
 
 
 class TowerKind:
-    def __init__(self, key, stem, name, letter, colour, shape, cost):
+    def __init__(self, key, stem, name, letter, colour, shape, cost, level1=None):
         self.key = key
         self.stem = stem
         self.name = name
@@ -23,10 +34,8 @@ class TowerKind:
         self.colour = colour
         self.shape = shape
         self.cost = cost
-
-    @property
-    def level1(self):
-        return self.stem + "_level1"
+        # The tower type the build menu offers (its key in the towers settings).
+        self.level1 = level1 or stem + "_level1"
 
     @property
     def texture(self):
@@ -46,21 +55,39 @@ class TowerKind:
 
 
 KINDS = (
-    TowerKind("BQ7_TOWER_SHADOW_ARCHERS", "shadow_archers", "Shadow Archers", "A", (70, 110, 80), "tall", 70),
-    TowerKind("BQ7_TOWER_ORC_DENTS", "orc_den", "Orc Den", "O", (140, 100, 60), "hut", 70),
-    TowerKind("BQ7_TOWER_ROCKET_RIDERS", "rocket_riders", "Rocket Riders", "R", (120, 120, 130), "rocket", 110),
-    TowerKind("BQ7_TOWER_INFERNAL_ACOLYTE", "infernal_acolytes", "Infernal Acolytes", "M", (120, 60, 150), "mage", 100),
-    TowerKind("BQ7_TOWER_DARK_KNIGHTS", "dark_knights", "Dark Knights", "K", (60, 60, 70), "hut", 120),
+    TowerKind("BQ7_TOWER_SHADOW_ARCHERS", "shadow_archers", "Shadow Archers", "A", (70, 110, 80), "tall", 70,
+              "arrow_tower_1"),
+    TowerKind("BQ7_TOWER_ORC_DENTS", "orc_den", "Orc Den", "O", (140, 100, 60), "hut", 70, "barracks_1"),
+    TowerKind("BQ7_TOWER_ROCKET_RIDERS", "rocket_riders", "Rocket Riders", "R", (120, 120, 130), "rocket", 110,
+              "bomb_tower_1"),
+    TowerKind("BQ7_TOWER_INFERNAL_ACOLYTE", "infernal_acolytes", "Infernal Acolytes", "M", (120, 60, 150), "mage",
+              100, "sample_altar"),
+    TowerKind("BQ7_TOWER_DARK_KNIGHTS", "dark_knights", "Dark Knights", "K", (60, 60, 70), "hut", 120,
+              "sample_gatehouse"),
 )
+ARCHERS = KINDS[0]
+# The arrow tower's second level: taller, a lighter green, two marks.
+ARCHERS_2 = TowerKind(ARCHERS.key, "shadow_archers_2", "Shadow Archers II", "AA", (90, 140, 90), "tall", 110,
+                      "arrow_tower_2")
 
 
-def tower(kind, alpha=255):
+def tower(kind, alpha=255, built=1.0, sway=0.0):
+    """built: how much of the tower stands (the build animation raises it); sway: the idle pennant's swing."""
     def paint(c):
         body = kind.colour + (alpha,)
         ink = INK + (alpha,)
         light = shade(kind.colour, 1.5)[:3] + (alpha,)
         cx, ground = c.w / 2, c.h - 4
         c.ellipse(cx, ground - 2, c.w * 0.42, 6, (60, 50, 40, min(alpha, 160)))
+        if built < 1.0:
+            # Scaffolding up to the full height, the walls rising inside it.
+            top = ground - (ground - 16) * built
+            c.rect(cx - 14, top, 28, ground - top, body, ink, 1.6)
+            for x in (cx - 20, cx + 20):
+                c.line([(x, ground), (x, 12)], (150, 110, 60), 2)
+            for y in range(int(ground) - 10, 12, -14):
+                c.line([(cx - 20, y), (cx + 20, y - 8)], (150, 110, 60), 1.5)
+            return
         if kind.shape == "tall":
             c.rect(cx - 14, 14, 28, ground - 16, body, ink, 1.6)
             c.polygon([(cx - 18, 16), (cx, 2), (cx + 18, 16)], light, ink, 1.4)
@@ -75,8 +102,44 @@ def tower(kind, alpha=255):
             c.polygon([(cx - 22, ground - 6), (cx - 22, 26), (cx, 8), (cx + 22, 26), (cx + 22, ground - 6)], body, ink,
                       1.6)
             c.rect(cx - 6, ground - 20, 12, 14, ink)
+        if sway:
+            c.line([(cx, 8), (cx, 0)], ink, 1.2)
+            c.polygon([(cx, 0), (cx + 9 * sway, 2), (cx, 5)], (200, 40, 40, alpha), ink, 0.8)
         if alpha == 255:
             c.text(cx, ground - 30, kind.letter, 12, (255, 255, 240), INK, 1.2)
+    return paint
+
+
+def terrain_decal(name):
+    """The ring of trodden ground a tower stands on, in the terrain's own colour."""
+    colours = {"cave": (90, 80, 70), "ice": (200, 220, 235), "zidadez": (120, 100, 60), "wasteland": (150, 120, 80),
+               "granite": (130, 130, 130), "sapos": (80, 110, 60), "dino": (170, 130, 90)}
+
+    def paint(c):
+        colour = colours[name]
+        c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 1, c.h / 2 - 1, colour + (150,), shade(colour, 0.6)[:3] + (200,), 1.5)
+    return paint
+
+
+def bar(fill, border):
+    def paint(c):
+        c.rect(0, 0, c.w, c.h, fill, border, 1)
+    return paint
+
+
+def action_icon(symbol, colour):
+    def paint(c):
+        c.circle(c.w / 2, c.h / 2, c.w / 2 - 2, (60, 44, 30), (230, 190, 60), 2.5)
+        c.text(c.w / 2, c.h / 2, symbol, c.h * 0.5, colour, INK, 1.5)
+    return paint
+
+
+def fx_ring(index, frames, colour):
+    """A widening, fading ring: the upgrade's sparkle or the sale's dust."""
+    def paint(c):
+        progress = (index + 1) / frames
+        alpha = int(230 * (1.0 - progress * 0.8))
+        c.ellipse(c.w / 2, c.h / 2, (c.w / 2 - 3) * progress, (c.h / 2 - 3) * progress, None, colour + (alpha,), 3)
     return paint
 
 
@@ -106,18 +169,78 @@ def holder(blocked):
     return paint
 
 
+def built_kind_animations(content, races, kind):
+    """The idle and build frames of a tower that builds on the spot, and its animation file's name."""
+    animations = {}
+    for animation, frames in sorted(TOWER_ANIMATIONS.items()):
+        for index in range(frames):
+            if animation == "build":
+                painter = tower(kind, built=(index + 1) / (frames + 1))
+            else:
+                painter = tower(kind, sway=1.0 if index == 0 else 0.6)
+            races.add("%s_%s_%04d.png" % (kind.level1, animation, index + 1), 64, 72, painter)
+        animations["%s_%s" % (kind.level1, animation)] = {"prefix": "%s_%s" % (kind.level1, animation),
+                                                         "fromIndex": 1, "toIndex": frames}
+    file = kind.level1 + "_anim.plist"
+    content.plist("Animations/Races/DarkArmy/Towers/Archer/" + file, {"animations": animations})
+    return file
+
+
+def built_tower_settings(content, kind, items):
+    return {
+        "cost": kind.cost,
+        "animations": {"animations_file": kind.level1 + "_anim.plist"},
+        "anchor": {"x": 0.5, "y": 0.1},
+        "decal": {"frame": DECAL, "anchor": {"x": 0.5, "y": 0.5}},
+        "skills": [{"key": "build", "animation": "build", "duration": BUILD_DURATION,
+                    "bar": {"position": {"x": 0, "y": 60}}}],
+        "quickmenu": {"offset": {"x": 0, "y": 10}, "items": items},
+        "info": {"name": content.text("TOWER_%s_NAME" % kind.stem.upper(), kind.name)},
+    }
+
+
+def tower_effects(content, common):
+    """The commons effects of building and selling, and the sale's sound."""
+    commons = settings_file(content, "commons_settings.plist")
+    files = []
+    for key, colour in (("fx_upgrade_tower", (255, 230, 120)), ("fx_sell_tower", (190, 170, 140))):
+        frames = 5
+        for index in range(frames):
+            common.add("%s_run_%04d.png" % (key, index + 1), 80, 56, fx_ring(index, frames, colour))
+        file = key + "_anim.plist"
+        content.plist("Animations/Fx/" + file,
+                      {"animations": {key + "_run": {"prefix": key + "_run", "fromIndex": 1, "toIndex": frames}}})
+        commons[key] = {"key": key, "animations": {"animations_file": file}}
+        files.append(file)
+    content.sounds.add("tower_sell_sound", audio.sequence([audio.tone([1046.5], 0.06, 0.4),
+                                                           audio.tone([784.0], 0.06, 0.4),
+                                                           audio.tone([1318.5], 0.14, 0.4)]),
+                       "Fx/Commons", ("commons",))
+    content.sound_list(GAMEPLAY_LIST)["tower_sell_sound"] = True
+    return files
+
+
 def build(content):
     common = content.sheet(COMMON_SHEET, "Gameplay/Common")
     common.add("holder_ground.png", 72, 44, holder(False))
     common.add("holder_blocked.png", 72, 44, holder(True))
     common.add("quickmenu_locked.png", 48, 48, locked_icon)
+    common.add("quickmenu_upgrade.png", 48, 48, action_icon("^", (120, 230, 120)))
+    common.add("quickmenu_sell.png", 48, 48, action_icon("$", (250, 220, 90)))
+    common.add("buildbar_bg.png", 52, 10, bar((40, 30, 20), INK))
+    common.add("buildbar.png", 48, 6, bar((120, 220, 90), None))
+    for name in TERRAIN_NAMES:
+        common.add("terrain_%s_%s" % (name, DECAL), 76, 40, terrain_decal(name))
     races = content.sheet(RACE_SHEET, "Gameplay/Races/DarkArmy")
     for kind in KINDS:
         common.add(kind.icon, 48, 48, icon(kind))
         common.add(kind.ghost, 64, 72, tower(kind, alpha=120))
         races.add(kind.frame, 64, 72, tower(kind))
         content.asset_group(GAME_LIST, ("races", kind.texture), textures=[RACE_SHEET])
-    content.asset_group(GAME_BASE_LIST, ("common",), textures=[COMMON_SHEET])
+    archer_files = [built_kind_animations(content, races, level) for level in (ARCHERS, ARCHERS_2)]
+    content.asset_group(GAME_LIST, ("races", ARCHERS.texture), animations=archer_files)
+    effect_files = tower_effects(content, common)
+    content.asset_group(GAME_BASE_LIST, ("common",), textures=[COMMON_SHEET], animations=effect_files)
 
     towers = settings_file(content, "towers_settings.plist")
     towers["default_config"] = {"can_be_selected": True}
@@ -135,14 +258,26 @@ def build(content):
         # The chosen towers are written into these five slots before each level.
         "quickmenu": {"offset": {"x": 0, "y": 10}, "items": [dict(empty_slot) for _ in range(BUILD_SLOTS)]},
     }
+    sell = {"action_type": "sell_tower", "action_key": "holder", "image": "quickmenu_sell.png"}
+    upgrade = {"action_type": "upgrade_tower", "action_key": ARCHERS_2.level1, "image": "quickmenu_upgrade.png"}
     dark_army = {}
     for kind in KINDS:
+        if kind is ARCHERS:
+            dark_army[kind.level1] = built_tower_settings(content, kind, [upgrade, sell])
+            continue
         dark_army[kind.level1] = {
             "cost": kind.cost,
             "single_frame": kind.frame,
             "info": {"name": content.text("TOWER_%s_NAME" % kind.stem.upper(), kind.name)},
         }
+    dark_army[ARCHERS_2.level1] = built_tower_settings(content, ARCHERS_2, [sell])
     towers["dark_army"] = dark_army
+
+    tooltips = settings_file(content, "tooltip_settings.plist")
+    tooltips["tooltip_tower_sell"] = {
+        "title_text": {"text": content.text("TOWER_SELL_TITLE", "Sell tower")},
+        "main_text": {"text": content.text("TOWER_SELL_DESCRIPTION", "Sell this tower for %i gold.")},
+    }
 
     metagame = content.plist("Settings/metagame_settings.plist")
     metagame["towers"] = {
