@@ -407,6 +407,12 @@ void LevelRunner::apply(const LevelRunnerCommand& command)
     case Kind::Report:
         recordUnits(g_frame.load());
         break;
+    case Kind::Tower:
+        if (!scene->confirmTowerAction(static_cast<int>(command.args[0]), command.target, command.path)) {
+            engine::log("LevelRunner: frame %d: tower %d %s \"%s\" refused", g_frame.load(),
+                        static_cast<int>(command.args[0]), command.target.c_str(), command.path.c_str());
+        }
+        break;
     case Kind::End:
         break;
     }

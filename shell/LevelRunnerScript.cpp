@@ -13,7 +13,8 @@ using Kind = LevelRunnerCommand::Kind;
 struct CommandForm {
     const char* name;
     Kind kind;
-    // Numbers after the name (a screenshot takes one path instead, a modifier a target and a key).
+    // Numbers after the name (a screenshot takes one path instead, a modifier a target and a key, a tower a
+    // holder index, an action type and an action key).
     int numbers;
 };
 
@@ -22,6 +23,7 @@ constexpr CommandForm kForms[] = {
     {"pause", Kind::Pause, 0},      {"resume", Kind::Resume, 0},          {"back", Kind::Back, 0},
     {"background", Kind::Background, 0}, {"foreground", Kind::Foreground, 0}, {"screenshot", Kind::Screenshot, 0},
     {"end", Kind::End, 0},          {"modifier", Kind::Modifier, 0},      {"report", Kind::Report, 0},
+    {"tower", Kind::Tower, 0},
 };
 
 constexpr long long kLastFrame = 1000000000;
@@ -114,6 +116,16 @@ bool parseLine(const std::vector<std::string>& words, LevelRunnerCommand& comman
         }
         command.target = words[2];
         command.path = words[3];
+        return true;
+    }
+    if (form->kind == Kind::Tower) {
+        if (given != 3 || !parseWhole(words[2], command.args[0])) {
+            reason = "tower takes a holder index (a whole number of at least 0), an action type and an action key";
+            return false;
+        }
+        command.target = words[3];
+        // An action without a key (a rally move) is written as "".
+        command.path = words[4] == "\"\"" ? std::string() : words[4];
         return true;
     }
     if (given != static_cast<size_t>(form->numbers)) {

@@ -7,16 +7,18 @@
 
 struct LevelRunnerCommand {
     enum class Kind {
-        Tap, CallWave, AreaDamage, Pause, Resume, Back, Background, Foreground, Screenshot, End, Modifier, Report
+        Tap, CallWave, AreaDamage, Pause, Resume, Back, Background, Foreground, Screenshot, End, Modifier, Report,
+        Tower
     };
 
     int frame = 0;
     Kind kind = Kind::End;
-    // tap: x, y; area_damage: x, y, range, damage. Design points, level points for area damage.
+    // tap: x, y; area_damage: x, y, range, damage; tower: the holder's index. Design points, level points for
+    // area damage.
     float args[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    // screenshot: the file; modifier: the commons key.
+    // screenshot: the file; modifier: the commons key; tower: the action key ("" in the script for an empty one).
     std::string path;
-    // modifier: "enemy:N" or "tower:N" (N from 1) or "hero".
+    // modifier: "enemy:N" or "tower:N" (N from 1) or "hero"; tower: the action type.
     std::string target;
     // Where it stands in the script, from 1.
     int line = 0;

@@ -331,4 +331,42 @@ TEST_F(LevelRunnerGLTest, CallingAWaveWithoutAShownFlagIsRefusedAndLogged)
     EXPECT_EQ(text("outcome"), "running");
 }
 
+TEST_F(LevelRunnerGLTest, TowersAreBuiltUpgradedAndSoldOnTheirHolderAndAShortBuildChangesNothing)
+{
+    int startingGold = -1;
+    int goldAfterSale = -1;
+    std::string onHolder;
+    std::string readyMade;
+    const auto look = [&](int frame, BQGameplayScene* scene) {
+        BQLayerEntities* layer = scene->getEntitiesLayer();
+        if (frame == 0) {
+            startingGold = scene->getGold();
+            readyMade = layer->getTowerOnHolder(3)->getName();
+        }
+        if (frame == 240) goldAfterSale = scene->getGold();
+        // Too little gold for an arrow tower.
+        if (frame == 250) scene->addGold(60 - scene->getGold());
+        if (frame == 270) onHolder = layer->getTowerOnHolder(0)->getName();
+    };
+    bqtest::CaptureStdout out;
+    const int status = run("0 tower 0 upgrade_tower arrow_tower_1\n"
+                           "100 tower 0 upgrade_tower arrow_tower_2\n"
+                           "200 tower 0 sell_tower holder\n"
+                           "210 tower 0 upgrade_tower no_such_tower\n"
+                           "260 tower 0 upgrade_tower arrow_tower_1\n"
+                           "300 end\n",
+                           {}, look);
+    const std::string log = out.finish();
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_EQ(readyMade, "arrow_tower_1") << "level 1 places one ready-made";
+    EXPECT_EQ(onHolder, "holder");
+    EXPECT_EQ(number("gold"), 60);
+    EXPECT_NE(log.find("LevelRunner: frame 210: tower 0 upgrade_tower \"no_such_tower\" refused"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("LevelRunner: frame 260: tower 0 upgrade_tower \"arrow_tower_1\" refused"), std::string::npos)
+        << log;
+    EXPECT_EQ(number("errors"), 0) << log;
+    EXPECT_EQ(goldAfterSale, startingGold - 70 - 110 + 126);
+}
+
 } // namespace

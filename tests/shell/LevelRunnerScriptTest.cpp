@@ -72,6 +72,10 @@ TEST(LevelRunnerScriptTest, BadLinesAreRefusedWithTheirNumber)
         {"12 modifier enemy: poison", "modifier takes a target"},
         {"12 modifier boss poison", "modifier takes a target"},
         {"12 report now", "report takes 0 numbers, not 1"},
+        {"12 tower 0 upgrade_tower", "tower takes a holder index"},
+        {"12 tower 0 upgrade_tower a b", "tower takes a holder index"},
+        {"12 tower -1 sell_tower holder", "tower takes a holder index"},
+        {"12 tower first sell_tower holder", "tower takes a holder index"},
     };
     for (const Case& c : cases) {
         std::vector<LevelRunnerCommand> commands;
@@ -102,6 +106,24 @@ TEST(LevelRunnerScriptTest, ModifierLinesNameTheirTargetAndCommonsKey)
     EXPECT_EQ(commands[3].kind, Kind::Report);
     EXPECT_EQ(commands[3].frame, 8);
     EXPECT_STREQ(LevelRunnerScript::name(Kind::Modifier), "modifier");
+}
+
+TEST(LevelRunnerScriptTest, TowerLinesNameTheHolderTheActionAndItsKey)
+{
+    std::vector<LevelRunnerCommand> commands;
+    std::string error;
+    ASSERT_TRUE(LevelRunnerScript::parse("5 tower 0 upgrade_tower arrow_tower_1\n6 tower 12 move_rally \"\"\n",
+                                         commands, error))
+        << error;
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].kind, Kind::Tower);
+    EXPECT_FLOAT_EQ(commands[0].args[0], 0.0f);
+    EXPECT_EQ(commands[0].target, "upgrade_tower");
+    EXPECT_EQ(commands[0].path, "arrow_tower_1");
+    EXPECT_FLOAT_EQ(commands[1].args[0], 12.0f);
+    EXPECT_EQ(commands[1].target, "move_rally");
+    EXPECT_EQ(commands[1].path, "") << "\"\" stands for an empty key";
+    EXPECT_STREQ(LevelRunnerScript::name(Kind::Tower), "tower");
 }
 
 TEST(LevelRunnerScriptTest, AnUnreadableFileIsRefused)
