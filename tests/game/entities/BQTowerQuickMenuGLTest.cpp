@@ -4,9 +4,7 @@
 
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Director.h"
-#include "engine/foundation/EventTouch.h"
 #include "engine/foundation/FileUtils.h"
-#include "engine/foundation/Touch.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/BQGameUpgrades.h"
 #include "game/app/BQUtils.h"
@@ -24,6 +22,7 @@
 #include "game/skills/BQSkillFactory.h"
 #include "game/skills/BQSkillTowerSwap.h"
 #include "tests/game/support/LevelGLTest.h"
+#include "tests/game/support/Taps.h"
 #include "tests/game/support/TestEntities.h"
 #include "tests/support/Frames.h"
 
@@ -176,19 +175,7 @@ protected:
         return found;
     }
 
-    // Ends a touch on the tower's anchor that began `drag` points away from it.
-    void tap(BQTower* tower, float drag = 0.0f)
-    {
-        const Vec2 world = tower->convertToWorldSpace(BQUtils::getOffsetFromAnchor(tower, Vec2()));
-        const float height = engine::Director::getInstance()->getWinSize().height;
-        const Vec2 view(world.x, height - world.y);
-        engine::Touch touch;
-        touch.setTouchInfo(0, view.x + drag, view.y);
-        touch.setTouchInfo(0, view.x, view.y);
-        engine::EventTouch event;
-        event.setEventCode(engine::EventTouch::EventCode::ENDED);
-        tower->handleTouch({&touch}, &event);
-    }
+    static void tap(BQTower* tower, float drag = 0.0f) { bqtest::tapAnchor(tower, drag); }
 
     BQGameObject* menuOwner() const { return scene->getIngameGUILayer()->getQuickMenuOwner(); }
     BQGameObject* selected() const { return scene->getGUILayer()->getSelectedObject(); }

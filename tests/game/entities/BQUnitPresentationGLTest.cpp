@@ -1,8 +1,6 @@
 #include "game/entities/BQUnit.h"
 
 #include "engine/foundation/Director.h"
-#include "engine/foundation/EventTouch.h"
-#include "engine/foundation/Touch.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQHealthBar.h"
@@ -14,6 +12,7 @@
 #include "game/gui/BQLayerTop.h"
 #include "game/objects/BQCommonObject.h"
 #include "tests/game/support/LevelGLTest.h"
+#include "tests/game/support/Taps.h"
 #include "tests/support/Frames.h"
 
 #include <gtest/gtest.h>
@@ -94,14 +93,8 @@ protected:
     {
         const Vec2 world = unit->convertToWorldSpace(BQUtils::getOffsetFromAnchor(unit, Vec2()));
         const float height = engine::Director::getInstance()->getWinSize().height;
-        const Vec2 view(world.x, height - world.y);
-        ASSERT_LT(engine::Director::getInstance()->convertToGL(view).distance(world), 0.5f);
-        engine::Touch touch;
-        touch.setTouchInfo(0, view.x + drag, view.y);
-        touch.setTouchInfo(0, view.x, view.y);
-        engine::EventTouch event;
-        event.setEventCode(engine::EventTouch::EventCode::ENDED);
-        unit->handleTouch({&touch}, &event);
+        ASSERT_LT(engine::Director::getInstance()->convertToGL(Vec2(world.x, height - world.y)).distance(world), 0.5f);
+        bqtest::tapAnchor(unit, drag);
     }
 
     BQGameObject* selected() const { return scene->getGUILayer()->getSelectedObject(); }

@@ -1,8 +1,6 @@
 #include "game/skills/BQSkillTowerBuild.h"
 
 #include "engine/foundation/Director.h"
-#include "engine/foundation/EventTouch.h"
-#include "engine/foundation/Touch.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/BQUtils.h"
@@ -10,6 +8,7 @@
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gui/BQLayerIngameGUI.h"
 #include "tests/game/support/SkillBench.h"
+#include "tests/game/support/Taps.h"
 
 #include <gtest/gtest.h>
 
@@ -55,17 +54,7 @@ protected:
         return dynamic_cast<BQSkillTowerBuild*>(tower->getSkillByKey("build"));
     }
 
-    // A touch ended on the tower's anchor.
-    static void tap(BQTower* tower)
-    {
-        const Vec2 world = tower->convertToWorldSpace(BQUtils::getOffsetFromAnchor(tower, Vec2()));
-        const float height = engine::Director::getInstance()->getWinSize().height;
-        engine::Touch touch;
-        touch.setTouchInfo(0, world.x, height - world.y);
-        engine::EventTouch event;
-        event.setEventCode(engine::EventTouch::EventCode::ENDED);
-        tower->handleTouch({&touch}, &event);
-    }
+    static void tap(BQTower* tower) { bqtest::tapAnchor(tower); }
 
     BQGameObject* menuOwner() const { return scene()->getIngameGUILayer()->getQuickMenuOwner(); }
 };
