@@ -122,6 +122,12 @@ void BQTower::onTargetRemoved(BQGameObject* object)
     if (soldier != nullptr && soldier->isRemoved()) _soldiers.eraseObject(soldier);
 }
 
+void BQTower::levelUpSkill(const std::string& id)
+{
+    BQGameObject::levelUpSkill(id);
+    soldiersFindSkill(id);
+}
+
 // --- Soldiers ---
 
 void BQTower::addSoldier(BQUnit* soldier)

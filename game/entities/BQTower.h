@@ -79,6 +79,8 @@ public:
     void onSkillFinished() override;
     // The base answer, then a soldier that left the game leaves the list.
     void onTargetRemoved(BQGameObject* object) override;
+    // The tower's skill of that id and its owned units', then every soldier's.
+    void levelUpSkill(const std::string& id) override;
     // The player confirmed an item of the tower's quick menu: charges the price (or refunds a sale) unless
     // "dont_update_gold_on_quickmenu", then builds, upgrades, sells, levels a skill up or pays an unblock.
     // The tower stays alive until the action (and any override after it) has returned.

@@ -195,7 +195,6 @@ ValueMap BQTower::readLevelData(const std::string& skillId)
 void BQTower::upgradeSkill(const std::string& skillId)
 {
     levelUpSkill(skillId);
-    soldiersFindSkill(skillId);
 }
 
 // --- Tooltips ---

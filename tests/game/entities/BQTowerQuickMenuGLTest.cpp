@@ -137,7 +137,10 @@ protected:
                                                                           {"main", Value(true)},
                                                                           {"damage", Value(12)},
                                                                           {"cooldown", Value(3.0f)}})})}};
-        writeAssetPlist("units_settings.plist", {{"units", Value(ValueMap{{"footman", Value(footman)}})}});
+        const ValueMap marksman{{"health", Value(50)},
+                                {"skills", Value(ValueVector{Value(ValueMap{{"key", Value("test")}, {"id", Value("aim")}})})}};
+        writeAssetPlist("units_settings.plist",
+                        {{"units", Value(ValueMap{{"footman", Value(footman)}, {"marksman", Value(marksman)}})}});
         const ValueMap sold{{"id", Value("BQ7_ACHIEVEMENT_SELL_TOWERS")}, {"quantity_needed", Value(100)},
                             {"reward", Value(0)}};
         const ValueMap rations{{"upgrade_type", Value("BQ7_UPGRADE_TACTICIAN_WAR_RATIONS")}, {"cost", Value(1)}};
@@ -313,8 +316,12 @@ TEST_F(BQTowerQuickMenuGLTest, SkillUpgradesAreQuotedAndBoughtAndTheMenuReadsTow
     EXPECT_TRUE(tower->getQuickMenuActionInfo("sell_tower", "holder").empty());
     EXPECT_TRUE(tower->isQuickMenuActionAvailable("sell_tower", "holder"));
 
+    BQUnit* soldier = scene->getEntitiesLayer()->spawnUnit("marksman", 1, Vec2(310, 150), false, 0, "", 1);
+    ASSERT_NE(soldier, nullptr);
+    tower->addSoldier(soldier);
     tower->onQuickMenuAction("upgrade_skill", "aim", 30);
     EXPECT_EQ(tower->getSkill("aim")->getLevel(), 2);
+    EXPECT_EQ(soldier->getSkill("aim")->getLevel(), 2) << "the soldiers' skill of that id levels up with it";
     EXPECT_EQ(tower->getQuickMenuActionInfo("upgrade_skill", "aim").at("cost").asInt(), 40);
     EXPECT_EQ(scene->getGold(), kStartGold - 30);
     EXPECT_EQ(onSpot(), tower) << "a skill upgrade keeps the tower";
