@@ -248,7 +248,9 @@ TEST_F(LevelRunnerTest, ModifiersFromTheCommonsShowInTheUnitReportsUntilTheyEnd)
     EXPECT_NE(output().find("ERROR: BQModifierOverTime: damage_over_time works on units only"), std::string::npos);
     EXPECT_EQ(number(result, "errors"), 1);
 
+    // The same seed gives the same report; the ground's number is the same level as its name.
     std::vector<std::string> second = args;
+    second[2] = "102";
     second.push_back(reportPath("second.plist"));
     ASSERT_EQ(bqtest::runGame(second, outputPath()), 0) << output();
     EXPECT_EQ(bqtest::TempDir::read(reportPath("first.plist")), bqtest::TempDir::read(reportPath("second.plist")));

@@ -482,9 +482,11 @@ TEST_F(SampleContentTest, TheLevelListNamesEveryLevelOnceByNumberAndName)
     ASSERT_FALSE(list.empty());
     std::set<int> numbers;
     std::set<std::string> names;
+    std::map<std::string, int> numberOf;
     for (const Value& entry : list) {
         numbers.insert(at(entry.asValueMap(), "number").asInt());
         const std::string name = at(entry.asValueMap(), "name").asString();
+        numberOf[name] = at(entry.asValueMap(), "number").asInt();
         EXPECT_FALSE(name.empty());
         EXPECT_TRUE(name.find_first_not_of("0123456789") != std::string::npos) << name << " reads as a number";
         names.insert(name);
@@ -494,6 +496,9 @@ TEST_F(SampleContentTest, TheLevelListNamesEveryLevelOnceByNumberAndName)
     const std::vector<int> levels = bqtest::contentLevels();
     EXPECT_EQ(numbers, std::set<int>(levels.begin(), levels.end())) << "every level with data, and only those";
     EXPECT_EQ(names.count("main road"), 1u);
+    // Proving grounds take the next free number from 101, in the order they came.
+    EXPECT_EQ(numberOf["scenery ground"], 101);
+    EXPECT_EQ(numberOf["modifier ground"], 102);
 }
 
 TEST_F(SampleContentTest, LevelOneIsLostWhenNothingDefendsIt)

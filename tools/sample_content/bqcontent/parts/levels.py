@@ -1,10 +1,11 @@
 """The list of the sample's levels, "Level/levels.plist": each level's number and name, so the level runner's
---level takes either. A level module gives its LEVEL and NAME; a new level adds its module here.
+--level takes either. A level module gives its LEVEL and NAME; a new level adds its module here. Proving grounds
+and boss levels take the next free number from 101 as they come.
 """
 
 from . import level1, modifier_ground, scenery_ground
 
-LEVEL_MODULES = (level1, modifier_ground, scenery_ground)
+LEVEL_MODULES = (level1, scenery_ground, modifier_ground)
 
 
 def build(content):

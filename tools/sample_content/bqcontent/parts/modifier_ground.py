@@ -1,6 +1,6 @@
-"""The modifier ground: a proving ground for modifiers, not part of the campaign. One straight road of three
-sub-paths across a plain field, four holders beside it, waves of grunts, and the poison tower whose arrows
-carry the commons "modifier_poison" and an armour loss. The level runner plays it by its name.
+"""The modifier ground (level 102): a proving ground for modifiers, not part of the campaign. One straight road
+of three sub-paths across a plain field, four holders beside it, waves of grunts, and the poison tower whose
+arrows carry the commons "modifier_poison" and an armour loss. The level runner plays it by its name.
 """
 
 from ..art import shade
@@ -8,7 +8,7 @@ from .gui import GAME_LIST
 from .settings import settings_file
 from .towers import INK, TowerKind, tower
 
-LEVEL = 90
+LEVEL = 102
 NAME = "modifier ground"
 STAGE_W, STAGE_H = 1024, 768
 NODE_SPACING = 7
