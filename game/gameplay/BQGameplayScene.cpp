@@ -142,7 +142,10 @@ void BQGameplayScene::onEnterTransitionDidFinish()
         _entities->spawnHero(BQGameHeroes::getInstance()->getSelectedHeroUnitName(), BQArmy::kPlayer);
     }
     _entities->playPreBattleMusic();
-    if (_tutorialLevel) BQGameTutorial::getInstance()->prepareLevel();
+    if (_tutorialLevel) {
+        BQGameTutorial::getInstance()->prepareLevel();
+        if (!BQGameSave::getInstance()->getUnlockTowerShowed() && _ingameGUI != nullptr) _ingameGUI->hideAllWaveFlags();
+    }
     // Without comics the level starts at once, unless its intro cutscene starts it.
     if (!_introCutscene) startLevel();
     _entities->sendLevelStart();
@@ -192,6 +195,8 @@ void BQGameplayScene::startLevel()
         }, 1.0f));
         return;
     }
+    // The first wave waits for its flag (or a script): the flags show without a countdown.
+    runAction(BQUtils::delayedCallback([this] { showWaveFlags(0.0f); }, 0.5f));
     runAction(BQUtils::delayedCallback([this] { showGUI(); }, 0.5f));
 }
 

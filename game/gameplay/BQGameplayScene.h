@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,8 +109,8 @@ public:
     // --- Waves and scripted spawners ---
 
     void startNextWave() override;
-    // The wave flags are not built yet: nothing to disable.
-    void disableWaveFlags() override {}
+    // Every wave flag becomes inactive (a wave was launched).
+    void disableWaveFlags() override;
     // The current wave's number from 1; 0 before the first wave.
     int getCurrentWaveNumber() const;
     bool isCurrentWaveFinished() const;
@@ -125,6 +126,23 @@ public:
     // ceiling(multiplier x seconds) gold and shorten every power's cooldown by as many seconds; answers the
     // gold, 0 (and nothing else) below 1 s.
     int rewardEarlyCall();
+
+    // --- Wave flags ---
+
+    // One flag per entry, in path order, from its "position", "pointPosition" and "waves_no_show".
+    void addWaveFlags(const engine::ValueVector& flags);
+    // The flag of every path the next wave sends enemies on takes them and shows for the duration; a path
+    // without a flag is skipped (logged once per path).
+    void showWaveFlags(float duration);
+    // Every flag is dismissed (the wave was called).
+    void resetWaveFlagTimers();
+    // Every flag is deselected.
+    void hideWaveFlags();
+    // Every flag visible, active and glowing, for a tutorial step.
+    void showAllWaveFlags();
+    // What a second tap on the shown flag does, on the first active flag: the early-call reward, the next
+    // wave, the flags dismissed. Refused, logged, when no flag is active.
+    bool callWaveEarly();
 
     // --- Level life ---
 
@@ -153,10 +171,6 @@ public:
 
     int getSouls() const { return _souls; }
     void setSouls(int souls) { _souls = souls; }
-    // The level's wave-flag entries ("position", "pointPosition", "waves_no_show"), kept for the in-game
-    // interface's flags.
-    void addWaveFlags(const engine::ValueVector& flags);
-    const engine::ValueVector& getWaveFlagEntries() const { return _waveFlagEntries; }
     // Kept and added to the scene at z -1, behind the map; one set before leaves the scene.
     void setBackgroundGradient(engine::LayerGradient* gradient);
     engine::LayerGradient* getBackgroundGradient() const { return _backgroundGradient; }
@@ -384,13 +398,14 @@ private:
     bool _introCutscene = false;
     engine::ValueMap _comicSettings;
     int _souls = 0;
-    engine::ValueVector _waveFlagEntries;
     engine::LayerGradient* _backgroundGradient = nullptr;
     BQGameMenuPause* _pauseMenu = nullptr;
     BQNotificationTooltipBase* _notificationTooltip = nullptr;
     engine::Node* _comic = nullptr;
     SWCoverLayer* _coverLayer = nullptr;
 
+    // Paths the next wave used that had no flag, already reported.
+    std::set<int> _pathsWithoutFlag;
     engine::Vector<BQModifier*> _showAffected;
     engine::Vector<BQGameObject*> _targetListeners;
     engine::Vector<BQGameObject*> _fixedObjects;

@@ -173,6 +173,7 @@ void BQGameplayScene::showQuickMenu(BQGameObject* owner, const Vec2& position, c
 void BQGameplayScene::deselectAll()
 {
     if (_camera != nullptr) _camera->clearTouches();
+    hideWaveFlags();
     hideQuickMenu();
     selectObject(nullptr);
     BQTouchTarget::getInstance()->clear();
@@ -638,11 +639,6 @@ void BQGameplayScene::setPanBounds(const engine::Rect& bounds)
 }
 
 // --- What level loading hands the scene ---
-
-void BQGameplayScene::addWaveFlags(const engine::ValueVector& flags)
-{
-    _waveFlagEntries.insert(_waveFlagEntries.end(), flags.begin(), flags.end());
-}
 
 void BQGameplayScene::setBackgroundGradient(engine::LayerGradient* gradient)
 {

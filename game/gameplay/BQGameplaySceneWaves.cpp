@@ -1,9 +1,13 @@
 // The gameplay scene's waves, scripted spawners and the early call of a wave.
 #include "game/gameplay/BQGameplayScene.h"
 
+#include "engine/foundation/Log.h"
 #include "game/app/BQGameSoundEngine.h"
+#include "game/app/BQUtils.h"
 #include "game/gameplay/BQLayerEntities.h"
+#include "game/gameplay/BQWaveFlag.h"
 #include "game/gui/BQLayerGUI.h"
+#include "game/gui/BQLayerIngameGUI.h"
 #include "game/modifiers/BQPowerController.h"
 #include "game/progress/BQGameAchievements.h"
 
@@ -70,4 +74,70 @@ int BQGameplayScene::rewardEarlyCall()
     BQGameSoundEngine::getInstance()->playSound("coins_sound");
     BQGameAchievements::getInstance()->addProgress(kEarlyCallAchievement, 1);
     return gold;
+}
+
+// --- Wave flags ---
+
+void BQGameplayScene::addWaveFlags(const engine::ValueVector& flags)
+{
+    if (_ingameGUI == nullptr) return;
+    for (const engine::Value& entry : flags) {
+        static const engine::ValueMap kEmpty;
+        const engine::ValueMap& flag = entry.getType() == engine::Value::Type::MAP ? entry.asValueMap() : kEmpty;
+        const engine::Value& hidden = BQUtils::getValue(flag, "waves_no_show");
+        const engine::ValueVector noWaves;
+        _ingameGUI->addWaveFlag(BQUtils::getVec2(BQUtils::getValue(flag, "position").asValueMap()),
+                                BQUtils::getVec2(BQUtils::getValue(flag, "pointPosition").asValueMap()),
+                                hidden.getType() == engine::Value::Type::VECTOR ? hidden.asValueVector() : noWaves);
+    }
+}
+
+void BQGameplayScene::showWaveFlags(float duration)
+{
+    if (_entities == nullptr || _ingameGUI == nullptr) return;
+    const int flags = static_cast<int>(_ingameGUI->getWaveFlags().size());
+    for (int path = 0; path < _entities->getPathCount(); ++path) {
+        const std::map<std::string, int> enemies = _entities->getWaveSpawnInfo(path);
+        if (enemies.empty()) continue;
+        // The level lists fewer flags than paths: the wave still comes, unannounced on that path.
+        if (path >= flags) {
+            if (_pathsWithoutFlag.insert(path).second) {
+                engine::log("ERROR: BQGameplayScene::showWaveFlags: path %d has no wave flag (%d flags)", path, flags);
+            }
+            continue;
+        }
+        _ingameGUI->setupWaveFlagData(path, enemies);
+        _ingameGUI->showWaveFlag(path, duration);
+    }
+}
+
+void BQGameplayScene::resetWaveFlagTimers()
+{
+    if (_ingameGUI != nullptr) _ingameGUI->dismissWaveFlags();
+}
+
+void BQGameplayScene::hideWaveFlags()
+{
+    if (_ingameGUI != nullptr) _ingameGUI->hideWaveFlags();
+}
+
+void BQGameplayScene::showAllWaveFlags()
+{
+    if (_ingameGUI != nullptr) _ingameGUI->activateWaveFlags();
+}
+
+void BQGameplayScene::disableWaveFlags()
+{
+    if (_ingameGUI != nullptr) _ingameGUI->deactivateWaveFlags();
+}
+
+bool BQGameplayScene::callWaveEarly()
+{
+    BQWaveFlag* flag = _ingameGUI != nullptr ? _ingameGUI->getActiveWaveFlag() : nullptr;
+    if (flag == nullptr) {
+        engine::log("BQGameplayScene::callWaveEarly: refused, no wave flag is active");
+        return false;
+    }
+    flag->callWave(flag->getPosition());
+    return true;
 }

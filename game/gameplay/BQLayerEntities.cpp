@@ -38,7 +38,7 @@ void BQLayerEntities::fixedUpdate(float dt)
 {
     if (_waveManager != nullptr) _waveManager->update(dt);
     _pathSegmentController.update(dt);
-    // The path arrows step here once the level shows them.
+    _visiblePaths.update(dt);
     stepAmbienceSounds(dt);
 }
 

@@ -16,6 +16,7 @@
 #include "game/gameplay/BQGameObject.h"
 #include "game/gameplay/BQPath.h"
 #include "game/gameplay/BQPathSegmentController.h"
+#include "game/gameplay/BQVisiblePathController.h"
 #include "game/gameplay/BQWaveManager.h"
 
 #include <functional>
@@ -292,6 +293,13 @@ public:
     void triggerSpawnerEvent(const std::string& name, bool stopFirst);
     void stopSpawners();
 
+    // --- The arrows a selected wave flag shows along its path ---
+
+    void createPathArrows(int pathIndex) { _visiblePaths.createArrows(pathIndex); }
+    void showPathArrows(int pathIndex) { _visiblePaths.showArrows(pathIndex); }
+    void hidePathArrows() { _visiblePaths.hideArrows(); }
+    BQVisiblePathController& getVisiblePathController() { return _visiblePaths; }
+
     // Keeping the screen on waits for the first wave; letting it sleep always works.
     void setScreenAwake(bool awake);
     void playPreBattleMusic();
@@ -360,6 +368,7 @@ private:
     // Retained, so that an object removed from its layer, or never added to one, cannot dangle here.
     std::map<std::string, engine::Node*> _objectsById;
     BQPathSegmentController _pathSegmentController;
+    BQVisiblePathController _visiblePaths;
     engine::ValueMap _pathsWidth;
     engine::Vector<BQHolderCache*> _holderCaches;
     // The position of each loaded holder entry by its index.

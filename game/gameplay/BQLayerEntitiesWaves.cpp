@@ -16,6 +16,7 @@ void BQLayerEntities::loadWaves(const engine::ValueVector& waves, const engine::
     if (BQGameplayScene* scene = BQUtils::getGameplayScene()) {
         manager->setLaunchWaveCallback([scene] { scene->refreshWaveCounter(); });
         manager->setAllWavesLaunchedCallback([scene] { scene->setLastWaveLaunched(); });
+        manager->setShowWaveFlagsCallback([scene](float duration) { scene->showWaveFlags(duration); });
     }
     manager->loadWaves(waves);
     _waveManager = std::move(manager);

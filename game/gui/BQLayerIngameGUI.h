@@ -1,10 +1,14 @@
 // BQLayerIngameGUI: the interface layer in map space, which pans and zooms with the level: the range
-// circles of towers and units and their rally areas, and the quick menu of the object it is open for.
+// circles of towers and units and their rally areas, the quick menu of the object it is open for, and the
+// wave flags.
 #pragma once
 
 #include "engine/foundation/Value.h"
+#include "engine/foundation/Vector.h"
 #include "engine/scene/Layer.h"
+#include "game/gameplay/BQWaveFlag.h"
 
+#include <map>
 #include <string>
 
 class BQGameObject;
@@ -35,6 +39,30 @@ public:
     const engine::ValueMap& getQuickMenuItems() const { return _quickMenuItems; }
     const std::string& getQuickMenuOnlyItem() const { return _quickMenuOnlyItem; }
 
+    // --- Wave flags, one per path in path order ---
+
+    // A flag at the position turned towards the direction point, not shown for the listed waves (counted from
+    // 1), appended to the list and added as a child; null when it cannot be made.
+    BQWaveFlag* addWaveFlag(const engine::Vec2& position, const engine::Vec2& directionPoint,
+                            const engine::ValueVector& hiddenWaves);
+    // The flag of the path takes the coming wave's enemies, or shows for the duration; a path without a flag
+    // is refused, logged.
+    void setupWaveFlagData(int pathIndex, const std::map<std::string, int>& enemies);
+    void showWaveFlag(int pathIndex, float duration);
+    void dismissWaveFlags();
+    // Every flag is deselected.
+    void hideWaveFlags();
+    // Every flag is made invisible.
+    void hideAllWaveFlags();
+    // Every flag visible and active with its glow shown.
+    void activateWaveFlags();
+    void deactivateWaveFlags();
+    const engine::Vector<BQWaveFlag*>& getWaveFlags() const { return _waveFlags; }
+    // The flag of the path, or null.
+    BQWaveFlag* getWaveFlag(int pathIndex) const;
+    // The first active and visible flag: the one a tap would call the wave with; null when none is.
+    BQWaveFlag* getActiveWaveFlag() const;
+
     BQRange* getRange() const { return _range; }
     BQRange* getSecondRange() const { return _secondRange; }
     BQRange* getRallyRange() const { return _rallyRange; }
@@ -50,4 +78,5 @@ private:
     engine::Vec2 _quickMenuPosition;
     engine::ValueMap _quickMenuItems;
     std::string _quickMenuOnlyItem;
+    engine::Vector<BQWaveFlag*> _waveFlags;
 };

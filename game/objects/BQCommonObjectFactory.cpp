@@ -7,6 +7,7 @@
 #include "game/objects/BQCODefensePoint.h"
 #include "game/objects/BQCOFadeLoop.h"
 #include "game/objects/BQCONumbers.h"
+#include "game/objects/BQCOPathArrow.h"
 #include "game/objects/BQCOPathSegmentDecoAnim.h"
 #include "game/objects/BQCOPathSegmentDecoGlow.h"
 #include "game/objects/BQCOPop.h"
@@ -114,7 +115,7 @@ const ObjectEntry kObjectTable[] = {
     {"wicked_sisters_deco", nullptr},                       // BQCOWickedSistersDeco
     {"party_sarcophagus", nullptr},                         // BQCOPartySarcophagus
     {"numbers", &createBasicInstance<BQCONumbers>},
-    {"path_arrow", nullptr},                                // BQCOPathArrow
+    {"path_arrow", &createBasicInstance<BQCOPathArrow>},
     {"multiple_objects", nullptr},                          // BQCOMultipleObjectsController
     {"eruption", nullptr},                                  // BQCOEruption
     {"moving_cloud", nullptr},                              // BQCOMovingCloud

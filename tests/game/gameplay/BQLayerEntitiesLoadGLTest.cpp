@@ -8,7 +8,9 @@
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerDecals.h"
 #include "game/gameplay/BQMegaGenericSpawnerController.h"
+#include "game/gameplay/BQWaveFlag.h"
 #include "game/gameplay/PanZoomLayer.h"
+#include "game/gui/BQLayerIngameGUI.h"
 #include "game/gui/BQLayerTop.h"
 #include "game/objects/BQCommonObject.h"
 #include "tests/game/support/LevelFiles.h"
@@ -515,11 +517,12 @@ TEST_F(BQLayerEntitiesLoadGLTest, TheLevelsMusicSoundsFlagsAndSettingsReachTheLa
     BQLayerEntities* layer = load(2);
 
     ASSERT_TRUE(layer->isLevelLoaded());
-    ASSERT_EQ(scene->getWaveFlagEntries().size(), 2u);
-    const ValueMap& secondFlag = scene->getWaveFlagEntries()[1].asValueMap();
-    EXPECT_EQ(BQUtils::getVec2(secondFlag.at("position").asValueMap()), Vec2(30, 40));
-    EXPECT_EQ(BQUtils::getVec2(secondFlag.at("pointPosition").asValueMap()), Vec2(0, 40));
-    EXPECT_EQ(secondFlag.at("waves_no_show").asValueVector().size(), 1u);
+    const engine::Vector<BQWaveFlag*>& flagsMade = scene->getIngameGUILayer()->getWaveFlags();
+    ASSERT_EQ(flagsMade.size(), 2u);
+    EXPECT_EQ(flagsMade.at(1)->getPosition(), Vec2(30, 40));
+    EXPECT_FLOAT_EQ(flagsMade.at(1)->getDirectionArrow()->getRotation(), -180.0f) << "turned to its point on the left";
+    EXPECT_EQ(flagsMade.at(1)->getHiddenWaves(), std::vector<int>{2});
+    EXPECT_TRUE(flagsMade.at(0)->getHiddenWaves().empty());
     EXPECT_EQ(layer->getBattleMusic(), "music_battle");
     EXPECT_EQ(layer->getPreBattleMusic(), "music_calm");
     ASSERT_EQ(layer->getAmbienceSounds().size(), 1u);

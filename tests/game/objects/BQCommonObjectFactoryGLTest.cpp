@@ -56,6 +56,8 @@ enum class Setup {
     Forever,
     // A frame swinging between transparent and opaque.
     FadeLoop,
+    // Nothing of its own: it waits, hidden, for the controller that gives it a path.
+    Waiting,
 };
 
 struct Row {
@@ -154,7 +156,7 @@ const std::vector<Row>& rows()
         {"wicked_sisters_deco", "BQCOWickedSistersDeco"},
         {"party_sarcophagus", "BQCOPartySarcophagus"},
         {"numbers", "BQCONumbers", Setup::Numbers, 54},
-        {"path_arrow", "BQCOPathArrow"},
+        {"path_arrow", "BQCOPathArrow", Setup::Waiting, kAlive},
         {"multiple_objects", "BQCOMultipleObjectsController"},
         {"eruption", "BQCOEruption"},
         {"moving_cloud", "BQCOMovingCloud"},
@@ -209,6 +211,7 @@ ValueMap settingsOf(const Row& row)
                       {"init_sound", Value(ValueMap{{"id", Value("hum")}, {"loop", Value(true)}})}};
     switch (row.setup) {
     case Setup::None:
+    case Setup::Waiting:
         break;
     case Setup::RunAndFade:
         settings["animations"] = bqtest::ObjectBench::runAnimation();

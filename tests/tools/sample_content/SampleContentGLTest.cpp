@@ -300,7 +300,7 @@ TEST_F(SampleContentLevelGLTest, LevelOneLoadsInEveryGameModeWithoutAnError)
         EXPECT_EQ(entities->getOnWaveObjects().size(), 1u) << "the signal fire";
         EXPECT_EQ(entities->getWaveManager()->getWaveCount(), 3u);
         EXPECT_EQ(scene->getGold(), 300);
-        EXPECT_EQ(scene->getWaveFlagEntries().size(), 2u);
+        EXPECT_EQ(scene->getIngameGUILayer()->getWaveFlags().size(), 2u);
     }
 }
 
