@@ -1,6 +1,7 @@
 #include "tests/game/support/LevelGLTest.h"
 
 #include "engine/foundation/Director.h"
+#include "engine/platform/GLView.h"
 #include "game/progress/BQGameProgress.h"
 #include "tests/support/Frames.h"
 
@@ -86,6 +87,18 @@ BQGameplayScene* LevelGLTest::runGameplayScene(int level, int gameMode, const en
     engine::Director::getInstance()->replaceScene(scene);
     runFrames(1, 1.0f / 60);
     return scene;
+}
+
+void LevelGLTest::tapScreen(const engine::Vec2& point)
+{
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    const engine::Rect& viewport = view->getViewPortRect();
+    intptr_t id = 1;
+    // View points run downwards from the top of the frame.
+    float x = viewport.origin.x + point.x * view->getScaleX();
+    float y = viewport.origin.y + (view->getDesignResolutionSize().height - point.y) * view->getScaleY();
+    view->handleTouchesBegin(1, &id, &x, &y);
+    view->handleTouchesEnd(1, &id, &x, &y);
 }
 
 } // namespace bqtest

@@ -25,8 +25,10 @@
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/BQParticleFactory.h"
 #include "game/gameplay/BQParticleSystemQuadExtended.h"
+#include "game/gameplay/BQWaveFlag.h"
 #include "game/gameplay/BQWaveManager.h"
 #include "game/gui/BQLayerGUI.h"
+#include "game/gui/BQLayerIngameGUI.h"
 #include "game/progress/BQGameSave.h"
 #include "tests/game/support/GameGLTest.h"
 #include "tests/game/support/LevelGLTest.h"
@@ -408,6 +410,52 @@ TEST_F(SampleContentLevelGLTest, LevelOneBuildsUpgradesAndSellsAnArrowTowerOnHol
     EXPECT_FALSE(scene->confirmTowerAction(7, "upgrade_tower", "arrow_tower_1")) << "no such holder";
     EXPECT_EQ(scene->getGold(), 69);
     EXPECT_EQ(entities->getTowerOnHolder(0), holder);
+}
+
+TEST_F(SampleContentLevelGLTest, LevelOnesFlagStartsTheFirstWaveOnTwoTapsAndLaterFlagsCallEarlyForGold)
+{
+    bqtest::useSourceContent(false);
+    loadLevelGroups(1);
+    BQGameplayScene* scene = runGameplayScene(1);
+    scene->updateLives(1000, 0.0f, false);
+    BQLayerIngameGUI* gui = scene->getIngameGUILayer();
+    ASSERT_EQ(gui->getWaveFlags().size(), 2u) << "one per path of the level";
+    BQWaveManager* waves = scene->getEntitiesLayer()->getWaveManager();
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    const auto step = [scheduler](int frames) {
+        for (int f = 0; f < frames; ++f) {
+            scheduler->update(BQGameplayScene::kFixedStep * 1.0001f);
+            engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        }
+    };
+    const auto tapFlag = [gui](BQWaveFlag* flag) { tapScreen(gui->convertToWorldSpace(flag->getPosition())); };
+
+    step(60);
+    BQWaveFlag* entrance = gui->getWaveFlag(0);
+    ASSERT_TRUE(entrance->isActive()) << "the first wave's flag, without a countdown";
+    EXPECT_FALSE(gui->getWaveFlag(1)->isActive()) << "the first wave sends nothing on the cave's path";
+    EXPECT_EQ(entrance->getEnemies(), (std::map<std::string, int>{{"grunt", 8}}));
+    step(600);
+    EXPECT_EQ(scene->getCurrentWaveNumber(), 0);
+    tapFlag(entrance);
+    tapFlag(entrance);
+    ASSERT_EQ(scene->getCurrentWaveNumber(), 1);
+
+    // The next flags count the 20 s down once the wave is out and 3 s have passed.
+    int frames = 0;
+    while (!waves->isCountdownActive() && frames < 2000) {
+        step(1);
+        ++frames;
+    }
+    ASSERT_TRUE(waves->isCountdownActive());
+    ASSERT_TRUE(entrance->isActive());
+    step(120);
+    const int gold = scene->getGold();
+    tapFlag(entrance);
+    tapFlag(entrance);
+    EXPECT_EQ(scene->getCurrentWaveNumber(), 2);
+    // 18 s left of the countdown.
+    EXPECT_EQ(scene->getGold(), gold + 18);
 }
 
 } // namespace
