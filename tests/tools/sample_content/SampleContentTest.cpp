@@ -548,4 +548,23 @@ TEST_F(SampleContentTest, EveryTextKeyIsInAllElevenTables)
     BQLocalization::clearStrings();
 }
 
+TEST_F(SampleContentTest, TheWaveFlagsFindTheirTooltipTextsAndGoldNumbers)
+{
+    const ValueMap& tooltips = BQGameSettings::getInstance()->tooltipSettings;
+    ASSERT_TRUE(isMap(at(tooltips, "tooltip_wave")));
+    for (const char* section : {"title_text", "main_text", "bottom_text"}) {
+        SCOPED_TRACE(section);
+        const Value& text = at(at(tooltips, "tooltip_wave").asValueMap(), section);
+        ASSERT_TRUE(isMap(text));
+        const Value& font = at(text.asValueMap(), "font");
+        ASSERT_TRUE(isMap(font));
+        EXPECT_GT(at(font.asValueMap(), "size").asInt(), 0);
+        const std::string path = BQLocalization::getFontPath(at(font.asValueMap(), "name").asString());
+        EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(path)) << path;
+    }
+    const ValueMap gold = BQGameSettings::getInstance()->getCommonSettings("wave_gold_feedback", 1);
+    EXPECT_EQ(at(gold, "key").asString(), "numbers");
+    EXPECT_EQ(at(gold, "layer").asString(), "top") << "the gold numbers show above the level";
+}
+
 } // namespace

@@ -128,7 +128,8 @@ def coin(c):
 
 
 def path_arrow(c):
-    c.polygon([(1, 1), (c.w - 1, c.h / 2), (1, c.h - 1), (5, c.h / 2)], WHITE, None)
+    """Points left: the arrows turn 180 degrees less their heading."""
+    c.polygon([(c.w - 1, 1), (1, c.h / 2), (c.w - 1, c.h - 1), (c.w - 5, c.h / 2)], WHITE, None)
 
 
 def oval_glow(colour, alpha, alpha_step, steps=8):
@@ -249,7 +250,6 @@ def build(content):
         "bottom_text": {"text": content.text("WAVE_TOOLTIP_BOTTOM", "Tap again to call it early"),
                         "horizontal_alignment": 1, "font": dict(text_font, size=11)},
     }
-    tooltips["waveflag_tooltip"] = {"min_height": 60, "border_width_left": 0}
 
     commons = settings_file(content, "commons_settings.plist")
     commons["wave_gold_feedback"] = {
