@@ -53,6 +53,12 @@ BQGameObject* frameObject(const std::string& frame)
     return object;
 }
 
+BQLayerEntities* levelEntities()
+{
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    return scene != nullptr ? scene->getEntitiesLayer() : nullptr;
+}
+
 engine::ActionInterval* easedOut(engine::ActionInterval* action)
 {
     return engine::EaseOut::create(action, 2.0f);
@@ -160,10 +166,7 @@ void BQWaveFlag::setWaveData(const std::map<std::string, int>& enemies, int path
     _enemies = enemies;
     _pathIndex = pathIndex;
     updateTooltip();
-    BQGameplayScene* scene = BQUtils::getGameplayScene();
-    if (BQLayerEntities* entities = scene != nullptr ? scene->getEntitiesLayer() : nullptr) {
-        entities->createPathArrows(pathIndex);
-    }
+    if (BQLayerEntities* entities = levelEntities()) entities->createPathArrows(pathIndex);
 }
 
 void BQWaveFlag::show(float duration)
@@ -218,9 +221,8 @@ bool BQWaveFlag::onTouchBegan(engine::Touch* touch, engine::Event* event)
         _tooltip->placeArrowTowards(getPositionInInterface(), 0.0f);
         _tooltip->show(true);
     }
-    if (_pathIndex >= 0 && scene != nullptr && scene->getEntitiesLayer() != nullptr) {
-        scene->getEntitiesLayer()->showPathArrows(_pathIndex);
-    }
+    BQLayerEntities* entities = levelEntities();
+    if (_pathIndex >= 0 && entities != nullptr) entities->showPathArrows(_pathIndex);
     BQGameSoundEngine::getInstance()->playSound("quickmenu_selection");
     setGlowVisible(true);
     return true;
@@ -248,13 +250,7 @@ void BQWaveFlag::callWave(const Vec2& feedbackPosition)
 void BQWaveFlag::dismiss()
 {
     _active = false;
-    _flagSelected = false;
-    if (_tooltip != nullptr) _tooltip->hide(false);
-    BQGameplayScene* scene = BQUtils::getGameplayScene();
-    if (_pathIndex >= 0 && scene != nullptr && scene->getEntitiesLayer() != nullptr) {
-        scene->getEntitiesLayer()->hidePathArrows();
-    }
-    setGlowVisible(false);
+    deselect();
     stopAllActions();
     runAction(engine::Sequence::create(easedOut(engine::ScaleTo::create(0.3f, 1.3f)), engine::Hide::create(),
                                        nullptr));
@@ -266,10 +262,8 @@ void BQWaveFlag::deselect()
 {
     _flagSelected = false;
     if (_tooltip != nullptr) _tooltip->hide(false);
-    BQGameplayScene* scene = BQUtils::getGameplayScene();
-    if (_pathIndex >= 0 && scene != nullptr && scene->getEntitiesLayer() != nullptr) {
-        scene->getEntitiesLayer()->hidePathArrows();
-    }
+    BQLayerEntities* entities = levelEntities();
+    if (_pathIndex >= 0 && entities != nullptr) entities->hidePathArrows();
     setGlowVisible(false);
 }
 
