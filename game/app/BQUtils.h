@@ -271,6 +271,9 @@ public:
     static int getArmorLevel(int armor);
     // "" for a negative range.
     static std::string getRangeKey(int range);
+    // The share of full that current fills, kept within 0..1 (overhealing and overkill included); 0 when
+    // full is 0 or less, so an empty span never divides.
+    static float getFillRatio(float current, float full);
     // The prefix's text, then days and hours, hours and minutes, or minutes and seconds left (in seconds;
     // an end before the start counts as nothing left).
     static std::string getTimeLeftText(double start, double end, const std::string& prefixKey);

@@ -190,6 +190,12 @@ std::string BQUtils::getRangeKey(int range)
     return "RANGE_3";
 }
 
+float BQUtils::getFillRatio(float current, float full)
+{
+    if (!(full > 0.0f)) return 0.0f;
+    return std::clamp(1.0f - (full - current) / full, 0.0f, 1.0f);
+}
+
 std::string BQUtils::getTimeLeftText(double start, double end, const std::string& prefixKey)
 {
     std::string text = prefixKey.empty() ? "" : BQLocalization::translate(prefixKey);
