@@ -1,5 +1,6 @@
 #include "tests/game/gui/GuiWidgetGLTest.h"
 
+#include "engine/foundation/Director.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/gameplay/BQLayerEntities.h"
 
@@ -8,6 +9,13 @@
 #include <sstream>
 
 namespace bqtest {
+
+void SafeAreaGLView::attach(const engine::Size& frame, const engine::Rect& safeArea)
+{
+    auto* view = new SafeAreaGLView(frame, safeArea);
+    engine::Director::getInstance()->setOpenGLView(view);
+    view->release();
+}
 
 void GuiWidgetGLTest::SetUp()
 {

@@ -2,12 +2,26 @@
 // widgets' frames in one sheet, the interface font and a string table the test writes.
 #pragma once
 
+#include "engine/foundation/Geometry.h"
 #include "tests/game/support/LevelGLTest.h"
+#include "tests/support/Frames.h"
 
 #include <string>
 #include <vector>
 
 namespace bqtest {
+
+// A window whose safe area is a rectangle of it (a phone's notch and home bar).
+class SafeAreaGLView : public RecordingGLView {
+public:
+    SafeAreaGLView(const engine::Size& frame, const engine::Rect& safeArea) : RecordingGLView(frame), _safe(safeArea) {}
+    engine::Rect getSafeAreaRect() const override { return _safe; }
+    // Becomes the director's view in place of the current one.
+    static void attach(const engine::Size& frame, const engine::Rect& safeArea);
+
+private:
+    engine::Rect _safe;
+};
 
 class GuiWidgetGLTest : public LevelGLTest {
 protected:
