@@ -489,9 +489,10 @@ void LevelRunner::tap(float x, float y)
     view->handleTouchesEnd(1, ids, xs, ys);
 }
 
-// What the second tap on a shown wave flag does; the level has no wave flags to show yet.
+// What the second tap on a shown wave flag does: the early-call reward, the next wave, every flag dismissed.
 bool LevelRunner::callWave()
 {
+    if (_watch->getScene()->callWaveEarly()) return true;
     engine::log("LevelRunner: frame %d: call_wave refused: no wave flag is active", g_frame.load());
     return false;
 }

@@ -11,6 +11,7 @@
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
+#include "game/gui/BQLayerIngameGUI.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/TempDir.h"
 
@@ -19,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -329,6 +331,42 @@ TEST_F(LevelRunnerGLTest, CallingAWaveWithoutAShownFlagIsRefusedAndLogged)
     EXPECT_NE(log.find("LevelRunner: frame 30: call_wave refused: no wave flag is active"), std::string::npos) << log;
     EXPECT_EQ(number("waves_launched"), 0);
     EXPECT_EQ(text("outcome"), "running");
+}
+
+TEST_F(LevelRunnerGLTest, CallingAWaveIsTheShownFlagsSecondTapAndPaysTheCountdownsSecondsLeft)
+{
+    const std::string trace = _dir.file("trace.txt");
+    std::vector<int> wavesAt;
+    std::vector<int> goldAt;
+    float secondsLeft = -1.0f;
+    const auto look = [&](int frame, BQGameplayScene* scene) {
+        if (frame == 61 || frame == 961) {
+            wavesAt.push_back(scene->getCurrentWaveNumber());
+            goldAt.push_back(scene->getGold());
+            EXPECT_EQ(scene->getIngameGUILayer()->getActiveWaveFlag(), nullptr) << frame << ": every flag dismissed";
+        }
+        if (frame == 60 || frame == 960) goldAt.push_back(scene->getGold());
+        if (frame == 960) secondsLeft = scene->getEntitiesLayer()->getTimeToNextWave().first;
+    };
+    bqtest::CaptureStdout out;
+    const int status = run("60 call_wave\n960 call_wave\n1000 end\n", {}, look,
+                           [&](LevelRunner::Options& o) { o.tracePath = trace; });
+    const std::string log = out.finish();
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_EQ(log.find("call_wave refused"), std::string::npos) << log;
+    EXPECT_EQ(wavesAt, (std::vector<int>{1, 2}));
+    EXPECT_EQ(number("waves_launched"), 2);
+    ASSERT_EQ(goldAt.size(), 4u);
+    EXPECT_EQ(goldAt[1], goldAt[0]) << "the first wave had no countdown to pay for";
+    // Level 1's second flags count 20 s down from 3 s after the first wave's last grunt.
+    ASSERT_GT(secondsLeft, 10.0f);
+    ASSERT_LT(secondsLeft, 20.0f);
+    const int paid = static_cast<int>(std::lround(secondsLeft));
+    EXPECT_EQ(goldAt[3], goldAt[2] + paid);
+    // The gold shows where the flag stands, at the entrance of path 0.
+    const std::string lines = bqtest::TempDir::read(trace);
+    EXPECT_NE(lines.find("960 object numbers BQCONumbers - 50.99,591.76 top created"), std::string::npos) << lines;
+    EXPECT_EQ(("\n" + lines).find("\n60 object numbers"), std::string::npos) << "no gold for the first call";
 }
 
 TEST_F(LevelRunnerGLTest, TowersAreBuiltUpgradedAndSoldOnTheirHolderAndAShortBuildChangesNothing)

@@ -256,9 +256,9 @@ TEST_F(LevelRunnerTest, ModifiersFromTheCommonsShowInTheUnitReportsUntilTheyEnd)
     EXPECT_EQ(bqtest::TempDir::read(reportPath("first.plist")), bqtest::TempDir::read(reportPath("second.plist")));
 }
 
-// --- Once levels play: level 1 loads its waves and wave flags, so that call_wave starts them ---
+// --- Level 1 played from its wave flags: call_wave calls each wave its flag shows ---
 
-TEST_F(LevelRunnerTest, DISABLED_UndefendedLevelOneEndsInDefeat)
+TEST_F(LevelRunnerTest, UndefendedLevelOneEndsInDefeat)
 {
     ASSERT_EQ(run(kFixtures + "level1_undefended.txt"), 0) << output();
     const ValueMap result = report();
@@ -268,7 +268,7 @@ TEST_F(LevelRunnerTest, DISABLED_UndefendedLevelOneEndsInDefeat)
     EXPECT_EQ(number(result, "errors"), 0);
 }
 
-TEST_F(LevelRunnerTest, DISABLED_DefendedLevelOneEndsInVictoryWithThreeStars)
+TEST_F(LevelRunnerTest, DefendedLevelOneEndsInVictoryWithThreeStars)
 {
     ASSERT_EQ(run(kFixtures + "level1_defended.txt"), 0) << output();
     const ValueMap result = report();
@@ -282,7 +282,7 @@ TEST_F(LevelRunnerTest, DISABLED_DefendedLevelOneEndsInVictoryWithThreeStars)
     EXPECT_EQ(number(result, "errors"), 0);
 }
 
-TEST_F(LevelRunnerTest, DISABLED_HeroicLevelOneEndsInDefeatAtTheFirstEscape)
+TEST_F(LevelRunnerTest, HeroicLevelOneEndsInDefeatAtTheFirstEscape)
 {
     ASSERT_EQ(run(kFixtures + "level1_undefended.txt", {"--mode", "heroic"}), 0) << output();
     const ValueMap result = report();
@@ -291,14 +291,14 @@ TEST_F(LevelRunnerTest, DISABLED_HeroicLevelOneEndsInDefeatAtTheFirstEscape)
     EXPECT_EQ(number(result, "enemies_escaped"), 1);
 }
 
-TEST_F(LevelRunnerTest, DISABLED_UndefendedLevelOneRunsTwoHundredTimesFasterThanRealTime)
+TEST_F(LevelRunnerTest, UndefendedLevelOneRunsTwoHundredTimesFasterThanRealTime)
 {
     ASSERT_EQ(run(kFixtures + "level1_undefended.txt"), 0) << output();
     ASSERT_EQ(text(report(), "outcome"), "defeat");
     EXPECT_GE(timesRealTime(), 200.0) << output();
 }
 
-TEST_F(LevelRunnerTest, DISABLED_DrawingEveryFrameGivesLevelOnesHashesOverItsFirst1200Frames)
+TEST_F(LevelRunnerTest, DrawingEveryFrameGivesLevelOnesHashesOverItsFirst1200Frames)
 {
     const std::string defended = kFixtures + "level1_defended.txt";
     ASSERT_EQ(run(defended, {"--frames", "1200"}, "stepped.plist"), 0) << output();
