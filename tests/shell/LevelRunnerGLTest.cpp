@@ -11,6 +11,7 @@
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
+#include "game/gameplay/BQWaveFlag.h"
 #include "game/gui/BQLayerIngameGUI.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/TempDir.h"
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -367,6 +369,43 @@ TEST_F(LevelRunnerGLTest, CallingAWaveIsTheShownFlagsSecondTapAndPaysTheCountdow
     const std::string lines = bqtest::TempDir::read(trace);
     EXPECT_NE(lines.find("960 object numbers BQCONumbers - 50.99,591.76 top created"), std::string::npos) << lines;
     EXPECT_EQ(("\n" + lines).find("\n60 object numbers"), std::string::npos) << "no gold for the first call";
+}
+
+TEST_F(LevelRunnerGLTest, TwoTapsOnLevelOnesFlagStartTheFirstWaveAndTwoOnALaterFlagCallItEarlyForGold)
+{
+    // Where the camera first shows it, path 0's flag stands at this screen point.
+    const Vec2 flagPoint(51, 592);
+    std::map<int, int> waveAt;
+    std::map<int, int> goldAt;
+    float secondsLeft = -1.0f;
+    const auto look = [&](int frame, BQGameplayScene* scene) {
+        BQLayerIngameGUI* gui = scene->getIngameGUILayer();
+        BQWaveFlag* flag = gui->getWaveFlag(0);
+        ASSERT_NE(flag, nullptr);
+        if (frame == 0) {
+            const engine::Rect onScreen(gui->convertToWorldSpace(flag->getBoundingBox().origin),
+                                        flag->getBoundingBox().size);
+            EXPECT_TRUE(onScreen.containsPoint(flagPoint)) << "the script taps beside the flag";
+        }
+        if (frame == 61 || frame == 961) {
+            EXPECT_TRUE(flag->isFlagSelected()) << frame << ": the first tap selects";
+        }
+        if (frame == 961) secondsLeft = scene->getEntitiesLayer()->getTimeToNextWave().first;
+        waveAt[frame] = scene->getCurrentWaveNumber();
+        goldAt[frame] = scene->getGold();
+    };
+    const std::string tap = " tap " + std::to_string(flagPoint.x) + " " + std::to_string(flagPoint.y) + "\n";
+    ASSERT_EQ(run("60" + tap + "61" + tap + "960" + tap + "961" + tap + "1000 end\n", {}, look), 0);
+    EXPECT_EQ(waveAt[60], 0) << "the first wave waited for its flag";
+    EXPECT_EQ(waveAt[61], 0);
+    EXPECT_EQ(waveAt[62], 1);
+    EXPECT_EQ(goldAt[62], goldAt[60]) << "the first wave had no countdown to pay for";
+    EXPECT_EQ(waveAt[961], 1);
+    EXPECT_EQ(waveAt[962], 2);
+    ASSERT_GT(secondsLeft, 10.0f) << "the second flags count down 20 s";
+    EXPECT_EQ(goldAt[962], goldAt[961] + static_cast<int>(std::lround(secondsLeft)));
+    EXPECT_EQ(number("waves_launched"), 2);
+    EXPECT_EQ(number("errors"), 0);
 }
 
 TEST_F(LevelRunnerGLTest, TowersAreBuiltUpgradedAndSoldOnTheirHolderAndAShortBuildChangesNothing)
