@@ -309,6 +309,39 @@ TEST_F(SampleContentTest, EveryStoreReadsTheDataWithoutErrors)
     }
 }
 
+// The effects are read as factors, a percent and fractions: a factor below 1 would shrink what the upgrade
+// is bought to raise, a percent below 1 gives nothing, a fraction of 1 or more makes things free or certain.
+TEST_F(SampleContentTest, UpgradeEffectsHoldTheKindOfValueTheGameReads)
+{
+    enum Kind { kFactor, kPercent, kFraction };
+    BQGameUpgrades* upgrades = BQGameUpgrades::getInstance();
+    const struct {
+        const char* effect;
+        float (BQGameUpgrades::*getter)() const;
+        Kind kind;
+    } cases[] = {
+        {"goblin_targeting_system_increase_range", &BQGameUpgrades::getGoblinTargetingSystemIncreaseRange, kFactor},
+        {"bigger_bombs_increase_range", &BQGameUpgrades::getBiggerBombsIncreaseRange, kFactor},
+        {"supreme_architects_increment", &BQGameUpgrades::getSupremeArchitectsIncrement, kFactor},
+        {"iron_will_multiplier", &BQGameUpgrades::getIronWillMultiplier, kFactor},
+        {"war_rations_increase_health", &BQGameUpgrades::getWarRationsIncreaseHealth, kPercent},
+        {"merchant_sale_percent", &BQGameUpgrades::getMerchantSalePercent, kFraction},
+        {"shield_protection", &BQGameUpgrades::getShieldProtection, kFraction},
+        {"second_wind_chance", &BQGameUpgrades::getSecondWindChance, kFraction},
+    };
+    for (const auto& c : cases) {
+        const float value = (upgrades->*c.getter)();
+        switch (c.kind) {
+        case kFactor: EXPECT_GT(value, 1.0f) << c.effect << " is a factor"; break;
+        case kPercent: EXPECT_GE(value, 1.0f) << c.effect << " is a percent"; break;
+        case kFraction:
+            EXPECT_GT(value, 0.0f) << c.effect << " is a fraction";
+            EXPECT_LT(value, 1.0f) << c.effect << " is a fraction";
+            break;
+        }
+    }
+}
+
 TEST_F(SampleContentTest, EveryGroupTheLevelQueueNamesExists)
 {
     bqtest::CaptureStdout capture;

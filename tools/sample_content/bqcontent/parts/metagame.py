@@ -27,13 +27,15 @@ UPGRADE_BRANCHES = (
      "BQ7_UPGRADE_HEROES_SECOND_WIND"),
 )
 
+# The game reads the range, damage and bomb values as factors (1 means no change), the war rations as a
+# percent of a soldier's health and the merchant's sale as the fraction taken off a price.
 UPGRADE_EFFECTS = {
-    "war_rations_increase_health": 0.1,
-    "goblin_targeting_system_increase_range": 0.1,
-    "bigger_bombs_increase_range": 0.15,
+    "war_rations_increase_health": 10.0,
+    "goblin_targeting_system_increase_range": 1.1,
+    "bigger_bombs_increase_range": 1.15,
     "blitz_tactics_gold_reward_multiplier": 1.5,
-    "merchant_sale_percent": 0.7,
-    "supreme_architects_increment": 0.1,
+    "merchant_sale_percent": 0.1,
+    "supreme_architects_increment": 1.1,
     "runes_of_powers_chance": 0.1,
     "back_to_battle_multiplier": 0.8,
     "iron_will_multiplier": 1.1,
