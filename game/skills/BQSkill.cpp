@@ -313,6 +313,14 @@ void BQSkill::resetSkillsOnStart()
             if (unit != _owner) resetOn(unit, parentIds);
         }
     }
+
+    const Value& soldierIds = BQUtils::getValue(_settings, "reset_tower_soldiers_skills_on_start");
+    BQTower* tower = _ownerUnit != nullptr ? _ownerUnit->getTower() : nullptr;
+    if (!soldierIds.asValueVector().empty() && tower != nullptr) {
+        for (BQUnit* soldier : tower->getSoldiers()) {
+            if (soldier != _owner) resetOn(soldier, soldierIds);
+        }
+    }
 }
 
 void BQSkill::finish()

@@ -267,7 +267,8 @@ protected:
     void setEventListener(engine::EventListener* listener);
     engine::EventListener* getEventListener() const { return _eventListener; }
     // Each id of "reset_skills_on_start" restarts that skill's cooldown on the owner, each id of
-    // "reset_parent_skills_on_start" on the other units its host owns.
+    // "reset_parent_skills_on_start" on the other units its host owns, each id of
+    // "reset_tower_soldiers_skills_on_start" on the other soldiers of the owner unit's tower.
     void resetSkillsOnStart();
     // Shows or hides the layers of "turn_on_layer".
     void setLayersVisible(bool visible);

@@ -269,6 +269,31 @@ TEST_F(BQSkillCycleGLTest, FinishingAndStartingRunTheirListsAndLayers)
     EXPECT_EQ(sounds().played, Names{"victory_theme"});
 }
 
+TEST_F(BQSkillCycleGLTest, AStartRestartsTheNamedSkillsOfTheOtherSoldiersOfItsTower)
+{
+    BQTower* tower = placeTower({}, 0);
+    ASSERT_NE(tower, nullptr);
+    const Value strike = animated("strike", {{"cooldown", Value(6)}, {"type", Value(2)}});
+    const Value cry = animated("cry", {{"main", Value(true)}, {"cooldown", Value(10)},
+                                       {"reset_tower_soldiers_skills_on_start", list({Value("strike")})}});
+    BQUnit* caller = placeUnit(withSkills({}, {cry, strike}), tower->getRallyPoint(), 1, tower);
+    BQUnit* mate = placeUnit(withSkills({}, {strike}), tower->getRallyPoint(), 1, tower);
+    BQUnit* stranger = placeUnit(withSkills({}, {strike}), tower->getRallyPoint());
+    ASSERT_NE(caller, nullptr);
+    ASSERT_NE(mate, nullptr);
+    ASSERT_NE(stranger, nullptr);
+    tower->addSoldier(caller);
+    tower->addSoldier(mate);
+    for (BQUnit* unit : {caller, mate, stranger}) unit->getSkill("strike")->clearCooldown();
+
+    stepFrames(1);
+    ASSERT_EQ(caller->getCurrentSkill(), caller->getSkill("cry"));
+    // The mate may tick once more in the same step after the restart.
+    EXPECT_GE(mate->getSkill("strike")->getRemainingCooldown(), 6.0f - kFrame) << "a soldier of the same tower";
+    EXPECT_LT(caller->getSkill("strike")->getRemainingCooldown(), 0.0f) << "not the caller itself";
+    EXPECT_LT(stranger->getSkill("strike")->getRemainingCooldown(), 0.0f) << "not a unit of no tower";
+}
+
 TEST_F(BQSkillCycleGLTest, ABlowsDamageFeedsItsAchievement)
 {
     BQGameObject* object = owner({animated("a", {{"achievement_on_damage_received", Value(kAchievementB)}}), animated("b", {})});
