@@ -66,6 +66,12 @@ KINDS = (
               "sample_gatehouse"),
 )
 ARCHERS = KINDS[0]
+ALTAR = KINDS[3]
+# The altar charges its orb once when it is built (its main skill), then only when something starts it; its
+# skill levels are bought for 100 and 150. A cooldown of 0 would never run down, so it has one.
+ALTAR_ANIMATIONS = {"idle": 2, "charge": 5}
+ALTAR_SKILL = {"key": "ignis_altar_charge", "main": True, "animation": "charge", "cooldown": 1, "cost": [0, 100, 150],
+               "max_level": 3}
 # The arrow tower's second level: taller, a lighter green, two marks.
 ARCHERS_2 = TowerKind(ARCHERS.key, "shadow_archers_2", "Shadow Archers II", "AA", (90, 140, 90), "tall", 110,
                       "arrow_tower_2")
@@ -186,6 +192,31 @@ def built_kind_animations(content, races, kind):
     return file
 
 
+def charging(kind, index, frames):
+    """The altar with its orb swelling and flaring as it charges."""
+    body = tower(kind)
+
+    def paint(c):
+        body(c)
+        grow = (index + 1) / frames
+        c.circle(c.w / 2, 14, 9 + 7 * grow, (255, 170, 250, int(70 + 120 * grow)), (255, 230, 255), 1.5)
+    return paint
+
+
+def altar_animations(content, races, kind):
+    """The altar's idle and charge frames, and its animation file's name."""
+    animations = {}
+    for animation, frames in sorted(ALTAR_ANIMATIONS.items()):
+        for index in range(frames):
+            painter = charging(kind, index, frames) if animation == "charge" else tower(kind, sway=1.0 - index * 0.4)
+            races.add("%s_%s_%04d.png" % (kind.level1, animation, index + 1), 64, 72, painter)
+        animations["%s_%s" % (kind.level1, animation)] = {"prefix": "%s_%s" % (kind.level1, animation),
+                                                         "fromIndex": 1, "toIndex": frames}
+    file = kind.level1 + "_anim.plist"
+    content.plist("Animations/Races/Dinos/Towers/IgnisAltar/" + file, {"animations": animations})
+    return file
+
+
 def built_tower_settings(content, kind, items):
     return {
         "cost": kind.cost,
@@ -239,6 +270,7 @@ def build(content):
         content.asset_group(GAME_LIST, ("races", kind.texture), textures=[RACE_SHEET])
     archer_files = [built_kind_animations(content, races, level) for level in (ARCHERS, ARCHERS_2)]
     content.asset_group(GAME_LIST, ("races", ARCHERS.texture), animations=archer_files)
+    content.asset_group(GAME_LIST, ("races", ALTAR.texture), animations=[altar_animations(content, races, ALTAR)])
     effect_files = tower_effects(content, common)
     content.asset_group(GAME_BASE_LIST, ("common",), textures=[COMMON_SHEET], animations=effect_files)
 
@@ -264,6 +296,15 @@ def build(content):
     for kind in KINDS:
         if kind is ARCHERS:
             dark_army[kind.level1] = built_tower_settings(content, kind, [upgrade, sell])
+            continue
+        if kind is ALTAR:
+            dark_army[kind.level1] = {
+                "cost": kind.cost,
+                "animations": {"animations_file": ALTAR.level1 + "_anim.plist"},
+                "anchor": {"x": 0.5, "y": 0.1},
+                "info": {"name": content.text("TOWER_%s_NAME" % kind.stem.upper(), kind.name)},
+                "skills": [dict(ALTAR_SKILL)],
+            }
             continue
         dark_army[kind.level1] = {
             "cost": kind.cost,

@@ -17,14 +17,19 @@ INK = (28, 22, 18)
 UNIT_SHEET = "units_common"
 UNIT_ANIMATIONS = "units_anim.plist"
 
-# Frames per animation; walk frame 2 (the third) carries the step sound.
+# Frames per animation; walk frame 2 (the third) carries the step sound. Heroes also leap with a golden
+# ring when they gain a level.
 ANIMATIONS = {"walk": 6, "idle": 4, "death": 4}
+HERO_ANIMATIONS = dict(ANIMATIONS, levelUp=5)
+# What a hero plays when it gains a level: started from outside, never by itself.
+LEVEL_UP_SKILL = {"key": "level_up", "type": 2, "animation": "levelUp"}
 STEP_FRAME = 2
 
 
 class Kind:
-    def __init__(self, key, name, shape, colour, size, settings, folder):
-        """folder: where the animation file goes, under BQ7/Animations."""
+    def __init__(self, key, name, shape, colour, size, settings, folder, animations=ANIMATIONS):
+        """folder: where the animation file goes, under BQ7/Animations; animations: frames per animation."""
+        self.animations = animations
         self.key = key
         self.name = name
         self.shape = shape
@@ -45,6 +50,8 @@ def _pose(animation, index, frames):
         return 1.5 * abs(math.sin(phase)), math.sin(phase), 1.0, 255
     if animation == "idle":
         return 0.0, 0.0, 1.0 + 0.04 * math.sin(phase), 255
+    if animation == "levelUp":
+        return 6.0 * math.sin(math.pi * index / (frames - 1)), 0.0, 1.0, 255
     progress = (index + 1) / frames
     return 0.0, 0.0, 1.0 - 0.6 * progress, int(255 * (1.0 - 0.55 * progress))
 
@@ -56,7 +63,7 @@ def _legs(c, x, ground, spread, step, length, colour):
 
 
 def figure(kind, animation, index):
-    frames = ANIMATIONS[animation]
+    frames = kind.animations[animation]
 
     def paint(c):
         bob, step, squash, alpha = _pose(animation, index, frames)
@@ -102,6 +109,10 @@ def figure(kind, animation, index):
             c.polygon([(cx - 7, top + 3), (cx - 10, top - 5), (cx - 3, top + 1)], light, ink, 1)
             c.polygon([(cx + 7, top + 3), (cx + 10, top - 5), (cx + 3, top + 1)], light, ink, 1)
             eye_y = top + (bottom - top) * 0.35
+        if animation == "levelUp":
+            grow = (index + 1) / frames
+            c.ellipse(cx, (top + bottom) / 2, kind.size * 0.5 * grow, kind.size * 0.35 * grow, None,
+                      (250, 210, 60, int(230 * (1.2 - grow))), 2.5)
         if animation == "death":
             for x in (cx - 4, cx + 4):
                 c.line([(x - 2, eye_y - 2), (x + 2, eye_y + 2)], ink, 1.2)
@@ -114,7 +125,7 @@ def figure(kind, animation, index):
 
 def animation_file(kind):
     animations = {}
-    for animation, frames in sorted(ANIMATIONS.items()):
+    for animation, frames in sorted(kind.animations.items()):
         entry = {"prefix": "%s_%s" % (kind.key, animation), "fromIndex": 1, "toIndex": frames}
         if animation == "walk" and not kind.settings.get("flying"):
             entry["sounds"] = [{"frame": STEP_FRAME, "config": {"id": "group_steps"}}]
@@ -124,7 +135,7 @@ def animation_file(kind):
 
 def add_frames(sheet, kind):
     w, h = kind.size + 12, int(kind.size * 1.25) + 12
-    for animation, frames in sorted(ANIMATIONS.items()):
+    for animation, frames in sorted(kind.animations.items()):
         for index in range(frames):
             sheet.add("%s_%s_%04d.png" % (kind.key, animation, index + 1), w, h, figure(kind, animation, index))
 
@@ -170,10 +181,12 @@ UNITS = (
 HEROES = (
     Kind("hero_knight", "Sir Veruk", "knight", (60, 90, 170), 36, {
         "health": 400, "armor": 20, "speed": 80, "skulls": 0, "gold": 0, "walk_type": WALK_FREE, "is_hero": True,
-        "terrains_allowed_rally": 1, "terrains_allowed_path": 1}, "Heroes/Veruk"),
+        "terrains_allowed_rally": 1, "terrains_allowed_path": 1, "skills": [LEVEL_UP_SKILL]}, "Heroes/Veruk",
+         HERO_ANIMATIONS),
     Kind("hero_ranger", "Asra the Ranger", "knight", (50, 130, 80), 34, {
         "health": 300, "armor": 10, "speed": 90, "skulls": 0, "gold": 0, "walk_type": WALK_FREE, "is_hero": True,
-        "terrains_allowed_rally": 1, "terrains_allowed_path": 1}, "Heroes/Asra"),
+        "terrains_allowed_rally": 1, "terrains_allowed_path": 1, "skills": [LEVEL_UP_SKILL]}, "Heroes/Asra",
+         HERO_ANIMATIONS),
 )
 
 
