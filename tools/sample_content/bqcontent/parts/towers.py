@@ -175,21 +175,27 @@ def holder(blocked):
     return paint
 
 
-def built_kind_animations(content, races, kind):
-    """The idle and build frames of a tower that builds on the spot, and its animation file's name."""
+def kind_animations(content, races, kind, frames_by_animation, painter, folder):
+    """A tower kind's frames, painter(animation, index, frames) drawing each, and its animation file (under
+    BQ7/Animations/folder), whose name is returned."""
     animations = {}
-    for animation, frames in sorted(TOWER_ANIMATIONS.items()):
+    for animation, frames in sorted(frames_by_animation.items()):
         for index in range(frames):
-            if animation == "build":
-                painter = tower(kind, built=(index + 1) / (frames + 1))
-            else:
-                painter = tower(kind, sway=1.0 if index == 0 else 0.6)
-            races.add("%s_%s_%04d.png" % (kind.level1, animation, index + 1), 64, 72, painter)
+            races.add("%s_%s_%04d.png" % (kind.level1, animation, index + 1), 64, 72, painter(animation, index, frames))
         animations["%s_%s" % (kind.level1, animation)] = {"prefix": "%s_%s" % (kind.level1, animation),
                                                          "fromIndex": 1, "toIndex": frames}
     file = kind.level1 + "_anim.plist"
-    content.plist("Animations/Races/DarkArmy/Towers/Archer/" + file, {"animations": animations})
+    content.plist("Animations/%s/%s" % (folder, file), {"animations": animations})
     return file
+
+
+def built_kind_animations(content, races, kind):
+    """The idle and build frames of a tower that builds on the spot, and its animation file's name."""
+    def painter(animation, index, frames):
+        if animation == "build":
+            return tower(kind, built=(index + 1) / (frames + 1))
+        return tower(kind, sway=1.0 if index == 0 else 0.6)
+    return kind_animations(content, races, kind, TOWER_ANIMATIONS, painter, "Races/DarkArmy/Towers/Archer")
 
 
 def charging(kind, index, frames):
@@ -205,16 +211,9 @@ def charging(kind, index, frames):
 
 def altar_animations(content, races, kind):
     """The altar's idle and charge frames, and its animation file's name."""
-    animations = {}
-    for animation, frames in sorted(ALTAR_ANIMATIONS.items()):
-        for index in range(frames):
-            painter = charging(kind, index, frames) if animation == "charge" else tower(kind, sway=1.0 - index * 0.4)
-            races.add("%s_%s_%04d.png" % (kind.level1, animation, index + 1), 64, 72, painter)
-        animations["%s_%s" % (kind.level1, animation)] = {"prefix": "%s_%s" % (kind.level1, animation),
-                                                         "fromIndex": 1, "toIndex": frames}
-    file = kind.level1 + "_anim.plist"
-    content.plist("Animations/Races/Dinos/Towers/IgnisAltar/" + file, {"animations": animations})
-    return file
+    def painter(animation, index, frames):
+        return charging(kind, index, frames) if animation == "charge" else tower(kind, sway=1.0 - index * 0.4)
+    return kind_animations(content, races, kind, ALTAR_ANIMATIONS, painter, "Races/Dinos/Towers/IgnisAltar")
 
 
 def built_tower_settings(content, kind, items):
