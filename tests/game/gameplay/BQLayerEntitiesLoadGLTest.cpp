@@ -9,11 +9,13 @@
 #include "game/gameplay/BQLayerDecals.h"
 #include "game/gameplay/BQMegaGenericSpawnerController.h"
 #include "game/gameplay/BQWaveFlag.h"
+#include "game/gameplay/BQWaveManager.h"
 #include "game/gameplay/PanZoomLayer.h"
 #include "game/gui/BQLayerIngameGUI.h"
 #include "game/gui/BQLayerTop.h"
 #include "game/objects/BQCommonObject.h"
 #include "tests/game/support/LevelFiles.h"
+#include "tests/support/Frames.h"
 #include "tests/game/support/LevelGLTest.h"
 #include "tests/game/support/TestEntities.h"
 #include "tests/support/CaptureStdout.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <limits>
 #include <string>
 #include <vector>
@@ -536,6 +539,41 @@ TEST_F(BQLayerEntitiesLoadGLTest, TheLevelsMusicSoundsFlagsAndSettingsReachTheLa
     EXPECT_EQ(layer->getHeroStageLevel(), 6) << "\"hero_stage_level\" at the level's index";
     ASSERT_NE(layer->getAStar(), nullptr);
     EXPECT_NE(layer->getAStar()->getGrid(), nullptr);
+}
+
+TEST_F(BQLayerEntitiesLoadGLTest, ATwoPathLevelShowsAFlagOnlyOnThePathsTheNextWaveWalks)
+{
+    data["paths"] = Value(ValueVector{Value(levelPath(100.0f)), Value(levelPath(300.0f))});
+    data["waveFlags"] = Value(ValueVector{Value(ValueMap{{"position", point(20, 100)}, {"pointPosition", point(0, 100)}}),
+                                          Value(ValueMap{{"position", point(20, 300)}, {"pointPosition", point(0, 300)}})});
+    const auto waveOn = [](int path, int count) {
+        const ValueMap spawn{{"enemy", Value("grunt")}, {"cant", Value(count)}, {"interval", Value(30)}};
+        const ValueMap subwave{{"path_index", Value(path)}, {"spawns", Value(ValueVector{Value(spawn)})}};
+        return Value(ValueMap{{"interval", Value(300)}, {"flagDelay", Value(0)},
+                              {"subwaves", Value(ValueVector{Value(subwave)})}});
+    };
+    mode["waves"] = Value(ValueVector{waveOn(1, 2), waveOn(0, 1)});
+    load(2);
+    BQLayerIngameGUI* gui = scene->getIngameGUILayer();
+    ASSERT_EQ(gui->getWaveFlags().size(), 2u);
+    BQWaveFlag* first = gui->getWaveFlag(0);
+    BQWaveFlag* second = gui->getWaveFlag(1);
+    // The first wave's flags show half a second into the level.
+    bqtest::runFrames(40, 1.0f / 60);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_FALSE(first->isActive());
+    ASSERT_TRUE(second->isVisible());
+    EXPECT_TRUE(second->isActive());
+    EXPECT_EQ(second->getEnemies(), (std::map<std::string, int>{{"grunt", 2}}));
+
+    // Called, the first wave walks path 1; the next flags show on path 0 alone.
+    ASSERT_TRUE(scene->callWaveEarly());
+    BQWaveManager* waves = scene->getEntitiesLayer()->getWaveManager();
+    for (int frame = 0; frame < 300 && !waves->isCountdownActive(); ++frame) bqtest::runFrames(1, 1.0f / 60);
+    ASSERT_TRUE(waves->isCountdownActive());
+    EXPECT_TRUE(first->isActive());
+    EXPECT_EQ(first->getEnemies(), (std::map<std::string, int>{{"grunt", 1}}));
+    EXPECT_FALSE(second->isActive());
 }
 
 TEST_F(BQLayerEntitiesLoadGLTest, TheLevelsSnowFallsOnTheTopLayer)
