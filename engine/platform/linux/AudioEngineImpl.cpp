@@ -62,17 +62,21 @@ AudioEngineImpl::AudioEngineImpl()
 
 AudioEngineImpl::~AudioEngineImpl()
 {
-    if (_scheduler != nullptr) {
-        _scheduler->unschedule(scheduleSelector(&AudioEngineImpl::update), this);
-        _scheduler->release();
-        _scheduler = nullptr;
+    if (_scheduler != nullptr) _scheduler->unschedule(scheduleSelector(&AudioEngineImpl::update), this);
+    // Players hold the caches and their streaming threads call OpenAL: both go before the context. They leave the
+    // table before they are deleted: a decode that ends meanwhile starts whatever it still finds there.
+    std::unordered_map<int, AudioPlayer*> players;
+    {
+        std::lock_guard<std::mutex> lock(_playersMutex);
+        players.swap(_players);
     }
-    // Players hold the caches and their streaming threads call OpenAL: both go before the context.
-    for (auto& entry : _players) delete entry.second;
-    _players.clear();
+    for (auto& entry : players) delete entry.second;
+    if (s_ALContext != nullptr) alDeleteSources(MAX_AUDIOINSTANCES, _sources);
+    // Dropping a cache waits for its decode, whose play callbacks may still reach the scheduler.
+    _caches.clear();
+    if (_scheduler != nullptr) _scheduler->release();
+    _scheduler = nullptr;
     if (s_ALContext != nullptr) {
-        alDeleteSources(MAX_AUDIOINSTANCES, _sources);
-        _caches.clear();
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(s_ALContext);
         s_ALContext = nullptr;

@@ -12,7 +12,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <future>
 #include <thread>
 #include <vector>
 
@@ -44,17 +43,12 @@ protected:
         return cache;
     }
 
-    // Occupies all four decoding workers until releaseWorkers, so no decode starts meanwhile.
-    void holdWorkers()
-    {
-        std::shared_future<void> opened = _gate.get_future().share();
-        for (int i = 0; i < 4; ++i) AudioEngine::addTask([opened]() { opened.wait(); });
-    }
-    void releaseWorkers() { _gate.set_value(); }
+    void holdWorkers() { _workers.hold(); }
+    void releaseWorkers() { _workers.release(); }
 
     bqtest::TempDir _dir;
     AudioEngineImpl* _impl = nullptr;
-    std::promise<void> _gate;
+    bqtest::DecodingWorkersHold _workers;
 };
 
 struct SizeCase {

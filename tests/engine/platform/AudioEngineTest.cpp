@@ -10,6 +10,7 @@
 #include <AL/alc.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -448,6 +449,32 @@ TEST_F(AudioEngineTest, AudioEngineProcessExitsCleanlyWhileStreamingAndDecoding)
 } // namespace
 
 namespace {
+
+// Ending waits for a running decode, whose play callbacks then run on a worker while players are being deleted:
+// they must find none left to start, neither of that file nor of a file whose decode had not begun.
+TEST_F(AudioEngineTest, AudioEngineEndingWhileDecodesEndStartsNoneOfItsSounds)
+{
+    bqtest::DecodingWorkersHold workers;
+    workers.hold();
+    std::vector<int> ids;
+    for (int i = 0; i < 3; ++i) {
+        ids.push_back(AudioEngine::play2d("blip.caf", false, 1.0f, nullptr));
+        ids.push_back(AudioEngine::play2d("short.wav", false, 1.0f, nullptr));
+    }
+    ASSERT_EQ(std::count(ids.begin(), ids.end(), AudioEngine::INVALID_AUDIO_ID), 0);
+    // As if its decode had begun: deleting a player of it waits until the held workers have decoded both files.
+    AudioEngineTestAccess::setLoading(AudioEngineTestAccess::cache("blip.caf"));
+    std::thread release([&workers]() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        workers.release();
+    });
+    AudioEngine::end();
+    release.join();
+    EXPECT_EQ(AudioEngineTestAccess::impl(), nullptr);
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
+    bqtest::updateFor(std::chrono::milliseconds(30));
+    EXPECT_EQ(AudioEngineTestAccess::instanceCount(), 0u);
+}
 
 TEST_F(AudioEngineTest, AudioEngineEndStopsEverythingAndALaterPlayStartsAfreshWithNewIds)
 {

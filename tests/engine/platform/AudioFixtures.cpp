@@ -64,6 +64,12 @@ bool updateUntil(const std::function<bool()>& condition, std::chrono::millisecon
     }
 }
 
+void DecodingWorkersHold::hold()
+{
+    std::shared_future<void> opened = _gate.get_future().share();
+    for (int i = 0; i < 4; ++i) engine::experimental::AudioEngine::addTask([opened]() { opened.wait(); });
+}
+
 void updateFor(std::chrono::milliseconds time)
 {
     const auto deadline = std::chrono::steady_clock::now() + time;

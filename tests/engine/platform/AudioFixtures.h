@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 
 namespace bqtest {
@@ -28,6 +29,16 @@ bool isInsideSchedulerUpdate();
 bool updateUntil(const std::function<bool()>& condition, std::chrono::milliseconds patience = std::chrono::seconds(30));
 // Updates for the given real time.
 void updateFor(std::chrono::milliseconds time);
+
+// Occupies all four decoding workers from hold until release, so no decode starts meanwhile.
+class DecodingWorkersHold {
+public:
+    void hold();
+    void release() { _gate.set_value(); }
+
+private:
+    std::promise<void> _gate;
+};
 
 } // namespace bqtest
 
@@ -53,6 +64,7 @@ public:
         return player._streamThread != nullptr && !player._threadExited;
     }
     static std::size_t cacheCount() { return impl()->_caches.size(); }
+    static AudioCache& cache(const std::string& filePath) { return impl()->_caches.at(filePath); }
     static const std::list<ALuint>& unusedSources() { return impl()->_unusedSources; }
 
     static void setFullPath(AudioCache& cache, const std::string& path) { cache._fileFullPath = path; }
