@@ -1,6 +1,5 @@
 #include "engine/platform/linux/AudioCache.h"
 
-#include "engine/foundation/Director.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/platform/linux/AudioDecoder.h"
 #include "engine/platform/linux/AudioLog.h"
@@ -22,8 +21,9 @@ const char* const kReadDataTaskName = "void engine::experimental::AudioCache::re
 
 } // namespace
 
-AudioCache::AudioCache()
+AudioCache::AudioCache(Scheduler* scheduler)
     : _destroyed(std::make_shared<std::atomic<bool>>(false))
+    , _scheduler(scheduler)
     , _id(++s_nextCacheId)
 {
 }
@@ -217,7 +217,7 @@ void AudioCache::invokingLoadCallbacks()
     if (*_destroyed) return;
     std::shared_ptr<std::atomic<bool>> destroyed = _destroyed;
     AudioCache* self = this;
-    Director::getInstance()->getScheduler()->performFunctionInMainThread([destroyed, self]() {
+    _scheduler->performFunctionInMainThread([destroyed, self]() {
         if (*destroyed) return;
         const bool ready = self->_state == State::READY;
         // Moved out first: a callback may add another load callback or uncache this very file.

@@ -12,6 +12,9 @@
 #include <vector>
 
 namespace engine {
+
+class Scheduler;
+
 namespace experimental {
 
 class AudioDecoder;
@@ -27,7 +30,8 @@ public:
     static constexpr float kQueueBufferSeconds = 0.05f;
     static constexpr ALuint INVALID_AL_BUFFER_ID = 0xFFFFFFFFu;
 
-    AudioCache();
+    // Load callbacks are queued on the scheduler, which must outlive the cache.
+    explicit AudioCache(Scheduler* scheduler);
     ~AudioCache();
     AudioCache(const AudioCache&) = delete;
     AudioCache& operator=(const AudioCache&) = delete;
@@ -82,6 +86,8 @@ private:
     // Shared with queued tasks and main-thread functions, which may outlive the cache.
     std::shared_ptr<std::atomic<bool>> _destroyed;
     std::string _fileFullPath;
+    // Not the director's at report time: the decode may end after the director is gone.
+    Scheduler* _scheduler;
     unsigned int _id;
     std::atomic<bool> _loadingFinished{false};
     std::atomic<bool> _skipReadDataTask{false};

@@ -310,7 +310,9 @@ AudioCache* AudioEngineImpl::preload(const std::string& filePath, std::function<
     if (it != _caches.end()) {
         cache = &it->second;
     } else {
-        cache = &_caches.emplace(std::piecewise_construct, std::forward_as_tuple(filePath), std::forward_as_tuple())
+        cache = &_caches
+                     .emplace(std::piecewise_construct, std::forward_as_tuple(filePath),
+                              std::forward_as_tuple(_scheduler))
                      .first->second;
         cache->_fileFullPath = FileUtils::getInstance()->fullPathForFilename(filePath);
         const unsigned int cacheId = cache->_id;

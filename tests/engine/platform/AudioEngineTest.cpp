@@ -19,6 +19,7 @@
 #include <vector>
 
 using engine::Director;
+using engine::experimental::AudioCache;
 using engine::experimental::AudioEngine;
 using engine::experimental::AudioEngineImpl;
 using engine::experimental::AudioEngineTestAccess;
@@ -537,5 +538,30 @@ TEST_F(AudioEngineTest, AudioEngineEndingAfterTheDirectorIsGoneStillHasItsSchedu
     Director::getInstance()->mainLoop(1.0f / 60);
     // Only the audio engine holds it now; ending the engine lets go of it.
     EXPECT_EQ(scheduler->getReferenceCount(), withTheEngine - 1);
+    AudioEngine::end();
+}
+
+// A decode that ends after the director is gone reports on the scheduler the engine holds, instead of making a new
+// director on a decoding worker.
+TEST_F(AudioEngineTest, AudioEngineDecodeEndingAfterTheDirectorIsGoneReportsOnTheEnginesScheduler)
+{
+    ASSERT_TRUE(AudioEngine::lazyInit());
+    engine::Scheduler* scheduler = Director::getInstance()->getScheduler();
+    bqtest::DecodingWorkersHold workers;
+    workers.hold();
+    int reports = 0;
+    AudioEngine::preload("blip.caf", [&reports](bool ready) { reports += ready ? 1 : 100; });
+    Director::getInstance()->end();
+    Director::getInstance()->mainLoop(1.0f / 60);
+    workers.release();
+    const AudioCache& cache = AudioEngineTestAccess::cache("blip.caf");
+    // Only turns a hang into a failure.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!AudioEngineTestAccess::decodeEnded(cache) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // The report was queued before the decode counted as ended.
+    scheduler->update(0.016f);
+    EXPECT_EQ(reports, 1);
     AudioEngine::end();
 }

@@ -69,6 +69,8 @@ public:
 
     static void setFullPath(AudioCache& cache, const std::string& path) { cache._fileFullPath = path; }
     static void setLoading(AudioCache& cache) { cache._state = AudioCache::State::LOADING; }
+    // True once the decode and everything it queues are done.
+    static bool decodeEnded(const AudioCache& cache) { return cache._loadingFinished; }
     static void setUp(AudioPlayer& player, AudioCache* cache, ALuint source, bool loop, float volume)
     {
         player.setCache(cache);

@@ -56,7 +56,7 @@ protected:
     // Decodes the file on this thread into a fresh cache.
     AudioCache* decode(const std::string& path)
     {
-        _cache = std::make_unique<AudioCache>();
+        _cache = std::make_unique<AudioCache>(engine::Director::getInstance()->getScheduler());
         AudioEngineTestAccess::setFullPath(*_cache, path);
         _cache->readDataTask(_cache->getId());
         return _cache.get();
@@ -264,7 +264,7 @@ TEST_F(AudioPlayerTest, AudioPlayerDestroyWaitsForDecodeThatIsRunning)
 {
     const std::string path = _dir.file("tone.wav");
     ASSERT_TRUE(bqtest::writeTone(path, bqtest::ToneFormat::WAV, kRate, 1, 1000));
-    _cache = std::make_unique<AudioCache>();
+    _cache = std::make_unique<AudioCache>(engine::Director::getInstance()->getScheduler());
     AudioEngineTestAccess::setFullPath(*_cache, path);
     AudioPlayer* player = makePlayer(false, 1.0f);
     // Untouched cache: its decode never started, so destroy does not wait (waiting would never end).
