@@ -275,11 +275,12 @@ TEST_F(AudioPlayerTest, AudioPlayerDestroyWaitsForDecodeThatIsRunning)
     EXPECT_LT(std::chrono::steady_clock::now() - idleStart, std::chrono::seconds(10));
 
     AudioEngineTestAccess::setLoading(*_cache);
+    // Taken before the decoder's sleep begins, so the wait below lasts at least that sleep on any machine.
+    const auto start = std::chrono::steady_clock::now();
     std::thread decoder([this]() {
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         _cache->readDataTask(_cache->getId());
     });
-    const auto start = std::chrono::steady_clock::now();
     player->destroy();
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
     EXPECT_EQ(_cache->getState(), AudioCache::State::READY);
