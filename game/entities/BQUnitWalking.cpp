@@ -3,6 +3,7 @@
 #include "game/entities/BQUnit.h"
 
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQAStar.h"
@@ -125,8 +126,9 @@ void BQUnit::onDestinationReached()
 
 bool BQUnit::isExit(int army, int nodeIndex, int nodeCount)
 {
-    if (army == 0) return nodeIndex >= nodeCount;
-    return army == 1 && nodeIndex == 0;
+    // Every army but 0 is the player's: its walkers leave where the enemies come in.
+    if (!BQArmy::isPlayerSide(army)) return nodeIndex >= nodeCount;
+    return nodeIndex == 0;
 }
 
 void BQUnit::onPathNodeReached()

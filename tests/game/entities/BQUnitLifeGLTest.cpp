@@ -245,6 +245,20 @@ TEST_F(BQUnitLifeGLTest, ConvertedUnitsAndTheWayBack)
     EXPECT_EQ(lives(), before);
 }
 
+TEST_F(BQUnitLifeGLTest, EveryPlayerArmyWalkingBackLeavesAtTheFirstNode)
+{
+    for (const int army : {1, 2}) {
+        SCOPED_TRACE(army);
+        BQUnit* back = layer->spawnUnitOnPath("grunt", 0, 0, 2, army, 1, false, Vec2(), 0, false, "");
+        ASSERT_NE(back, nullptr);
+        back->retain();
+        const int before = lives();
+        EXPECT_TRUE(stepUntil([back] { return back->isRemoved(); }, 120)) << "it walks out at node 0";
+        EXPECT_EQ(lives(), before - 1) << "taking its skull";
+        back->release();
+    }
+}
+
 TEST_F(BQUnitLifeGLTest, ArmourByDamageType)
 {
     BQUnit* armored = spawn("armored", 15);
