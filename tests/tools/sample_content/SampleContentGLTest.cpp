@@ -11,6 +11,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/renderer/TextureCache.h"
 #include "game/app/BQGameAssets.h"
+#include "game/app/BQGameDifficulty.h"
 #include "game/app/BQGameHeroes.h"
 #include "game/app/BQGamePowerUps.h"
 #include "game/app/BQGameSettings.h"
@@ -19,6 +20,7 @@
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
+#include "game/entities/BQUnitFactory.h"
 #include "game/gameplay/BQExoSkeletonCache.h"
 #include "game/gameplay/BQExoSkeletonDataAsset.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -46,6 +48,7 @@ namespace {
 
 using engine::Value;
 using engine::ValueMap;
+using engine::ValueVector;
 
 const char* const kGameList = "gameScene.common.assets.plist";
 
@@ -304,6 +307,49 @@ TEST_F(SampleContentLevelGLTest, LevelOneLoadsInEveryGameModeWithoutAnError)
         EXPECT_EQ(scene->getGold(), 300);
         EXPECT_EQ(scene->getIngameGUILayer()->getWaveFlags().size(), 2u);
     }
+}
+
+// Every unit of the sample, made through the unit registry at each difficulty: a real, mortal unit whose
+// health is its "health" (its first level's), scaled down by the difficulty's factor for the enemies only.
+TEST_F(SampleContentLevelGLTest, EverySampleUnitIsMadeAtEachDifficultyWithItsHealth)
+{
+    bqtest::useSourceContent(false);
+    loadLevelGroups(1);
+    runGameplayScene(1);
+    const ValueMap file = bqtest::readContentPlist("Settings/units_settings.plist");
+    const ValueVector difficulties = BQUtils::getValue(bqtest::readContentPlist("Settings/metagame_settings.plist"),
+                                                       "difficulty").asValueVector();
+    ASSERT_EQ(difficulties.size(), 4u);
+    int made = 0;
+    for (const auto& group : file) {
+        if (group.first == "default_config") continue;
+        for (const auto& entry : group.second.asValueMap()) {
+            const ValueMap& settings = entry.second.asValueMap();
+            if (!BQUtils::hasValue(settings, "health")) continue;
+            const int army = group.first == "enemies" ? 0 : 1;
+            const Value& healthValue = settings.at("health");
+            const int health = healthValue.getType() == Value::Type::VECTOR ? healthValue.asValueVector().front().asInt()
+                                                                            : healthValue.asInt();
+            for (int difficulty = 0; difficulty < 4; ++difficulty) {
+                SCOPED_TRACE(entry.first + " at difficulty " + std::to_string(difficulty));
+                BQGameDifficulty::getInstance()->setDifficulty(difficulty);
+                const float factor = BQUtils::getValue(difficulties[static_cast<std::size_t>(difficulty)].asValueMap(),
+                                                       "health_modifier").asFloat();
+                bqtest::CaptureStdout capture;
+                BQUnit* unit = BQUnitFactory::getInstance()->createUnit(entry.first, engine::Vec2(100.0f, 100.0f),
+                                                                        nullptr, army, 0, 0, 1);
+                const std::string log = capture.finish();
+                ASSERT_NE(unit, nullptr);
+                EXPECT_EQ(log.find("ERROR: "), std::string::npos) << log;
+                EXPECT_FALSE(unit->isImmortal());
+                EXPECT_EQ(unit->getMaxHealth(), army == 0 ? static_cast<int>(factor * static_cast<float>(health)) : health);
+                EXPECT_EQ(unit->getHealth(), unit->getMaxHealth());
+                ++made;
+            }
+        }
+    }
+    EXPECT_GE(made, 4 * 6) << "the enemies, the militia and the heroes";
+    BQGameDifficulty::getInstance()->setDifficulty(1);
 }
 
 TEST_F(SampleContentLevelGLTest, UndefendedLevelOneIsLostToTheEnemiesThatWalkOut)
