@@ -60,6 +60,19 @@ float sliceStretch(float content, float original, float size, float centreStart,
     return std::max(0.0f, (content - sides) / denominator);
 }
 
+// No corners, or corners all on one point: no pixel is covered under any transform. A normal quad differs at its
+// second corner, so the test costs one comparison.
+bool coversNoPixel(const TrianglesCommand::Triangles& triangles)
+{
+    if (triangles.vertCount == 0) return true;
+    const Vec3& first = triangles.verts[0].vertices;
+    for (int i = 1; i < triangles.vertCount; ++i) {
+        const Vec3& corner = triangles.verts[i].vertices;
+        if (corner.x != first.x || corner.y != first.y || corner.z != first.z) return false;
+    }
+    return true;
+}
+
 void setQuadPositions(V3F_C4B_T2F_Quad* quad, float x1, float y1, float x2, float y2, float z = 0.0f)
 {
     quad->bl.vertices = Vec3(x1, y1, z);
@@ -714,6 +727,9 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     }
     if (!_insideBounds) return;
+    // An empty sprite, as the notification node is, would still cost a draw, for which a software driver compiles
+    // a shader at the first frame.
+    if (coversNoPixel(_polyInfo.triangles)) return;
     _trianglesCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _polyInfo.triangles, transform,
                            flags);
     renderer->addCommand(&_trianglesCommand);

@@ -308,6 +308,37 @@ TEST_F(SpriteTest, EmptySpriteHasTheWhiteTextureAndNoSize)
     }
 }
 
+// A sprite whose corners all meet covers no pixel: it queues no draw, and draws again once it has a size.
+TEST_F(SpriteTest, OnlySpritesThatCoverPixelsQueueADraw)
+{
+    Sprite* emptied = Sprite::createWithTexture(quadrants());
+    ASSERT_NE(emptied, nullptr);
+    emptied->setTextureRect(Rect::ZERO);
+    Sprite* filled = Sprite::create();
+    ASSERT_NE(filled, nullptr);
+    filled->setTexture(quadrants());
+    filled->setTextureRect(Rect(0, 0, 2, 2));
+    const struct {
+        const char* label;
+        Sprite* sprite;
+        int64_t batches;
+        uint32_t centre;
+    } cases[] = {
+        {"empty", Sprite::create(), 0, kClear},
+        {"textured", Sprite::createWithTexture(quadrants()), 1, kBlue},
+        {"emptied", emptied, 0, kClear},
+        {"empty, then given a size", filled, 1, kBlue},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.sprite, nullptr) << c.label;
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderer->clearDrawStats();
+        draw(placed(c.sprite, 10, 10, 10));
+        EXPECT_EQ(renderer->getDrawnBatches(), c.batches) << c.label;
+        EXPECT_EQ(pixel(14, 14), c.centre) << c.label;
+    }
+}
+
 TEST_F(SpriteTest, PolygonFrameDrawsItsMeshAndMirrorsIt)
 {
     Texture2D* red = texture(16, 16, std::vector<uint32_t>(256, kRed), "red");
