@@ -2,6 +2,7 @@
 
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerTouch.h"
+#include "engine/foundation/Log.h"
 #include "engine/scene/ActionInterval.h"
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQUtils.h"
@@ -65,6 +66,7 @@ void BQTower::createContent()
 {
     _contentCreated = true;
     playIdleAnimation();
+    createShooters();
     createDecos();
     createUnits();
     playBuildTaunt();
@@ -154,6 +156,23 @@ void BQTower::removeAllSoldiers()
 }
 
 // --- Shooters ---
+
+void BQTower::createShooters()
+{
+    for (const Value& entry : BQUtils::getValue(_settings, "shooters").asValueVector()) {
+        const ValueMap& settings = entry.asValueMap();
+        BQTowerUnit* shooter = BQTowerUnit::create(settings);
+        if (shooter == nullptr) {
+            engine::log("ERROR: BQTower::createShooters: a shooter of \"%s\" could not be made", getName().c_str());
+            continue;
+        }
+        const Value& offset = BQUtils::getValue(settings, "position");
+        shooter->setPosition(BQUtils::getOffsetFromAnchor(
+            this, offset.getType() == Value::Type::MAP ? BQUtils::getVec2(offset.asValueMap()) : Vec2()));
+        addShooter(shooter);
+    }
+    _currentShooterIndex = 0;
+}
 
 void BQTower::addShooter(BQTowerUnit* shooter)
 {

@@ -108,6 +108,9 @@ public:
 
     // --- Shooters: the figures on the tower, used in turn ---
 
+    // One figure per map of "shooters", in order, standing at its "position" offset from the tower's anchor;
+    // a map that makes no figure is left out with an error line. The turn starts at the first.
+    void createShooters();
     // Adds the figure as a child and appends it to the turn order.
     void addShooter(BQTowerUnit* shooter);
     bool hasShooters() const { return !_shooters.empty(); }

@@ -6,6 +6,18 @@
 
 using engine::Value;
 using engine::ValueMap;
+using engine::Vec2;
+
+namespace {
+
+// The point under the key, or (0, 0) when it is not given.
+Vec2 readPoint(const ValueMap& settings, const char* key)
+{
+    const Value& point = BQUtils::getValue(settings, key);
+    return point.getType() == Value::Type::MAP ? BQUtils::getVec2(point.asValueMap()) : Vec2();
+}
+
+} // namespace
 
 BQTowerUnit* BQTowerUnit::create(const ValueMap& settings)
 {
@@ -18,6 +30,10 @@ bool BQTowerUnit::init(ValueMap settings)
     initAnimations(BQUtils::getValue(_settings, "animations").asValueMap());
     playLoopAnimation("idleDown");
     _flipOnShoot = BQUtils::getValue(_settings, "flip_on_shoot").asBool();
+    _shootPosition = readPoint(_settings, "shoot_position");
+    _shootPositionFlipped = readPoint(_settings, "shoot_position_flipped");
+    _shootPositionUp = readPoint(_settings, "shoot_position_up");
+    _shootPositionUpFlipped = readPoint(_settings, "shoot_position_up_flipped");
     _isIdle = true;
     return true;
 }
@@ -33,4 +49,16 @@ void BQTowerUnit::playLoopAnimation(const std::string& name)
     _isIdle = true;
     stopAllActions();
     if (engine::ActionInterval* animate = createAnimate(name)) runAction(engine::RepeatForever::create(animate));
+}
+
+Vec2 BQTowerUnit::getShootPosition() const
+{
+    const Vec2 none;
+    if (!isFlippedX()) {
+        if (_facingDown || _shootPositionUp == none) return _shootPosition;
+        return _shootPositionUp;
+    }
+    if (_facingDown) return _shootPositionFlipped == none ? _shootPosition : _shootPositionFlipped;
+    if (_shootPositionUpFlipped != none) return _shootPositionUpFlipped;
+    return _shootPositionUp == none ? _shootPosition : _shootPositionUp;
 }

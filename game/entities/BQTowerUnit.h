@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/foundation/Value.h"
+#include "engine/foundation/Vec2.h"
 #include "game/gameplay/BQGameObject.h"
 
 #include <string>
@@ -14,7 +15,8 @@ public:
     // Null when the settings cannot make a figure; autoreleased.
     static BQTowerUnit* create(const engine::ValueMap& settings);
 
-    // The game-object init at (0, 0), the figure's "animations" with "idleDown" looping, "flip_on_shoot".
+    // The game-object init at (0, 0), the figure's "animations" with "idleDown" looping, "flip_on_shoot" and
+    // the four shoot positions.
     virtual bool init(engine::ValueMap settings);
     using BQGameObject::init;
 
@@ -30,9 +32,16 @@ public:
     void setIdle(bool idle) { _isIdle = idle; }
     // "flip_on_shoot": the figure may be mirrored towards a target on its left.
     bool isFlipOnShoot() const { return _flipOnShoot; }
+    // Where the figure releases its projectile, as an offset from its tower's position: the position for its
+    // facing and mirroring, falling back to the plainer ones that are not given ((0, 0) counts as not given).
+    engine::Vec2 getShootPosition() const;
 
 private:
     bool _facingDown = true;
     bool _isIdle = false;
     bool _flipOnShoot = false;
+    engine::Vec2 _shootPosition;
+    engine::Vec2 _shootPositionFlipped;
+    engine::Vec2 _shootPositionUp;
+    engine::Vec2 _shootPositionUpFlipped;
 };

@@ -6,7 +6,9 @@
 #include "game/skills/BQSkillSimpleAnimation.h"
 #include "game/skills/BQSkillTowerBuild.h"
 #include "game/skills/BQSkillTowerIgnisAltarCharge.h"
+#include "game/skills/BQSkillSwampMonsterCarnivore.h"
 #include "game/skills/BQSkillTowerShooterIdle.h"
+#include "game/skills/BQSkillTowerSimpleAnimationRange.h"
 #include "game/skills/BQSkillTowerSwapUnit.h"
 
 #include <iterator>
@@ -28,7 +30,7 @@ const SkillEntry kSkillTable[] = {
     {"dummy", &createBasicInstance<BQSkill>},
     {"simple_animation", &createBasicInstance<BQSkillSimpleAnimation>},
     {"unit_animation", nullptr},                        // BQSkillUnitAnimation
-    {"range", nullptr},                                 // BQSkillTowerSimpleAnimationRange
+    {"range", &createBasicInstance<BQSkillTowerSimpleAnimationRange>},
     {"rally", &createBasicInstance<BQSkill>},
     {"door", nullptr},                                  // BQSkillTowerDoor
     {"build", &createBasicInstance<BQSkillTowerBuild>},
@@ -211,7 +213,7 @@ const SkillEntry kSkillTable[] = {
     {"lords_death", nullptr},                           // BQSkillLordsOfAfterlifeDeath
     {"melee_swamp_monster", nullptr},                   // BQSkillUnitAnimationMeleeSwampMonster
     {"melee_instakill_swamp_monster", nullptr},         // BQSkillUnitAnimationMeleeInstakillSwampMonster
-    {"swamp_monster_carnivore", nullptr},               // BQSkillSwampMonsterCarnivore
+    {"swamp_monster_carnivore", &createBasicInstance<BQSkillSwampMonsterCarnivore>},
     {"swamp_monster_walk", nullptr},                    // BQSkillSwampMonsterMovement
     {"mogwai_duplication", nullptr},                    // BQSkillUnitMogwaiDuplication
     {"dinayun_respawn", nullptr},                       // BQSkillUnitHeroDinayunRespawn

@@ -2,6 +2,8 @@
 
 #include "game/entities/BQHolderCache.h"
 #include "game/entities/BQTowerFactory.h"
+#include "game/entities/BQTowerUnit.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "game/gameplay/BQTarget.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -258,6 +261,72 @@ TEST_F(BQTowerGLTest, TheHolderCacheOfTheSpot)
     layer->addHolderCache(BQHolderCache::create(Vec2(400, 200)));
     EXPECT_EQ(make("archer", {{"position_offset", Value(ValueMap{{"y", Value(5)}})}})->getHolderCache(), cache);
     EXPECT_EQ(make("archer", {}, 0, Vec2(301, 200))->getHolderCache(), nullptr);
+}
+
+ValueMap point(float x, float y)
+{
+    return ValueMap{{"x", Value(x)}, {"y", Value(y)}};
+}
+
+TEST_F(BQTowerGLTest, ShootersStandOnThePictureFromTheAnchorAndTakeTheirTurnsFromTheFirst)
+{
+    writeSheet("towers.plist", "towers.png", {{"tower_body.png", 40, 60, 0x806040FF}});
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("towers.plist");
+    const ValueVector shooters{Value(ValueMap{{"position", Value(point(-8, 30))}, {"shoot_position", Value(point(1, 2))}}),
+                               Value(ValueMap{{"position", Value(point(8, 30))}, {"shoot_position", Value(point(3, 4))}})};
+    BQTower* tower = make("archer", {{"single_frame", Value("tower_body.png")},
+                                     {"anchor", Value(point(0.5f, 0.1f))},
+                                     {"shooters", Value(shooters)}});
+    ASSERT_TRUE(tower->hasShooters());
+    ASSERT_EQ(tower->getShooters().size(), 2u);
+    // The anchor lies at (20, 6) in the 40 x 60 picture.
+    EXPECT_EQ(tower->getShooters().at(0)->getPosition(), Vec2(12, 36));
+    EXPECT_EQ(tower->getShooters().at(1)->getPosition(), Vec2(28, 36));
+    EXPECT_EQ(tower->getShooters().at(0)->getParent(), tower);
+    EXPECT_EQ(tower->getCurrentShooter(), tower->getShooters().at(0));
+    EXPECT_EQ(tower->getCurrentShooter()->getShootPosition(), Vec2(1, 2));
+    // A tower still building has no figures yet.
+    BQTower* building = make("archer", {{"shooters", Value(shooters)},
+                                        {"skills", Value(ValueVector{Value(ValueMap{{"key", Value("build")}})})}});
+    EXPECT_FALSE(building->hasShooters());
+    building->createContent();
+    EXPECT_EQ(building->getShooters().size(), 2u);
+    EXPECT_FALSE(make("archer", {})->hasShooters());
+}
+
+TEST_F(BQTowerGLTest, AShooterFallsBackToThePlainerShootPositionsThatAreGiven)
+{
+    const Vec2 down(1, 1), downFlipped(2, 2), up(3, 3), upFlipped(4, 4);
+    struct Row {
+        const char* name;
+        std::vector<const char*> keys;  // the positions given besides "shoot_position"
+        bool flipped;
+        bool facingDown;
+        Vec2 expected;
+    };
+    const Row rows[] = {
+        {"plain, down", {"shoot_position_up", "shoot_position_flipped"}, false, true, down},
+        {"plain, up", {"shoot_position_up"}, false, false, up},
+        {"plain, up without its own", {}, false, false, down},
+        {"mirrored, down", {"shoot_position_flipped"}, true, true, downFlipped},
+        {"mirrored, down without its own", {"shoot_position_up"}, true, true, down},
+        {"mirrored, up", {"shoot_position_up_flipped", "shoot_position_up"}, true, false, upFlipped},
+        {"mirrored, up without its own but with up", {"shoot_position_up", "shoot_position_flipped"}, true, false, up},
+        {"mirrored, up with neither", {"shoot_position_flipped"}, true, false, down},
+    };
+    const std::map<std::string, Vec2> positions{{"shoot_position_flipped", downFlipped},
+                                                {"shoot_position_up", up},
+                                                {"shoot_position_up_flipped", upFlipped}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ValueMap settings{{"shoot_position", Value(point(down.x, down.y))}};
+        for (const char* key : row.keys) settings[key] = Value(point(positions.at(key).x, positions.at(key).y));
+        BQTowerUnit* shooter = BQTowerUnit::create(settings);
+        ASSERT_NE(shooter, nullptr);
+        shooter->flipX(row.flipped);
+        shooter->setFacingDown(row.facingDown);
+        EXPECT_EQ(shooter->getShootPosition(), row.expected);
+    }
 }
 
 TEST_F(BQTowerGLTest, LeavingTheGameTellsTheLevel)

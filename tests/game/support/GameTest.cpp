@@ -19,6 +19,7 @@
 #include "game/app/BQLocalization.h"
 #include "game/app/BQRandom.h"
 #include "game/entities/BQMovementFactory.h"
+#include "game/entities/BQBulletFactory.h"
 #include "game/entities/BQUnitFactory.h"
 #include "game/gameplay/BQExoSkeletonCache.h"
 #include "game/gameplay/BQTouchTarget.h"
@@ -124,6 +125,7 @@ void GameTest::resetGameSingletons()
     BQModifierFactory::destroyInstance();
     BQMovementFactory::destroyInstance();
     BQUnitFactory::destroyInstance();
+    BQBulletFactory::destroyInstance();
     BQCommonObjectFactory::destroyInstance();
     BQTouchTarget::destroyInstance();
     BQGameTutorial::destroyInstance();

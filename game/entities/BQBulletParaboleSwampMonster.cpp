@@ -1,0 +1,17 @@
+#include "game/entities/BQBulletParaboleSwampMonster.h"
+
+#include "game/entities/BQTower.h"
+#include "game/entities/BQUnit.h"
+#include "game/skills/BQSkillSwampMonsterCarnivore.h"
+
+void BQBulletParaboleSwampMonster::applyKillEffects(BQUnit* unit, int damage)
+{
+    BQBullet::applyKillEffects(unit, damage);
+    if (_source == nullptr || !unit->isDead()) return;
+    auto* tower = dynamic_cast<BQTower*>(_source->getHost());
+    if (tower == nullptr || tower->getSoldiersCount() == 0) return;
+    BQUnit* monster = tower->getSoldiers().at(0);
+    if (auto* carnivore = dynamic_cast<BQSkillSwampMonsterCarnivore*>(monster->getSkillByKey("swamp_monster_carnivore"))) {
+        carnivore->healOwner();
+    }
+}
