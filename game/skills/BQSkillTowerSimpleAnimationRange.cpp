@@ -119,9 +119,10 @@ void BQSkillTowerSimpleAnimationRange::execAction()
             for (BQBullet* bullet : charged) bullet->launch(target, top);
             return;
         }
-        if (static_cast<int>(_chargedBullets.size()) >= _preChargeMax) return;
+        // A live target with nothing charged gets a plain shot, also from a skill that holds its maximum of
+        // none; without one the projectile waits on the tower while there is room for it.
         if (!alive) {
-            // The next projectile waits on the tower.
+            if (static_cast<int>(_chargedBullets.size()) >= _preChargeMax) return;
             setFixedTarget(nullptr);
             _targets.clear();
             target = nullptr;

@@ -53,8 +53,8 @@ TEST_F(BQSkillFactoryGLTest, ThePlainKeysMakePlainSkills)
 
 TEST_F(BQSkillFactoryGLTest, KeysOutsideTheTableMakeNothingAndGetTheirId)
 {
-    // "range" is a key of the table whose class is still to come.
-    for (const char* key : {"Range", "range ", "", "Dummy", "range"}) {
+    // "door" is a key of the table whose class is still to come.
+    for (const char* key : {"Range", "range ", "", "Dummy", "door"}) {
         ValueMap settings{{"key", Value(key)}};
         EXPECT_EQ(BQSkillFactory::getInstance()->create(_owner, settings), nullptr) << '"' << key << '"';
         EXPECT_EQ(settings.at("id").asString(), key);
