@@ -532,6 +532,7 @@ TEST_F(SampleContentTest, TheLevelListNamesEveryLevelOnceByNumberAndName)
     // Proving grounds take the next free number from 101, in the order they came.
     EXPECT_EQ(numberOf["scenery ground"], 101);
     EXPECT_EQ(numberOf["modifier ground"], 102);
+    EXPECT_EQ(numberOf["effects ground"], 103);
 }
 
 TEST_F(SampleContentTest, LevelOneIsLostWhenNothingDefendsIt)

@@ -5,7 +5,7 @@ To add data for new game code, extend the part it belongs to or add a module her
 """
 
 from . import (fonts, settings, texts, sounds, gui, units, towers, modifiers, metagame, level1, modifier_ground,
-               scenery_ground, skill_ground, levels)
+               scenery_ground, effects_ground, skill_ground, levels)
 
 PARTS = (fonts, settings, texts, sounds, gui, units, towers, modifiers, metagame, level1, modifier_ground,
-         scenery_ground, skill_ground, levels)
+         scenery_ground, effects_ground, skill_ground, levels)

@@ -1,0 +1,104 @@
+// The level runner on the proving grounds of the committed sample content, as a level designer runs them:
+// found by their names, the scenery ground (level 101) places its scenery and the effects ground (level 103)
+// plays its effects out without an error, and one seed gives one trace.
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Value.h"
+#include "tests/shell/RunGame.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kSceneryScript = BQ_SOURCE_DIR "/tests/fixtures/levels/scenery_ground.txt";
+
+class ProvingGroundRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
+
+    // The ground of the name with the script and seed; the exit status.
+    int run(const std::string& ground, const std::string& script, const std::string& seed, const std::string& name)
+    {
+        return bqtest::runGame({"--headless", "--level", ground, "--seed", seed, "--script", script, "--report",
+                                _dir.file(name + ".plist"), "--trace", _dir.file(name + ".txt"), "--frames", "1200"},
+                               _dir.file("output.txt"));
+    }
+    std::string trace(const std::string& name) const { return bqtest::TempDir::read(_dir.file(name + ".txt")); }
+    engine::ValueMap report(const std::string& name) const
+    {
+        return engine::FileUtils::getInstance()->getValueMapFromFile(_dir.file(name + ".plist"));
+    }
+    std::string output() const { return bqtest::TempDir::read(_dir.file("output.txt")); }
+
+    bqtest::TempDir _dir;
+};
+
+TEST_F(ProvingGroundRunTest, TheSceneryGroundPlacesItsSceneryWithoutAnErrorAndOneSeedGivesOneTrace)
+{
+    ASSERT_EQ(run("scenery ground", kSceneryScript, "5", "first"), 0) << output();
+    const engine::ValueMap first = report("first");
+    EXPECT_EQ(first.at("errors").asInt(), 0) << output();
+    EXPECT_NE(first.at("outcome").asString(), "not_loaded");
+    const std::string lines = trace("first");
+    for (const char* placed : {"0 object path_segment_deco_glow BQCOPathSegmentDecoGlow",
+                               "0 object path_segment_deco_anim BQCOPathSegmentDecoAnim",
+                               "0 object tutorial_holder_glow BQCOTutorialHolderGlow",
+                               "0 object miner BQCOWithMultipleLoopAnimations",
+                               "0 object multiple_loop BQCOWithMultipleLoopAnimations",
+                               "0 object fx_repeat_forever BQCOWithForeverAnimation",
+                               "0 object fade_loop BQCOFadeLoop"}) {
+        EXPECT_NE(lines.find(placed), std::string::npos) << placed << "\n" << lines;
+    }
+    ASSERT_EQ(run("scenery ground", kSceneryScript, "5", "second"), 0) << output();
+    EXPECT_EQ(trace("second"), lines);
+    EXPECT_EQ(bqtest::TempDir::read(_dir.file("second.plist")), bqtest::TempDir::read(_dir.file("first.plist")));
+}
+
+TEST_F(ProvingGroundRunTest, TheEffectsGroundPlaysItsEffectsOutAndOneSeedGivesOneTrace)
+{
+    const std::string script = _dir.write("effects.txt", "1 report\n60 report\n600 end\n");
+    ASSERT_EQ(run("effects ground", script, "3", "first"), 0) << output();
+    const engine::ValueMap first = report("first");
+    EXPECT_EQ(first.at("errors").asInt(), 0) << output();
+    EXPECT_EQ(first.at("end_frame").asInt(), 600);
+    const std::string lines = trace("first");
+    // Placed at load, each of its class; gone at the frame its data gives; the defence point stays until the
+    // run ends and its level goes.
+    for (const char* line : {"0 object fx_with_animation BQCOWithAnimation - 120.00,600.00 entities created",
+                             "0 object explosion_normal BQCOWithAnimation - 300.00,384.00 entities created",
+                             "0 object pop BQCOPop - 300.00,408.00 top created",
+                             "0 object decal_blood BQCOWithAnimationAndFadeOut - 720.00,170.00 decals created",
+                             "0 object fx_scale_fadeout BQCOWithAnimationScaleFadeOut - 540.00,260.00 top created",
+                             "0 object defense_point BQCODefensePoint - 700.00,474.00 entities created",
+                             "30 object decal_crater BQCOWithAnimationAndFadeOut - 300.00,384.00 decals created",
+                             "30 object explosion_normal BQCOWithAnimation - 300.00,384.00 entities removed",
+                             "60 object decal_hole BQCOWithAnimationAndFadeOut - 120.00,600.00 decals created",
+                             "90 object fx_scale_fadeout BQCOWithAnimationScaleFadeOut - 540.00,260.00 top removed",
+                             "210 object decal_arrow BQCOWithAnimationAndFadeOut - 480.00,170.00 decals removed",
+                             "600 object defense_point BQCODefensePoint - 700.00,474.00 entities removed"}) {
+        EXPECT_NE(lines.find(line), std::string::npos) << line << "\n" << lines;
+    }
+    const std::string gone = "object defense_point BQCODefensePoint - 700.00,474.00 entities removed";
+    EXPECT_EQ(lines.find(gone), lines.rfind(gone)) << "removed only with the level";
+    // The explosion's grunt, in the enemy army, among the living at frame 60 and not at frame 1.
+    std::vector<std::string> gruntsAt;
+    for (const engine::Value& entry : first.at("unit_reports").asValueVector()) {
+        for (const engine::Value& unit : entry.asValueMap().at("units").asValueVector()) {
+            const engine::ValueMap& fields = unit.asValueMap();
+            if (fields.at("type").asString() != "grunt") continue;
+            gruntsAt.push_back(std::to_string(entry.asValueMap().at("frame").asInt()) + " army " +
+                               std::to_string(fields.at("army").asInt()));
+        }
+    }
+    EXPECT_EQ(gruntsAt, std::vector<std::string>{"60 army 0"});
+
+    ASSERT_EQ(run("effects ground", script, "3", "second"), 0) << output();
+    EXPECT_EQ(trace("second"), lines);
+    EXPECT_EQ(bqtest::TempDir::read(_dir.file("second.plist")), bqtest::TempDir::read(_dir.file("first.plist")));
+}
+
+} // namespace
