@@ -1,10 +1,7 @@
 // The effects ground (level 103) of the committed sample content, loaded and played: one effect object of
 // each key comes out of its template as its kind and goes at the frame its data gives, the defence point
 // stays, and the explosion leaves its crater, its pop and an enemy grunt where it burst.
-#include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Director.h"
-#include "engine/foundation/Scheduler.h"
-#include "game/app/BQGameAssets.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQLayerDecals.h"
@@ -12,9 +9,8 @@
 #include "game/gui/BQLayerTop.h"
 #include "game/objects/BQCommonObject.h"
 #include "game/objects/BQCommonObjectTrace.h"
-#include "tests/game/support/LevelGLTest.h"
 #include "tests/support/CaptureStdout.h"
-#include "tests/tools/sample_content/SampleContent.h"
+#include "tests/tools/sample_content/ProvingGroundGLTest.h"
 
 #include <gtest/gtest.h>
 
@@ -26,30 +22,12 @@ namespace {
 
 using engine::Vec2;
 
-constexpr int kGround = 103;
-const char* const kGameList = "gameScene.common.assets.plist";
-
-class EffectsGroundGLTest : public bqtest::LevelGLTest {
+class EffectsGroundGLTest : public bqtest::ProvingGroundGLTest {
 protected:
-    void SetUp() override
-    {
-        LevelGLTest::SetUp();
-        bqtest::useSourceContent(false);
-        loadGameAssetsFromFile("loadingScene.assets.plist", "common");
-        loadGameAssetsFromFile(kGameList, "common");
-        loadGameAssetsFromFile(kGameList, "level_" + std::to_string(kGround));
-        // The level places the default hero.
-        loadGameAssetsGroupFromFile(kGameList, "hero_knight", "races");
-    }
-
-    void TearDown() override
-    {
-        BQCommonObjectTrace::setSink(nullptr);
-        LevelGLTest::TearDown();
-    }
+    EffectsGroundGLTest() : ProvingGroundGLTest(103) {}
 
     // The ground loaded in a new scene, its objects' births and ends heard from frame 0 on.
-    void start(std::string* log)
+    void listenAndStart(std::string* log)
     {
         _base = engine::Director::getInstance()->getTotalFrames();
         BQCommonObjectTrace::setSink([this](const BQCommonObjectTraceEntry& entry) {
@@ -57,22 +35,7 @@ protected:
             const std::string name = entry.key + (entry.event == "created" ? "" : " gone");
             _events[name].push_back(frame);
         });
-        bqtest::CaptureStdout capture;
-        scene = runGameplayScene(kGround);
-        *log = capture.finish();
-        ASSERT_NE(scene, nullptr);
-        ASSERT_TRUE(scene->getEntitiesLayer()->isLevelLoaded()) << *log;
-    }
-
-    // The level's frames without drawing: its fixed steps, the actions and the frame count.
-    void step(int frames)
-    {
-        engine::Director* director = engine::Director::getInstance();
-        for (int frame = 0; frame < frames; ++frame) {
-            director->getScheduler()->update(BQGameplayScene::kFixedStep * 1.0001f);
-            director->addTotalFrame();
-            engine::PoolManager::getInstance()->getCurrentPool()->clear();
-        }
+        start(log);
     }
 
     // The frames of the key's events ("<key>" made, "<key> gone" cleaned up), in order.
@@ -90,8 +53,6 @@ protected:
         return false;
     }
 
-    BQGameplayScene* scene = nullptr;
-
 private:
     unsigned int _base = 0;
     std::map<std::string, std::vector<int>> _events;
@@ -100,7 +61,7 @@ private:
 TEST_F(EffectsGroundGLTest, EachEffectIsItsKindAndGoesWhenItsDataSays)
 {
     std::string log;
-    start(&log);
+    listenAndStart(&log);
     const std::map<std::string, std::string> kinds = {
         {"fx_with_animation", "BQCOWithAnimation"},     {"explosion_normal", "BQCOWithAnimation"},
         {"explosion_fragment", "BQCOWithAnimation"},    {"fx_blood", "BQCOWithAnimation"},
@@ -161,7 +122,7 @@ TEST_F(EffectsGroundGLTest, EachEffectIsItsKindAndGoesWhenItsDataSays)
 TEST_F(EffectsGroundGLTest, TheExplosionLeavesAnEnemyGruntWhereItBurst)
 {
     std::string log;
-    start(&log);
+    listenAndStart(&log);
     BQLayerEntities* entities = scene->getEntitiesLayer();
     ASSERT_TRUE(entities->getEnemyUnits().empty());
     step(40);

@@ -25,10 +25,9 @@
 #include "game/objects/BQCOPop.h"
 #include "game/objects/BQCommonObjectFactory.h"
 #include "game/objects/BQCommonObjectTrace.h"
-#include "tests/game/support/LevelGLTest.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/Frames.h"
-#include "tests/tools/sample_content/SampleContent.h"
+#include "tests/tools/sample_content/ProvingGroundGLTest.h"
 
 #include <gtest/gtest.h>
 
@@ -44,49 +43,9 @@ using engine::ValueMap;
 using engine::ValueVector;
 using engine::Vec2;
 
-constexpr int kGround = 101;
-const char* const kGameList = "gameScene.common.assets.plist";
-
-class SceneryGroundGLTest : public bqtest::LevelGLTest {
+class SceneryGroundGLTest : public bqtest::ProvingGroundGLTest {
 protected:
-    void SetUp() override
-    {
-        LevelGLTest::SetUp();
-        bqtest::useSourceContent(false);
-        loadGameAssetsFromFile("loadingScene.assets.plist", "common");
-        loadGameAssetsFromFile(kGameList, "common");
-        loadGameAssetsFromFile(kGameList, "level_" + std::to_string(kGround));
-        // The level places the default hero.
-        loadGameAssetsGroupFromFile(kGameList, "hero_knight", "races");
-    }
-
-    void TearDown() override
-    {
-        BQCommonObjectTrace::setSink(nullptr);
-        LevelGLTest::TearDown();
-    }
-
-    // The ground loaded in a new scene; what was logged meanwhile goes to the log.
-    void start(std::string* log = nullptr)
-    {
-        bqtest::CaptureStdout capture;
-        scene = runGameplayScene(kGround);
-        const std::string logged = capture.finish();
-        if (log != nullptr) *log = logged;
-        ASSERT_NE(scene, nullptr);
-        ASSERT_TRUE(scene->getEntitiesLayer()->isLevelLoaded()) << logged;
-    }
-
-    // The level's frames without drawing: its fixed steps, the actions and the frame count.
-    void step(int frames)
-    {
-        engine::Director* director = engine::Director::getInstance();
-        for (int frame = 0; frame < frames; ++frame) {
-            director->getScheduler()->update(BQGameplayScene::kFixedStep * 1.0001f);
-            director->addTotalFrame();
-            engine::PoolManager::getInstance()->getCurrentPool()->clear();
-        }
-    }
+    SceneryGroundGLTest() : ProvingGroundGLTest(101) {}
 
     // The level objects of the layers whose settings came from the template.
     std::vector<BQCommonObject*> ofType(const std::string& type) const
@@ -134,8 +93,6 @@ protected:
     }
 
     const BQPathSegment& segment() const { return scene->getEntitiesLayer()->getPathSegmentController().getSegments().at(0); }
-
-    BQGameplayScene* scene = nullptr;
 };
 
 TEST_F(SceneryGroundGLTest, EveryObjectOfTheGroundIsItsKindAndPlaysWhatItsDataNames)
