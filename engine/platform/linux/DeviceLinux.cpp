@@ -6,6 +6,9 @@
 #include "engine/platform/linux/SDLLibrary.h"
 #include "engine/platform/linux/SystemFontRenderer.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 namespace engine {
 
 namespace {
@@ -38,10 +41,22 @@ int defaultDPI()
     return static_cast<int>(scale * static_cast<float>(base));
 }
 
+// $BQ_DPI when it is a whole number above 0, so a run can stand for a device of another density; else 0.
+int dpiFromEnvironment()
+{
+    const char* text = std::getenv("BQ_DPI");
+    if (text == nullptr || *text == '\0') return 0;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    return errno == 0 && *end == '\0' && value > 0 && value < 100000 ? static_cast<int>(value) : 0;
+}
+
 } // namespace
 
 int Device::getDPI()
 {
+    if (const int given = dpiFromEnvironment(); given > 0) return given;
     if (s_dpi == -1) {
         const int measured = displayDPI();
         s_dpi = measured > 0 ? measured : defaultDPI();

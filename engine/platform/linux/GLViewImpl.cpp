@@ -1,5 +1,6 @@
 #include "engine/platform/linux/GLViewImpl.h"
 
+#include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventKeyboard.h"
 #include "engine/foundation/IMEDispatcher.h"
@@ -8,6 +9,10 @@
 #include "engine/platform/linux/PngWriter.h"
 #include "engine/platform/linux/SDLWindowSurface.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <new>
 #include <utility>
 
@@ -48,7 +53,59 @@ bool GLViewImpl::initWithSurface(std::unique_ptr<GLSurface> surface)
     if (surface == nullptr) return false;
     _surface = std::move(surface);
     setFrameSize(static_cast<float>(_surface->getWidth()), static_cast<float>(_surface->getHeight()));
+    if (const char* text = std::getenv("BQ_SAFE_AREA"); text != nullptr && *text != '\0') {
+        float insets[4];
+        if (parseSafeAreaInsets(text, insets)) {
+            setSafeAreaInsets(insets[0], insets[1], insets[2], insets[3]);
+        } else {
+            log("ERROR: BQ_SAFE_AREA=%s is not \"left,bottom,right,top\" in points, ignored", text);
+        }
+    }
     return true;
+}
+
+bool GLViewImpl::parseSafeAreaInsets(const std::string& text, float insets[4])
+{
+    const char* at = text.c_str();
+    for (int i = 0; i < 4; ++i) {
+        char* end = nullptr;
+        errno = 0;
+        const float value = std::strtof(at, &end);
+        if (end == at || errno != 0 || !std::isfinite(value) || value < 0.0f) return false;
+        if (*end != (i < 3 ? ',' : '\0')) return false;
+        insets[i] = value;
+        at = end + 1;
+    }
+    return true;
+}
+
+void GLViewImpl::setSafeAreaInsets(float left, float bottom, float right, float top)
+{
+    _safeAreaInsets[0] = left;
+    _safeAreaInsets[1] = bottom;
+    _safeAreaInsets[2] = right;
+    _safeAreaInsets[3] = top;
+}
+
+Rect GLViewImpl::getSafeAreaRect() const
+{
+    const float left = _safeAreaInsets[0];
+    const float bottom = _safeAreaInsets[1];
+    const float right = _safeAreaInsets[2];
+    const float top = _safeAreaInsets[3];
+    if (left == 0.0f && bottom == 0.0f && right == 0.0f && top == 0.0f) return getVisibleRect();
+    // Insets in points become pixels, then design points (y down) inside the design area.
+    const float s = getContentScaleFactor();
+    const Rect& viewport = getViewPortRect();
+    const Size& design = getDesignResolutionSize();
+    const float minX = std::max((left * s - viewport.origin.x) / getScaleX(), 0.0f);
+    const float maxY = std::min((_screenSize.height - bottom * s - viewport.origin.y) / getScaleY(), design.height);
+    const float maxX = std::min((_screenSize.width - right * s - viewport.origin.x) / getScaleX(), design.width);
+    const float minY = std::max((top * s - viewport.origin.y) / getScaleY(), 0.0f);
+    const Director* director = Director::getInstance();
+    const Vec2 first = director->convertToGL(Vec2(minX, maxY));
+    const Vec2 second = director->convertToGL(Vec2(maxX, minY));
+    return Rect(first.x, first.y, second.x - first.x, second.y - first.y);
 }
 
 void GLViewImpl::end()

@@ -37,6 +37,14 @@ public:
     bool setContentScaleFactor(float scaleFactor) override;
     float getContentScaleFactor() const override;
     bool isRetinaDisplay() const override { return getContentScaleFactor() == 2.0f; }
+    // The visible rect less the insets, in design points; the visible rect without insets.
+    Rect getSafeAreaRect() const override;
+    // Insets in window points, as a notched screen has them; a new view takes them from $BQ_SAFE_AREA
+    // ("left,bottom,right,top"), none when it is unset or not four numbers of at least 0 (logged).
+    void setSafeAreaInsets(float left, float bottom, float right, float top);
+    // Reads "left,bottom,right,top" into the four insets; false for anything else.
+    static bool parseSafeAreaInsets(const std::string& text, float insets[4]);
+
     // The surface (a GLSurface), or null after end.
     void* getEAGLView() const override { return _surface.get(); }
 
@@ -83,6 +91,8 @@ private:
     static GLViewImpl* createWithSurface(std::unique_ptr<GLSurface> surface);
 
     std::unique_ptr<GLSurface> _surface;
+    // Left, bottom, right, top.
+    float _safeAreaInsets[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     // Text input.
     void postKeyboardShow();
     void postKeyboardHide();

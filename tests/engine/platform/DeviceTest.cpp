@@ -443,6 +443,23 @@ TEST(DeviceTest, DpiOfAPadWithoutADisplay)
     EXPECT_EQ(Device::getDPI(), 132);
 }
 
+// A run can stand for a device of another density; anything but a whole number above 0 is ignored.
+TEST(DeviceTest, DpiOfTheEnvironmentStandsForTheDevicesOwn)
+{
+    ApplicationLinux::setDeviceIdiom(ApplicationLinux::DeviceIdiom::PHONE);
+    const struct {
+        const char* value;
+        int dpi;
+    } cases[] = {{"264", 264}, {"326", 326}, {"0", 163}, {"-5", 163}, {"12x", 163}, {"", 163}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        setenv("BQ_DPI", c.value, 1);
+        EXPECT_EQ(Device::getDPI(), c.dpi);
+    }
+    unsetenv("BQ_DPI");
+    EXPECT_EQ(Device::getDPI(), 163);
+}
+
 TEST(DeviceTest, KeepScreenOnHoldsOffTheScreenSaver)
 {
     // Headless: nothing to hold off, and SDL's video is not started for it.

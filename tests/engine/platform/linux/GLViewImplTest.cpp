@@ -118,6 +118,52 @@ TEST(HeadlessGLView, ResizeLaysTheDesignOntoTheNewFrame)
     EXPECT_EQ(viewport[3], 2048);
 }
 
+TEST(HeadlessGLView, SafeAreaInsetsFromTheEnvironmentNarrowTheVisibleRect)
+{
+    // A wide phone's frame: the design keeps its width and gets 473 points of height.
+    setenv("BQ_SAFE_AREA", "132,63,132,0", 1);
+    GLViewImpl* view = GLViewImpl::createHeadless(2436, 1125);
+    unsetenv("BQ_SAFE_AREA");
+    ASSERT_NE(view, nullptr);
+    engine::Director::getInstance()->setOpenGLView(view);
+    view->setDesignResolutionSize(1024, 768, ResolutionPolicy::MATCH_WIDTH);
+    const float scale = 2436.0f / 1024.0f;
+    const engine::Rect safe = view->getSafeAreaRect();
+    EXPECT_NEAR(safe.getMinX(), 132.0f / scale, 1e-3f);
+    EXPECT_NEAR(safe.getMaxX(), (2436.0f - 132.0f) / scale, 1e-3f);
+    // The design height is the frame's rounded up: a twentieth of a point either way.
+    EXPECT_NEAR(safe.getMinY(), 63.0f / scale, 0.1f) << "y up: the bottom inset raises the bottom edge";
+    EXPECT_NEAR(safe.getMaxY(), view->getDesignResolutionSize().height, 0.1f);
+
+    view->setSafeAreaInsets(0, 0, 0, 0);
+    EXPECT_TRUE(view->getSafeAreaRect().equals(view->getVisibleRect())) << "no insets: the visible rect";
+}
+
+TEST(HeadlessGLView, SafeAreaInsetsAreFourNumbersOfAtLeastZero)
+{
+    const struct {
+        const char* text;
+        bool valid;
+    } cases[] = {{"1,2,3,4", true}, {"0,21.5,0,0", true}, {"1,2,3", false}, {"1,2,3,4,5", false},
+                 {"a,b,c,d", false}, {"-1,0,0,0", false}, {"1;2;3;4", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        float insets[4] = {};
+        EXPECT_EQ(GLViewImpl::parseSafeAreaInsets(c.text, insets), c.valid);
+    }
+    float insets[4] = {};
+    ASSERT_TRUE(GLViewImpl::parseSafeAreaInsets("0,21.5,3,4", insets));
+    EXPECT_FLOAT_EQ(insets[1], 21.5f);
+    EXPECT_FLOAT_EQ(insets[3], 4.0f);
+
+    setenv("BQ_SAFE_AREA", "1,2,3", 1);
+    GLViewImpl* view = GLViewImpl::createHeadless(64, 32);
+    unsetenv("BQ_SAFE_AREA");
+    ASSERT_NE(view, nullptr);
+    engine::Director::getInstance()->setOpenGLView(view);
+    EXPECT_TRUE(view->getSafeAreaRect().equals(view->getVisibleRect())) << "a bad value is ignored";
+}
+
 TEST(HeadlessGLView, ContentScaleFactorSetsBothScales)
 {
     GLViewImpl* view = GLViewImpl::createHeadless(8, 8);
