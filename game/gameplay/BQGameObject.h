@@ -182,6 +182,14 @@ public:
     void setQuickMenuOffset(const engine::Vec2& offset) { _quickMenuOffset = offset; }
     // Left, right, up and down.
     float getTouchInset(int side) const { return _touchInsets[side]; }
+    // Widens the hit rectangle by each amount on its side.
+    void setTouchInsets(float left, float right, float up, float down)
+    {
+        _touchInsets[0] = left;
+        _touchInsets[1] = right;
+        _touchInsets[2] = up;
+        _touchInsets[3] = down;
+    }
     bool joinsFrameUpdate() const { return _joinsFrameUpdate; }
     bool joinsFixedUpdate() const { return _joinsFixedUpdate; }
     bool joinsLateUpdate() const { return _joinsLateUpdate; }

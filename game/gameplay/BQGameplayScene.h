@@ -334,6 +334,11 @@ public:
     void showGUI();
     void hideGUI();
     void showHud();
+    void showPauseButton();
+    void showHeroAndPowers();
+    void hideHeroAndPowers();
+    // A boss's health bar into the interface, shown at once when asked.
+    void addBossHealthBar(engine::Node* bar, bool show);
     int getGold() const;
     void addGold(int gold);
     // The object shown in the info panel, or none.

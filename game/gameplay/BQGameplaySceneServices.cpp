@@ -556,6 +556,26 @@ void BQGameplayScene::showHud()
     if (_gui != nullptr) _gui->showHud();
 }
 
+void BQGameplayScene::showPauseButton()
+{
+    if (_gui != nullptr) _gui->showPauseButton();
+}
+
+void BQGameplayScene::showHeroAndPowers()
+{
+    if (_gui != nullptr) _gui->showHeroAndPowers();
+}
+
+void BQGameplayScene::hideHeroAndPowers()
+{
+    if (_gui != nullptr) _gui->hideHeroAndPowers();
+}
+
+void BQGameplayScene::addBossHealthBar(engine::Node* bar, bool show)
+{
+    if (_gui != nullptr) _gui->setHealthBarBoss(bar, show);
+}
+
 int BQGameplayScene::getGold() const
 {
     return _gui != nullptr ? _gui->getGold() : 0;

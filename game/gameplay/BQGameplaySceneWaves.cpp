@@ -8,7 +8,6 @@
 #include "game/gameplay/BQWaveFlag.h"
 #include "game/gui/BQLayerGUI.h"
 #include "game/gui/BQLayerIngameGUI.h"
-#include "game/modifiers/BQPowerController.h"
 #include "game/progress/BQGameAchievements.h"
 
 #include <cmath>
@@ -68,9 +67,7 @@ int BQGameplayScene::rewardEarlyCall()
     if (seconds < 1) return 0;
     const int gold = static_cast<int>(std::ceil(_earlyCallGoldMultiplier * static_cast<float>(seconds)));
     addGold(gold);
-    if (BQPowerController* powers = _gui != nullptr ? _gui->getPowerController() : nullptr) {
-        powers->reduceCooldowns(seconds);
-    }
+    if (_gui != nullptr) _gui->reducePowerCooldowns(seconds);
     BQGameSoundEngine::getInstance()->playSound("coins_sound");
     BQGameAchievements::getInstance()->addProgress(kEarlyCallAchievement, 1);
     return gold;

@@ -1,6 +1,8 @@
 #include "game/gui/BQGameHud.h"
 
 #include "engine/foundation/Log.h"
+#include "engine/scene/ActionInstant.h"
+#include "engine/scene/ActionInterval.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Label.h"
 #include "game/app/BQUtils.h"
@@ -14,6 +16,8 @@ const char* const kFont = "fonts/Comic_Book.ttf";
 constexpr float kFontSize = 17.0f;
 const char* const kFrame = "hud_background.png";
 constexpr float kHiddenRise = 100.0f;
+constexpr float kShowTime = 0.25f;
+constexpr float kHideTime = 0.2f;
 constexpr int kLeftTop = 9;
 
 } // namespace
@@ -26,7 +30,9 @@ BQGameHud* BQGameHud::create()
 bool BQGameHud::initEmpty()
 {
     if (!BQGameObject::initEmpty()) return false;
-    const float scale = BQUtils::getScreenDiagonalInches() > 7.0f ? 0.9f : 1.0f;
+    _moving = false;
+    _hiding = false;
+    _scale = BQUtils::getScreenDiagonalInches() > 7.0f ? 0.9f : 1.0f;
     _shownPosition = BQUtils::getSafeAreaPosition(engine::Vec2(10.0f, 14.0f), kLeftTop);
     if (BQUtils::isIPhoneWithSafeArea()) _shownPosition.x -= 25.0f;
     setPosition(_shownPosition + engine::Vec2(0.0f, kHiddenRise));
@@ -49,7 +55,7 @@ bool BQGameHud::initEmpty()
     _gold = 0;
     _lives = 0;
     setAnchorPoint(engine::Vec2(0.0f, 1.0f));
-    setScale(scale);
+    setScale(_scale);
     return true;
 }
 
@@ -72,12 +78,21 @@ void BQGameHud::setWaveText(const std::string& text)
 
 void BQGameHud::show()
 {
+    if (_moving && !_hiding) return;
+    _moving = true;
+    _hiding = false;
     stopAllActions();
-    setPosition(_shownPosition);
+    runAction(engine::Sequence::createWithTwoActions(BQUIUtils::moveToEaseOut(_shownPosition, kShowTime),
+                                                     engine::CallFunc::create([this] { _moving = false; })));
 }
 
 void BQGameHud::hide()
 {
+    if (_moving && _hiding) return;
+    _moving = true;
+    _hiding = true;
     stopAllActions();
-    setPosition(_shownPosition + engine::Vec2(0.0f, kHiddenRise));
+    runAction(engine::Sequence::createWithTwoActions(
+        BQUIUtils::moveToEaseIn(_shownPosition + engine::Vec2(0.0f, kHiddenRise), kHideTime),
+        engine::CallFunc::create([this] { _moving = false; })));
 }

@@ -20,9 +20,14 @@ public:
     void addGold(int amount);
     void addLives(int delta);
     void setWaveText(const std::string& text);
-    // To the shown place and back above the top edge.
+    // Slides to the shown place in 0.25 s, eased out; a show while one runs does nothing.
     void show();
+    // Slides from where it is to 100 points above the shown place in 0.2 s, eased in; a hide while one runs
+    // does nothing.
     void hide();
+    // A slide runs; the last one started was a hide.
+    bool isMoving() const { return _moving; }
+    bool isHiding() const { return _hiding; }
 
     virtual int getGold() const { return _gold; }
     virtual void setGold(int gold) { _gold = gold; }
@@ -40,4 +45,7 @@ private:
     engine::Label* _livesLabel = nullptr;
     engine::Label* _waveLabel = nullptr;
     engine::Vec2 _shownPosition;
+    float _scale = 1.0f;
+    bool _moving = false;
+    bool _hiding = false;
 };

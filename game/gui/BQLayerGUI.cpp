@@ -1,8 +1,21 @@
 #include "game/gui/BQLayerGUI.h"
 
+#include "engine/scene/ActionInstant.h"
+#include "engine/scene/ActionInterval.h"
 #include "game/gameplay/BQGameObject.h"
 #include "game/gui/BQGameHud.h"
+#include "game/gui/BQGamePause.h"
+#include "game/gui/BQNotificationController.h"
+#include "game/map/BQUIUtils.h"
 #include "game/modifiers/BQPowerController.h"
+
+namespace {
+
+constexpr float kBossBarRise = 100.0f;
+constexpr float kShowTime = 0.25f;
+constexpr float kHideTime = 0.2f;
+
+} // namespace
 
 BQLayerGUI::~BQLayerGUI()
 {
@@ -10,24 +23,13 @@ BQLayerGUI::~BQLayerGUI()
     if (_selected != nullptr) _selected->release();
 }
 
-void BQLayerGUI::selectObject(BQGameObject* object)
-{
-    if (object == _selected) return;
-    BQGameObject* previous = _selected;
-    _selected = object;
-    if (object != nullptr) object->retain();
-    if (previous != nullptr) {
-        previous->onDeselected();
-        previous->release();
-    }
-    if (object != nullptr) object->onSelected();
-}
-
 bool BQLayerGUI::init()
 {
     if (!engine::Layer::init()) return false;
     _hud = BQGameHud::create();
     if (_hud != nullptr) addChild(_hud, 0);
+    _pauseButton = BQGamePause::create();
+    if (_pauseButton != nullptr) addChild(_pauseButton, 0);
     return true;
 }
 
@@ -42,6 +44,11 @@ void BQLayerGUI::setPowerController(BQPowerController* controller)
 void BQLayerGUI::createPowerController()
 {
     setPowerController(BQPowerController::create());
+}
+
+void BQLayerGUI::reducePowerCooldowns(int seconds)
+{
+    if (_powerController != nullptr) _powerController->reduceCooldowns(seconds);
 }
 
 int BQLayerGUI::getGold() const
@@ -69,28 +76,105 @@ void BQLayerGUI::setWaveText(const std::string& text)
     if (_hud != nullptr) _hud->setWaveText(text);
 }
 
+void BQLayerGUI::selectObject(BQGameObject* object)
+{
+    if (object == _selected) return;
+    BQGameObject* previous = _selected;
+    _selected = object;
+    if (object != nullptr) object->retain();
+    if (previous != nullptr) {
+        previous->onDeselected();
+        previous->release();
+    }
+    if (object != nullptr) object->onSelected();
+}
+
+// --- The boss bar ---
+
+void BQLayerGUI::setHealthBarBoss(engine::Node* bar, bool show)
+{
+    if (bar == nullptr) return;
+    _bossBar = bar;
+    _bossBarShowing = false;
+    _bossBarHiding = false;
+    // The bar is made above the visible top.
+    _bossBarShownPosition = bar->getPosition() - engine::Vec2(0.0f, kBossBarRise);
+    if (bar->getParent() == nullptr) addChild(bar, 0);
+    if (show) showHealthBarBoss();
+}
+
+void BQLayerGUI::showHealthBarBoss()
+{
+    if (_bossBar == nullptr || _bossBarShowing) return;
+    _bossBarShowing = true;
+    _bossBarHiding = false;
+    _bossBar->stopAllActions();
+    _bossBar->runAction(engine::Sequence::createWithTwoActions(
+        BQUIUtils::moveToEaseOut(_bossBarShownPosition, kShowTime),
+        engine::CallFunc::create([this] { _bossBarShowing = false; })));
+}
+
+void BQLayerGUI::hideHealthBarBoss()
+{
+    if (_bossBar == nullptr || _bossBarHiding) return;
+    _bossBarShowing = false;
+    _bossBarHiding = true;
+    _bossBar->stopAllActions();
+    _bossBar->runAction(engine::Sequence::createWithTwoActions(
+        BQUIUtils::moveToEaseIn(_bossBarShownPosition + engine::Vec2(0.0f, kBossBarRise), kHideTime),
+        engine::CallFunc::create([this] { _bossBarHiding = false; })));
+}
+
+// --- Everything at once ---
+
 void BQLayerGUI::showAll()
 {
     showHud();
+    showPauseButton();
+    showHealthBarBoss();
     if (_powerController != nullptr) {
         _powerController->showReinforcementPower();
         _powerController->showDizezuPower();
     }
+    BQNotificationController::getInstance()->showButtons();
 }
 
 void BQLayerGUI::hideAll()
 {
     if (_hud != nullptr) _hud->hide();
+    if (_pauseButton != nullptr) _pauseButton->hide();
+    hideHealthBarBoss();
     selectObject(nullptr);
     if (_powerController != nullptr) {
         _powerController->hideReinforcementPower();
         _powerController->hideDizezuPower();
     }
+    BQNotificationController::getInstance()->hideButtons();
+}
+
+void BQLayerGUI::showHeroAndPowers()
+{
+    if (_powerController == nullptr) return;
+    _powerController->showReinforcementPower();
+    _powerController->showDizezuPower();
+}
+
+void BQLayerGUI::hideHeroAndPowers()
+{
+    selectObject(nullptr);
+    if (_powerController == nullptr) return;
+    _powerController->hideReinforcementPower();
+    _powerController->hideDizezuPower();
 }
 
 void BQLayerGUI::showHud()
 {
     if (_hud != nullptr) _hud->show();
+}
+
+void BQLayerGUI::showPauseButton()
+{
+    if (_pauseButton != nullptr) _pauseButton->show();
 }
 
 void BQLayerGUI::pauseGUI()

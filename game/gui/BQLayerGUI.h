@@ -1,5 +1,6 @@
-// BQLayerGUI: the level's screen-space interface layer: the heads-up display and the power controller, and
-// the one place through which the level shows, hides, pauses and feeds them.
+// BQLayerGUI: the level's screen-space interface layer: the heads-up display, the pause button, the boss's
+// health bar and the power controller, and the one place through which the level shows, hides, pauses and
+// feeds them.
 #pragma once
 
 #include "engine/scene/Layer.h"
@@ -8,6 +9,7 @@
 
 class BQGameHud;
 class BQGameObject;
+class BQGamePause;
 class BQPowerController;
 
 class BQLayerGUI : public engine::Layer {
@@ -15,36 +17,62 @@ public:
     ENGINE_CREATE_FUNC(BQLayerGUI)
     ~BQLayerGUI() override;
 
-    // The layer with its HUD.
+    // The layer with its HUD and pause button, both out of view.
     bool init() override;
+    void update(float /*dt*/) override {}
 
     virtual BQPowerController* getPowerController() const { return _powerController; }
     // Retains the new controller, releases the old one.
     virtual void setPowerController(BQPowerController* controller);
     void createPowerController();
+    // Every power's remaining cooldown shortened by the seconds.
+    void reducePowerCooldowns(int seconds);
 
     int getGold() const;
     void addGold(int amount);
     int getLives() const;
     void addLives(int delta);
     void setWaveText(const std::string& text);
-    // The object the info panel shows (retained), or none; it hears that it was deselected, then the new one
-    // that it was selected.
+    // The selected object (retained), or none; it hears that it was deselected, then the new one that it
+    // was selected.
     void selectObject(BQGameObject* object);
     BQGameObject* getSelectedObject() const { return _selected; }
-    // The HUD and the power buttons in, or out (out also empties the info panel).
+
+    // The boss's bar, added to the layer; it shows 100 points below where it was made, at once when asked.
+    void setHealthBarBoss(engine::Node* bar, bool show);
+    engine::Node* getHealthBarBoss() const { return _bossBar; }
+    const engine::Vec2& getHealthBarBossShownPosition() const { return _bossBarShownPosition; }
+    // Slides in over 0.25 s, out to 100 points above over 0.2 s; nothing without a bar or while the same
+    // slide runs.
+    void showHealthBarBoss();
+    void hideHealthBarBoss();
+
+    // In this order: HUD, pause button, boss bar, the two power buttons, the notification buttons.
     void showAll();
+    // In this order: HUD, pause button, boss bar, the selection dropped, the two power buttons, the
+    // notification buttons.
     void hideAll();
+    void showHeroAndPowers();
+    // The selection is dropped as well.
+    void hideHeroAndPowers();
     void showHud();
+    void showPauseButton();
+    // The power buttons stop and go on with the level.
     void pauseGUI();
     void resumeGUI();
 
     BQGameHud* getHud() const { return _hud; }
+    BQGamePause* getPauseButton() const { return _pauseButton; }
 
 private:
     BQLayerGUI() = default;
 
     BQGameHud* _hud = nullptr;
+    BQGamePause* _pauseButton = nullptr;
     BQPowerController* _powerController = nullptr;
     BQGameObject* _selected = nullptr;
+    engine::Node* _bossBar = nullptr;
+    engine::Vec2 _bossBarShownPosition;
+    bool _bossBarShowing = false;
+    bool _bossBarHiding = false;
 };

@@ -11,6 +11,9 @@ public:
     void reset() {}
     // The new-enemy tips of the level and wave.
     void showWaveTips(int /*level*/, int /*wave*/) {}
+    // The notification buttons slide in or out with the rest of the interface; there are none yet.
+    void showButtons() {}
+    void hideButtons() {}
 
 private:
     BQNotificationController() = default;

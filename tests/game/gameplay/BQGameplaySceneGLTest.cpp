@@ -216,7 +216,10 @@ TEST_F(BQGameplaySceneGLTest, TheHudShowsTwentyLivesAndSlidesInHalfASecondAfterT
     EXPECT_EQ(hud->getPosition(), hud->getShownPosition() + Vec2(0, 100)) << "out of view at first";
     bqtest::runFrames(20, 1.0f / 60);
     EXPECT_EQ(hud->getPosition(), hud->getShownPosition() + Vec2(0, 100));
-    bqtest::runFrames(20, 1.0f / 60);
+    // Half a second, then a slide of a quarter.
+    bqtest::runFrames(25, 1.0f / 60);
+    EXPECT_NE(hud->getPosition(), hud->getShownPosition()) << "still sliding";
+    bqtest::runFrames(5, 1.0f / 60);
     EXPECT_EQ(hud->getPosition(), hud->getShownPosition());
     EXPECT_EQ(scene->getGUILayer()->getPowerController()->getCalls(),
               (std::vector<std::string>{"showReinforcementPower", "showDizezuPower"}));

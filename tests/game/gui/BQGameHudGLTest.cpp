@@ -3,10 +3,9 @@
 #include "engine/foundation/Director.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Label.h"
-#include "game/gui/BQLayerGUI.h"
 #include "game/gui/BQLayerIngameGUI.h"
 #include "game/gui/BQRange.h"
-#include "game/modifiers/BQPowerController.h"
+#include "tests/game/gui/GuiTestViews.h"
 #include "tests/game/support/GameGLTest.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/Frames.h"
@@ -84,29 +83,80 @@ TEST_F(BQGameHudGLTest, CountersChangeWithoutBoundAndAMissingFontFallsBackToTheS
     EXPECT_EQ(hud->getGoldLabel()->getString(), "200");
     hud->setWaveText("2/5");
     EXPECT_EQ(hud->getWaveLabel()->getString(), "2/5");
-    hud->show();
-    EXPECT_EQ(hud->getPosition(), hud->getShownPosition());
-    hud->hide();
-    EXPECT_EQ(hud->getPosition(), hud->getShownPosition() + Vec2(0, 100));
+    hud->setLives(7);
+    EXPECT_EQ(hud->getLivesLabel()->getString(), "-1") << "the setters change no label";
 }
 
-TEST_F(BQGameHudGLTest, TheInterfaceLayerForwardsToItsHudAndPowerController)
+// Two shows in a row make one slide; a hide during it turns back from where the HUD is.
+TEST_F(BQGameHudGLTest, ASecondShowKeepsTheSlideAndAHideTurnsItBackFromWhereItIs)
 {
-    BQLayerGUI* gui = BQLayerGUI::create();
-    gui->createPowerController();
-    gui->addLives(20);
-    gui->addGold(120);
-    EXPECT_EQ(gui->getLives(), 20);
-    EXPECT_EQ(gui->getGold(), 120);
-    gui->showAll();
-    EXPECT_EQ(gui->getHud()->getPosition(), gui->getHud()->getShownPosition());
-    gui->pauseGUI();
-    gui->resumeGUI();
-    gui->hideAll();
-    EXPECT_EQ(gui->getHud()->getPosition(), gui->getHud()->getShownPosition() + Vec2(0, 100));
-    EXPECT_EQ(gui->getPowerController()->getCalls(),
-              (std::vector<std::string>{"showReinforcementPower", "showDizezuPower", "pause", "resume",
-                                        "hideReinforcementPower", "hideDizezuPower"}));
+    engine::Scene* stage = bqtest::runStage();
+    BQGameHud* hud = BQGameHud::create();
+    BQGameHud* reference = BQGameHud::create();
+    stage->addChild(hud);
+    stage->addChild(reference);
+    const Vec2 shown = hud->getShownPosition();
+    hud->show();
+    reference->show();
+    bqtest::stepSeconds(0.1f);
+    hud->show();
+    bqtest::stepSeconds(0.05f);
+    EXPECT_EQ(hud->getPosition(), reference->getPosition()) << "the second show restarted nothing";
+    EXPECT_LT(hud->getPosition().y, shown.y + 100.0f);
+    EXPECT_GT(hud->getPosition().y, shown.y);
+
+    const Vec2 turned = hud->getPosition();
+    hud->hide();
+    EXPECT_TRUE(hud->isMoving());
+    EXPECT_TRUE(hud->isHiding());
+    bqtest::stepSeconds(0.02f);
+    EXPECT_GE(hud->getPosition().y, turned.y) << "out from where it was, not from the shown place";
+    EXPECT_LT(hud->getPosition().y, turned.y + 1.0f);
+    bqtest::stepSeconds(0.2f);
+    EXPECT_EQ(hud->getPosition(), shown + Vec2(0, 100)) << "rests where it started, 100 above";
+    EXPECT_FALSE(hud->isMoving());
+
+    hud->hide();
+    hud->show();
+    bqtest::stepSeconds(0.26f);
+    EXPECT_EQ(hud->getPosition(), shown) << "a show interrupts a hide";
+    hud->show();
+    EXPECT_TRUE(hud->isMoving()) << "a show at rest replays the move to the same place";
+    bqtest::stepSeconds(0.26f);
+    EXPECT_EQ(hud->getPosition(), shown);
+}
+
+// Above 7 inches of diagonal the HUD is drawn at 0.9; its corner stays 10 and 14 points inside the safe area,
+// 25 points further left on a notched phone.
+TEST_F(BQGameHudGLTest, ScaleAndPlaceFollowTheScreenAndItsSafeArea)
+{
+    const struct {
+        const char* model;
+        int dpi;
+        engine::Size frame;
+        engine::Size design;
+        engine::Rect safe;
+        float scale;
+        Vec2 shown;
+    } cases[] = {
+        // 2048 x 1536 at 264 dpi: 9.7 inches.
+        {"iPad6,4", 264, {2048, 1536}, {1024, 768}, {0, 0, 1024, 768}, 0.9f, {10, 754}},
+        // An iPad with insets measures from the whole design area.
+        {"iPad8,1", 264, {2388, 1668}, {1024, 715}, {0, 8.5f, 1024, 700}, 0.9f, {10, 701}},
+        // 2436 x 1125 at 458 dpi: 5.9 inches; the safe area starts 26.5 points up.
+        {"iPhone10,3", 458, {2436, 1125}, {1024, 473}, {55.5f, 26.5f, 913, 446.5f}, 1.0f, {41, 459}},
+        // A phone without insets: no move left.
+        {"iPhone8,1", 326, {1334, 750}, {1024, 576}, {0, 0, 1024, 576}, 1.0f, {10, 562}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        bqtest::ScopedDevice device(c.model, c.dpi);
+        bqtest::useView(new bqtest::DeviceView(c.frame, c.design, c.safe));
+        BQGameHud* hud = BQGameHud::create();
+        EXPECT_FLOAT_EQ(hud->getScale(), c.scale);
+        EXPECT_EQ(hud->getShownPosition(), c.shown);
+        EXPECT_EQ(hud->getPosition(), c.shown + Vec2(0, 100));
+    }
 }
 
 TEST_F(BQGameHudGLTest, RangeCirclesAreEllipsesSevenTenthsAsHighAsWide)
