@@ -9,6 +9,7 @@
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/linux/ApplicationLinux.h"
 #include "engine/platform/linux/GLViewImpl.h"
+#include "engine/ui/Label.h"
 #include "game/app/BQArmy.h"
 #include "game/app/BQClock.h"
 #include "game/app/BQGameSettings.h"
@@ -16,6 +17,9 @@
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
+#include "game/gui/BQGameHud.h"
+#include "game/gui/BQLayerGUI.h"
+#include "game/gui/BQUITooltip.h"
 #include "game/modifiers/BQModifier.h"
 #include "game/modifiers/BQModifierFactory.h"
 #include "game/objects/BQCommonObjectTrace.h"
@@ -176,6 +180,7 @@ struct LevelRunner::Result {
     int killed = 0;
     int escaped = 0;
     std::vector<std::uint64_t> hashes;
+    engine::ValueMap interface;
 };
 
 LevelRunner::LevelRunner(Options options) : _options(std::move(options)) {}
@@ -357,7 +362,11 @@ bool LevelRunner::applyCommands(int frame, bool& draw)
         apply(command);
         // Input through the view and pictures are drawn; the rest changes only the level's state.
         using Kind = LevelRunnerCommand::Kind;
-        if (command.kind == Kind::Tap || command.kind == Kind::Back || command.kind == Kind::Screenshot) draw = true;
+        if (command.kind == Kind::Tap || command.kind == Kind::Down || command.kind == Kind::Move ||
+            command.kind == Kind::Up || command.kind == Kind::Cancel || command.kind == Kind::Back ||
+            command.kind == Kind::Screenshot) {
+            draw = true;
+        }
     }
     return true;
 }
@@ -369,6 +378,12 @@ void LevelRunner::apply(const LevelRunnerCommand& command)
     switch (command.kind) {
     case Kind::Tap:
         tap(command.args[0], command.args[1]);
+        break;
+    case Kind::Down:
+    case Kind::Move:
+    case Kind::Up:
+    case Kind::Cancel:
+        touch(command.kind, command.args[0], command.args[1]);
         break;
     case Kind::CallWave:
         callWave();
@@ -475,8 +490,14 @@ void LevelRunner::recordUnits(int frame)
     _unitReports.emplace_back(engine::ValueMap{{"frame", engine::Value(frame)}, {"units", engine::Value(units)}});
 }
 
-// Design points (y up) to the frame's pixels (y down), pressed and let go at once.
 void LevelRunner::tap(float x, float y)
+{
+    touch(LevelRunnerCommand::Kind::Down, x, y);
+    touch(LevelRunnerCommand::Kind::Up, x, y);
+}
+
+// Design points (y up) to the frame's pixels (y down), one finger with a stable id.
+void LevelRunner::touch(LevelRunnerCommand::Kind phase, float x, float y)
 {
     engine::GLViewImpl* view = viewImpl();
     if (view == nullptr) return;
@@ -485,8 +506,23 @@ void LevelRunner::tap(float x, float y)
     const intptr_t ids[] = {1};
     const float xs[] = {viewport.origin.x + x * view->getScaleX()};
     const float ys[] = {viewport.origin.y + (designHeight - y) * view->getScaleY()};
-    view->handleTouchesBegin(1, ids, xs, ys);
-    view->handleTouchesEnd(1, ids, xs, ys);
+    using Kind = LevelRunnerCommand::Kind;
+    switch (phase) {
+    case Kind::Down:
+        view->handleTouchesBegin(1, ids, xs, ys);
+        break;
+    case Kind::Move:
+        view->handleTouchesMove(1, ids, xs, ys);
+        break;
+    case Kind::Up:
+        view->handleTouchesEnd(1, ids, xs, ys);
+        break;
+    case Kind::Cancel:
+        view->handleTouchesCancel(1, ids, xs, ys);
+        break;
+    default:
+        break;
+    }
 }
 
 // What the second tap on a shown wave flag does: the early-call reward, the next wave, every flag dismissed.
@@ -525,6 +561,62 @@ void LevelRunner::finishResult(Result& result) const
     result.spawned = _watch->getSpawned();
     result.killed = _watch->getKilled();
     result.escaped = _watch->getEscaped();
+    result.interface = interfaceReport();
+}
+
+namespace {
+
+bool shownInTree(const engine::Node* node)
+{
+    for (; node != nullptr; node = node->getParent()) {
+        if (!node->isVisible()) return false;
+    }
+    return true;
+}
+
+// The visible tooltips under the node, in drawing order of the tree.
+void collectTooltips(engine::Node* node, engine::ValueVector& tooltips)
+{
+    if (!node->isVisible()) return;
+    if (auto* tooltip = dynamic_cast<BQUITooltip*>(node)) {
+        engine::ValueMap entry;
+        for (const auto& [key, label] : {std::make_pair("title", tooltip->getTitleLabel()),
+                                         std::make_pair("main", tooltip->getMainLabel()),
+                                         std::make_pair("bottom", tooltip->getBottomLabel())}) {
+            if (label != nullptr && shownInTree(label)) entry[key] = engine::Value(label->getString());
+        }
+        const engine::Vec2 place = tooltip->getParent() != nullptr
+                                       ? tooltip->getParent()->convertToWorldSpace(tooltip->getPosition())
+                                       : tooltip->getPosition();
+        entry["x"] = engine::Value(place.x);
+        entry["y"] = engine::Value(place.y);
+        entry["arrow"] = engine::Value(tooltip->getArrow() != nullptr);
+        tooltips.emplace_back(std::move(entry));
+    }
+    for (engine::Node* child : node->getChildren()) collectTooltips(child, tooltips);
+}
+
+} // namespace
+
+engine::ValueMap LevelRunner::interfaceReport() const
+{
+    engine::ValueMap report;
+    BQGameplayScene* scene = _watch->getScene();
+    BQLayerGUI* gui = scene->getGUILayer();
+    if (BQGameHud* hud = gui != nullptr ? gui->getHud() : nullptr) {
+        engine::ValueMap texts;
+        for (const auto& [key, label] : {std::make_pair("lives", hud->getLivesLabel()),
+                                         std::make_pair("gold", hud->getGoldLabel()),
+                                         std::make_pair("wave", hud->getWaveLabel())}) {
+            if (label != nullptr) texts[key] = engine::Value(label->getString());
+        }
+        report["hud"] = engine::Value(std::move(texts));
+    }
+    engine::ValueVector tooltips;
+    collectTooltips(scene, tooltips);
+    report["tooltips"] = engine::Value(std::move(tooltips));
+    report["pause_menu"] = engine::Value(scene->getPauseMenu() != nullptr);
+    return report;
 }
 
 bool LevelRunner::writeReport(const Result& result) const
@@ -548,6 +640,7 @@ bool LevelRunner::writeReport(const Result& result) const
         {"errors", engine::Value(g_errorLines.load())},
     };
     if (!_unitReports.empty()) report["unit_reports"] = engine::Value(_unitReports);
+    if (!result.interface.empty()) report["interface"] = engine::Value(result.interface);
     if (!engine::FileUtils::getInstance()->writeValueMapToFile(report, _options.reportPath)) {
         engine::log("bq7: the report could not be written to %s", _options.reportPath.c_str());
         return false;

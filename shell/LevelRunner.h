@@ -76,6 +76,10 @@ private:
     bool applyCommands(int frame, bool& draw);
     void apply(const LevelRunnerCommand& command);
     void tap(float x, float y);
+    // One finger through the view at a design point: down, moved, up or cancelled.
+    void touch(LevelRunnerCommand::Kind phase, float x, float y);
+    // The HUD's texts, the open tooltips' texts and places, and whether the pause menu is open.
+    engine::ValueMap interfaceReport() const;
     bool callWave();
     // The commons entry of the key applied to the target at level 1, from no source army.
     void applyModifier(const std::string& target, const std::string& key);

@@ -8,12 +8,12 @@
 struct LevelRunnerCommand {
     enum class Kind {
         Tap, CallWave, AreaDamage, Pause, Resume, Back, Background, Foreground, Screenshot, End, Modifier, Report,
-        Tower
+        Tower, Down, Move, Up, Cancel
     };
 
     int frame = 0;
     Kind kind = Kind::End;
-    // tap: x, y; area_damage: x, y, range, damage; tower: the holder's index. Design points, level points for
+    // tap, down, move, up, cancel: x, y; area_damage: x, y, range, damage; tower: the holder's index. Design points, level points for
     // area damage.
     float args[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     // screenshot: the file; modifier: the commons key; tower: the action key ("" in the script for an empty one).

@@ -12,6 +12,8 @@
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/BQWaveFlag.h"
+#include "game/gui/BQGamePause.h"
+#include "game/gui/BQLayerGUI.h"
 #include "game/gui/BQLayerIngameGUI.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/TempDir.h"
@@ -231,6 +233,30 @@ TEST_F(LevelRunnerGLTest, TheBackgroundOpensThePauseMenuAndTheBackKeyResumes)
     EXPECT_EQ(list[2], list[1]);
     EXPECT_EQ(list[3], list[1]);
     EXPECT_NE(list[4], list[3]) << "resumed by the back key at frame 200";
+}
+
+// The pause button's middle on a 1024 x 768 frame: 33 and 36 points in from the top-right corner.
+TEST_F(LevelRunnerGLTest, TouchesOnThePauseButtonOpenThePauseMenuAndTheLevelHolds)
+{
+    Vec2 button;
+    bool menuBefore = true;
+    const auto look = [&](int frame, BQGameplayScene* scene) {
+        if (frame != 119) return;
+        button = scene->getGUILayer()->getPauseButton()->getPosition();
+        menuBefore = scene->getPauseMenu() != nullptr;
+    };
+    ASSERT_EQ(run("119 down 991 732\n120 move 990 730\n121 up 990 730\n", {0, 10, 20}, look,
+                  [](LevelRunner::Options& o) { o.maxFrames = 800; }),
+              0);
+    EXPECT_EQ(button, Vec2(991, 732)) << "shown by then";
+    EXPECT_FALSE(menuBefore);
+    const std::vector<std::string> list = hashes();
+    ASSERT_EQ(list.size(), 14u);
+    EXPECT_NE(list[1], list[2]) << "the enemies walk before the tap";
+    for (size_t i = 4; i < list.size(); ++i) EXPECT_EQ(list[i], list[3]) << "frame " << i * 60;
+    const ValueMap& interface = _report.at("interface").asValueMap();
+    EXPECT_TRUE(interface.at("pause_menu").asBool());
+    EXPECT_EQ(interface.at("hud").asValueMap().at("lives").asString(), "20");
 }
 
 TEST_F(LevelRunnerGLTest, StrikesKillAndLeaksCostLivesAndPay)

@@ -42,6 +42,26 @@ TEST(LevelRunnerScriptTest, EveryCommandIsReadWithItsFrameArgumentsAndLine)
     EXPECT_STREQ(LevelRunnerScript::name(Kind::AreaDamage), "area_damage");
 }
 
+TEST(LevelRunnerScriptTest, OneFingerIsPressedMovedLiftedOrCancelledAtAPoint)
+{
+    std::vector<LevelRunnerCommand> commands;
+    std::string error;
+    ASSERT_TRUE(LevelRunnerScript::parse("5 down 990 730\n6 move 900.5 700\n7 up 900 700\n8 cancel 1 2\n",
+                                         commands, error))
+        << error;
+    const std::vector<Kind> kinds = {Kind::Down, Kind::Move, Kind::Up, Kind::Cancel};
+    ASSERT_EQ(commands.size(), kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(commands[i].kind, kinds[i]) << i;
+    EXPECT_FLOAT_EQ(commands[1].args[0], 900.5f);
+    EXPECT_FLOAT_EQ(commands[1].args[1], 700.0f);
+    EXPECT_STREQ(LevelRunnerScript::name(Kind::Cancel), "cancel");
+    for (const char* bad : {"1 down 5", "1 move 1 2 3", "1 up x 2"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(LevelRunnerScript::parse(bad, commands, error));
+        EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
+    }
+}
+
 TEST(LevelRunnerScriptTest, BadLinesAreRefusedWithTheirNumber)
 {
     struct Case {

@@ -2,11 +2,13 @@
 // sample content, its options, scripts, exit statuses and reports.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
+#include "tests/shell/Pictures.h"
 #include "tests/shell/RunGame.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -306,6 +308,99 @@ TEST_F(LevelRunnerTest, DrawingEveryFrameGivesLevelOnesHashesOverItsFirst1200Fra
     const ValueMap stepped = report("stepped.plist");
     ASSERT_GT(number(stepped, "enemies_spawned"), 0) << "the first wave came";
     EXPECT_EQ(stepped.at("state_hashes").asValueVector(), report("drawn.plist").at("state_hashes").asValueVector());
+}
+
+// The device a run stands for: its model, screen density and safe-area insets, unset when it goes.
+class ScopedDevice {
+public:
+    ScopedDevice(const char* model, int dpi, const char* insets)
+    {
+        setenv("BQ_DEVICE_NAME", model, 1);
+        setenv("BQ_DPI", std::to_string(dpi).c_str(), 1);
+        if (*insets != '\0') setenv("BQ_SAFE_AREA", insets, 1);
+    }
+    ~ScopedDevice()
+    {
+        unsetenv("BQ_DEVICE_NAME");
+        unsetenv("BQ_DPI");
+        unsetenv("BQ_SAFE_AREA");
+    }
+};
+
+// The sample sheet's colour in the middle of an interface frame.
+uint32_t interfaceColour(const char* frame)
+{
+    const std::string sheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Gameplay/Gui/gui_ingame";
+    return bqtest::sheetFrameMiddle(sheet + ".plist", sheet + ".png", frame);
+}
+
+// The HUD hangs from the safe area's top-left corner, 10 points in and 14 down (25 points further left on
+// a notched phone), at 0.9 above 7 inches; the pause button's middle is 33 and 36 points in from the top
+// right (25 further right on a notched phone). Both in the screenshot of a headless run.
+TEST_F(LevelRunnerTest, TheHudAndPauseButtonSitInTheSafeAreaOfATabletAndANotchedPhone)
+{
+    const struct {
+        const char* model;
+        int dpi;
+        int width;
+        int height;
+        // Left, bottom, right, top in pixels (points of a scale-1 surface).
+        float insets[4];
+        float hudScale;
+    } cases[] = {
+        // 9.7 inches.
+        {"iPad6,4", 264, 2048, 1536, {0, 0, 0, 0}, 0.9f},
+        // 5.8 inches, with the notch at the left and the home bar at the bottom.
+        {"iPhone10,3", 458, 2436, 1125, {132, 63, 132, 0}, 1.0f},
+    };
+    const uint32_t hudColour = interfaceColour("hud_background.png");
+    const uint32_t pauseColour = interfaceColour("hud_buttons_0001.png");
+    ASSERT_NE(hudColour, 0u);
+    ASSERT_NE(pauseColour, 0u);
+    ASSERT_NE(hudColour, pauseColour);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        char insets[64] = "";
+        if (c.insets[0] + c.insets[1] + c.insets[2] + c.insets[3] > 0.0f) {
+            std::snprintf(insets, sizeof insets, "%g,%g,%g,%g", c.insets[0], c.insets[1], c.insets[2], c.insets[3]);
+        }
+        ScopedDevice device(c.model, c.dpi, insets);
+        const std::string shot = _dir.file(std::string(c.model) + ".png");
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        ASSERT_EQ(run(script("100 screenshot " + shot + "\n"), {"--frames", "101", "--size", size}), 0) << output();
+        bqtest::Picture picture;
+        ASSERT_TRUE(bqtest::readPng(shot, picture));
+        ASSERT_EQ(picture.width, c.width);
+
+        // Both landscape frames keep the design width: one scale for both axes.
+        const float scale = c.width / 1024.0f;
+        const float designHeight = std::ceil(c.height / scale);
+        const float left = c.insets[0] / scale;
+        const float right = (c.width - c.insets[2]) / scale;
+        const float bottom = c.insets[1] / scale;
+        const float top = designHeight - c.insets[3] / scale;
+        const bool notched = bottom > 5.0f;
+        const float hudX = std::round(left + 10.0f) - (notched ? 25.0f : 0.0f);
+        const float hudY = std::round(top - 14.0f);
+        const float pauseX = std::round(right - 33.0f) + (notched ? 25.0f : 0.0f);
+        const float pauseY = std::round(top - 36.0f);
+        // Screen pixels from the top-left corner of design points.
+        const auto at = [&](float x, float y) {
+            return bqtest::pixelAt(picture, static_cast<int>(x * scale), static_cast<int>((designHeight - y) * scale));
+        };
+        // The HUD frame is 200 x 62; its middle is bare panel.
+        EXPECT_EQ(at(hudX + 100.0f * c.hudScale, hudY - 31.0f * c.hudScale), hudColour);
+        EXPECT_EQ(at(pauseX, pauseY), pauseColour);
+        // Just outside the HUD's corner lies the level.
+        EXPECT_NE(at(hudX - 3.0f, hudY + 3.0f), hudColour);
+
+        const ValueMap result = report();
+        ASSERT_EQ(result.count("interface"), 1u);
+        const ValueMap& hud = result.at("interface").asValueMap().at("hud").asValueMap();
+        EXPECT_EQ(text(hud, "lives"), "20");
+        EXPECT_EQ(text(hud, "gold"), std::to_string(number(result, "gold")));
+        EXPECT_EQ(text(hud, "wave"), "0/" + std::to_string(number(result, "waves_total")));
+    }
 }
 
 } // namespace

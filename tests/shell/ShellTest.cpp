@@ -1,11 +1,10 @@
 // The game executable, run as a separate process: options, the road into level 1 and its screenshot.
 #include "tests/shell/GameTreeTest.h"
+#include "tests/shell/Pictures.h"
 #include "tests/shell/RunGame.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <png.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,30 +15,9 @@ namespace {
 
 using bqtest::runGame;
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-};
-
-bool readPng(const std::string& path, Picture& picture)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    picture.rgba.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr) != 0;
-}
-
-// 0xRRGGBBAA of the pixel at (x, y), counted from the top-left corner as the picture is stored.
-uint32_t pixelAt(const Picture& picture, int x, int y)
-{
-    const uint8_t* p = &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
+using bqtest::Picture;
+using bqtest::pixelAt;
+using bqtest::readPng;
 
 // The game run as a player runs it, on the test's game tree.
 class ShellGameTest : public bqtest::GameTreeTest {

@@ -230,7 +230,10 @@ const std::vector<std::string>& framesNamedByCode()
         "waveFlag_0001.png", "waveFlag_0002.png", "waveFlag_0003.png", "waveFlag_0004.png", "waveFlag_glow.png",
         "wavealert.png", "wavealert_arrow.png", "waveflag_path_arrow.png", "waveflag_tooltip.png",
         "waveflag_tooltip_arrow.png", "creepAlert.png", "creepAlertArrow.png", "hud_background.png",
-        "range_circle.png", "rally_circle.png",
+        "range_circle.png", "rally_circle.png", "hud_buttons_0001.png",
+        "quickmenu_tooltip.png", "quickmenu_tooltip_arrow.png", "notification_parchment.png",
+        "notification_parchment_arrow.png", "notification_tooltip.png", "notification_tooltip_arrow.png",
+        "tutorial_text_background.png", "tutorial_text_background_arrow.png",
         "achievement_ingame_bg.png", "achievement_ingame_icon_whiteglow.png",
         "lifebar_white_small.png", "lifebar_white_med.png", "lifebar_white_medBig.png", "lifebar_white_big.png",
         "buildbar_bg.png", "buildbar.png",
@@ -268,7 +271,8 @@ const std::vector<std::string>& soundsNamedByCode()
 {
     static const std::vector<std::string> sounds = {"coins_sound", "loose_life_sound", "next_wave_ready_sound",
                                                     "quickmenu_selection", "wave_incoming_sound",
-                                                    "achievement_notification", "tower_sell_sound"};
+                                                    "achievement_notification", "tower_sell_sound",
+                                                    "generic_button"};
     return sounds;
 }
 

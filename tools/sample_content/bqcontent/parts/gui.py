@@ -10,7 +10,6 @@ GAME_LIST = "gameScene.common.assets.plist"
 GAME_BASE_LIST = "gameScene.base.assets.plist"
 
 INK = (30, 24, 20)
-PARCHMENT = (236, 218, 176)
 GOLD = (246, 196, 46)
 RED = (200, 44, 36)
 BLUE = (52, 112, 196)
@@ -83,16 +82,49 @@ def alert_badge(symbol_colour):
     return paint
 
 
-def panel(fill, border):
+# Interface frames drawn in one flat colour each (a thin darker rim at most), so a picture of the running game
+# shows where each one lies: the pixel tests look for these colours.
+FLAT = {
+    "hud_background.png": (74, 52, 96),
+    "hud_buttons_0001.png": (38, 128, 150),
+    "quickmenu_tooltip.png": (60, 44, 88),
+    "quickmenu_tooltip_arrow.png": (96, 70, 140),
+    "waveflag_tooltip.png": (236, 218, 176),
+    "waveflag_tooltip_arrow.png": (190, 90, 40),
+    "notification_parchment.png": (214, 190, 140),
+    "notification_parchment_arrow.png": (150, 120, 70),
+    "notification_tooltip.png": (40, 76, 62),
+    "notification_tooltip_arrow.png": (70, 130, 104),
+    "tutorial_text_background.png": (30, 58, 104),
+    "tutorial_text_background_arrow.png": (60, 110, 190),
+}
+# The tooltip styles and their panel sizes; the parchment is wider and higher than its 179 x 145 corner caps.
+TOOLTIP_STYLES = {"quickmenu_tooltip": (64, 48), "waveflag_tooltip": (64, 48), "notification_parchment": (184, 150),
+                  "notification_tooltip": (64, 48), "tutorial_text_background": (64, 48)}
+
+
+def flat_panel(frame):
+    colour = FLAT[frame]
+
     def paint(c):
-        c.rect(0, 0, c.w, c.h, fill, border, 2, radius=8)
+        c.fill(shade(colour, 0.6))
+        c.rect(1, 1, c.w - 2, c.h - 2, colour)
+    return paint
+
+
+def flat_arrow(frame):
+    """The arrow of a tooltip, drawn pointing down (its anchor is the top middle)."""
+    colour = FLAT[frame]
+
+    def paint(c):
+        c.polygon([(0, 0), (c.w, 0), (c.w / 2, c.h)], colour)
     return paint
 
 
 def hud_background(c):
     """The HUD writes lives at (35, 38), gold at (128, 38) and the wave at (35, 4) (y up, bottom-left
-    anchored): each icon stands just left of its number."""
-    c.rect(0, 0, c.w, c.h, (70, 50, 34, 235), INK, 2, radius=10)
+    anchored): each icon stands just left of its number. The right end stays bare, the panel's own colour."""
+    flat_panel("hud_background.png")(c)
     top, bottom = c.h - 47, c.h - 13
     # heart (lives)
     c.circle(13, top - 2, 6, RED, INK, 1)
@@ -107,10 +139,18 @@ def hud_background(c):
     c.circle(21, bottom - 1, 2, INK)
 
 
-def range_circle(fill, edge):
-    """The circle the interface stretches to a tower's range ellipse."""
+def pause_button(c):
+    """Two white bars on the button's flat colour."""
+    flat_panel("hud_buttons_0001.png")(c)
+    for x in (c.w * 0.36, c.w * 0.56):
+        c.rect(x, c.h * 0.28, c.w * 0.1, c.h * 0.44, WHITE)
+
+
+def range_quarter(fill, edge):
+    """The top-left quarter of the circle the interface mirrors into a tower's range ellipse: its middle is
+    the frame's bottom-right corner."""
     def paint(c):
-        r = c.w / 2
+        r = c.w
         c.circle(r, r, r - 2, fill, edge, 4)
         c.circle(r, r, r - 14, None, edge[:3] + (90,), 2)
     return paint
@@ -204,12 +244,13 @@ def build(content):
     gui.add("wavealert.png", 52, 52, alert_badge(GOLD))
     gui.add("wavealert_arrow.png", 20, 16, arrow(GOLD))
     gui.add("waveflag_path_arrow.png", 14, 10, path_arrow)
-    gui.add("waveflag_tooltip.png", 64, 48, panel(PARCHMENT, INK))
-    gui.add("waveflag_tooltip_arrow.png", 20, 12, lambda c: c.polygon([(0, 0), (c.w, 0), (c.w / 2, c.h)],
-                                                                    PARCHMENT, INK, 1))
+    for style, (width, height) in sorted(TOOLTIP_STYLES.items()):
+        gui.add(style + ".png", width, height, flat_panel(style + ".png"))
+        gui.add(style + "_arrow.png", 20, 12, flat_arrow(style + "_arrow.png"))
     gui.add("hud_background.png", 200, 62, hud_background)
-    gui.add("range_circle.png", 276, 276, range_circle((120, 170, 255, 50), (200, 225, 255, 220)))
-    gui.add("rally_circle.png", 276, 276, range_circle((255, 220, 90, 45), (255, 235, 140, 220)))
+    gui.add("hud_buttons_0001.png", 50, 46, pause_button)
+    gui.add("range_circle.png", 138, 138, range_quarter((120, 170, 255, 50), (200, 225, 255, 220)))
+    gui.add("rally_circle.png", 138, 138, range_quarter((255, 220, 90, 45), (255, 235, 140, 220)))
     gui.add("creepAlert.png", 46, 46, alert_badge(RED))
     gui.add("creepAlertArrow.png", 20, 16, arrow(RED))
     gui.add("tutorial_enemy_glow.png", 84, 42, enemy_glow)

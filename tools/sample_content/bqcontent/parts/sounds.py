@@ -33,6 +33,7 @@ def build(content):
     sounds.add("next_wave_ready_sound", audio.sequence([audio.tone([G4], 0.09, 0.4), audio.tone([C5], 0.16, 0.4)]),
                "Fx/Commons", commons)
     sounds.add("quickmenu_selection", audio.tone([880.0], 0.05, 0.35, release=0.03), "Fx/Commons", commons)
+    sounds.add("generic_button", audio.tone([660.0], 0.04, 0.35, release=0.02), "Fx/Commons", commons)
     sounds.add("wave_incoming_sound", audio.tone([C4, G4], 0.7, 0.45, sweep=1.5, harmonics=(1.0, 0.6, 0.3)),
                "Fx/Commons", commons)
     sounds.add("achievement_notification",
@@ -55,7 +56,7 @@ def build(content):
 
     for name in ("coins_sound", "loose_life_sound", "next_wave_ready_sound", "wave_incoming_sound"):
         content.sound_list(GAMEPLAY_LIST)[name] = True
-    for name in ("quickmenu_selection", "achievement_notification"):
+    for name in ("quickmenu_selection", "generic_button", "achievement_notification"):
         content.sound_list(INTERFACE_LIST)[name] = True
     for name in ("step_1", "step_2"):
         content.sound_list(ENEMIES_LIST)[name] = True

@@ -1,0 +1,59 @@
+// Screenshots and sprite sheets of the game read back for pixel checks.
+#pragma once
+
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Value.h"
+
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace bqtest {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+inline bool readPng(const std::string& path, Picture& picture)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.rgba.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr) != 0;
+}
+
+// 0xRRGGBBAA of the pixel at (x, y), counted from the top-left corner as the picture is stored; 0 outside.
+inline uint32_t pixelAt(const Picture& picture, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return 0;
+    const uint8_t* p = &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// The colour in the middle of a frame of a sheet (its frames list and picture side by side), 0 when either
+// cannot be read or has no such frame.
+inline uint32_t sheetFrameMiddle(const std::string& plistPath, const std::string& pngPath, const std::string& frame)
+{
+    const engine::ValueMap sheet = engine::FileUtils::getInstance()->getValueMapFromFile(plistPath);
+    const auto frames = sheet.find("frames");
+    if (frames == sheet.end() || frames->second.getType() != engine::Value::Type::MAP) return 0;
+    const auto entry = frames->second.asValueMap().find(frame);
+    if (entry == frames->second.asValueMap().end()) return 0;
+    int x = 0, y = 0, w = 0, h = 0;
+    const std::string rect = entry->second.asValueMap().at("frame").asString();
+    if (std::sscanf(rect.c_str(), "{{%d,%d},{%d,%d}}", &x, &y, &w, &h) != 4) return 0;
+    Picture picture;
+    if (!readPng(pngPath, picture)) return 0;
+    return pixelAt(picture, x + w / 2, y + h / 2);
+}
+
+} // namespace bqtest
