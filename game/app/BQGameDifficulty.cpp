@@ -1,6 +1,5 @@
 #include "game/app/BQGameDifficulty.h"
 
-#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
 #include "game/app/BQUtils.h"
 #include "game/app/BQGameSettings.h"
@@ -40,8 +39,7 @@ void BQGameDifficulty::destroyInstance()
 
 BQGameDifficulty::BQGameDifficulty()
 {
-    const ValueMap settings = engine::FileUtils::getInstance()->getValueMapFromFile("metagame_settings.plist");
-    _levels = BQUtils::getValue(settings, "difficulty").asValueVector();
+    _levels = BQUtils::getMetagameSettings("difficulty").asValueVector();
 }
 
 std::string BQGameDifficulty::getDifficultyName() const

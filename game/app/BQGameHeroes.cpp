@@ -1,6 +1,5 @@
 #include "game/app/BQGameHeroes.h"
 
-#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
 #include "game/app/BQUtils.h"
 #include "game/progress/BQGameProgress.h"
@@ -86,8 +85,7 @@ BQGameHeroes::BQGameHeroes()
 
 void BQGameHeroes::readSettings()
 {
-    const ValueMap metagame = engine::FileUtils::getInstance()->getValueMapFromFile("metagame_settings.plist");
-    _settings = BQUtils::getValue(metagame, "heroes").asValueMap();
+    _settings = BQUtils::getMetagameSettings("heroes").asValueMap();
     _configs.clear();
     _states.clear();
     for (const Value& character : BQUtils::getValue(_settings, "characters").asValueVector()) {

@@ -1,6 +1,5 @@
 #include "game/app/BQGamePowerUps.h"
 
-#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
 #include "game/app/BQUtils.h"
 #include "game/progress/BQGameRemoteConfig.h"
@@ -107,8 +106,7 @@ void BQGamePowerUps::destroyInstance()
 BQGamePowerUps::BQGamePowerUps()
 {
     for (int index = 1; index < kIdCount; ++index) _powerUpIndices[kPowerUpIds[index]] = index;
-    const ValueMap metagame = engine::FileUtils::getInstance()->getValueMapFromFile("metagame_settings.plist");
-    _settings = BQUtils::getValue(metagame, "power_ups").asValueMap();
+    _settings = BQUtils::getMetagameSettings("power_ups").asValueMap();
 
     ValueVector order;
     for (const Value& power : BQUtils::getValue(_settings, "powers").asValueVector()) {

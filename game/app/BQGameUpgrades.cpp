@@ -76,11 +76,10 @@ BQGameUpgrades::BQGameUpgrades()
 
 void BQGameUpgrades::readSettings()
 {
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    _effects = files->getValueMapFromFile("upgrades_settings.plist");
+    _effects = engine::FileUtils::getInstance()->getValueMapFromFile("upgrades_settings.plist");
     _states.clear();
-    const ValueMap metagame = files->getValueMapFromFile("metagame_settings.plist");
-    parseUpgrades(BQUtils::getValue(BQUtils::getValue(metagame, "upgrades").asValueMap(), "upgrades").asValueVector());
+    const Value upgrades = BQUtils::getMetagameSettings("upgrades");
+    parseUpgrades(BQUtils::getValue(upgrades.asValueMap(), "upgrades").asValueVector());
 }
 
 // Depth first: an entry's branch comes before the next entry.

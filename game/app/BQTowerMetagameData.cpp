@@ -1,6 +1,5 @@
 #include "game/app/BQTowerMetagameData.h"
 
-#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
 #include "game/app/BQUtils.h"
 #include "game/progress/BQGameCampaign.h"
@@ -76,8 +75,7 @@ void BQTowerMetagameData::destroyInstance()
 BQTowerMetagameData::BQTowerMetagameData()
 {
     for (int index = 0; index < kTowerCount; ++index) _towerIndices[kTowerKeys[index]] = index;
-    const ValueMap metagame = engine::FileUtils::getInstance()->getValueMapFromFile("metagame_settings.plist");
-    _settings = BQUtils::getValue(metagame, "towers").asValueMap();
+    _settings = BQUtils::getMetagameSettings("towers").asValueMap();
 
     ValueVector order;
     for (const Value& group : BQUtils::getValue(_settings, "tower_groups").asValueVector()) {

@@ -189,6 +189,9 @@ public:
     static const engine::Value& getValue(const engine::ValueMap& map, const std::string& key);
     // The key holds a value that is not null.
     static bool hasValue(const engine::ValueMap& map, const std::string& key);
+    // The section under key of "metagame_settings.plist" (null when absent). The stores that take a section each
+    // at start share one parse: the file is read again only when its size or modification time change.
+    static engine::Value getMetagameSettings(const std::string& key);
     // The value under key converted, or the fallback when the key is absent or null.
     static bool getBool(const engine::ValueMap& map, const std::string& key, bool fallback);
     static int getInt(const engine::ValueMap& map, const std::string& key, int fallback);

@@ -5,7 +5,9 @@
 #include "engine/foundation/Log.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <sstream>
+#include <sys/stat.h>
 
 using engine::Value;
 using engine::ValueMap;
@@ -14,6 +16,21 @@ using engine::ValueVector;
 namespace {
 
 constexpr const char* kFlatNameKey = "flatName";
+constexpr const char* kMetagameSettingsFile = "metagame_settings.plist";
+
+// The last parse of the metagame settings, and which file, size and modification time it was made from.
+struct ParsedSettings {
+    std::string path;
+    off_t size = -1;
+    timespec modified{};
+    ValueMap map;
+};
+
+bool sameFile(const ParsedSettings& parsed, const std::string& path, const struct stat& info)
+{
+    return parsed.path == path && parsed.size == info.st_size && parsed.modified.tv_sec == info.st_mtim.tv_sec &&
+           parsed.modified.tv_nsec == info.st_mtim.tv_nsec;
+}
 
 // A missing required key is a data error: logged, and read as the null value (0).
 const Value& required(const ValueMap& map, const std::string& key, const char* reader)
@@ -59,6 +76,27 @@ bool isFolder(const ValueMap& map)
 }
 
 } // namespace
+
+Value BQUtils::getMetagameSettings(const std::string& key)
+{
+    static std::mutex mutex;
+    static ParsedSettings parsed;
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(kMetagameSettingsFile);
+    struct stat info {};
+    // No file: nothing to keep, and the reader below answers an empty map.
+    if (path.empty() || stat(path.c_str(), &info) != 0) {
+        return getValue(files->getValueMapFromFile(kMetagameSettingsFile), key);
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!sameFile(parsed, path, info)) {
+        parsed.map = files->getValueMapFromFile(path);
+        parsed.path = path;
+        parsed.size = info.st_size;
+        parsed.modified = info.st_mtim;
+    }
+    return getValue(parsed.map, key);
+}
 
 const Value& BQUtils::getValue(const ValueMap& map, const std::string& key)
 {

@@ -1,7 +1,6 @@
 #include "game/progress/BQGameAchievements.h"
 
 #include "engine/foundation/Director.h"
-#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
@@ -145,8 +144,7 @@ BQGameAchievements::BQGameAchievements()
 
 void BQGameAchievements::readDefinitions()
 {
-    const ValueMap metagame = engine::FileUtils::getInstance()->getValueMapFromFile("metagame_settings.plist");
-    _settings = BQUtils::getValue(metagame, "achievements").asValueMap();
+    _settings = BQUtils::getMetagameSettings("achievements").asValueMap();
     for (const Value& entry : BQUtils::getValue(_settings, "data").asValueVector()) {
         const std::string id = BQUtils::getValue(entry.asValueMap(), "id").asString();
         const int index = getAchievementIndex(id);

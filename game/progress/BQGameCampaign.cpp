@@ -2,7 +2,6 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
-#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
 #include "game/app/BQGameDifficulty.h"
 #include "game/app/BQUtils.h"
@@ -77,8 +76,8 @@ BQGameCampaign::BQGameCampaign()
 
 void BQGameCampaign::readFlags()
 {
-    const ValueMap settings = engine::FileUtils::getInstance()->getValueMapFromFile("metagame_settings.plist");
-    const ValueMap& map = BQUtils::getValue(settings, "map").asValueMap();
+    const Value settings = BQUtils::getMetagameSettings("map");
+    const ValueMap& map = settings.asValueMap();
     _flags.clear();
     for (const Value& flag : BQUtils::getValue(map, "flags").asValueVector()) {
         // A flag without its level cannot be told from level 0.

@@ -2,7 +2,6 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
-#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
 #include "game/app/BQGameHeroes.h"
 #include "game/app/BQGameUpgrades.h"
@@ -73,8 +72,7 @@ BQGameProgress::BQGameProgress()
 
 void BQGameProgress::readLevelRewards()
 {
-    const ValueMap settings = engine::FileUtils::getInstance()->getValueMapFromFile("metagame_settings.plist");
-    _levelRewards = BQUtils::getValue(settings, "level_rewards").asValueMap();
+    _levelRewards = BQUtils::getMetagameSettings("level_rewards").asValueMap();
 }
 
 const ValueVector& BQGameProgress::rewards() const

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using engine::Value;
 using engine::ValueMap;
@@ -184,6 +186,34 @@ TEST_F(BQUtilsSettingsTest, FlatteningLiftsLeavesOfAnyDepth)
                                  {"mixed", map({{"loose", Value(1)}, {"inner", map({{"file", Value("d")}})}})}}));
     const ValueMap leaf{{"file", Value("x")}};
     EXPECT_TRUE(bqtest::sameMap(BQUtils::flattenValueMap(leaf), leaf));
+}
+
+// The sections come from one parse of the file, until the file changes.
+TEST_F(BQUtilsSettingsTest, MetagameSettingsAreParsedOnceUntilTheFileChanges)
+{
+    EXPECT_EQ(BQUtils::getMetagameSettings("towers").getType(), Value::Type::NONE) << "no file yet";
+    writeAssetPlist("metagame_settings.plist", {{"towers", map({{"count", Value(4)}})}, {"map", list({1, 2})}});
+    EXPECT_TRUE(bqtest::sameMap(BQUtils::getMetagameSettings("towers").asValueMap(), {{"count", Value(4)}}));
+    EXPECT_EQ(BQUtils::getMetagameSettings("map").asValueVector().size(), 2u);
+    EXPECT_EQ(BQUtils::getMetagameSettings("heroes").getType(), Value::Type::NONE);
+
+    // Same size and modification time: taken as unchanged, even though the bytes are no longer a plist.
+    const std::string path = assetRoot() + "metagame_settings.plist";
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << std::string(static_cast<size_t>(before.st_size), 'x');
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    EXPECT_EQ(BQUtils::getMetagameSettings("towers").asValueMap().size(), 1u) << "not parsed again";
+
+    writeAssetPlist("metagame_settings.plist", {{"towers", map({{"count", Value(12)}, {"more", Value(true)}})}});
+    EXPECT_TRUE(bqtest::sameMap(BQUtils::getMetagameSettings("towers").asValueMap(),
+                                {{"count", Value(12)}, {"more", Value(true)}}))
+        << "a changed file is parsed again";
+    EXPECT_EQ(BQUtils::getMetagameSettings("map").getType(), Value::Type::NONE);
 }
 
 TEST_F(BQUtilsSettingsTest, FlagsNamesAndNumbers)
