@@ -247,8 +247,8 @@ std::map<std::string, std::string> soundsNamedByData()
     for (const std::string& list : contentFiles("Sounds", ".plist")) {
         for (const auto& entry : readContentPlist(list)) sounds.emplace(entry.first, list);
     }
-    static const std::set<std::string> soundKeys = {"fx_earn", "death_sound", "taunt_sound", "build_taunt",
-                                                     "move_taunt"};
+    static const std::set<std::string> soundKeys = {"fx_earn",      "death_sound",   "taunt_sound",  "build_taunt",
+                                                     "move_taunt",   "release_sound", "travel_sound", "out_sound"};
     // Sound maps of level objects, and of modifier effects ("sound", "sound_loop", "sound_end").
     static const std::set<std::string> soundDescriptions = {"config", "play_sounds", "init_sound", "sounds",
                                                             "sound", "sound_loop", "sound_end"};

@@ -18,6 +18,7 @@
 #include "game/app/BQRandom.h"
 #include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQUtils.h"
+#include "game/entities/BQBulletParabole.h"
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
 #include "game/entities/BQUnitFactory.h"
@@ -30,6 +31,7 @@
 #include "game/gameplay/BQWaveFlag.h"
 #include "game/gameplay/BQWaveManager.h"
 #include "game/gui/BQLayerGUI.h"
+#include "game/gui/BQLayerTop.h"
 #include "game/gui/BQLayerIngameGUI.h"
 #include "game/progress/BQGameSave.h"
 #include "tests/game/support/GameGLTest.h"
@@ -49,6 +51,7 @@ namespace {
 using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
+using engine::Vec2;
 
 const char* const kGameList = "gameScene.common.assets.plist";
 
@@ -359,6 +362,8 @@ TEST_F(SampleContentLevelGLTest, UndefendedLevelOneIsLostToTheEnemiesThatWalkOut
     BQRandom::getInstance()->setSeed(7);
     BQGameplayScene* scene = runGameplayScene(1);
     BQLayerEntities* entities = scene->getEntitiesLayer();
+    // The arrow tower the level places ready-made goes first.
+    ASSERT_TRUE(scene->confirmTowerAction(3, "sell_tower", "holder"));
     const int lives = scene->getGUILayer()->getLives();
     const int gold = scene->getGold();
     ASSERT_GT(lives, 0);
@@ -456,6 +461,67 @@ TEST_F(SampleContentLevelGLTest, LevelOneBuildsUpgradesAndSellsAnArrowTowerOnHol
     EXPECT_FALSE(scene->confirmTowerAction(7, "upgrade_tower", "arrow_tower_1")) << "no such holder";
     EXPECT_EQ(scene->getGold(), 69);
     EXPECT_EQ(entities->getTowerOnHolder(0), holder);
+}
+
+TEST_F(SampleContentLevelGLTest, LevelOnesArrowTowersShootArcingArrowsInTurnAndTheBombTowerLobsAreaStrikes)
+{
+    bqtest::useSourceContent(false);
+    loadLevelGroups(1);
+    BQTowerMetagameData::getInstance()->resetSaveData();
+    BQRandom::getInstance()->setSeed(7);
+    BQGameplayScene* scene = runGameplayScene(1);
+    BQLayerEntities* entities = scene->getEntitiesLayer();
+    ASSERT_TRUE(scene->confirmTowerAction(0, "upgrade_tower", "arrow_tower_1"));
+    ASSERT_TRUE(scene->confirmTowerAction(1, "upgrade_tower", "bomb_tower_1"));
+    BQTower* built = entities->getTowerOnHolder(0);
+    BQTower* bombs = entities->getTowerOnHolder(1);
+    BQTower* ready = entities->getTowerOnHolder(3);
+    bqtest::EventLog deaths({"bq_event_unit_death"});
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    engine::Vector<BQBullet*> seen;
+    std::vector<Vec2> builtStarts;
+    int arcs = 0;
+    int strikes = 0;
+    scene->startNextWave();
+    std::string log;
+    {
+        bqtest::CaptureStdout capture;
+        for (int frame = 0; frame < 2400 && deaths.posted().size() < 8; ++frame) {
+            scheduler->update(BQGameplayScene::kFixedStep * 1.0001f);
+            for (engine::Node* child : scene->getTopLayer()->getChildren()) {
+                auto* bullet = dynamic_cast<BQBulletParabole*>(child);
+                if (bullet == nullptr) continue;
+                if (!seen.contains(bullet)) {
+                    seen.pushBack(bullet);
+                    if (bullet->getSource() == built) builtStarts.push_back(bullet->getOrigin() - built->getPosition());
+                    if (bullet->getSource() == bombs) {
+                        EXPECT_FALSE(bullet->isTowardsUnit());
+                        EXPECT_EQ(bullet->getDamageArea(), 60);
+                        ++strikes;
+                    }
+                }
+                // Half way the arrow flies well above the line from its bow to its mark.
+                if (bullet->getSource() != bombs && bullet->getT() >= 10.0f && bullet->getT() < 10.5f) {
+                    const Vec2 start = bullet->getOrigin();
+                    const Vec2 end = bullet->getAimPoint();
+                    const float chord = start.y + (end.y - start.y) * (bullet->getT() / bullet->getT1());
+                    if (bullet->getPositionY() > chord + 30.0f) ++arcs;
+                }
+            }
+            engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        }
+        log = capture.finish();
+    }
+    EXPECT_EQ(log.find("ERROR: "), std::string::npos) << log;
+    EXPECT_EQ(deaths.posted().size(), 8u) << "the first wave's eight grunts fall";
+    EXPECT_GT(arcs, 10);
+    EXPECT_GT(strikes, 0);
+    EXPECT_TRUE(ready->hasShooters());
+    // Its two archers take turns: their bows stand on either side of the roof.
+    ASSERT_GE(builtStarts.size(), 4u);
+    for (size_t k = 1; k < builtStarts.size(); ++k) {
+        EXPECT_NE(builtStarts[k].x < 0.0f, builtStarts[k - 1].x < 0.0f) << "shot " << k;
+    }
 }
 
 TEST_F(SampleContentLevelGLTest, LevelOnesFlagStartsTheFirstWaveOnTwoTapsAndLaterFlagsCallEarlyForGold)

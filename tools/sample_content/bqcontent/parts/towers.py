@@ -2,7 +2,9 @@
 settings and the "towers" section of the meta-game settings.
 
 The arrow tower has two levels that build on the spot (a build animation and bar), stand on a terrain decal
-and are upgraded and sold through their quick menu; the other kinds are one plain level each for now.
+and are upgraded and sold through their quick menu; two archers stand on it and shoot arcing arrows in turn.
+The bomb tower builds the same way and lobs bombs that strike an area. The altar charges its orb; the other
+kinds are one plain level each for now.
 """
 
 from .. import audio
@@ -21,8 +23,16 @@ TERRAIN_NAMES = ("cave", "ice", "zidadez", "wasteland", "granite", "sapos", "din
 BUILD_SLOTS = 5
 DECAL = "tower_decal.png"
 BUILD_DURATION = 1.5
-# Frames per animation of the towers that build on the spot.
-TOWER_ANIMATIONS = {"idle": 2, "build": 4}
+# Frames per animation of the towers that build on the spot; "shoot" outlasts the shot's action time.
+TOWER_ANIMATIONS = {"idle": 2, "build": 4, "shoot": 12}
+# The archers on the arrow towers: frames per animation, and the file that holds them.
+ARCHER_ANIMATIONS = {"idleDown": 2, "idleUp": 2, "shootDown": 6, "shootUp": 6}
+ARCHER_FILE = "tower_archer_anim.plist"
+ARROW_FRAME = "arrow_0001.png"
+BOMB_FRAME = "bomb_0001.png"
+# Full widths of the range ellipses, per tower level: the holders stand well off the road.
+ARROW_RANGE = [300, 360]
+BOMB_RANGE = 250
 
 
 class TowerKind:
@@ -66,6 +76,7 @@ KINDS = (
               "sample_gatehouse"),
 )
 ARCHERS = KINDS[0]
+BOMBS = KINDS[2]
 ALTAR = KINDS[3]
 # The altar charges its orb once when it is built (its main skill), then only when something starts it; its
 # skill levels are bought for 100 and 150. A cooldown of 0 would never run down, so it has one.
@@ -77,8 +88,9 @@ ARCHERS_2 = TowerKind(ARCHERS.key, "shadow_archers_2", "Shadow Archers II", "AA"
                       "arrow_tower_2")
 
 
-def tower(kind, alpha=255, built=1.0, sway=0.0):
-    """built: how much of the tower stands (the build animation raises it); sway: the idle pennant's swing."""
+def tower(kind, alpha=255, built=1.0, sway=0.0, flash=0.0):
+    """built: how much of the tower stands (the build animation raises it); sway: the idle pennant's swing;
+    flash: the glow of a shot at the top (0 none, 1 brightest)."""
     def paint(c):
         body = kind.colour + (alpha,)
         ink = INK + (alpha,)
@@ -111,6 +123,8 @@ def tower(kind, alpha=255, built=1.0, sway=0.0):
         if sway:
             c.line([(cx, 8), (cx, 0)], ink, 1.2)
             c.polygon([(cx, 0), (cx + 9 * sway, 2), (cx, 5)], (200, 40, 40, alpha), ink, 0.8)
+        if flash:
+            c.circle(cx, 12, 4 + 6 * flash, (255, 230, 140, int(200 * flash)))
         if alpha == 255:
             c.text(cx, ground - 30, kind.letter, 12, (255, 255, 240), INK, 1.2)
     return paint
@@ -189,13 +203,16 @@ def kind_animations(content, races, kind, frames_by_animation, painter, folder):
     return file
 
 
-def built_kind_animations(content, races, kind):
-    """The idle and build frames of a tower that builds on the spot, and its animation file's name."""
+def built_kind_animations(content, races, kind, folder="Archer"):
+    """The idle, build and shoot frames of a tower that builds on the spot, and its animation file's name."""
     def painter(animation, index, frames):
         if animation == "build":
             return tower(kind, built=(index + 1) / (frames + 1))
+        if animation == "shoot":
+            # The shot flares at the top and fades while the pennant whips back.
+            return tower(kind, sway=-1.0 + 2.0 * index / (frames - 1), flash=max(0.0, 1.0 - index / 5.0))
         return tower(kind, sway=1.0 if index == 0 else 0.6)
-    return kind_animations(content, races, kind, TOWER_ANIMATIONS, painter, "Races/DarkArmy/Towers/Archer")
+    return kind_animations(content, races, kind, TOWER_ANIMATIONS, painter, "Races/DarkArmy/Towers/" + folder)
 
 
 def charging(kind, index, frames):
@@ -216,17 +233,111 @@ def altar_animations(content, races, kind):
     return kind_animations(content, races, kind, ALTAR_ANIMATIONS, painter, "Races/Dinos/Towers/IgnisAltar")
 
 
-def built_tower_settings(content, kind, items):
+def built_tower_settings(content, kind, items, skills=()):
     return {
         "cost": kind.cost,
         "animations": {"animations_file": kind.level1 + "_anim.plist"},
         "anchor": {"x": 0.5, "y": 0.1},
         "decal": {"frame": DECAL, "anchor": {"x": 0.5, "y": 0.5}},
         "skills": [{"key": "build", "animation": "build", "duration": BUILD_DURATION,
-                    "bar": {"position": {"x": 0, "y": 60}}}],
+                    "bar": {"position": {"x": 0, "y": 60}}}] + list(skills),
         "quickmenu": {"offset": {"x": 0, "y": 10}, "items": items},
         "info": {"name": content.text("TOWER_%s_NAME" % kind.stem.upper(), kind.name)},
     }
+
+
+# --- the shooting towers -----------------------------------------------------------------------------------
+
+def archer(pose, index, frames):
+    """A small hooded archer; "Up" poses turn the bow skywards, "shoot" poses draw it and let go."""
+    def paint(c):
+        up = pose.endswith("Up")
+        drawn = pose.startswith("shoot") and index < frames - 2
+        cx = c.w / 2
+        c.ellipse(cx, c.h - 2, 6, 2, (40, 30, 20, 120))
+        c.rect(cx - 4, c.h - 14, 8, 11, (60, 90, 60), INK, 1.0, radius=2)
+        c.circle(cx, c.h - 17, 4, (220, 190, 150), INK, 1.0)
+        c.polygon([(cx - 5, c.h - 17), (cx, c.h - 24), (cx + 5, c.h - 17)], (50, 80, 50), INK, 0.8)
+        # The bow faces left (the figure is mirrored for targets on the right); drawn back while aiming.
+        top = (cx - 8, c.h - 22) if up else (cx - 8, c.h - 16)
+        bottom = (cx - 4, c.h - 12) if up else (cx - 8, c.h - 8)
+        c.line([top, (cx - 10, (top[1] + bottom[1]) / 2), bottom], (120, 80, 40), 1.4)
+        pull = cx - 2 if drawn else cx - 7
+        c.line([top, (pull, (top[1] + bottom[1]) / 2), bottom], (230, 230, 210), 0.6)
+    return paint
+
+
+def arrow_picture(c):
+    """An arrow pointing left, as the flight turns it."""
+    c.line([(1, c.h / 2), (c.w - 2, c.h / 2)], (110, 80, 50), 1.2)
+    c.polygon([(0, c.h / 2), (4, 0.5), (4, c.h - 0.5)], (200, 200, 210), INK, 0.5)
+    c.line([(c.w - 4, 0.5), (c.w - 1, c.h / 2), (c.w - 4, c.h - 0.5)], (220, 60, 50), 1.0)
+
+
+def bomb_picture(c):
+    c.circle(c.w / 2, c.h / 2 + 1, c.w / 2 - 2, (40, 40, 48), INK, 1.0)
+    c.line([(c.w / 2 + 2, 3), (c.w - 2, 0.5)], (200, 160, 60), 1.0)
+    c.circle(c.w - 2, 1.5, 1.5, (255, 200, 60))
+
+
+def archer_animations(content, common):
+    animations = {}
+    for pose, frames in sorted(ARCHER_ANIMATIONS.items()):
+        for index in range(frames):
+            common.add("archer_%s_%04d.png" % (pose, index + 1), 20, 26, archer(pose, index, frames))
+        animations["archer_" + pose] = {"prefix": "archer_" + pose, "fromIndex": 1, "toIndex": frames}
+    content.plist("Animations/Races/DarkArmy/Towers/Archer/" + ARCHER_FILE, {"animations": animations})
+    return ARCHER_FILE
+
+
+def archers():
+    """The two figures on an arrow tower's roof (offsets from the tower's anchor point, which lies 7 points
+    above the picture's foot); each looses its arrow from its bow, as offsets from the tower's position."""
+    figures = []
+    for side in (-1, 1):
+        x = 9 * side
+        figures.append({
+            "position": {"x": x, "y": 50},
+            "anchor": {"x": 0.5, "y": 0.0},
+            "animations": {"animations_file": ARCHER_FILE},
+            "flip_on_shoot": True,
+            "shoot_position": {"x": x - 8, "y": 59},
+            "shoot_position_flipped": {"x": x + 8, "y": 59},
+            "shoot_position_up": {"x": x - 8, "y": 66},
+            "shoot_position_up_flipped": {"x": x + 8, "y": 66},
+        })
+    return figures
+
+
+def arrow_skills(level=1):
+    arrow = {"type": "parabole", "t1": 20, "step": 30, "g": -1.5, "towards_unit": True,
+             "damage_min": [4, 6], "damage_max": [7, 10], "damage_type": 0,
+             "animations": {"fixed_frame": ARROW_FRAME}, "rotation": {"type": 1}, "release_sound": "arrow_release"}
+    shot = {"key": "range", "main": True, "level": level, "range": ARROW_RANGE, "cooldown": 0.8, "action_time": 0.3,
+            "animation_start": "shoot", "animation_shooter": "shoot", "animation_shooter_updown": True,
+            "proyectile": arrow}
+    return [shot, {"key": "idle_shooters", "cooldown": 2}]
+
+
+def bomb_skills():
+    bomb = {"type": "parabole", "t1": 24, "step": 30, "g": -2.5, "towards_floor": True, "damage_area": 60,
+            "damage_min": 8, "damage_max": 15, "damage_type": 2, "explode_units": False,
+            "animations": {"fixed_frame": BOMB_FRAME}, "rotation": {"type": 2, "angle": 540},
+            "release_sound": "bomb_release"}
+    return [{"key": "range", "main": True, "range": BOMB_RANGE, "cooldown": 3.0, "action_time": 0.3,
+             "animation_start": "shoot", "shoot_position": {"x": 0, "y": 66}, "proyectile": bomb}]
+
+
+def shot_sounds(content):
+    """The twang of an arrow and the thump of a bomb leaving their towers."""
+    content.sounds.add("arrow_release", audio.mix(audio.noise(0.08, 0.35, seed=7, smooth=0.6),
+                                                  audio.tone([660.0], 0.08, 0.25, sweep=0.6)),
+                       "Fx/Towers/DarkArmy", ("towers",))
+    content.sounds.add("bomb_release", audio.mix(audio.noise(0.2, 0.45, seed=11, smooth=0.85),
+                                                 audio.tone([110.0], 0.2, 0.4, sweep=0.5)),
+                       "Fx/Towers/DarkArmy", ("towers",))
+    for name in ("arrow_release", "bomb_release"):
+        content.sound_list(GAMEPLAY_LIST)[name] = True
 
 
 def tower_effects(content, common):
@@ -268,7 +379,12 @@ def build(content):
         races.add(kind.frame, 64, 72, tower(kind))
         content.asset_group(GAME_LIST, ("races", kind.texture), textures=[RACE_SHEET])
     archer_files = [built_kind_animations(content, races, level) for level in (ARCHERS, ARCHERS_2)]
+    archer_files.append(archer_animations(content, common))
     content.asset_group(GAME_LIST, ("races", ARCHERS.texture), animations=archer_files)
+    content.asset_group(GAME_LIST, ("races", BOMBS.texture), animations=[built_kind_animations(content, races, BOMBS, "Artillery")])
+    common.add(ARROW_FRAME, 14, 5, arrow_picture)
+    common.add(BOMB_FRAME, 11, 11, bomb_picture)
+    shot_sounds(content)
     content.asset_group(GAME_LIST, ("races", ALTAR.texture), animations=[altar_animations(content, races, ALTAR)])
     effect_files = tower_effects(content, common)
     content.asset_group(GAME_BASE_LIST, ("common",), textures=[COMMON_SHEET], animations=effect_files)
@@ -294,7 +410,11 @@ def build(content):
     dark_army = {}
     for kind in KINDS:
         if kind is ARCHERS:
-            dark_army[kind.level1] = built_tower_settings(content, kind, [upgrade, sell])
+            dark_army[kind.level1] = built_tower_settings(content, kind, [upgrade, sell], arrow_skills())
+            dark_army[kind.level1]["shooters"] = archers()
+            continue
+        if kind is BOMBS:
+            dark_army[kind.level1] = built_tower_settings(content, kind, [sell], bomb_skills())
             continue
         if kind is ALTAR:
             dark_army[kind.level1] = {
@@ -310,7 +430,9 @@ def build(content):
             "single_frame": kind.frame,
             "info": {"name": content.text("TOWER_%s_NAME" % kind.stem.upper(), kind.name)},
         }
-    dark_army[ARCHERS_2.level1] = built_tower_settings(content, ARCHERS_2, [sell])
+    # The second level's shot takes the second entry of each per-level value.
+    dark_army[ARCHERS_2.level1] = built_tower_settings(content, ARCHERS_2, [sell], arrow_skills(level=2))
+    dark_army[ARCHERS_2.level1]["shooters"] = archers()
     towers["dark_army"] = dark_army
 
     tooltips = settings_file(content, "tooltip_settings.plist")

@@ -160,18 +160,19 @@ SHADOW_FRAME = "unit_shadow.png"
 # Death cries of the enemies that have one: (frequencies, seconds, sweep).
 DEATH_SOUNDS = {"grunt_death": ([392.0, 311.1], 0.35, 0.45), "bat_death": ([1568.0, 1244.5], 0.22, 0.6)}
 
-# Units of the shared sheet: the enemies and the level's allied guard.
+# Units of the shared sheet: the enemies and the level's allied guard. The enemies are light enough for level
+# 1's arrow towers, with two upgrades, to stop them all.
 UNITS = (
     Kind("grunt", "Grunt", "round", (96, 160, 64), 28, {
-        "health": 60, "armor": 0, "speed": 40, "skulls": 1, "gold": 6, "walk_type": WALK_PATH,
+        "health": 16, "armor": 0, "speed": 40, "skulls": 1, "gold": 6, "walk_type": WALK_PATH,
         "life_bar": {"x": 0, "y": 38, "size": 1}, "shadow": {"sprite": SHADOW_FRAME}, "height": 0,
         "death_sound": "grunt_death", "blood_decal_type": 1}, "Enemies/Zidadez"),
     Kind("bat", "Cave Bat", "bat", (120, 70, 150), 30, {
-        "health": 40, "armor": 0, "speed": 55, "skulls": 1, "gold": 8, "walk_type": WALK_PATH, "flying": True,
+        "health": 24, "armor": 0, "speed": 55, "skulls": 1, "gold": 8, "walk_type": WALK_PATH, "flying": True,
         "height": 28, "life_bar": {"x": 0, "y": 44, "size": 1}, "shadow": {"sprite": SHADOW_FRAME},
         "death_sound": "bat_death", "blood_decal_type": 2}, "Enemies/Zidadez"),
     Kind("brute", "Brute", "block", (150, 80, 50), 44, {
-        "health": 320, "armor": 30, "speed": 28, "skulls": 3, "gold": 25, "walk_type": WALK_PATH}, "Enemies/Zidadez"),
+        "health": 120, "armor": 20, "speed": 28, "skulls": 3, "gold": 25, "walk_type": WALK_PATH}, "Enemies/Zidadez"),
     # An allied guard that level 1 places by the bridge.
     Kind("militia", "Militia", "knight", (150, 150, 160), 28, {
         "health": 120, "armor": 10, "speed": 50, "skulls": 0, "gold": 0, "walk_type": WALK_FREE},
