@@ -1,8 +1,11 @@
 #include "game/map/BQLoadingScene.h"
 
 #include "engine/foundation/Director.h"
+#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
 #include "engine/scene/ActionInterval.h"
+#include "engine/scene/ProgressTimer.h"
+#include "engine/scene/Sprite.h"
 #include "game/app/BQGameAssets.h"
 #include "game/app/BQGameHeroes.h"
 #include "game/app/BQGamePowerUps.h"
@@ -10,7 +13,11 @@
 #include "game/app/BQGameUpgrades.h"
 #include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQUtils.h"
+#include "game/app/BQGameSettings.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/map/BQLoadingLayer.h"
+#include "game/map/BQMainScreen.h"
+#include "game/map/BQMapScene.h"
 #include "game/progress/BQGameProgress.h"
 
 #include <new>
@@ -22,6 +29,8 @@ using engine::ValueVector;
 namespace {
 
 const char* const kLevelList = "gameScene.common.assets.plist";
+const char* const kMapList = "mapScene.assets.plist";
+const char* const kLoadingList = "loadingScene.assets.plist";
 constexpr float kStepDelay = 0.01f;
 
 constexpr int kPitLordUpgrade = 14;
@@ -40,6 +49,23 @@ const char* const kBasicReinforcement = "reinforcement_demon_goonie";
 
 // By game mode: campaign, heroic, iron.
 const char* const kEndGameGroups[] = {"end_game_campaign", "end_game_campaign_heroic", "end_game_campaign_iron"};
+
+// Loads or unloads what one queue entry names: members of a group, one member, or a top-level group.
+void applyEntry(const ValueMap& entry, bool load)
+{
+    const std::string plist = BQUtils::getValue(entry, "plist").asString();
+    const Value& vectorKeys = BQUtils::getValue(entry, "vector_keys");
+    const std::string groupKey = BQUtils::getValue(entry, "group_key").asString();
+    const std::string group = BQUtils::getValue(entry, "group").asString();
+    if (vectorKeys.getType() == Value::Type::VECTOR && !vectorKeys.asValueVector().empty()) {
+        (load ? loadGameAssetsKeysFromFile : unloadGameAssetsKeysFromFile)(plist, vectorKeys.asValueVector(), group);
+    } else if (!groupKey.empty()) {
+        (load ? loadGameAssetsGroupFromFile : unloadGameAssetsGroupFromFile)(plist, groupKey, group);
+    } else {
+        (load ? loadGameAssetsFromFile : unloadGameAssetsFromFile)(plist,
+                                                                   BQUtils::getValue(entry, "asset_key").asString());
+    }
+}
 
 } // namespace
 
@@ -67,8 +93,65 @@ bool BQLoadingScene::init(int origin, int target, const ValueMap& params)
     _origin = origin;
     _target = target;
     _params = params;
+    if (!BQUtils::getValue(_params, "no_background").asBool()) {
+        if (BQUtils::getValue(_params, "custom_background").getType() != Value::Type::NONE) {
+            const Value& key = BQUtils::getValue(_params, "custom_background_key");
+            if (key.getType() != Value::Type::NONE) loadGameAssetsFromFile(kLoadingList, key.asString());
+            createCustomBackground();
+        } else {
+            createDoors();
+        }
+    }
     start();
     return true;
+}
+
+void BQLoadingScene::createDoors()
+{
+    BQLoadingLayer::addDoors(this, _topDoor, _bottomDoor);
+    if (_topDoor == nullptr) return;
+    const float middle = _topDoor->getContentSize().width * 0.5f;
+    // The skull's eyes fill from the bottom up as the queue loads.
+    if (engine::Sprite* mask = engine::Sprite::createWithSpriteFrameName("loading_door_skull_eyes_mask.png")) {
+        _progressTimer = engine::ProgressTimer::create(mask);
+        if (_progressTimer != nullptr) {
+            _progressTimer->setType(engine::ProgressTimer::Type::BAR);
+            _progressTimer->setMidpoint(engine::Vec2(0.5f, 0.0f));
+            _progressTimer->setBarChangeRate(engine::Vec2(0.0f, 1.0f));
+            _progressTimer->setPercentage(0.0f);
+            _progressTimer->setPosition(engine::Vec2(middle, 0.0f));
+            _topDoor->addChild(_progressTimer);
+        }
+    }
+    if (engine::Sprite* eyes = engine::Sprite::createWithSpriteFrameName("loading_door_skull_eyes_front.png")) {
+        eyes->setPosition(engine::Vec2(middle, 0.0f));
+        _topDoor->addChild(eyes);
+    }
+}
+
+void BQLoadingScene::createCustomBackground()
+{
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    const std::string frame = BQUtils::getValue(_params, "custom_background").asString();
+    if (engine::Sprite* background = engine::Sprite::createWithSpriteFrameName(frame)) {
+        background->setPosition(engine::Vec2(window.width / 2.0f, window.height / 2.0f - 150.0f));
+        addChild(background);
+    }
+    if (engine::Sprite* bar = engine::Sprite::createWithSpriteFrameName("mainmenu_loadingbar_background.png")) {
+        bar->setPosition(engine::Vec2(window.width / 2.0f, 75.0f));
+        addChild(bar);
+    }
+    if (engine::Sprite* fill = engine::Sprite::createWithSpriteFrameName("mainmenu_loadingbar_bar.png")) {
+        _progressTimer = engine::ProgressTimer::create(fill);
+        if (_progressTimer != nullptr) {
+            _progressTimer->setType(engine::ProgressTimer::Type::BAR);
+            _progressTimer->setMidpoint(engine::Vec2(0.0f, 0.5f));
+            _progressTimer->setBarChangeRate(engine::Vec2(1.0f, 0.0f));
+            _progressTimer->setPercentage(0.0f);
+            _progressTimer->setPosition(engine::Vec2(window.width / 2.0f, 75.0f));
+            addChild(_progressTimer);
+        }
+    }
 }
 
 Value BQLoadingScene::makeLoadEntry(const std::string& plist, const std::string& assetKey,
@@ -87,18 +170,63 @@ void BQLoadingScene::after(void (BQLoadingScene::*step)())
     runAction(BQUtils::delayedCallback([this, step] { (this->*step)(); }, kStepDelay));
 }
 
-// Nothing is unloaded yet: every road starts where nothing was loaded before.
 void BQLoadingScene::start()
 {
-    if (_origin != kNone) engine::log("BQLoadingScene: unloading the groups of scene kind %d is not done", _origin);
-    beginLoading();
+    if (_origin == kNone) {
+        beginLoading();
+    } else {
+        after(&BQLoadingScene::beginUnloading);
+    }
+}
+
+void BQLoadingScene::beginUnloading()
+{
+    BQGameResources::getInstance()->resetLoadIndex();
+    after(&BQLoadingScene::unloadNextEntry);
+}
+
+// One entry of what the previous scene listed in the queue is unloaded per step.
+void BQLoadingScene::unloadNextEntry()
+{
+    BQGameResources* resources = BQGameResources::getInstance();
+    const std::vector<Value>& queue = resources->getLoadQueue();
+    const int index = resources->getLoadIndex();
+    // Animation descriptions are read again from their files by the next scene.
+    if (index == 0) BQGameSettings::getInstance()->animationFiles.clear();
+    if (index < 0 || static_cast<size_t>(index) >= queue.size()) {
+        beginLoading();
+        return;
+    }
+    applyEntry(queue[static_cast<size_t>(index)].asValueMap(), false);
+    resources->incrementLoadIndex();
+    after(&BQLoadingScene::unloadNextEntry);
 }
 
 void BQLoadingScene::beginLoading()
 {
     clearLoadQueue();
-    if (_target == kLevel) queueLevelAssets();
+    if (_target == kLevel) {
+        queueLevelAssets();
+    } else if (_target == kMap) {
+        queueMapAssets();
+    }
     after(&BQLoadingScene::loadNextEntry);
+}
+
+void BQLoadingScene::queueMapAssets()
+{
+    BQGameResources::getInstance()->getLoadQueue().push_back(makeLoadEntry(kMapList, "common", {}, "", ""));
+    queueGroupMembers(kMapList, "textures");
+}
+
+void BQLoadingScene::queueGroupMembers(const std::string& plist, const std::string& group)
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const ValueMap list = files->getValueMapFromFile(files->fullPathForFilename(plist));
+    const Value& members = BQUtils::getValue(list, group);
+    if (members.getType() != Value::Type::MAP) return;
+    std::vector<Value>& queue = BQGameResources::getInstance()->getLoadQueue();
+    for (const auto& member : members.asValueMap()) queue.push_back(makeLoadEntry(plist, "", {}, member.first, group));
 }
 
 void BQLoadingScene::clearLoadQueue()
@@ -169,35 +297,49 @@ void BQLoadingScene::loadNextEntry()
         return;
     }
     // A copy: loading may run code that queues more.
-    const ValueMap entry = queue[static_cast<size_t>(index)].asValueMap();
-    const std::string plist = BQUtils::getValue(entry, "plist").asString();
-    const Value& vectorKeys = BQUtils::getValue(entry, "vector_keys");
-    const std::string groupKey = BQUtils::getValue(entry, "group_key").asString();
-    const std::string group = BQUtils::getValue(entry, "group").asString();
-    if (vectorKeys.getType() == Value::Type::VECTOR && !vectorKeys.asValueVector().empty()) {
-        loadGameAssetsKeysFromFile(plist, vectorKeys.asValueVector(), group);
-    } else if (!groupKey.empty()) {
-        loadGameAssetsGroupFromFile(plist, groupKey, group);
-    } else {
-        loadGameAssetsFromFile(plist, BQUtils::getValue(entry, "asset_key").asString());
-    }
+    applyEntry(ValueMap(queue[static_cast<size_t>(index)].asValueMap()), true);
     resources->incrementLoadIndex();
+    if (_progressTimer != nullptr) {
+        const double done = static_cast<double>(resources->getLoadIndex()) / static_cast<double>(queue.size());
+        _progressTimer->setPercentage(static_cast<float>(static_cast<int>(done * 100.0)));
+    }
     after(&BQLoadingScene::loadNextEntry);
 }
 
 void BQLoadingScene::onLoadingFinished()
 {
-    if (_target != kLevel) {
-        engine::log("BQLoadingScene: no road to scene kind %d yet", _target);
-        return;
+    BQScene* scene = makeTargetScene();
+    if (scene != nullptr) engine::Director::getInstance()->replaceScene(scene);
+    const Value& key = BQUtils::getValue(_params, "custom_background_key");
+    if (key.getType() != Value::Type::NONE) unloadGameAssetsFromFile(kLoadingList, key.asString());
+}
+
+BQScene* BQLoadingScene::makeTargetScene()
+{
+    BQScene* scene = nullptr;
+    bool toMap = _target == kMap;
+    if (_target == kLevel) {
+        scene = BQGameplayScene::create(BQUtils::getValue(_params, "level").asInt(),
+                                        BQUtils::getValue(_params, "openDoor").asBool());
+        if (scene == nullptr) {
+            engine::log("ERROR: BQLoadingScene: level %d could not be made, the map opens instead",
+                        BQUtils::getValue(_params, "level").asInt());
+            toMap = true;
+        }
+    } else if (_target != kMap && _target != kMainScreen) {
+        engine::log("ERROR: BQLoadingScene: no scene of kind %d, the main screen opens instead", _target);
     }
-    BQGameplayScene* scene = BQGameplayScene::create(BQUtils::getValue(_params, "level").asInt(),
-                                                     BQUtils::getValue(_params, "openDoor").asBool());
-    if (scene == nullptr) {
-        engine::log("ERROR: BQLoadingScene: the level could not be made");
-        return;
+    if (toMap && scene == nullptr) {
+        scene = BQMapScene::create(BQUtils::getValue(_params, "load_clouds").asBool());
+        if (scene == nullptr) engine::log("ERROR: BQLoadingScene: the map could not be made, the main screen opens");
     }
-    scene->showCloudLoadOnEnter = _cloudAlertPending;
-    scene->showVersionAlertOnEnter = _versionAlertPending;
-    engine::Director::getInstance()->replaceScene(scene);
+    if (scene != nullptr) {
+        // The pending alerts go with the scene opened; the main screen drops them.
+        scene->showCloudLoadOnEnter = _cloudAlertPending;
+        scene->showVersionAlertOnEnter = _versionAlertPending;
+        return scene;
+    }
+    scene = BQMainScreen::create();
+    if (scene == nullptr) engine::log("ERROR: BQLoadingScene: the main screen could not be made");
+    return scene;
 }

@@ -1,19 +1,52 @@
-// BQMapScene: the world-map scene, between levels.
+// BQMapScene: the campaign map scene, between levels: the map with one flag per open level, the interface
+// layer above it, and the menu that is open over it.
 #pragma once
 
 #include "game/app/BQScene.h"
 
+class BQGameObject;
+
 class BQMapScene : public BQScene {
 public:
-    ENGINE_CREATE_FUNC(BQMapScene)
+    // With loadClouds the map arrives behind the clouds transition. Null when the scene cannot be made.
+    static BQMapScene* create(bool loadClouds);
 
     // Set while a room screen (tower room, hero room, gem store) is open on the map.
     bool isRoomOpened() const { return _roomOpened; }
     void setRoomOpened(bool opened) { _roomOpened = opened; }
 
+    // True while a menu, room or briefing is open over the map; flags and buttons act only while it is false.
+    bool isMenuOpen() const { return _menuOpen; }
+    void setMenuOpen(bool open) { _menuOpen = open; }
+    engine::Node* getCurrentMenu() const { return _currentMenu; }
+    void setCurrentMenu(engine::Node* menu) { _currentMenu = menu; }
+
+    bool isLoadingClouds() const { return _loadClouds; }
+    engine::Node* getMapNode() const { return _map; }
+    engine::Node* getUILayer() const { return _uiLayer; }
+    void addChildToUILayer(engine::Node* node, int zOrder);
+    // The map's child of that name as a game object; null when there is none.
+    BQGameObject* getMapObjectByName(const std::string& name) const;
+    // The level's flag ("flag_<level>") at its flag settings' "position"; a tap runs the door into the level.
+    void addFlagForLevel(int level);
+    // Runs the closing door towards the level.
+    void goToLevel(int level);
+
+    // Pause the map and show the notice; the version alert only once.
+    void addCloudAlert() override;
+    void addVersionAlert() override;
+
+    void onEnterTransitionDidFinish() override;
+
 protected:
     BQMapScene() { cloudAlertAllowed = true; }
+    virtual bool init(bool loadClouds);
 
 private:
     bool _roomOpened = false;
+    bool _menuOpen = false;
+    bool _loadClouds = false;
+    engine::Node* _currentMenu = nullptr;
+    engine::Node* _map = nullptr;
+    engine::Node* _uiLayer = nullptr;
 };

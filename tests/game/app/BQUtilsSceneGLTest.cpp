@@ -71,7 +71,7 @@ TEST_F(BQUtilsSceneGLTest, SceneAccessAnswersOnlyForItsKindOfScene)
 {
     EXPECT_EQ(BQUtils::getGameplayScene(), scene);
     EXPECT_EQ(BQUtils::getMapScene(), nullptr);
-    BQMapScene* map = BQMapScene::create();
+    BQMapScene* map = BQMapScene::create(false);
     engine::Director::getInstance()->replaceScene(map);
     bqtest::runFrames(1, 1.0f / 60);
     EXPECT_EQ(BQUtils::getMapScene(), map);

@@ -1,5 +1,10 @@
 #include "game/map/BQLoadingScene.h"
 
+#include "game/app/BQGameAssets.h"
+#include "game/app/BQGameSettings.h"
+#include "game/map/BQMainScreen.h"
+#include "game/map/BQMapScene.h"
+
 #include "engine/foundation/Director.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/BQGameHeroes.h"
@@ -229,16 +234,108 @@ TEST_F(BQLoadingSceneGLTest, LoadsOneEntryPerStepThenOpensTheLevel)
     EXPECT_NE(log.find("has no group fallen_ones"), std::string::npos);
 }
 
-TEST_F(BQLoadingSceneGLTest, OtherTargetsLoadNothingAndStay)
+// Runs frames until the running scene is no longer the loading scene (at most the limit); the frames run.
+int runUntilSwitched(BQLoadingScene* loading, int limit = 60)
+{
+    engine::Director* director = engine::Director::getInstance();
+    int frames = 0;
+    while (frames < limit && (director->getRunningScene() == loading || frames < 1)) {
+        bqtest::runFrames(1, 1.0f / 60);
+        ++frames;
+    }
+    return frames;
+}
+
+TEST_F(BQLoadingSceneGLTest, TheMainScreenQueuesNothingSwitchesAtOnceAndDropsTheAlerts)
 {
     runLevelScene();
-    BQLoadingScene* loading = BQLoadingScene::create(0, 2, {{"level", Value(3)}});
+    BQGameResources::getInstance()->getLoadQueue().clear();
+    BQLoadingScene* loading = BQLoadingScene::create(3, 1, {});
     ASSERT_NE(loading, nullptr);
-    EXPECT_TRUE(BQGameResources::getInstance()->getLoadQueue().empty());
-    EXPECT_TRUE(loading->cloudAlertAllowed);
+    loading->addCloudAlert();
+    loading->addVersionAlert();
     engine::Director::getInstance()->replaceScene(loading);
-    bqtest::runFrames(5, 1.0f / 60);
-    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), loading);
+    // Entered, one unloading step on the empty queue, one loading step on the empty queue.
+    EXPECT_LE(runUntilSwitched(loading), 6);
+    auto* title = dynamic_cast<BQMainScreen*>(engine::Director::getInstance()->getRunningScene());
+    ASSERT_NE(title, nullptr);
+    EXPECT_FALSE(title->showCloudLoadOnEnter);
+    EXPECT_FALSE(title->showVersionAlertOnEnter);
+}
+
+// Whether the animation descriptions are emptied depends only on there being a scene left, not on the
+// queue it left.
+TEST_F(BQLoadingSceneGLTest, AnySceneLeftEmptiesTheAnimationFilesAndOriginZeroKeepsThem)
+{
+    for (int origin : {0, 2}) {
+        runLevelScene();
+        BQGameResources::getInstance()->getLoadQueue().clear();
+        BQGameSettings::getInstance()->animationFiles["unit.plist"] = Value(ValueMap{});
+        BQLoadingScene* loading = BQLoadingScene::create(origin, 1, {});
+        engine::Director::getInstance()->replaceScene(loading);
+        runUntilSwitched(loading);
+        EXPECT_EQ(BQGameSettings::getInstance()->animationFiles.empty(), origin != 0) << "origin " << origin;
+    }
+}
+
+TEST_F(BQLoadingSceneGLTest, TheLevelLeftIsUnloadedAndTheMapOpensWithTheVersionAlert)
+{
+    writeSheet("BQ7/stage.plist", "stage.png", {{"Stage_3.png", 8, 6}});
+    writeSheet("BQ7/map.plist", "map.png", {{"map_background.png", 8, 6}});
+    writeSheet("BQ7/flags.plist", "flags.png", {{"map_flag.png", 4, 4}});
+    const auto textures = [](const char* sheet) {
+        return Value(ValueMap{{"textures", Value(ValueMap{{sheet, Value(ValueMap{})}})}});
+    };
+    writeAssetPlist(kLevelList, {{"level_3", textures("BQ7/stage.plist")}});
+    writeAssetPlist("mapScene.assets.plist",
+                    {{"common", textures("BQ7/map.plist")},
+                     {"textures", Value(ValueMap{{"flags", textures("BQ7/flags.plist")}})}});
+    runLevelScene();
+    loadGameAssetsFromFile(kLevelList, "level_3");
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    ASSERT_NE(frames->getSpriteFrameByName("Stage_3.png"), nullptr);
+    std::vector<Value>& queue = BQGameResources::getInstance()->getLoadQueue();
+    queue.assign({BQLoadingScene::makeLoadEntry(kLevelList, "level_3", {}, "", "")});
+
+    BQLoadingScene* loading = BQLoadingScene::create(3, 2, {{"level", Value(3)}});
+    ASSERT_NE(loading, nullptr);
+    loading->addCloudAlert();
+    loading->addVersionAlert();
+    engine::Director::getInstance()->replaceScene(loading);
+    runUntilSwitched(loading);
+    EXPECT_EQ(frames->getSpriteFrameByName("Stage_3.png"), nullptr) << "the level's groups are unloaded";
+    auto* map = dynamic_cast<BQMapScene*>(engine::Director::getInstance()->getRunningScene());
+    ASSERT_NE(map, nullptr);
+    Entries entries;
+    for (const Value& entry : queue) {
+        const ValueMap& fields = entry.asValueMap();
+        entries.push_back(fields.at("plist").asString() + ":" + fields.at("asset_key").asString() +
+                          fields.at("group").asString() + "/" + fields.at("group_key").asString());
+    }
+    EXPECT_EQ(entries, (Entries{"mapScene.assets.plist:common/", "mapScene.assets.plist:textures/flags"}));
+    EXPECT_NE(frames->getSpriteFrameByName("map_flag.png"), nullptr);
+    bqtest::runFrames(3, 1.0f / 60);
+    EXPECT_NE(map->getChildByName("dialog_version_alert"), nullptr) << "the version alert wins over the cloud one";
+}
+
+TEST_F(BQLoadingSceneGLTest, AnUnknownTargetIsAnErrorAndOpensTheMainScreen)
+{
+    runLevelScene();
+    bqtest::CaptureStdout out;
+    BQLoadingScene* loading = BQLoadingScene::create(0, 7, {});
+    engine::Director::getInstance()->replaceScene(loading);
+    runUntilSwitched(loading);
+    EXPECT_NE(dynamic_cast<BQMainScreen*>(engine::Director::getInstance()->getRunningScene()), nullptr);
+    EXPECT_NE(out.finish().find("ERROR: BQLoadingScene: no scene of kind 7"), std::string::npos);
+}
+
+TEST_F(BQLoadingSceneGLTest, ForegroundWhileLoadingSyncsNothing)
+{
+    runLevelScene();
+    BQLoadingScene* loading = BQLoadingScene::create(0, 1, {});
+    bqtest::CaptureStdout out;
+    loading->onEnterForeground();
+    EXPECT_EQ(out.finish(), "");
 }
 
 } // namespace

@@ -1,0 +1,95 @@
+#include "game/map/BQMainScreen.h"
+
+#include "engine/foundation/Director.h"
+#include "engine/ui/Button.h"
+#include "game/app/BQGameAssets.h"
+#include "game/app/BQGameResources.h"
+#include "game/app/BQLocalization.h"
+#include "game/app/BQUtils.h"
+#include "game/map/BQLoadingLayer.h"
+#include "game/map/BQLoadingScene.h"
+#include "game/map/BQUIUtils.h"
+#include "game/map/BQUIVersionAlert.h"
+#include "game/progress/BQGameCampaign.h"
+
+#include <new>
+
+namespace {
+
+const char* const kList = "mainScreenScene.assets.plist";
+const char* const kVersionAlertName = "dialog_version_alert";
+
+} // namespace
+
+BQMainScreen* BQMainScreen::create()
+{
+    auto* scene = new (std::nothrow) BQMainScreen();
+    if (scene == nullptr) return nullptr;
+    if (!scene->init()) {
+        delete scene;
+        return nullptr;
+    }
+    scene->autorelease();
+    return scene;
+}
+
+bool BQMainScreen::init()
+{
+    if (!engine::Scene::init()) return false;
+    setName("main_screen");
+    BQUtils::setCrashReportValue("scene", "main_menu");
+    // Listed in the loading queue, so the next loading scene unloads them.
+    BQGameResources* resources = BQGameResources::getInstance();
+    std::vector<engine::Value>& queue = resources->getLoadQueue();
+    queue.clear();
+    resources->resetLoadIndex();
+    for (const char* group : {"splash", "mainMenu"}) {
+        queue.push_back(BQLoadingScene::makeLoadEntry(kList, group, {}, "", ""));
+        loadGameAssetsFromFile(kList, group);
+        resources->incrementLoadIndex();
+    }
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    if (engine::Sprite* background = engine::Sprite::createWithSpriteFrameName("mainmenu_background.png")) {
+        background->setPosition(engine::Vec2(window.width / 2.0f, window.height / 2.0f));
+        addChild(background, -1);
+    }
+    engine::ui::Button* start = BQUIUtils::createButtonWithTitle(
+        "mainmenu_button_start.png", "mainmenu_button_start.png", "mainmenu_button_start.png", "MAIN_MENU_START",
+        BQLocalization::getFontPath("ObelixPro.ttf"), 32.0f, engine::RGBByteColor(255, 255, 255),
+        engine::Vec2(window.width / 2.0f, window.height * 0.3f),
+        [this](engine::Ref*, engine::ui::Widget::TouchEventType type) {
+            if (type == engine::ui::Widget::TouchEventType::ENDED) startGame();
+        });
+    if (start != nullptr) {
+        start->setName("start_button");
+        addChild(start, 1);
+    }
+    return true;
+}
+
+void BQMainScreen::startGame()
+{
+    // One door only, however often the button is pressed.
+    if (_starting) return;
+    _starting = true;
+    BQGameCampaign* campaign = BQGameCampaign::getInstance();
+    BQLoadingLayer* door = nullptr;
+    if (campaign->getLevelStatus(0) == 1) {
+        campaign->setFirstPlay(true);
+        door = BQLoadingLayer::create(BQLoadingScene::kMainScreen, BQLoadingScene::kLevel,
+                                      {{"level", engine::Value(0)}, {"openDoor", engine::Value(true)}}, true, true);
+    } else {
+        door = BQLoadingLayer::create(BQLoadingScene::kMainScreen, BQLoadingScene::kMap,
+                                      {{"load_clouds", engine::Value(true)}}, true, true);
+    }
+    if (door != nullptr) addChild(door, 10);
+}
+
+void BQMainScreen::addVersionAlert()
+{
+    if (getChildByName(kVersionAlertName) != nullptr) return;
+    if (BQUIVersionAlert* alert = BQUIVersionAlert::create()) {
+        alert->setName(kVersionAlertName);
+        addChild(alert, 20);
+    }
+}
