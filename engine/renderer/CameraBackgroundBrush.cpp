@@ -5,7 +5,6 @@
 #include "engine/foundation/Mat4.h"
 #include "engine/renderer/DepthClearRecord.h"
 #include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
 
 #include <GLES2/gl2ext.h>
@@ -75,12 +74,6 @@ CameraBackgroundDepthBrush::~CameraBackgroundDepthBrush()
 
 bool CameraBackgroundDepthBrush::init()
 {
-    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_CAMERA_CLEAR);
-    if (program == nullptr) return false;
-    _glProgramState = GLProgramState::getOrCreateWithGLProgram(program);
-    if (_glProgramState == nullptr) return false;
-    _glProgramState->retain();
-
     initQuad();
     const bool withVertexArray = useVertexArrays();
     if (withVertexArray) {
@@ -100,6 +93,15 @@ bool CameraBackgroundDepthBrush::init()
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     return true;
+}
+
+GLProgramState* CameraBackgroundDepthBrush::programState()
+{
+    if (_glProgramState == nullptr) {
+        _glProgramState = GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_CAMERA_CLEAR);
+        if (_glProgramState != nullptr) _glProgramState->retain();
+    }
+    return _glProgramState;
 }
 
 void CameraBackgroundDepthBrush::initQuad()
@@ -127,7 +129,7 @@ void CameraBackgroundDepthBrush::bindAttributes() const
 void CameraBackgroundDepthBrush::drawBackground(Camera* /*camera*/)
 {
     // A quad on the far plane over depth cleared to the far plane would write nothing new; leaving it out also
-    // spares a software driver from compiling the program at the first frame.
+    // spares compiling the program, and a software driver's shader for the draw, at the first frame.
     const bool redundant = !_clearColor && _depth == 1.0f && DepthClearRecord::holdsFarPlane();
     const GLboolean writeColor = _clearColor ? GL_TRUE : GL_FALSE;
     glColorMask(writeColor, writeColor, writeColor, writeColor);
@@ -143,10 +145,11 @@ void CameraBackgroundDepthBrush::drawBackground(Camera* /*camera*/)
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
 
-    _glProgramState->setUniformFloat("depth", _depth);
-    if (!redundant) {
+    GLProgramState* state = redundant ? nullptr : programState();
+    if (state != nullptr) {
         DepthClearRecord::noteDrawing();
-        _glProgramState->apply(Mat4::IDENTITY);
+        state->setUniformFloat("depth", _depth);
+        state->apply(Mat4::IDENTITY);
         drawQuad();
     }
 

@@ -34,6 +34,7 @@ public:
     virtual bool isValid() { return true; }
     virtual bool init() { return true; }
 
+    // Null until a brush needs a program: a depth brush takes its own at its first draw.
     GLProgramState* getGLProgramState() const { return _glProgramState; }
 
 protected:
@@ -50,7 +51,8 @@ public:
     BrushType getBrushType() const override { return BrushType::DEPTH; }
     // Draws a screen-filling quad at the brush's depth, writing depth only (colour too with clear colour).
     void drawBackground(Camera* camera) override;
-    // Takes the "ShaderCameraClear" program's shared state and uploads the quad; false without the program.
+    // Uploads the quad. The "ShaderCameraClear" program's shared state is taken at the first draw that is not
+    // left out, so a brush that never has to draw never compiles it.
     bool init() override;
 
     float getDepth() const { return _depth; }
@@ -59,6 +61,8 @@ private:
     friend class CameraBackgroundBrush;
 
     CameraBackgroundDepthBrush() = default;
+    // The program's shared state, taken on the first call; null (logged by the cache) without the program.
+    GLProgramState* programState();
     void initQuad();
     void bindAttributes() const;
     void drawQuad() const;

@@ -95,14 +95,28 @@ TEST_F(CameraBackgroundBrushTest, PlainBrushIsNoneAndDrawsNothing)
     brush->release();
 }
 
-TEST_F(CameraBackgroundBrushTest, DepthBrushTakesTheCameraClearProgram)
+// The program is taken at the first draw that is not left out, so a brush that never draws never compiles it.
+TEST_F(CameraBackgroundBrushTest, DepthBrushTakesTheCameraClearProgramAtItsFirstDraw)
 {
-    CameraBackgroundDepthBrush* brush = CameraBackgroundBrush::createDepthBrush(0.25f);
+    CameraBackgroundDepthBrush* brush = CameraBackgroundBrush::createDepthBrush(1.0f);
     ASSERT_NE(brush, nullptr);
     EXPECT_EQ(brush->getBrushType(), CameraBackgroundBrush::BrushType::DEPTH);
-    EXPECT_FLOAT_EQ(brush->getDepth(), 0.25f);
-    ASSERT_NE(brush->getGLProgramState(), nullptr);
-    EXPECT_EQ(brush->getGLProgramState()->getReferenceCount(), 2u) << "the cache's reference and the brush's";
+    EXPECT_FLOAT_EQ(brush->getDepth(), 1.0f);
+    EXPECT_EQ(brush->getGLProgramState(), nullptr) << "nothing taken at creation";
+
+    engineClearDepth(1.0f);
+    brush->drawBackground(nullptr);
+    EXPECT_EQ(brush->getGLProgramState(), nullptr) << "a draw left out takes nothing";
+
+    DepthClearRecord::noteDrawing();
+    brush->drawBackground(nullptr);
+    engine::GLProgramState* state = brush->getGLProgramState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state, engine::GLProgramState::getOrCreateWithGLProgramName(engine::GLProgram::SHADER_NAME_CAMERA_CLEAR));
+    EXPECT_EQ(state->getReferenceCount(), 2u) << "the cache's reference and the brush's";
+    brush->drawBackground(nullptr);
+    EXPECT_EQ(brush->getGLProgramState(), state);
+    EXPECT_EQ(state->getReferenceCount(), 2u) << "taken once";
 }
 
 // Run with and without vertex array objects: the configuration reports them only once it has read the GPU.
