@@ -67,6 +67,7 @@ void BQTower::createContent()
     _contentCreated = true;
     playIdleAnimation();
     createShooters();
+    createSoldiers();
     createDecos();
     createUnits();
     playBuildTaunt();

@@ -81,6 +81,12 @@ public:
     void onTargetRemoved(BQGameObject* object) override;
     // The tower's skill of that id and its owned units', then every soldier's.
     void levelUpSkill(const std::string& id) override;
+    // The soldiers that select with their tower ("select_from_tower") are selected too.
+    void onSelected() override;
+    void onDeselected() override;
+    // A rally tap: a valid point moves the rally point and the soldiers ("rally_feedback", "confirm_feedback"),
+    // any other shows "error_feedback" and keeps the mode.
+    bool onTouchTargetPosition(int kind, const engine::Vec2& point, const engine::ValueMap& parameters) override;
     // The player confirmed an item of the tower's quick menu: charges the price (or refunds a sale) unless
     // "dont_update_gold_on_quickmenu", then builds, upgrades, sells, levels a skill up or pays an unblock.
     // The tower stays alive until the action (and any override after it) has returned.
@@ -105,6 +111,29 @@ public:
     void soldiersFindSkill(const std::string& skillId);
     // Every soldier leaves the game at once; the list is emptied.
     void removeAllSoldiers();
+    // The "soldiers" of the settings, made inside the tower and sent round the rally point; none when they
+    // come from the previous tower ("swap").
+    void createSoldiers();
+    // One soldier of the type, made at the tower + "position" (else (0, 1)), entered into the tower.
+    BQUnit* createSoldier(const std::string& type);
+    // A soldier that entered the tower comes out alive and starts its "spawn" skill.
+    virtual void admitSoldier(BQUnit* soldier);
+    // One soldier to the rally point itself; more on the rally ellipse of the distribute width, 120 degrees
+    // apart for 2 or 3, else 360 / n.
+    void placeSoldiersAroundRallyPoint(bool flag);
+    // Called on the old tower while the new one replaces it: the soldiers are converted ("swap"), handed over
+    // ("transfer") or left to go with this tower.
+    virtual void setupSoldiers(BQTower* newTower);
+    // Turns soldiers into the type in place (at most maxCount of them, all for 0 or less; only onlySoldier when
+    // given), carrying the levels of the skills named.
+    void swapSoldiers(const std::string& type, int maxCount, const engine::ValueVector& skillIds, bool runSpawn,
+                      BQUnit* onlySoldier);
+    // The "move_rally" action: the rally range is shown and the next tap goes to the tower.
+    void startRallyMove(const std::string& key);
+    // Inside the range ellipse round the base position, valid and on a path.
+    bool isValidRallyPoint(const engine::Vec2& point, int range);
+    // "move_taunt", when the tower has one.
+    void playMoveTaunt();
 
     // --- Shooters: the figures on the tower, used in turn ---
 

@@ -133,7 +133,9 @@ void BQTower::onQuickMenuAction(const std::string& actionType, const std::string
         }
     }
 
-    if (actionType == "sell_tower" || actionType == "upgrade_tower") {
+    if (actionType == "move_rally") {
+        startRallyMove(actionKey);
+    } else if (actionType == "sell_tower" || actionType == "upgrade_tower") {
         replaceTower(actionType, actionKey, charged);
     } else if (actionType == "upgrade_skill") {
         if (scene != nullptr) scene->clearShowAffected();
@@ -164,7 +166,7 @@ void BQTower::replaceTower(const std::string& actionType, const std::string& act
     // A holder starts the spending on the spot again.
     next->setGoldSpent(actionType == "sell_tower" || actionKey == "holder" ? 0 : charged + _goldSpent);
     if (scene != nullptr) scene->addTower(next);
-    // The soldiers of this tower go over to the new one here once towers field soldiers.
+    setupSoldiers(next);
     const std::vector<BQSkillTowerSwap*> swapSkills = _swapSkills;
     for (BQSkillTowerSwap* skill : swapSkills) skill->onTowerReplaced(next);
     removeFromGame();

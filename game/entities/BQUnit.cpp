@@ -12,6 +12,7 @@
 #include "game/app/BQGameUpgrades.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQMovementFactory.h"
+#include "game/entities/BQSquad.h"
 #include "game/gameplay/BQSceneServices.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/skills/BQSkill.h"
@@ -69,6 +70,8 @@ BQUnit::~BQUnit()
 {
     if (_offscreenIndicator != nullptr) _offscreenIndicator->release();
     if (_selector != nullptr) _selector->release();
+    if (_lastEngagedTarget != nullptr) _lastEngagedTarget->release();
+    if (_squad != nullptr) _squad->release();
 }
 
 bool BQUnit::init(ValueMap settings, Vec2 position, int level)

@@ -22,6 +22,7 @@ class BQHealthBar;
 class BQHealthBarBoss;
 class BQHeroPortrait;
 class BQModifierShield;
+class BQSquad;
 class BQTarget;
 class BQTower;
 
@@ -315,10 +316,56 @@ public:
     // others extrapolate.
     engine::Vec2 predictPositionAfter(float seconds);
 
+    // --- Swap, level and experience ---
+
+    // A unit of the type in this one's place and state (walk, facing, rally point, fight, path, gems; gold
+    // when asked), its "spawn" skill started when asked and it is not inside its tower. The caller adds it to
+    // the level and removes this one.
+    BQUnit* swapUnit(const std::string& typeName, BQTower* tower, bool runSpawnSkill, bool keepGold);
+    // The level, health and armour of it, and every skill at the skill level.
+    void setLevel(int level, int skillLevel);
+    // Heroes below level 10: the amount scaled by the hero level factor (and special training), saved, and
+    // as many level-ups as it reaches.
+    void addExperience(const std::string& skillId, float amount);
+    // One hero level more: saved, full health at the new maximum, the "level_up" skill.
+    void levelUp();
+    // Out of play for a while: no blocking, skills, fight or walk; with removeFromLists every aimer lets go.
+    void deactivate(bool removeFromLists);
+    void activate();
+    // Hidden inside its tower, which then lets it out.
+    void enterTower();
+    bool isInsideTower() const { return _insideTower; }
+    // Free-standing units a followed parent's or their own; carried ones their host's.
+    engine::Vec2 getEffectivePosition() override;
+    // Back into the entities layer as a free-standing unit.
+    void releaseFromHost();
+    // Onto its host's animation node.
+    void mountOnHost();
+    void setTower(BQTower* tower) { _tower = tower; }
+    bool selectsFromTower() const { return _selectFromTower; }
+
     // --- Melee pairing ---
 
-    // Drops an opponent that is gone; the search for enemies to block comes with blocking.
+    // The centre of the area the unit blocks: its squad's rally point, its tower's rally point (path walkers,
+    // standing units, and others of a tower with a rally action), else its own rally point.
+    engine::Vec2 getBlockAnchor() const;
+    // A live, blockable enemy in the block range round the anchor that no one holds yet; one that another
+    // blocker holds is noted as the last engaged target of the scan.
+    virtual bool canBlockUnit(BQUnit* enemy);
+    // Drops an opponent that is gone; a blocker then looks for a free enemy in range (an extra blocker leaves
+    // its pair for one), else joins a held one as an extra blocker.
     void scanForEnemies();
+    // The blocker takes the enemy on (binding it when no one holds it) and walks to its melee spot.
+    void engageOpponent(BQUnit* enemy);
+    // Straight into melee where the unit stands; the enemy is bound to this unit and faces it.
+    void startBlocking(BQUnit* enemy);
+    // Called on the enemy: it stops and waits for its blocker.
+    void bindToBlocker(BQUnit* blocker);
+    // Beside the opponent at the sum of both block x positions, on the side it faces; extra blockers stand
+    // 6 points above or below and 3 points closer.
+    engine::Vec2 computeMeleeSpot();
+    // Called on the enemy: the side (1 or 2) an extra blocker takes; a random one once both are taken.
+    int takeMeleeSide();
     // Leaves the fight, giving back the side or the link it held at its opponent.
     void stopFighting();
     // A unit in melee whose opponent is no longer a live one leaves the fight (path walkers back to their
@@ -332,6 +379,15 @@ public:
     BQUnit* getOpponent() const { return _opponent; }
     bool isInMelee() const { return _inMelee; }
     bool isEngaged() const { return _engaged; }
+    const engine::Vec2& getMeleeSpot() const { return _meleeSpot; }
+    int getMeleeSide() const { return _meleeSide; }
+    int getMeleeSideCount(int side) const { return side == 1 || side == 2 ? _meleeSideCounts[side] : 0; }
+    int getBlockXPosition() const { return _blockXPosition; }
+    // The squad the unit belongs to (retained), or none.
+    BQSquad* getSquad() const { return _squad; }
+    void setSquad(BQSquad* squad);
+    // Out of its squad: the squad lets go of it, then the link is cleared.
+    void leaveSquad();
 
     // --- Presentation ---
 
@@ -481,6 +537,7 @@ protected:
     // Extra blockers on side 1 and side 2 (index 0 unused).
     int _meleeSideCounts[3] = {0, 0, 0};
     int _meleeSide = 0;
+    // Retained; only meaningful during one scan.
     BQTarget* _lastEngagedTarget = nullptr;
     bool _canBeBlocked = true;
     engine::Vec2 _meleeSpot;
@@ -563,6 +620,8 @@ protected:
     // A removal has begun: later ones do nothing.
     bool _removalStarted = false;
     bool _leftScene = false;
+    // Retained.
+    BQSquad* _squad = nullptr;
 
 private:
     void readWalkSettings();

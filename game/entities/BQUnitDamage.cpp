@@ -334,6 +334,7 @@ void BQUnit::removeUnit(bool deferred)
     forgetSkills();
     removeAllModifiers();
     hideSelection();
+    leaveSquad();
     if (!deferred) {
         removeFromScene();
     } else {

@@ -9,6 +9,7 @@
 #include "game/app/BQLocalization.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQHealthBar.h"
+#include "game/entities/BQSquad.h"
 #include "game/entities/BQTower.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQTouchTarget.h"
@@ -147,6 +148,10 @@ void BQUnit::handleTouch(const std::vector<engine::Touch*>& touches, engine::Eve
 
 void BQUnit::select()
 {
+    if (_squad != nullptr && _squad->canBeMoved()) {
+        _squad->select();
+        return;
+    }
     if (BQGameplayScene* scene = BQUtils::getGameplayScene()) scene->selectObject(this);
 }
 

@@ -6,6 +6,7 @@
 #include "game/app/BQArmy.h"
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQUtils.h"
+#include "game/entities/BQSquad.h"
 #include "game/gameplay/BQAStar.h"
 #include "game/gameplay/BQAStarGrid.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -321,7 +322,11 @@ bool BQUnit::onTouchTargetPosition(int /*mode*/, const Vec2& point, const ValueM
         if (scene != nullptr) scene->addCommonObjectToTop(point, "error_feedback");
         return false;
     }
-    moveToRallyPoint(point, false, false);
+    if (_squad != nullptr) {
+        _squad->setRallyPoint(point, 120, Vec2(), false, false);
+    } else {
+        moveToRallyPoint(point, false, false);
+    }
     hideSelection();
     if (scene != nullptr) scene->addCommonObjectToDecals(point, "confirm_feedback");
     return true;
