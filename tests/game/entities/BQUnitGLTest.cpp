@@ -628,3 +628,51 @@ TEST_F(BQUnitGLTest, MakingAUnitCountsItsAchievement)
 }
 
 } // namespace
+
+namespace {
+
+// Heroes with a threshold for every level up to 10; Veruk saved at the level and experience given.
+class BQUnitExperienceGLTest : public BQUnitGLTest {
+protected:
+    BQUnit* verukAt(int level, int experience)
+    {
+        const ValueMap veruk{{"type", Value("BQ7_HERO_VERUK")}, {"unit", Value("veruk")}, {"starting_level", Value(1)}};
+        const ValueMap heroes{{"characters", Value(ValueVector{Value(veruk)})},
+                              {"level_xp", list({0, 100, 250, 500, 800, 1200, 1600, 2000, 2500, 3000, 3500})}};
+        writeAssetPlist("metagame_settings.plist", {{"heroes", Value(heroes)}});
+        writeUnits({{"veruk", Value(ValueMap{{"is_hero", Value(true)}, {"health", list({100, 200, 300, 400})}})},
+                    {"footman", Value(ValueMap{{"health", Value(50)}})}});
+        BQGameHeroes::getInstance()->setLevel(0, level);
+        BQGameHeroes::getInstance()->setXp(0, experience);
+        return make("veruk", 1, 1);
+    }
+};
+
+TEST_F(BQUnitExperienceGLTest, AHeroReachesLevelTenAndThenIgnoresExperience)
+{
+    BQUnit* hero = verukAt(9, 2950);
+    ASSERT_EQ(hero->getLevel(), 9);
+    hero->addExperience("bash", 120.0f);
+    EXPECT_EQ(hero->getLevel(), 10);
+    EXPECT_EQ(hero->getExperience(), 3070);
+    EXPECT_EQ(BQGameHeroes::getInstance()->getLevel(0), 10) << "saved with the hero";
+    EXPECT_EQ(BQGameHeroes::getInstance()->getXp(0), 3070);
+    EXPECT_EQ(hero->getHealth(), hero->getMaxHealth()) << "full health at the new maximum";
+    hero->addExperience("bash", 500.0f);
+    EXPECT_EQ(hero->getExperience(), 3070);
+    EXPECT_EQ(hero->getLevel(), 10);
+}
+
+TEST_F(BQUnitExperienceGLTest, OneGainMayBeWorthTwoLevelsAndOnlyHeroesGainAny)
+{
+    BQUnit* hero = verukAt(3, 250);
+    hero->addExperience("bash", 600.4f);
+    EXPECT_EQ(hero->getLevel(), 5);
+    EXPECT_EQ(hero->getExperience(), 850);
+    BQUnit* footman = make("footman", 1);
+    footman->addExperience("bash", 600.0f);
+    EXPECT_EQ(footman->getExperience(), 0);
+    EXPECT_EQ(footman->getLevel(), 1);
+}
+
+} // namespace

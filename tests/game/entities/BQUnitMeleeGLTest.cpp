@@ -189,4 +189,28 @@ TEST_F(BQUnitMeleeGLTest, ASelfManagedFighterFightsWithoutAnOpponentAndARemovedO
     EXPECT_TRUE(fighter->isFighting(false));
 }
 
+TEST_F(BQUnitMeleeGLTest, ASquadSpreadsItsLivingMembersRoundItsRallyPointAndGoesWhenEmpty)
+{
+    BQUnit* a = placeUnit(soldier(), Vec2(10, 10));
+    BQUnit* b = placeUnit(soldier(), Vec2(20, 10));
+    BQUnit* c = placeUnit(soldier(), Vec2(30, 10));
+    BQSquad* squad = BQSquad::create(Vec2(200, 200), ValueMap());
+    squad->setRallyPoint(Vec2(1, 1), 120, Vec2(), false, true);
+    EXPECT_EQ(squad->getRallyPoint(), Vec2(200, 200)) << "an empty squad does not move";
+    for (BQUnit* unit : {a, b, c}) squad->addChildToAnimation(unit);
+    b->kill(false, false, nullptr);
+    const Vec2 centre(300, 300);
+    squad->setRallyPoint(centre, 120, Vec2(), true, true);
+    EXPECT_EQ(a->getPosition(), Vec2(300, 282.5f));
+    EXPECT_NEAR(c->getPosition().x, 321.65f, 0.01f) << "the dead member uses up no angle";
+    EXPECT_NEAR(c->getPosition().y, 308.75f, 0.01f);
+    EXPECT_EQ(c->getRallyPoint(), c->getPosition());
+    EXPECT_EQ(b->getPosition(), Vec2(20, 10));
+    EXPECT_EQ(squad->getPosition(), centre);
+
+    for (BQUnit* unit : {a, b, c}) unit->removeUnit(false);
+    EXPECT_TRUE(squad->getMembers().empty());
+    EXPECT_EQ(a->getSquad(), nullptr);
+}
+
 } // namespace
