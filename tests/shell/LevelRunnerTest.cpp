@@ -282,10 +282,10 @@ TEST_F(LevelRunnerTest, DefendedLevelOneEndsInVictoryWithThreeStars)
     EXPECT_EQ(number(result, "stars"), 3);
     EXPECT_EQ(number(result, "enemies_escaped"), 0);
     EXPECT_EQ(number(result, "enemies_killed"), number(result, "enemies_spawned"));
-    EXPECT_EQ(number(result, "enemies_spawned"), 40);
+    EXPECT_EQ(number(result, "enemies_spawned"), 41);
     // The start's 300, less three arrow towers of 70 and two second levels of 110, and the gold of every
-    // enemy: 30 grunts and the cave's 4 of 6, 4 bats of 8 and 2 brutes of 25.
-    EXPECT_EQ(number(result, "gold"), 300 - 3 * 70 - 2 * 110 + 34 * 6 + 4 * 8 + 2 * 25);
+    // enemy: 30 grunts and the cave's 4 of 6, 4 bats of 8, 2 brutes of 25 and their chief's 60.
+    EXPECT_EQ(number(result, "gold"), 300 - 3 * 70 - 2 * 110 + 34 * 6 + 4 * 8 + 2 * 25 + 60);
     EXPECT_EQ(number(result, "errors"), 0);
     EXPECT_EQ(output().find("refused"), std::string::npos) << "every build and upgrade was paid for";
 }

@@ -237,6 +237,11 @@ const std::vector<std::string>& framesNamedByCode()
         "achievement_ingame_bg.png", "achievement_ingame_icon_whiteglow.png",
         "lifebar_white_small.png", "lifebar_white_med.png", "lifebar_white_medBig.png", "lifebar_white_big.png",
         "buildbar_bg.png", "buildbar.png",
+        "hero_frame_0001.png", "hero_frame_0002.png", "hero_frame_0003.png", "hero_portrait_0001.png",
+        "hero_frame_bar_0001.png", "hero_frame_bar_0002.png", "gui_bottom_info.png", "gui_bottom_info_image.png",
+        "gui_bottom_info_health_bar.png", "gui_bottom_info_health_bar_background.png",
+        "gui_bottom_info_armor_0003.png", "gui_bottom_info_icon_infinite.png", "boss_health_bar_box.png",
+        "boss_health_bar_0001.png", "boss_health_bar_0002.png", "boss_health_bar_0003.png",
     };
     return frames;
 }
@@ -272,7 +277,7 @@ const std::vector<std::string>& soundsNamedByCode()
     static const std::vector<std::string> sounds = {"coins_sound", "loose_life_sound", "next_wave_ready_sound",
                                                     "quickmenu_selection", "wave_incoming_sound",
                                                     "achievement_notification", "tower_sell_sound",
-                                                    "generic_button"};
+                                                    "generic_button", "selection_sound"};
     return sounds;
 }
 
@@ -284,9 +289,11 @@ std::set<std::string> textKeysNamed()
         "DIFFICULTY_HARD", "DIFFICULTY_IMPOSSIBLE", "DAYS_ABBREVIATION", "HOURS_ABBREVIATION",
         "MINUTES_ABBREVIATION", "SECONDS_ABBREVIATION", "WAVE_FLAG_QUESTION_MARK", "TIP_1",
         "MENU_VICTORY_BANNER", "MENU_DEFEAT_BANNER", "INGAME_OPTIONS_TITLE", "REMOTE_SAVE_BETTER", "ALERT_VERSION",
+        "IMMORTAL",
     };
     static const std::set<std::string> textKeys = {"display_name", "name_text", "class_text", "description_text",
-                                                   "text_title", "text_description"};
+                                                   "text_title", "text_description", "description_short",
+                                                   "emptyValue"};
     static const std::set<std::string> textSections = {"title_text", "main_text", "bottom_text"};
     walkFiles(dataFiles(true), [&](const Value& value, const std::string& key, const std::string& parentKey,
                                    const std::string& file) {
@@ -300,7 +307,7 @@ std::set<std::string> textKeysNamed()
         }
         if (value.getType() != Value::Type::STRING || value.asString().empty()) return;
         if (textKeys.count(key) != 0 || (key == "text" && textSections.count(parentKey) != 0) ||
-            (key == "name" && parentKey == "info")) {
+            (key == "name" && (parentKey == "info" || parentKey == "life_bar_boss"))) {
             keys.insert(value.asString());
         }
         if (key == "id" && endsWith(file, "metagame_settings.plist") && value.asString().rfind("BQ7_ACHIEVEMENT_", 0) == 0) {

@@ -257,7 +257,8 @@ TEST_F(SampleContentLevelGLTest, LevelOnesWavesAndItsCaveReleaseTheSameUnitsOnTh
     const std::vector<Release> other = play(8, &again);
     EXPECT_FALSE(first == other) << "sub-paths and gem carriers follow the seed";
 
-    // 8 + 10 + 12 grunts, 4 bats on the centre line and 2 brutes on path 0; the cave's 4 grunts on path 1.
+    // 8 + 10 + 12 grunts, 4 bats on the centre line, 2 brutes and their chief on path 0; the cave's 4 grunts on
+    // path 1.
     std::map<std::string, int> onPath0;
     std::vector<int> caveFrames;
     int gems = 0;
@@ -274,7 +275,7 @@ TEST_F(SampleContentLevelGLTest, LevelOnesWavesAndItsCaveReleaseTheSameUnitsOnTh
             EXPECT_EQ(release.subPath, 0);
         }
     }
-    EXPECT_EQ(onPath0, (std::map<std::string, int>{{"bat", 4}, {"brute", 2}, {"grunt", 30}}));
+    EXPECT_EQ(onPath0, (std::map<std::string, int>{{"bat", 4}, {"boss_brute", 1}, {"brute", 2}, {"grunt", 30}}));
     EXPECT_EQ(gems, 30) << "one carrier of 10 gems per wave";
     ASSERT_EQ(caveFrames.size(), 4u);
     ASSERT_GT(wave3, 0);

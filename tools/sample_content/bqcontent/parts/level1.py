@@ -370,8 +370,9 @@ def waves():
         wave([subwave(0, 0, [spawn("grunt", 8, 45)])]),
         # the bats follow five seconds behind the grunts, all on the centre line
         wave([subwave(0, 0, [spawn("grunt", 10, 40)]), subwave(0, 150, [spawn("bat", 4, 60, sub_path=0)])]),
-        # spaced so that the towers can take them one by one
-        wave([subwave(0, 0, [spawn("grunt", 12, 54, next_gap=90), spawn("brute", 2, 90)])]),
+        # spaced so that the towers can take them one by one; the brutes' chief walks in last
+        wave([subwave(0, 0, [spawn("grunt", 12, 54, next_gap=90), spawn("brute", 2, 90, next_gap=90),
+                             spawn("boss_brute", 1, 30)])]),
     ]
 
 

@@ -2,7 +2,7 @@
 
 Every figure is drawn from one painter with a body shape and colours, so the kinds are told apart by
 silhouette and colour: the grunt a small green round body, the bat purple wings off the ground, the
-brute a big red-brown block, the heroes armoured figures with a plume.
+brute a big red-brown block, its chief a bigger dark red one, the heroes armoured figures with a plume.
 """
 
 import math
@@ -173,6 +173,10 @@ UNITS = (
         "death_sound": "bat_death", "blood_decal_type": 2}, "Enemies/Zidadez"),
     Kind("brute", "Brute", "block", (150, 80, 50), 44, {
         "health": 120, "armor": 20, "speed": 28, "skulls": 3, "gold": 25, "walk_type": WALK_PATH}, "Enemies/Zidadez"),
+    # The brutes' chief closes level 1: its bar hangs at the top of the screen (hud_panels adds it).
+    Kind("boss_brute", "Brute Chief", "block", (130, 36, 40), 56, {
+        "health": 240, "armor": 20, "speed": 22, "skulls": 5, "gold": 60, "walk_type": WALK_PATH, "is_boss": True},
+         "Enemies/Zidadez"),
     # An allied guard that level 1 places by the bridge.
     Kind("militia", "Militia", "knight", (150, 150, 160), 28, {
         "health": 120, "armor": 10, "speed": 50, "skulls": 0, "gold": 0, "walk_type": WALK_FREE},
