@@ -40,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <time.h>
 
 static_assert(LevelRunner::kFrameStep == BQGameplayScene::kFixedStep, "one frame, one fixed step");
 
@@ -56,6 +57,13 @@ const char* const kOutcomes[] = {"not_loaded", "running", "victory", "defeat"};
 std::atomic<int> g_frame{0};
 std::atomic<int> g_errorLines{0};
 engine::LogForwarder g_previousForwarder = nullptr;
+
+double mainThreadCpuSeconds()
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return 0.0;
+    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
 
 std::int64_t gameMillis()
 {
@@ -320,6 +328,7 @@ void LevelRunner::play(Result& result)
     director->getEventDispatcher()->addEventListenerWithFixedPriority(screenshots, 1);
 
     const auto started = std::chrono::steady_clock::now();
+    const double cpuStarted = mainThreadCpuSeconds();
     _framesDrawn = 0;
     int frame = 0;
     int endFrame = -1;
@@ -335,6 +344,7 @@ void LevelRunner::play(Result& result)
         if (endFrame < 0 && _watch->getScene()->isGameOver()) endFrame = frame + 1 + kFramesAfterEnd;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double cpuSeconds = mainThreadCpuSeconds() - cpuStarted;
     result.endFrame = frame;
     if (!_pendingScreenshots.empty()) {
         engine::log("ERROR: LevelRunner: frame %d: the run ended before its screenshot was drawn", frame);
@@ -344,9 +354,13 @@ void LevelRunner::play(Result& result)
         engine::log("LevelRunner: %zu script lines after the end frame %d were not applied",
                     _commands.size() - _nextCommand, frame);
     }
-    // The speed measured over the level's frames only, not the start-up.
-    engine::log("LevelRunner: %d frames (%d drawn) in %.3f s: %.0f times real time", frame, _framesDrawn, seconds,
-                seconds > 0.0 ? frame * static_cast<double>(kFrameStep) / seconds : 0.0);
+    // The speed measured over the level's frames only, not the start-up; the figure on the main thread's own
+    // processor time does not depend on what else the machine runs.
+    const double gameSeconds = frame * static_cast<double>(kFrameStep);
+    engine::log("LevelRunner: %d frames (%d drawn) in %.3f s: %.0f times real time (%.0f on the main thread's "
+                "processor time)",
+                frame, _framesDrawn, seconds, seconds > 0.0 ? gameSeconds / seconds : 0.0,
+                cpuSeconds > 0.0 ? gameSeconds / cpuSeconds : 0.0);
     director->getEventDispatcher()->removeEventListener(screenshots);
     finishResult(result);
     delete _watch;

@@ -66,12 +66,14 @@ protected:
     std::string output() const { return bqtest::TempDir::read(outputPath()); }
     bool reportExists() const { return !bqtest::TempDir::read(reportPath()).empty(); }
 
-    // The speed the runner measured over the level's frames, from its log.
+    // The speed the runner measured over the level's frames, from its log: the figure on the main thread's
+    // processor time, which other work on the machine does not slow.
     double timesRealTime() const
     {
         std::smatch match;
         const std::string log = output();
-        if (!std::regex_search(log, match, std::regex("([0-9]+) times real time"))) return 0.0;
+        if (!std::regex_search(log, match, std::regex("times real time \\(([0-9]+) on the main thread's processor time\\)")))
+            return 0.0;
         return std::stod(match[1]);
     }
 
