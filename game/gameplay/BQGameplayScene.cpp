@@ -144,7 +144,7 @@ void BQGameplayScene::onEnterTransitionDidFinish()
     _entities->playPreBattleMusic();
     if (_tutorialLevel) {
         BQGameTutorial::getInstance()->prepareLevel();
-        if (!BQGameSave::getInstance()->getUnlockTowerShowed() && _ingameGUI != nullptr) _ingameGUI->hideAllWaveFlags();
+        if (!BQGameSave::getInstance()->getUnlockTowerShowed() && _ingameGUI != nullptr) _ingameGUI->setWaveFlagsInvisible();
     }
     // Without comics the level starts at once, unless its intro cutscene starts it.
     if (!_introCutscene) startLevel();

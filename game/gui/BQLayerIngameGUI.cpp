@@ -2,21 +2,26 @@
 
 #include "engine/foundation/Log.h"
 #include "game/gameplay/BQWaveFlag.h"
+#include "game/gui/BQQuickMenu.h"
 #include "game/gui/BQRange.h"
 
 namespace {
 
-BQRange* createRetained(const std::string& prefix)
+// Retains the new object, releases the old one; the same object is left alone.
+template <typename T>
+void swapRetained(T*& slot, T* value)
 {
-    BQRange* range = BQRange::create(prefix);
-    if (range != nullptr) range->retain();
-    return range;
+    if (value == slot) return;
+    if (value != nullptr) value->retain();
+    if (slot != nullptr) slot->release();
+    slot = value;
 }
 
 } // namespace
 
 BQLayerIngameGUI::~BQLayerIngameGUI()
 {
+    if (_quickMenu != nullptr) _quickMenu->release();
     for (BQRange* range : {_range, _secondRange, _rallyRange}) {
         if (range != nullptr) range->release();
     }
@@ -24,11 +29,40 @@ BQLayerIngameGUI::~BQLayerIngameGUI()
 
 bool BQLayerIngameGUI::init()
 {
-    if (!engine::Layer::init()) return false;
-    _range = createRetained("range");
-    _secondRange = createRetained("range");
-    _rallyRange = createRetained("rally");
-    return true;
+    return engine::Layer::init();
+}
+
+void BQLayerIngameGUI::onEnterTransitionDidFinish()
+{
+    engine::Layer::onEnterTransitionDidFinish();
+    // Entering again (the layer moved) keeps what the first entry made.
+    if (_quickMenu == nullptr) {
+        setQuickMenu(BQQuickMenu::create());
+        if (_quickMenu != nullptr) addChild(_quickMenu, 1);
+    }
+    if (_range == nullptr) setRange(BQRange::create("range"));
+    if (_secondRange == nullptr) setSecondRange(BQRange::create("range"));
+    if (_rallyRange == nullptr) setRallyRange(BQRange::create("rally"));
+}
+
+void BQLayerIngameGUI::setQuickMenu(BQQuickMenu* menu)
+{
+    swapRetained(_quickMenu, menu);
+}
+
+void BQLayerIngameGUI::setRange(BQRange* range)
+{
+    swapRetained(_range, range);
+}
+
+void BQLayerIngameGUI::setSecondRange(BQRange* range)
+{
+    swapRetained(_secondRange, range);
+}
+
+void BQLayerIngameGUI::setRallyRange(BQRange* range)
+{
+    swapRetained(_rallyRange, range);
 }
 
 void BQLayerIngameGUI::showCircle(BQRange* circle, const engine::Vec2& position, int range, const std::string& prefix)
@@ -61,6 +95,7 @@ void BQLayerIngameGUI::hideRanges()
 
 void BQLayerIngameGUI::showQuickMenu(BQGameObject* owner, const engine::Vec2& position, const engine::ValueMap& items)
 {
+    if (_quickMenu == nullptr) return;
     _quickMenuOwner = owner;
     _quickMenuPosition = position;
     _quickMenuItems = items;
@@ -76,7 +111,7 @@ void BQLayerIngameGUI::hideQuickMenu()
 
 void BQLayerIngameGUI::hideQuickMenuItem(const std::string& keepKey)
 {
-    if (_quickMenuOwner != nullptr) _quickMenuOnlyItem = keepKey;
+    if (_quickMenu != nullptr && _quickMenuOwner != nullptr) _quickMenuOnlyItem = keepKey;
 }
 
 // --- Wave flags ---
@@ -133,7 +168,7 @@ void BQLayerIngameGUI::hideWaveFlags()
     for (BQWaveFlag* flag : flags) flag->deselect();
 }
 
-void BQLayerIngameGUI::hideAllWaveFlags()
+void BQLayerIngameGUI::setWaveFlagsInvisible()
 {
     for (BQWaveFlag* flag : _waveFlags) flag->setVisible(false);
 }

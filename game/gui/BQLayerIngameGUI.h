@@ -12,6 +12,7 @@
 #include <string>
 
 class BQGameObject;
+class BQQuickMenu;
 class BQRange;
 
 class BQLayerIngameGUI : public engine::Layer {
@@ -19,8 +20,21 @@ public:
     ENGINE_CREATE_FUNC(BQLayerIngameGUI)
     ~BQLayerIngameGUI() override;
 
-    // The layer and its three circles ("range", a second "range", "rally"), kept out of the tree until shown.
     bool init() override;
+    void update(float /*dt*/) override {}
+    // Once the layer has entered: the quick menu (a child at z 1) and the three circles ("range", a second
+    // "range", "rally"), kept out of the tree until shown.
+    void onEnterTransitionDidFinish() override;
+
+    // Each setter retains the new object and releases the old one.
+    virtual BQQuickMenu* getQuickMenu() const { return _quickMenu; }
+    virtual void setQuickMenu(BQQuickMenu* menu);
+    virtual BQRange* getRange() const { return _range; }
+    virtual void setRange(BQRange* range);
+    virtual BQRange* getSecondRange() const { return _secondRange; }
+    virtual void setSecondRange(BQRange* range);
+    virtual BQRange* getRallyRange() const { return _rallyRange; }
+    virtual void setRallyRange(BQRange* range);
 
     // Circles range wide and int(range x 0.7) high at the map position.
     void showRange(const engine::Vec2& position, int range);
@@ -28,7 +42,7 @@ public:
     void showRallyRange(const engine::Vec2& position, int range);
     void hideRanges();
 
-    // The quick menu opens for the owner (not retained: closed when the owner leaves the level) at the
+    // Nothing before the quick menu exists. The quick menu opens for the owner (not retained: closed when the owner leaves the level) at the
     // position with the items; opening it again replaces the one open.
     void showQuickMenu(BQGameObject* owner, const engine::Vec2& position, const engine::ValueMap& items);
     void hideQuickMenu();
@@ -53,7 +67,7 @@ public:
     // Every flag is deselected.
     void hideWaveFlags();
     // Every flag is made invisible.
-    void hideAllWaveFlags();
+    void setWaveFlagsInvisible();
     // Every flag visible and active with its glow shown.
     void activateWaveFlags();
     void deactivateWaveFlags();
@@ -63,14 +77,11 @@ public:
     // The first active and visible flag: the one a tap would call the wave with; null when none is.
     BQWaveFlag* getActiveWaveFlag() const;
 
-    BQRange* getRange() const { return _range; }
-    BQRange* getSecondRange() const { return _secondRange; }
-    BQRange* getRallyRange() const { return _rallyRange; }
-
 private:
     BQLayerIngameGUI() = default;
     void showCircle(BQRange* circle, const engine::Vec2& position, int range, const std::string& prefix);
 
+    BQQuickMenu* _quickMenu = nullptr;
     BQRange* _range = nullptr;
     BQRange* _secondRange = nullptr;
     BQRange* _rallyRange = nullptr;

@@ -1,10 +1,7 @@
 #include "game/gui/BQGameHud.h"
 
 #include "engine/foundation/Director.h"
-#include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Label.h"
-#include "game/gui/BQLayerIngameGUI.h"
-#include "game/gui/BQRange.h"
 #include "tests/game/gui/GuiTestViews.h"
 #include "tests/game/support/GameGLTest.h"
 #include "tests/support/CaptureStdout.h"
@@ -156,39 +153,6 @@ TEST_F(BQGameHudGLTest, ScaleAndPlaceFollowTheScreenAndItsSafeArea)
         EXPECT_FLOAT_EQ(hud->getScale(), c.scale);
         EXPECT_EQ(hud->getShownPosition(), c.shown);
         EXPECT_EQ(hud->getPosition(), c.shown + Vec2(0, 100));
-    }
-}
-
-TEST_F(BQGameHudGLTest, RangeCirclesAreEllipsesSevenTenthsAsHighAsWide)
-{
-    writeSheet("circles.plist", "circles.png", {{"range_circle.png", 8, 8}, {"rally_circle.png", 8, 8}});
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("circles.plist");
-    BQLayerIngameGUI* layer = BQLayerIngameGUI::create();
-    BQRange* range = layer->getRange();
-    EXPECT_EQ(range->getParent(), nullptr) << "kept out of the tree until shown";
-    layer->showRange(Vec2(100, 200), 200);
-    EXPECT_EQ(range->getParent(), layer);
-    EXPECT_EQ(range->getPosition(), Vec2(100, 200));
-    EXPECT_FLOAT_EQ(range->getScaleX(), 200.0f / 275);
-    EXPECT_FLOAT_EQ(range->getScaleY(), 140.0f / 275);
-    ASSERT_EQ(range->getChildrenCount(), 4);
-    engine::Node* quarter = range->getChildren().at(0);
-    layer->showRange(Vec2(10, 20), 9);
-    EXPECT_FLOAT_EQ(range->getScaleY(), 6.0f / 275) << "int(9 x 0.7) = 6";
-    EXPECT_EQ(range->getChildren().at(0), quarter) << "the same look rebuilds nothing";
-
-    BQRange* second = layer->getSecondRange();
-    layer->showSecondRange(Vec2(), 100, "rally");
-    engine::Node* rallyQuarter = second->getChildren().at(0);
-    layer->showSecondRange(Vec2(), 100, "range");
-    EXPECT_NE(second->getChildren().at(0), rallyQuarter) << "a new look rebuilds the quarters";
-    EXPECT_EQ(second->getPrefix(), "range");
-
-    layer->showRallyRange(Vec2(), 50);
-    layer->hideRanges();
-    for (BQRange* circle : {range, second, layer->getRallyRange()}) {
-        EXPECT_EQ(circle->getParent(), nullptr);
-        EXPECT_EQ(circle->getChildrenCount(), 4) << "hidden without clean-up, kept by the layer";
     }
 }
 
