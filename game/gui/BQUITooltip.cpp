@@ -5,6 +5,7 @@
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/FontAtlasCache.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Scale9Sprite.h"
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <new>
+#include <set>
+#include <utility>
 
 using engine::Size;
 using engine::Value;
@@ -58,15 +61,32 @@ Size measure(const engine::Node* node)
 
 } // namespace
 
-BQUITooltip* BQUITooltip::create(const Vec2& position, const std::string& style, const Size& size, const Vec2& anchor,
-                                 const ValueMap& settings, const Vec2& arrowTarget, int introStyle,
-                                 engine::Node* content, float horizontalMargin, float verticalMargin, float titleGap,
-                                 float bottomGap, bool animate)
+namespace {
+
+// A text section of one line of text, as the settings files write them.
+ValueMap textSection(const std::string& text, const std::string& fontName, int fontSize,
+                     const engine::RGBByteColor& color, int alignment)
+{
+    const ValueMap rgb{{"r", Value(color.r)}, {"g", Value(color.g)}, {"b", Value(color.b)}};
+    const ValueMap font{{"name", Value(fontName)}, {"size", Value(fontSize)}, {"color", Value(rgb)}};
+    return ValueMap{{"text", Value(text)}, {"horizontal_alignment", Value(alignment)}, {"font", Value(font)}};
+}
+
+// Each missing frame is reported once: tooltips of a style come and go all through a level.
+void reportMissingFrame(const std::string& frame, const char* consequence)
+{
+    static std::set<std::string> reported;
+    if (reported.insert(frame).second) engine::log("ERROR: BQUITooltip: no frame %s, %s", frame.c_str(), consequence);
+}
+
+} // namespace
+
+template <typename... Args>
+BQUITooltip* BQUITooltip::createWith(Args&&... args)
 {
     auto* tooltip = new (std::nothrow) BQUITooltip();
     if (tooltip == nullptr) return nullptr;
-    if (!tooltip->init(position, style, size, anchor, settings, arrowTarget, introStyle, content, horizontalMargin,
-                       verticalMargin, titleGap, bottomGap, animate)) {
+    if (!tooltip->init(std::forward<Args>(args)...)) {
         delete tooltip;
         return nullptr;
     }
@@ -74,9 +94,90 @@ BQUITooltip* BQUITooltip::create(const Vec2& position, const std::string& style,
     return tooltip;
 }
 
+BQUITooltip* BQUITooltip::create(const Vec2& position, const std::string& style, const Size& size, const Vec2& anchor,
+                                 const std::string& text, const std::string& fontName, int fontSize,
+                                 float horizontalMargin, float verticalMargin, const engine::RGBByteColor& color,
+                                 int alignment, const Vec2& arrowTarget, int introStyle)
+{
+    return createWith(position, style, size, anchor, text, fontName, fontSize, horizontalMargin, verticalMargin, color,
+                alignment, arrowTarget, introStyle);
+}
+
+BQUITooltip* BQUITooltip::create(const Vec2& position, const std::string& style, const Size& size, const Vec2& anchor,
+                                 const std::string& mainText, const std::string& mainFont, int mainFontSize,
+                                 float horizontalMargin, float verticalMargin, float titleGap,
+                                 const engine::RGBByteColor& mainColor, int mainAlignment, const std::string& titleText,
+                                 const std::string& titleFont, int titleFontSize, const engine::RGBByteColor& titleColor,
+                                 int titleAlignment, const Vec2& arrowTarget, int introStyle)
+{
+    return createWith(position, style, size, anchor, mainText, mainFont, mainFontSize, horizontalMargin, verticalMargin,
+                titleGap, mainColor, mainAlignment, titleText, titleFont, titleFontSize, titleColor, titleAlignment,
+                arrowTarget, introStyle);
+}
+
+BQUITooltip* BQUITooltip::create(const Vec2& position, const std::string& style, const Size& size, const Vec2& anchor,
+                                 const ValueMap& settings, const Vec2& arrowTarget, int introStyle,
+                                 engine::Node* content, float horizontalMargin, float verticalMargin, float titleGap,
+                                 float bottomGap, bool animate)
+{
+    return createWith(position, style, size, anchor, settings, arrowTarget, introStyle, content, horizontalMargin,
+                verticalMargin, titleGap, bottomGap, animate);
+}
+
+bool BQUITooltip::init(const Vec2& position, const std::string& style, const Size& size, const Vec2& anchor,
+                       const std::string& text, const std::string& fontName, int fontSize, float horizontalMargin,
+                       float verticalMargin, const engine::RGBByteColor& color, int alignment, const Vec2& arrowTarget,
+                       int introStyle)
+{
+    const ValueMap texts{{"main_text", Value(textSection(text, fontName, fontSize, color, alignment))}};
+    if (!build(position, style, size, anchor, texts, arrowTarget, nullptr, horizontalMargin, verticalMargin, 0.0f,
+               0.0f)) {
+        return false;
+    }
+    _introStyle = introStyle;
+    playIntroAnimation();
+    return true;
+}
+
+bool BQUITooltip::init(const Vec2& position, const std::string& style, const Size& size, const Vec2& anchor,
+                       const std::string& mainText, const std::string& mainFont, int mainFontSize,
+                       float horizontalMargin, float verticalMargin, float titleGap,
+                       const engine::RGBByteColor& mainColor, int mainAlignment, const std::string& titleText,
+                       const std::string& titleFont, int titleFontSize, const engine::RGBByteColor& titleColor,
+                       int titleAlignment, const Vec2& arrowTarget, int introStyle)
+{
+    const ValueMap texts{
+        {"title_text", Value(textSection(titleText, titleFont, titleFontSize, titleColor, titleAlignment))},
+        {"main_text", Value(textSection(mainText, mainFont, mainFontSize, mainColor, mainAlignment))}};
+    if (!build(position, style, size, anchor, texts, arrowTarget, nullptr, horizontalMargin, verticalMargin, titleGap,
+               0.0f)) {
+        return false;
+    }
+    _introStyle = introStyle;
+    playIntroAnimation();
+    return true;
+}
+
 bool BQUITooltip::init(const Vec2& position, const std::string& style, const Size& size, const Vec2& anchor,
                        const ValueMap& settings, const Vec2& arrowTarget, int introStyle, engine::Node* content,
                        float horizontalMargin, float verticalMargin, float titleGap, float bottomGap, bool animate)
+{
+    if (!build(position, style, size, anchor, settings, arrowTarget, content, horizontalMargin, verticalMargin,
+               titleGap, bottomGap)) {
+        return false;
+    }
+    _introStyle = introStyle;
+    if (animate) {
+        playIntroAnimation();
+    } else {
+        setVisible(false);
+    }
+    return true;
+}
+
+bool BQUITooltip::build(const Vec2& position, const std::string& style, const Size& size, const Vec2& anchor,
+                        const ValueMap& settings, const Vec2& arrowTarget, engine::Node* content,
+                        float horizontalMargin, float verticalMargin, float titleGap, float bottomGap)
 {
     if (!engine::Node::init()) return false;
     setCascadeOpacityEnabled(true);
@@ -89,22 +190,28 @@ bool BQUITooltip::init(const Vec2& position, const std::string& style, const Siz
     _minimumHeight = BQUtils::getFloat(settings, "min_height", 0.0f);
 
     const std::string frame = style + ".png";
-    _background = style == "notification_parchment"
-                      ? engine::ui::Scale9Sprite::createWithSpriteFrameName(frame, engine::Rect(179, 145, 2, 2))
-                      : engine::ui::Scale9Sprite::createWithSpriteFrameName(frame);
-    // Without its frame the panel is drawn empty: the texts still show.
-    if (_background == nullptr) {
-        engine::log("ERROR: BQUITooltip: no frame %s", frame.c_str());
+    const bool styled = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame) != nullptr;
+    if (styled) {
+        _background = style == "notification_parchment"
+                          ? engine::ui::Scale9Sprite::createWithSpriteFrameName(frame, engine::Rect(179, 145, 2, 2))
+                          : engine::ui::Scale9Sprite::createWithSpriteFrameName(frame);
+    } else {
+        // Without its frame the panel is plain and has no arrow: the texts still show.
+        reportMissingFrame(frame, "a plain panel without an arrow");
         _background = engine::ui::Scale9Sprite::create();
-        if (_background == nullptr) return false;
     }
+    if (_background == nullptr) return false;
     _background->setAnchorPoint(anchor);
     _background->setCascadeOpacityEnabled(true);
     addChild(_background);
 
-    const ValueMap& title = sectionOf(settings, "title_text");
+    int titleAlignment = 0;
+    if (BQUtils::hasValue(settings, "title_text")) {
+        const ValueMap& title = sectionOf(settings, "title_text");
+        titleAlignment = alignmentOf(title);
+        _titleLabel = createLabel(labelSize, title);
+    }
     const ValueMap& main = sectionOf(settings, "main_text");
-    _titleLabel = createLabel(labelSize, title);
     _mainLabel = createLabel(labelSize, main);
     int bottomAlignment = 0;
     if (BQUtils::hasValue(settings, "bottom_text")) {
@@ -115,14 +222,8 @@ bool BQUITooltip::init(const Vec2& position, const std::string& style, const Siz
         _background->addChild(content);
         content->setCascadeOpacityEnabled(true);
     }
-    updateLayout(size, alignmentOf(title), alignmentOf(main), bottomAlignment, titleGap, bottomGap);
-    createArrow(style, arrowTarget);
-    _introStyle = introStyle;
-    if (animate) {
-        playIntroAnimation();
-    } else {
-        setVisible(false);
-    }
+    updateLayout(size, titleAlignment, alignmentOf(main), bottomAlignment, titleGap, bottomGap);
+    if (styled) createArrow(style, arrowTarget);
     return true;
 }
 
@@ -252,9 +353,13 @@ void BQUITooltip::setTexts(const Size& size, const ValueMap& texts, float titleG
 void BQUITooltip::createArrow(const std::string& style, const Vec2& target)
 {
     if (target.x == 0.0f && target.y == 0.0f) return;
-    _arrow = engine::Sprite::create();
+    const std::string frame = style + "_arrow.png";
+    if (engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame) == nullptr) {
+        reportMissingFrame(frame, "no arrow");
+        return;
+    }
+    _arrow = engine::Sprite::createWithSpriteFrameName(frame);
     if (_arrow == nullptr) return;
-    _arrow->setSpriteFrame(style + "_arrow.png");
     _arrow->setAnchorPoint(Vec2(0.5f, 1.0f));
     _background->addChild(_arrow);
     placeArrowTowards(target, 0.0f);

@@ -2,6 +2,7 @@
 // optional content node, with an arrow on its edge pointing at what it talks about.
 #pragma once
 
+#include "engine/foundation/Color.h"
 #include "engine/foundation/Geometry.h"
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec2.h"
@@ -23,6 +24,20 @@ public:
     // Intro styles: a pop, a delayed fade, a stretch; any other value has no animation.
     enum IntroStyle : int { kIntroNone = 0, kIntroPop = 1, kIntroDelayedFade = 2, kIntroStretch = 3 };
 
+    // A panel of one text (wrapped at size.width when above 0) in the font, size, colour and alignment; its
+    // intro plays at once.
+    static BQUITooltip* create(const engine::Vec2& position, const std::string& style, const engine::Size& size,
+                               const engine::Vec2& anchor, const std::string& text, const std::string& fontName,
+                               int fontSize, float horizontalMargin, float verticalMargin,
+                               const engine::RGBByteColor& color, int alignment, const engine::Vec2& arrowTarget,
+                               int introStyle);
+    // A panel of a title above a main text, titleGap apart; its intro plays at once.
+    static BQUITooltip* create(const engine::Vec2& position, const std::string& style, const engine::Size& size,
+                               const engine::Vec2& anchor, const std::string& mainText, const std::string& mainFont,
+                               int mainFontSize, float horizontalMargin, float verticalMargin, float titleGap,
+                               const engine::RGBByteColor& mainColor, int mainAlignment, const std::string& titleText,
+                               const std::string& titleFont, int titleFontSize, const engine::RGBByteColor& titleColor,
+                               int titleAlignment, const engine::Vec2& arrowTarget, int introStyle);
     // From a tooltip settings map ("title_text" and "main_text" required, "bottom_text", "border_width_left" and
     // "min_height" optional). The background is the style's frame (style + ".png"), the arrow (when the target
     // is not (0, 0)) its "_arrow.png" frame. Without animate the tooltip stays invisible until shown. Null only
@@ -33,6 +48,16 @@ public:
                                float horizontalMargin, float verticalMargin, float titleGap, float bottomGap,
                                bool animate);
 
+    virtual bool init(const engine::Vec2& position, const std::string& style, const engine::Size& size,
+                      const engine::Vec2& anchor, const std::string& text, const std::string& fontName, int fontSize,
+                      float horizontalMargin, float verticalMargin, const engine::RGBByteColor& color, int alignment,
+                      const engine::Vec2& arrowTarget, int introStyle);
+    virtual bool init(const engine::Vec2& position, const std::string& style, const engine::Size& size,
+                      const engine::Vec2& anchor, const std::string& mainText, const std::string& mainFont,
+                      int mainFontSize, float horizontalMargin, float verticalMargin, float titleGap,
+                      const engine::RGBByteColor& mainColor, int mainAlignment, const std::string& titleText,
+                      const std::string& titleFont, int titleFontSize, const engine::RGBByteColor& titleColor,
+                      int titleAlignment, const engine::Vec2& arrowTarget, int introStyle);
     virtual bool init(const engine::Vec2& position, const std::string& style, const engine::Size& size,
                       const engine::Vec2& anchor, const engine::ValueMap& settings, const engine::Vec2& arrowTarget,
                       int introStyle, engine::Node* content, float horizontalMargin, float verticalMargin,
@@ -60,6 +85,15 @@ public:
 
 private:
     BQUITooltip() = default;
+    // The two-phase creation shared by the three kinds of init.
+    template <typename... Args>
+    static BQUITooltip* createWith(Args&&... args);
+
+    // The node, panel, labels, content and arrow of every init; a missing style frame gives a plain panel
+    // without an arrow.
+    bool build(const engine::Vec2& position, const std::string& style, const engine::Size& size,
+               const engine::Vec2& anchor, const engine::ValueMap& settings, const engine::Vec2& arrowTarget,
+               engine::Node* content, float horizontalMargin, float verticalMargin, float titleGap, float bottomGap);
 
     // A label of the section's text, font and colour, hanging from its top-left corner in the background.
     engine::Label* createLabel(const engine::Size& size, const engine::ValueMap& section);

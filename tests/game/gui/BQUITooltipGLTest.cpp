@@ -7,6 +7,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "tests/game/support/GameGLTest.h"
+#include "tests/support/CaptureStdout.h"
 #include "tests/support/Frames.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,18 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+
+namespace engine {
+namespace ui {
+
+class Scale9SpriteTestAccess {
+public:
+    // Left, top, right, bottom.
+    static Rect insets(const Scale9Sprite& s) { return Rect(s._insetLeft, s._insetTop, s._insetRight, s._insetBottom); }
+};
+
+} // namespace ui
+} // namespace engine
 
 using engine::Size;
 using engine::Value;
@@ -230,6 +243,140 @@ TEST_F(BQUITooltipGLTest, ShowingAndHiding)
     EXPECT_EQ(called, 2);
     EXPECT_TRUE(stretch->isVisible()) << "the stretch style stays, transparent";
     EXPECT_EQ(stretch->getBackground()->getOpacity(), 0);
+}
+
+TEST_F(BQUITooltipGLTest, AOneTextPanelTakesItsFontColourAndAlignmentAndPlaysItsIntroAtOnce)
+{
+    BQUITooltip* tip = BQUITooltip::create(Vec2(300, 200), "tip", Size(0, 0), Vec2(0.5f, 0), "Only text",
+                                           "Comic_Book.ttf", 15, 6.0f, 4.0f, engine::RGBByteColor(10, 20, 30), 2,
+                                           Vec2(), BQUITooltip::kIntroDelayedFade);
+    ASSERT_NE(tip, nullptr);
+    stage->addChild(tip);
+    engine::Label* main = tip->getMainLabel();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(tip->getTitleLabel(), nullptr);
+    EXPECT_EQ(tip->getBottomLabel(), nullptr);
+    EXPECT_EQ(main->getString(), "Only text");
+    EXPECT_EQ(main->getTTFConfig().fontFilePath, "fonts/Comic_Book.ttf");
+    EXPECT_FLOAT_EQ(main->getTTFConfig().fontSize, 15.0f);
+    EXPECT_EQ(main->getTextColor(), engine::RGBAByteColor(10, 20, 30, 255));
+    EXPECT_EQ(main->getHorizontalAlignment(), engine::TextHAlignment::RIGHT);
+    const Size panel = tip->getBackgroundSize();
+    EXPECT_NEAR(panel.height, height(main) + 2 * 4.0f, 1e-3f);
+    EXPECT_NEAR(panel.width, width(main) + 2 * 6.0f, 1e-3f);
+    // Right aligned: the label ends the margin before the panel's right edge.
+    EXPECT_NEAR(main->getPositionX(), panel.width - 6.0f - width(main), 1e-3f);
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->getOpacity(), 0) << "the delayed fade starts at once";
+    bqtest::runFrames(32, 1.0f / 60);
+    EXPECT_EQ(tip->getOpacity(), 255);
+}
+
+TEST_F(BQUITooltipGLTest, ATitledPanelPutsItsTitleAboveTheMainTextByTheGap)
+{
+    BQUITooltip* tip = BQUITooltip::create(Vec2(300, 200), "tip", Size(160, 0), Vec2(0.5f, 0.5f), "Main words",
+                                           "Comic_Book.ttf", 12, kMargin, kMargin, 7.0f,
+                                           engine::RGBByteColor(1, 2, 3), 0, "Heading", "Comic_Book.ttf", 18,
+                                           engine::RGBByteColor(200, 100, 0), 1, Vec2(300, 600), 0);
+    ASSERT_NE(tip, nullptr);
+    stage->addChild(tip);
+    engine::Label* title = tip->getTitleLabel();
+    engine::Label* main = tip->getMainLabel();
+    ASSERT_TRUE(title && main);
+    EXPECT_EQ(title->getString(), "Heading");
+    EXPECT_EQ(title->getTextColor(), engine::RGBAByteColor(200, 100, 0, 255));
+    EXPECT_EQ(title->getHorizontalAlignment(), engine::TextHAlignment::CENTER);
+    const Size panel = tip->getBackgroundSize();
+    EXPECT_FLOAT_EQ(panel.width, 160.0f + 2 * kMargin) << "the given width is the text width";
+    EXPECT_NEAR(panel.height, height(main) + height(title) + 7.0f + 2 * kMargin, 1e-3f);
+    EXPECT_NEAR(main->getPositionY(), panel.height - kMargin - height(title) - 7.0f, 1e-3f);
+    ASSERT_NE(tip->getArrow(), nullptr);
+    EXPECT_FLOAT_EQ(tip->getArrow()->getRotation(), 180.0f) << "the target lies above";
+}
+
+// A style without its frames draws a plain panel without an arrow and says so once, however many panels of
+// it come; an arrow frame alone missing leaves the panel without its arrow.
+TEST_F(BQUITooltipGLTest, MissingStyleOrArrowFramesGiveAPlainPanelWithoutAnArrowReportedOnce)
+{
+    writeSheet("bare.plist", "bare.png", {{"bare.png", 40, 30}});
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("bare.plist");
+    const ValueMap settings = texts(true, false);
+    bqtest::CaptureStdout capture;
+    BQUITooltip* lost = BQUITooltip::create(Vec2(500, 400), "lost", Size(), Vec2(0.5f, 0.5f), settings,
+                                            Vec2(100, 100), 0, nullptr, kMargin, kMargin, 0, 0, true);
+    BQUITooltip* again = BQUITooltip::create(Vec2(500, 400), "lost", Size(), Vec2(0.5f, 0.5f), settings,
+                                             Vec2(100, 100), 0, nullptr, kMargin, kMargin, 0, 0, true);
+    BQUITooltip* bare = BQUITooltip::create(Vec2(500, 400), "bare", Size(), Vec2(0.5f, 0.5f), settings,
+                                            Vec2(100, 100), 0, nullptr, kMargin, kMargin, 0, 0, true);
+    BQUITooltip::create(Vec2(500, 400), "bare", Size(), Vec2(0.5f, 0.5f), settings, Vec2(100, 100), 0, nullptr,
+                        kMargin, kMargin, 0, 0, true);
+    const std::string log = capture.finish();
+    ASSERT_TRUE(lost && again && bare);
+    for (BQUITooltip* tip : {lost, again, bare}) {
+        EXPECT_EQ(tip->getArrow(), nullptr);
+        EXPECT_EQ(tip->getMainLabel()->getString(), "A longer main text") << "the texts still show";
+        EXPECT_GT(tip->getBackgroundSize().width, 0.0f);
+        tip->placeArrowTowards(Vec2(900, 900), 4.0f);
+    }
+    const auto count = [&log](const std::string& line) {
+        size_t found = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++found;
+        return found;
+    };
+    EXPECT_EQ(count("ERROR: BQUITooltip: no frame lost.png, a plain panel without an arrow"), 1u) << log;
+    EXPECT_EQ(count("ERROR: BQUITooltip: no frame bare_arrow.png, no arrow"), 1u) << log;
+    EXPECT_EQ(count("lost_arrow.png"), 0u) << "the missing style says it all";
+}
+
+TEST_F(BQUITooltipGLTest, TheParchmentKeepsItsWideCornersWhenStretched)
+{
+    writeSheet("parchment.plist", "parchment.png", {{"notification_parchment.png", 184, 150}});
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("parchment.plist");
+    BQUITooltip* tip = BQUITooltip::create(Vec2(500, 400), "notification_parchment", Size(300, 0), Vec2(0.5f, 0.5f),
+                                           texts(true, true), Vec2(), 0, nullptr, kMargin, kMargin, 0, 0, true);
+    ASSERT_NE(tip, nullptr);
+    // Left 179, top 145, then what is left of the 184 x 150 frame beside the 2 x 2 middle.
+    EXPECT_TRUE(engine::ui::Scale9SpriteTestAccess::insets(*tip->getBackground()).equals(engine::Rect(179, 145, 3, 3)));
+}
+
+// Without animation every style hides at once and calls nothing; animated, every style calls back at its end.
+TEST_F(BQUITooltipGLTest, EveryStyleCallsBackAfterItsAnimatedHideAndNeverAfterAPlainOne)
+{
+    for (int intro : {0, 1, 2, 3, 7}) {
+        SCOPED_TRACE(intro);
+        BQUITooltip* tip = tooltip(texts(true, true), Vec2(), intro);
+        ASSERT_NE(tip, nullptr);
+        bqtest::runFrames(40, 1.0f / 60);
+        int calls = 0;
+        tip->hide(false, [&calls] { ++calls; });
+        EXPECT_FALSE(tip->isVisible());
+        bqtest::runFrames(40, 1.0f / 60);
+        EXPECT_EQ(calls, 0);
+        tip->show(true);
+        bqtest::runFrames(40, 1.0f / 60);
+        tip->hide(true, [&calls] { ++calls; });
+        EXPECT_EQ(calls, 0) << "not before the animation";
+        bqtest::runFrames(40, 1.0f / 60);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(tip->isVisible(), intro == BQUITooltip::kIntroStretch) << "the stretch style stays, transparent";
+    }
+}
+
+TEST_F(BQUITooltipGLTest, TheStretchIntroSquashesThePanelAndFadesTheTextsIn)
+{
+    BQUITooltip* tip = tooltip(texts(true, true), Vec2(), BQUITooltip::kIntroStretch);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->getBackground()->getOpacity(), 0);
+    EXPECT_FLOAT_EQ(tip->getBackground()->getScaleY(), 0.85f);
+    for (engine::Label* label : {tip->getTitleLabel(), tip->getMainLabel(), tip->getBottomLabel()}) {
+        EXPECT_EQ(label->getOpacity(), 0);
+    }
+    bqtest::runFrames(30, 1.0f / 60);
+    EXPECT_EQ(tip->getBackground()->getOpacity(), 255);
+    EXPECT_FLOAT_EQ(tip->getBackground()->getScaleY(), 1.0f);
+    for (engine::Label* label : {tip->getTitleLabel(), tip->getMainLabel(), tip->getBottomLabel()}) {
+        EXPECT_EQ(label->getOpacity(), 255);
+    }
 }
 
 } // namespace
