@@ -7,6 +7,8 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/Scale9Sprite.h"
 #include "game/app/BQRandom.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -15,6 +17,8 @@
 #include "game/gui/BQGamePause.h"
 #include "game/gui/BQLayerGUI.h"
 #include "game/gui/BQLayerIngameGUI.h"
+#include "game/gui/BQUITooltip.h"
+#include "tests/shell/Pictures.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/TempDir.h"
 
@@ -31,6 +35,7 @@
 
 namespace {
 
+using engine::Size;
 using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
@@ -432,6 +437,63 @@ TEST_F(LevelRunnerGLTest, TwoTapsOnLevelOnesFlagStartTheFirstWaveAndTwoOnALaterF
     EXPECT_EQ(goldAt[962], goldAt[961] + static_cast<int>(std::lround(secondsLeft)));
     EXPECT_EQ(number("waves_launched"), 2);
     EXPECT_EQ(number("errors"), 0);
+}
+
+// The first tap on level 1's flag opens its panel beside and below it, the arrow in the panel's top-left
+// corner turned to the flag; the picture shows both in their own colours there.
+TEST_F(LevelRunnerGLTest, AFirstTapOnAFlagShowsItsPanelAndArrowWhereTheRulePutsThem)
+{
+    const Vec2 flagPoint(51, 592);
+    const std::string shot = _dir.file("flag.png");
+    Vec2 flagInInterface;
+    Vec2 panelPosition;
+    Vec2 arrowPlace;
+    float arrowRotation = -1.0f;
+    Size panel;
+    Vec2 panelInside;
+    Vec2 arrowBody;
+    const auto look = [&](int frame, BQGameplayScene* scene) {
+        if (frame != 80) return;
+        BQWaveFlag* flag = scene->getIngameGUILayer()->getWaveFlag(0);
+        BQUITooltip* tip = flag->getTooltip();
+        ASSERT_NE(tip, nullptr);
+        ASSERT_TRUE(tip->isVisible());
+        ASSERT_NE(tip->getArrow(), nullptr);
+        flagInInterface = scene->getGUILayer()->convertToNodeSpace(
+            flag->getParent()->convertToWorldSpace(flag->getPosition()));
+        panelPosition = tip->getPosition();
+        panel = tip->getBackgroundSize();
+        arrowPlace = tip->getArrow()->getPosition();
+        arrowRotation = tip->getArrow()->getRotation();
+        // 6 points in from the panel's bottom-right corner, below and beside every text.
+        panelInside = tip->getBackground()->convertToWorldSpace(Vec2(panel.width - 6.0f, 6.0f));
+        // The arrow is drawn pointing down from its anchor: 5 points along it, turned as it is.
+        engine::Sprite* arrow = tip->getArrow();
+        arrowBody = arrow->convertToWorldSpace(Vec2(arrow->getContentSize().width / 2.0f,
+                                                    arrow->getContentSize().height - 5.0f));
+    };
+    const std::string tap = " tap " + std::to_string(flagPoint.x) + " " + std::to_string(flagPoint.y) + "\n";
+    ASSERT_EQ(run("60" + tap + "80 screenshot " + shot + "\n81 end\n", {}, look), 0);
+
+    // Left of the middle and above it: 145 points right and 82 down.
+    EXPECT_EQ(panelPosition, flagInInterface + Vec2(145, -82));
+    // The flag lies above and left of the panel's inner box: the corner 9 points in, at 135 degrees.
+    EXPECT_EQ(arrowPlace, Vec2(9, panel.height - 9));
+    EXPECT_FLOAT_EQ(arrowRotation, 135.0f);
+
+    bqtest::Picture picture;
+    ASSERT_TRUE(bqtest::readPng(shot, picture));
+    const auto at = [&picture](const Vec2& point) {
+        return bqtest::pixelAt(picture, static_cast<int>(point.x), picture.height - 1 - static_cast<int>(point.y));
+    };
+    const std::string sheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Gameplay/Gui/gui_ingame";
+    EXPECT_EQ(at(panelInside), bqtest::sheetFrameMiddle(sheet + ".plist", sheet + ".png", "waveflag_tooltip.png"));
+    EXPECT_EQ(at(arrowBody), bqtest::sheetFrameMiddle(sheet + ".plist", sheet + ".png", "waveflag_tooltip_arrow.png"));
+
+    const ValueVector& tooltips = _report.at("interface").asValueMap().at("tooltips").asValueVector();
+    ASSERT_EQ(tooltips.size(), 1u);
+    EXPECT_EQ(tooltips[0].asValueMap().at("title").asString(), "Next wave");
+    EXPECT_TRUE(tooltips[0].asValueMap().at("arrow").asBool());
 }
 
 TEST_F(LevelRunnerGLTest, TowersAreBuiltUpgradedAndSoldOnTheirHolderAndAShortBuildChangesNothing)
