@@ -406,7 +406,8 @@ TEST_F(LevelRunnerTest, TheHudAndPauseButtonSitInTheSafeAreaOfATabletAndANotched
         ASSERT_EQ(result.count("interface"), 1u);
         const ValueMap& hud = result.at("interface").asValueMap().at("hud").asValueMap();
         EXPECT_EQ(text(hud, "lives"), "20");
-        EXPECT_EQ(text(hud, "gold"), std::to_string(number(result, "gold")));
+        EXPECT_EQ(text(hud, "gold"), "300") << "level 1's starting gold";
+        EXPECT_EQ(number(result, "gold"), 300);
         EXPECT_EQ(text(hud, "wave"), "0/" + std::to_string(number(result, "waves_total")));
     }
 }
