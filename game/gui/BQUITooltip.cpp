@@ -99,8 +99,8 @@ BQUITooltip* BQUITooltip::create(const Vec2& position, const std::string& style,
                                  float horizontalMargin, float verticalMargin, const engine::RGBByteColor& color,
                                  int alignment, const Vec2& arrowTarget, int introStyle)
 {
-    return createWith(position, style, size, anchor, text, fontName, fontSize, horizontalMargin, verticalMargin, color,
-                alignment, arrowTarget, introStyle);
+    return createWith(position, style, size, anchor, text, fontName, fontSize, horizontalMargin, verticalMargin,
+                      color, alignment, arrowTarget, introStyle);
 }
 
 BQUITooltip* BQUITooltip::create(const Vec2& position, const std::string& style, const Size& size, const Vec2& anchor,
@@ -110,9 +110,9 @@ BQUITooltip* BQUITooltip::create(const Vec2& position, const std::string& style,
                                  const std::string& titleFont, int titleFontSize, const engine::RGBByteColor& titleColor,
                                  int titleAlignment, const Vec2& arrowTarget, int introStyle)
 {
-    return createWith(position, style, size, anchor, mainText, mainFont, mainFontSize, horizontalMargin, verticalMargin,
-                titleGap, mainColor, mainAlignment, titleText, titleFont, titleFontSize, titleColor, titleAlignment,
-                arrowTarget, introStyle);
+    return createWith(position, style, size, anchor, mainText, mainFont, mainFontSize, horizontalMargin,
+                      verticalMargin, titleGap, mainColor, mainAlignment, titleText, titleFont, titleFontSize,
+                      titleColor, titleAlignment, arrowTarget, introStyle);
 }
 
 BQUITooltip* BQUITooltip::create(const Vec2& position, const std::string& style, const Size& size, const Vec2& anchor,
@@ -121,7 +121,7 @@ BQUITooltip* BQUITooltip::create(const Vec2& position, const std::string& style,
                                  float bottomGap, bool animate)
 {
     return createWith(position, style, size, anchor, settings, arrowTarget, introStyle, content, horizontalMargin,
-                verticalMargin, titleGap, bottomGap, animate);
+                      verticalMargin, titleGap, bottomGap, animate);
 }
 
 bool BQUITooltip::init(const Vec2& position, const std::string& style, const Size& size, const Vec2& anchor,
@@ -130,13 +130,8 @@ bool BQUITooltip::init(const Vec2& position, const std::string& style, const Siz
                        int introStyle)
 {
     const ValueMap texts{{"main_text", Value(textSection(text, fontName, fontSize, color, alignment))}};
-    if (!build(position, style, size, anchor, texts, arrowTarget, nullptr, horizontalMargin, verticalMargin, 0.0f,
-               0.0f)) {
-        return false;
-    }
-    _introStyle = introStyle;
-    playIntroAnimation();
-    return true;
+    return init(position, style, size, anchor, texts, arrowTarget, introStyle, nullptr, horizontalMargin,
+                verticalMargin, 0.0f, 0.0f, true);
 }
 
 bool BQUITooltip::init(const Vec2& position, const std::string& style, const Size& size, const Vec2& anchor,
@@ -149,13 +144,8 @@ bool BQUITooltip::init(const Vec2& position, const std::string& style, const Siz
     const ValueMap texts{
         {"title_text", Value(textSection(titleText, titleFont, titleFontSize, titleColor, titleAlignment))},
         {"main_text", Value(textSection(mainText, mainFont, mainFontSize, mainColor, mainAlignment))}};
-    if (!build(position, style, size, anchor, texts, arrowTarget, nullptr, horizontalMargin, verticalMargin, titleGap,
-               0.0f)) {
-        return false;
-    }
-    _introStyle = introStyle;
-    playIntroAnimation();
-    return true;
+    return init(position, style, size, anchor, texts, arrowTarget, introStyle, nullptr, horizontalMargin,
+                verticalMargin, titleGap, 0.0f, true);
 }
 
 bool BQUITooltip::init(const Vec2& position, const std::string& style, const Size& size, const Vec2& anchor,
