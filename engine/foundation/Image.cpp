@@ -1,5 +1,6 @@
 // Decoding of PNG, JPEG, TIFF and WebP files (and their ENZ or gzip wrapping) into engine::Image pixels.
 #include "engine/foundation/Image.h"
+#include "engine/foundation/ImageDecoderLibraries.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/TextureDecoders.h"
 
@@ -14,10 +15,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include <jpeglib.h>
 #include <png.h>
-#include <tiffio.h>
-#include <webp/decode.h>
 
 namespace engine {
 
@@ -107,16 +105,18 @@ int tiffSilentHandler(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
-TIFF* openTiffStream(void* source, TIFFReadWriteProc read, TIFFReadWriteProc write, TIFFSeekProc seek,
-                     TIFFCloseProc close, TIFFSizeProc size, TIFFMapFileProc map, TIFFUnmapFileProc unmap)
+TIFF* openTiffStream(const TiffFunctions& lib, void* source, TIFFReadWriteProc read, TIFFReadWriteProc write,
+                     TIFFSeekProc seek, TIFFCloseProc close, TIFFSizeProc size, TIFFMapFileProc map,
+                     TIFFUnmapFileProc unmap)
 {
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptions* options = lib.TIFFOpenOptionsAlloc();
     if (options) {
-        TIFFOpenOptionsSetErrorHandlerExtR(options, tiffSilentHandler, nullptr);
-        TIFFOpenOptionsSetWarningHandlerExtR(options, tiffSilentHandler, nullptr);
+        lib.TIFFOpenOptionsSetErrorHandlerExtR(options, tiffSilentHandler, nullptr);
+        lib.TIFFOpenOptionsSetWarningHandlerExtR(options, tiffSilentHandler, nullptr);
     }
-    TIFF* tiff = TIFFClientOpenExt("file.tif", "r", source, read, write, seek, close, size, map, unmap, options);
-    TIFFOpenOptionsFree(options);
+    TIFF* tiff =
+        lib.TIFFClientOpenExt("file.tif", "r", source, read, write, seek, close, size, map, unmap, options);
+    lib.TIFFOpenOptionsFree(options);
     return tiff;
 }
 
@@ -306,39 +306,41 @@ void Image::pngReadCallback(png_struct_def* png, unsigned char* out, size_t leng
 // libjpeg leaves this function by longjmp on any error: no object with a destructor may live in it.
 bool Image::initWithJpgData(const unsigned char* data, int64_t dataLen)
 {
+    const JpegFunctions* const lib = ImageDecoderLibraries::jpeg();
+    if (lib == nullptr) return false;
     jpeg_decompress_struct cinfo{};
     JpegErrorManager error{};
-    cinfo.err = jpeg_std_error(&error.pub);
+    cinfo.err = lib->jpeg_std_error(&error.pub);
     error.pub.error_exit = jpegErrorExit;
     error.pub.output_message = jpegSilentMessage;
     if (setjmp(error.jump)) {
-        jpeg_destroy_decompress(&cinfo);
+        lib->jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(dataLen));
-    jpeg_read_header(&cinfo, TRUE);
+    lib->jpeg_CreateDecompress(&cinfo, JPEG_LIB_VERSION, sizeof(cinfo));
+    lib->jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(dataLen));
+    lib->jpeg_read_header(&cinfo, TRUE);
     if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {
         _renderFormat = Texture2D::PixelFormat::I8;
     } else {
         cinfo.out_color_space = JCS_RGB;
         _renderFormat = Texture2D::PixelFormat::RGB888;
     }
-    jpeg_calc_output_dimensions(&cinfo);
+    lib->jpeg_calc_output_dimensions(&cinfo);
     const int64_t rowStride = int64_t{cinfo.output_width} * cinfo.output_components;
     if (!sizeIsAllowed(cinfo.output_width, cinfo.output_height) ||
         !allocatePixels(cinfo.output_width, cinfo.output_height, cinfo.output_components)) {
-        jpeg_destroy_decompress(&cinfo);
+        lib->jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    jpeg_start_decompress(&cinfo);
+    lib->jpeg_start_decompress(&cinfo);
     _width = static_cast<int>(cinfo.output_width);
     _height = static_cast<int>(cinfo.output_height);
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = _data + cinfo.output_scanline * rowStride;
-        jpeg_read_scanlines(&cinfo, &row, 1);
+        lib->jpeg_read_scanlines(&cinfo, &row, 1);
     }
-    jpeg_destroy_decompress(&cinfo);
+    lib->jpeg_destroy_decompress(&cinfo);
     return true;
 }
 
@@ -349,14 +351,16 @@ void Image::jpegErrorExit(jpeg_common_struct* info)
 
 bool Image::initWithTiffData(const unsigned char* data, int64_t dataLen)
 {
+    const TiffFunctions* const lib = ImageDecoderLibraries::tiff();
+    if (lib == nullptr) return false;
     ImageSource source{data, dataLen, 0};
-    TIFF* tiff = openTiffStream(&source, tiffReadProc, tiffWriteProc, tiffSeekProc, tiffCloseProc, tiffSizeProc,
-                                tiffMapProc, tiffUnmapProc);
+    TIFF* tiff = openTiffStream(*lib, &source, tiffReadProc, tiffWriteProc, tiffSeekProc, tiffCloseProc,
+                                tiffSizeProc, tiffMapProc, tiffUnmapProc);
     if (!tiff) return false;
     uint32_t width = 0;
     uint32_t height = 0;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    lib->TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    lib->TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     bool ok = false;
     if (allocatePixels(width, height, 4)) {
         _renderFormat = Texture2D::PixelFormat::RGBA8888;
@@ -365,10 +369,10 @@ bool Image::initWithTiffData(const unsigned char* data, int64_t dataLen)
         // The raster's 32-bit words hold R, G, B, A in memory order on this little-endian platform, so
         // it is read straight into the pixel buffer.
         auto* raster = reinterpret_cast<uint32_t*>(_data);
-        ok = TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 0) != 0;
+        ok = lib->TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 0) != 0;
         _hasPremultipliedAlpha = ok;
     }
-    TIFFClose(tiff);
+    lib->TIFFClose(tiff);
     return ok;
 }
 
@@ -420,9 +424,14 @@ void Image::tiffUnmapProc(void*, void*, uint64_t) {}
 
 bool Image::initWithWebpData(const unsigned char* data, int64_t dataLen)
 {
+    const WebPFunctions* const lib = ImageDecoderLibraries::webp();
+    if (lib == nullptr) return false;
     WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config)) return false;
-    if (WebPGetFeatures(data, static_cast<size_t>(dataLen), &config.input) != VP8_STATUS_OK) return false;
+    if (!lib->WebPInitDecoderConfigInternal(&config, WEBP_DECODER_ABI_VERSION)) return false;
+    if (lib->WebPGetFeaturesInternal(data, static_cast<size_t>(dataLen), &config.input, WEBP_DECODER_ABI_VERSION) !=
+        VP8_STATUS_OK) {
+        return false;
+    }
     const bool alpha = config.input.has_alpha != 0;
     const int bytesPerPixel = alpha ? 4 : 3;
     if (!allocatePixels(config.input.width, config.input.height, bytesPerPixel)) return false;
@@ -435,8 +444,8 @@ bool Image::initWithWebpData(const unsigned char* data, int64_t dataLen)
     config.output.u.RGBA.rgba = _data;
     config.output.u.RGBA.stride = _width * bytesPerPixel;
     config.output.u.RGBA.size = static_cast<size_t>(_dataLen);
-    const bool ok = WebPDecode(data, static_cast<size_t>(dataLen), &config) == VP8_STATUS_OK;
-    WebPFreeDecBuffer(&config.output);
+    const bool ok = lib->WebPDecode(data, static_cast<size_t>(dataLen), &config) == VP8_STATUS_OK;
+    lib->WebPFreeDecBuffer(&config.output);
     if (!ok) {
         std::free(_data);
         _data = nullptr;
