@@ -3,6 +3,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/platform/GLView.h"
 #include "game/progress/BQGameProgress.h"
+#include "tests/game/support/ScreenTouches.h"
 #include "tests/support/Frames.h"
 
 namespace bqtest {
@@ -91,14 +92,7 @@ BQGameplayScene* LevelGLTest::runGameplayScene(int level, int gameMode, const en
 
 void LevelGLTest::tapScreen(const engine::Vec2& point)
 {
-    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
-    const engine::Rect& viewport = view->getViewPortRect();
-    intptr_t id = 1;
-    // View points run downwards from the top of the frame.
-    float x = viewport.origin.x + point.x * view->getScaleX();
-    float y = viewport.origin.y + (view->getDesignResolutionSize().height - point.y) * view->getScaleY();
-    view->handleTouchesBegin(1, &id, &x, &y);
-    view->handleTouchesEnd(1, &id, &x, &y);
+    tapScreenPoint(point);
 }
 
 } // namespace bqtest
