@@ -188,6 +188,7 @@ void BQUnit::readPresentationSettings()
     _triggerDeathAchievements = BQUtils::getBool(_settings, "trigger_death_achievements", true);
     _canBeSetFirstFrameWalking = BQUtils::getBool(_settings, "can_be_seted_first_frame_walking", true);
     _armorModifiable = BQUtils::getBool(_settings, "can_be_modified_armor", true);
+    if (BQUtils::hasValue(_settings, "portrait")) createHeroPortrait();
     _shadowFollowsHeight = BQUtils::getValue(_settings, "update_shadow_position").asBool();
     createShadow();
     if (BQUtils::getBool(_settings, "create_life_bar_on_init", true)) createLifeBar();

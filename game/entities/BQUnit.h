@@ -61,11 +61,12 @@ public:
 
     // "idleBlock" while it may, else the idle animation with its one-shot suffix, looped.
     virtual void playIdleAnimation();
-    // The bars take the health.
+    // The bars and the hero's portrait take the health.
     virtual void onHealthChanged();
-    // The bars take the maximum and the health.
+    // The bars take the maximum and the health; the hero's portrait the health.
     virtual void onMaxHealthChanged();
-    // The "life_bar" over the unit at its offset from the anchor; the boss bar waits for the interface's.
+    // The "life_bar" over the unit at its offset from the anchor; with "life_bar_boss" the boss bar above the
+    // top of the screen, handed to the interface (sliding in at once with "intro_anim").
     virtual void createLifeBar();
     // A "blood_decal_type" unit leaves the commons "decal_blood" of that subtype on the decals.
     virtual void createBloodDecal();
@@ -128,6 +129,8 @@ public:
     // A visible unit shows its selection and counts as selected.
     void onSelected() override;
     void onDeselected() override;
+    // The portrait's selection frame goes with the move order.
+    void onTouchTargetEnded() override;
     // The life bar follows the mirrored offset, then the figure flips.
     void flipX(bool flipped) override;
     // The skill hooks: a starting skill stops the walk; when the last one finishes the unit walks on.
@@ -222,6 +225,8 @@ public:
     bool isFlying() const { return _flying; }
     bool canBeTargeted() const { return _canBeTargeted; }
     bool canBeSelected() const { return _canBeSelected; }
+    // A unit that cannot be selected ignores taps (the hero behind the portrait's shut door).
+    void setCanBeSelected(bool selectable) { _canBeSelected = selectable; }
     bool canBeBlocked() const { return _canBeBlocked; }
     // The A* terrain masks of route walking and of move orders.
     int getPathTerrainMask() const { return _pathTerrainMask; }
@@ -397,6 +402,10 @@ public:
     // tower moves them.
     void showSelection();
     void hideSelection();
+    // A hero's portrait (settings "portrait"), handed to the interface.
+    void createHeroPortrait();
+    BQHeroPortrait* getHeroPortrait() const { return _heroPortrait; }
+    BQHealthBarBoss* getBossLifeBar() const { return _bossLifeBar; }
     void showShadow();
     // Hidden unless "shadow" "hide_on_death" is false.
     void hideShadowOnDeath();

@@ -2,6 +2,7 @@
 // touch, the reference points of hits, heads, pops and deaths, blood, and the info panel's map.
 #include "game/entities/BQUnit.h"
 
+#include "engine/foundation/Director.h"
 #include "engine/foundation/EventTouch.h"
 #include "engine/scene/ActionEase.h"
 #include "engine/scene/ActionInterval.h"
@@ -11,6 +12,8 @@
 #include "game/entities/BQHealthBar.h"
 #include "game/entities/BQSquad.h"
 #include "game/entities/BQTower.h"
+#include "game/gui/BQHealthBarBoss.h"
+#include "game/gui/BQHeroPortrait.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQTouchTarget.h"
 #include "game/gui/BQGameTutorial.h"
@@ -46,26 +49,51 @@ void mergeInto(ValueMap& info, const ValueMap& entries)
 void BQUnit::createLifeBar()
 {
     const Value& bar = BQUtils::getValue(_settings, "life_bar");
-    if (bar.getType() != Value::Type::MAP) return;
-    const ValueMap& config = bar.asValueMap();
-    const int x = BQUtils::getValue(config, "x").asInt();
-    const int y = BQUtils::getValue(config, "y").asInt();
-    if (_lifeBar != nullptr) _lifeBar->removeFromParentAndCleanup(true);
-    _lifeBar = BQHealthBar::create(BQUtils::getOffsetFromAnchor(this, Vec2(static_cast<float>(x), static_cast<float>(y))),
-                                   _maxHealth, _health, BQUtils::getValue(config, "size").asInt(),
-                                   mapOf(BQUtils::getValue(config, "custom_size")));
-    _lifeBarOffsetX = x;
-    if (_lifeBar != nullptr) addChild(_lifeBar);
+    if (bar.getType() == Value::Type::MAP) {
+        const ValueMap& config = bar.asValueMap();
+        const int x = BQUtils::getValue(config, "x").asInt();
+        const int y = BQUtils::getValue(config, "y").asInt();
+        if (_lifeBar != nullptr) _lifeBar->removeFromParentAndCleanup(true);
+        _lifeBar = BQHealthBar::create(
+            BQUtils::getOffsetFromAnchor(this, Vec2(static_cast<float>(x), static_cast<float>(y))), _maxHealth, _health,
+            BQUtils::getValue(config, "size").asInt(), mapOf(BQUtils::getValue(config, "custom_size")));
+        _lifeBarOffsetX = x;
+        if (_lifeBar != nullptr) addChild(_lifeBar);
+    }
+    const Value& boss = BQUtils::getValue(_settings, "life_bar_boss");
+    if (boss.getType() == Value::Type::MAP) {
+        const ValueMap& config = boss.asValueMap();
+        const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+        _bossLifeBar = BQHealthBarBoss::create(Vec2(visible.width * 0.5f, visible.height + 86.0f), _maxHealth, _health,
+                                               BQUtils::getValue(config, "name").asString(),
+                                               BQUtils::getValue(config, "icon_name").asString(),
+                                               BQUtils::getValue(config, "animated").asBool());
+        BQGameplayScene* scene = BQUtils::getGameplayScene();
+        if (_bossLifeBar != nullptr && scene != nullptr) {
+            scene->addBossHealthBar(_bossLifeBar, BQUtils::getValue(config, "intro_anim").asBool());
+        }
+    }
 }
 
 void BQUnit::onHealthChanged()
 {
     if (_lifeBar != nullptr) _lifeBar->setValue(_health);
+    if (_bossLifeBar != nullptr) _bossLifeBar->setValue(_health);
+    if (_heroPortrait != nullptr) _heroPortrait->updateHealthBar();
 }
 
 void BQUnit::onMaxHealthChanged()
 {
     if (_lifeBar != nullptr) _lifeBar->setMaxValue(_maxHealth, _health);
+    if (_bossLifeBar != nullptr) _bossLifeBar->setMaxValue(_maxHealth, _health);
+    if (_heroPortrait != nullptr) _heroPortrait->updateHealthBar();
+}
+
+void BQUnit::createHeroPortrait()
+{
+    _heroPortrait = BQHeroPortrait::create(this);
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (_heroPortrait != nullptr && scene != nullptr) scene->setHeroPortrait(_heroPortrait);
 }
 
 float BQUnit::lifeBarX(bool flipped)
@@ -172,15 +200,24 @@ void BQUnit::showSelection()
 {
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     if (_selector != nullptr && _selector->getParent() == nullptr && scene != nullptr) scene->addToDecals(_selector);
-    if (_walkType != kRallyWalker && _walkType != kFreeWalker) return;
     // A tower with a rally action moves its soldiers itself.
-    if (_tower != nullptr && _tower->hasRallyAction()) return;
-    if (canBeMoved()) BQTouchTarget::getInstance()->set(BQTouchTarget::kPoint, this, ValueMap());
+    const bool ownMoves = _tower == nullptr || !_tower->hasRallyAction();
+    if ((_walkType == kRallyWalker || _walkType == kFreeWalker) && ownMoves && canBeMoved()) {
+        BQTouchTarget::getInstance()->set(BQTouchTarget::kPoint, this, ValueMap());
+    }
+    // After the move mode: a wait begun again ends the old one first, which takes the frame away.
+    if (_heroPortrait != nullptr) _heroPortrait->showSelectedFrame();
 }
 
 void BQUnit::hideSelection()
 {
     if (_selector != nullptr && _selector->getParent() != nullptr) _selector->removeFromParent();
+    if (_heroPortrait != nullptr) _heroPortrait->hideSelectedFrame();
+}
+
+void BQUnit::onTouchTargetEnded()
+{
+    if (_heroPortrait != nullptr) _heroPortrait->hideSelectedFrame();
 }
 
 void BQUnit::setSelector(engine::Node* selector)

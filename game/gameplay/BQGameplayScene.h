@@ -28,6 +28,7 @@ class ParticleSystemQuad;
 class BQAStar;
 class BQCommonObject;
 class BQGameMenuPause;
+class BQHeroPortrait;
 class BQLayerBackground;
 class BQLayerDecals;
 class BQLayerEntities;
@@ -339,6 +340,10 @@ public:
     void hideHeroAndPowers();
     // A boss's health bar into the interface, shown at once when asked.
     void addBossHealthBar(engine::Node* bar, bool show);
+    // The hero's portrait into the interface; the tutorial shuts and opens its door.
+    void setHeroPortrait(BQHeroPortrait* portrait);
+    void lockHeroPortrait();
+    void unlockHeroPortrait(const engine::Vec2& movePoint);
     int getGold() const;
     void addGold(int gold);
     // The object shown in the info panel, or none.

@@ -576,6 +576,21 @@ void BQGameplayScene::addBossHealthBar(engine::Node* bar, bool show)
     if (_gui != nullptr) _gui->setHealthBarBoss(bar, show);
 }
 
+void BQGameplayScene::setHeroPortrait(BQHeroPortrait* portrait)
+{
+    if (_gui != nullptr) _gui->setHeroPortrait(portrait);
+}
+
+void BQGameplayScene::lockHeroPortrait()
+{
+    if (_gui != nullptr) _gui->lockHeroPortrait();
+}
+
+void BQGameplayScene::unlockHeroPortrait(const Vec2& movePoint)
+{
+    if (_gui != nullptr) _gui->unlockHeroPortrait(movePoint);
+}
+
 int BQGameplayScene::getGold() const
 {
     return _gui != nullptr ? _gui->getGold() : 0;

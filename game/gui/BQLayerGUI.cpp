@@ -2,9 +2,12 @@
 
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQUtils.h"
 #include "game/gameplay/BQGameObject.h"
 #include "game/gui/BQGameHud.h"
+#include "game/gui/BQGameInfo.h"
 #include "game/gui/BQGamePause.h"
+#include "game/gui/BQHeroPortrait.h"
 #include "game/gui/BQNotificationController.h"
 #include "game/map/BQUIUtils.h"
 #include "game/modifiers/BQPowerController.h"
@@ -20,7 +23,6 @@ constexpr float kHideTime = 0.2f;
 BQLayerGUI::~BQLayerGUI()
 {
     if (_powerController != nullptr) _powerController->release();
-    if (_selected != nullptr) _selected->release();
 }
 
 bool BQLayerGUI::init()
@@ -30,6 +32,8 @@ bool BQLayerGUI::init()
     if (_hud != nullptr) addChild(_hud, 0);
     _pauseButton = BQGamePause::create();
     if (_pauseButton != nullptr) addChild(_pauseButton, 0);
+    _info = BQGameInfo::create();
+    if (_info != nullptr) addChild(_info, 0);
     return true;
 }
 
@@ -78,15 +82,32 @@ void BQLayerGUI::setWaveText(const std::string& text)
 
 void BQLayerGUI::selectObject(BQGameObject* object)
 {
-    if (object == _selected) return;
-    BQGameObject* previous = _selected;
-    _selected = object;
-    if (object != nullptr) object->retain();
-    if (previous != nullptr) {
-        previous->onDeselected();
-        previous->release();
-    }
-    if (object != nullptr) object->onSelected();
+    if (_info != nullptr) _info->selectObject(object);
+}
+
+BQGameObject* BQLayerGUI::getSelectedObject() const
+{
+    return _info != nullptr ? _info->getSelectedObject() : nullptr;
+}
+
+// --- The hero portrait ---
+
+void BQLayerGUI::setHeroPortrait(BQHeroPortrait* portrait)
+{
+    if (portrait == nullptr || portrait == _heroPortrait) return;
+    if (_heroPortrait != nullptr) _heroPortrait->removeFromParentAndCleanup(true);
+    _heroPortrait = portrait;
+    if (portrait->getParent() == nullptr) addChild(portrait, 0);
+}
+
+void BQLayerGUI::lockHeroPortrait()
+{
+    if (_heroPortrait != nullptr) _heroPortrait->lockHero();
+}
+
+void BQLayerGUI::unlockHeroPortrait(const engine::Vec2& movePoint)
+{
+    if (_heroPortrait != nullptr) _heroPortrait->unlockHero(movePoint);
 }
 
 // --- The boss bar ---
@@ -132,6 +153,7 @@ void BQLayerGUI::showAll()
     showHud();
     showPauseButton();
     showHealthBarBoss();
+    if (_heroPortrait != nullptr) _heroPortrait->show();
     if (_powerController != nullptr) {
         _powerController->showReinforcementPower();
         _powerController->showDizezuPower();
@@ -143,6 +165,7 @@ void BQLayerGUI::hideAll()
 {
     if (_hud != nullptr) _hud->hide();
     if (_pauseButton != nullptr) _pauseButton->hide();
+    if (_heroPortrait != nullptr) _heroPortrait->hide();
     hideHealthBarBoss();
     selectObject(nullptr);
     if (_powerController != nullptr) {
@@ -154,6 +177,7 @@ void BQLayerGUI::hideAll()
 
 void BQLayerGUI::showHeroAndPowers()
 {
+    if (_heroPortrait != nullptr) _heroPortrait->show();
     if (_powerController == nullptr) return;
     _powerController->showReinforcementPower();
     _powerController->showDizezuPower();
@@ -161,6 +185,7 @@ void BQLayerGUI::showHeroAndPowers()
 
 void BQLayerGUI::hideHeroAndPowers()
 {
+    if (_heroPortrait != nullptr) _heroPortrait->hide();
     selectObject(nullptr);
     if (_powerController == nullptr) return;
     _powerController->hideReinforcementPower();
@@ -179,10 +204,12 @@ void BQLayerGUI::showPauseButton()
 
 void BQLayerGUI::pauseGUI()
 {
+    if (_heroPortrait != nullptr) BQUtils::pauseRecursive(_heroPortrait);
     if (_powerController != nullptr) _powerController->pause();
 }
 
 void BQLayerGUI::resumeGUI()
 {
+    if (_heroPortrait != nullptr) BQUtils::resumeRecursive(_heroPortrait);
     if (_powerController != nullptr) _powerController->resume();
 }

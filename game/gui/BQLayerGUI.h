@@ -1,6 +1,6 @@
-// BQLayerGUI: the level's screen-space interface layer: the heads-up display, the pause button, the boss's
-// health bar and the power controller, and the one place through which the level shows, hides, pauses and
-// feeds them.
+// BQLayerGUI: the level's screen-space interface layer: the heads-up display, the pause button, the info
+// panel, the hero portrait, the boss's health bar and the power controller, and the one place through which
+// the level shows, hides, pauses and feeds them.
 #pragma once
 
 #include "engine/scene/Layer.h"
@@ -8,8 +8,10 @@
 #include <string>
 
 class BQGameHud;
+class BQGameInfo;
 class BQGameObject;
 class BQGamePause;
+class BQHeroPortrait;
 class BQPowerController;
 
 class BQLayerGUI : public engine::Layer {
@@ -17,7 +19,7 @@ public:
     ENGINE_CREATE_FUNC(BQLayerGUI)
     ~BQLayerGUI() override;
 
-    // The layer with its HUD and pause button, both out of view.
+    // The layer with its HUD, pause button and info panel, all out of view.
     bool init() override;
     void update(float /*dt*/) override {}
 
@@ -33,10 +35,17 @@ public:
     int getLives() const;
     void addLives(int delta);
     void setWaveText(const std::string& text);
-    // The selected object (retained), or none; it hears that it was deselected, then the new one that it
-    // was selected.
+    // The object the info panel shows, or none; it hears that it was deselected, then the new one (the same
+    // one again, too) that it was selected.
     void selectObject(BQGameObject* object);
-    BQGameObject* getSelectedObject() const { return _selected; }
+    BQGameObject* getSelectedObject() const;
+
+    // The hero's portrait, added to the layer (a later one replaces it).
+    void setHeroPortrait(BQHeroPortrait* portrait);
+    BQHeroPortrait* getHeroPortrait() const { return _heroPortrait; }
+    // The tutorial shuts the portrait's door and opens it, sending the hero to the point.
+    void lockHeroPortrait();
+    void unlockHeroPortrait(const engine::Vec2& movePoint);
 
     // The boss's bar, added to the layer; it shows 100 points below where it was made, at once when asked.
     void setHealthBarBoss(engine::Node* bar, bool show);
@@ -47,22 +56,24 @@ public:
     void showHealthBarBoss();
     void hideHealthBarBoss();
 
-    // In this order: HUD, pause button, boss bar, the two power buttons, the notification buttons.
+    // In this order: HUD, pause button, boss bar, hero portrait, the two power buttons, the notification
+    // buttons.
     void showAll();
-    // In this order: HUD, pause button, boss bar, the selection dropped, the two power buttons, the
-    // notification buttons.
+    // In this order: HUD, pause button, hero portrait, boss bar, the selection dropped, the two power
+    // buttons, the notification buttons.
     void hideAll();
     void showHeroAndPowers();
     // The selection is dropped as well.
     void hideHeroAndPowers();
     void showHud();
     void showPauseButton();
-    // The power buttons stop and go on with the level.
+    // The hero portrait and the power buttons stop and go on with the level.
     void pauseGUI();
     void resumeGUI();
 
     BQGameHud* getHud() const { return _hud; }
     BQGamePause* getPauseButton() const { return _pauseButton; }
+    BQGameInfo* getInfoPanel() const { return _info; }
 
 private:
     BQLayerGUI() = default;
@@ -70,7 +81,8 @@ private:
     BQGameHud* _hud = nullptr;
     BQGamePause* _pauseButton = nullptr;
     BQPowerController* _powerController = nullptr;
-    BQGameObject* _selected = nullptr;
+    BQGameInfo* _info = nullptr;
+    BQHeroPortrait* _heroPortrait = nullptr;
     engine::Node* _bossBar = nullptr;
     engine::Vec2 _bossBarShownPosition;
     bool _bossBarShowing = false;

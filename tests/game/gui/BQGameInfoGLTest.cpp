@@ -6,6 +6,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
+#include "game/gui/BQLayerGUI.h"
 #include "tests/game/gui/GuiWidgetGLTest.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/Frames.h"
@@ -472,6 +473,35 @@ TEST_F(BQGameInfoGLTest, OnAnIPhoneWithASafeAreaThePanelIsSmallerAndLower)
     BQGameInfo* pad = BQGameInfo::create();
     EXPECT_FLOAT_EQ(pad->getScale(), rule);
     EXPECT_EQ(pad->getShownPosition(), Vec2(562, 2 + 10)) << "an iPad anchors to the whole design area";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BQGameInfoGLTest, TheLevelsInterfaceSelectsThroughItsPanelAndHidingAllEndsTheSelection)
+{
+    BQLayerGUI* gui = scene->getGUILayer();
+    BQGameInfo* layerPanel = gui->getInfoPanel();
+    ASSERT_NE(layerPanel, nullptr);
+    EXPECT_EQ(layerPanel->getParent(), gui);
+    InfoObject* grunt = unit(10, 10);
+    scene->selectObject(grunt);
+    EXPECT_EQ(gui->getSelectedObject(), grunt);
+    EXPECT_EQ(layerPanel->getSelectedObject(), grunt);
+    scene->selectObject(grunt);
+    settle();
+    EXPECT_TRUE(layerPanel->isVisible());
+    EXPECT_EQ(layerPanel->getPosition(), layerPanel->getShownPosition());
+
+    gui->hideAll();
+    EXPECT_EQ(gui->getSelectedObject(), nullptr);
+    settle();
+    EXPECT_FALSE(layerPanel->isVisible());
+    gui->showAll();
+    settle();
+    EXPECT_FALSE(layerPanel->isVisible()) << "showing the interface does not bring the selection back";
+    EXPECT_EQ(calls, (std::vector<std::string>{"unit.select", "unit.deselect", "unit.select", "unit.deselect"}));
 }
 
 } // namespace

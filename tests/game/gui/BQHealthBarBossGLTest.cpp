@@ -2,12 +2,16 @@
 
 #include "engine/scene/ActionManager.h"
 #include "engine/ui/Label.h"
+#include "game/entities/BQUnit.h"
+#include "game/gui/BQLayerGUI.h"
 #include "tests/game/gui/GuiWidgetGLTest.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/Frames.h"
 
 #include <gtest/gtest.h>
 
+using engine::Value;
+using engine::ValueMap;
 using engine::Vec2;
 
 namespace {
@@ -19,6 +23,16 @@ protected:
         GuiWidgetGLTest::SetUp();
         writeFont();
         writeStrings("\"BOSS_BRUTE_NAME\" = \"The Brute\";\n");
+        const auto chief = [](bool intro) {
+            return Value(ValueMap{{"health", Value(1000)},
+                                  {"walk_type", Value(2)},
+                                  {"life_bar_boss", Value(ValueMap{{"name", Value("BOSS_BRUTE_NAME")},
+                                                                   {"icon_name", Value("boss_icon.png")},
+                                                                   {"animated", Value(true)},
+                                                                   {"intro_anim", Value(intro)}})}});
+        };
+        writeAssetPlist("units_settings.plist",
+                        {{"units", Value(ValueMap{{"chief", chief(true)}, {"waiting_chief", chief(false)}})}});
         scene = runGameplayScene(1);
         loadFrames();
     }
@@ -128,6 +142,41 @@ TEST_F(BQHealthBarBossGLTest, MissingFramesAreLoggedAndTheBarStillWorks)
     EXPECT_EQ(bar->getNameLabel()->getString(), "BOSS_NOBODY") << "a key without a text shows the key";
     bar->setValue(40);
     EXPECT_FLOAT_EQ(fill(bar), 0.4f);
+}
+
+// A boss makes its bar above the top of the screen and hands it to the interface, which slides it down at
+// once when the settings ask; the boss's health reaches it.
+TEST_F(BQHealthBarBossGLTest, ABossHandsItsBarToTheInterfaceAndItsHealthReachesIt)
+{
+    bqtest::runFrames(1, 0.0f);
+    bqtest::runFrames(7, 0.1f);
+    BQUnit* boss = spawn("chief", Vec2(300, 300), 0);
+    BQHealthBarBoss* bar = boss->getBossLifeBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(boss->getLifeBar(), nullptr) << "no small bar without \"life_bar\"";
+    BQLayerGUI* gui = scene->getGUILayer();
+    EXPECT_EQ(bar->getParent(), gui);
+    EXPECT_EQ(gui->getHealthBarBoss(), bar);
+    EXPECT_EQ(bar->getPosition(), Vec2(512, 768 + 86));
+    EXPECT_TRUE(bar->isAnimated());
+    bqtest::runFrames(1, 0.0f);
+    bqtest::runFrames(3, 0.1f);
+    EXPECT_EQ(bar->getPosition(), Vec2(512, 768 - 14)) << "slid 100 points down";
+
+    boss->receiveDamage(750, 3, 0, nullptr);
+    bqtest::runFrames(1, 0.0f);
+    bqtest::runFrames(6, 0.1f);
+    EXPECT_FLOAT_EQ(fill(bar), 0.25f);
+    boss->kill(false, false, nullptr);
+    bqtest::runFrames(1, 0.0f);
+    bqtest::runFrames(6, 0.1f);
+    EXPECT_FLOAT_EQ(fill(bar), 0.0f);
+    EXPECT_EQ(bar->getParent(), gui) << "the bar stays until the interface hides it";
+
+    BQUnit* waiting = spawn("waiting_chief", Vec2(400, 300), 0);
+    bqtest::runFrames(1, 0.0f);
+    bqtest::runFrames(4, 0.1f);
+    EXPECT_EQ(waiting->getBossLifeBar()->getPosition(), Vec2(512, 768 + 86)) << "out of view until shown";
 }
 
 } // namespace
