@@ -9,6 +9,7 @@
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnitFactory.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/gui/BQHeroPortrait.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/skills/BQSkill.h"
 #include "game/skills/BQSkillUnitFollowParent.h"
@@ -58,6 +59,11 @@ BQUnit* BQUnit::swapUnit(const std::string& typeName, BQTower* tower, bool runSp
     } else if (_effectsHidden) {
         next->_blockingEnabled = true;
     }
+    if (_heroPortrait != nullptr) {
+        next->_heroPortrait = _heroPortrait;
+        _heroPortrait->setHero(next);
+        _heroPortrait->updateHealthBar();
+    }
     return next;
 }
 
@@ -78,6 +84,7 @@ void BQUnit::addExperience(const std::string& skillId, float amount)
     if (upgrades->isUpgradeActive(kSpecialTrainingUpgrade)) gained *= upgrades->getSpecialTrainingMultiplier();
     _experience = static_cast<int>(std::round(gained) + static_cast<float>(_experience));
     BQGameHeroes* heroes = BQGameHeroes::getInstance();
+    if (_heroPortrait != nullptr) _heroPortrait->updateXpBar();
     if (_heroId != -1) heroes->setXp(_heroId, _experience);
     if (_level > kMaxHeroLevel - 1) return;
     if (_experience >= heroes->getNextLevelXp(_level)) {
@@ -97,6 +104,7 @@ void BQUnit::levelUp()
         }
     }
     if (_heroId != -1) BQGameHeroes::getInstance()->setLevel(_heroId, _level);
+    if (_heroPortrait != nullptr) _heroPortrait->updateLevel();
     updateHealthAndArmor();
     if (_lifeBar != nullptr) _lifeBar->setMaxValue(_maxHealth, _health);
     onHealthChanged();

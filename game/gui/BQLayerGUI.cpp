@@ -95,7 +95,6 @@ BQGameObject* BQLayerGUI::getSelectedObject() const
 void BQLayerGUI::setHeroPortrait(BQHeroPortrait* portrait)
 {
     if (portrait == nullptr || portrait == _heroPortrait) return;
-    if (_heroPortrait != nullptr) _heroPortrait->removeFromParentAndCleanup(true);
     _heroPortrait = portrait;
     if (portrait->getParent() == nullptr) addChild(portrait, 0);
 }

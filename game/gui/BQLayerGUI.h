@@ -40,7 +40,7 @@ public:
     void selectObject(BQGameObject* object);
     BQGameObject* getSelectedObject() const;
 
-    // The hero's portrait, added to the layer (a later one replaces it).
+    // The hero's portrait, added to the layer; the layer slides and pauses the last one given.
     void setHeroPortrait(BQHeroPortrait* portrait);
     BQHeroPortrait* getHeroPortrait() const { return _heroPortrait; }
     // The tutorial shuts the portrait's door and opens it, sending the hero to the point.

@@ -10,6 +10,7 @@
 #include "game/app/BQGameHeroes.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
+#include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/BQTouchTarget.h"
 #include "game/gui/BQLayerGUI.h"
 #include "tests/game/gui/GuiWidgetGLTest.h"
@@ -56,8 +57,11 @@ protected:
                             {"portrait", Value(ValueMap{{"background", Value("hero_face.png")}})}};
         ValueMap ghost = hero;
         ghost.erase("health");
+        // What the knight turns into: no portrait of its own, half the health.
+        const ValueMap beast{{"health", Value(100)}, {"walk_type", Value(3)}};
         writeAssetPlist("units_settings.plist",
-                        {{"units", Value(ValueMap{{"knight", Value(hero)}, {"ghost_knight", Value(ghost)}})}});
+                        {{"units", Value(ValueMap{{"knight", Value(hero)}, {"ghost_knight", Value(ghost)},
+                                                  {"beast", Value(beast)}})}});
         writeAssetPlist(
             "portraits_hero_doors_animations.plist",
             {{"animations", Value(ValueMap{{"door_run", Value(ValueMap{{"prefix", Value("door")},
@@ -391,6 +395,37 @@ TEST_F(BQHeroPortraitGLTest, TheLevelsInterfaceSlidesPausesAndUnlocksThePortrait
     scene->unlockHeroPortrait(Vec2(420, 310));
     EXPECT_FALSE(portrait->isLocked());
     EXPECT_EQ(hero->getMoveTarget(), Vec2(420, 310));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BQHeroPortraitGLTest, ExperienceLevelsAndATransformationReachThePortrait)
+{
+    start(1, 0);
+    hero->addExperience("strike", 50.0f);
+    const auto xpShare = [this](int levelXp, int nextXp) {
+        return static_cast<float>(hero->getExperience() - levelXp) / static_cast<float>(nextXp - levelXp);
+    };
+    ASSERT_EQ(hero->getLevel(), 1);
+    ASSERT_GT(hero->getExperience(), 0);
+    EXPECT_FLOAT_EQ(portrait->getXpBar()->getScaleX(), xpShare(0, 100));
+    hero->addExperience("strike", 120.0f);
+    ASSERT_EQ(hero->getLevel(), 2) << "experience " << hero->getExperience();
+    EXPECT_EQ(portrait->getLevelLabel()->getString(), "2");
+    EXPECT_FLOAT_EQ(portrait->getXpBar()->getScaleX(), xpShare(100, 200));
+
+    BQUnit* beast = hero->swapUnit("beast", nullptr, false, false);
+    ASSERT_NE(beast, nullptr);
+    scene->getEntitiesLayer()->addEntity(beast, nullptr);
+    EXPECT_EQ(portrait->getHero(), beast);
+    EXPECT_EQ(beast->getHeroPortrait(), portrait);
+    beast->receiveDamage(25, 3, 0, nullptr);
+    EXPECT_FLOAT_EQ(portrait->getHealthBar()->getScaleX(), 0.75f);
+    hero->removeUnit(false);
+    bqtest::runFrames(1, 0.0f);
+    EXPECT_EQ(portrait->getHero(), beast) << "the old hero leaving takes nothing from the portrait";
 }
 
 } // namespace
