@@ -40,3 +40,13 @@ void BQGameTutorial::onTowerBuilt()
 {
     if (_currentStep == 2) _currentStep = 3;
 }
+
+void BQGameTutorial::onQuickMenuShown()
+{
+    if (_currentStep == 1) _currentStep = 2;
+}
+
+void BQGameTutorial::onQuickMenuHidden()
+{
+    if (_currentStep == 2) _currentStep = 1;
+}
