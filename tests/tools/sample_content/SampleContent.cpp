@@ -242,6 +242,11 @@ const std::vector<std::string>& framesNamedByCode()
         "gui_bottom_info_health_bar.png", "gui_bottom_info_health_bar_background.png",
         "gui_bottom_info_armor_0003.png", "gui_bottom_info_icon_infinite.png", "boss_health_bar_box.png",
         "boss_health_bar_0001.png", "boss_health_bar_0002.png", "boss_health_bar_0003.png",
+        "gui_ring.png", "main_icons_over.png", "main_icons_0001.png", "main_icons_0003.png", "main_icons_turnOff.png",
+        "tutorial_mainicons_glow.png", "power_rank_0001.png", "power_rank_0002.png", "price_tag.png",
+        "price_tag_disabled.png", "quickmenu_tooltip_icons_0001.png", "quickmenu_tooltip_icons_0002.png",
+        "quickmenu_tooltip_icons_0003.png", "quickmenu_tooltip_icons_0004.png", "quickmenu_tooltip_icons_0005.png",
+        "quickmenu_tooltip_icons_0006.png",
     };
     return frames;
 }
@@ -303,6 +308,14 @@ std::set<std::string> textKeysNamed()
             if (text.getType() == Value::Type::STRING) keys.insert(text.asString());
             if (text.getType() == Value::Type::VECTOR) {
                 for (const Value& entry : text.asValueVector()) keys.insert(entry.asString());
+            }
+        }
+        // A tower with a tooltip: the quick menu titles and describes it by its "key".
+        if (value.getType() == Value::Type::MAP && at(value.asValueMap(), "tooltip").getType() == Value::Type::MAP) {
+            const std::string stem = at(value.asValueMap(), "key").asString();
+            if (!stem.empty()) {
+                keys.insert(stem + "_TITLE");
+                keys.insert(stem + "_DESCRIPTION");
             }
         }
         if (value.getType() != Value::Type::STRING || value.asString().empty()) return;

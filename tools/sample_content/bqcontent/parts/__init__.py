@@ -4,8 +4,8 @@ to what an earlier one made (the settings files exist before the units and the l
 To add data for new game code, extend the part it belongs to or add a module here and list it in PARTS.
 """
 
-from . import (fonts, settings, texts, sounds, gui, units, towers, modifiers, metagame, hud_panels, level1,
-               modifier_ground, scenery_ground, effects_ground, skill_ground, levels)
+from . import (fonts, settings, texts, sounds, gui, units, towers, modifiers, metagame, hud_panels, quickmenu,
+               level1, modifier_ground, scenery_ground, effects_ground, skill_ground, levels)
 
-PARTS = (fonts, settings, texts, sounds, gui, units, towers, modifiers, metagame, hud_panels, level1,
+PARTS = (fonts, settings, texts, sounds, gui, units, towers, modifiers, metagame, hud_panels, quickmenu, level1,
          modifier_ground, scenery_ground, effects_ground, skill_ground, levels)

@@ -227,9 +227,9 @@ def build(content):
     default_towers = ["BQ7_TOWER_SHADOW_ARCHERS", "BQ7_TOWER_ORC_DENTS", "BQ7_TOWER_INFERNAL_ACOLYTE",
                       "BQ7_TOWER_ROCKET_RIDERS"]
     metagame["level_rewards"] = {"rewards": [
-        {"upgrade_points": 1, "max_tower_unlock": 1, "tower_unlocks": default_towers,
+        {"upgrade_points": 1, "max_tower_unlock": 2, "tower_unlocks": default_towers,
          "heroes_unlocks": ["BQ7_HERO_VERUK"]},
-        {"upgrade_points": 2, "max_tower_unlock": 1, "tower_unlocks": ["BQ7_TOWER_DARK_KNIGHTS"],
+        {"upgrade_points": 2, "max_tower_unlock": 2, "tower_unlocks": ["BQ7_TOWER_DARK_KNIGHTS"],
          "heroes_unlocks": ["BQ7_HERO_ASRA"], "unlock_quickmenu_bottom": True},
     ]}
 

@@ -435,17 +435,12 @@ def build(content):
     dark_army[ARCHERS_2.level1]["shooters"] = archers()
     towers["dark_army"] = dark_army
 
-    tooltips = settings_file(content, "tooltip_settings.plist")
-    tooltips["tooltip_tower_sell"] = {
-        "title_text": {"text": content.text("TOWER_SELL_TITLE", "Sell tower")},
-        "main_text": {"text": content.text("TOWER_SELL_DESCRIPTION", "Sell this tower for %i gold.")},
-    }
-
     metagame = content.plist("Settings/metagame_settings.plist")
     metagame["towers"] = {
         "tower_groups": [{
             "type": kind.key,
-            "towers": [kind.level1],
+            # The archers' second level is built from the first one's menu.
+            "towers": [kind.level1] + ([ARCHERS_2.level1] if kind is ARCHERS else []),
             "texture": kind.texture,
             "level_select_image": kind.icon,
             "quickmenu": {"main_level": kind.level1, "main_icon": kind.icon, "ghost_image": kind.ghost},
