@@ -119,8 +119,7 @@ void QuickMenuGLTest::SetUp()
                     {{"level_rewards", Value(ValueMap{{"rewards", Value(ValueVector{Value(reward)})}})},
                      {"towers", Value(ValueMap{{"tower_groups", Value(ValueVector{Value(group)})}})}});
 
-    scene = runGameplayScene(1);
-    ASSERT_NE(scene, nullptr);
+    // The frames first: the level's interface layer makes its quick menu as the scene enters.
     loadFrames({{"gui_ring.png", 176, 190, 0x806040FF},
                 {"main_icons_over.png", 48, 48, 0xE0C040FF},
                 {"main_icons_0001.png", 44, 44, 0x404040FF},
@@ -146,9 +145,10 @@ void QuickMenuGLTest::SetUp()
                 {"top_a.png", 48, 48, 0xF0F0F0FF},
                 {"ghost_a.png", 40, 60, 0x80808080},
                 {"owner.png", 40, 40, 0x906030FF}});
-    menu = BQQuickMenu::create();
+    scene = runGameplayScene(1);
+    ASSERT_NE(scene, nullptr);
+    menu = scene->getIngameGUILayer()->getQuickMenu();
     ASSERT_NE(menu, nullptr);
-    scene->getIngameGUILayer()->addChild(menu, 1);
     setGold(kStartGold);
 }
 
