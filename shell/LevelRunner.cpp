@@ -189,6 +189,7 @@ struct LevelRunner::Result {
     int escaped = 0;
     std::vector<std::uint64_t> hashes;
     engine::ValueMap interface;
+    engine::ValueVector levelObjects;
 };
 
 LevelRunner::LevelRunner(Options options) : _options(std::move(options)) {}
@@ -254,6 +255,8 @@ int LevelRunner::run()
     Result result;
     {
         RunEnvironment environment(trace.get());
+        _trace = trace.get();
+        if (_launchHook) _launchHook();
         AppDelegate::Options appOptions;
         appOptions.headless = true;
         appOptions.width = _options.width;
@@ -284,6 +287,7 @@ int LevelRunner::run()
             engine::ApplicationLinux::applicationWillTerminate();
         }
         _app = nullptr;
+        _trace = nullptr;
     }
     if (!writeReport(result)) return kNotLoaded;
     return result.outcome == Result::NotLoaded ? kNotLoaded : kRanAsScripted;
@@ -307,6 +311,10 @@ bool LevelRunner::enterLevel()
         return false;
     }
     _watch = new LevelWatch(scene);
+    if (_trace != nullptr) {
+        std::ofstream* trace = _trace;
+        _watch->setTraceLines([trace](const std::string& line) { *trace << line << '\n'; });
+    }
     _victoriesBefore = savedCount("victory_count");
     return true;
 }
@@ -340,7 +348,7 @@ void LevelRunner::play(Result& result)
         bool draw = _options.drawEveryFrame || director->hasPendingScene();
         if (!applyCommands(frame, draw)) break;
         stepFrame(draw);
-        _watch->afterFrame();
+        _watch->afterFrame(frame);
         if (endFrame < 0 && _watch->getScene()->isGameOver()) endFrame = frame + 1 + kFramesAfterEnd;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -576,6 +584,7 @@ void LevelRunner::finishResult(Result& result) const
     result.killed = _watch->getKilled();
     result.escaped = _watch->getEscaped();
     result.interface = interfaceReport();
+    result.levelObjects = _watch->liveLevelObjects();
 }
 
 namespace {
@@ -653,6 +662,7 @@ bool LevelRunner::writeReport(const Result& result) const
         {"state_hashes", engine::Value(hashes)},
         {"errors", engine::Value(g_errorLines.load())},
     };
+    if (result.outcome != Result::NotLoaded) report["level_objects"] = engine::Value(result.levelObjects);
     if (!_unitReports.empty()) report["unit_reports"] = engine::Value(_unitReports);
     if (!result.interface.empty()) report["interface"] = engine::Value(result.interface);
     if (!engine::FileUtils::getInstance()->writeValueMapToFile(report, _options.reportPath)) {

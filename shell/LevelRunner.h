@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ public:
 
     // Called at the start of every frame from 0, before the frame's commands (tests set levels up with it).
     void setFrameHook(std::function<void(int frame, BQGameplayScene* scene)> hook) { _frameHook = std::move(hook); }
+    // Called once the run's fresh writable folder is made (BQ7_WRITABLE_DIR names it), before the game
+    // launches (tests put a save there).
+    void setLaunchHook(std::function<void()> hook) { _launchHook = std::move(hook); }
 
     // A level number as given, or the number of a name in the level list ("Level/levels.plist"); false
     // (logged) for anything else.
@@ -104,4 +108,7 @@ private:
     int _framesDrawn = 0;
     int _victoriesBefore = 0;
     std::function<void(int, BQGameplayScene*)> _frameHook;
+    std::function<void()> _launchHook;
+    // The open trace file, or null.
+    std::ofstream* _trace = nullptr;
 };

@@ -1,14 +1,27 @@
 #include "shell/LevelWatch.h"
 
+#include "engine/scene/SpriteFrame.h"
+#include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
+#include "game/gameplay/BQExoSkeletonData.h"
+#include "game/gameplay/BQExoSkeletonNode.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
+#include "game/gameplay/BQNodeAnimatedByLayers.h"
 #include "game/gui/BQLayerGUI.h"
+#include "game/gui/BQLayerIngameGUI.h"
+#include "game/objects/BQCommonObject.h"
+#include "game/objects/BQCommonObjectTrace.h"
 
 #include <xxhash.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -24,17 +37,82 @@ void addFloatBits(XXH64_state_t* state, float value)
     XXH64_update(state, &bits, sizeof bits);
 }
 
-void addUnits(XXH64_state_t* state, const engine::Vector<BQUnit*>& units)
+// With its terminator, so that texts cannot run into the next field.
+void addText(XXH64_state_t* state, const std::string& text)
 {
-    for (BQUnit* unit : units) {
-        const std::string& key = unit->getName();
-        // With its terminator, so that keys cannot run into the next field.
-        XXH64_update(state, key.c_str(), key.size() + 1);
-        addInt(state, unit->getArmyType());
-        addInt(state, unit->getHealth());
-        addFloatBits(state, unit->getPositionX());
-        addFloatBits(state, unit->getPositionY());
+    XXH64_update(state, text.c_str(), text.size() + 1);
+}
+
+// The frame a sprite shows, by where it lies in its sheet (addresses differ between runs).
+void addShownFrame(XXH64_state_t* state, const engine::Sprite* sprite)
+{
+    addInt(state, sprite->isVisible() ? 1 : 0);
+    addInt(state, sprite->getOpacity());
+    addInt(state, sprite->isFlippedX() ? 1 : 0);
+    const engine::SpriteFrame* frame = sprite->getSpriteFrame();
+    if (frame == nullptr) {
+        addInt(state, -1);
+        return;
     }
+    const engine::Rect& rect = frame->getRect();
+    for (float value : {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height}) addFloatBits(state, value);
+}
+
+// The pose a skeleton shows: its parts, their matrices and alphas.
+void addPose(XXH64_state_t* state, const BQExoSkeletonNode* skeleton)
+{
+    const BQExoSkeletonData* pose = skeleton->getData();
+    if (pose == nullptr) return;
+    for (int index : pose->getPartIndices()) addInt(state, index);
+    for (const engine::Mat4& matrix : pose->getMatrices()) {
+        for (float value : matrix.m) addFloatBits(state, value);
+    }
+    for (int alpha : pose->getAlphas()) addInt(state, alpha);
+}
+
+std::uint64_t objectHash(BQGameObject* object)
+{
+    XXH64_state_t* state = XXH64_createState();
+    XXH64_reset(state, 0);
+    addText(state, typeid(*object).name());
+    addText(state, BQUtils::getValue(object->getSettings(), "type").asString());
+    addText(state, object->getName());
+    addInt(state, object->getArmyType());
+    if (auto* unit = dynamic_cast<BQUnit*>(object)) {
+        addInt(state, unit->getHealth());
+        addInt(state, unit->isDead() ? 1 : 0);
+    }
+    addFloatBits(state, object->getPositionX());
+    addFloatBits(state, object->getPositionY());
+    addFloatBits(state, object->getRotation());
+    addFloatBits(state, object->getScaleX());
+    addFloatBits(state, object->getScaleY());
+    addShownFrame(state, object);
+    if (BQNodeAnimatedByLayers* layered = object->getLayeredNode()) {
+        for (engine::Sprite* layer : layered->getLayers()) addShownFrame(state, layer);
+    }
+    if (BQExoSkeletonNode* skeleton = object->getExoSkeletonNode()) addPose(state, skeleton);
+    const std::uint64_t hash = XXH64_digest(state);
+    XXH64_freeState(state);
+    return hash;
+}
+
+// Every game object under the node, at any depth, but for those under the skipped node.
+template <typename T>
+void collect(engine::Node* node, const engine::Node* skipped, std::vector<T*>& found)
+{
+    for (engine::Node* child : node->getChildren()) {
+        if (child == skipped) continue;
+        if (auto* object = dynamic_cast<T*>(child)) found.push_back(object);
+        collect(child, skipped, found);
+    }
+}
+
+std::string formatFloat(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
 }
 
 } // namespace
@@ -50,22 +128,38 @@ LevelWatch::~LevelWatch()
     _scene->release();
 }
 
-void LevelWatch::afterFrame()
+void LevelWatch::afterFrame(int frame)
 {
     BQLayerEntities* entities = _scene->getEntitiesLayer();
     if (entities == nullptr) return;
+    const auto trace = [&](const std::string& text) {
+        if (_traceLines) _traceLines(std::to_string(frame) + " " + text);
+    };
+    const int waves = entities->getCurrentWaveNumber();
+    for (; _wavesSeen < waves; ++_wavesSeen) trace("wave " + std::to_string(_wavesSeen + 1) + " launched");
     const engine::Vector<BQUnit*>& listed = entities->getEnemyUnits();
     for (BQUnit* unit : listed) {
         if (_enemies.contains(unit)) continue;
         _enemies.pushBack(unit);
         ++_spawned;
+        const bqDataPath at = unit->getDataPath(false, 0);
+        trace("unit " + unit->getName() + " path " + std::to_string(at.pathIndex) + "." +
+              std::to_string(at.subPathIndex) + " gems " + std::to_string(unit->getGems()) + " " +
+              formatFloat(unit->getPositionX()) + "," + formatFloat(unit->getPositionY()) + " spawned");
     }
     const engine::Vector<BQUnit*> known = _enemies;
     for (BQUnit* unit : known) {
-        if (unit->isDead() && _killedUnits.insert(unit).second) ++_killed;
+        if (unit->isDead() && _killedUnits.insert(unit).second) {
+            ++_killed;
+            trace("unit " + unit->getName() + " " + formatFloat(unit->getPositionX()) + "," +
+                  formatFloat(unit->getPositionY()) + " killed");
+        }
         if (listed.contains(unit)) continue;
         const bool killed = _killedUnits.erase(unit) > 0;
-        if (!killed && !entities->getAlliedUnits().contains(unit)) ++_escaped;
+        if (!killed && !entities->getAlliedUnits().contains(unit)) {
+            ++_escaped;
+            trace("unit " + unit->getName() + " escaped");
+        }
         _enemies.eraseObject(unit);
     }
 }
@@ -78,13 +172,45 @@ std::uint64_t LevelWatch::stateHash() const
     addInt(state, getGold());
     BQLayerEntities* entities = _scene->getEntitiesLayer();
     addInt(state, entities != nullptr ? entities->getCurrentWaveNumber() : 0);
-    if (entities != nullptr) {
-        addUnits(state, entities->getAlliedUnits());
-        addUnits(state, entities->getEnemyUnits());
-    }
+    std::vector<BQGameObject*> objects;
+    collect(levelContent(), _scene->getIngameGUILayer(), objects);
+    std::vector<std::uint64_t> hashes;
+    hashes.reserve(objects.size());
+    for (BQGameObject* object : objects) hashes.push_back(objectHash(object));
+    std::sort(hashes.begin(), hashes.end());
+    for (std::uint64_t each : hashes) XXH64_update(state, &each, sizeof each);
     const std::uint64_t hash = XXH64_digest(state);
     XXH64_freeState(state);
     return hash;
+}
+
+engine::ValueVector LevelWatch::liveLevelObjects() const
+{
+    std::vector<BQCommonObject*> objects;
+    collect(levelContent(), _scene->getIngameGUILayer(), objects);
+    std::vector<BQCommonObjectTraceEntry> entries;
+    entries.reserve(objects.size());
+    for (BQCommonObject* object : objects) entries.push_back(BQCommonObjectTrace::describe(object));
+    std::sort(entries.begin(), entries.end(), [](const BQCommonObjectTraceEntry& a, const BQCommonObjectTraceEntry& b) {
+        return std::tie(a.layer, a.key, a.position.x, a.position.y, a.id, a.className) <
+               std::tie(b.layer, b.key, b.position.x, b.position.y, b.id, b.className);
+    });
+    engine::ValueVector list;
+    for (const BQCommonObjectTraceEntry& entry : entries) {
+        list.emplace_back(engine::ValueMap{{"key", engine::Value(entry.key)},
+                                           {"class", engine::Value(entry.className)},
+                                           {"id", engine::Value(entry.id)},
+                                           {"x", engine::Value(entry.position.x)},
+                                           {"y", engine::Value(entry.position.y)},
+                                           {"layer", engine::Value(entry.layer)}});
+    }
+    return list;
+}
+
+engine::Node* LevelWatch::levelContent() const
+{
+    engine::Node* content = _scene->getMapContentLayer();
+    return content != nullptr ? content : _scene;
 }
 
 int LevelWatch::getLives() const

@@ -1,12 +1,16 @@
 // LevelWatch: what a level run reads of its gameplay scene: lives, gold and waves, the enemies that came,
-// died and escaped, and a hash of the level's state.
+// died and escaped, the level objects alive, and a hash of the level's state.
 #pragma once
 
 #include "engine/foundation/Vector.h"
 #include "game/entities/BQUnit.h"
 
+#include "engine/foundation/Value.h"
+
 #include <cstdint>
+#include <functional>
 #include <set>
+#include <string>
 
 class BQGameplayScene;
 
@@ -18,13 +22,24 @@ public:
     LevelWatch(const LevelWatch&) = delete;
     LevelWatch& operator=(const LevelWatch&) = delete;
 
+    // Hears a line for each wave launched and each enemy spawned, killed or escaped, in the frame given to
+    // afterFrame; an empty function hears nothing.
+    void setTraceLines(std::function<void(const std::string& line)> sink) { _traceLines = std::move(sink); }
+
     // After each frame: enemies newly listed have spawned, listed ones at 0 health were killed, and those
     // that left the list alive (and not for the player's side) escaped.
-    void afterFrame();
+    void afterFrame(int frame);
 
-    // Lives, gold, the wave index, then each listed unit (player's side first, each list in its order): its
-    // type key, army, health and the bits of its position. Only comparable between runs of one binary.
+    // Lives, gold, the wave index, then every game object of the level's map (units, towers and holders,
+    // level objects and decorations, wherever they hang; not its wave flags or the menus over it): its kind, type key, army, health, position, rotation,
+    // scale, visibility, opacity and what it and the sprites of its visual show. Objects are hashed each on
+    // its own and taken in the order of their hashes, so that how the scene graph happens to be sorted (which
+    // drawing changes) does not count. Only comparable between runs of one binary.
     std::uint64_t stateHash() const;
+
+    // Every level object alive on the level's map: "key", "class", "id", "x", "y" and "layer" (as the trace names
+    // them), ordered by layer, key, position and id.
+    engine::ValueVector liveLevelObjects() const;
 
     BQGameplayScene* getScene() const { return _scene; }
     int getLives() const;
@@ -36,6 +51,9 @@ public:
     int getEscaped() const { return _escaped; }
 
 private:
+    // The layer holding the level's map, under the menus.
+    engine::Node* levelContent() const;
+
     BQGameplayScene* _scene;
     // Retained while listed, so that a freed unit's address cannot pass for a new enemy's.
     engine::Vector<BQUnit*> _enemies;
@@ -44,4 +62,6 @@ private:
     int _spawned = 0;
     int _killed = 0;
     int _escaped = 0;
+    std::function<void(const std::string&)> _traceLines;
+    int _wavesSeen = 0;
 };

@@ -43,15 +43,21 @@ bool BQCommonObjectTrace::isOn()
 void BQCommonObjectTrace::record(BQCommonObject* object, const char* event)
 {
     if (!isOn()) return;
-    BQCommonObjectTraceEntry entry;
+    BQCommonObjectTraceEntry entry = describe(object);
     entry.frame = engine::Director::getInstance()->getTotalFrames();
     entry.event = event;
+    sink()(entry);
+}
+
+BQCommonObjectTraceEntry BQCommonObjectTrace::describe(BQCommonObject* object)
+{
+    BQCommonObjectTraceEntry entry;
     entry.key = object->getKey();
     entry.className = BQCommonObject::className(object);
     entry.id = BQUtils::getValue(object->getSettings(), "id").asString();
     entry.position = object->getPosition();
     entry.layer = layerNameOf(object->getParent());
-    sink()(entry);
+    return entry;
 }
 
 std::string BQCommonObjectTrace::formatLine(const BQCommonObjectTraceEntry& entry)

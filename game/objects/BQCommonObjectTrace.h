@@ -32,6 +32,8 @@ public:
     static bool isOn();
     // Hands the object's event to the sink, when one is set.
     static void record(BQCommonObject* object, const char* event);
+    // What the trace says of the object now, with no event and frame 0.
+    static BQCommonObjectTraceEntry describe(BQCommonObject* object);
     // "<frame> object <key> <class> <id> <x>,<y> <layer> <event>", "-" standing for an empty key or id.
     static std::string formatLine(const BQCommonObjectTraceEntry& entry);
 };

@@ -1,23 +1,37 @@
 // The level runner in the test's own process on the committed sample content, with enemies the test puts on
 // level 1's first road at frame 0: the state hash under pause, drawing and the back key, area damage,
-// leaks, defeat, heroic mode, victory and the trace. Each run starts the game once in its process, as the
-// executable does: a second run forks first.
+// leaks, defeat, heroic mode, victory and the trace; what the save the game starts from puts in level 1
+// (its hero, its load queue, the holders' build menu); level 1's units and decorations as they animate.
+// Each run starts the game once in its process, as the executable does: a second run forks first.
 #include "shell/LevelRunner.h"
 
 #include "engine/foundation/FileUtils.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
+#include "engine/scene/Animation.h"
+#include "engine/scene/AnimationCache.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
 #include "engine/ui/Scale9Sprite.h"
+#include "game/app/BQGameHeroes.h"
+#include "game/app/BQGamePowerUps.h"
+#include "game/app/BQGameResources.h"
 #include "game/app/BQRandom.h"
+#include "game/app/BQTowerMetagameData.h"
+#include "game/app/BQUtils.h"
+#include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
+#include "game/gameplay/BQExoSkeletonData.h"
+#include "game/gameplay/BQExoSkeletonNode.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
+#include "game/gameplay/BQNodeAnimatedByLayers.h"
 #include "game/gameplay/BQWaveFlag.h"
 #include "game/gui/BQGamePause.h"
 #include "game/gui/BQLayerGUI.h"
 #include "game/gui/BQLayerIngameGUI.h"
 #include "game/gui/BQUITooltip.h"
+#include "game/progress/BQSaveFile.h"
 #include "tests/shell/Pictures.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/TempDir.h"
@@ -28,9 +42,12 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -87,6 +104,7 @@ protected:
         options.maxFrames = 1200;
         if (adjust) adjust(options);
         LevelRunner runner(options);
+        if (_launchHook) runner.setLaunchHook(_launchHook);
         runner.setFrameHook([&](int frame, BQGameplayScene* scene) {
             if (frame == 0) putEnemies(scene, enemyNodes);
             if (hook) hook(frame, scene);
@@ -136,6 +154,8 @@ protected:
 
     bqtest::TempDir _dir;
     ValueMap _report;
+    // Runs before the game launches, in the run's fresh writable folder.
+    std::function<void()> _launchHook;
 };
 
 TEST_F(LevelRunnerGLTest, PausedFramesLeaveTheHashAndResumeGoesOn)
@@ -535,3 +555,256 @@ TEST_F(LevelRunnerGLTest, TowersAreBuiltUpgradedAndSoldOnTheirHolderAndAShortBui
 }
 
 } // namespace
+
+namespace {
+
+// The tower choice of a save: each key chosen in its slot, or not chosen for a slot below 0.
+Value towerChoice(const std::vector<std::pair<const char*, int>>& choice)
+{
+    ValueMap towers;
+    for (const auto& [key, slot] : choice) {
+        towers[key] = Value(ValueMap{{"key", Value(key)}, {"selected", Value(slot >= 0)}, {"position", Value(slot)},
+                                     {"new", Value(false)}});
+    }
+    return Value(towers);
+}
+
+// A save holding the owners' maps, where the run's game will read it; a new game's tower choice and items
+// unless given.
+void writeSave(ValueMap owners)
+{
+    owners.emplace("campaign", Value(ValueMap()));
+    owners.emplace("towers", towerChoice({{"BQ7_TOWER_SHADOW_ARCHERS", 0}, {"BQ7_TOWER_ORC_DENTS", 1},
+                                          {"BQ7_TOWER_INFERNAL_ACOLYTE", 2}, {"BQ7_TOWER_ROCKET_RIDERS", 3}}));
+    // Items with every slot empty: the default equipment comes back.
+    owners.emplace("power_ups", Value(ValueMap()));
+    const char* folder = std::getenv("BQ7_WRITABLE_DIR");
+    ASSERT_NE(folder, nullptr);
+    BQSaveFile file;
+    ASSERT_TRUE(file.write(std::string(folder) + "/", owners));
+}
+
+// The game object of the level's map standing at the point.
+BQGameObject* objectAt(BQGameplayScene* scene, const Vec2& point)
+{
+    for (engine::Node* child : scene->getEntitiesLayer()->getChildren()) {
+        auto* object = dynamic_cast<BQGameObject*>(child);
+        if (object != nullptr && object->getPosition().distance(point) < 0.5f) return object;
+    }
+    return nullptr;
+}
+
+// What a layered node's layers show, by the frames' places in their sheets.
+std::string layersShown(const BQNodeAnimatedByLayers* node)
+{
+    std::string shown;
+    for (const engine::Sprite* layer : node->getLayers()) {
+        const engine::Rect& rect = layer->getSpriteFrame()->getRect();
+        shown += std::to_string(rect.origin.x) + "," + std::to_string(rect.origin.y) + ";";
+    }
+    return shown;
+}
+
+// A skeleton's pose: every part's matrix.
+std::string poseShown(const BQExoSkeletonNode* skeleton)
+{
+    std::string shown;
+    for (const engine::Mat4& matrix : skeleton->getData()->getMatrices()) {
+        for (float value : matrix.m) shown += std::to_string(value) + ",";
+    }
+    return shown;
+}
+
+// The index of the animation's frame the sprite shows; -1 for none of them.
+int shownFrameOf(const engine::Sprite* sprite, const std::string& animationName)
+{
+    engine::Animation* animation = engine::AnimationCache::getInstance()->getAnimation(animationName);
+    if (animation == nullptr) return -1;
+    const auto& frames = animation->getFrames();
+    for (ssize_t index = 0; index < frames.size(); ++index) {
+        if (sprite->isFrameDisplayed(frames.at(index)->getSpriteFrame())) return static_cast<int>(index);
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST_F(LevelRunnerGLTest, TheHashFollowsLevelOnesHoldersAndDecorationsNotOnlyItsUnits)
+{
+    // Paused from frame 1, nothing of the level moves by itself; each change made here shows in the next hash.
+    const auto change = [](int frame, BQGameplayScene* scene) {
+        BQLayerEntities* layer = scene->getEntitiesLayer();
+        if (frame == 90) objectAt(scene, Vec2(880, 190))->setPositionX(881);
+        if (frame == 150) layer->getTowerOnHolder(0)->setOpacity(100);
+        if (frame == 210) {
+            BQGameObject* banner = objectAt(scene, Vec2(560, 200));
+            ASSERT_NE(banner->getExoSkeletonNode(), nullptr);
+            banner->getExoSkeletonNode()->showFrame(1, 0);
+        }
+        if (frame == 270) {
+            BQGameObject* windmill = objectAt(scene, Vec2(881, 190));
+            ASSERT_NE(windmill->getLayeredNode(), nullptr);
+            windmill->getLayeredNode()->showFrame(2, 0);
+        }
+    };
+    ASSERT_EQ(run("1 pause\n", {}, change, [](LevelRunner::Options& o) { o.maxFrames = 360; }), 0);
+    const std::vector<std::string> list = hashes();
+    ASSERT_EQ(list.size(), 7u);
+    EXPECT_NE(list[2], list[1]) << "a decoration moved";
+    EXPECT_NE(list[3], list[2]) << "a holder faded";
+    EXPECT_NE(list[4], list[3]) << "the skeletal decoration took another pose";
+    EXPECT_NE(list[5], list[4]) << "the layered decoration showed another frame";
+    EXPECT_EQ(list[6], list[5]) << "and nothing else changed under the pause";
+    EXPECT_EQ(number("errors"), 0);
+}
+
+TEST_F(LevelRunnerGLTest, LevelOnesHeroIsTheUnitOfTheHeroTheSaveSelectsAndItsGroupIsLoaded)
+{
+    // The second hero of the settings, selected in the save the game starts from.
+    _launchHook = [] {
+        writeSave({{"heroes", Value(ValueMap{{"BQ7_HERO_VERUK", Value(ValueMap{{"level", Value(1)}})},
+                                             {"BQ7_HERO_ASRA", Value(ValueMap{{"level", Value(1)},
+                                                                              {"selected", Value(true)}})}})}});
+    };
+    std::string heroUnit;
+    std::string selectedUnit;
+    std::vector<std::string> races;
+    std::vector<std::string> items;
+    std::vector<std::string> itemTextures;
+    bool walkLoaded = false;
+    const auto look = [&](int frame, BQGameplayScene* scene) {
+        if (frame != 0) return;
+        ASSERT_NE(scene->getHero(), nullptr);
+        heroUnit = scene->getHero()->getName();
+        selectedUnit = BQGameHeroes::getInstance()->getSelectedHeroUnitName();
+        itemTextures = BQGamePowerUps::getInstance()->getSelectedTextures();
+        for (const Value& entry : BQGameResources::getInstance()->getLoadQueue()) {
+            const ValueMap& fields = entry.asValueMap();
+            const std::string group = BQUtils::getValue(fields, "group").asString();
+            const std::string name = BQUtils::getValue(fields, "group_key").asString();
+            if (group == "races") races.push_back(name);
+            if (group == "items") items.push_back(name);
+        }
+        walkLoaded = engine::AnimationCache::getInstance()->getAnimation(heroUnit + "_walk") != nullptr;
+    };
+    ASSERT_EQ(run("", {}, look, [](LevelRunner::Options& o) { o.maxFrames = 10; }), 0);
+    EXPECT_EQ(selectedUnit, "hero_ranger");
+    EXPECT_EQ(heroUnit, "hero_ranger") << "not the first hero's hero_knight";
+    EXPECT_EQ(std::count(races.begin(), races.end(), "hero_ranger"), 1) << "queued once, for the hero";
+    EXPECT_EQ(std::count(races.begin(), races.end(), "hero_knight"), 0);
+    EXPECT_TRUE(walkLoaded);
+    // The three items a new game equips, each one's group queued.
+    EXPECT_EQ(itemTextures, (std::vector<std::string>{"item_bomb", "item_valyrian_fire", "item_freeze_minion"}));
+    EXPECT_EQ(items, itemTextures);
+    EXPECT_EQ(number("errors"), 0);
+}
+
+TEST_F(LevelRunnerGLTest, LevelOnesHoldersOfferTheTowersTheSaveChoseInTheirBuildMenuSlots)
+{
+    // A choice other than a new game's: the dark knights first, the archers third.
+    _launchHook = [] {
+        writeSave({{"towers", towerChoice({{"BQ7_TOWER_DARK_KNIGHTS", 0},
+                                           {"BQ7_TOWER_ROCKET_RIDERS", 1},
+                                           {"BQ7_TOWER_SHADOW_ARCHERS", 2},
+                                           {"BQ7_TOWER_ORC_DENTS", 3},
+                                           {"BQ7_TOWER_INFERNAL_ACOLYTE", -1}})}});
+    };
+    std::vector<std::string> expected;
+    std::vector<std::vector<std::string>> holderMenus;
+    const auto look = [&](int frame, BQGameplayScene* scene) {
+        if (frame != 0) return;
+        BQTowerMetagameData* towers = BQTowerMetagameData::getInstance();
+        for (int slot = 0; slot < 4; ++slot) {
+            const ValueMap& menuEntry =
+                BQUtils::getValue(towers->getTowerConfig(towers->getTowerAtPosition(slot)), "quickmenu").asValueMap();
+            expected.push_back(BQUtils::getValue(menuEntry, "main_level").asString() + " " +
+                               BQUtils::getValue(menuEntry, "main_icon").asString());
+        }
+        for (BQTower* tower : scene->getEntitiesLayer()->getTowers()) {
+            if (tower->getName() != "holder") continue;
+            const ValueMap& quickMenu = BQUtils::getValue(tower->getSettings(), "quickmenu").asValueMap();
+            std::vector<std::string> menu;
+            for (const Value& item : BQUtils::getValue(quickMenu, "items").asValueVector()) {
+                if (item.getType() != Value::Type::MAP) continue;
+                const ValueMap& fields = item.asValueMap();
+                if (BQUtils::getValue(fields, "is_blocked").asBool()) continue;
+                menu.push_back(BQUtils::getValue(fields, "action_key").asString() + " " +
+                               BQUtils::getValue(fields, "image").asString());
+            }
+            holderMenus.push_back(menu);
+        }
+    };
+    ASSERT_EQ(run("", {}, look, [](LevelRunner::Options& o) { o.maxFrames = 10; }), 0);
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_EQ(expected[0], "sample_gatehouse quickmenu_dark_knights.png") << "the save's choice, not a new game's";
+    EXPECT_EQ(expected[2], "arrow_tower_1 quickmenu_shadow_archers.png");
+    ASSERT_EQ(holderMenus.size(), 3u) << "level 1's empty holders";
+    for (const std::vector<std::string>& menu : holderMenus) {
+        ASSERT_GE(menu.size(), 4u);
+        EXPECT_EQ(std::vector<std::string>(menu.begin(), menu.begin() + 4), expected);
+    }
+    EXPECT_EQ(number("errors"), 0);
+}
+
+TEST_F(LevelRunnerGLTest, LevelOnesDecorationsAnimateAndItsGruntsWalkAndDieWithTheirAnimations)
+{
+    std::set<std::string> windmillShown;
+    std::set<std::string> bannerShown;
+    std::set<int> walkFramesShown;
+    std::set<int> deathFramesShown;
+    size_t deathFrames = 0;
+    int walkerOffItsWalk = 0;
+    int corpseOffItsDeath = 0;
+    // Retained from frame 1, so that they outlive the level.
+    BQUnit* walker = nullptr;
+    BQUnit* victim = nullptr;
+    const auto look = [&](int frame, BQGameplayScene* scene) {
+        BQGameObject* windmill = objectAt(scene, Vec2(880, 190));
+        BQGameObject* banner = objectAt(scene, Vec2(560, 200));
+        ASSERT_NE(windmill, nullptr);
+        ASSERT_NE(banner, nullptr);
+        ASSERT_NE(windmill->getLayeredNode(), nullptr) << "the layered decoration";
+        ASSERT_NE(banner->getExoSkeletonNode(), nullptr) << "the skeletal decoration";
+        windmillShown.insert(layersShown(windmill->getLayeredNode()));
+        bannerShown.insert(poseShown(banner->getExoSkeletonNode()));
+
+        const engine::Vector<BQUnit*>& enemies = scene->getEntitiesLayer()->getEnemyUnits();
+        if (frame == 1) {
+            engine::Animation* death = engine::AnimationCache::getInstance()->getAnimation("grunt_death");
+            ASSERT_NE(death, nullptr);
+            deathFrames = static_cast<size_t>(death->getFrames().size());
+            ASSERT_EQ(enemies.size(), 2u);
+            // The one from node 0 walks on; the one further along dies under the strike of frame 30.
+            walker = enemies.at(0);
+            victim = enemies.at(1);
+            walker->retain();
+            victim->retain();
+        }
+        // Once on its way: a unit put on the road stands its first two frames.
+        if (frame >= 3 && frame < 120) {
+            const int shown = shownFrameOf(walker, "grunt_walk");
+            if (shown < 0) ++walkerOffItsWalk;
+            walkFramesShown.insert(shown);
+        }
+        if (frame > 30 && frame < 120 && victim->isDead()) {
+            const int shown = shownFrameOf(victim, "grunt_death");
+            if (shown < 0) ++corpseOffItsDeath;
+            deathFramesShown.insert(shown);
+        }
+    };
+    ASSERT_EQ(run(strikeAt(30, 40, 60, 1000), {0, 40}, look, [](LevelRunner::Options& o) { o.maxFrames = 120; }), 0);
+    EXPECT_GE(windmillShown.size(), 2u) << "the windmill's layers turn";
+    EXPECT_GE(bannerShown.size(), 2u) << "the banner's skeleton moves";
+    ASSERT_NE(walker, nullptr);
+    ASSERT_NE(victim, nullptr);
+    EXPECT_FALSE(walker->isDead());
+    EXPECT_EQ(walkerOffItsWalk, 0) << "a walking grunt shows its walk";
+    EXPECT_GE(walkFramesShown.size(), 3u) << "frame after frame";
+    EXPECT_TRUE(victim->isDead());
+    EXPECT_EQ(corpseOffItsDeath, 0) << "a dead grunt shows its death";
+    EXPECT_GT(deathFrames, 1u);
+    EXPECT_EQ(deathFramesShown.size(), deathFrames) << "every frame of it, to the last";
+    EXPECT_EQ(number("enemies_killed"), 1);
+    walker->release();
+    victim->release();
+}

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -413,3 +415,64 @@ TEST_F(LevelRunnerTest, TheHudAndPauseButtonSitInTheSafeAreaOfATabletAndANotched
 }
 
 } // namespace
+
+namespace {
+
+// The trace's wave and spawn lines: "wave N" at its frame, and each spawned enemy as "key path.sub-path".
+struct Releases {
+    std::map<int, int> waveFrames;
+    std::vector<std::pair<int, std::string>> units;
+};
+
+Releases releasesOf(const std::string& trace)
+{
+    Releases releases;
+    std::istringstream lines(trace);
+    std::string line;
+    const std::regex wave("^([0-9]+) wave ([0-9]+) launched$");
+    const std::regex unit("^([0-9]+) unit ([a-z_]+) path ([0-9]+\\.[0-9]+) gems [0-9]+ \\S+ spawned$");
+    std::smatch match;
+    while (std::getline(lines, line)) {
+        if (std::regex_match(line, match, wave)) releases.waveFrames[std::stoi(match[2])] = std::stoi(match[1]);
+        if (std::regex_match(line, match, unit)) {
+            releases.units.emplace_back(std::stoi(match[1]), match[2].str() + " " + match[3].str());
+        }
+    }
+    return releases;
+}
+
+} // namespace
+
+TEST_F(LevelRunnerTest, LevelOnesWavesAndItsWaveThreeEventReleaseTheSameUnitsOnTheSameFramesRunAfterRun)
+{
+    const std::string defended = kFixtures + "level1_defended.txt";
+    const auto traced = [&](const std::string& seed, const std::string& name) {
+        EXPECT_EQ(bqtest::runGame({"--headless", "--level", "1", "--seed", seed, "--script", defended, "--report",
+                                   reportPath(name + ".plist"), "--trace", _dir.file(name + ".txt")},
+                                  outputPath()),
+                  0)
+            << output();
+        return bqtest::TempDir::read(_dir.file(name + ".txt"));
+    };
+    const std::string first = traced("7", "first");
+    ASSERT_EQ(text(report("first.plist"), "outcome"), "victory");
+    EXPECT_EQ(traced("7", "second"), first) << "one seed, one trace";
+    EXPECT_NE(traced("8", "other"), first) << "sub-paths and gem carriers follow the seed";
+
+    const Releases releases = releasesOf(first);
+    ASSERT_EQ(releases.waveFrames.size(), 3u) << first;
+    std::map<std::string, int> counts;
+    std::vector<int> caveFrames;
+    for (const auto& [frame, unit] : releases.units) {
+        ++counts[unit.substr(0, unit.find(' ')) + (unit.find(" 1.") != std::string::npos ? " cave" : "")];
+        if (unit.find(" 1.") != std::string::npos) caveFrames.push_back(frame);
+        EXPECT_GE(frame, releases.waveFrames.begin()->second) << unit << ": nothing before the first wave";
+    }
+    // 8 + 10 + 12 grunts, 4 bats and 2 brutes down the road; the cave's 4 grunts on path 1.
+    EXPECT_EQ(counts, (std::map<std::string, int>{{"bat", 4}, {"brute", 2}, {"grunt", 30}, {"grunt cave", 4}}));
+    EXPECT_EQ(releases.units.front().first, releases.waveFrames.at(1)) << "the first grunt comes with its wave";
+    ASSERT_EQ(caveFrames.size(), 4u);
+    // The cave's event: 2 s after wave 3 starts, its 1.5 s opening, then a grunt every 1.5 s.
+    EXPECT_NEAR(caveFrames[0] - releases.waveFrames.at(3), 210, 2);
+    EXPECT_NEAR(caveFrames[3] - caveFrames[0], 270, 2);
+}

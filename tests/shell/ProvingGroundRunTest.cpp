@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -95,6 +96,22 @@ TEST_F(ProvingGroundRunTest, TheEffectsGroundPlaysItsEffectsOutAndOneSeedGivesOn
         }
     }
     EXPECT_EQ(gruntsAt, std::vector<std::string>{"60 army 0"});
+
+    // What lives at the end: the defence point and the ground's decals still showing, no effect that has ended.
+    std::vector<std::string> alive;
+    for (const engine::Value& entry : first.at("level_objects").asValueVector()) {
+        const engine::ValueMap& fields = entry.asValueMap();
+        alive.push_back(fields.at("key").asString() + " " + fields.at("class").asString() + " " +
+                        fields.at("layer").asString() + " " + std::to_string(fields.at("x").asInt()) + "," +
+                        std::to_string(fields.at("y").asInt()));
+    }
+    EXPECT_NE(std::find(alive.begin(), alive.end(), "defense_point BQCODefensePoint entities 700,474"), alive.end());
+    for (const std::string& object : alive) {
+        for (const char* ended : {"fx_with_animation ", "explosion_normal ", "pop ", "fx_scale_fadeout ",
+                                  "decal_arrow ", "decal_blood "}) {
+            EXPECT_NE(object.rfind(ended, 0), 0u) << object << " ended before frame 600";
+        }
+    }
 
     ASSERT_EQ(run("effects ground", script, "3", "second"), 0) << output();
     EXPECT_EQ(trace("second"), lines);

@@ -248,7 +248,11 @@ def skeleton_frame(duration, cloth, attach_alpha, events=()):
 
 
 def banner_animations():
-    idle = [skeleton_frame(0.2, [1, 0, 0, 1, 0, 0], 1)]
+    # a slow sway while nobody passes, so the banner stirs in the wind
+    idle = []
+    for step in range(4):
+        sway = math.sin(2 * math.pi * step / 4)
+        idle.append(skeleton_frame(0.3, [1 + 0.02 * sway, 0.03 * sway, 0, 1, -0.2 * sway, 0], 1))
     wave = []
     for step in range(6):
         swing = math.sin(2 * math.pi * step / 6)
