@@ -468,8 +468,9 @@ TEST_F(LevelRunnerTest, LevelOnesWavesAndItsWaveThreeEventReleaseTheSameUnitsOnT
         if (unit.find(" 1.") != std::string::npos) caveFrames.push_back(frame);
         EXPECT_GE(frame, releases.waveFrames.begin()->second) << unit << ": nothing before the first wave";
     }
-    // 8 + 10 + 12 grunts, 4 bats and 2 brutes down the road; the cave's 4 grunts on path 1.
-    EXPECT_EQ(counts, (std::map<std::string, int>{{"bat", 4}, {"brute", 2}, {"grunt", 30}, {"grunt cave", 4}}));
+    // 8 + 10 + 12 grunts, 4 bats, 2 brutes and the boss down the road; the cave's 4 grunts on path 1.
+    EXPECT_EQ(counts, (std::map<std::string, int>{
+                          {"bat", 4}, {"boss_brute", 1}, {"brute", 2}, {"grunt", 30}, {"grunt cave", 4}}));
     EXPECT_EQ(releases.units.front().first, releases.waveFrames.at(1)) << "the first grunt comes with its wave";
     ASSERT_EQ(caveFrames.size(), 4u);
     // The cave's event: 2 s after wave 3 starts, its 1.5 s opening, then a grunt every 1.5 s.
