@@ -350,6 +350,8 @@ public:
     void selectObject(BQGameObject* object);
     void hideQuickMenu();
     void hideQuickMenuItem(const std::string& keepKey);
+    // The quick menu's item at the ring position glows and every other is locked (the tutorial's focus).
+    void focusQuickMenuItem(int ringPosition);
     BQGameObject* getQuickMenuOwner() const;
     // What the quick menu does when the player confirms an item of the built tower on the level's holder of
     // that index: the price is the one the tower quotes (or the item's "override_cost"); refused (false, and a

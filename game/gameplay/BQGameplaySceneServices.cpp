@@ -215,7 +215,6 @@ void BQGameplayScene::notifyTargetRemoved(BQGameObject* object)
     for (BQGameObject* listener : listeners) listener->onTargetRemoved(object);
     if (_entities != nullptr) _entities->removeFromLevelEvents(object);
     BQTouchTarget::getInstance()->onObjectRemoved(object);
-    if (_ingameGUI != nullptr && _ingameGUI->getQuickMenuOwner() == object) _ingameGUI->hideQuickMenu();
 }
 
 void BQGameplayScene::registerEntity(BQGameObject* object)
@@ -614,6 +613,11 @@ void BQGameplayScene::hideQuickMenu()
 void BQGameplayScene::hideQuickMenuItem(const std::string& keepKey)
 {
     if (_ingameGUI != nullptr) _ingameGUI->hideQuickMenuItem(keepKey);
+}
+
+void BQGameplayScene::focusQuickMenuItem(int ringPosition)
+{
+    if (_ingameGUI != nullptr) _ingameGUI->focusQuickMenuItem(ringPosition);
 }
 
 BQGameObject* BQGameplayScene::getQuickMenuOwner() const

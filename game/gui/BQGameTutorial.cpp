@@ -43,7 +43,9 @@ void BQGameTutorial::onTowerBuilt()
 
 void BQGameTutorial::onQuickMenuShown()
 {
-    if (_currentStep == 1) _currentStep = 2;
+    if (_currentStep != 1) return;
+    if (BQGameplayScene* scene = BQUtils::getGameplayScene()) scene->focusQuickMenuItem(0);
+    _currentStep = 2;
 }
 
 void BQGameTutorial::onQuickMenuHidden()

@@ -23,7 +23,8 @@ public:
     bool canTouchTower(const BQTower* tower) const;
     // A tower was built or upgraded from its quick menu: at step 2 the player did what the step asked.
     void onTowerBuilt();
-    // The quick menu opened: at step 1 the step waits for the build (2).
+    // The quick menu opened: at step 1 it offers only its first ring position, and the step waits for the
+    // build (2).
     void onQuickMenuShown();
     // The quick menu closed: at step 2 (nothing built) the step waits for the tap again (1).
     void onQuickMenuHidden();

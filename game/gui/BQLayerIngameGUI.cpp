@@ -95,23 +95,27 @@ void BQLayerIngameGUI::hideRanges()
 
 void BQLayerIngameGUI::showQuickMenu(BQGameObject* owner, const engine::Vec2& position, const engine::ValueMap& items)
 {
-    if (_quickMenu == nullptr) return;
-    _quickMenuOwner = owner;
-    _quickMenuPosition = position;
-    _quickMenuItems = items;
-    _quickMenuOnlyItem.clear();
+    if (_quickMenu != nullptr) _quickMenu->show(owner, position, items);
 }
 
 void BQLayerIngameGUI::hideQuickMenu()
 {
-    _quickMenuOwner = nullptr;
-    _quickMenuItems.clear();
-    _quickMenuOnlyItem.clear();
+    if (_quickMenu != nullptr) _quickMenu->hide();
 }
 
 void BQLayerIngameGUI::hideQuickMenuItem(const std::string& keepKey)
 {
-    if (_quickMenu != nullptr && _quickMenuOwner != nullptr) _quickMenuOnlyItem = keepKey;
+    if (_quickMenu != nullptr && _quickMenu->getOwner() != nullptr) _quickMenu->hideItemsExcept(keepKey);
+}
+
+void BQLayerIngameGUI::focusQuickMenuItem(int ringPosition)
+{
+    if (_quickMenu != nullptr) _quickMenu->focusItem(ringPosition);
+}
+
+BQGameObject* BQLayerIngameGUI::getQuickMenuOwner() const
+{
+    return _quickMenu != nullptr && _quickMenu->isOpen() ? _quickMenu->getOwner() : nullptr;
 }
 
 // --- Wave flags ---

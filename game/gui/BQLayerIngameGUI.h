@@ -42,16 +42,17 @@ public:
     void showRallyRange(const engine::Vec2& position, int range);
     void hideRanges();
 
-    // Nothing before the quick menu exists. The quick menu opens for the owner (not retained: closed when the owner leaves the level) at the
-    // position with the items; opening it again replaces the one open.
+    // The quick menu's calls; nothing before the menu exists. It opens for the owner (not retained: closed when
+    // the owner leaves the level) at the position with the owner's quick-menu settings; opening it again
+    // replaces the one open.
     void showQuickMenu(BQGameObject* owner, const engine::Vec2& position, const engine::ValueMap& items);
     void hideQuickMenu();
-    // Every item but the one of the key is hidden.
+    // Every item but those of the action key is hidden.
     void hideQuickMenuItem(const std::string& keepKey);
-    BQGameObject* getQuickMenuOwner() const { return _quickMenuOwner; }
-    const engine::Vec2& getQuickMenuPosition() const { return _quickMenuPosition; }
-    const engine::ValueMap& getQuickMenuItems() const { return _quickMenuItems; }
-    const std::string& getQuickMenuOnlyItem() const { return _quickMenuOnlyItem; }
+    // The item at the ring position glows, the others are locked.
+    void focusQuickMenuItem(int ringPosition);
+    // The object the menu is open for; null from the moment it starts closing.
+    BQGameObject* getQuickMenuOwner() const;
 
     // --- Wave flags, one per path in path order ---
 
@@ -85,9 +86,5 @@ private:
     BQRange* _range = nullptr;
     BQRange* _secondRange = nullptr;
     BQRange* _rallyRange = nullptr;
-    BQGameObject* _quickMenuOwner = nullptr;
-    engine::Vec2 _quickMenuPosition;
-    engine::ValueMap _quickMenuItems;
-    std::string _quickMenuOnlyItem;
     engine::Vector<BQWaveFlag*> _waveFlags;
 };

@@ -360,8 +360,15 @@ TEST_F(BQTowerQuickMenuGLTest, ATapOpensTheMenuAboveTheTowerShowsItsRangeAndSele
     BQTower* tower = place("t1");
     tap(tower);
     EXPECT_EQ(menuOwner(), tower);
-    EXPECT_EQ(scene->getIngameGUILayer()->getQuickMenuPosition(), tower->getPosition() + Vec2(0, 22) + Vec2(0, 10));
-    EXPECT_EQ(scene->getIngameGUILayer()->getQuickMenuItems(), towers.at("t1").asValueMap().at("quickmenu").asValueMap());
+    BQQuickMenu* quickMenu = scene->getIngameGUILayer()->getQuickMenu();
+    EXPECT_EQ(quickMenu->getPosition(), tower->getPosition() + Vec2(0, 22) + Vec2(0, 10));
+    // The menu's items are set up from the tower's own.
+    const ValueVector& offered = towers.at("t1").asValueMap().at("quickmenu").asValueMap().at("items").asValueVector();
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        const ValueMap& shown = quickMenu->getItems().at(static_cast<ssize_t>(i))->getSettings();
+        EXPECT_EQ(shown.at("action_type"), offered[i].asValueMap().at("action_type")) << i;
+        EXPECT_EQ(shown.at("action_key"), offered[i].asValueMap().at("action_key")) << i;
+    }
     EXPECT_FLOAT_EQ(shownWidth(scene->getIngameGUILayer()->getRange()), 100.0f);
     EXPECT_EQ(scene->getIngameGUILayer()->getRange()->getPosition(), kSpot);
     EXPECT_EQ(selected(), tower);

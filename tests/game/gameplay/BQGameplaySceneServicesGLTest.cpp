@@ -3,6 +3,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "game/entities/BQUnit.h"
 #include "game/entities/BQUnitFactory.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
@@ -15,6 +16,7 @@
 #include "game/gui/BQLayerGUI.h"
 #include "game/gui/BQLayerIngameGUI.h"
 #include "game/gui/BQLayerTop.h"
+#include "game/gui/BQQuickMenu.h"
 #include "game/map/SWCoverLayer.h"
 #include "game/objects/BQCommonObject.h"
 #include "tests/game/support/LevelGLTest.h"
@@ -103,12 +105,20 @@ TEST_F(BQGameplaySceneServicesGLTest, TheQuickMenuHidesTheIndicatorsAndClosesWit
     auto* marker = static_cast<BQModifier*>(createBasicInstance<bqtest::TestModifier>(owner, ValueMap{{"id", Value("m")}}));
     owner->addModifier(marker);
     scene->addShowAffected(marker);
-    scene->showQuickMenu(owner, Vec2(5, 6), ValueMap{{"items", Value(ValueVector{})}});
+    writeSheet("menu.plist", "menu.png", {{"icon.png", 20, 20}});
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("menu.plist");
+    const auto entry = [](const char* type, const char* key) {
+        return Value(ValueMap{{"action_type", Value(type)}, {"action_key", Value(key)}, {"image", Value("icon.png")}});
+    };
+    scene->showQuickMenu(owner, Vec2(5, 6),
+                         ValueMap{{"items", Value(ValueVector{entry("upgrade_skill", "aim"), entry("sell_tower", "sell")})}});
     EXPECT_TRUE(scene->getShowAffected().empty());
     EXPECT_EQ(scene->getQuickMenuOwner(), owner);
-    EXPECT_EQ(scene->getIngameGUILayer()->getQuickMenuPosition(), Vec2(5, 6));
+    BQQuickMenu* menu = scene->getIngameGUILayer()->getQuickMenu();
+    EXPECT_EQ(menu->getPosition(), Vec2(5, 6));
     scene->hideQuickMenuItem("sell");
-    EXPECT_EQ(scene->getIngameGUILayer()->getQuickMenuOnlyItem(), "sell");
+    EXPECT_FALSE(menu->getItems().at(0)->isVisible());
+    EXPECT_TRUE(menu->getItems().at(1)->isVisible()) << "only the item of the key stays";
     scene->notifyTargetRemoved(owner);
     EXPECT_EQ(scene->getQuickMenuOwner(), nullptr);
 }

@@ -53,7 +53,6 @@ TEST_F(BQLayerIngameGUIGLTest, TheQuickMenuAndTheCirclesComeWhenTheEntryHasFinis
     layer->showQuickMenu(owner, Vec2(5, 5), {{"item", Value(1)}});
     layer->hideQuickMenuItem("item");
     EXPECT_EQ(layer->getQuickMenuOwner(), nullptr);
-    EXPECT_TRUE(layer->getQuickMenuOnlyItem().empty());
 
     stage->addChild(layer);
     ASSERT_NE(layer->getQuickMenu(), nullptr);

@@ -320,26 +320,31 @@ TEST_F(BQQuickMenuGLTest, OpeningElsewhereSetsEveryItemUpAgainAndGivesBackTheLas
     EXPECT_FALSE(menu->isTooltipShown());
 }
 
-TEST_F(BQQuickMenuGLTest, TheTutorialIsToldAndFocusLocksEveryOtherItem)
+TEST_F(BQQuickMenuGLTest, TheTutorialFocusesTheFirstRingPositionAndLocksEveryOtherItem)
 {
     BQGameTutorial::getInstance()->setStep(1);
     bqtest::QuickMenuOwner* owner = ownerAt(Vec2(400, 300));
-    open(owner, {item("upgrade_skill", "a", 0), item("upgrade_skill", "b", 1)});
+    open(owner, {item("upgrade_skill", "a", 1), item("upgrade_skill", "b", 0)});
     EXPECT_EQ(BQGameTutorial::getInstance()->getCurrentStep(), 2);
-    menu->focusItem(1);
-    EXPECT_TRUE(itemAt(1)->getTutorialGlow()->isVisible());
+    EXPECT_TRUE(itemAt(1)->getTutorialGlow()->isVisible()) << "ring position 0";
     EXPECT_FALSE(itemAt(1)->isTutorialLocked());
     EXPECT_TRUE(itemAt(0)->isTutorialLocked());
+    EXPECT_FALSE(itemAt(0)->getTutorialGlow()->isVisible());
     tapItem(itemAt(0));
     EXPECT_TRUE(owner->actions.empty()) << "a locked item";
     EXPECT_TRUE(menu->isOpen());
     menu->hide();
-    EXPECT_EQ(BQGameTutorial::getInstance()->getCurrentStep(), 1);
+    EXPECT_EQ(BQGameTutorial::getInstance()->getCurrentStep(), 1) << "closed without building";
 
-    open(owner, {item("upgrade_skill", "a", 0)});
-    EXPECT_FALSE(itemAt(0)->isTutorialLocked()) << "set-up clears the lock";
-    EXPECT_FALSE(itemAt(0)->getTutorialGlow()->isVisible());
     BQGameTutorial::getInstance()->setStep(-1);
+    open(owner, {item("upgrade_skill", "a", 1), item("upgrade_skill", "b", 0)});
+    EXPECT_FALSE(itemAt(0)->isTutorialLocked()) << "set-up clears the lock";
+    EXPECT_FALSE(itemAt(1)->getTutorialGlow()->isVisible());
+    menu->focusItem(1);
+    EXPECT_TRUE(itemAt(0)->getTutorialGlow()->isVisible());
+    EXPECT_TRUE(itemAt(1)->isTutorialLocked());
+    tapItem(itemAt(0));
+    EXPECT_EQ(owner->actions, (std::vector<std::string>{"upgrade_skill a 0"}));
 }
 
 TEST_F(BQQuickMenuGLTest, AClosedMenuLeavesItsItemsAlone)
