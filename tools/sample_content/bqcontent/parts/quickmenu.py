@@ -30,7 +30,7 @@ SELL_CONFIRM = "quickmenu_sell_confirm.png"
 # The tooltip's stat icons by number: health, damage, magic damage, armour, magic armour, speed.
 STAT_ICONS = ("heart", "sword", "magic", "shield", "magic_shield", "clock")
 # The tower tooltip's three stat lines: damage (icon type 0), speed (2) and health (5), left to right.
-TOWER_LINES = ((0, -86), (2, -16), (5, 54))
+TOWER_LINES = ((0, -92), (2, -30), (5, 50))
 
 
 def ring(c):
