@@ -13,12 +13,16 @@
 #include "game/app/BQArmy.h"
 #include "game/app/BQClock.h"
 #include "game/app/BQGameSettings.h"
+#include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/gui/BQGameHud.h"
 #include "game/gui/BQLayerGUI.h"
+#include "game/gui/BQLayerIngameGUI.h"
+#include "game/gui/BQQuickMenu.h"
+#include "game/gui/BQQuickMenuItemPriceBox.h"
 #include "game/gui/BQUITooltip.h"
 #include "game/modifiers/BQModifier.h"
 #include "game/modifiers/BQModifierFactory.h"
@@ -619,6 +623,50 @@ void collectTooltips(engine::Node* node, engine::ValueVector& tooltips)
     for (engine::Node* child : node->getChildren()) collectTooltips(child, tooltips);
 }
 
+// The open quick menu: its owner (with the index of the holder it stands on, or -1), its place on the screen
+// and, for each shown item, its action, ring position, look, price (-1 when no tag shows), levels and the
+// screen point of its icon's middle (where a tap chooses it).
+engine::ValueMap quickMenuReport(BQGameplayScene* scene)
+{
+    BQLayerIngameGUI* layer = scene->getIngameGUILayer();
+    BQQuickMenu* menu = layer != nullptr ? layer->getQuickMenu() : nullptr;
+    BQGameObject* owner = layer != nullptr ? layer->getQuickMenuOwner() : nullptr;
+    engine::ValueMap report{{"open", engine::Value(owner != nullptr)}};
+    if (menu == nullptr || owner == nullptr) return report;
+    report["owner"] = engine::Value(owner->getName());
+    int holder = -1;
+    BQLayerEntities* entities = scene->getEntitiesLayer();
+    const int towers = static_cast<int>(scene->getTowers().size());
+    for (int index = 0; entities != nullptr && index < towers && holder < 0; ++index) {
+        if (entities->getTowerOnHolder(index) == owner) holder = index;
+    }
+    report["holder"] = engine::Value(holder);
+    const engine::Vec2 place = menu->getParent()->convertToWorldSpace(menu->getPosition());
+    report["x"] = engine::Value(place.x);
+    report["y"] = engine::Value(place.y);
+    engine::ValueVector items;
+    for (BQQuickMenuItem* item : menu->getItems()) {
+        if (!item->isVisible()) continue;
+        const engine::ValueMap& settings = item->getSettings();
+        const char* state = item->isBlocked() ? "blocked" : item->isItemEnabled() ? "enabled" : "disabled";
+        const engine::Size& icon = item->getIcon()->getContentSize();
+        const engine::Vec2 middle = item->getIcon()->convertToWorldSpace(engine::Vec2(icon.width, icon.height) * 0.5f);
+        items.emplace_back(engine::ValueMap{
+            {"x", engine::Value(middle.x)},
+            {"y", engine::Value(middle.y)},
+            {"action_type", BQUtils::getValue(settings, "action_type")},
+            {"action_key", BQUtils::getValue(settings, "action_key")},
+            {"position", engine::Value(item->getPositionIndex())},
+            {"state", engine::Value(state)},
+            {"confirming", engine::Value(item->isConfirming())},
+            {"price", engine::Value(item->getPriceBox()->isVisible() ? item->getPriceBox()->getPrice() : -1)},
+            {"bought_levels", engine::Value(item->getBoughtLevels())},
+            {"max_level", engine::Value(item->getLevelCap())}});
+    }
+    report["items"] = engine::Value(std::move(items));
+    return report;
+}
+
 } // namespace
 
 engine::ValueMap LevelRunner::interfaceReport() const
@@ -639,6 +687,7 @@ engine::ValueMap LevelRunner::interfaceReport() const
     collectTooltips(scene, tooltips);
     report["tooltips"] = engine::Value(std::move(tooltips));
     report["pause_menu"] = engine::Value(scene->getPauseMenu() != nullptr);
+    report["quick_menu"] = engine::Value(quickMenuReport(scene));
     return report;
 }
 

@@ -30,6 +30,10 @@
 #include "game/gui/BQGamePause.h"
 #include "game/gui/BQLayerGUI.h"
 #include "game/gui/BQLayerIngameGUI.h"
+#include "game/gui/BQQuickMenu.h"
+#include "game/gui/BQQuickMenuItem.h"
+#include "engine/ui/Label.h"
+#include "game/entities/BQTower.h"
 #include "game/gui/BQUITooltip.h"
 #include "game/progress/BQSaveFile.h"
 #include "tests/shell/Pictures.h"
@@ -552,6 +556,142 @@ TEST_F(LevelRunnerGLTest, TowersAreBuiltUpgradedAndSoldOnTheirHolderAndAShortBui
         << log;
     EXPECT_EQ(number("errors"), 0) << log;
     EXPECT_EQ(goldAfterSale, startingGold - 70 - 110 + 126);
+}
+
+// Level 1's holder 0, where the camera first shows it, and the middle of its quick menu's first item (the
+// archers, at ring position 0) once the ring has opened at 0.9 of its size above it.
+const Vec2 kHolderZero(201.77f, 565.04f);
+const Vec2 kFirstItem(157.67f, 665.44f);
+
+// The colour of a frame of the quick menu's sheet at a point given as fractions of the frame from its top
+// left.
+uint32_t quickMenuSheetPixel(const std::string& frame, float fx, float fy)
+{
+    const std::string sheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Gameplay/Gui/quickmenu";
+    return bqtest::sheetFramePoint(sheet + ".plist", sheet + ".png", frame, fx, fy);
+}
+
+std::string tapAt(int frame, const Vec2& point)
+{
+    return std::to_string(frame) + " tap " + std::to_string(point.x) + " " + std::to_string(point.y) + "\n";
+}
+
+// Red, green and blue of the pixel within two of each other.
+bool isGrey(uint32_t pixel)
+{
+    const int r = int(pixel >> 24 & 0xFF), g = int(pixel >> 16 & 0xFF), b = int(pixel >> 8 & 0xFF);
+    return std::abs(r - g) <= 2 && std::abs(g - b) <= 2 && std::abs(r - b) <= 2;
+}
+
+TEST_F(LevelRunnerGLTest, ATapOnAHolderOpensItsRingAndTwoTapsOnTheArchersBuildThemForTheirPrice)
+{
+    const std::string ringShot = _dir.file("ring.png");
+    const std::string choiceShot = _dir.file("choice.png");
+    int startingGold = -1;
+    int goldAfter = -1;
+    Vec2 ringBand;
+    Vec2 panelInside;
+    std::string built;
+    const auto look = [&](int frame, BQGameplayScene* scene) {
+        BQLayerIngameGUI* gui = scene->getIngameGUILayer();
+        BQQuickMenu* menu = gui->getQuickMenu();
+        ASSERT_NE(menu, nullptr);
+        BQTower* holder = scene->getEntitiesLayer()->getTowerOnHolder(0);
+        if (frame == 0) {
+            startingGold = scene->getGold();
+            const engine::Rect box(holder->getParent()->convertToWorldSpace(holder->getBoundingBox().origin),
+                                   holder->getBoundingBox().size);
+            EXPECT_TRUE(box.containsPoint(kHolderZero)) << "the script taps the holder";
+        }
+        if (frame == 99) {
+            ASSERT_EQ(gui->getQuickMenuOwner(), holder);
+            BQQuickMenuItem* first = menu->getItems().at(0);
+            const Size icon = first->getIcon()->getContentSize();
+            const Vec2 middle = first->getIcon()->convertToWorldSpace(Vec2(icon.width, icon.height) * 0.5f);
+            EXPECT_LT(middle.distance(kFirstItem), 1.0f) << "the script taps the first item";
+            EXPECT_EQ(first->getSettings().at("action_key").asString(), "arrow_tower_1");
+            ringBand = menu->convertToWorldSpace(Vec2(88, 170));
+        }
+        if (frame == 130) {
+            EXPECT_TRUE(menu->getItems().at(0)->isConfirming());
+            ASSERT_TRUE(menu->isTooltipShown());
+            EXPECT_EQ(menu->getTooltip()->getTitleLabel()->getString(), "Shadow Archers");
+            ASSERT_NE(menu->getGhost(), nullptr);
+            EXPECT_FALSE(holder->isVisible()) << "the ghost stands in for the holder";
+            EXPECT_EQ(scene->getGold(), startingGold) << "the first tap only chooses";
+            const Size panel = menu->getTooltip()->getBackgroundSize();
+            panelInside = menu->getTooltip()->getBackground()->convertToWorldSpace(Vec2(panel.width - 4, 4));
+        }
+        if (frame == 141) {
+            goldAfter = scene->getGold();
+            built = scene->getEntitiesLayer()->getTowerOnHolder(0)->getName();
+            EXPECT_FALSE(menu->isOpen());
+        }
+    };
+    ASSERT_EQ(run(tapAt(60, kHolderZero) + "99 screenshot " + ringShot + "\n" + tapAt(100, kFirstItem) + "130 screenshot " +
+                      choiceShot + "\n" + tapAt(140, kFirstItem) + "200 end\n",
+                  {}, look),
+              0);
+    EXPECT_EQ(built, "arrow_tower_1");
+    EXPECT_EQ(goldAfter, startingGold - 70);
+    EXPECT_EQ(number("errors"), 0);
+    EXPECT_FALSE(_report.at("interface").asValueMap().at("quick_menu").asValueMap().at("open").asBool());
+
+    bqtest::Picture ring;
+    ASSERT_TRUE(bqtest::readPng(ringShot, ring));
+    const auto at = [](const bqtest::Picture& picture, const Vec2& point) {
+        return bqtest::pixelAt(picture, static_cast<int>(point.x), picture.height - 1 - static_cast<int>(point.y));
+    };
+    EXPECT_EQ(at(ring, ringBand), quickMenuSheetPixel("gui_ring.png", 0.5f, 10.0f / 180.0f)) << "the ring's colour";
+    bqtest::Picture choice;
+    ASSERT_TRUE(bqtest::readPng(choiceShot, choice));
+    const std::string gui = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Gameplay/Gui/gui_ingame";
+    EXPECT_EQ(at(choice, panelInside), bqtest::sheetFrameMiddle(gui + ".plist", gui + ".png", "quickmenu_tooltip.png"));
+}
+
+TEST_F(LevelRunnerGLTest, WithTooLittleGoldTheRingsIconsAreGreyAndTheirTapsBuildNothing)
+{
+    const std::string greyShot = _dir.file("grey.png");
+    const std::string paidShot = _dir.file("paid.png");
+    Vec2 iconFill;
+    std::string onHolder;
+    const auto look = [&](int frame, BQGameplayScene* scene) {
+        if (frame == 0) scene->addGold(50 - scene->getGold());
+        BQQuickMenu* menu = scene->getIngameGUILayer()->getQuickMenu();
+        BQQuickMenuItem* first = menu->getItems().at(0);
+        if (frame == 99) {
+            EXPECT_FALSE(first->isItemEnabled());
+            // Inside the icon's disc, above its letter.
+            iconFill = first->getIcon()->convertToWorldSpace(Vec2(24, 41));
+        }
+        // Enough gold again: the look comes back in the next frame.
+        if (frame == 150) scene->addGold(100);
+        if (frame == 152) {
+            EXPECT_TRUE(first->isItemEnabled());
+        }
+        if (frame == 159) onHolder = scene->getEntitiesLayer()->getTowerOnHolder(0)->getName();
+    };
+    ASSERT_EQ(run(tapAt(60, kHolderZero) + "99 screenshot " + greyShot + "\n" + tapAt(100, kFirstItem) +
+                      tapAt(140, kFirstItem) + "160 screenshot " + paidShot + "\n161 end\n",
+                  {}, look),
+              0);
+    EXPECT_EQ(onHolder, "holder");
+    EXPECT_EQ(number("gold"), 150) << "the taps paid nothing";
+    const ValueMap& quickMenu = _report.at("interface").asValueMap().at("quick_menu").asValueMap();
+    ASSERT_TRUE(quickMenu.at("open").asBool());
+    const ValueMap& first = quickMenu.at("items").asValueVector().at(0).asValueMap();
+    EXPECT_EQ(first.at("state").asString(), "enabled");
+    EXPECT_TRUE(first.at("confirming").asBool()) << "the first tap chose it, the second could not pay";
+    EXPECT_EQ(first.at("price").asInt(), 70);
+
+    bqtest::Picture grey;
+    bqtest::Picture paid;
+    ASSERT_TRUE(bqtest::readPng(greyShot, grey));
+    ASSERT_TRUE(bqtest::readPng(paidShot, paid));
+    const int x = static_cast<int>(iconFill.x);
+    const int y = grey.height - 1 - static_cast<int>(iconFill.y);
+    EXPECT_TRUE(isGrey(bqtest::pixelAt(grey, x, y))) << std::hex << bqtest::pixelAt(grey, x, y);
+    EXPECT_FALSE(isGrey(bqtest::pixelAt(paid, x, y))) << std::hex << bqtest::pixelAt(paid, x, y);
 }
 
 } // namespace

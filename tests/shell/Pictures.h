@@ -39,9 +39,10 @@ inline uint32_t pixelAt(const Picture& picture, int x, int y)
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-// The colour in the middle of a frame of a sheet (its frames list and picture side by side), 0 when either
-// cannot be read or has no such frame.
-inline uint32_t sheetFrameMiddle(const std::string& plistPath, const std::string& pngPath, const std::string& frame)
+// The colour of a frame of a sheet (its frames list and picture side by side) at a point given as fractions of
+// the frame's width and height from its top-left corner; 0 when either cannot be read or has no such frame.
+inline uint32_t sheetFramePoint(const std::string& plistPath, const std::string& pngPath, const std::string& frame,
+                                float fx, float fy)
 {
     const engine::ValueMap sheet = engine::FileUtils::getInstance()->getValueMapFromFile(plistPath);
     const auto frames = sheet.find("frames");
@@ -53,7 +54,13 @@ inline uint32_t sheetFrameMiddle(const std::string& plistPath, const std::string
     if (std::sscanf(rect.c_str(), "{{%d,%d},{%d,%d}}", &x, &y, &w, &h) != 4) return 0;
     Picture picture;
     if (!readPng(pngPath, picture)) return 0;
-    return pixelAt(picture, x + w / 2, y + h / 2);
+    return pixelAt(picture, x + static_cast<int>(static_cast<float>(w) * fx), y + static_cast<int>(static_cast<float>(h) * fy));
+}
+
+// The colour in the middle of a frame of a sheet.
+inline uint32_t sheetFrameMiddle(const std::string& plistPath, const std::string& pngPath, const std::string& frame)
+{
+    return sheetFramePoint(plistPath, pngPath, frame, 0.5f, 0.5f);
 }
 
 } // namespace bqtest
