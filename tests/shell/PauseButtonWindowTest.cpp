@@ -12,31 +12,17 @@
 #include "tests/game/support/GameTest.h"
 #include "tests/shell/MiniWindowManager.h"
 #include "tests/shell/Pictures.h"
+#include "tests/shell/WindowClicks.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-// Starts xdotool clicking the window of the title at the point (window units); the process id, or 0.
-pid_t clickWindow(const std::string& title, int x, int y)
-{
-    std::vector<std::string> args = {"xdotool", "search", "--sync", "--name", title, "mousemove", "--window", "%1",
-                                     std::to_string(x), std::to_string(y), "click", "1"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    return posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
-}
 
 class PauseButtonWindowTest : public bqtest::GameTest {
 protected:
@@ -71,15 +57,9 @@ TEST_F(PauseButtonWindowTest, AnXPointerClickOnThePauseButtonOpensThePauseMenu)
             }
             BQGamePause* button = gui->getPauseButton();
             if (clicker != 0 || button->isShowing() || button->getPosition() != button->getShownPosition()) return;
-            // The button's middle in window units, counted from the window's top-left corner.
-            engine::GLView* view = director->getOpenGLView();
-            const engine::Rect& viewport = view->getViewPortRect();
-            const float scale = view->getContentScaleFactor();
-            const engine::Vec2 middle = button->getPosition();
-            const float x = (viewport.origin.x + middle.x * view->getScaleX()) / scale;
-            const float y =
-                (viewport.origin.y + (view->getDesignResolutionSize().height - middle.y) * view->getScaleY()) / scale;
-            clicker = clickWindow("marrowgate-x", static_cast<int>(x), static_cast<int>(y));
+            // The button's middle.
+            const engine::Vec2 middle = bqtest::windowPoint(button->getPosition());
+            clicker = bqtest::clickWindow("marrowgate-x", static_cast<int>(middle.x), static_cast<int>(middle.y));
             ASSERT_NE(clicker, 0) << "xdotool could not start";
         },
         &clicker, 0.0f, false, "click");
