@@ -26,8 +26,9 @@ def build(content):
 
     settings_file(content, "game_modes_settings.plist")["tower_defense"] = {
         "army_settings": {
-            PLAYER_ARMY: {"walk_type": WALK_FREE, "block_type": 1},
-            ENEMY_ARMY: {"walk_type": WALK_PATH, "block_type": 0},
+            # The player's units block (0); the enemies are blocked (1).
+            PLAYER_ARMY: {"walk_type": WALK_FREE, "block_type": 0},
+            ENEMY_ARMY: {"walk_type": WALK_PATH, "block_type": 1},
         },
         # Beating level 1 offers the impossible difficulty.
         "impossible_unblock_level": 1,

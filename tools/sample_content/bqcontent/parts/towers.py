@@ -67,7 +67,7 @@ class TowerKind:
 KINDS = (
     TowerKind("BQ7_TOWER_SHADOW_ARCHERS", "shadow_archers", "Shadow Archers", "A", (70, 110, 80), "tall", 70,
               "arrow_tower_1"),
-    TowerKind("BQ7_TOWER_ORC_DENTS", "orc_den", "Orc Den", "O", (140, 100, 60), "hut", 70, "barracks_1"),
+    TowerKind("BQ7_TOWER_ORC_DENTS", "orc_den", "Orc Den", "O", (140, 100, 60), "hut", 60, "barracks_1"),
     TowerKind("BQ7_TOWER_ROCKET_RIDERS", "rocket_riders", "Rocket Riders", "R", (120, 120, 130), "rocket", 110,
               "bomb_tower_1"),
     TowerKind("BQ7_TOWER_INFERNAL_ACOLYTE", "infernal_acolytes", "Infernal Acolytes", "M", (120, 60, 150), "mage",
@@ -76,6 +76,11 @@ KINDS = (
               "sample_gatehouse"),
 )
 ARCHERS = KINDS[0]
+BARRACKS = KINDS[1]
+# The barracks' second level converts its footmen and adds a fourth.
+BARRACKS_2 = TowerKind(BARRACKS.key, "orc_den_2", "Orc Den II", "OO", (170, 120, 70), "hut", 90, "barracks_2")
+# The barracks' soldiers stand round a rally point the player may move within this range.
+RALLY_RANGE = 160
 BOMBS = KINDS[2]
 ALTAR = KINDS[3]
 # The altar charges its orb once when it is built (its main skill), then only when something starts it; its
@@ -246,6 +251,18 @@ def built_tower_settings(content, kind, items, skills=()):
     }
 
 
+def barracks_settings(content, kind, items, soldiers):
+    return {
+        "cost": kind.cost,
+        "single_frame": BARRACKS.frame,
+        "anchor": {"x": 0.5, "y": 0.1},
+        "soldiers": soldiers,
+        "skills": [{"key": "rally", "main": True, "range": RALLY_RANGE}],
+        "quickmenu": {"offset": {"x": 0, "y": 10}, "items": items},
+        "info": {"name": content.text("TOWER_%s_NAME" % kind.stem.upper(), kind.name)},
+    }
+
+
 # --- the shooting towers -----------------------------------------------------------------------------------
 
 def archer(pose, index, frames):
@@ -367,6 +384,7 @@ def build(content):
     common.add("holder_blocked.png", 72, 44, holder(True))
     common.add("quickmenu_locked.png", 48, 48, locked_icon)
     common.add("quickmenu_upgrade.png", 48, 48, action_icon("^", (120, 230, 120)))
+    common.add("quickmenu_rally.png", 48, 48, action_icon("+", (240, 220, 120)))
     common.add("quickmenu_sell.png", 48, 48, action_icon("$", (250, 220, 90)))
     common.add("buildbar_bg.png", 52, 10, bar((40, 30, 20), INK))
     common.add("buildbar.png", 48, 6, bar((120, 220, 90), None))
@@ -424,6 +442,14 @@ def build(content):
                 "info": {"name": content.text("TOWER_%s_NAME" % kind.stem.upper(), kind.name)},
                 "skills": [dict(ALTAR_SKILL)],
             }
+            continue
+        if kind is BARRACKS:
+            move_rally = {"action_type": "move_rally", "action_key": "", "image": "quickmenu_rally.png"}
+            up = {"action_type": "upgrade_tower", "action_key": BARRACKS_2.level1, "image": "quickmenu_upgrade.png"}
+            dark_army[kind.level1] = barracks_settings(content, kind, [move_rally, up, sell],
+                                                       {"type": "footman", "max": 3})
+            dark_army[BARRACKS_2.level1] = barracks_settings(content, BARRACKS_2, [move_rally, sell],
+                                                             {"swap": True, "max": 4, "footman": "footman_2"})
             continue
         dark_army[kind.level1] = {
             "cost": kind.cost,

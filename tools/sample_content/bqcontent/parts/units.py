@@ -24,6 +24,13 @@ HERO_ANIMATIONS = dict(ANIMATIONS, levelUp=5)
 # What a hero plays when it gains a level: started from outside, never by itself.
 LEVEL_UP_SKILL = {"key": "level_up", "type": 2, "animation": "levelUp"}
 STEP_FRAME = 2
+# Soldiers also hold an enemy (idleBlock) and strike it (attack).
+SOLDIER_ANIMATIONS = dict(ANIMATIONS, idleBlock=2, attack=4)
+SELECTOR_FRAME = "selector.png"
+# The barracks' footmen: blockers on rally points, the second level sturdier.
+FOOTMAN = {"armor": 10, "speed": 60, "skulls": 0, "gold": 0, "walk_type": 0, "block_type": 0, "block_range": 40,
+           "block_x_position": 10, "swap_type": "footman", "selector": {"file": SELECTOR_FRAME},
+           "life_bar": {"x": 0, "y": 36, "size": 1}, "shadow": {"sprite": "unit_shadow.png"}}
 
 
 class Kind:
@@ -164,7 +171,7 @@ DEATH_SOUNDS = {"grunt_death": ([392.0, 311.1], 0.35, 0.45), "bat_death": ([1568
 # 1's arrow towers, with two upgrades, to stop them all.
 UNITS = (
     Kind("grunt", "Grunt", "round", (96, 160, 64), 28, {
-        "health": 16, "armor": 0, "speed": 40, "skulls": 1, "gold": 6, "walk_type": WALK_PATH,
+        "health": 16, "armor": 0, "speed": 40, "skulls": 1, "gold": 6, "walk_type": WALK_PATH, "block_x_position": 10,
         "life_bar": {"x": 0, "y": 38, "size": 1}, "shadow": {"sprite": SHADOW_FRAME}, "height": 0,
         "death_sound": "grunt_death", "blood_decal_type": 1}, "Enemies/Zidadez"),
     Kind("bat", "Cave Bat", "bat", (120, 70, 150), 30, {
@@ -177,6 +184,10 @@ UNITS = (
     Kind("boss_brute", "Brute Chief", "block", (130, 36, 40), 56, {
         "health": 240, "armor": 20, "speed": 22, "skulls": 5, "gold": 60, "walk_type": WALK_PATH, "is_boss": True},
          "Enemies/Zidadez"),
+    Kind("footman", "Footman", "knight", (170, 110, 60), 26, dict(FOOTMAN, health=60), "Races/DarkArmy/Soldiers",
+         SOLDIER_ANIMATIONS),
+    Kind("footman_2", "Veteran Footman", "knight", (190, 80, 50), 28, dict(FOOTMAN, health=90),
+         "Races/DarkArmy/Soldiers", SOLDIER_ANIMATIONS),
     # An allied guard that level 1 places by the bridge.
     Kind("militia", "Militia", "knight", (150, 150, 160), 28, {
         "health": 120, "armor": 10, "speed": 50, "skulls": 0, "gold": 0, "walk_type": WALK_FREE},
@@ -201,6 +212,8 @@ def build(content):
 
     sheet = content.sheet(UNIT_SHEET, "Gameplay/Enemies")
     sheet.add(SHADOW_FRAME, 26, 9, lambda c: c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 1, c.h / 2 - 1, (0, 0, 0, 80)))
+    sheet.add(SELECTOR_FRAME, 32, 12, lambda c: c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 1, c.h / 2 - 1, None,
+                                                          (250, 230, 120, 220), 1.5))
     for name, (freqs, seconds, sweep) in sorted(DEATH_SOUNDS.items()):
         content.sounds.add(name, audio.tone(freqs, seconds, 0.45, sweep=sweep, harmonics=(1.0, 0.4)),
                            "Fx/Enemies/Zidadez", ("enemies",))
@@ -210,7 +223,7 @@ def build(content):
         add_frames(sheet, kind)
         content.plist("Animations/%s/%s" % (kind.folder, kind.animation_file), animation_file(kind))
         includes[kind.animation_file] = True
-        group = "allies" if kind.settings["walk_type"] == WALK_FREE else "enemies"
+        group = "allies" if kind.settings["walk_type"] in (WALK_FREE, 0) else "enemies"
         units.setdefault(group, {})[kind.key] = unit_settings(content, kind)
     # One file names the others through "includes"; the asset group loads only it.
     content.plist("Animations/" + UNIT_ANIMATIONS, {"animations": {}, "includes": includes})
