@@ -11,7 +11,7 @@ from ..art import shade
 from .gui import GAME_BASE_LIST
 from .settings import settings_file
 from .sounds import INTERFACE_LIST
-from .towers import ARCHERS, ARCHERS_2, KINDS
+from .towers import ARCHERS, ARCHERS_2, BARRACKS, BARRACKS_2, KINDS
 from .units import HEROES, UNITS
 
 PANELS_SHEET = "hud_panels"
@@ -67,6 +67,8 @@ UNIT_DESCRIPTIONS = {
     "brute": "Slow, hits hard",
     "boss_brute": "Leads the brutes",
     "militia": "Guards the bridge",
+    "footman": "Holds the road",
+    "footman_2": "Holds the road longer",
     "hero_knight": "A knight of the old guard",
     "hero_ranger": "Never misses",
 }
@@ -306,8 +308,9 @@ def describe_towers(content):
 
 def tower_picture(tower_key):
     """The build menu's icon of the kind that builds the tower; its second level keeps the first's."""
-    if tower_key == ARCHERS_2.level1:
-        return ARCHERS.icon
+    for second, first in ((ARCHERS_2, ARCHERS), (BARRACKS_2, BARRACKS)):
+        if tower_key == second.level1:
+            return first.icon
     for kind in KINDS:
         if kind.level1 == tower_key:
             return kind.icon

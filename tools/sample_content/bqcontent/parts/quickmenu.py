@@ -23,6 +23,8 @@ RING_RADIUS = 80
 # The holder's five build slots on the ring: top left, top right, left, right, bottom.
 HOLDER_POSITIONS = (0, 1, 2, 3, 8)
 UPGRADE_POSITION = 4
+# The barracks' rally item sits on the ring's left and acts at the first tap.
+RALLY_POSITION = 2
 SELL_POSITION = 11
 BUILD_CONFIRM = "quickmenu_build_confirm.png"
 SELL_CONFIRM = "quickmenu_sell_confirm.png"
@@ -142,7 +144,7 @@ def towers_menus(content):
     for slot, item in enumerate(settings["holder"]["quickmenu"]["items"]):
         item["position"] = HOLDER_POSITIONS[slot]
         item["image_confirm"] = BUILD_CONFIRM
-    kinds = {kind.level1: kind for kind in towers.KINDS + (towers.ARCHERS_2,)}
+    kinds = {kind.level1: kind for kind in towers.KINDS + SECOND_LEVELS}
     for kind in kinds.values():
         tower = settings["dark_army"][kind.level1]
         tower["key"] = kind.level1.upper()
@@ -152,6 +154,8 @@ def towers_menus(content):
         for item in tower.get("quickmenu", {}).get("items", []):
             if item["action_type"] == "sell_tower":
                 item.update({"position": SELL_POSITION, "image_confirm": SELL_CONFIRM})
+            elif item["action_type"] == "move_rally":
+                item["position"] = RALLY_POSITION
             else:
                 level = kinds[item["action_key"]]
                 item.update({"position": UPGRADE_POSITION, "image_confirm": confirm_frame(level),
@@ -165,7 +169,9 @@ DESCRIPTIONS = {
     "infernal_acolytes": "An altar that charges its orb.",
     "dark_knights": "Knights behind a gate.",
     "shadow_archers_2": "Sharper archers, further reach.",
+    "orc_den_2": "Sturdier orcs, one more of them.",
 }
+SECOND_LEVELS = (towers.ARCHERS_2, towers.BARRACKS_2)
 
 
 def confirm_frame(kind):
@@ -188,8 +194,9 @@ def build(content):
         sheet.add("quickmenu_tooltip_icons_%04d.png" % number, 16, 16, stat_icon(kind))
     sheet.add(BUILD_CONFIRM, 48, 48, confirm_icon(None))
     sheet.add(SELL_CONFIRM, 48, 48, confirm_icon(towers.action_icon("$", (250, 220, 90))))
-    sheet.add(confirm_frame(towers.ARCHERS_2), 48, 48, confirm_icon(towers.icon(towers.ARCHERS_2)))
-    sheet.add(towers.ARCHERS_2.ghost, 64, 72, towers.tower(towers.ARCHERS_2, alpha=120))
+    for kind in SECOND_LEVELS:
+        sheet.add(confirm_frame(kind), 48, 48, confirm_icon(towers.icon(kind)))
+        sheet.add(kind.ghost, 64, 72, towers.tower(kind, alpha=120))
     content.asset_group(GAME_BASE_LIST, ("common",), textures=[SHEET])
 
     tooltip_templates(content)

@@ -465,8 +465,9 @@ def build(content):
     metagame["towers"] = {
         "tower_groups": [{
             "type": kind.key,
-            # The archers' second level is built from the first one's menu.
-            "towers": [kind.level1] + ([ARCHERS_2.level1] if kind is ARCHERS else []),
+            # The second levels are built from the first ones' menus.
+            "towers": [kind.level1] + ([ARCHERS_2.level1] if kind is ARCHERS else [])
+            + ([BARRACKS_2.level1] if kind is BARRACKS else []),
             "texture": kind.texture,
             "level_select_image": kind.icon,
             "quickmenu": {"main_level": kind.level1, "main_icon": kind.icon, "ghost_image": kind.ghost},
