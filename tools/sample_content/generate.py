@@ -5,7 +5,7 @@
     tools/sample_content/generate.py --out DIR    write the tree into DIR instead
 
 The output is deterministic: running it again gives the same bytes. Files it does not write are deleted
-from the output folder, except the folders listed in KEEP (written by other tools).
+from the output folder.
 """
 
 import argparse
@@ -21,8 +21,6 @@ from bqcontent.parts import PARTS  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 DEFAULT_OUT = os.path.join(ROOT, "assets", "BQ7")
-# The engine's sample sheet, drawn by tools/sprite_sheet/make_sheet.py for the shell's demo scene.
-KEEP = ("sprites/",)
 
 
 def generate():
@@ -37,7 +35,7 @@ def main():
     parser.add_argument("--out", default=DEFAULT_OUT, help="folder to write the tree into (default: assets/BQ7)")
     args = parser.parse_args()
     tree = generate()
-    tree.write(args.out, keep=KEEP)
+    tree.write(args.out)
     size = sum(len(data) for data in tree.files.values())
     print("sample content: %d files, %.1f MB in %s" % (len(tree.files), size / 1e6, args.out))
 

@@ -433,9 +433,9 @@ TEST_F(SpriteTest, CreationFromFilesAndFrameNames)
               "<Sprite | Tag = -1, TextureID = " + std::to_string(hero->getTexture()->getName()) + ">");
 }
 
-TEST_F(SpriteTest, GeneratedSampleSheetDrawsItsRotatedAndTrimmedFrames)
+TEST_F(SpriteTest, TheShapesSheetDrawsItsRotatedAndTrimmedFrames)
 {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(BQ_SOURCE_ASSETS "BQ7/sprites/shapes.plist");
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(BQ_TEST_FIXTURES "sprites/shapes.plist");
     Sprite* bar = Sprite::createWithSpriteFrameName("blue_bar.png");
     Sprite* disc = Sprite::createWithSpriteFrameName("green_disc.png");
     ASSERT_NE(bar, nullptr);

@@ -320,7 +320,7 @@ TEST_F(ListViewTest, CloneCopiesItemsMarginGravityAndModel)
 // and positions on every run, since touch time comes from the one input clock.
 TEST_F(ListViewTest, AScriptedDragOverSampleItemsReportsTheSameEventsEveryRun)
 {
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(BQ_SOURCE_ASSETS "BQ7/sprites/shapes.plist");
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(BQ_TEST_FIXTURES "sprites/shapes.plist");
     ASSERT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("panel.png"), nullptr);
     const auto run = [this] {
         clockMs = 5000;

@@ -141,7 +141,6 @@ std::vector<std::string> contentFiles(const std::string& folder, const std::stri
     for (const auto& entry : fs::recursive_directory_iterator(base)) {
         if (!entry.is_regular_file()) continue;
         const std::string relative = fs::relative(entry.path(), contentRoot()).generic_string();
-        if (relative.rfind("sprites/", 0) == 0) continue;
         if (endsWith(relative, suffix)) files.push_back(relative);
     }
     std::sort(files.begin(), files.end());

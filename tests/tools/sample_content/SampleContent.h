@@ -20,7 +20,6 @@ std::string sourceAssetRoot();
 void useSourceContent(bool hd);
 
 // Paths relative to BQ7/ of the files under a folder of BQ7 (empty: all of BQ7) ending in suffix, sorted.
-// Content written by other tools (BQ7/sprites/) is left out.
 std::vector<std::string> contentFiles(const std::string& folder, const std::string& suffix = "");
 
 // A property list of BQ7 read with the engine's reader.

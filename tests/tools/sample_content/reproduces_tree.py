@@ -11,17 +11,13 @@ import tempfile
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
 GENERATOR = os.path.join(ROOT, "tools", "sample_content", "generate.py")
 COMMITTED = os.path.join(ROOT, "assets", "BQ7")
-# Written by tools/sprite_sheet/make_sheet.py, not by the generator.
-OTHER_TOOLS = ("sprites" + os.sep,)
 
 
 def files_under(root):
     found = set()
     for folder, _, names in os.walk(root):
         for name in names:
-            path = os.path.relpath(os.path.join(folder, name), root)
-            if not path.startswith(OTHER_TOOLS):
-                found.add(path)
+            found.add(os.path.relpath(os.path.join(folder, name), root))
     return found
 
 

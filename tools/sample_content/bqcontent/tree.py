@@ -23,11 +23,8 @@ class Tree:
         """Every file name (without folder); the engine finds files through flat search paths."""
         return [os.path.basename(path) for path in self.files]
 
-    def write(self, root, keep=()):
-        """Writes every file under root and deletes files there that are no longer generated.
-
-        Paths starting with one of the prefixes in keep are left alone (content written by other tools).
-        """
+    def write(self, root):
+        """Writes every file under root and deletes files there that are no longer generated."""
         for path in sorted(self.files):
             full = os.path.join(root, path)
             os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -38,23 +35,21 @@ class Tree:
             if old != self.files[path]:
                 with open(full, "wb") as handle:
                     handle.write(self.files[path])
-        for path in stale_files(root, self.files, keep):
+        for path in stale_files(root, self.files):
             os.remove(os.path.join(root, path))
         for folder, dirs, files in os.walk(root, topdown=False):
             if folder != root and not dirs and not files:
                 os.rmdir(folder)
 
 
-def existing_files(root, keep=()):
-    """Relative paths of the files under root, without those under the kept prefixes."""
+def existing_files(root):
+    """Relative paths of the files under root."""
     found = []
     for folder, _, files in os.walk(root):
         for name in files:
-            path = os.path.relpath(os.path.join(folder, name), root)
-            if not any(path.startswith(prefix) for prefix in keep):
-                found.append(path)
+            found.append(os.path.relpath(os.path.join(folder, name), root))
     return sorted(found)
 
 
-def stale_files(root, generated, keep=()):
-    return [path for path in existing_files(root, keep) if path not in generated]
+def stale_files(root, generated):
+    return [path for path in existing_files(root) if path not in generated]
