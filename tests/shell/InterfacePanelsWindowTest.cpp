@@ -99,6 +99,8 @@ TEST_F(InterfacePanelsWindowTest, ThePortraitATappedEnemysPanelAndAStruckBossesB
     ASSERT_GT(bossShare, 0.0f);
     ASSERT_LT(bossShare, 1.0f) << "the strike hit the chief";
     bqtest::Picture picture;
+    // The picture is written on another thread: wait for it.
+    ASSERT_TRUE(app.screenshotWritten());
     ASSERT_TRUE(bqtest::readPng(options.screenshotPath, picture));
     ASSERT_EQ(picture.width, 1024);
     ASSERT_EQ(picture.height, 768);

@@ -85,6 +85,8 @@ TEST_F(PauseButtonWindowTest, TheWindowShowsTheHudAndThePauseButtonInTheirCorner
     AppDelegate app(options, platform());
     app.run();
     bqtest::Picture picture;
+    // The picture is written on another thread: wait for it.
+    ASSERT_TRUE(app.screenshotWritten());
     ASSERT_TRUE(bqtest::readPng(options.screenshotPath, picture));
     ASSERT_EQ(picture.width, 1024);
     const std::string sheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Gameplay/Gui/gui_ingame";
