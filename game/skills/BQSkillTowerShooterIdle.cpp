@@ -2,6 +2,7 @@
 
 #include "game/entities/BQTower.h"
 #include "game/entities/BQTowerUnit.h"
+#include "game/skills/BQSkillTrace.h"
 
 bool BQSkillTowerShooterIdle::canExecute()
 {
@@ -11,9 +12,11 @@ bool BQSkillTowerShooterIdle::canExecute()
 void BQSkillTowerShooterIdle::start()
 {
     if (_ownerTower != nullptr) {
+        int index = 0;
         for (BQTowerUnit* shooter : _ownerTower->getShooters()) {
             shooter->playLoopAnimation("idleDown");
             shooter->flipX(false);
+            BQSkillTrace::recordShooter(this, index++, "idleDown");
         }
     }
     resetCooldown();

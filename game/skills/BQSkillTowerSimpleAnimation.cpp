@@ -3,6 +3,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
 #include "game/entities/BQTowerUnit.h"
@@ -10,6 +11,7 @@
 #include "game/gameplay/BQTarget.h"
 #include "game/objects/BQCommonObject.h"
 #include "game/objects/BQCommonObjectFactory.h"
+#include "game/skills/BQSkillTrace.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -84,6 +86,7 @@ void BQSkillTowerSimpleAnimation::playShooterAnimation()
     }
     shooter->stopAllActions();
     shooter->setIdle(false);
+    BQSkillTrace::recordShooter(this, _ownerTower->getCurrentShooterIndex(), name);
     engine::FiniteTimeAction* animate = BQUtils::createAnimateStep(shooter, name, getId());
     engine::CallFunc* idle = engine::CallFunc::create([shooter] { shooter->playIdleAnimation(); });
     if (!_shooterAsEnd) {
@@ -116,6 +119,7 @@ void BQSkillTowerSimpleAnimation::playOutAnimation()
         name += "Out";
     }
     shooter->stopAllActions();
+    BQSkillTrace::recordShooter(this, _ownerTower->getCurrentShooterIndex(), name);
     shooter->runAction(engine::Sequence::create(BQUtils::createAnimateStep(shooter, name, getId()),
                                                 engine::CallFunc::create(bindCallback([this, run] { finishRun(run); })),
                                                 engine::CallFunc::create([shooter] { shooter->playIdleAnimation(); }),
@@ -152,16 +156,22 @@ void BQSkillTowerSimpleAnimation::finishRun(unsigned int run)
 void BQSkillTowerSimpleAnimation::castObjects()
 {
     for (const Value& entry : BQUtils::getValue(_settings, "cast_objects").asValueVector()) {
-        const ValueMap& config = entry.asValueMap();
-        const engine::Vec2 position = BQUtils::getVec2(BQUtils::getValue(config, "position").asValueMap());
+        // A description names its common template by "type", as every effect a skill makes does.
+        ValueMap description = entry.asValueMap();
+        const ValueMap config = BQGameSettings::getInstance()->resolveCommonSettings(description, _level);
+        const engine::Vec2 offset = BQUtils::getVec2(BQUtils::getValue(config, "position").asValueMap());
+        // The entry itself says where the object goes (its template's layer does not). In a layer the
+        // position is still taken from the tower: a shot's flash belongs at its tower, not at the level's corner.
+        const bool inLayer = BQUtils::hasValue(description, "layer");
+        const engine::Vec2 position = inLayer ? _owner->getPosition() + offset : offset;
         BQCommonObject* object = BQCommonObjectFactory::getInstance()->create(config, position, nullptr, nullptr);
         if (object == nullptr) {
             engine::log("ERROR: skill %s: the cast object \"%s\" could not be made", getId().c_str(),
                         BQUtils::getValue(config, "key").asString().c_str());
             continue;
         }
-        if (BQUtils::hasValue(config, "layer")) {
-            BQCommonObject::placeOrDiscard(object, BQUtils::getGameplayLayer(BQUtils::getValue(config, "layer").asString()), 0,
+        if (inLayer) {
+            BQCommonObject::placeOrDiscard(object, BQUtils::getGameplayLayer(BQUtils::getValue(description, "layer").asString()), 0,
                                            "BQSkillTowerSimpleAnimation::castObjects");
         } else {
             BQCommonObject::placeOrDiscard(object, _owner, BQUtils::getValue(config, "z").asInt(),

@@ -42,7 +42,8 @@ protected:
     // Finishes the run of that number while the skill is still its owner's current skill: late calls of an
     // ended, cancelled or later run do nothing.
     void finishRun(unsigned int run);
-    // "cast_objects": level objects at their "position", in their "layer" or on the tower at "z".
+    // "cast_objects": level objects laid over their common "type" at the skill's level, at their "position"
+    // from the tower, in their "layer" or on the tower at "z".
     void castObjects();
 
     float _actionTime = 0.0f;

@@ -38,6 +38,12 @@ void BQSkillTrace::record(const BQSkill* skill, const char* event)
     sink()(entry);
 }
 
+void BQSkillTrace::recordShooter(const BQSkill* skill, int index, const std::string& animation)
+{
+    if (!isOn()) return;
+    record(skill, ("shooter " + std::to_string(index) + " " + animation).c_str());
+}
+
 std::string BQSkillTrace::formatLine(const BQSkillTraceEntry& entry)
 {
     return std::to_string(entry.frame) + " " + entry.ownerType + "#" + std::to_string(entry.ownerTag) + " " +

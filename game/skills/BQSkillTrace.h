@@ -1,5 +1,5 @@
 // BQSkillTrace: an optional process-wide sink that hears every skill's start, action, finish and cancel,
-// so a run can write what its skills did, line by line.
+// and the poses it gives a tower's figures, so a run can write what its skills did, line by line.
 #pragma once
 
 #include <functional>
@@ -14,7 +14,7 @@ struct BQSkillTraceEntry {
     std::string ownerType;
     int ownerTag = 0;
     std::string skillId;
-    // "start", "action", "finish" or "cancel".
+    // "start", "action", "finish" or "cancel"; for a tower's figure, "shooter <index> <animation>".
     std::string event;
 };
 
@@ -27,6 +27,8 @@ public:
     static bool isOn();
     // Hands the skill's event to the sink, when one is set.
     static void record(const BQSkill* skill, const char* event);
+    // The skill set the tower's figure of the index (from 0) on the animation.
+    static void recordShooter(const BQSkill* skill, int index, const std::string& animation);
     // "<frame> <owner type>#<tag> <skill id> <event>".
     static std::string formatLine(const BQSkillTraceEntry& entry);
 };

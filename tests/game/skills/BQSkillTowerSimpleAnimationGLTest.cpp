@@ -1,5 +1,6 @@
 #include "game/skills/BQSkillTowerSimpleAnimation.h"
 
+#include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
 #include "game/entities/BQTowerUnit.h"
@@ -260,7 +261,10 @@ TEST_F(BQSkillTowerSimpleAnimationGLTest, IdleShootersResetEveryFigureAfterAQuie
         EXPECT_TRUE(shooter->isIdle());
     }
     EXPECT_EQ(shownAnimation(tower), "idle");
-    EXPECT_TRUE(trace().empty()) << "an instant start without the base start";
+    Names idled;
+    for (const BQSkillTraceEntry& entry : trace()) idled.push_back(entry.skillId + " " + entry.event);
+    EXPECT_EQ(idled, (Names{"idle_shooters shooter 0 idleDown", "idle_shooters shooter 1 idleDown"}))
+        << "an instant start without the base start: only the figures' poses";
     EXPECT_TRUE(sounds().played.empty());
     EXPECT_NEAR(reset->getRemainingCooldown(), 0.5f, 0.02f) << "its cooldown restarted";
 
@@ -299,6 +303,12 @@ TEST_F(BQSkillTowerSimpleAnimationGLTest, TwoShootersAlternateAndAShootingTowerN
     // 2.5 s: starts at 0, 0.5, 1, 1.5, 2 s.
     EXPECT_EQ(turns, (Names{"first", "second", "first", "second", "first"}));
     EXPECT_EQ(tower->getCurrentShooterIndex(), 1);
+    Names traced;
+    for (const BQSkillTraceEntry& entry : trace()) {
+        if (entry.event.rfind("shooter ", 0) == 0) traced.push_back(entry.skillId + " " + entry.event);
+    }
+    EXPECT_EQ(traced, (Names{"shot shooter 0 shootUp", "shot shooter 1 shootUp", "shot shooter 0 shootUp",
+                             "shot shooter 1 shootUp", "shot shooter 0 shootUp"}));
 
     // Without a target the tower falls quiet, and a second after its last shot the figures idle.
     target->removeUnit(false);
@@ -390,6 +400,11 @@ TEST_F(BQSkillTowerSimpleAnimationGLTest, ACancelLeavesTheShooterToItsAnimationB
 TEST_F(BQSkillTowerSimpleAnimationGLTest, CastObjectsGoToTheirLayerOrOntoTheTower)
 {
     BQUnit* target = enemyAt(Vec2(kRight, kBelow));
+    // The flash's common template, under its description.
+    // The templates' layers: the entries' own places win.
+    BQGameSettings::getInstance()->commonsSettings["flash"] =
+        Value(ValueMap{{"flash_mark", Value(true)}, {"layer", Value("decals")}});
+    BQGameSettings::getInstance()->commonsSettings["glow"] = Value(ValueMap{{"layer", Value("decals")}});
     const ValueVector cast{
         Value(ValueMap{{"type", Value("flash")}, {"position", Value(ValueMap{{"x", Value(10)}, {"y", Value(40)}})},
                        {"layer", Value("top")}}),
@@ -402,7 +417,10 @@ TEST_F(BQSkillTowerSimpleAnimationGLTest, CastObjectsGoToTheirLayerOrOntoTheTowe
     ASSERT_NE(top, nullptr);
     auto* flash = dynamic_cast<BQCommonObject*>(top->getChildByName("flash"));
     ASSERT_NE(flash, nullptr);
-    EXPECT_EQ(flash->getPosition(), Vec2(10.0f, 40.0f));
+    EXPECT_EQ(flash->getPosition(), tower->getPosition() + Vec2(10.0f, 40.0f)) << "above its tower";
+    EXPECT_TRUE(BQUtils::getValue(flash->getSettings(), "flash_mark").asBool()) << "laid over its template";
+    EXPECT_EQ(BQUtils::getValue(flash->getSettings(), "level").asInt(), 1);
+    EXPECT_EQ(BQUtils::getGameplayLayer("decals")->getChildByName("flash"), nullptr);
     auto* glow = dynamic_cast<BQCommonObject*>(tower->getChildByName("glow"));
     ASSERT_NE(glow, nullptr);
     EXPECT_EQ(glow->getPosition(), Vec2(5.0f, 6.0f));
