@@ -64,6 +64,7 @@ TEXTS = {
 UNIT_DESCRIPTIONS = {
     "grunt": "Small and many",
     "bat": "Flies over the road",
+    "warded_grunt": "Shrugs off poison",
     "brute": "Slow, hits hard",
     "boss_brute": "Leads the brutes",
     "militia": "Guards the bridge",

@@ -51,7 +51,7 @@ def roads():
              for offset in (0, SIDE_OFFSET, -SIDE_OFFSET)] for y in ROADS_Y]
 
 
-def stage_painter(title):
+def stage_painter(title, holders=HOLDERS):
     def paint(c):
         c.fill(GRASS)
         for index in range(0, STAGE_W, 64):
@@ -60,7 +60,7 @@ def stage_painter(title):
             y = STAGE_H - road_y
             c.rect(0, y - ROAD_HALF_WIDTH - 3, STAGE_W, 2 * ROAD_HALF_WIDTH + 6, shade(ROAD, 0.7))
             c.rect(0, y - ROAD_HALF_WIDTH, STAGE_W, 2 * ROAD_HALF_WIDTH, ROAD)
-        for x, y in HOLDERS:
+        for x, y in holders:
             c.ellipse(x, STAGE_H - y, 34, 18, shade(GRASS, 0.8))
         c.text(STAGE_W / 2, STAGE_H / 2 - 120, title, 18, (240, 240, 220), INK, 1.2)
     return paint
@@ -75,22 +75,23 @@ def waves():
     return [wave(0, 3, 45), wave(1, 3, 45)]
 
 
-def proving_ground(content, level, title, holder_types=None, objects=()):
+def proving_ground(content, level, title, holder_types=None, objects=(), holders=HOLDERS, wave_list=None):
     """The ground's stage, data and mode files and asset group; holder_types: tower types prebuilt on holders
-    by index; objects: the level's object entries."""
+    by index; objects: the level's object entries; holders: their places; wave_list: the waves, else the
+    template's grunts."""
     holder_types = holder_types or {}
     sheet = "stage_%d" % level
     content.sheet(sheet, "Gameplay/Levels", padding=0).add("Stage_%d.png" % level, STAGE_W, STAGE_H,
-                                                           stage_painter(title))
+                                                           stage_painter(title, holders))
     content.asset_group(GAME_LIST, ("level_%d" % level,), textures=[sheet])
-    holders = []
-    for index, (x, y) in enumerate(HOLDERS):
+    sites = []
+    for index, (x, y) in enumerate(holders):
         rally = (x, y - 40) if y > ROADS_Y[1] else (x, y + 40)
-        holders.append({"type": holder_types.get(index, "holder"), "position": point(x, y),
+        sites.append({"type": holder_types.get(index, "holder"), "position": point(x, y),
                         "rally_point": point(*rally)})
     data = {
         "paths": [{"subpaths": subpaths, "metadata": {}} for subpaths in roads()],
-        "towers": holders,
+        "towers": sites,
         "terrain": 2,
         "grid": [{"column": column, "row": row, "walkable": True} for column in range(60) for row in range(50)],
         "music": {"battle": "music_battle", "preBattle": "music_prebattle"},
@@ -99,7 +100,7 @@ def proving_ground(content, level, title, holder_types=None, objects=()):
         "hero_position": point(*HERO),
         "back_color": {"start": {"r": 96, "g": 112, "b": 72}, "end": {"r": 64, "g": 82, "b": 52}},
     }
-    mode = {"waves": waves(), "gold": GOLD, "gems": GEMS, "custom_spawners": {"objects": [], "groups": {}, "events": {}}}
+    mode = {"waves": wave_list or waves(), "gold": GOLD, "gems": GEMS, "custom_spawners": {"objects": [], "groups": {}, "events": {}}}
     content.plist("Level/level%d_data.plist" % level, data)
     for suffix, folder in (("campaign", "Campaign"), ("heroic", "Heroic"), ("iron", "Iron")):
         content.plist("LevelModes/%s/level%d_%s.plist" % (folder, level, suffix), mode)
@@ -123,15 +124,21 @@ def banner(animation, index, frames):
     return paint
 
 
+def figure_animations(content, sheet, stem, frames_by_animation, size, painter, file):
+    """A figure's frames on the sheet, "<stem>_<animation>_NNNN.png" drawn by painter(animation, index,
+    frames) at size (w, h), and their animation file under Animations/Levels."""
+    animations = {}
+    for animation, frames in sorted(frames_by_animation.items()):
+        prefix = "%s_%s" % (stem, animation)
+        for index in range(frames):
+            sheet.add("%s_%04d.png" % (prefix, index + 1), size[0], size[1], painter(animation, index, frames))
+        animations[prefix] = {"prefix": prefix, "fromIndex": 1, "toIndex": frames}
+    content.plist("Animations/Levels/" + file, {"animations": animations})
+
+
 def banner_content(content):
     sheet = content.sheet(OBJECT_SHEET, "Gameplay/Levels")
-    animations = {}
-    for animation, frames in sorted(BANNER_FRAMES.items()):
-        prefix = "sample_banner_" + animation
-        for index in range(frames):
-            sheet.add("%s_%04d.png" % (prefix, index + 1), 52, 64, banner(animation, index, frames))
-        animations[prefix] = {"prefix": prefix, "fromIndex": 1, "toIndex": frames}
-    content.plist("Animations/Levels/" + BANNER_FILE, {"animations": animations})
+    figure_animations(content, sheet, "sample_banner", BANNER_FRAMES, (52, 64), banner, BANNER_FILE)
     content.sounds.add("banner_flap", audio.noise(0.18, 0.35, smooth=0.6, seed=11), "Fx/Levels", ("fx",))
     content.sound_list(GAMEPLAY_LIST)["banner_flap"] = True
 

@@ -29,6 +29,10 @@ TOWER_ANIMATIONS = {"idle": 2, "build": 4, "shoot": 12}
 ARCHER_ANIMATIONS = {"idleDown": 2, "idleUp": 2, "shootDown": 6, "shootUp": 6}
 ARCHER_FILE = "tower_archer_anim.plist"
 ARROW_FRAME = "arrow_0001.png"
+# The flash over an arrow tower as a shot goes (a commons effect the shot casts into the top layer).
+MUZZLE_FLASH = "sample_muzzle_flash"
+MUZZLE_FLASH_FRAMES = 4
+MUZZLE_FLASH_FILE = MUZZLE_FLASH + "_anim.plist"
 BOMB_FRAME = "bomb_0001.png"
 # Full widths of the range ellipses, per tower level: the holders stand well off the road.
 ARROW_RANGE = [300, 360]
@@ -332,6 +336,7 @@ def arrow_skills(level=1):
              "animations": {"fixed_frame": ARROW_FRAME}, "rotation": {"type": 1}, "release_sound": "arrow_release"}
     shot = {"key": "range", "main": True, "level": level, "range": ARROW_RANGE, "cooldown": 0.8, "action_time": 0.3,
             "animation_start": "shoot", "animation_shooter": "shoot", "animation_shooter_updown": True,
+            "cast_objects": [{"type": MUZZLE_FLASH, "position": {"x": 0, "y": 40}, "layer": "top"}],
             "proyectile": arrow}
     return [shot, {"key": "idle_shooters", "cooldown": 2}]
 
@@ -343,6 +348,29 @@ def bomb_skills():
             "release_sound": "bomb_release"}
     return [{"key": "range", "main": True, "range": BOMB_RANGE, "cooldown": 3.0, "action_time": 0.3,
              "animation_start": "shoot", "shoot_position": {"x": 0, "y": 66}, "proyectile": bomb}]
+
+
+def muzzle_flash(index):
+    """A bright star that flares and fades within a few frames."""
+    def paint(c):
+        progress = (index + 1) / MUZZLE_FLASH_FRAMES
+        alpha = int(250 * (1.0 - 0.75 * progress))
+        radius = 5 + 8 * progress
+        c.circle(c.w / 2, c.h / 2, radius, (255, 230, 140, alpha // 2))
+        c.star(c.w / 2, c.h / 2, radius, radius * 0.4, points=5, fill=(255, 250, 210, alpha), turn=index * 0.4)
+    return paint
+
+
+def muzzle_flash_content(content, common):
+    """The flash's frames, animation file (its name is returned) and commons entry: it plays once and goes."""
+    for index in range(MUZZLE_FLASH_FRAMES):
+        common.add("%s_run_%04d.png" % (MUZZLE_FLASH, index + 1), 32, 32, muzzle_flash(index))
+    content.plist("Animations/Fx/" + MUZZLE_FLASH_FILE, {"animations": {MUZZLE_FLASH + "_run": {
+        "prefix": MUZZLE_FLASH + "_run", "fromIndex": 1, "toIndex": MUZZLE_FLASH_FRAMES}}})
+    commons = settings_file(content, "commons_settings.plist")
+    commons[MUZZLE_FLASH] = {"key": "fx_with_animation", "layer": "top",
+                             "animations": {"animations_file": MUZZLE_FLASH_FILE}}
+    return MUZZLE_FLASH_FILE
 
 
 def shot_sounds(content):
@@ -398,6 +426,7 @@ def build(content):
         content.asset_group(GAME_LIST, ("races", kind.texture), textures=[RACE_SHEET])
     archer_files = [built_kind_animations(content, races, level) for level in (ARCHERS, ARCHERS_2)]
     archer_files.append(archer_animations(content, common))
+    archer_files.append(muzzle_flash_content(content, common))
     content.asset_group(GAME_LIST, ("races", ARCHERS.texture), animations=archer_files)
     content.asset_group(GAME_LIST, ("races", BOMBS.texture), animations=[built_kind_animations(content, races, BOMBS, "Artillery")])
     common.add(ARROW_FRAME, 14, 5, arrow_picture)

@@ -178,6 +178,12 @@ UNITS = (
         "health": 24, "armor": 0, "speed": 55, "skulls": 1, "gold": 8, "walk_type": WALK_PATH, "flying": True,
         "height": 28, "life_bar": {"x": 0, "y": 44, "size": 1}, "shadow": {"sprite": SHADOW_FRAME},
         "death_sound": "bat_death", "blood_decal_type": 2}, "Enemies/Zidadez"),
+    # A grunt warded against the poison of the proving grounds' poison tower.
+    Kind("warded_grunt", "Warded Grunt", "round", (70, 140, 170), 28, {
+        "health": 16, "armor": 0, "speed": 40, "skulls": 1, "gold": 6, "walk_type": WALK_PATH,
+        "life_bar": {"x": 0, "y": 38, "size": 1}, "shadow": {"sprite": SHADOW_FRAME}, "height": 0,
+        "death_sound": "grunt_death", "blood_decal_type": 1, "modifiers_excludes": ["modifier_poison"]},
+         "Enemies/Zidadez"),
     Kind("brute", "Brute", "block", (150, 80, 50), 44, {
         "health": 120, "armor": 20, "speed": 28, "skulls": 3, "gold": 25, "walk_type": WALK_PATH}, "Enemies/Zidadez"),
     # The brutes' chief closes level 1: its bar hangs at the top of the screen (hud_panels adds it).
