@@ -9,6 +9,8 @@
 class BQGameSoundEngineTestAccess {
 public:
     static int musicID() { return engine()->_musicID; }
+    // The path the music channel plays, as given to the audio engine.
+    static const std::string& musicFile() { return engine()->_musicFile; }
     static const std::vector<int>& liveEffects() { return engine()->_liveEffects; }
     static std::vector<int> instancesOf(const std::string& path)
     {
