@@ -46,6 +46,8 @@ public:
     virtual Size getNormalTextureSize() const { return _normalTextureSize; }
     // Per axis the larger of the title's size and the normal image's size.
     virtual Size getNormalSize() const;
+    // The image name the normal state was last loaded from.
+    const std::string& getNormalFileName() const { return _normalFileName; }
 
     bool init() override;
     std::string getDescription() const override { return "Button"; }

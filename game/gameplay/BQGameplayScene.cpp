@@ -31,6 +31,7 @@
 #include "game/gui/BQLayerIngameGUI.h"
 #include "game/gui/BQLayerTop.h"
 #include "game/gui/BQNotificationController.h"
+#include "game/map/BQLoadingLayer.h"
 #include "game/map/BQUIMapCloudLoad.h"
 #include "game/map/BQUIVersionAlert.h"
 #include "game/progress/BQGameProgress.h"
@@ -46,6 +47,7 @@ namespace {
 constexpr int kBlitzTacticsUpgrade = 0;
 constexpr float kFourByThree = 1.3333334f;
 constexpr float kZoomRange = 1.3f;
+constexpr int kArrivalDoorZ = 120;
 
 } // namespace
 
@@ -74,8 +76,7 @@ BQGameplayScene::~BQGameplayScene()
     BQNotificationController::getInstance()->reset();
 }
 
-// The loading overlay waits for the door overlay of the loading scene: a level is entered without it.
-bool BQGameplayScene::init(int level, bool /*withLoadingLayer*/)
+bool BQGameplayScene::init(int level, bool withLoadingLayer)
 {
     if (!engine::Scene::init()) return false;
     setName("gameplay_scene");
@@ -98,6 +99,11 @@ bool BQGameplayScene::init(int level, bool /*withLoadingLayer*/)
     BQGameUpgrades* upgrades = BQGameUpgrades::getInstance();
     _earlyCallGoldMultiplier =
         upgrades->isUpgradeActive(kBlitzTacticsUpgrade) ? upgrades->getBlitzTacticsGoldRewardMultiplier() : 1.0f;
+    // The doors the loading scene shut open over the arriving level.
+    _introAllowed = withLoadingLayer && BQGameProgress::getInstance()->getGameMode() == 0;
+    if (withLoadingLayer) {
+        if (BQLoadingLayer* door = BQLoadingLayer::create(0, 0, {}, false, true)) addChild(door, kArrivalDoorZ);
+    }
 
     auto* keys = engine::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode code, engine::Event*) {

@@ -2,6 +2,7 @@
 
 #include "game/app/BQGameAssets.h"
 #include "game/app/BQGameSettings.h"
+#include "game/map/BQLoadingLayer.h"
 #include "game/map/BQMainScreen.h"
 #include "game/map/BQMapScene.h"
 
@@ -244,6 +245,37 @@ int runUntilSwitched(BQLoadingScene* loading, int limit = 60)
         ++frames;
     }
     return frames;
+}
+
+TEST_F(BQLoadingSceneGLTest, ALevelAskedToOpenTheDoorArrivesBehindDoorsThatSlideApart)
+{
+    runLevelScene();
+    engine::Director* director = engine::Director::getInstance();
+    for (const bool openDoor : {true, false}) {
+        BQLoadingScene* loading =
+            BQLoadingScene::create(0, 3, {{"level", Value(2)}, {"openDoor", Value(openDoor)}});
+        director->replaceScene(loading);
+        runUntilSwitched(loading, 120);
+        auto* level = dynamic_cast<BQGameplayScene*>(director->getRunningScene());
+        ASSERT_NE(level, nullptr);
+        BQLoadingLayer* door = nullptr;
+        for (engine::Node* child : level->getChildren()) {
+            if (auto* found = dynamic_cast<BQLoadingLayer*>(child)) door = found;
+        }
+        if (!openDoor) {
+            EXPECT_EQ(door, nullptr) << "the direct road enters without the door";
+            continue;
+        }
+        ASSERT_NE(door, nullptr);
+        EXPECT_EQ(door->getLocalZOrder(), 120);
+        EXPECT_EQ(door->getOrigin(), BQLoadingScene::kNone);
+        EXPECT_EQ(door->getTarget(), BQLoadingScene::kNone);
+        door->retain();
+        bqtest::runFrames(30, 1.0f / 60);
+        EXPECT_EQ(door->getParent(), nullptr) << "the opened door goes";
+        door->release();
+        EXPECT_EQ(director->getRunningScene(), level) << "an opening door replaces nothing";
+    }
 }
 
 TEST_F(BQLoadingSceneGLTest, TheMainScreenQueuesNothingSwitchesAtOnceAndDropsTheAlerts)
