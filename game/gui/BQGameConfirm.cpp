@@ -89,13 +89,7 @@ bool BQGameConfirm::init(engine::Node* owner, const std::string& textKey, float 
         engine::Vec2(0.0f, 0.0f), engine::RGBAByteColor(252, 99, 99, 255));
     if (_noButton != nullptr) _panel->addChild(_noButton, 1);
 
-    _cover = SWCoverLayer::create();
-    if (_cover != nullptr) {
-        const engine::Size size = getContentSize();
-        _cover->setPosition(engine::Vec2(size.width / 2.0f - getPositionX(), size.height / 2.0f - getPositionY()));
-        _cover->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-        addChild(_cover, -1);
-    }
+    _cover = SWCoverLayer::addUnder(this);
     playIntroAnimation();
     return true;
 }

@@ -130,13 +130,7 @@ void BQGameMenuPause::buildPanel()
     _soundButton = button(sound->isEffectsMuted() ? kSoundOff : kSoundOn, engine::Vec2(294.0f, 9.0f),
                           &BQGameMenuPause::onSoundButton);
 
-    _cover = SWCoverLayer::create();
-    if (_cover != nullptr) {
-        const engine::Size size = getContentSize();
-        _cover->setPosition(engine::Vec2(size.width / 2.0f - getPositionX(), size.height / 2.0f - getPositionY()));
-        _cover->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-        addChild(_cover, -1);
-    }
+    _cover = SWCoverLayer::addUnder(this);
 }
 
 void BQGameMenuPause::show()

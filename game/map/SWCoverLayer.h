@@ -11,6 +11,9 @@ public:
 
     // Black, 4096 x 4096 points, opacity 179; null when it cannot be made.
     static SWCoverLayer* create();
+    // A cover added under the modal node at z -1, placed so that it starts at the screen's origin whatever the
+    // node's own place; null when it cannot be made.
+    static SWCoverLayer* addUnder(engine::Node* modal);
 
     bool init() override;
 

@@ -143,14 +143,6 @@ protected:
         return count;
     }
 
-    static void pressBack()
-    {
-        engine::EventKeyboard pressed(engine::EventKeyboard::KeyCode::KEY_BACK, true);
-        engine::EventKeyboard released(engine::EventKeyboard::KeyCode::KEY_BACK, false);
-        engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
-        events->dispatchEvent(&pressed);
-        events->dispatchEvent(&released);
-    }
 
     Log log;
 };

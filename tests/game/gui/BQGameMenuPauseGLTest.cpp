@@ -91,14 +91,6 @@ protected:
         tapScreen(middleOf(button));
     }
 
-    static void pressBack()
-    {
-        engine::EventKeyboard pressed(engine::EventKeyboard::KeyCode::KEY_BACK, true);
-        engine::EventKeyboard released(engine::EventKeyboard::KeyCode::KEY_BACK, false);
-        engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
-        events->dispatchEvent(&pressed);
-        events->dispatchEvent(&released);
-    }
 
     // The confirmation shown over the menu, tapped open through the button.
     BQGameConfirm* ask(BQGameMenuPause* menu, engine::ui::Button* button)

@@ -1,6 +1,8 @@
 #include "tests/game/support/LevelGLTest.h"
 
 #include "engine/foundation/Director.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventKeyboard.h"
 #include "engine/platform/GLView.h"
 #include "game/progress/BQGameProgress.h"
 #include "tests/game/support/ScreenTouches.h"
@@ -93,6 +95,15 @@ BQGameplayScene* LevelGLTest::runGameplayScene(int level, int gameMode, const en
 void LevelGLTest::tapScreen(const engine::Vec2& point)
 {
     tapScreenPoint(point);
+}
+
+void LevelGLTest::pressBack()
+{
+    engine::EventKeyboard pressed(engine::EventKeyboard::KeyCode::KEY_BACK, true);
+    engine::EventKeyboard released(engine::EventKeyboard::KeyCode::KEY_BACK, false);
+    engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
+    events->dispatchEvent(&pressed);
+    events->dispatchEvent(&released);
 }
 
 } // namespace bqtest

@@ -100,6 +100,8 @@ protected:
                                       const engine::Size& frame = engine::Size(1024, 768));
     // A tap (down, then up) of one finger through the window's view at a screen point (y up).
     static void tapScreen(const engine::Vec2& point);
+    // The back key pressed and released.
+    static void pressBack();
 
 private:
     void attachView(const engine::Size& frame);
