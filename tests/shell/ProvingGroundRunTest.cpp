@@ -1,6 +1,7 @@
 // The level runner on the proving grounds of the committed sample content, as a level designer runs them:
-// found by their names, the scenery ground (level 101) places its scenery and the effects ground (level 103)
-// plays its effects out without an error, and one seed gives one trace.
+// found by their names, the scenery ground (level 101) places its scenery, the effects ground (level 103)
+// plays its effects out, and on the modifier ground (level 102) a poison tower built by script poisons the
+// grunts it hits, without an error; one seed gives one trace.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/RunGame.h"
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,10 +25,11 @@ protected:
     void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
 
     // The ground of the name with the script and seed; the exit status.
-    int run(const std::string& ground, const std::string& script, const std::string& seed, const std::string& name)
+    int run(const std::string& ground, const std::string& script, const std::string& seed, const std::string& name,
+            const std::string& frames = "1200")
     {
         return bqtest::runGame({"--headless", "--level", ground, "--seed", seed, "--script", script, "--report",
-                                _dir.file(name + ".plist"), "--trace", _dir.file(name + ".txt"), "--frames", "1200"},
+                                _dir.file(name + ".plist"), "--trace", _dir.file(name + ".txt"), "--frames", frames},
                                _dir.file("output.txt"));
     }
     std::string trace(const std::string& name) const { return bqtest::TempDir::read(_dir.file(name + ".txt")); }
@@ -114,6 +118,107 @@ TEST_F(ProvingGroundRunTest, TheEffectsGroundPlaysItsEffectsOutAndOneSeedGivesOn
     }
 
     ASSERT_EQ(run("effects ground", script, "3", "second"), 0) << output();
+    EXPECT_EQ(trace("second"), lines);
+    EXPECT_EQ(bqtest::TempDir::read(_dir.file("second.plist")), bqtest::TempDir::read(_dir.file("first.plist")));
+}
+
+// What the report lists at a frame: "type health [ ids ]" per living enemy.
+struct Reported {
+    int frame;
+    std::string type;
+    int health;
+    std::vector<std::string> modifiers;
+};
+
+std::vector<Reported> enemiesReported(const engine::ValueMap& report)
+{
+    std::vector<Reported> found;
+    for (const engine::Value& entry : report.at("unit_reports").asValueVector()) {
+        const int frame = entry.asValueMap().at("frame").asInt();
+        for (const engine::Value& unit : entry.asValueMap().at("units").asValueVector()) {
+            const engine::ValueMap& fields = unit.asValueMap();
+            if (fields.at("army").asInt() != 0) continue;
+            Reported reported{frame, fields.at("type").asString(), fields.at("health").asInt(), {}};
+            for (const engine::Value& id : fields.at("modifiers").asValueVector()) {
+                reported.modifiers.push_back(id.asString());
+            }
+            found.push_back(reported);
+        }
+    }
+    return found;
+}
+
+bool carries(const Reported& unit, const std::string& id)
+{
+    return std::find(unit.modifiers.begin(), unit.modifiers.end(), id) != unit.modifiers.end();
+}
+
+TEST_F(ProvingGroundRunTest, ThePoisonTowersArrowsPoisonTheGruntsTheyHitWhoDieSoonerThanTheWardedOnes)
+{
+    // The poison tower goes up on the poison holder; the grunts are called at once, the warded grunts
+    // (the poison cannot touch them) come on their own; a report every half second.
+    std::string text = "1 tower 0 upgrade_tower poison_tower_1\n";
+    for (int frame = 30; frame <= 3300; frame += 30) {
+        text += std::to_string(frame) + " report\n";
+        if (frame == 60) text += "60 call_wave\n";
+    }
+    text += "3300 end\n";
+    const std::string script = _dir.write("poison.txt", text);
+    ASSERT_EQ(run("modifier ground", script, "7", "first", "3300"), 0) << output();
+    const engine::ValueMap first = report("first");
+    EXPECT_EQ(first.at("errors").asInt(), 0) << output();
+    EXPECT_EQ(output().find("refused"), std::string::npos) << "the tower is built and the wave called\n" << output();
+    const std::string lines = trace("first");
+
+    // Kills: where each fell, and the poison's burst where a poisoned grunt fell, at once.
+    std::map<std::string, std::vector<float>> fellAt;
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string frame, kind, type, place, event;
+        words >> frame >> kind >> type >> place >> event;
+        if (kind != "unit" || event != "killed") continue;
+        fellAt[type].push_back(std::stof(place));
+        const bool burst =
+            lines.find(frame + " object fx_with_animation BQCOWithAnimation - " + place + " decals created") !=
+            std::string::npos;
+        EXPECT_EQ(burst, type == "grunt") << line << ": only the poisoned burst";
+    }
+    ASSERT_EQ(fellAt["grunt"].size(), 5u) << lines;
+    ASSERT_FALSE(fellAt["warded_grunt"].empty()) << lines;
+    const auto mean = [](const std::vector<float>& values) {
+        float sum = 0.0f;
+        for (float value : values) sum += value;
+        return sum / static_cast<float>(values.size());
+    };
+    // The same road, spacing and tower: poisoned, every grunt falls, and earlier on the road.
+    EXPECT_LT(fellAt["warded_grunt"].size(), fellAt["grunt"].size());
+    EXPECT_LT(mean(fellAt["grunt"]), mean(fellAt["warded_grunt"]));
+
+    // The reports: the poison only on grunts its arrows hit, never on a warded grunt, whom the armour loss
+    // after it in the arrows' list still reaches.
+    int poisoned = 0, corroded = 0;
+    int lastGruntReport = -1;
+    for (const Reported& unit : enemiesReported(first)) {
+        SCOPED_TRACE(std::to_string(unit.frame) + " " + unit.type);
+        if (unit.type == "grunt") lastGruntReport = unit.frame;
+        if (carries(unit, "modifier_poison")) {
+            ++poisoned;
+            EXPECT_EQ(unit.type, "grunt");
+            EXPECT_LT(unit.health, 16) << "hit by an arrow";
+        }
+        if (unit.type == "warded_grunt" && carries(unit, "poison_corrosion")) ++corroded;
+    }
+    EXPECT_GE(poisoned, 10);
+    EXPECT_GE(corroded, 1);
+    // Once the last grunt has fallen nothing carries the poison.
+    for (const Reported& unit : enemiesReported(first)) {
+        if (unit.frame > lastGruntReport) {
+            EXPECT_FALSE(carries(unit, "modifier_poison")) << unit.frame;
+        }
+    }
+
+    ASSERT_EQ(run("modifier ground", script, "7", "second", "3300"), 0) << output();
     EXPECT_EQ(trace("second"), lines);
     EXPECT_EQ(bqtest::TempDir::read(_dir.file("second.plist")), bqtest::TempDir::read(_dir.file("first.plist")));
 }

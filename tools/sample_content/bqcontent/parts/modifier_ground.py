@@ -1,12 +1,13 @@
 """The modifier ground (level 102): a proving ground for modifiers, not part of the campaign. One straight road
-of three sub-paths across a plain field, four holders beside it, waves of grunts, and the poison tower whose
-arrows carry the commons "modifier_poison" and an armour loss. The level runner plays it by its name.
+of three sub-paths across a plain field, four holders beside it, a wave of grunts and one of warded grunts
+(the poison cannot touch them), and the poison tower, built from the first holder's menu, whose arrows carry
+the commons "modifier_poison" and an armour loss. The level runner plays it by its name.
 """
 
 from ..art import shade
 from .gui import GAME_LIST
 from .settings import settings_file
-from .towers import INK, TowerKind, tower
+from .towers import ARROW_FRAME, INK, RACE_SHEET, TowerKind, icon, kind_animations, proving_holder, tower
 
 LEVEL = 102
 NAME = "modifier ground"
@@ -23,7 +24,11 @@ WAVE_INTERVAL = 300   # frames of 1/30 s: 10 s countdown
 # Holders: (x, side) beside the road, 80 points off its centre.
 HOLDERS = ((260, 1), (420, -1), (580, 1), (740, -1))
 
-POISON_TOWER = TowerKind("BQ7_TOWER_POISON", "poison", "Poison Archers", "P", (80, 140, 60), "tall", 90)
+POISON_TOWER = TowerKind("BQ7_TOWER_POISON", "poison", "Poison Archers", "P", (80, 140, 60), "tall", 90,
+                         "poison_tower_1")
+POISON_HOLDER = "sample_poison_holder"
+# The tower's idle and shooting frames; its shot ends with the "shoot" animation.
+POISON_ANIMATIONS = {"idle": 2, "shoot": 12}
 # What the poison tower's arrows put on the unit they hit: the poison, and armour eaten away while it lasts.
 ARROW_MODIFIERS = [
     {"type": "modifier_poison"},
@@ -56,19 +61,19 @@ def stage(c):
 
 
 def waves():
-    def wave(count, gap):
+    def wave(enemy, count, gap):
         return {"interval": WAVE_INTERVAL, "flagDelay": 60,
                 "subwaves": [{"interval": 0, "path_index": 0,
-                              "spawns": [{"enemy": "grunt", "cant": count, "interval": gap,
+                              "spawns": [{"enemy": enemy, "cant": count, "interval": gap,
                                           "interval_next_spawn": 0}]}]}
-    return [wave(6, 45), wave(10, 30)]
+    return [wave("grunt", 5, 90), wave("warded_grunt", 5, 90)]
 
 
 def data_file():
     return {
         "paths": [{"subpaths": road(), "metadata": {}}],
-        "towers": [{"type": "holder", "position": point(*position), "rally_point": point(*rally)}
-                   for position, rally in holder_positions()],
+        "towers": [{"type": POISON_HOLDER if index == 0 else "holder", "position": point(*position),
+                    "rally_point": point(*rally)} for index, (position, rally) in enumerate(holder_positions())],
         "terrain": 2,
         "grid": [{"column": column, "row": row, "walkable": True} for column in range(60) for row in range(50)],
         "music": {"battle": "music_battle", "preBattle": "music_prebattle"},
@@ -84,22 +89,44 @@ def mode_file():
             "custom_spawners": {"objects": [], "groups": {}, "events": {}}}
 
 
+def poison_frames(animation, index, frames):
+    if animation == "shoot":
+        return tower(POISON_TOWER, sway=-1.0 + 2.0 * index / (frames - 1), flash=max(0.0, 1.0 - index / 5.0))
+    return tower(POISON_TOWER, sway=1.0 if index == 0 else 0.6)
+
+
+def poison_tower(content):
+    """The poison tower's settings: it shoots arcing arrows, as the arrow towers do, that poison."""
+    arrow = {"type": "parabole", "t1": 20, "step": 30, "g": -1.5, "towards_unit": True,
+             "damage_min": 2, "damage_max": 4, "damage_type": 0, "animations": {"fixed_frame": ARROW_FRAME},
+             "rotation": {"type": 1}, "release_sound": "arrow_release", "modifier": ARROW_MODIFIERS}
+    return {
+        "cost": POISON_TOWER.cost,
+        "animations": {"animations_file": POISON_TOWER.level1 + "_anim.plist"},
+        "anchor": {"x": 0.5, "y": 0.1},
+        "info": {"name": content.text("TOWER_POISON_NAME", POISON_TOWER.name)},
+        "skills": [{"key": "range", "id": "poison_arrows", "main": True, "range": 300, "cooldown": 0.8,
+                    "action_time": 0.3, "animation_start": "shoot", "shoot_position": {"x": 0, "y": 60},
+                    "target_army": 0, "max_targets": 1, "proyectile": arrow}],
+    }
+
+
 def build(content):
     sheet = content.sheet(SHEET, "Gameplay/Levels", padding=0)
     sheet.add("Stage_%d.png" % LEVEL, STAGE_W, STAGE_H, stage)
-    content.sheet("towers_dark_army", "Gameplay/Races/DarkArmy").add(POISON_TOWER.frame, 64, 72, tower(POISON_TOWER))
-    content.asset_group(GAME_LIST, ("level_%d" % LEVEL,), textures=[SHEET])
+    races = content.sheet(RACE_SHEET, "Gameplay/Races/DarkArmy")
+    races.add(POISON_TOWER.icon, 48, 48, icon(POISON_TOWER))
+    races.add(POISON_TOWER.ghost, 64, 72, tower(POISON_TOWER, alpha=120))
+    animations = kind_animations(content, races, POISON_TOWER, POISON_ANIMATIONS, poison_frames,
+                                 "Races/DarkArmy/Towers/Archer")
+    content.asset_group(GAME_LIST, ("level_%d" % LEVEL,), textures=[SHEET, RACE_SHEET], animations=[animations])
 
     towers = settings_file(content, "towers_settings.plist")
-    towers.setdefault("proving_grounds", {})["poison_tower_1"] = {
-        "cost": POISON_TOWER.cost,
-        "single_frame": POISON_TOWER.frame,
-        "info": {"name": content.text("TOWER_POISON_NAME", POISON_TOWER.name)},
-        "skills": [{"key": "range", "id": "poison_arrows", "range": 200, "cooldown": 0.8, "target_army": 0,
-                    "max_targets": 1,
-                    "proyectile": {"type": "arrow", "damage_min": 2, "damage_max": 4, "damage_type": 0,
-                                   "modifier": ARROW_MODIFIERS}}],
-    }
+    grounds = towers.setdefault("proving_grounds", {})
+    grounds[POISON_TOWER.level1] = poison_tower(content)
+    grounds[POISON_HOLDER] = proving_holder(content, [
+        {"action_type": "upgrade_tower", "action_key": POISON_TOWER.level1, "image": POISON_TOWER.icon,
+         "ghost_image": POISON_TOWER.ghost}])
 
     content.plist("Level/level%d_data.plist" % LEVEL, data_file())
     for mode, folder in (("campaign", "Campaign"), ("heroic", "Heroic"), ("iron", "Iron")):

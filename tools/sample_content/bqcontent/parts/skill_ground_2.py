@@ -11,7 +11,7 @@ flying units. The waves bring grunts, a cave bat and a warded grunt that refuses
 from .gui import GAME_LIST
 from .settings import settings_file
 from .skill_ground import ROADS_Y, figure_animations, proving_ground
-from .towers import BOMB_FRAME, INK, TowerKind, icon, tower
+from .towers import BOMB_FRAME, INK, TowerKind, icon, proving_holder, tower
 
 LEVEL = 111
 NAME = "skill ground 2"
@@ -74,16 +74,6 @@ def mortar_settings(content):
     }
 
 
-def holder_settings(content, items):
-    """A build site of a proving ground that offers its own towers, whichever the player took."""
-    return {
-        "is_holder": True,
-        "custom_fills": {"isHolder": True},
-        "info": {"name": content.text("TOWER_HOLDER_NAME", "Build site")},
-        "quickmenu": {"offset": {"x": 0, "y": 10}, "items": items},
-    }
-
-
 def waves():
     def spawn(enemy, count, gap):
         return {"enemy": enemy, "cant": count, "interval": gap, "interval_next_spawn": 0}
@@ -106,7 +96,7 @@ def build(content):
     towers = settings_file(content, "towers_settings.plist")
     grounds = towers.setdefault("proving_grounds", {})
     grounds[MORTAR.level1] = mortar_settings(content)
-    grounds[MORTAR_HOLDER_TYPE] = holder_settings(content, [
+    grounds[MORTAR_HOLDER_TYPE] = proving_holder(content, [
         {"action_type": "upgrade_tower", "action_key": MORTAR.level1, "image": MORTAR.icon,
          "ghost_image": MORTAR.ghost}])
 

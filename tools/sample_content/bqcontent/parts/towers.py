@@ -267,6 +267,17 @@ def barracks_settings(content, kind, items, soldiers):
     }
 
 
+def proving_holder(content, items):
+    """A build site of a proving ground whose menu offers the ground's own towers (items), whichever the
+    player took."""
+    return {
+        "is_holder": True,
+        "custom_fills": {"isHolder": True},
+        "info": {"name": content.text("TOWER_HOLDER_NAME", "Build site")},
+        "quickmenu": {"offset": {"x": 0, "y": 10}, "items": items},
+    }
+
+
 # --- the shooting towers -----------------------------------------------------------------------------------
 
 def archer(pose, index, frames):
