@@ -19,9 +19,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,7 +80,7 @@ SpriteChoice spriteChoice()
         unsigned long width = 0, height = 0;
         const size_t stage = line.find("/stage_1.png\"");
         if (stage != std::string::npos &&
-            std::sscanf(line.c_str() + line.find(' ', stage), " rc=%*lu id=%*lu %lu x %lu", &width, &height) == 2) {
+            std::sscanf(line.c_str() + line.find(' ', stage), " rc=%*u id=%*u %lu x %lu", &width, &height) == 2) {
             choice.stageWidth = static_cast<int>(width);
         }
     }
