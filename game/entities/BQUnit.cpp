@@ -189,6 +189,7 @@ void BQUnit::readPresentationSettings()
     _canBeSetFirstFrameWalking = BQUtils::getBool(_settings, "can_be_seted_first_frame_walking", true);
     _armorModifiable = BQUtils::getBool(_settings, "can_be_modified_armor", true);
     if (BQUtils::hasValue(_settings, "portrait")) createHeroPortrait();
+    createSelector();
     _shadowFollowsHeight = BQUtils::getValue(_settings, "update_shadow_position").asBool();
     createShadow();
     if (BQUtils::getBool(_settings, "create_life_bar_on_init", true)) createLifeBar();

@@ -404,6 +404,8 @@ public:
     void hideSelection();
     // A hero's portrait (settings "portrait"), handed to the interface.
     void createHeroPortrait();
+    // With a "selector" map: the marker shown while the unit is selected.
+    void createSelector();
     BQHeroPortrait* getHeroPortrait() const { return _heroPortrait; }
     BQHealthBarBoss* getBossLifeBar() const { return _bossLifeBar; }
     void showShadow();

@@ -11,6 +11,7 @@
 #include "game/app/BQUtils.h"
 #include "game/entities/BQHealthBar.h"
 #include "game/entities/BQSquad.h"
+#include "game/entities/BQUnitSelector.h"
 #include "game/entities/BQTower.h"
 #include "game/gui/BQHealthBarBoss.h"
 #include "game/gui/BQHeroPortrait.h"
@@ -218,6 +219,12 @@ void BQUnit::hideSelection()
 void BQUnit::onTouchTargetEnded()
 {
     if (_heroPortrait != nullptr) _heroPortrait->hideSelectedFrame();
+}
+
+void BQUnit::createSelector()
+{
+    const Value& selector = BQUtils::getValue(_settings, "selector");
+    if (selector.getType() == Value::Type::MAP) setSelector(BQUnitSelector::create(selector.asValueMap(), this));
 }
 
 void BQUnit::setSelector(engine::Node* selector)

@@ -9,7 +9,10 @@
 #include "game/skills/BQSkillSwampMonsterCarnivore.h"
 #include "game/skills/BQSkillTowerShooterIdle.h"
 #include "game/skills/BQSkillTowerSimpleAnimationRange.h"
+#include "game/skills/BQSkillTowerSpawnOnLocation.h"
+#include "game/skills/BQSkillTowerSpawnUnitOnTarget.h"
 #include "game/skills/BQSkillTowerSwapUnit.h"
+#include "game/skills/BQSkillTowerUnitSpawner.h"
 
 #include <iterator>
 
@@ -46,11 +49,11 @@ const SkillEntry kSkillTable[] = {
     {"melting_furnace_burning_fuel", nullptr},          // BQSkillTowerMeltingFurnaceBurningFuel
     {"necromancer_tower", nullptr},                     // BQSkillTowerNecromancer
     {"passive_range_object", nullptr},                  // BQSkillTowerRangeObject
-    {"unit_spawner", nullptr},                          // BQSkillTowerUnitSpawner
+    {"unit_spawner", &createBasicInstance<BQSkillTowerUnitSpawner>},
     {"range_locked", nullptr},                          // BQSkillTowerSimpleAnimationRangeLocked
     {"spider_nest", nullptr},                           // BQSkillTowerSpiderNest
     {"spider_nest_sticky_web", nullptr},                // BQSkillTowerSpiderNestStickyWeb
-    {"spawn_unit_on_target", nullptr},                  // BQSkillTowerSpawnUnitOnTarget
+    {"spawn_unit_on_target", &createBasicInstance<BQSkillTowerSpawnUnitOnTarget>},
     {"range_modifier_passive", nullptr},                // BQSkillTowerRangeModifier
     {"rotten_forest_fog", nullptr},                     // BQSkillTowerRottenForestFog
     {"rotten_forest_swap", nullptr},                    // BQSkillTowerSwapRottenForest
@@ -194,7 +197,7 @@ const SkillEntry kSkillTable[] = {
     {"boss_darur_cutscene", nullptr},                   // BQSkillBossDarurCutscene
     {"dezezez_cutscene_end", nullptr},                  // BQSkillUnitDezezezCutsceneEnd
     {"dezezez_cutscene_intro", nullptr},                // BQSkillUnitDezezezCutsceneIntro
-    {"tower_spawn_on_location", nullptr},               // BQSkillTowerSpawnOnLocation
+    {"tower_spawn_on_location", &createBasicInstance<BQSkillTowerSpawnOnLocation>},
     {"caravan_thief_wait_spawn", nullptr},              // BQSkillWaitToSpawn
     {"dizezu_demon_spawn", nullptr},                    // BQSkillDizezuDemonSpawn
     {"darur_guard_spawn", nullptr},                     // BQSkillDarurGuardsSpawn

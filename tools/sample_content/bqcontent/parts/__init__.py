@@ -5,7 +5,8 @@ To add data for new game code, extend the part it belongs to or add a module her
 """
 
 from . import (fonts, settings, texts, sounds, gui, units, towers, modifiers, metagame, hud_panels, quickmenu,
-               level1, modifier_ground, scenery_ground, effects_ground, skill_ground, skill_ground_2, levels)
+               level1, modifier_ground, scenery_ground, effects_ground, skill_ground, skill_ground_2, levels,
+               soldiers)
 
 PARTS = (fonts, settings, texts, sounds, gui, units, towers, modifiers, metagame, hud_panels, quickmenu, level1,
-         modifier_ground, scenery_ground, effects_ground, skill_ground, skill_ground_2, levels)
+         modifier_ground, scenery_ground, effects_ground, skill_ground, skill_ground_2, levels, soldiers)
