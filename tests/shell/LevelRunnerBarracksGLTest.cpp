@@ -1,6 +1,6 @@
 // Level 1 with a barracks, run by the level runner in the test's own process: the rally point moves with a tap
 // inside its range and refuses one outside, the footmen stand round it and hold the enemies on the road, and
-// with an arrow tower behind them the level is won with every life.
+// with an arrow tower behind them the level is won with every life; the hero goes where a tap sends it.
 #include "shell/LevelRunner.h"
 
 #include "engine/platform/linux/FileUtilsLinux.h"
@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -141,6 +142,36 @@ TEST_F(LevelRunnerBarracksGLTest, FootmenHoldingTheRoadBeforeAnArrowTowerWinLeve
     EXPECT_EQ(number("enemies_killed"), number("enemies_spawned"));
     EXPECT_EQ(number("errors"), 0);
     EXPECT_GE(held.size(), 10u) << "the footmen held enemies on the road";
+}
+
+TEST_F(LevelRunnerBarracksGLTest, ATapOnTheHeroSelectsItWithItsMarkerAndTheNextTapSendsItThere)
+{
+    // Level 1's hero stands at (420, 215); the first tap lands on its body, the second on the road.
+    const Vec2 destination(467.0f, 276.0f);
+    const std::string script = _dir.write("script.txt", "10 tap 420 225\n12 tap 467 276\n");
+    int checks = 0;
+    ASSERT_EQ(run(script, 150, [&](int frame, BQGameplayScene* scene) {
+        BQUnit* hero = scene->getHero();
+        ASSERT_NE(hero, nullptr);
+        if (frame == 11) {
+            EXPECT_TRUE(hero->isSelected());
+            ASSERT_NE(hero->getSelector(), nullptr);
+            EXPECT_NE(hero->getSelector()->getParent(), nullptr) << "its marker is shown";
+            EXPECT_EQ(BQTouchTarget::getInstance()->getObject(), hero) << "the next tap moves it";
+            ++checks;
+        } else if (frame == 13) {
+            EXPECT_EQ(hero->getSelector()->getParent(), nullptr) << "the move order takes the marker off";
+            EXPECT_EQ(BQTouchTarget::getInstance()->getKind(), BQTouchTarget::kNone);
+            ++checks;
+        } else if (frame == 149) {
+            // Its route ends in the grid cell of the tapped point (cells of 1024 / 60 points).
+            const Vec2 off = hero->getPosition() - destination;
+            EXPECT_LE(std::abs(off.x), 1024.0f / 120.0f) << "at " << hero->getPosition().x;
+            EXPECT_LE(std::abs(off.y), 1024.0f / 120.0f) << "at " << hero->getPosition().y;
+            ++checks;
+        }
+    }), 0);
+    EXPECT_EQ(checks, 3);
 }
 
 } // namespace
