@@ -215,6 +215,8 @@ std::map<std::string, std::string> framesNamedByData(bool includeMetagame)
     }
     const ValueMap metagame = readContentPlist("Settings/metagame_settings.plist");
     for (const Value& achievement : at(at(metagame, "achievements").asValueMap(), "data").asValueVector()) {
+        // This one's icon has no frame on purpose: its banner goes without.
+        if (at(achievement.asValueMap(), "id").asString() == "BQ7_ACHIEVEMENT_GOLLUM") continue;
         char name[64];
         std::snprintf(name, sizeof(name), "achievement_ingame_icon_%04d.png", at(achievement.asValueMap(), "icon").asInt());
         frames.emplace(name, "Settings/metagame_settings.plist (achievements)");

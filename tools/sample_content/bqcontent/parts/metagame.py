@@ -5,7 +5,8 @@ remote values)."""
 from .. import art, png
 from ..art import shade
 from ..sheets import SCALES
-from .gui import GAME_LIST
+from .gui import ACHIEVEMENT_ICONS, GAME_LIST
+from .units import GRUNT_ACHIEVEMENT
 
 INK = (28, 22, 18)
 HERO_ROOM_SHEET = "hero_room"
@@ -86,6 +87,21 @@ ACHIEVEMENTS = (
     ("BQ7_ACHIEVEMENT_KILL_ENEMIES_HARD", "Warlord", "Defeat 5000 enemies", 5000, 20, 9),
 )
 LEVEL_ONE_ACHIEVEMENT = "BQ7_ACHIEVEMENT_ZIDADEZ"
+# The one whose icon has no frame: its banner shows without the picture.
+ICONLESS_ACHIEVEMENT = "BQ7_ACHIEVEMENT_GOLLUM"
+# Definitions in the shapes the table allows beside the usual: (id, name, description, definition fields).
+MORE_ACHIEVEMENTS = (
+    (GRUNT_ACHIEVEMENT, "Grunt Work", "Defeat 5 grunts", {"quantity_needed": 5, "reward": 5, "icon": 1}),
+    # Without "quantity_needed": earned at once.
+    ("BQ7_ACHIEVEMENT_BILBO_DOOR", "Knock Knock", "Find the hidden door", {"reward": 5, "icon": 2}),
+    # An award that is no multiple of 5: 10 gems are paid.
+    ("BQ7_ACHIEVEMENT_MOLE", "Digger", "Dig up 3 treasures", {"quantity_needed": 3, "reward": 12, "icon": 3}),
+    (ICONLESS_ACHIEVEMENT, "Riddler", "Answer 3 riddles",
+     {"quantity_needed": 3, "reward": 10, "icon": ACHIEVEMENT_ICONS + 1}),
+    ("BQ7_ACHIEVEMENT_MOUSETHON", "Mousethon", "Catch 20 mice",
+     {"quantity_needed": 20, "reward": 5, "icon": 4, "delay": 0.5}),
+    ("BQ7_ACHIEVEMENT_HODOR", "Doorkeeper", "Hold a gate 3 times", {"quantity_needed": 3, "reward": 5, "icon": 6}),
+)
 
 
 def skill_icon(colour, letter):
@@ -238,6 +254,10 @@ def build(content):
         content.text(achievement_id + "_NAME", name)
         content.text(achievement_id + "_DESCRIPTION", description)
         data.append({"id": achievement_id, "quantity_needed": quantity, "reward": reward, "icon": icon, "delay": 0.5})
+    for achievement_id, name, description, fields in MORE_ACHIEVEMENTS:
+        content.text(achievement_id + "_NAME", name)
+        content.text(achievement_id + "_DESCRIPTION", description)
+        data.append(dict(fields, id=achievement_id))
     metagame["achievements"] = {"data": data, "ui": {"fx_earn": "achievement_notification"}}
 
     metagame["main_menu"] = menu_particles(content)

@@ -164,6 +164,8 @@ def unit_settings(content, kind):
 
 
 SHADOW_FRAME = "unit_shadow.png"
+# The achievement each grunt's death counts towards.
+GRUNT_ACHIEVEMENT = "BQ7_ACHIEVEMENT_T800"
 # Death cries of the enemies that have one: (frequencies, seconds, sweep).
 DEATH_SOUNDS = {"grunt_death": ([392.0, 311.1], 0.35, 0.45), "bat_death": ([1568.0, 1244.5], 0.22, 0.6)}
 
@@ -173,7 +175,8 @@ UNITS = (
     Kind("grunt", "Grunt", "round", (96, 160, 64), 28, {
         "health": 16, "armor": 0, "speed": 40, "skulls": 1, "gold": 6, "walk_type": WALK_PATH, "block_x_position": 10,
         "life_bar": {"x": 0, "y": 38, "size": 1}, "shadow": {"sprite": SHADOW_FRAME}, "height": 0,
-        "death_sound": "grunt_death", "blood_decal_type": 1}, "Enemies/Zidadez"),
+        "death_sound": "grunt_death", "blood_decal_type": 1, "achievement_on_dead": GRUNT_ACHIEVEMENT},
+         "Enemies/Zidadez"),
     Kind("bat", "Cave Bat", "bat", (120, 70, 150), 30, {
         "health": 24, "armor": 0, "speed": 55, "skulls": 1, "gold": 8, "walk_type": WALK_PATH, "flying": True,
         "height": 28, "life_bar": {"x": 0, "y": 44, "size": 1}, "shadow": {"sprite": SHADOW_FRAME},
