@@ -81,12 +81,12 @@ void countErrors(const char* line)
     if (g_previousForwarder != nullptr) g_previousForwarder(line);
 }
 
-// Everything a run changes in the process, put back when it ends: a fresh writable folder (so no earlier
-// save changes the level), game-time clocks (the game's and the sound engine's), the error counter, the trace
+// Everything a run changes in the process, put back when it ends: the writable folder (a fresh one, so no
+// earlier save changes the level, unless the run names its own), game-time clocks (the game's and the sound engine's), the error counter, the trace
 // sinks and the platform bridge.
 class RunEnvironment {
 public:
-    explicit RunEnvironment(std::ofstream* trace) : _platform(false)
+    RunEnvironment(std::ofstream* trace, const std::string& saveFolder) : _platform(false)
     {
         if (const char* old = std::getenv("BQ7_WRITABLE_DIR")) {
             _hadWritableDir = true;
@@ -95,7 +95,10 @@ public:
         std::error_code error;
         std::string pattern = (std::filesystem::temp_directory_path(error) / "bq7-run-XXXXXX").string();
         if (error) pattern = "/tmp/bq7-run-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) {
+        if (!saveFolder.empty()) {
+            // The game makes it when missing; it is the run's caller's to keep.
+            setenv("BQ7_WRITABLE_DIR", saveFolder.c_str(), 1);
+        } else if (mkdtemp(pattern.data()) != nullptr) {
             _writableDir = pattern;
             setenv("BQ7_WRITABLE_DIR", _writableDir.c_str(), 1);
         } else {
@@ -258,7 +261,7 @@ int LevelRunner::run()
 
     Result result;
     {
-        RunEnvironment environment(trace.get());
+        RunEnvironment environment(trace.get(), _options.saveFolder);
         _trace = trace.get();
         if (_launchHook) _launchHook();
         AppDelegate::Options appOptions;

@@ -48,6 +48,9 @@ public:
         int height = 768;
         // Draws every frame instead of only those with a scene change, an input command or a screenshot.
         bool drawEveryFrame = false;
+        // The run's writable folder, kept after the run: the game starts from a save there and leaves its own.
+        // Empty: a fresh folder, removed after the run.
+        std::string saveFolder;
     };
 
     explicit LevelRunner(Options options);
@@ -61,8 +64,8 @@ public:
 
     // Called at the start of every frame from 0, before the frame's commands (tests set levels up with it).
     void setFrameHook(std::function<void(int frame, BQGameplayScene* scene)> hook) { _frameHook = std::move(hook); }
-    // Called once the run's fresh writable folder is made (BQ7_WRITABLE_DIR names it), before the game
-    // launches (tests put a save there).
+    // Called once the run's writable folder is there (BQ7_WRITABLE_DIR names it), before the game launches
+    // (tests put a save there).
     void setLaunchHook(std::function<void()> hook) { _launchHook = std::move(hook); }
 
     // A level number as given, or the number of a name in the level list ("Level/levels.plist"); false

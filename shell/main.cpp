@@ -20,7 +20,7 @@ constexpr int kHeadlessFrames = 60;
 const char* const kUsage =
     "usage: bq7 [--headless] [--frames N] [--screenshot PATH] [--level N|NAME] [--mode campaign|heroic|iron] "
     "[--seed S] [--size WxH]; level runner: bq7 --headless --level N|NAME [--mode campaign|heroic|iron] --seed S "
-    "--script FILE --report FILE [--frames MAX] [--trace FILE] [--draw-all] [--size WxH]";
+    "--script FILE --report FILE [--frames MAX] [--trace FILE] [--save-dir DIR] [--draw-all] [--size WxH]";
 
 // The command line: the shell's options, and the level runner's when a script or a report is given.
 struct CommandLine {
@@ -31,9 +31,13 @@ struct CommandLine {
     std::string script;
     std::string report;
     std::string trace;
+    std::string saveFolder;
     bool drawEveryFrame = false;
 
-    bool isRunner() const { return !script.empty() || !report.empty() || !trace.empty() || drawEveryFrame; }
+    bool isRunner() const
+    {
+        return !script.empty() || !report.empty() || !trace.empty() || !saveFolder.empty() || drawEveryFrame;
+    }
 };
 constexpr int kMaxSide = 16384;
 
@@ -105,6 +109,7 @@ bool parseValue(const std::string& option, const char* value, CommandLine& line)
     if (option == "--script") return parsePath(value, line.script);
     if (option == "--report") return parsePath(value, line.report);
     if (option == "--trace") return parsePath(value, line.trace);
+    if (option == "--save-dir") return parsePath(value, line.saveFolder);
     return false;
 }
 
@@ -149,6 +154,7 @@ bool runnerOptions(const CommandLine& line, LevelRunner::Options& options)
     options.scriptPath = line.script;
     options.reportPath = line.report;
     options.tracePath = line.trace;
+    options.saveFolder = line.saveFolder;
     if (line.framesGiven) options.maxFrames = line.shell.frames;
     options.width = line.shell.width;
     options.height = line.shell.height;
