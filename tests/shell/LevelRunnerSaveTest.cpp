@@ -1,0 +1,190 @@
+// Level 1 played by the game executable's level runner in a save folder of its own: the save a defended run
+// leaves, a second run in the folder starting from it, and the banner of the achievement five grunts earn.
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Value.h"
+#include "tests/shell/Pictures.h"
+#include "tests/shell/RunGame.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Value;
+using engine::ValueMap;
+
+const std::string kDefended = BQ_SOURCE_DIR "/tests/fixtures/levels/level1_defended.txt";
+// Each grunt's death counts towards it; five earn it.
+const char* const kGruntAchievement = "BQ7_ACHIEVEMENT_T800";
+constexpr int kGruntsNeeded = 5;
+// The banner rests 0.2 s after its entrance and stays 2 s: a second after the earning it is at rest.
+constexpr int kBannerFrames = 60;
+
+class LevelRunnerSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
+
+    // The defended level 1 with seed 7 and the extra options; the exit status.
+    int run(const std::string& script, const std::string& report, std::vector<std::string> extra)
+    {
+        std::vector<std::string> args = {"--headless", "--level", "1", "--seed", "7", "--script", script,
+                                         "--report", _dir.file(report)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return bqtest::runGame(args, _dir.file("output.txt"));
+    }
+    std::string output() const { return bqtest::TempDir::read(_dir.file("output.txt")); }
+    ValueMap plist(const std::string& path) const
+    {
+        return engine::FileUtils::getInstance()->getValueMapFromFile(path);
+    }
+    std::string outcome(const std::string& report) const
+    {
+        const ValueMap result = plist(_dir.file(report));
+        const auto found = result.find("outcome");
+        return found == result.end() ? std::string() : found->second.asString();
+    }
+
+    bqtest::TempDir _dir;
+};
+
+const Value& at(const ValueMap& map, const char* key)
+{
+    static const Value none;
+    const auto found = map.find(key);
+    return found == map.end() ? none : found->second;
+}
+
+// Level 1's record in a save's campaign map, or an empty map.
+ValueMap levelRecord(const ValueMap& save, int level)
+{
+    const Value& campaign = at(save, "campaign");
+    if (campaign.getType() != Value::Type::MAP) return {};
+    const Value& levels = at(campaign.asValueMap(), "levels");
+    if (levels.getType() != Value::Type::VECTOR) return {};
+    for (const Value& entry : levels.asValueVector()) {
+        if (entry.getType() == Value::Type::MAP && at(entry.asValueMap(), "level_index").asInt() == level) {
+            return entry.asValueMap();
+        }
+    }
+    return {};
+}
+
+ValueMap achievementRecord(const ValueMap& save, const char* id)
+{
+    const Value& achievements = at(save, "achievements");
+    if (achievements.getType() != Value::Type::MAP) return {};
+    const Value& record = at(achievements.asValueMap(), id);
+    return record.getType() == Value::Type::MAP ? record.asValueMap() : ValueMap();
+}
+
+// The frame of the trace's nth grunt death (from 1), or -1.
+int nthGruntDeath(const std::string& trace, int nth)
+{
+    std::istringstream lines(trace);
+    std::string line;
+    const std::regex killed("^([0-9]+) unit grunt \\S+ killed$");
+    std::smatch match;
+    while (std::getline(lines, line)) {
+        if (std::regex_match(line, match, killed) && --nth == 0) return std::stoi(match[1]);
+    }
+    return -1;
+}
+
+// The script's lines with one more put in frame order.
+std::string withLine(const std::string& script, int frame, const std::string& command)
+{
+    std::istringstream lines(script);
+    std::string line;
+    std::string merged;
+    bool placed = false;
+    while (std::getline(lines, line)) {
+        if (!placed && !line.empty() && line[0] != '#' && std::stoi(line) > frame) {
+            merged += std::to_string(frame) + " " + command + "\n";
+            placed = true;
+        }
+        merged += line + "\n";
+    }
+    if (!placed) merged += std::to_string(frame) + " " + command + "\n";
+    return merged;
+}
+
+// The banner's colour (its background frame's, over the level) at a point of the screenshot, within the
+// blending of its slightly see-through background.
+bool bannerColourAt(const bqtest::Picture& picture, int x, int y, uint32_t banner)
+{
+    const uint32_t pixel = bqtest::pixelAt(picture, x, y);
+    for (int shift : {24, 16, 8}) {
+        const int a = static_cast<int>((pixel >> shift) & 0xff);
+        const int b = static_cast<int>((banner >> shift) & 0xff);
+        if (std::abs(a - b) > 16) return false;
+    }
+    return true;
+}
+
+TEST_F(LevelRunnerSaveTest, ADefendedRunSavesLevelOneWonWithThreeStarsAndTheNextRunInTheFolderStartsFromIt)
+{
+    const std::string folder = _dir.file("save");
+    const std::string trace = _dir.file("trace.txt");
+    ASSERT_EQ(run(kDefended, "first.plist", {"--save-dir", folder, "--trace", trace}), 0) << output();
+    ASSERT_EQ(outcome("first.plist"), "victory");
+    const ValueMap save = plist(folder + "/save_data.plist");
+    ASSERT_FALSE(save.empty()) << "no save in the run's folder";
+    const ValueMap level = levelRecord(save, 1);
+    EXPECT_EQ(at(level, "status").asInt(), 4);
+    EXPECT_EQ(at(level, "stars").asInt(), 3);
+    EXPECT_EQ(at(plist(folder + "/globalConfiguration.plist"), "victory_count").asInt(), 1);
+    const ValueMap grunts = achievementRecord(save, kGruntAchievement);
+    EXPECT_TRUE(at(grunts, "earned").asBool());
+    EXPECT_EQ(at(grunts, "quantity_current").asInt(), kGruntsNeeded);
+
+    const int earned = nthGruntDeath(bqtest::TempDir::read(trace), kGruntsNeeded);
+    ASSERT_GT(earned, 0) << "five grunts died";
+    const std::string defended = bqtest::TempDir::read(kDefended);
+
+    // The same run again in the folder: the level and the achievement come from the save, so no banner shows;
+    // in a fresh folder the banner shows at the top centre.
+    const std::string again = _dir.file("again.png");
+    const std::string fresh = _dir.file("fresh.png");
+    ASSERT_EQ(run(_dir.write("again.txt", withLine(defended, earned + kBannerFrames, "screenshot " + again)),
+                  "again.plist", {"--save-dir", folder}),
+              0)
+        << output();
+    ASSERT_EQ(outcome("again.plist"), "victory");
+    ASSERT_EQ(run(_dir.write("fresh.txt", withLine(defended, earned + kBannerFrames, "screenshot " + fresh)),
+                  "fresh.plist", {}),
+              0)
+        << output();
+
+    const ValueMap kept = plist(folder + "/save_data.plist");
+    EXPECT_EQ(at(levelRecord(kept, 1), "stars").asInt(), 3);
+    EXPECT_TRUE(at(achievementRecord(kept, kGruntAchievement), "earned").asBool());
+
+    // The banner (300 x 90 points) rests centred 50 points below the top of the 1024 x 768 screen. Points of
+    // its bare background: a row 15 points above its bottom edge, between its icon and its right border.
+    const std::string sheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Common/common_ui";
+    const uint32_t banner =
+        bqtest::sheetFramePoint(sheet + ".plist", sheet + ".png", "achievement_ingame_bg.png", 0.9f, 75.0f / 90.0f);
+    ASSERT_NE(banner, 0u);
+    bqtest::Picture shown;
+    bqtest::Picture none;
+    ASSERT_TRUE(bqtest::readPng(fresh, shown));
+    ASSERT_TRUE(bqtest::readPng(again, none));
+    const auto matches = [banner](const bqtest::Picture& picture) {
+        int count = 0;
+        for (int x = 90; x <= 285; x += 15) count += bannerColourAt(picture, 512 - 150 + x, 50 + 45 - 15, banner);
+        return count;
+    };
+    // Fourteen points; a snowflake may cover one or two.
+    EXPECT_GE(matches(shown), 12) << "no banner at the top centre of the fresh run";
+    EXPECT_LE(matches(none), 2) << "a banner at the top centre of the run from the save";
+}
+
+} // namespace
