@@ -116,7 +116,8 @@ public:
     void createSoldiers();
     // One soldier of the type, made at the tower + "position" (else (0, 1)), entered into the tower.
     BQUnit* createSoldier(const std::string& type);
-    // A soldier that entered the tower comes out alive and starts its "spawn" skill.
+    // A soldier that entered the tower waits behind its "door", or comes out alive at once and starts its
+    // "spawn" skill.
     virtual void admitSoldier(BQUnit* soldier);
     // One soldier to the rally point itself; more on the rally ellipse of the distribute width, 120 degrees
     // apart for 2 or 3, else 360 / n.

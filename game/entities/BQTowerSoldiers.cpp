@@ -11,6 +11,8 @@
 #include "game/objects/BQCommonObject.h"
 #include "game/objects/BQCommonObjectFactory.h"
 #include "game/skills/BQSkill.h"
+#include "game/skills/BQSkillTowerDoor.h"
+#include "game/skills/BQSkillUnitSpawn.h"
 
 #include <cstdlib>
 
@@ -57,8 +59,12 @@ BQUnit* BQTower::createSoldier(const std::string& type)
 void BQTower::admitSoldier(BQUnit* soldier)
 {
     if (soldier == nullptr) return;
+    if (auto* door = dynamic_cast<BQSkillTowerDoor*>(getSkillByKey("door"))) {
+        door->addUnit(soldier);
+        return;
+    }
     soldier->respawn();
-    if (BQSkill* spawn = soldier->getSkillByKey("spawn")) spawn->start();
+    if (auto* spawn = dynamic_cast<BQSkillUnitSpawn*>(soldier->getSkillByKey("spawn"))) spawn->start();
 }
 
 void BQTower::placeSoldiersAroundRallyPoint(bool flag)

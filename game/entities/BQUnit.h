@@ -58,6 +58,8 @@ public:
     virtual engine::Vec2 getHitPosition();
     // Alive again: shown, enabled, full health, its bar shown, back to its rally point (path walkers stay).
     virtual void respawn();
+    // The look of a return from death beyond the common one; nothing for most units.
+    virtual void playRespawnEffect() {}
 
     // "idleBlock" while it may, else the idle animation with its one-shot suffix, looped.
     virtual void playIdleAnimation();
@@ -237,6 +239,7 @@ public:
     bool isBlockingEnabled() const { return _blockingEnabled; }
     // The current path node lies in the protected margins of its path.
     bool isInPathMargin() const { return _inPathMargin; }
+    void setInPathMargin(bool inMargin) { _inPathMargin = inMargin; }
     const engine::Vec2& getHitOffset() const { return _hitPosition; }
     // The "foot_position" offset.
     const engine::Vec2& getFootPosition() const { return _footPosition; }

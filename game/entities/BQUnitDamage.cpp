@@ -269,7 +269,12 @@ void BQUnit::playDeathAnimation()
     const std::string name = _deathAnimationPrefix.empty() ? "death" : _deathAnimationPrefix + "Death";
     engine::ActionInterval* death = hasAnimation(name) ? createAnimate(name) : nullptr;
     if (death == nullptr) {
-        removeUnit(true);
+        // A body kept for its respawn has nothing more to play: its death is through.
+        if (_awaitingRespawn) {
+            _deathAnimationDone = true;
+        } else {
+            removeUnit(true);
+        }
         return;
     }
     stopAnimations();

@@ -51,7 +51,8 @@ void BQUnit::fixedUpdate(float dt)
     updateSkills();
     if (isRemoved()) return;
     updateModifiers();
-    if (isDead() || isStunned() || _paused) return;
+    // Out of play (an entrance under way) the unit neither fights nor walks.
+    if (isDead() || isStunned() || _paused || !isEnabled()) return;
     BQSkill* current = getCurrentSkill();
     if (current != nullptr && !current->getContinueBlocking()) return;
     if (_blockingEnabled) scanForEnemies();

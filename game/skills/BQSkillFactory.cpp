@@ -3,6 +3,18 @@
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/skills/BQSkill.h"
+#include "game/skills/BQSkillDefeatOnDeath.h"
+#include "game/skills/BQSkillLordsOfAfterlifeDeath.h"
+#include "game/skills/BQSkillTowerAttachUnit.h"
+#include "game/skills/BQSkillTowerDoor.h"
+#include "game/skills/BQSkillTowerIgnisAltarAttachUnit.h"
+#include "game/skills/BQSkillUnitBossDeath.h"
+#include "game/skills/BQSkillUnitHeroDinayunRespawn.h"
+#include "game/skills/BQSkillUnitPassiveDettachFromTower.h"
+#include "game/skills/BQSkillUnitRespawn.h"
+#include "game/skills/BQSkillUnitRespawnAwayFromPath.h"
+#include "game/skills/BQSkillUnitRespawnToPartner.h"
+#include "game/skills/BQSkillUnitSpawn.h"
 #include "game/skills/BQSkillSimpleAnimation.h"
 #include "game/skills/BQSkillTowerBuild.h"
 #include "game/skills/BQSkillTowerIgnisAltarCharge.h"
@@ -35,9 +47,9 @@ const SkillEntry kSkillTable[] = {
     {"unit_animation", nullptr},                        // BQSkillUnitAnimation
     {"range", &createBasicInstance<BQSkillTowerSimpleAnimationRange>},
     {"rally", &createBasicInstance<BQSkill>},
-    {"door", nullptr},                                  // BQSkillTowerDoor
+    {"door", &createBasicInstance<BQSkillTowerDoor>},
     {"build", &createBasicInstance<BQSkillTowerBuild>},
-    {"unit_attach", nullptr},                           // BQSkillTowerAttachUnit
+    {"unit_attach", &createBasicInstance<BQSkillTowerAttachUnit>},
     {"unit_swap", &createBasicInstance<BQSkillTowerSwapUnit>},
     {"forward", &createBasicInstance<BQSkill>},
     {"forward_necromancer", &createBasicInstance<BQSkill>},
@@ -66,12 +78,12 @@ const SkillEntry kSkillTable[] = {
     {"halloween_roots", nullptr},                       // BQSkillTowerHalloweenRoots
     {"range_upgraded", nullptr},                        // BQSkillTowerSimpleAnimationRangeUpgradeable
     {"range_modifier_passive_with_shooter", nullptr},   // BQSkillTowerRangeModifierWithShooter
-    {"unit_attach_ignis_altar", nullptr},               // BQSkillTowerIgnisAltarAttachUnit
+    {"unit_attach_ignis_altar", &createBasicInstance<BQSkillTowerIgnisAltarAttachUnit>},
     {"ignis_altar_charge", &createBasicInstance<BQSkillTowerIgnisAltarCharge>},
     {"range_unit", nullptr},                            // BQSkillUnitAnimationRange
     {"melee", nullptr},                                 // BQSkillUnitAnimationMelee
     {"regeneration", nullptr},                          // BQSkillUnitPassiveIdleRegeneration
-    {"respawn", nullptr},                               // BQSkillUnitRespawn
+    {"respawn", &createBasicInstance<BQSkillUnitRespawn>},
     {"idle_flip", nullptr},                             // BQSkillUnitPassiveIdleFlip
     {"level_up", &createBasicInstance<BQSkillSimpleAnimation>},
     {"lifetime", nullptr},                              // BQSkillUnitPassiveLifetime
@@ -83,8 +95,8 @@ const SkillEntry kSkillTable[] = {
     {"dodge", nullptr},                                 // BQSkillUnitAnimationDodge
     {"buried", nullptr},                                // BQSkillUnitBuried
     {"spawner", nullptr},                               // BQSkillUnitObjectsSpawner
-    {"respawn_away_from_path", nullptr},                // BQSkillUnitRespawnAwayFromPath
-    {"spawn", nullptr},                                 // BQSkillUnitSpawn
+    {"respawn_away_from_path", &createBasicInstance<BQSkillUnitRespawnAwayFromPath>},
+    {"spawn", &createBasicInstance<BQSkillUnitSpawn>},
     {"multiple_targets_on_area", nullptr},              // BQSkillUnitAnimationMultipleTargetOnArea
     {"rally_delay", nullptr},                           // BQSkillUnitRallyDelay
     {"modifier_on_melee", nullptr},                     // BQSkillUnitPassiveAddModifierOnMelee
@@ -105,8 +117,8 @@ const SkillEntry kSkillTable[] = {
     {"unit_attack", nullptr},                           // BQSkillUnitAttack
     {"range_with_charge", nullptr},                     // BQSkillUnitAnimationRangeWithCharge
     {"launch_waves", nullptr},                          // BQSkillUnitLaunchWaves
-    {"respawn_partner", nullptr},                       // BQSkillUnitRespawnToPartner
-    {"deattach_on_death", nullptr},                     // BQSkillUnitPassiveDettachFromTower
+    {"respawn_partner", &createBasicInstance<BQSkillUnitRespawnToPartner>},
+    {"deattach_on_death", &createBasicInstance<BQSkillUnitPassiveDettachFromTower>},
     {"fly", nullptr},                                   // BQSkillUnitFly
     {"destroy_on_touch", nullptr},                      // BQSkillUnitDestroyOnTouch
     {"taunt", nullptr},                                 // BQSkillUnitTaunt
@@ -121,7 +133,7 @@ const SkillEntry kSkillTable[] = {
     {"walk_over_path", nullptr},                        // BQSkillUnitWalkOverPath
     {"walk_side_to_side", nullptr},                     // BQSkillUnitWalkSideToSide
     {"damage_over_time", nullptr},                      // BQSkillUnitSelfDamageOverTime
-    {"boss_death", nullptr},                            // BQSkillUnitBossDeath
+    {"boss_death", &createBasicInstance<BQSkillUnitBossDeath>},
     {"find_swap_tower", nullptr},                       // BQSkillUnitFindSwapTower
     {"steal_gold", nullptr},                            // BQSkillUnitStealGold
     {"swap_unit_by_health", nullptr},                   // BQSkillUnitAnimationSwapUnitByHealth
@@ -133,7 +145,7 @@ const SkillEntry kSkillTable[] = {
     {"spawn_on_death", nullptr},                        // BQSkillUnitSpawnObjectsOnDeath
     {"change_idle_anim", nullptr},                      // BQSkillUnitChangeIdleAnim
     {"explode_on_proximity", nullptr},                  // BQSkillUnitExplodeOnProximity
-    {"defeat_on_death", nullptr},                       // BQSkillDefeatOnDeath
+    {"defeat_on_death", &createBasicInstance<BQSkillDefeatOnDeath>},
     {"dizezu_shoot", nullptr},                          // BQSkillDizezuShoot
     {"demon_dizezu_punch", nullptr},                    // BQSkillDemonDizezuPunch
     {"demon_dizezu_break_door", nullptr},               // BQSkillDizezuDemonBreakDoor
@@ -213,13 +225,13 @@ const SkillEntry kSkillTable[] = {
     {"murglun_passive", nullptr},                       // BQSkillHeroMurglunPassive
     {"murglun_geyser", nullptr},                        // BQSkillHeroMurglunGeyser
     {"hero_jacko_melee", nullptr},                      // BQSkillUnitAnimationMeleeJacko
-    {"lords_death", nullptr},                           // BQSkillLordsOfAfterlifeDeath
+    {"lords_death", &createBasicInstance<BQSkillLordsOfAfterlifeDeath>},
     {"melee_swamp_monster", nullptr},                   // BQSkillUnitAnimationMeleeSwampMonster
     {"melee_instakill_swamp_monster", nullptr},         // BQSkillUnitAnimationMeleeInstakillSwampMonster
     {"swamp_monster_carnivore", &createBasicInstance<BQSkillSwampMonsterCarnivore>},
     {"swamp_monster_walk", nullptr},                    // BQSkillSwampMonsterMovement
     {"mogwai_duplication", nullptr},                    // BQSkillUnitMogwaiDuplication
-    {"dinayun_respawn", nullptr},                       // BQSkillUnitHeroDinayunRespawn
+    {"dinayun_respawn", &createBasicInstance<BQSkillUnitHeroDinayunRespawn>},
     {"range_dinayun", nullptr},                         // BQSkillHeroDinayunAttack
     {"dianyun_son_range", nullptr},                     // BQSkillHeroDianyunElectricSonRange
     {"dianyun_passive", nullptr},                       // BQSkillHeroDinayunPassive
