@@ -12,7 +12,7 @@
 #include "game/gui/BQGameTutorial.h"
 #include "game/gui/BQLayerGUI.h"
 #include "game/gui/BQMenuDefeat.h"
-#include "game/gui/BQMenuEndGame.h"
+#include "game/gui/BQMenuEndGameVictory.h"
 #include "game/gui/BQNotificationTooltipBase.h"
 #include "game/map/BQUIMapCloudLoad.h"
 #include "game/map/BQUIVersionAlert.h"

@@ -12,7 +12,7 @@
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gui/BQGameMenuPause.h"
 #include "game/gui/BQLayerGUI.h"
-#include "game/gui/BQMenuEndGame.h"
+#include "game/gui/BQMenuEndGameVictory.h"
 #include "game/map/BQLoadingScene.h"
 #include "game/progress/BQBridgeGameServices.h"
 #include "game/progress/BQGameProgress.h"

@@ -22,7 +22,7 @@
 #include "game/gui/BQLayerIngameGUI.h"
 #include "game/gui/BQLayerTop.h"
 #include "game/gui/BQMenuDefeat.h"
-#include "game/gui/BQMenuEndGame.h"
+#include "game/gui/BQMenuEndGameVictory.h"
 #include "game/gui/BQNotificationTooltipBase.h"
 #include "game/map/BQUIMapCloudLoad.h"
 #include "game/map/BQUIVersionAlert.h"

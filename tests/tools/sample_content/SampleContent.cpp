@@ -247,7 +247,9 @@ const std::vector<std::string>& framesNamedByCode()
         "tutorial_mainicons_glow.png", "power_rank_0001.png", "power_rank_0002.png", "price_tag.png",
         "price_tag_disabled.png", "quickmenu_tooltip_icons_0001.png", "quickmenu_tooltip_icons_0002.png",
         "quickmenu_tooltip_icons_0003.png", "quickmenu_tooltip_icons_0004.png", "quickmenu_tooltip_icons_0005.png",
-        "quickmenu_tooltip_icons_0006.png",
+        "quickmenu_tooltip_icons_0006.png", "level_end_banner.png", "defeat_screen_buttons_0002.png",
+        "defeat_screen_buttons_0004.png", "gems_banner.png", "gems_banner_icon.png", "gems_banner_icon_shadow.png",
+        "victory_screen_glow.png", "victory_screen_star_glow.png", "defeat_screen_hand.png",
     };
     return frames;
 }
@@ -283,7 +285,9 @@ const std::vector<std::string>& soundsNamedByCode()
     static const std::vector<std::string> sounds = {"coins_sound", "loose_life_sound", "next_wave_ready_sound",
                                                     "quickmenu_selection", "wave_incoming_sound",
                                                     "achievement_notification", "tower_sell_sound",
-                                                    "generic_button", "selection_sound"};
+                                                    "generic_button", "selection_sound", "victory", "defeat",
+                                                    "gems_loop", "gems_loop_end", "victory_flag", "victory_stars",
+                                                    "victory_stars_3"};
     return sounds;
 }
 

@@ -18,7 +18,7 @@ WHITE = (250, 250, 246)
 EMPTY_GROUPS = (
     "power_soul_impact", "power_death_ray_coils", "reinforcement_demon_goonie", "reinforcement_improved_goonie",
     "reinforcement_demon_guard", "reinforcement_hellion_trident", "reinforcement_flaming_trident",
-    "reinforcement_pit_lord", "end_game_campaign", "end_game_campaign_heroic", "end_game_campaign_iron",
+    "reinforcement_pit_lord",
 )
 
 # Texts of the end-of-level menus and the pause and alert panels.
