@@ -18,9 +18,15 @@
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
+#include "game/map/BQLoadingScene.h"
+#include "game/map/BQMainScreen.h"
+#include "game/map/BQMapScene.h"
 #include "game/gui/BQGameHud.h"
 #include "game/gui/BQLayerGUI.h"
 #include "game/gui/BQLayerIngameGUI.h"
+#include "game/gui/BQMenuButton.h"
+#include "game/gui/BQMenuDefeat.h"
+#include "game/gui/BQMenuEndGameVictory.h"
 #include "game/gui/BQQuickMenu.h"
 #include "game/gui/BQQuickMenuItemPriceBox.h"
 #include "game/gui/BQUITooltip.h"
@@ -350,7 +356,10 @@ void LevelRunner::play(Result& result)
     for (;; ++frame) {
         g_frame = frame;
         if (frame % kHashInterval == 0) result.hashes.push_back(_watch->stateHash());
-        if (frame == endFrame || frame >= _options.maxFrames) break;
+        // Script lines left after the end (taps on the end menu) are still applied.
+        if ((endFrame >= 0 && frame >= endFrame && _nextCommand >= _commands.size()) || frame >= _options.maxFrames) {
+            break;
+        }
         if (_frameHook) _frameHook(frame, _watch->getScene());
         bool draw = _options.drawEveryFrame || director->hasPendingScene();
         if (!applyCommands(frame, draw)) break;
@@ -670,6 +679,70 @@ engine::ValueMap quickMenuReport(BQGameplayScene* scene)
     return report;
 }
 
+// Where a tap lands on a button of the end menu, and whether it shows.
+engine::ValueMap buttonReport(BQMenuButton* button)
+{
+    const engine::Size& size = button->getContentSize();
+    const engine::Vec2 middle = button->convertToWorldSpace(engine::Vec2(size.width, size.height) * 0.5f);
+    return engine::ValueMap{{"x", engine::Value(middle.x)},
+                            {"y", engine::Value(middle.y)},
+                            {"visible", engine::Value(shownInTree(button))}};
+}
+
+// The end menu: its kind, the stars landed on the campaign flag (with their places on the screen), the gem
+// counter's text and its buttons.
+engine::ValueMap endMenuReport(BQMenuEndGame* menu)
+{
+    const char* kind = "defeat";
+    if (dynamic_cast<BQMenuEndGameCampaign*>(menu) != nullptr) kind = "campaign";
+    if (dynamic_cast<BQMenuEndGameHeroic*>(menu) != nullptr) kind = "heroic";
+    if (dynamic_cast<BQMenuEndGameIron*>(menu) != nullptr) kind = "iron";
+    engine::ValueVector stars;
+    bool flag = false;
+    if (auto* campaign = dynamic_cast<BQMenuEndGameCampaign*>(menu)) {
+        if (BQGameObject* shown = campaign->getFlag()) {
+            flag = shownInTree(shown);
+            for (engine::Node* child : shown->getChildren()) {
+                if (dynamic_cast<BQMenuVictoryStar*>(child) == nullptr) continue;
+                const engine::Vec2 place = shown->convertToWorldSpace(child->getPosition());
+                stars.emplace_back(engine::ValueMap{{"x", engine::Value(place.x)}, {"y", engine::Value(place.y)}});
+            }
+        }
+    }
+    engine::ValueMap report{{"kind", engine::Value(kind)},
+                            {"stars", engine::Value(static_cast<int>(stars.size()))},
+                            {"star_points", engine::Value(stars)},
+                            {"flag", engine::Value(flag)},
+                            {"buttons", engine::Value(menu->getRestartButton() != nullptr && menu->getExitButton() != nullptr)}};
+    if (menu->getGemCounter() != nullptr) report["gems"] = engine::Value(menu->getGemCounter()->getString());
+    if (menu->getRestartButton() != nullptr) report["restart"] = engine::Value(buttonReport(menu->getRestartButton()));
+    if (menu->getExitButton() != nullptr) report["exit"] = engine::Value(buttonReport(menu->getExitButton()));
+    return report;
+}
+
+// The scene running when the run ends: the watched level, a new level (a restart), the loading scene, the map
+// or the main screen; a level tells its number, lives and whether it is over.
+engine::ValueMap runningSceneReport(BQGameplayScene* watched)
+{
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    const char* kind = "other";
+    engine::ValueMap report;
+    if (auto* level = dynamic_cast<BQGameplayScene*>(running)) {
+        kind = level == watched ? "level" : "new_level";
+        report["level"] = engine::Value(level->getLevel());
+        report["lives"] = engine::Value(level->getGUILayer() != nullptr ? level->getGUILayer()->getLives() : 0);
+        report["game_over"] = engine::Value(level->isGameOver());
+    } else if (dynamic_cast<BQLoadingScene*>(running) != nullptr) {
+        kind = "loading";
+    } else if (dynamic_cast<BQMapScene*>(running) != nullptr) {
+        kind = "map";
+    } else if (dynamic_cast<BQMainScreen*>(running) != nullptr) {
+        kind = "main_screen";
+    }
+    report["kind"] = engine::Value(kind);
+    return report;
+}
+
 } // namespace
 
 engine::ValueMap LevelRunner::interfaceReport() const
@@ -691,6 +764,12 @@ engine::ValueMap LevelRunner::interfaceReport() const
     report["tooltips"] = engine::Value(std::move(tooltips));
     report["pause_menu"] = engine::Value(scene->getPauseMenu() != nullptr);
     report["quick_menu"] = engine::Value(quickMenuReport(scene));
+    if (gui != nullptr) {
+        for (engine::Node* child : gui->getChildren()) {
+            if (auto* menu = dynamic_cast<BQMenuEndGame*>(child)) report["end_menu"] = engine::Value(endMenuReport(menu));
+        }
+    }
+    report["running_scene"] = engine::Value(runningSceneReport(scene));
     return report;
 }
 

@@ -23,8 +23,9 @@ public:
     static constexpr int kDefaultMaxFrames = 60000;
     // A state hash is reported for every frame that is a multiple of this, from frame 0.
     static constexpr int kHashInterval = 60;
-    // After victory or defeat the run goes on this long, so the end panels are built.
-    static constexpr int kFramesAfterEnd = 60;
+    // After victory or defeat the run goes on this long, so the end menu has come in to its last star; script
+    // lines after that are still applied.
+    static constexpr int kFramesAfterEnd = 300;
     // The road into the level may take this many frames before the level counts as not loaded.
     static constexpr int kLoadingFrameLimit = 600;
 

@@ -306,7 +306,7 @@ TEST_F(LevelRunnerGLTest, StrikesKillAndLeaksCostLivesAndPay)
     EXPECT_EQ(number("errors"), 0);
 }
 
-TEST_F(LevelRunnerGLTest, DefeatEndsTheRunSixtyFramesAfterItsStep)
+TEST_F(LevelRunnerGLTest, DefeatEndsTheRunFiveSecondsAfterItsStep)
 {
     int overSeenAt = -1;
     const auto look = [&](int frame, BQGameplayScene* scene) {
@@ -320,7 +320,9 @@ TEST_F(LevelRunnerGLTest, DefeatEndsTheRunSixtyFramesAfterItsStep)
     EXPECT_EQ(number("lives"), 0);
     EXPECT_EQ(number("stars"), 0);
     EXPECT_EQ(number("enemies_escaped"), 20);
-    EXPECT_EQ(number("end_frame"), overSeenAt + 60);
+    // Time for the end menu to come in, to its last star.
+    EXPECT_EQ(LevelRunner::kFramesAfterEnd, 300);
+    EXPECT_EQ(number("end_frame"), overSeenAt + LevelRunner::kFramesAfterEnd);
 }
 
 TEST_F(LevelRunnerGLTest, HeroicModeEndsInDefeatAtTheFirstEscape)
@@ -329,7 +331,7 @@ TEST_F(LevelRunnerGLTest, HeroicModeEndsInDefeatAtTheFirstEscape)
     EXPECT_EQ(text("outcome"), "defeat");
     EXPECT_EQ(number("lives"), 0);
     EXPECT_EQ(number("enemies_escaped"), 1);
-    EXPECT_LT(number("end_frame"), 200);
+    EXPECT_LT(number("end_frame"), 200 + LevelRunner::kFramesAfterEnd - 60);
 }
 
 TEST_F(LevelRunnerGLTest, VictoryReportsTheStarsForTheLivesLeft)
@@ -342,8 +344,8 @@ TEST_F(LevelRunnerGLTest, VictoryReportsTheStarsForTheLivesLeft)
     EXPECT_EQ(text("outcome"), "victory");
     EXPECT_EQ(number("lives"), 15);
     EXPECT_EQ(number("stars"), 2);
-    // Won in frame 1's step, ended 60 frames after it.
-    EXPECT_EQ(number("end_frame"), 62);
+    // Won in frame 1's step, ended five seconds after it.
+    EXPECT_EQ(number("end_frame"), 2 + LevelRunner::kFramesAfterEnd);
 }
 
 TEST_F(LevelRunnerGLTest, TheTraceNamesObjectsWithTheRunsFrames)

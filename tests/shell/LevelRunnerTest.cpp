@@ -58,6 +58,14 @@ protected:
         const auto found = map.find(key);
         return found == map.end() ? std::string() : found->second.asString();
     }
+    static ValueMap map(const ValueMap& map, const char* key)
+    {
+        const auto found = map.find(key);
+        return found == map.end() || found->second.getType() != Value::Type::MAP ? ValueMap() : found->second.asValueMap();
+    }
+    // The report's end menu; empty when there is none.
+    static ValueMap endMenu(const ValueMap& report) { return map(map(report, "interface"), "end_menu"); }
+    static ValueMap runningScene(const ValueMap& report) { return map(map(report, "interface"), "running_scene"); }
     static size_t hashCount(const ValueMap& map)
     {
         const auto found = map.find("state_hashes");
@@ -273,6 +281,10 @@ TEST_F(LevelRunnerTest, UndefendedLevelOneEndsInDefeat)
     EXPECT_GE(number(result, "enemies_escaped"), 20);
     EXPECT_EQ(number(result, "enemies_killed"), 0) << "its one tower was sold";
     EXPECT_EQ(number(result, "errors"), 0);
+    const ValueMap menu = endMenu(result);
+    EXPECT_EQ(text(menu, "kind"), "defeat");
+    EXPECT_EQ(number(menu, "stars"), 0);
+    EXPECT_TRUE(menu.at("buttons").asBool());
 }
 
 TEST_F(LevelRunnerTest, DefendedLevelOneEndsInVictoryWithThreeStars)
@@ -292,6 +304,12 @@ TEST_F(LevelRunnerTest, DefendedLevelOneEndsInVictoryWithThreeStars)
     EXPECT_EQ(number(result, "gold"), 300 - 3 * 70 - 2 * 110 + 34 * 6 + 4 * 8 + 2 * 25 + 60);
     EXPECT_EQ(number(result, "errors"), 0);
     EXPECT_EQ(output().find("refused"), std::string::npos) << "every build and upgrade was paid for";
+    const ValueMap menu = endMenu(result);
+    EXPECT_EQ(text(menu, "kind"), "campaign");
+    EXPECT_EQ(number(menu, "stars"), 3);
+    EXPECT_TRUE(menu.at("flag").asBool());
+    EXPECT_TRUE(menu.at("buttons").asBool());
+    EXPECT_EQ(text(menu, "gems"), std::to_string(number(result, "level_gems")));
 }
 
 TEST_F(LevelRunnerTest, HeroicLevelOneEndsInDefeatAtTheFirstEscape)
@@ -301,6 +319,99 @@ TEST_F(LevelRunnerTest, HeroicLevelOneEndsInDefeatAtTheFirstEscape)
     EXPECT_EQ(text(result, "outcome"), "defeat");
     EXPECT_EQ(number(result, "lives"), 0);
     EXPECT_EQ(number(result, "enemies_escaped"), 1);
+}
+
+TEST_F(LevelRunnerTest, HeroicAndIronVictoriesShowTheirOwnMenusWithoutStars)
+{
+    for (const char* mode : {"heroic", "iron"}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(run(kFixtures + "level1_defended.txt", {"--mode", mode}), 0) << output();
+        const ValueMap result = report();
+        EXPECT_EQ(text(result, "outcome"), "victory");
+        const ValueMap menu = endMenu(result);
+        EXPECT_EQ(text(menu, "kind"), mode);
+        EXPECT_EQ(number(menu, "stars"), 0);
+        EXPECT_FALSE(menu.at("flag").asBool());
+        EXPECT_TRUE(menu.at("buttons").asBool());
+        EXPECT_EQ(number(result, "errors"), 0);
+    }
+}
+
+// A level's end taken to the end menu's buttons: the first run finds the frame the level ends on and where the
+// buttons stand, the later ones tap restart (a fresh level 1) or exit (the doors, then the map).
+TEST_F(LevelRunnerTest, TheEndMenusRestartAndExitButtonsLeaveForAFreshLevelOrTheMap)
+{
+    for (const char* fixture : {"level1_defended.txt", "level1_undefended.txt"}) {
+        SCOPED_TRACE(fixture);
+        const std::string base = bqtest::TempDir::read(kFixtures + fixture);
+        ASSERT_EQ(run(kFixtures + fixture), 0) << output();
+        const ValueMap first = report();
+        const ValueMap menu = endMenu(first);
+        ASSERT_TRUE(menu.at("buttons").asBool());
+        // The level ends one frame plus the five seconds the runner waits before the end frame.
+        const int over = number(first, "end_frame") - 301;
+        const int tapAt = over + 250;
+        struct Case {
+            const char* button;
+            int frames;
+            const char* scene;
+        };
+        for (const Case& c : {Case{"restart", 60, "new_level"}, Case{"exit", 240, "map"}}) {
+            SCOPED_TRACE(c.button);
+            const ValueMap button = map(menu, c.button);
+            std::ostringstream taps;
+            taps << base << tapAt << " tap " << number(button, "x") << ' ' << number(button, "y") << '\n'
+                 << tapAt + c.frames << " end\n";
+            ASSERT_EQ(run(script(taps.str(), std::string(c.button) + ".txt")), 0) << output();
+            const ValueMap after = report();
+            EXPECT_EQ(number(after, "end_frame"), tapAt + c.frames) << "the taps after the end are applied";
+            const ValueMap running = runningScene(after);
+            EXPECT_EQ(text(running, "kind"), c.scene);
+            if (std::string(c.scene) == "new_level") {
+                EXPECT_EQ(number(running, "level"), 1);
+                EXPECT_EQ(number(running, "lives"), 20);
+                EXPECT_FALSE(running.at("game_over").asBool());
+                EXPECT_EQ(number(after, "errors"), 0) << output();
+            }
+        }
+    }
+}
+
+TEST_F(LevelRunnerTest, TheCampaignVictoryScreenShowsItsCoverBannerAndThreeStarsOnTheFlag)
+{
+    const std::string defended = bqtest::TempDir::read(kFixtures + "level1_defended.txt");
+    ASSERT_EQ(run(kFixtures + "level1_defended.txt"), 0) << output();
+    const int over = number(report(), "end_frame") - 301;
+    // 4.8 s into the menu: the third star has landed.
+    const std::string picture = _dir.file("victory.png");
+    std::ostringstream shot;
+    shot << defended << over + 1 + 288 << " screenshot " << picture << '\n';
+    ASSERT_EQ(run(script(shot.str())), 0) << output();
+    const ValueMap menu = endMenu(report());
+    ASSERT_EQ(number(menu, "stars"), 3);
+    bqtest::Picture screen;
+    ASSERT_TRUE(bqtest::readPng(picture, screen));
+    const auto rgb = [&](float x, float y) {
+        const uint32_t pixel = bqtest::pixelAt(screen, static_cast<int>(x), screen.height - 1 - static_cast<int>(y));
+        return std::vector<int>{int(pixel >> 24), int(pixel >> 16 & 255), int(pixel >> 8 & 255)};
+    };
+    // Each star's middle is star gold; between stars 1 and 2, lower down, the flag's blue shows.
+    for (const Value& star : menu.at("star_points").asValueVector()) {
+        const std::vector<int> c = rgb(star.asValueMap().at("x").asFloat(), star.asValueMap().at("y").asFloat());
+        SCOPED_TRACE(std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]));
+        EXPECT_GT(c[0], 200);
+        EXPECT_GT(c[1], 170);
+        EXPECT_LT(c[2], 150);
+    }
+    const ValueMap& first = menu.at("star_points").asValueVector()[0].asValueMap();
+    const std::vector<int> flag = rgb(first.at("x").asFloat() + 32, first.at("y").asFloat() - 40);
+    EXPECT_GT(flag[2], flag[0] + 30) << "the flag behind the stars";
+    // The cover darkens the level round the menu; the banner's brown lies in the middle.
+    const std::vector<int> corner = rgb(20, 20);
+    EXPECT_LT(corner[0] + corner[1] + corner[2], 3 * 60);
+    const ValueMap restart = map(menu, "restart");
+    const std::vector<int> banner = rgb(restart.at("x").asFloat() - 40, 384 + 40 + 50);
+    EXPECT_GT(banner[0], banner[2] + 20) << "the banner";
 }
 
 TEST_F(LevelRunnerTest, UndefendedLevelOneRunsTwoHundredTimesFasterThanRealTime)
