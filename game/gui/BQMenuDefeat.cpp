@@ -45,8 +45,7 @@ std::string BQMenuDefeat::getBannerText()
 
 engine::Vec2 BQMenuDefeat::getBannerLabelPosition()
 {
-    const engine::Size size = _banner != nullptr ? _banner->getContentSize() : engine::Size(0.0f, 0.0f);
-    return engine::Vec2(size.width / 2.0f, size.height / 2.0f);
+    return getBannerCentre();
 }
 
 void BQMenuDefeat::doBannerLabelIntroAnimation(engine::Label* label, float scale)

@@ -120,6 +120,12 @@ void BQMenuEndGame::showMenu()
     runAction(BQUtils::delayedCallback([this] { playAnimationChains(); }, kChainsDelay));
 }
 
+engine::Vec2 BQMenuEndGame::getBannerCentre() const
+{
+    const engine::Size size = _banner != nullptr ? _banner->getContentSize() : engine::Size(0.0f, 0.0f);
+    return engine::Vec2(size.width / 2.0f, size.height / 2.0f);
+}
+
 BQGameObject* BQMenuEndGame::createSkeletonObject()
 {
     BQGameObject* object = BQGameObject::create();

@@ -63,6 +63,8 @@ public:
     BQMenuButton* getExitButton() const { return _exitButton; }
 
 protected:
+    // Half the banner's content size: where every kind puts its title.
+    engine::Vec2 getBannerCentre() const;
     // A bare game object drawn with the menu's skeleton.
     BQGameObject* createSkeletonObject();
     // A bare skeleton object at the position, added at z -1, playing "run_gems_banner" once and carrying

@@ -79,8 +79,7 @@ std::string BQMenuEndGameVictory::getBannerText()
 
 engine::Vec2 BQMenuEndGameVictory::getBannerLabelPosition()
 {
-    const engine::Size size = _banner != nullptr ? _banner->getContentSize() : engine::Size(0.0f, 0.0f);
-    return engine::Vec2(size.width / 2.0f, size.height / 2.0f);
+    return getBannerCentre();
 }
 
 void BQMenuEndGameVictory::showMenu()
