@@ -1,0 +1,208 @@
+// Level 1 of the sample content ended in a real SDL window under Xvfb: the campaign victory screen in the
+// window's picture with its three stars on the flag, and pointer clicks sent through the X server (xdotool)
+// on the end menus' buttons: restart gives a fresh level 1, exit reaches the map through the doors.
+#include "engine/foundation/Director.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventListenerCustom.h"
+#include "engine/foundation/Scheduler.h"
+#include "engine/platform/GLView.h"
+#include "engine/platform/linux/FileUtilsLinux.h"
+#include "engine/platform/linux/GLViewImpl.h"
+#include "game/gameplay/BQExoSkeletonAttachPoint.h"
+#include "game/gameplay/BQGameplayScene.h"
+#include "game/gameplay/BQLayerEntities.h"
+#include "game/gui/BQLayerGUI.h"
+#include "game/gui/BQMenuButton.h"
+#include "game/gui/BQMenuDefeat.h"
+#include "game/gui/BQMenuEndGameVictory.h"
+#include "game/map/BQMapScene.h"
+#include "shell/AppDelegate.h"
+#include "tests/game/support/GameTest.h"
+#include "tests/shell/MiniWindowManager.h"
+#include "tests/shell/Pictures.h"
+#include "tests/shell/WindowClicks.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Vec2;
+
+// The end menu in the scene's GUI layer, or null.
+BQMenuEndGame* endMenuOf(BQGameplayScene* scene)
+{
+    BQLayerGUI* gui = scene != nullptr ? scene->getGUILayer() : nullptr;
+    if (gui == nullptr) return nullptr;
+    for (engine::Node* child : gui->getChildren()) {
+        if (auto* menu = dynamic_cast<BQMenuEndGame*>(child)) return menu;
+    }
+    return nullptr;
+}
+
+Vec2 screenPoint(engine::Node* node)
+{
+    return node->getParent()->convertToWorldSpace(node->getPosition());
+}
+
+class EndMenuWindowTest : public bqtest::GameTest {
+protected:
+    void SetUp() override
+    {
+        bqtest::GameTest::SetUp();
+        engine::FileUtilsLinux::setResourceRoot(BQ_SOURCE_ASSETS);
+    }
+
+    // Level 1 in a window, ended by `finish` once loaded; `watch` then sees every frame with the ended level
+    // and its menu, and ends the run by returning true, after the window's picture of that frame is written
+    // to the screenshot path when one is given. A bound on a stuck run only: half a minute.
+    void play(const std::function<void(BQGameplayScene*)>& finish,
+              const std::function<bool(BQGameplayScene*, BQMenuEndGame*)>& watch, const std::string& screenshot = "")
+    {
+        bqtest::MiniWindowManager manager;
+        ASSERT_TRUE(manager.start()) << "no display: is Xvfb (xvfb-run) there?";
+        AppDelegate::Options options;
+        options.frames = 60 * 30;
+        AppDelegate app(options, platform());
+        engine::Director* director = engine::Director::getInstance();
+        BQGameplayScene* level = nullptr;
+        bool done = false;
+        auto* shoot = engine::EventListenerCustom::create(engine::Director::EVENT_AFTER_DRAW, [&](engine::EventCustom*) {
+            if (!done) return;
+            auto* view = dynamic_cast<engine::GLViewImpl*>(director->getOpenGLView());
+            if (!screenshot.empty()) {
+                EXPECT_TRUE(view != nullptr && view->saveScreenshot(screenshot));
+            }
+            director->end();
+        });
+        director->getEventDispatcher()->addEventListenerWithFixedPriority(shoot, 1);
+        director->getScheduler()->schedule(
+            [&](float) {
+                auto* running = dynamic_cast<BQGameplayScene*>(director->getRunningScene());
+                if (level == nullptr) {
+                    if (running == nullptr || running->getEntitiesLayer() == nullptr ||
+                        !running->getEntitiesLayer()->isLevelLoaded() || running->getGUILayer() == nullptr) {
+                        return;
+                    }
+                    level = running;
+                    level->retain();
+                    finish(level);
+                    return;
+                }
+                if (!done) done = watch(level, endMenuOf(level));
+            },
+            &level, 0.0f, false, "end");
+        app.run();
+        ASSERT_TRUE(app.launched());
+        ASSERT_NE(level, nullptr) << "level 1 never loaded";
+        level->release();
+    }
+
+    // Clicks the button's middle once it has come to rest; true once the click is sent.
+    bool clickWhenShown(BQMenuButton* button, int& frames, pid_t& clicker)
+    {
+        if (button == nullptr || !button->isVisible()) return false;
+        // "run_buttons" lasts 0.3 s: a little more and the button stands still.
+        if (++frames < 30 || clicker != 0) return clicker != 0;
+        const Vec2 middle = bqtest::windowPoint(screenPoint(button));
+        clicker = bqtest::clickWindow("marrowgate-x", static_cast<int>(middle.x), static_cast<int>(middle.y));
+        EXPECT_NE(clicker, 0) << "xdotool could not start";
+        return true;
+    }
+
+    static void reap(pid_t clicker)
+    {
+        ASSERT_NE(clicker, 0) << "the button never showed";
+        int status = 0;
+        ASSERT_EQ(waitpid(clicker, &status, 0), clicker);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
+    }
+};
+
+TEST_F(EndMenuWindowTest, TheCampaignVictoryShowsThreeStarsOnItsFlag)
+{
+    bqtest::TempDir dir;
+    const std::string path = dir.file("victory.png");
+    std::vector<Vec2> stars;
+    Vec2 flagPoint;
+    int framesAfterThird = 0;
+    play([](BQGameplayScene* level) { level->onVictory(); },
+         [&](BQGameplayScene*, BQMenuEndGame* menu) {
+             auto* campaign = dynamic_cast<BQMenuEndGameCampaign*>(menu);
+             if (campaign == nullptr || campaign->getFlag() == nullptr) return false;
+             std::vector<Vec2> landed;
+             for (engine::Node* child : campaign->getFlag()->getChildren()) {
+                 if (dynamic_cast<BQMenuVictoryStar*>(child) != nullptr) landed.push_back(screenPoint(child));
+             }
+             if (landed.size() < 3 || ++framesAfterThird < 20) return false;
+             stars = landed;
+             flagPoint = landed[0] + Vec2(32, -40);
+             return true;
+         },
+         path);
+    ASSERT_EQ(stars.size(), 3u) << "the stars never landed";
+    bqtest::Picture picture;
+    ASSERT_TRUE(bqtest::readPng(path, picture));
+    ASSERT_EQ(picture.width, 1024);
+    const auto rgb = [&](const Vec2& at) {
+        const uint32_t pixel =
+            bqtest::pixelAt(picture, static_cast<int>(at.x), picture.height - 1 - static_cast<int>(at.y));
+        return std::vector<int>{int(pixel >> 24), int(pixel >> 16 & 255), int(pixel >> 8 & 255)};
+    };
+    for (const Vec2& star : stars) {
+        const std::vector<int> c = rgb(star);
+        SCOPED_TRACE(std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]));
+        EXPECT_GT(c[0], 200);
+        EXPECT_GT(c[1], 170);
+        EXPECT_LT(c[2], 150);
+    }
+    const std::vector<int> flag = rgb(flagPoint);
+    EXPECT_GT(flag[2], flag[0] + 30) << "the flag's blue behind the stars";
+}
+
+TEST_F(EndMenuWindowTest, AClickOnRestartAfterAVictoryGivesAFreshLevelOne)
+{
+    pid_t clicker = 0;
+    int frames = 0;
+    BQGameplayScene* fresh = nullptr;
+    play([](BQGameplayScene* level) { level->onVictory(); },
+         [&](BQGameplayScene* level, BQMenuEndGame* menu) {
+             auto* running = dynamic_cast<BQGameplayScene*>(engine::Director::getInstance()->getRunningScene());
+             if (running != nullptr && running != level) {
+                 fresh = running;
+                 EXPECT_EQ(fresh->getLevel(), 1);
+                 EXPECT_FALSE(fresh->isGameOver());
+                 return true;
+             }
+             if (menu != nullptr) clickWhenShown(menu->getRestartButton(), frames, clicker);
+             return false;
+         });
+    reap(clicker);
+    EXPECT_NE(fresh, nullptr) << "the click did not restart the level";
+}
+
+TEST_F(EndMenuWindowTest, AClickOnExitAfterADefeatReachesTheMapThroughTheDoors)
+{
+    pid_t clicker = 0;
+    int frames = 0;
+    bool map = false;
+    play([](BQGameplayScene* level) { level->updateLives(0, 0.0f, true); },
+         [&](BQGameplayScene*, BQMenuEndGame* menu) {
+             if (dynamic_cast<BQMapScene*>(engine::Director::getInstance()->getRunningScene()) != nullptr) {
+                 map = true;
+                 return true;
+             }
+             if (dynamic_cast<BQMenuDefeat*>(menu) != nullptr) clickWhenShown(menu->getExitButton(), frames, clicker);
+             return false;
+         });
+    reap(clicker);
+    EXPECT_TRUE(map) << "the click did not lead to the map";
+}
+
+} // namespace
