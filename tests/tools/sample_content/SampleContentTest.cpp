@@ -379,6 +379,68 @@ TEST_F(SampleContentTest, EveryGroupTheLevelQueueNamesExists)
     EXPECT_EQ(textures.count("units_common.plist"), 1u);
 }
 
+// Each end menu's skeleton has every animation and attach point its menu plays or follows, and each group of a
+// game mode loads its victory skeleton, the defeat skeleton and their sheet.
+TEST_F(SampleContentTest, EndMenuSkeletonsHoldEveryAnimationAndPointTheirMenusAsk)
+{
+    using Names = std::set<std::string>;
+    const Names base = {"run_chains", "run_buttons", "run_gems_banner"};
+    const Names victory = {"victory_effect", "run_minion1_appearence", "run_minion1", "run_minion2_appearence",
+                           "run_minion2"};
+    struct Case {
+        const char* skeleton;
+        Names animations;
+        Names points;
+    };
+    const auto join = [](Names a, const Names& b) {
+        a.insert(b.begin(), b.end());
+        return a;
+    };
+    const Names basePoints = {"ButtonRestart", "ButtonExit", "GemsBanner"};
+    const Case cases[] = {
+        {"victory_screen", join(join(base, victory), {"run_dizezu_appearence", "run_dizezu", "run_flag"}),
+         join(basePoints, {"star1", "star2", "star3"})},
+        {"victory_screen_heroic", join(join(base, victory), {"run_fist_appearence", "run_ribbons_front_appearence"}),
+         basePoints},
+        {"victory_screen_iron", join(join(base, victory), {"run_fist_appearence", "run_fist_shine", "run_ribbon_front"}),
+         basePoints},
+        {"defeat_screen", join(base, {"run_appearence", "run_dizezu", "run_demon_appearence", "run_tremble", "run_blink"}),
+         basePoints},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skeleton);
+        const ValueMap file = engine::FileUtils::getInstance()->getValueMapFromFile(std::string(c.skeleton) + "_animations.plist");
+        Names animations;
+        Names points;
+        for (const Value& animation : at(file, "animations").asValueVector()) {
+            const ValueMap& entry = animation.asValueMap();
+            animations.insert(at(entry, "name").asString());
+            float length = 0.0f;
+            for (const Value& frame : at(entry, "frames").asValueVector()) {
+                length += at(frame.asValueMap(), "duration").asFloat();
+                for (const Value& point : at(frame.asValueMap(), "attachPoints").asValueVector()) {
+                    points.insert(at(point.asValueMap(), "name").asString());
+                }
+            }
+            EXPECT_GT(length, 0.1f) << at(entry, "name").asString();
+            EXPECT_LT(length, 1.5f) << at(entry, "name").asString();
+        }
+        for (const std::string& name : c.animations) EXPECT_EQ(animations.count(name), 1u) << name;
+        EXPECT_EQ(points, c.points);
+    }
+    const ValueMap list = readGameAssetsFile(kGameList, "");
+    const char* const victories[] = {"victory_screen", "victory_screen_heroic", "victory_screen_iron"};
+    const char* const groups[] = {"end_game_campaign", "end_game_campaign_heroic", "end_game_campaign_iron"};
+    for (int mode = 0; mode < 3; ++mode) {
+        const ValueMap& group = at(list, groups[mode]).asValueMap();
+        const ValueMap& animations = at(group, "animations").asValueMap();
+        EXPECT_EQ(animations.count(std::string(victories[mode]) + "_animations.plist"), 1u) << groups[mode];
+        EXPECT_EQ(animations.count("defeat_screen_animations.plist"), 1u) << groups[mode];
+        EXPECT_EQ(animations.count("victory_screen_star_animations.plist"), mode == 0 ? 1u : 0u) << groups[mode];
+        EXPECT_EQ(at(group, "textures").asValueMap().count("end_game.plist"), 1u) << groups[mode];
+    }
+}
+
 TEST_F(SampleContentTest, LevelsHoldWhatLevelLoadingReads)
 {
     const ValueMap& units = BQGameSettings::getInstance()->unitsSettings;
