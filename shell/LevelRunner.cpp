@@ -498,6 +498,13 @@ BQGameObject* LevelRunner::findTarget(const std::string& target) const
             for (BQUnit* unit : scene->getUnits(BQArmy::kEnemy)) {
                 if (!unit->isDead() && !unit->isRemoved() && ++seen == place) found = unit;
             }
+        } else if (target.compare(0, colon, "soldier") == 0) {
+            // The living soldiers of the towers, in the order they joined the level.
+            for (BQUnit* unit : scene->getUnits(BQArmy::kPlayer)) {
+                if (unit->getTower() != nullptr && !unit->isDead() && !unit->isRemoved() && ++seen == place) {
+                    found = unit;
+                }
+            }
         } else {
             for (BQTower* tower : scene->getTowers()) {
                 if (++seen == place) found = tower;

@@ -8,6 +8,7 @@
 #include "game/entities/BQUnitFactory.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/progress/BQGameAchievements.h"
+#include "game/skills/BQSkillTrace.h"
 
 #include <algorithm>
 
@@ -97,6 +98,7 @@ void BQSkillTowerAttachUnit::attachUnit()
     BQTower* tower = _ownerTower;
     if (tower == nullptr) return;
     if (!canAttach()) {
+        BQSkillTrace::record(this, "crew");
         const Value& unitSkill = BQUtils::getValue(_settings, "unit_skill");
         if (unitSkill.getType() != Value::Type::NONE) tower->soldiersFindSkill(unitSkill.asString());
         return;
@@ -109,6 +111,7 @@ void BQSkillTowerAttachUnit::attachUnit()
         engine::log("ERROR: skill %s: no unit \"%s\" to attach to its tower", getId().c_str(), type.c_str());
         return;
     }
+    BQSkillTrace::record(this, "attach");
     unit->setMoveTarget(tower->getRallyPoint());
     const Value& achievement = BQUtils::getValue(_settings, "achievement_on_attach");
     if (achievement.getType() != Value::Type::NONE) BQGameAchievements::getInstance()->addProgress(achievement, 1);

@@ -4,6 +4,7 @@
 #include "engine/scene/ActionInterval.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
+#include "game/skills/BQSkillTrace.h"
 
 BQSkillTowerDoor::~BQSkillTowerDoor()
 {
@@ -46,6 +47,7 @@ void BQSkillTowerDoor::releaseUnits()
     // A unit let out may die and queue again while the list is walked: the walk goes over this opening's.
     const engine::Vector<BQUnit*> leaving = _waitingUnits;
     _waitingUnits.clear();
+    BQSkillTrace::record(this, "release");
     for (BQUnit* unit : leaving) unit->respawn();
 }
 

@@ -9,6 +9,7 @@
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gui/BQHeroPortrait.h"
 #include "game/objects/BQCommonObject.h"
+#include "game/skills/BQSkillTrace.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -110,6 +111,7 @@ void BQSkillUnitRespawn::completeRespawn()
     // Taking the skill off its owner must not free it before this step is through.
     retain();
     unit->retain();
+    BQSkillTrace::record(this, "back");
     const Value& maxRespawns = BQUtils::getValue(_settings, "max_respawns");
     if (maxRespawns.getType() != Value::Type::NONE) {
         ++_respawnCount;

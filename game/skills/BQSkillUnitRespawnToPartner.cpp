@@ -9,6 +9,7 @@
 #include "game/entities/BQUnitFactory.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/skills/BQSkillTowerDoor.h"
+#include "game/skills/BQSkillTrace.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -144,6 +145,7 @@ void BQSkillUnitRespawnToPartner::completeRespawn()
 {
     BQUnit* unit = _ownerUnit;
     if (unit == nullptr) return;
+    BQSkillTrace::record(this, "back");
     unit->respawn();
     BQTower* tower = unit->getTower();
     if (tower == nullptr) return;

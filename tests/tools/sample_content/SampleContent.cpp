@@ -264,7 +264,7 @@ std::map<std::string, std::string> soundsNamedByData()
                                                      "move_taunt",   "release_sound", "travel_sound", "out_sound"};
     // Sound maps of level objects, and of modifier effects ("sound", "sound_loop", "sound_end").
     static const std::set<std::string> soundDescriptions = {"config", "play_sounds", "init_sound", "sounds",
-                                                            "sound", "sound_loop", "sound_end"};
+                                                            "sound", "sound_loop", "sound_end", "respawn_sound"};
     std::vector<std::string> files = dataFiles(true);
     walkFiles(files, [&](const Value& value, const std::string& key, const std::string& parentKey,
                          const std::string& file) {

@@ -1,0 +1,103 @@
+// The level runner on skill ground 4 (level 113) of the committed sample content: struck-down guards come back
+// through the gatehouse's door at one opening, the hero stands again 10 s after its fall, two purchases of the
+// crew tower's skill seat two gunners and a third trains their shot, and the boss's death wins the level 3 s
+// later; without an error, and one seed gives one trace and one report.
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Value.h"
+#include "tests/shell/RunGame.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kScript = BQ_SOURCE_DIR "/tests/fixtures/levels/skill_ground_4.txt";
+
+class SkillGround4RunTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
+
+    int run(const std::string& name)
+    {
+        return bqtest::runGame({"--headless", "--level", "skill ground 4", "--seed", "7", "--script", kScript,
+                                "--report", _dir.file(name + ".plist"), "--trace", _dir.file(name + ".txt"),
+                                "--frames", "1500"},
+                               _dir.file("output.txt"));
+    }
+    std::string trace(const std::string& name) const { return bqtest::TempDir::read(_dir.file(name + ".txt")); }
+    std::string output() const { return bqtest::TempDir::read(_dir.file("output.txt")); }
+
+    // The trace's lines of the skills and units this ground is about (the marchers' entrances and the level
+    // objects have their own lines).
+    std::vector<std::string> groundLines(const std::string& name) const
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(trace(name));
+        for (std::string line; std::getline(in, line);) {
+            if (line.find(" object ") == std::string::npos && line.find("marcher") == std::string::npos) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+
+    bqtest::TempDir _dir;
+};
+
+TEST_F(SkillGround4RunTest, GuardsReturnThroughTheDoorTheHeroAfterTenSecondsTheCrewGrowsAndTheBossWins)
+{
+    ASSERT_EQ(run("first"), 0) << output();
+    const engine::ValueMap report = engine::FileUtils::getInstance()->getValueMapFromFile(_dir.file("first.plist"));
+    EXPECT_EQ(report.at("errors").asInt(), 0) << output();
+    EXPECT_EQ(output().find("refused"), std::string::npos) << "every purchase goes through\n" << output();
+    EXPECT_EQ(groundLines("first"), (std::vector<std::string>{
+                                        // The three guards made inside leave at the door's first opening.
+                                        "60 sample_gatehouse#0 door start",
+                                        "60 wave 1 launched",
+                                        "67 sample_gatehouse#0 door release",
+                                        "103 sample_gatehouse#0 door finish",
+                                        // Two struck down at frame 120 wait from the end of their deaths.
+                                        "129 sample_guard#-1 respawn start",
+                                        "129 sample_guard#-1 respawn start",
+                                        "200 sample_crew_tower#1 unit_attach attach",
+                                        "260 sample_crew_tower#1 unit_attach attach",
+                                        "320 sample_crew_tower#1 unit_attach crew",
+                                        "409 hero_knight#-1 respawn start",
+                                        // 6 s later they are back behind the door, which lets both out at once.
+                                        "490 sample_guard#-1 respawn back",
+                                        "490 sample_guard#-1 respawn back",
+                                        "540 sample_gatehouse#0 door start",
+                                        "547 sample_gatehouse#0 door release",
+                                        "583 sample_gatehouse#0 door finish",
+                                        "700 wave 2 launched",
+                                        "700 unit sample_boss path 0.2 gems 0 -39.50,545.00 spawned",
+                                        "1000 unit sample_boss 110.00,545.00 killed",
+                                        "1010 hero_knight#-1 respawn back",
+                                    }))
+        << trace("first");
+
+    // The crew after the purchases: two gunners beside the guards and the hero.
+    int gunners = 0;
+    const engine::ValueVector& notes = report.at("unit_reports").asValueVector();
+    ASSERT_EQ(notes.size(), 1u);
+    for (const engine::Value& unit : notes[0].asValueMap().at("units").asValueVector()) {
+        if (unit.asValueMap().at("type").asString() == "sample_gunner") ++gunners;
+    }
+    EXPECT_EQ(gunners, 2);
+
+    // The boss's death took its marchers with it; the level is won 3 s (180 steps and the step's rounding)
+    // after it, and the run ends 60 frames after the victory.
+    EXPECT_EQ(report.at("outcome").asString(), "victory");
+    EXPECT_EQ(report.at("enemies_killed").asInt(), 4);
+    EXPECT_EQ(report.at("end_frame").asInt(), 1000 + 181 + 60);
+
+    ASSERT_EQ(run("second"), 0) << output();
+    EXPECT_EQ(trace("second"), trace("first"));
+    EXPECT_EQ(bqtest::TempDir::read(_dir.file("second.plist")), bqtest::TempDir::read(_dir.file("first.plist")));
+}
+
+} // namespace

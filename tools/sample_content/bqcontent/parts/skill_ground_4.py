@@ -1,0 +1,153 @@
+"""Skill ground 4 (level 113): entrances, doors, respawns, tower crews and death hooks, on the skill-ground
+template.
+
+The marchers of the waves slide in from beside their road as they appear. The sample gatehouse, a barracks
+prebuilt on the first holder, keeps its three guards behind a door: a guard that dies comes back after 6 s
+to the gatehouse and waits there, and the door, which looks every second, lets all who wait out together.
+The crew tower prebuilt on the second holder seats one gunner per purchase of its crew skill (two seats,
+whose placeholders vanish as they fill); once both are taken a purchase trains the crew's shot instead, and
+a gunner's death frees its seat. The heroes (of every level) come back 10 s after they fall. The last wave brings the sample boss: when it dies its army dies with it,
+the waves stop, and the level is won 3 s later.
+"""
+
+from .. import audio
+from .gui import GAME_LIST
+from .settings import WALK_PATH, settings_file
+from .skill_ground import point, proving_ground
+from .sounds import GAMEPLAY_LIST
+from .towers import INK, KINDS, RACE_SHEET, TowerKind, kind_animations, tower
+from .units import FOOTMAN, SHADOW_FRAME, SOLDIER_ANIMATIONS, Kind, add_frames, animation_file, unit_settings
+
+LEVEL = 113
+NAME = "skill ground 4"
+SHEET = "skill_ground_4"
+ANIMATION_FOLDER = "Levels"
+WAVE_INTERVAL = 300   # frames of 1/30 s: 10 s countdown
+# The holders of the template: the gatehouse on the first, the crew tower on the second.
+GATEHOUSE_HOLDER, CREW_HOLDER = 0, 1
+GATEHOUSE = KINDS[4]
+GATEHOUSE_ANIMATIONS = {"idle": 2, "doorOpen": 3, "doorClose": 3}
+DOOR_SKILL = {"key": "door", "cooldown": 1, "open_door_time": 0.5, "animation_open": "doorOpen",
+              "animation_close": "doorClose"}
+CREW = TowerKind("", "sample_crew", "Crew Tower", "C", (90, 110, 150), "hut", 80, "sample_crew_tower")
+SEAT_FRAME = "sample_crew_seat.png"
+ATTACH_SKILL = {"key": "unit_attach", "unit_max": 2, "unit_type": "sample_gunner",
+                "spawn_positions": [point(-16, 8), point(16, 8)],
+                "spawn_sprites": [{"sprite": SEAT_FRAME, "position": point(18, 30)},
+                                  {"sprite": SEAT_FRAME, "position": point(46, 30)}],
+                "unit_skill": "gunner_shot", "cost": [50, 50, 80], "max_level": 4}
+# What the crew trains: a level the tower's purchases raise.
+GUNNER_SHOT = {"key": "dummy", "id": "gunner_shot", "max_level": 4}
+DEATTACH = {"key": "deattach_on_death", "skill_id": "unit_attach", "dummy": True}
+SPAWN = {"key": "spawn", "walk_effect": True}
+RESPAWN = {"key": "respawn", "time": 6, "respawn_sound": {"id": "soldier_back"}}
+HERO_RESPAWN = {"key": "respawn", "time": 10}
+BOSS_DEATH = {"key": "boss_death", "win_level_delay": 3, "type": 2}
+# A strike the level runner applies to a soldier by script: it drops any soldier of the ground at once.
+STRIKE = "modifier_sample_strike"
+
+UNITS = (
+    Kind("sample_marcher", "Marcher", "round", (150, 170, 70), 28, {
+        "health": 16, "armor": 0, "speed": 40, "skulls": 1, "gold": 6, "walk_type": WALK_PATH,
+        "life_bar": {"x": 0, "y": 38, "size": 1}, "shadow": {"sprite": SHADOW_FRAME}, "skills": [dict(SPAWN)]},
+         ANIMATION_FOLDER),
+    Kind("sample_guard", "Gate Guard", "knight", (110, 110, 130), 26,
+         dict(FOOTMAN, health=60, swap_type="sample_guard", skills=[{"key": "spawn"}, dict(RESPAWN)]),
+         ANIMATION_FOLDER, SOLDIER_ANIMATIONS),
+    Kind("sample_gunner", "Gunner", "knight", (80, 100, 160), 24,
+         dict(FOOTMAN, health=40, swap_type="sample_gunner", skills=[dict(DEATTACH), dict(GUNNER_SHOT)]),
+         ANIMATION_FOLDER, SOLDIER_ANIMATIONS),
+    Kind("sample_boss", "Marcher Captain", "block", (120, 150, 40), 48, {
+        "health": 80, "armor": 0, "speed": 30, "skulls": 5, "gold": 40, "walk_type": WALK_PATH, "is_boss": True,
+        "life_bar": {"x": 0, "y": 64, "size": 2}, "shadow": {"sprite": SHADOW_FRAME}, "skills": [dict(BOSS_DEATH)]},
+         ANIMATION_FOLDER),
+)
+
+
+def gatehouse_frame(animation, index, frames):
+    """The gatehouse's walls with a door that slides up as it opens and down as it closes."""
+    def paint(c):
+        tower(GATEHOUSE)(c)
+        if animation == "doorOpen":
+            opening = (index + 1) / frames
+        elif animation == "doorClose":
+            opening = 1.0 - (index + 1) / frames
+        else:
+            opening = 0.0
+        cx, ground = c.w / 2, c.h - 6
+        c.rect(cx - 8, ground - 18, 16, 18, (30, 24, 20), INK, 1.0)
+        c.rect(cx - 8, ground - 18, 16, 18 * (1.0 - opening), (120, 80, 50), INK, 1.0)
+    return paint
+
+
+def seat(c):
+    c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 1, c.h / 2 - 1, (60, 70, 90, 180), INK, 1.0)
+
+
+def crew_tower_settings(content):
+    buy = {"action_type": "upgrade_skill", "action_key": "unit_attach", "image": "quickmenu_upgrade.png"}
+    return {
+        "cost": CREW.cost,
+        "single_frame": CREW.frame,
+        "anchor": {"x": 0.5, "y": 0.1},
+        "skills": [{"key": "rally", "main": True, "range": 160}, dict(ATTACH_SKILL)],
+        "quickmenu": {"offset": {"x": 0, "y": 10}, "items": [buy]},
+        "info": {"name": content.text("TOWER_SAMPLE_CREW_NAME", CREW.name)},
+    }
+
+
+def build(content):
+    sheet = content.sheet(SHEET, "Gameplay/Levels")
+    sheet.add(CREW.frame, 64, 72, tower(CREW))
+    sheet.add(SEAT_FRAME, 12, 8, seat)
+    files = []
+    units = settings_file(content, "units_settings.plist")
+    for kind in UNITS:
+        add_frames(sheet, kind)
+        content.plist("Animations/%s/%s" % (kind.folder, kind.animation_file), animation_file(kind))
+        files.append(kind.animation_file)
+        group = "allies" if kind.settings["walk_type"] == 0 else "enemies"
+        units.setdefault(group, {})[kind.key] = unit_settings(content, kind)
+    content.sounds.add("soldier_back", audio.tone([523.3, 659.3], 0.3, 0.4), "Fx/Levels", ("fx",))
+    content.sound_list(GAMEPLAY_LIST)["soldier_back"] = True
+
+    # The gatehouse of the build menu is the barracks with a door.
+    races = content.sheet(RACE_SHEET, "Gameplay/Races/DarkArmy")
+    gatehouse_file = kind_animations(content, races, GATEHOUSE, GATEHOUSE_ANIMATIONS, gatehouse_frame,
+                                     "Races/DarkArmy/Towers/Barracks")
+    towers = settings_file(content, "towers_settings.plist")
+    towers["dark_army"][GATEHOUSE.level1] = {
+        "cost": GATEHOUSE.cost,
+        "animations": {"animations_file": gatehouse_file},
+        "anchor": {"x": 0.5, "y": 0.1},
+        "soldiers": {"type": "sample_guard", "max": 3},
+        "skills": [{"key": "rally", "main": True, "range": 160}, dict(DOOR_SKILL)],
+        "quickmenu": {"offset": {"x": 0, "y": 10}, "items": [
+            {"action_type": "move_rally", "action_key": "", "image": "quickmenu_rally.png"},
+            {"action_type": "sell_tower", "action_key": "holder", "image": "quickmenu_sell.png"}]},
+        "info": {"name": content.text("TOWER_DARK_KNIGHTS_NAME", GATEHOUSE.name)},
+    }
+    content.asset_group(GAME_LIST, ("races", GATEHOUSE.texture), animations=[gatehouse_file])
+    towers.setdefault("proving_grounds", {})[CREW.level1] = crew_tower_settings(content)
+
+    # The heroes come back 10 s after they fall.
+    for hero in units["heroes"].values():
+        hero.setdefault("skills", []).append(dict(HERO_RESPAWN))
+
+    commons = settings_file(content, "commons_settings.plist")
+    commons[STRIKE] = {"key": "damage_over_time", "id": STRIKE, "tick_time": 0.1, "duration": 0.2,
+                       "damage": 500, "damage_type": 3}
+
+    def wave(enemy, count):
+        return {"interval": WAVE_INTERVAL, "flagDelay": 60,
+                "subwaves": [{"interval": 0, "path_index": 0,
+                              "spawns": [{"enemy": enemy, "cant": count, "interval": 45, "interval_next_spawn": 0}]}]}
+
+    proving_ground(content, LEVEL, "Skill ground 4",
+                   holder_types={GATEHOUSE_HOLDER: GATEHOUSE.level1, CREW_HOLDER: CREW.level1},
+                   wave_list=[wave("sample_marcher", 3), wave("sample_boss", 1)])
+    # The ground's units are units of the game like any other: loaded with the common ones.
+    content.asset_group(GAME_LIST, ("common",), textures=[SHEET], animations=files)
+    group = ("level_%d" % LEVEL,)
+    # The prebuilt gatehouse comes with the level, whichever towers the player took.
+    content.asset_group(GAME_LIST, group, textures=[RACE_SHEET], animations=[gatehouse_file])
