@@ -4,6 +4,7 @@
 // later; without an error, and one seed gives one trace and one report.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
+#include "shell/LevelRunner.h"
 #include "tests/shell/RunGame.h"
 #include "tests/support/TempDir.h"
 
@@ -89,11 +90,11 @@ TEST_F(SkillGround4RunTest, GuardsReturnThroughTheDoorTheHeroAfterTenSecondsTheC
     }
     EXPECT_EQ(gunners, 2);
 
-    // The boss's death took its marchers with it; the level is won 3 s (180 steps and the step's rounding)
-    // after it, and the run ends 60 frames after the victory.
+    // The boss's death took its marchers with it; the level is won 3 s (180 steps) after it, and the run
+    // ends its wait for the end menu after that.
     EXPECT_EQ(report.at("outcome").asString(), "victory");
     EXPECT_EQ(report.at("enemies_killed").asInt(), 4);
-    EXPECT_EQ(report.at("end_frame").asInt(), 1000 + 181 + 60);
+    EXPECT_EQ(report.at("end_frame").asInt(), 1000 + 180 + 1 + LevelRunner::kFramesAfterEnd);
 
     ASSERT_EQ(run("second"), 0) << output();
     EXPECT_EQ(trace("second"), trace("first"));
