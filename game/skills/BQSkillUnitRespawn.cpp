@@ -65,7 +65,7 @@ void BQSkillUnitRespawn::start()
     if (object.getType() == Value::Type::MAP) {
         ValueMap copy = object.asValueMap();
         copy["duration"] = Value(_respawnTime - lead);
-        const engine::Vec2 offset = BQUtils::getVec2(BQUtils::getValue(copy, "offset").asValueMap());
+        const engine::Vec2 offset = optionalPoint(copy, "offset");
         BQGameplayScene* scene = BQUtils::getGameplayScene();
         const bool ownLayer = BQUtils::hasValue(copy, "layer");
         BQCommonObject* effect = scene != nullptr ? scene->addCommonObject(copy, BQUtils::getOffsetFromAnchor(_owner, offset),
@@ -143,6 +143,12 @@ void BQSkillUnitRespawn::showRespawnCountdown()
     if (_ownerUnit != nullptr && _ownerUnit->getHeroPortrait() != nullptr) {
         _ownerUnit->getHeroPortrait()->showRespawn(_respawnTime);
     }
+}
+
+engine::Vec2 BQSkillUnitRespawn::optionalPoint(const ValueMap& map, const std::string& key)
+{
+    const Value& point = BQUtils::getValue(map, key);
+    return point.getType() == Value::Type::MAP ? BQUtils::getVec2(point.asValueMap()) : engine::Vec2();
 }
 
 ValueMap BQSkillUnitRespawn::getInfo()

@@ -30,6 +30,9 @@ public:
     int getRespawnCount() const { return _respawnCount; }
 
 protected:
+    // The map's point under the key; (0, 0) when the key is absent.
+    static engine::Vec2 optionalPoint(const engine::ValueMap& map, const std::string& key);
+
     float _respawnTime = 0.0f;
     bool _instantRespawn = false;
     int _respawnCount = 0;

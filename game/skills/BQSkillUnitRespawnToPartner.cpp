@@ -108,10 +108,10 @@ void BQSkillUnitRespawnToPartner::walkOutOfTower()
     if (walker->hasAnimation("walk")) walker->runAction(engine::RepeatForever::create(walker->createAnimate("walk")));
     walker->setPosition(tower->getPosition() + Vec2(0.0f, 1.0f));
     walker->flipX(isLeftOfTower(_partnerPosition));
-    Vec2 offset = BQUtils::getVec2(BQUtils::getValue(_settings, "offset").asValueMap());
+    Vec2 offset = optionalPoint(_settings, "offset");
     if (walker->isFlippedX()) offset.x = -offset.x;
     const Vec2 goal = _partnerPosition + offset;
-    walker->setAnchorPoint(BQUtils::getVec2(BQUtils::getValue(_settings, "anchor").asValueMap()));
+    walker->setAnchorPoint(optionalPoint(_settings, "anchor"));
     const float speed = BQUtils::getValue(_settings, "speed").asFloat();
     // No speed: the figure is there at once rather than never.
     const float seconds = speed > 0.0f ? walker->getPosition().distance(goal) / speed : 0.0f;

@@ -1,5 +1,5 @@
 // The level runner on skill ground 4 (level 113) of the committed sample content: struck-down guards come back
-// through the gatehouse's door at one opening, the hero stands again 10 s after its fall, two purchases of the
+// through the gatehouse's door at one opening, the outpost's sentry relieves its stand-in, the hero stands again 10 s after its fall, two purchases of the
 // crew tower's skill seat two gunners and a third trains their shot, and the boss's death wins the level 3 s
 // later; without an error, and one seed gives one trace and one report.
 #include "engine/foundation/FileUtils.h"
@@ -64,6 +64,8 @@ TEST_F(SkillGround4RunTest, GuardsReturnThroughTheDoorTheHeroAfterTenSecondsTheC
                                         // Two struck down at frame 120 wait from the end of their deaths.
                                         "129 sample_guard#-1 respawn start",
                                         "129 sample_guard#-1 respawn start",
+                                        // The outpost's sentry, struck down with them, leaves a stand-in.
+                                        "129 sample_sentry#-1 respawn_partner start",
                                         "200 sample_crew_tower#1 unit_attach attach",
                                         "260 sample_crew_tower#1 unit_attach attach",
                                         "320 sample_crew_tower#1 unit_attach crew",
@@ -71,6 +73,10 @@ TEST_F(SkillGround4RunTest, GuardsReturnThroughTheDoorTheHeroAfterTenSecondsTheC
                                         // 6 s later they are back behind the door, which lets both out at once.
                                         "490 sample_guard#-1 respawn back",
                                         "490 sample_guard#-1 respawn back",
+                                        // The sentry walks out to its stand-in and relieves it; coming back
+                                        // to its rally point ends the skill that brought it.
+                                        "539 sample_sentry#-1 respawn_partner back",
+                                        "539 sample_sentry#-1 respawn_partner cancel",
                                         "540 sample_gatehouse#0 door start",
                                         "547 sample_gatehouse#0 door release",
                                         "583 sample_gatehouse#0 door finish",

@@ -1,9 +1,13 @@
 // Skill ground 4 (level 113) of the committed sample content, loaded and played: the gatehouse keeps its three
 // guards behind its door until the door's first opening lets them all out, the crew tower shows its two
-// empty seats and fills them one purchase at a time, and the boss's death stops the waves; no error.
+// empty seats and fills them one purchase at a time, and the fallen hero's portrait counts its 10 s down;
+// no error.
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQLayerEntities.h"
+#include "engine/scene/ProgressTimer.h"
+#include "engine/scene/Sprite.h"
+#include "game/gui/BQHeroPortrait.h"
 #include "game/skills/BQSkillTowerAttachUnit.h"
 #include "game/skills/BQSkillTowerDoor.h"
 #include "tests/tools/sample_content/ProvingGroundGLTest.h"
@@ -54,6 +58,25 @@ TEST_F(SkillGround4GLTest, TheGatehouseLetsItsGuardsOutTogetherAndTheCrewTowerSe
     step(kSecond);
     const std::string played = capture.finish();
     EXPECT_EQ(played.find("ERROR: "), std::string::npos) << played;
+}
+
+TEST_F(SkillGround4GLTest, TheFallenHerosPortraitCountsItsTenSecondsDown)
+{
+    start();
+    BQUnit* hero = scene->getHero();
+    ASSERT_NE(hero, nullptr);
+    BQHeroPortrait* portrait = hero->getHeroPortrait();
+    ASSERT_NE(portrait, nullptr);
+    ASSERT_NE(portrait->getRespawnCover(), nullptr);
+    EXPECT_FALSE(portrait->getRespawnCover()->isVisible());
+    hero->die(false, false, false, true);
+    EXPECT_TRUE(portrait->getRespawnCover()->isVisible()) << "covered from the fall";
+    step(5 * kSecond);
+    EXPECT_TRUE(hero->isDead());
+    EXPECT_NEAR(portrait->getRespawnProgress()->getPercentage(), 50.0f, 2.0f);
+    step(5 * kSecond + 2);
+    EXPECT_FALSE(hero->isDead()) << "up again after 10 s";
+    EXPECT_FALSE(portrait->getRespawnCover()->isVisible());
 }
 
 } // namespace

@@ -6,7 +6,8 @@ prebuilt on the first holder, keeps its three guards behind a door: a guard that
 to the gatehouse and waits there, and the door, which looks every second, lets all who wait out together.
 The crew tower prebuilt on the second holder seats one gunner per purchase of its crew skill (two seats,
 whose placeholders vanish as they fill); once both are taken a purchase trains the crew's shot instead, and
-a gunner's death frees its seat. The heroes (of every level) come back 10 s after they fall. The last wave brings the sample boss: when it dies its army dies with it,
+a gunner's death frees its seat. The outpost on the third holder has one sentry: when it falls a stand-in takes
+its place at once, and 6 s later the sentry walks out of the outpost to it and relieves it. The heroes (of every level) come back 10 s after they fall. The last wave brings the sample boss: when it dies its army dies with it,
 the waves stop, and the level is won 3 s later.
 """
 
@@ -23,8 +24,9 @@ NAME = "skill ground 4"
 SHEET = "skill_ground_4"
 ANIMATION_FOLDER = "Levels"
 WAVE_INTERVAL = 300   # frames of 1/30 s: 10 s countdown
-# The holders of the template: the gatehouse on the first, the crew tower on the second.
-GATEHOUSE_HOLDER, CREW_HOLDER = 0, 1
+# The holders of the template: the gatehouse on the first, the crew tower on the second, the outpost on the
+# third.
+GATEHOUSE_HOLDER, CREW_HOLDER, OUTPOST_HOLDER = 0, 1, 2
 GATEHOUSE = KINDS[4]
 GATEHOUSE_ANIMATIONS = {"idle": 2, "doorOpen": 3, "doorClose": 3}
 DOOR_SKILL = {"key": "door", "cooldown": 1, "open_door_time": 0.5, "animation_open": "doorOpen",
@@ -41,6 +43,11 @@ GUNNER_SHOT = {"key": "dummy", "id": "gunner_shot", "max_level": 4}
 DEATTACH = {"key": "deattach_on_death", "skill_id": "unit_attach", "dummy": True}
 SPAWN = {"key": "spawn", "walk_effect": True}
 RESPAWN = {"key": "respawn", "time": 6, "respawn_sound": {"id": "soldier_back"}}
+# The outpost's sentry: a stand-in holds its place while it is down, and it walks back out to relieve it.
+OUTPOST = TowerKind("", "sample_outpost", "Outpost", "P", (140, 120, 80), "hut", 70, "sample_outpost")
+PARTNER_RESPAWN = {"key": "respawn_partner", "time": 6, "unit": "sample_stand_in", "speed": 60,
+                   "animations": {"items": [{"key": "walk", "name": "sample_sentry_walk"}]},
+                   "body": {"fixed_frame": "sample_sentry_death_0004.png", "fadeout": 2}}
 HERO_RESPAWN = {"key": "respawn", "time": 10}
 BOSS_DEATH = {"key": "boss_death", "win_level_delay": 3, "type": 2}
 # A strike the level runner applies to a soldier by script: it drops any soldier of the ground at once.
@@ -57,6 +64,11 @@ UNITS = (
     Kind("sample_gunner", "Gunner", "knight", (80, 100, 160), 24,
          dict(FOOTMAN, health=40, swap_type="sample_gunner", skills=[dict(DEATTACH), dict(GUNNER_SHOT)]),
          ANIMATION_FOLDER, SOLDIER_ANIMATIONS),
+    Kind("sample_sentry", "Sentry", "knight", (150, 120, 70), 26,
+         dict(FOOTMAN, health=60, swap_type="sample_sentry", skills=[dict(PARTNER_RESPAWN)]),
+         ANIMATION_FOLDER, dict(SOLDIER_ANIMATIONS, respawn=4)),
+    Kind("sample_stand_in", "Stand-in", "knight", (120, 120, 120), 24,
+         dict(FOOTMAN, health=40, swap_type="sample_stand_in"), ANIMATION_FOLDER, SOLDIER_ANIMATIONS),
     Kind("sample_boss", "Marcher Captain", "block", (120, 150, 40), 48, {
         "health": 80, "armor": 0, "speed": 30, "skulls": 5, "gold": 40, "walk_type": WALK_PATH, "is_boss": True,
         "life_bar": {"x": 0, "y": 64, "size": 2}, "shadow": {"sprite": SHADOW_FRAME}, "skills": [dict(BOSS_DEATH)]},
@@ -129,6 +141,15 @@ def build(content):
     }
     content.asset_group(GAME_LIST, ("races", GATEHOUSE.texture), animations=[gatehouse_file])
     towers.setdefault("proving_grounds", {})[CREW.level1] = crew_tower_settings(content)
+    sheet.add(OUTPOST.frame, 64, 72, tower(OUTPOST))
+    towers["proving_grounds"][OUTPOST.level1] = {
+        "cost": OUTPOST.cost,
+        "single_frame": OUTPOST.frame,
+        "anchor": {"x": 0.5, "y": 0.1},
+        "soldiers": {"type": "sample_sentry", "max": 1},
+        "skills": [{"key": "rally", "main": True, "range": 160}],
+        "info": {"name": content.text("TOWER_SAMPLE_OUTPOST_NAME", OUTPOST.name)},
+    }
 
     # The heroes come back 10 s after they fall.
     for hero in units["heroes"].values():
@@ -144,7 +165,8 @@ def build(content):
                               "spawns": [{"enemy": enemy, "cant": count, "interval": 45, "interval_next_spawn": 0}]}]}
 
     proving_ground(content, LEVEL, "Skill ground 4",
-                   holder_types={GATEHOUSE_HOLDER: GATEHOUSE.level1, CREW_HOLDER: CREW.level1},
+                   holder_types={GATEHOUSE_HOLDER: GATEHOUSE.level1, CREW_HOLDER: CREW.level1,
+                                 OUTPOST_HOLDER: OUTPOST.level1},
                    wave_list=[wave("sample_marcher", 3), wave("sample_boss", 1)])
     # The ground's units are units of the game like any other: loaded with the common ones.
     content.asset_group(GAME_LIST, ("common",), textures=[SHEET], animations=files)
