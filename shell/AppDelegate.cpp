@@ -17,6 +17,7 @@
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/map/BQLoadingScene.h"
+#include "game/map/BQMainScreen.h"
 #include "game/progress/BQBridgeGameServices.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/progress/BQGameAnalytics.h"
@@ -78,7 +79,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     // The loading screens' own pictures stay loaded for the whole run.
     loadGameAssetsFromFile("loadingScene.assets.plist", "common");
 
-    BQLoadingScene* scene = createLevelRoad(_options.level, _options.gameMode);
+    engine::Scene* scene = createFirstScene(_options);
     if (scene == nullptr) {
         engine::log("AppDelegate: the first scene could not be made");
         return false;
@@ -100,6 +101,15 @@ BQLoadingScene* AppDelegate::createLevelRoad(int level, int gameMode)
     BQGameProgress::getInstance()->setGameMode(gameMode);
     return BQLoadingScene::create(BQLoadingScene::kNone, BQLoadingScene::kLevel,
                                   {{"level", engine::Value(level)}, {"openDoor", engine::Value(false)}});
+}
+
+engine::Scene* AppDelegate::createFirstScene(const Options& options)
+{
+    if (options.start == Options::Start::Level) return createLevelRoad(options.level, options.gameMode);
+    BQGameSave::getInstance()->load();
+    BQGameProgress::getInstance()->setGameMode(options.gameMode);
+    if (options.start == Options::Start::Title) return BQMainScreen::create();
+    return BQLoadingScene::create(BQLoadingScene::kNone, BQLoadingScene::kMap, {{"load_clouds", engine::Value(false)}});
 }
 
 void AppDelegate::applicationDidEnterBackground()

@@ -11,6 +11,7 @@
 namespace engine {
 class GLView;
 class GLViewImpl;
+class Scene;
 }
 
 class BQLoadingScene;
@@ -30,6 +31,9 @@ public:
         // The frame size in pixels (a window's size in window units).
         int width = kDefaultWidth;
         int height = kDefaultHeight;
+        // The first scene: the title (the game's own start), the map, or straight into `level`.
+        enum class Start { Title, Map, Level };
+        Start start = Start::Level;
         // The level the game starts on, and its game mode (0 campaign, 1 heroic, 2 iron).
         int level = 1;
         int gameMode = 0;
@@ -42,7 +46,7 @@ public:
     AppDelegate(Options options, BQUtilsLinux& platform);
 
     // The view (made here when the director has none), the design resolution, the outside services, the
-    // game's singletons and assets, then the road into the level; false (logged) when there is no GL view.
+    // game's singletons and assets, then the first scene; false (logged) when there is no GL view.
     bool applicationDidFinishLaunching() override;
     // Stops the animation, pauses every sound and opens a running level's pause menu.
     void applicationDidEnterBackground() override;
@@ -57,6 +61,9 @@ public:
     // The road into a level: the save loaded, the game mode set, and the loading scene (run or replace
     // with it) that loads the level's asset groups and then opens the level. Null when it cannot be made.
     static BQLoadingScene* createLevelRoad(int level, int gameMode);
+    // The save loaded, the game mode set, and the scene the options start on: the title, the loading scene
+    // towards the map, or the road into the level. Null when it cannot be made.
+    static engine::Scene* createFirstScene(const Options& options);
 
     // Whether launching succeeded.
     bool launched() const { return _launched; }

@@ -30,6 +30,9 @@
 #include "game/gui/BQQuickMenu.h"
 #include "game/gui/BQQuickMenuItemPriceBox.h"
 #include "game/gui/BQUITooltip.h"
+#include "game/map/BQLoadingScene.h"
+#include "game/map/BQMainScreen.h"
+#include "game/map/BQMapScene.h"
 #include "game/modifiers/BQModifier.h"
 #include "game/modifiers/BQModifierFactory.h"
 #include "game/objects/BQCommonObjectTrace.h"
@@ -61,7 +64,7 @@ constexpr std::int64_t kWallStartMillis = 1700000000000;
 constexpr double kFrameMillis = LevelRunner::kFrameStep * 1000.0;
 // The source army of a modifier the script applies: none, so a description's "target_army" is not looked at.
 constexpr int kNoSourceArmy = 2;
-const char* const kOutcomes[] = {"not_loaded", "running", "victory", "defeat"};
+const char* const kOutcomes[] = {"not_loaded", "running", "victory", "defeat", "no_level"};
 
 // The frame the run is at, which the game's clocks follow; 0 until the level has entered.
 std::atomic<int> g_frame{0};
@@ -185,10 +188,13 @@ std::string hexHash(std::uint64_t hash)
     return text;
 }
 
+// Defined with the other report helpers below.
+engine::ValueMap runningSceneReport(bool firstLevel);
+
 } // namespace
 
 struct LevelRunner::Result {
-    enum Outcome { NotLoaded, Running, Victory, Defeat };
+    enum Outcome { NotLoaded, Running, Victory, Defeat, NoLevel };
     Outcome outcome = NotLoaded;
     int endFrame = 0;
     int lives = 0;
@@ -274,14 +280,21 @@ int LevelRunner::run()
         appOptions.headless = true;
         appOptions.width = _options.width;
         appOptions.height = _options.height;
+        appOptions.start = _options.start;
         appOptions.level = _level;
         appOptions.gameMode = _options.gameMode;
         appOptions.hasSeed = true;
         appOptions.seed = _options.seed;
         AppDelegate app(appOptions, environment.platform());
         _app = &app;
-        engine::log("LevelRunner: level %d, mode %d, seed %llu, script %s", _level, _options.gameMode,
-                    static_cast<unsigned long long>(_options.seed), _options.scriptPath.c_str());
+        if (_options.start == AppDelegate::Options::Start::Level) {
+            engine::log("LevelRunner: level %d, mode %d, seed %llu, script %s", _level, _options.gameMode,
+                        static_cast<unsigned long long>(_options.seed), _options.scriptPath.c_str());
+        } else {
+            engine::log("LevelRunner: from the %s, mode %d, seed %llu, script %s",
+                        _options.start == AppDelegate::Options::Start::Title ? "title" : "map", _options.gameMode,
+                        static_cast<unsigned long long>(_options.seed), _options.scriptPath.c_str());
+        }
 
         const bool launched = app.applicationDidFinishLaunching();
         // The director made by the launch put its console's forwarder in the counter's place: count again,
@@ -292,7 +305,21 @@ int LevelRunner::run()
         }
         // The launch ties touch input to the frame driver's clock, which this run does not tick.
         engine::InputClock::set([] { return static_cast<long long>(gameMillis()); });
-        if (launched && enterLevel()) play(result);
+        engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
+        auto* leaving = engine::EventListenerCustom::create(engine::Director::EVENT_BEFORE_SET_NEXT_SCENE,
+                                                            [this](engine::EventCustom*) { beforeSceneChange(); });
+        auto* coming = engine::EventListenerCustom::create(engine::Director::EVENT_AFTER_SET_NEXT_SCENE,
+                                                           [this](engine::EventCustom*) { afterSceneChange(); });
+        events->addEventListenerWithFixedPriority(leaving, 1);
+        events->addEventListenerWithFixedPriority(coming, 1);
+        const bool entered = launched && enterFirstScene();
+        if (entered) play(result);
+        events->removeEventListener(leaving);
+        events->removeEventListener(coming);
+        if (_watch != nullptr) {
+            delete _watch;
+            _watch = nullptr;
+        }
         if (launched) {
             engine::Director* director = engine::Director::getInstance();
             director->end();
@@ -306,29 +333,73 @@ int LevelRunner::run()
     return result.outcome == Result::NotLoaded ? kNotLoaded : kRanAsScripted;
 }
 
-bool LevelRunner::enterLevel()
+void LevelRunner::beforeSceneChange()
 {
-    engine::Director* director = engine::Director::getInstance();
-    BQGameplayScene* scene = nullptr;
-    for (int frame = 0; frame <= kLoadingFrameLimit; ++frame) {
-        scene = dynamic_cast<BQGameplayScene*>(director->getRunningScene());
-        if (scene != nullptr) break;
-        if (frame == kLoadingFrameLimit) {
-            engine::log("LevelRunner: the level did not enter within %d frames", kLoadingFrameLimit);
-            return false;
-        }
-        stepFrame(director->hasPendingScene());
+    if (_watch == nullptr) return;
+    _leftLevel = std::make_unique<Result>();
+    finishResult(*_leftLevel);
+    // Holding the scene past the director's release would free it after the next scene entered.
+    delete _watch;
+    _watch = nullptr;
+}
+
+void LevelRunner::afterSceneChange()
+{
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    const char* kind = "other";
+    int level = -1;
+    auto* gameplay = dynamic_cast<BQGameplayScene*>(scene);
+    if (gameplay != nullptr) {
+        kind = "level";
+        level = gameplay->getLevel();
+    } else if (dynamic_cast<BQLoadingScene*>(scene) != nullptr) {
+        kind = "loading";
+    } else if (dynamic_cast<BQMapScene*>(scene) != nullptr) {
+        kind = "map";
+    } else if (dynamic_cast<BQMainScreen*>(scene) != nullptr) {
+        kind = "title";
     }
-    if (scene->getEntitiesLayer() == nullptr || !scene->getEntitiesLayer()->isLevelLoaded()) {
-        engine::log("LevelRunner: level %d did not load", _level);
-        return false;
+    engine::ValueMap change{{"frame", engine::Value(_frame)}, {"kind", engine::Value(kind)},
+                            {"level", engine::Value(level)}};
+    engine::log("LevelRunner: frame %d: %s scene%s", _frame, kind,
+                level >= 0 ? (" of level " + std::to_string(level)).c_str() : "");
+    if (gameplay != nullptr) {
+        watchLevel(gameplay);
+        change["state_hash"] = engine::Value(hexHash(_watch->stateHash()));
     }
+    _sceneChanges.emplace_back(std::move(change));
+}
+
+void LevelRunner::watchLevel(BQGameplayScene* scene)
+{
     _watch = new LevelWatch(scene);
     if (_trace != nullptr) {
         std::ofstream* trace = _trace;
         _watch->setTraceLines([trace](const std::string& line) { *trace << line << '\n'; });
     }
     _victoriesBefore = savedCount("victory_count");
+    _leftLevel.reset();
+    ++_levelsEntered;
+}
+
+bool LevelRunner::enterFirstScene()
+{
+    engine::Director* director = engine::Director::getInstance();
+    const bool level = _options.start == AppDelegate::Options::Start::Level;
+    for (int frame = 0;; ++frame) {
+        if (level ? _watch != nullptr : director->getRunningScene() != nullptr) break;
+        if (frame == kLoadingFrameLimit) {
+            engine::log("LevelRunner: the %s did not enter within %d frames", level ? "level" : "first scene",
+                        kLoadingFrameLimit);
+            return false;
+        }
+        stepFrame(director->hasPendingScene());
+    }
+    if (level && (_watch->getScene()->getEntitiesLayer() == nullptr ||
+                  !_watch->getScene()->getEntitiesLayer()->isLevelLoaded())) {
+        engine::log("LevelRunner: level %d did not load", _level);
+        return false;
+    }
     return true;
 }
 
@@ -355,17 +426,18 @@ void LevelRunner::play(Result& result)
     int endFrame = -1;
     for (;; ++frame) {
         g_frame = frame;
-        if (frame % kHashInterval == 0) result.hashes.push_back(_watch->stateHash());
-        // Script lines left after the end (taps on the end menu) are still applied.
+        _frame = frame;
+        if (frame % kHashInterval == 0 && _watch != nullptr) result.hashes.push_back(_watch->stateHash());
+        // Script lines left after the end (taps on the end menu, the map's flags) are still applied.
         if ((endFrame >= 0 && frame >= endFrame && _nextCommand >= _commands.size()) || frame >= _options.maxFrames) {
             break;
         }
-        if (_frameHook) _frameHook(frame, _watch->getScene());
+        if (_frameHook) _frameHook(frame, _watch != nullptr ? _watch->getScene() : nullptr);
         bool draw = _options.drawEveryFrame || director->hasPendingScene();
         if (!applyCommands(frame, draw)) break;
         stepFrame(draw);
-        _watch->afterFrame(frame);
-        if (endFrame < 0 && _watch->getScene()->isGameOver()) endFrame = frame + 1 + kFramesAfterEnd;
+        if (_watch != nullptr) _watch->afterFrame(frame);
+        if (endFrame < 0 && _watch != nullptr && _watch->getScene()->isGameOver()) endFrame = frame + 1 + kFramesAfterEnd;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const double cpuSeconds = mainThreadCpuSeconds() - cpuStarted;
@@ -386,7 +458,17 @@ void LevelRunner::play(Result& result)
                 frame, _framesDrawn, seconds, seconds > 0.0 ? gameSeconds / seconds : 0.0,
                 cpuSeconds > 0.0 ? gameSeconds / cpuSeconds : 0.0);
     director->getEventDispatcher()->removeEventListener(screenshots);
-    finishResult(result);
+    if (_watch != nullptr) {
+        finishResult(result);
+    } else if (_leftLevel != nullptr) {
+        std::vector<std::uint64_t> hashes = std::move(result.hashes);
+        result = *_leftLevel;
+        result.hashes = std::move(hashes);
+        result.endFrame = frame;
+    } else {
+        result.outcome = Result::NoLevel;
+    }
+    result.interface["running_scene"] = engine::Value(runningSceneReport(_levelsEntered <= 1));
     delete _watch;
     _watch = nullptr;
 }
@@ -409,10 +491,32 @@ bool LevelRunner::applyCommands(int frame, bool& draw)
     return true;
 }
 
+bool LevelRunner::needsLevel(const LevelRunnerCommand& command) const
+{
+    using Kind = LevelRunnerCommand::Kind;
+    switch (command.kind) {
+    case Kind::CallWave:
+    case Kind::AreaDamage:
+    case Kind::Pause:
+    case Kind::Resume:
+    case Kind::Modifier:
+    case Kind::Report:
+    case Kind::Tower:
+        break;
+    default:
+        return false;
+    }
+    if (_watch != nullptr) return false;
+    engine::log("LevelRunner: frame %d: line %d: %s needs a running level", g_frame.load(), command.line,
+                LevelRunnerScript::name(command.kind));
+    return true;
+}
+
 void LevelRunner::apply(const LevelRunnerCommand& command)
 {
     using Kind = LevelRunnerCommand::Kind;
-    BQGameplayScene* scene = _watch->getScene();
+    if (needsLevel(command)) return;
+    BQGameplayScene* scene = _watch != nullptr ? _watch->getScene() : nullptr;
     switch (command.kind) {
     case Kind::Tap:
         tap(command.args[0], command.args[1]);
@@ -727,15 +831,15 @@ engine::ValueMap endMenuReport(BQMenuEndGame* menu)
     return report;
 }
 
-// The scene running when the run ends: the watched level, a new level (a restart), the loading scene, the map
-// or the main screen; a level tells its number, lives and whether it is over.
-engine::ValueMap runningSceneReport(BQGameplayScene* watched)
+// The scene running when the run ends: the run's first level, a new level (a restart, or one entered from the
+// map), the loading scene, the map or the main screen; a level tells its number, lives and whether it is over.
+engine::ValueMap runningSceneReport(bool firstLevel)
 {
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
     const char* kind = "other";
     engine::ValueMap report;
     if (auto* level = dynamic_cast<BQGameplayScene*>(running)) {
-        kind = level == watched ? "level" : "new_level";
+        kind = firstLevel ? "level" : "new_level";
         report["level"] = engine::Value(level->getLevel());
         report["lives"] = engine::Value(level->getGUILayer() != nullptr ? level->getGUILayer()->getLives() : 0);
         report["game_over"] = engine::Value(level->isGameOver());
@@ -776,7 +880,6 @@ engine::ValueMap LevelRunner::interfaceReport() const
             if (auto* menu = dynamic_cast<BQMenuEndGame*>(child)) report["end_menu"] = engine::Value(endMenuReport(menu));
         }
     }
-    report["running_scene"] = engine::Value(runningSceneReport(scene));
     return report;
 }
 
@@ -802,6 +905,7 @@ bool LevelRunner::writeReport(const Result& result) const
     };
     if (result.outcome != Result::NotLoaded) report["level_objects"] = engine::Value(result.levelObjects);
     if (!_unitReports.empty()) report["unit_reports"] = engine::Value(_unitReports);
+    if (!_sceneChanges.empty()) report["scene_changes"] = engine::Value(_sceneChanges);
     if (!result.interface.empty()) report["interface"] = engine::Value(result.interface);
     if (!engine::FileUtils::getInstance()->writeValueMapToFile(report, _options.reportPath)) {
         engine::log("bq7: the report could not be written to %s", _options.reportPath.c_str());

@@ -1,17 +1,19 @@
-// LevelRunner: plays one level headless through the game's own start-up road, one fixed step per frame,
-// applies a script's commands on their frames and writes a report of how the level went.
+// LevelRunner: plays the game headless from a level (or from the title or the map) through its own start-up
+// road, one fixed step per frame, across scene changes; applies a script's commands on their frames and
+// writes a report of how the levels went and which scenes came.
 #pragma once
 
 #include "engine/foundation/Value.h"
+#include "shell/AppDelegate.h"
 #include "shell/LevelRunnerScript.h"
 
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
-class AppDelegate;
 class BQGameObject;
 class BQGameplayScene;
 class LevelWatch;
@@ -35,7 +37,8 @@ public:
     static constexpr int kBadInput = 2;
 
     struct Options {
-        // A level number, or a name from the sample's level list.
+        // The title, the map, or the level (a number, or a name from the sample's level list).
+        AppDelegate::Options::Start start = AppDelegate::Options::Start::Level;
         std::string level = "1";
         // 0 campaign, 1 heroic, 2 iron.
         int gameMode = 0;
@@ -59,11 +62,13 @@ public:
     LevelRunner(const LevelRunner&) = delete;
     LevelRunner& operator=(const LevelRunner&) = delete;
 
-    // The whole run; the exit status: 0 when it ended as scripted, 1 when the level did not load, 2 for a
-    // bad option or script line (logged with its line number). The report is written unless the status is 2.
+    // The whole run; the exit status: 0 when it ended as scripted, 1 when the level it starts on did not load,
+    // 2 for a bad option or script line (logged with its line number). The report is written unless the
+    // status is 2.
     int run();
 
-    // Called at the start of every frame from 0, before the frame's commands (tests set levels up with it).
+    // Called at the start of every frame from 0, before the frame's commands (tests set levels up with it); the
+    // scene is the running level, null while none runs.
     void setFrameHook(std::function<void(int frame, BQGameplayScene* scene)> hook) { _frameHook = std::move(hook); }
     // Called once the run's writable folder is there (BQ7_WRITABLE_DIR names it), before the game launches
     // (tests put a save there).
@@ -77,8 +82,14 @@ private:
     struct Result;
 
     bool prepare();
-    // Frames until the gameplay scene has entered; false when the level did not load.
-    bool enterLevel();
+    // Frames until the first scene runs (for a level start: until the gameplay scene has entered); false when
+    // it did not come, or the level did not load.
+    bool enterFirstScene();
+    // Scene changes: the level left hands over its result and its watch goes before the director lets the
+    // scene go; each scene that comes is listed, and a level that comes gets a watch.
+    void beforeSceneChange();
+    void afterSceneChange();
+    void watchLevel(BQGameplayScene* scene);
     void play(Result& result);
     // The frame's commands; false at "end".
     bool applyCommands(int frame, bool& draw);
@@ -98,6 +109,8 @@ private:
     void recordUnits(int frame);
     void stepFrame(bool draw);
     void finishResult(Result& result) const;
+    // A command that acts on a level, given while none runs: logged, and false.
+    bool needsLevel(const LevelRunnerCommand& command) const;
     bool writeReport(const Result& result) const;
 
     Options _options;
@@ -109,6 +122,14 @@ private:
     std::vector<std::string> _pendingScreenshots;
     // What each "report" line saw, in order.
     engine::ValueVector _unitReports;
+    // Each scene that came: "frame", "kind" ("title", "loading", "map", "level" or "other"), "level" (-1 but
+    // for a level) and, for a level, its "state_hash" as it entered.
+    engine::ValueVector _sceneChanges;
+    // The result of the last level left, until another level comes.
+    std::unique_ptr<Result> _leftLevel;
+    // Levels that came so far: the run's own level, then restarts and levels entered from the map.
+    int _levelsEntered = 0;
+    int _frame = 0;
     int _framesDrawn = 0;
     int _victoriesBefore = 0;
     std::function<void(int, BQGameplayScene*)> _frameHook;

@@ -1,6 +1,7 @@
 // Entry point of the game: runs the application in a window, or headless (when asked, or when there is no
-// display) for a fixed number of frames ending in a screenshot; the game starts on a level. With a script
-// and a report it is the level runner instead: a scripted headless playthrough of one level.
+// display) for a fixed number of frames ending in a screenshot; the game starts on its title, on the map with
+// --start map, or straight into a level with --level. With a script and a report it is the level runner
+// instead: a scripted headless playthrough from a level (or from the title or the map, across scene changes).
 #include "engine/foundation/EngineVersion.h"
 #include "engine/foundation/Log.h"
 #include "game/app/BQRandom.h"
@@ -18,15 +19,19 @@ namespace {
 
 constexpr int kHeadlessFrames = 60;
 const char* const kUsage =
-    "usage: bq7 [--headless] [--frames N] [--screenshot PATH] [--level N|NAME] [--mode campaign|heroic|iron] "
-    "[--seed S] [--size WxH]; level runner: bq7 --headless --level N|NAME [--mode campaign|heroic|iron] --seed S "
-    "--script FILE --report FILE [--frames MAX] [--trace FILE] [--save-dir DIR] [--draw-all] [--size WxH]";
+    "usage: bq7 [--headless] [--frames N] [--screenshot PATH] [--start title|map | --level N|NAME] "
+    "[--mode campaign|heroic|iron] [--seed S] [--size WxH]; level runner: bq7 --headless "
+    "[--start title|map | --level N|NAME] [--mode campaign|heroic|iron] --seed S --script FILE --report FILE "
+    "[--frames MAX] [--trace FILE] [--save-dir DIR] [--draw-all] [--size WxH]";
 
 // The command line: the shell's options, and the level runner's when a script or a report is given.
 struct CommandLine {
     AppDelegate::Options shell;
     // A number or a level name; resolved once the asset root is known.
     std::string level = "1";
+    bool levelGiven = false;
+    // "title" or "map" when given.
+    std::string start;
     bool framesGiven = false;
     std::string script;
     std::string report;
@@ -90,6 +95,12 @@ bool parseMode(const std::string& text, int& mode)
     return false;
 }
 
+bool parseStart(const std::string& text, std::string& start)
+{
+    start = text;
+    return text == "title" || text == "map";
+}
+
 bool parsePath(const char* value, std::string& path)
 {
     path = value;
@@ -101,7 +112,8 @@ bool parseValue(const std::string& option, const char* value, CommandLine& line)
 {
     AppDelegate::Options& options = line.shell;
     if (option == "--frames") return line.framesGiven = parseInt(value, 1, 1000000, options.frames);
-    if (option == "--level") return parsePath(value, line.level);
+    if (option == "--level") return line.levelGiven = parsePath(value, line.level);
+    if (option == "--start") return parseStart(value, line.start);
     if (option == "--mode") return parseMode(value, options.gameMode);
     if (option == "--size") return parseSize(value, options.width, options.height);
     if (option == "--seed") return options.hasSeed = BQRandom::parseSeed(value, options.seed);
@@ -129,7 +141,19 @@ bool parseOptions(int argc, char** argv, CommandLine& line)
             return false;
         }
     }
+    if (line.levelGiven && !line.start.empty()) {
+        engine::log("bq7: --start and --level exclude each other; %s", kUsage);
+        return false;
+    }
     return true;
+}
+
+// The first scene: a level when one is given, else the title unless --start says the map.
+AppDelegate::Options::Start startOf(const CommandLine& line)
+{
+    using Start = AppDelegate::Options::Start;
+    if (line.levelGiven) return Start::Level;
+    return line.start == "map" ? Start::Map : Start::Title;
 }
 
 // The runner's options; false (logged) when one it needs is missing or one it does not take is given.
@@ -149,6 +173,8 @@ bool runnerOptions(const CommandLine& line, LevelRunner::Options& options)
         return false;
     }
     options.level = line.level;
+    // The runner plays a level unless told to start elsewhere.
+    if (!line.start.empty()) options.start = startOf(line);
     options.gameMode = line.shell.gameMode;
     options.seed = line.shell.seed;
     options.scriptPath = line.script;
@@ -196,7 +222,8 @@ int main(int argc, char** argv)
         return LevelRunner(options).run();
     }
     AppDelegate::Options& options = line.shell;
-    if (!LevelRunner::resolveLevel(line.level, options.level)) {
+    options.start = startOf(line);
+    if (options.start == AppDelegate::Options::Start::Level && !LevelRunner::resolveLevel(line.level, options.level)) {
         engine::log("bq7: bad option \"--level %s\"; %s", line.level.c_str(), kUsage);
         return 2;
     }

@@ -1,4 +1,5 @@
-// The game executable, run as a separate process: options, the road into level 1 and its screenshot.
+// The game executable, run as a separate process: options, its first scene (the title, or level 1 by its
+// road) and its screenshot.
 #include "tests/shell/GameTreeTest.h"
 #include "tests/shell/Pictures.h"
 #include "tests/shell/RunGame.h"
@@ -48,7 +49,7 @@ private:
 TEST_F(ShellGameTest, AHeadlessRunEntersLevelOneAndShowsItsHud)
 {
     Picture picture;
-    ASSERT_EQ(runHeadless({"--frames", "120"}, picture), 0) << output();
+    ASSERT_EQ(runHeadless({"--frames", "120", "--level", "1"}, picture), 0) << output();
     const std::string log = output();
     EXPECT_NE(log.find("Platform: crash value scene = level"), std::string::npos) << log;
     EXPECT_NE(log.find("Platform: crash value current_level = 1"), std::string::npos) << log;
@@ -64,7 +65,7 @@ TEST_F(ShellGameTest, AHeadlessRunEntersLevelOneAndShowsItsHud)
 TEST_F(ShellGameTest, APortraitFrameShowsTheWholeLevelBetweenBars)
 {
     Picture picture;
-    ASSERT_EQ(runHeadless({"--frames", "30", "--size", "768x1024"}, picture), 0) << output();
+    ASSERT_EQ(runHeadless({"--frames", "30", "--size", "768x1024", "--level", "1"}, picture), 0) << output();
     ASSERT_EQ(picture.width, 768);
     ASSERT_EQ(picture.height, 1024);
     // 768 x 576 pixels of design area centred: 224-pixel bars above and below.
@@ -74,6 +75,18 @@ TEST_F(ShellGameTest, APortraitFrameShowsTheWholeLevelBetweenBars)
         for (int y : {0, 223, 800, 1023}) EXPECT_EQ(pixelAt(picture, x, y), bar) << x << "," << y;
     }
     for (int y : {224, 500, 799}) EXPECT_EQ(pixelAt(picture, 500, y), kStageColor) << y;
+}
+
+TEST_F(ShellGameTest, WithoutALevelTheGameStartsOnItsTitleOrTheMap)
+{
+    Picture picture;
+    ASSERT_EQ(runHeadless({"--frames", "20"}, picture), 0) << output();
+    EXPECT_NE(output().find("Platform: crash value scene = main_menu"), std::string::npos) << output();
+    EXPECT_EQ(output().find("Platform: crash value scene = level"), std::string::npos);
+    ASSERT_EQ(runHeadless({"--frames", "60", "--start", "map"}, picture), 0) << output();
+    EXPECT_NE(output().find("Platform: crash value scene = loading"), std::string::npos) << output();
+    EXPECT_NE(output().find("Platform: crash value scene = map"), std::string::npos) << output();
+    EXPECT_EQ(output().find("Platform: crash value scene = main_menu"), std::string::npos);
 }
 
 TEST_F(ShellGameTest, WithoutAViewTheGameDoesNotStart)
@@ -94,7 +107,7 @@ TEST(ShellTest, BadOptionsExitWithUsage)
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--frames", "0"}, {"--frames"}, {"--screenshot"}, {"--colour"}, {"--level", "-1"}, {"--level", "x"},
              {"--mode", "story"}, {"--seed", "-3"}, {"--seed", "12z"}, {"--size", "1024"}, {"--size", "0x768"},
-             {"--size", "1024x768x2"}}) {
+             {"--size", "1024x768x2"}, {"--start", "level"}, {"--start", "map", "--level", "1"}}) {
         const std::string text = args.size() > 1 ? args[0] + " " + args[1] : args[0];
         EXPECT_EQ(runGame(args, output), 2) << text;
         EXPECT_NE(bqtest::TempDir::read(output).find("usage: bq7"), std::string::npos) << text;

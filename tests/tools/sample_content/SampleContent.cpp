@@ -247,9 +247,19 @@ const std::vector<std::string>& framesNamedByCode()
         "tutorial_mainicons_glow.png", "power_rank_0001.png", "power_rank_0002.png", "price_tag.png",
         "price_tag_disabled.png", "quickmenu_tooltip_icons_0001.png", "quickmenu_tooltip_icons_0002.png",
         "quickmenu_tooltip_icons_0003.png", "quickmenu_tooltip_icons_0004.png", "quickmenu_tooltip_icons_0005.png",
-        "quickmenu_tooltip_icons_0006.png", "level_end_banner.png", "defeat_screen_buttons_0002.png",
+        "quickmenu_tooltip_icons_0006.png",
+        "level_end_banner.png", "defeat_screen_buttons_0002.png",
         "defeat_screen_buttons_0004.png", "gems_banner.png", "gems_banner_icon.png", "gems_banner_icon_shadow.png",
         "victory_screen_glow.png", "victory_screen_star_glow.png", "defeat_screen_hand.png",
+        "loading_door.png", "loading_door_detail1.png", "loading_door_detail2.png", "loading_door_tip_container.png",
+        "loading_door_skull.png", "loading_door_skull_eyes_mask.png", "loading_door_skull_eyes_front.png",
+        "map_background.png", "map_flag.png", "mainmenu_background.png", "mainmenu_button_start.png",
+        "ui_common_background.png", "option_menu_ingame_base_header.png", "option_menu_ingame_button_0001.png",
+        "option_menu_ingame_button_0002.png", "option_menu_ingame_closebutton_base.png",
+        "option_menu_ingame_closebutton.png", "option_menu_ingame_button_music_sound_0001.png",
+        "option_menu_ingame_button_music_sound_0002.png", "option_menu_ingame_button_music_sound_0003.png",
+        "option_menu_ingame_button_music_sound_0004.png", "option_menu_ingame_confirm_header.png",
+        "option_menu_ingame_confirmdialog_buttons_0001.png", "option_menu_ingame_confirmdialog_buttons_0002.png",
     };
     return frames;
 }
@@ -287,7 +297,8 @@ const std::vector<std::string>& soundsNamedByCode()
                                                     "achievement_notification", "tower_sell_sound",
                                                     "generic_button", "selection_sound", "victory", "defeat",
                                                     "gems_loop", "gems_loop_end", "victory_flag", "victory_stars",
-                                                    "victory_stars_3"};
+                                                    "victory_stars_3", "map_gate_close",
+                                                    "map_gate_open"};
     return sounds;
 }
 
@@ -297,10 +308,12 @@ std::set<std::string> textKeysNamed()
         "COOLDOWN_0", "COOLDOWN_1", "COOLDOWN_2", "COOLDOWN_3", "COOLDOWN_4", "ARMOR_0", "ARMOR_1", "ARMOR_2",
         "ARMOR_3", "ARMOR_4", "RANGE_0", "RANGE_1", "RANGE_2", "RANGE_3", "DIFFICULTY_EASY", "DIFFICULTY_NORMAL",
         "DIFFICULTY_HARD", "DIFFICULTY_IMPOSSIBLE", "DAYS_ABBREVIATION", "HOURS_ABBREVIATION",
-        "MINUTES_ABBREVIATION", "SECONDS_ABBREVIATION", "WAVE_FLAG_QUESTION_MARK", "TIP_1",
+        "MINUTES_ABBREVIATION", "SECONDS_ABBREVIATION", "WAVE_FLAG_QUESTION_MARK",
         "MENU_VICTORY_BANNER", "MENU_DEFEAT_BANNER", "INGAME_OPTIONS_TITLE", "REMOTE_SAVE_BETTER", "ALERT_VERSION",
-        "IMMORTAL",
+        "IMMORTAL", "INGAME_OPTIONS_EXIT", "INGAME_OPTIONS_RESTART", "INGAME_OPTIONS_YES", "INGAME_OPTIONS_NO",
+        "MAIN_MENU_START",
     };
+    for (int tip = 1; tip <= 12; ++tip) keys.insert("TIP_" + std::to_string(tip));
     static const std::set<std::string> textKeys = {"display_name", "name_text", "class_text", "description_text",
                                                    "text_title", "text_description", "description_short",
                                                    "emptyValue"};

@@ -59,6 +59,9 @@ const char* const kGameList = "gameScene.common.assets.plist";
 void loadLevelGroups(int level)
 {
     loadGameAssetsFromFile("loadingScene.assets.plist", "common");
+    // The title's and the map's own pictures.
+    for (const char* group : {"splash", "mainMenu"}) loadGameAssetsFromFile("mainScreenScene.assets.plist", group);
+    loadGameAssetsFromFile("mapScene.assets.plist", "common");
     loadGameAssetsFromFile(kGameList, "common");
     for (int index = 0; index < 24; ++index) {
         const std::string texture = BQTowerMetagameData::getInstance()->getTowerTexture(index);

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -133,7 +134,12 @@ TEST_F(SampleContentTest, FilesTheDataNamesAreFoundThroughTheSearchPathsAtBothSc
             std::function<void(const ValueMap&)> collect = [&](const ValueMap& node) {
                 for (const auto& entry : node) {
                     if (!isMap(entry.second)) continue;
-                    if (entry.first == "textures" || entry.first == "animations" || entry.first == "sounds") {
+                    // A group may itself be named "textures" when its members are groups (the map's list).
+                    const bool members = std::any_of(entry.second.asValueMap().begin(), entry.second.asValueMap().end(),
+                                                     [](const auto& member) {
+                                                         return isMap(member.second) && !member.second.asValueMap().empty();
+                                                     });
+                    if (!members && (entry.first == "textures" || entry.first == "animations" || entry.first == "sounds")) {
                         for (const auto& named : entry.second.asValueMap()) names.push_back(named.first);
                     } else {
                         collect(entry.second.asValueMap());

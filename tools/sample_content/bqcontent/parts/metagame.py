@@ -232,8 +232,11 @@ def build(content):
     metagame["heroes"] = heroes_section(content)
 
     metagame["map"] = {"flags": [
-        {"level_index": 0, "dummy": True, "unlock_level": [1]},
-        {"level_index": 1, "unlock_level": [],
+        # The first level, on which a fresh campaign starts (its data: the flow part).
+        {"level_index": 0, "unlock_level": [1], "position": {"x": 300, "y": 420},
+         "text_title": content.text("LEVEL_0_TITLE", "The First Crossing"),
+         "text_description": content.text("LEVEL_0_DESCRIPTION", "Learn to hold the road.")},
+        {"level_index": 1, "unlock_level": [], "position": {"x": 560, "y": 450},
          "text_title": content.text("LEVEL_1_TITLE", "The Muddy Crossing"),
          "text_description": content.text("LEVEL_1_DESCRIPTION", "Hold the crossing against the first raiders."),
          "achievements_three_stars": [LEVEL_ONE_ACHIEVEMENT],

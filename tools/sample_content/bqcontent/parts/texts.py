@@ -1,4 +1,4 @@
-"""Texts the code itself looks up (stat words, difficulties, time units, wave-flag marks, loading tips)."""
+"""Texts the code itself looks up (stat words, difficulties, time units, wave-flag marks)."""
 
 TEXTS = {
     "COOLDOWN_0": "Very slow",
@@ -26,11 +26,7 @@ TEXTS = {
     "WAVE_FLAG_QUESTION_MARK": "x ?",
 }
 
-# The one list entry: the loading door shows one of these at random.
-TIPS = ("Build towers beside the road", "Call waves early for gold", "Flying enemies skip the road")
-
 
 def build(content):
     for key, text in sorted(TEXTS.items()):
         content.text(key, text)
-    content.strings.add_list("TIP_1", TIPS)
