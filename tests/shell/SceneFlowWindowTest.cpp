@@ -1,0 +1,100 @@
+// The sample content in a real SDL window under Xvfb, as a player starts the game: pointer clicks sent through
+// the X server (xdotool) on the title's start button and then on level 1's flag of the map lead through the
+// loading doors into level 1.
+#include "engine/foundation/Director.h"
+#include "engine/foundation/Scheduler.h"
+#include "engine/platform/linux/FileUtilsLinux.h"
+#include "engine/ui/Button.h"
+#include "game/gameplay/BQGameplayScene.h"
+#include "game/map/BQLoadingLayer.h"
+#include "game/map/BQMainScreen.h"
+#include "game/map/BQMapScene.h"
+#include "game/progress/BQGameCampaign.h"
+#include "shell/AppDelegate.h"
+#include "tests/game/support/GameTest.h"
+#include "tests/shell/MiniWindowManager.h"
+#include "tests/shell/WindowClicks.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class SceneFlowWindowTest : public bqtest::GameTest {
+protected:
+    void SetUp() override
+    {
+        bqtest::GameTest::SetUp();
+        engine::FileUtilsLinux::setResourceRoot(BQ_SOURCE_ASSETS);
+    }
+};
+
+bool hasDoor(engine::Node* scene)
+{
+    for (engine::Node* child : scene->getChildren()) {
+        if (dynamic_cast<BQLoadingLayer*>(child) != nullptr) return true;
+    }
+    return false;
+}
+
+TEST_F(SceneFlowWindowTest, ClicksOnTheTitleAndOnAFlagOfTheMapLeadIntoTheLevel)
+{
+    bqtest::MiniWindowManager manager;
+    ASSERT_TRUE(manager.start()) << "no display: is Xvfb (xvfb-run) there?";
+    AppDelegate::Options options;
+    options.start = AppDelegate::Options::Start::Title;
+    // A bound on a stuck run only (a minute): the test ends as soon as the level runs.
+    options.frames = 60 * 60;
+    AppDelegate app(options, platform());
+
+    std::vector<pid_t> clickers;
+    std::vector<std::string> seen;
+    int level = -1;
+    engine::Director* director = engine::Director::getInstance();
+    // One click per scene, on the button once it rests where it is drawn.
+    const auto click = [&](engine::Node* button) {
+        const engine::Vec2 middle = bqtest::windowPoint(button->convertToWorldSpace(
+            engine::Vec2(button->getContentSize().width / 2.0f, button->getContentSize().height / 2.0f)));
+        const pid_t clicker = bqtest::clickWindow("marrowgate-x", static_cast<int>(middle.x), static_cast<int>(middle.y));
+        ASSERT_NE(clicker, 0) << "xdotool could not start";
+        clickers.push_back(clicker);
+    };
+    director->getScheduler()->schedule(
+        [&](float) {
+            engine::Scene* scene = director->getRunningScene();
+            if (auto* title = dynamic_cast<BQMainScreen*>(scene)) {
+                if (!seen.empty()) return;
+                seen.push_back("title");
+                // A campaign past its first level starts on the map.
+                BQGameCampaign::getInstance()->setLevelStatus(0, BQGameCampaign::kCompleted);
+                BQGameCampaign::getInstance()->setLevelStatus(1, BQGameCampaign::kPending);
+                click(title->getChildByName("start_button"));
+            } else if (auto* map = dynamic_cast<BQMapScene*>(scene)) {
+                if (seen.size() != 1 || hasDoor(map)) return;
+                seen.push_back("map");
+                click(map->getMapNode()->getChildByName("flag_1"));
+            } else if (auto* gameplay = dynamic_cast<BQGameplayScene*>(scene)) {
+                seen.push_back("level");
+                level = gameplay->getLevel();
+                director->end();
+            }
+        },
+        &clickers, 0.0f, false, "click");
+    // The run ends with the director and its scheduler gone.
+    app.run();
+
+    ASSERT_TRUE(app.launched());
+    for (pid_t clicker : clickers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(clicker, &status, 0), clicker);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"title", "map", "level"}));
+    EXPECT_EQ(level, 1);
+}
+
+} // namespace
