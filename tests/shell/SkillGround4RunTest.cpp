@@ -1,5 +1,6 @@
 // The level runner on skill ground 4 (level 113) of the committed sample content: struck-down guards come back
-// through the gatehouse's door at one opening, the outpost's sentry relieves its stand-in, the hero stands again 10 s after its fall, two purchases of the
+// through the gatehouse's door at one opening, the outpost's sentry relieves its stand-in, a straggler placed
+// off the road walks onto it, the hero stands again 10 s after its fall, two purchases of the
 // crew tower's skill seat two gunners and a third trains their shot, and the boss's death wins the level 3 s
 // later; without an error, and one seed gives one trace and one report.
 #include "engine/foundation/FileUtils.h"
@@ -56,11 +57,15 @@ TEST_F(SkillGround4RunTest, GuardsReturnThroughTheDoorTheHeroAfterTenSecondsTheC
     EXPECT_EQ(report.at("errors").asInt(), 0) << output();
     EXPECT_EQ(output().find("refused"), std::string::npos) << "every purchase goes through\n" << output();
     EXPECT_EQ(groundLines("first"), (std::vector<std::string>{
+                                        // The straggler makes for the road from the level's start.
+                                        "0 sample_straggler#-1 respawn_away_from_path start",
                                         // The three guards made inside leave at the door's first opening.
                                         "60 sample_gatehouse#0 door start",
                                         "60 wave 1 launched",
                                         "67 sample_gatehouse#0 door release",
                                         "103 sample_gatehouse#0 door finish",
+                                        // 90 points at 40 points a second.
+                                        "117 sample_straggler#-1 respawn_away_from_path finish",
                                         // Two struck down at frame 120 wait from the end of their deaths.
                                         "129 sample_guard#-1 respawn start",
                                         "129 sample_guard#-1 respawn start",

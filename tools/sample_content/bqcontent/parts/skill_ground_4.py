@@ -7,7 +7,8 @@ to the gatehouse and waits there, and the door, which looks every second, lets a
 The crew tower prebuilt on the second holder seats one gunner per purchase of its crew skill (two seats,
 whose placeholders vanish as they fill); once both are taken a purchase trains the crew's shot instead, and
 a gunner's death frees its seat. The outpost on the third holder has one sentry: when it falls a stand-in takes
-its place at once, and 6 s later the sentry walks out of the outpost to it and relieves it. The heroes (of every level) come back 10 s after they fall. The last wave brings the sample boss: when it dies its army dies with it,
+its place at once, and 6 s later the sentry walks out of the outpost to it and relieves it. A straggler placed
+below the first road makes for it when the level starts, out of reach until it is close, and marches on. The heroes (of every level) come back 10 s after they fall. The last wave brings the sample boss: when it dies its army dies with it,
 the waves stop, and the level is won 3 s later.
 """
 
@@ -48,6 +49,10 @@ OUTPOST = TowerKind("", "sample_outpost", "Outpost", "P", (140, 120, 80), "hut",
 PARTNER_RESPAWN = {"key": "respawn_partner", "time": 6, "unit": "sample_stand_in", "speed": 60,
                    "animations": {"items": [{"key": "walk", "name": "sample_sentry_walk"}]},
                    "body": {"fixed_frame": "sample_sentry_death_0004.png", "fadeout": 2}}
+# A straggler the level places off the road: when the level starts it makes for the road and joins the march.
+AWAY_FROM_PATH = {"key": "respawn_away_from_path", "type": 2, "run_on_events": ["on_level_start"],
+                  "force_facing": True}
+STRAGGLER_POSITION = (620, 470)
 HERO_RESPAWN = {"key": "respawn", "time": 10}
 BOSS_DEATH = {"key": "boss_death", "win_level_delay": 3, "type": 2}
 # A strike the level runner applies to a soldier by script: it drops any soldier of the ground at once.
@@ -69,6 +74,10 @@ UNITS = (
          ANIMATION_FOLDER, dict(SOLDIER_ANIMATIONS, respawn=4)),
     Kind("sample_stand_in", "Stand-in", "knight", (120, 120, 120), 24,
          dict(FOOTMAN, health=40, swap_type="sample_stand_in"), ANIMATION_FOLDER, SOLDIER_ANIMATIONS),
+    Kind("sample_straggler", "Straggler", "round", (170, 150, 60), 26, {
+        "health": 16, "armor": 0, "speed": 40, "skulls": 1, "gold": 6, "walk_type": WALK_PATH,
+        "life_bar": {"x": 0, "y": 36, "size": 1}, "shadow": {"sprite": SHADOW_FRAME}, "skills": [dict(AWAY_FROM_PATH)]},
+         ANIMATION_FOLDER),
     Kind("sample_boss", "Marcher Captain", "block", (120, 150, 40), 48, {
         "health": 80, "armor": 0, "speed": 30, "skulls": 5, "gold": 40, "walk_type": WALK_PATH, "is_boss": True,
         "life_bar": {"x": 0, "y": 64, "size": 2}, "shadow": {"sprite": SHADOW_FRAME}, "skills": [dict(BOSS_DEATH)]},
@@ -167,7 +176,10 @@ def build(content):
     proving_ground(content, LEVEL, "Skill ground 4",
                    holder_types={GATEHOUSE_HOLDER: GATEHOUSE.level1, CREW_HOLDER: CREW.level1,
                                  OUTPOST_HOLDER: OUTPOST.level1},
-                   wave_list=[wave("sample_marcher", 3), wave("sample_boss", 1)])
+                   wave_list=[wave("sample_marcher", 3), wave("sample_boss", 1)],
+                   objects=[{"type": "sample_straggler", "is_unit": True, "army_type": 0, "add_on_init": True,
+                             "layer": "entities", "position": point(*STRAGGLER_POSITION),
+                             "run_on_level_start": True}])
     # The ground's units are units of the game like any other: loaded with the common ones.
     content.asset_group(GAME_LIST, ("common",), textures=[SHEET], animations=files)
     group = ("level_%d" % LEVEL,)
