@@ -88,7 +88,8 @@ TEST_F(SkillGround4RunTest, GuardsReturnThroughTheDoorTheHeroAfterTenSecondsTheC
                                         "700 wave 2 launched",
                                         "700 unit sample_boss path 0.2 gems 0 -39.50,545.00 spawned",
                                         "1000 unit sample_boss 110.00,545.00 killed",
-                                        "1010 hero_knight#-1 respawn back",
+                                        // The hero's wait ends with its rise (its 4 frames rounded to steps).
+                                        "1011 hero_knight#-1 respawn back",
                                     }))
         << trace("first");
 

@@ -74,7 +74,8 @@ TEST_F(SkillGround4GLTest, TheFallenHerosPortraitCountsItsTenSecondsDown)
     step(5 * kSecond);
     EXPECT_TRUE(hero->isDead());
     EXPECT_NEAR(portrait->getRespawnProgress()->getPercentage(), 50.0f, 2.0f);
-    step(5 * kSecond + 2);
+    // The wait and the rise, with the rise rounded to steps.
+    step(5 * kSecond + 5);
     EXPECT_FALSE(hero->isDead()) << "up again after 10 s";
     EXPECT_FALSE(portrait->getRespawnCover()->isVisible());
 }

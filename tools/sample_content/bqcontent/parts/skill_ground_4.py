@@ -18,7 +18,8 @@ from .settings import WALK_PATH, settings_file
 from .skill_ground import point, proving_ground
 from .sounds import GAMEPLAY_LIST
 from .towers import INK, KINDS, RACE_SHEET, TowerKind, kind_animations, tower
-from .units import FOOTMAN, SHADOW_FRAME, SOLDIER_ANIMATIONS, Kind, add_frames, animation_file, unit_settings
+from .units import (FOOTMAN, HEROES, SHADOW_FRAME, SOLDIER_ANIMATIONS, Kind, add_frames, animation_file, figure,
+                    unit_settings)
 
 LEVEL = 113
 NAME = "skill ground 4"
@@ -53,7 +54,9 @@ PARTNER_RESPAWN = {"key": "respawn_partner", "time": 6, "unit": "sample_stand_in
 AWAY_FROM_PATH = {"key": "respawn_away_from_path", "type": 2, "run_on_events": ["on_level_start"],
                   "force_facing": True}
 STRAGGLER_POSITION = (620, 470)
-HERO_RESPAWN = {"key": "respawn", "time": 10}
+HERO_RESPAWN = {"key": "respawn", "time": 10, "animation": "respawn"}
+# The heroes' rise: their fall played backwards.
+HERO_RESPAWN_FRAMES = 4
 BOSS_DEATH = {"key": "boss_death", "win_level_delay": 3, "type": 2}
 # A strike the level runner applies to a soldier by script: it drops any soldier of the ground at once.
 STRIKE = "modifier_sample_strike"
@@ -160,9 +163,16 @@ def build(content):
         "info": {"name": content.text("TOWER_SAMPLE_OUTPOST_NAME", OUTPOST.name)},
     }
 
-    # The heroes come back 10 s after they fall.
-    for hero in units["heroes"].values():
-        hero.setdefault("skills", []).append(dict(HERO_RESPAWN))
+    # The heroes come back 10 s after they fall, rising for the last moment of the wait.
+    for kind in HEROES:
+        units["heroes"][kind.key].setdefault("skills", []).append(dict(HERO_RESPAWN))
+        hero_sheet = content.sheet(kind.key, "Gameplay/Heroes")
+        prefix = "%s_respawn" % kind.key
+        for index in range(HERO_RESPAWN_FRAMES):
+            hero_sheet.add("%s_%04d.png" % (prefix, index + 1), kind.size + 12, int(kind.size * 1.25) + 12,
+                           figure(kind, "death", kind.animations["death"] - 1 - index))
+        hero_file = content.plist("Animations/%s/%s" % (kind.folder, kind.animation_file))
+        hero_file["animations"][prefix] = {"prefix": prefix, "fromIndex": 1, "toIndex": HERO_RESPAWN_FRAMES}
 
     commons = settings_file(content, "commons_settings.plist")
     commons[STRIKE] = {"key": "damage_over_time", "id": STRIKE, "tick_time": 0.1, "duration": 0.2,
