@@ -433,6 +433,15 @@ TEST_F(BQSkillRespawnFamilyGLTest, MaxRespawnsTwoThenTheThirdDeathIsFinal)
 
 // --- Faults mended ---
 
+TEST_F(BQSkillRespawnFamilyGLTest, ABodyWithoutADeathAnimationIsKeptForItsRespawn)
+{
+    BQUnit* footman = placeSoldier(placeTower({}, 2), {Value(skill("respawn", {{"time", Value(1)}}))}, Vec2(300, 260));
+    footman->die(true, false, false, true);
+    stepFrames(90);
+    EXPECT_FALSE(footman->isRemoved()) << "its death has nothing to play, and its body stays";
+    EXPECT_FALSE(footman->isDead());
+}
+
 TEST_F(BQSkillRespawnFamilyGLTest, APartnerWalkerWithoutSpeedArrivesAtOnce)
 {
     BQTower* tower = placeTower({}, 2);
