@@ -216,6 +216,9 @@ public:
     // A hero, the shield-protection upgrade active, and a gameplay draw at most its protection.
     static bool rollShieldProtection(BQUnit* unit);
     float getDeltaTime() const { return _deltaTime; }
+    // Attacking skills call it when they act: with an "xp_multiplier", the owner unit gains multiplier x level
+    // experience for this skill's id.
+    void grantExperience();
     // The tower the skill works for: its owner tower; for a unit owner, the tower recorded on its host when
     // it has one, else the unit's own; else null.
     BQTower* getOwnerTower() const;

@@ -197,6 +197,12 @@ bool BQSkill::rollMiss()
     return _missChance != 0.0f && BQUtils::random01() <= _missChance;
 }
 
+void BQSkill::grantExperience()
+{
+    if (_xpMultiplier == 0.0f || _ownerUnit == nullptr) return;
+    _ownerUnit->addExperience(getId(), _xpMultiplier * static_cast<float>(_level));
+}
+
 bool BQSkill::rollShieldProtection(BQUnit* unit)
 {
     if (unit == nullptr || !unit->isHero()) return false;
