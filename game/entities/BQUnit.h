@@ -451,6 +451,9 @@ public:
     void setRecentlyDamagedSkill(BQSkill* skill) { _recentlyDamagedSkill = skill; }
     BQSkill* getDodgeSkill() const { return _dodgeSkill; }
     void setDodgeSkill(BQSkill* skill) { _dodgeSkill = skill; }
+    // Melee blows on the unit ask it to return damage to the striker.
+    BQSkill* getSpikedArmorSkill() const { return _spikedArmorSkill; }
+    void setSpikedArmorSkill(BQSkill* skill) { _spikedArmorSkill = skill; }
     BQSkill* getRespawnSkill() const { return _respawnSkill; }
     void setRespawnSkill(BQSkill* skill) { _respawnSkill = skill; }
     bool canBeRaised() const { return _raisable; }

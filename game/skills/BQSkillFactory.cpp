@@ -25,6 +25,10 @@
 #include "game/skills/BQSkillTowerSpawnUnitOnTarget.h"
 #include "game/skills/BQSkillTowerSwapUnit.h"
 #include "game/skills/BQSkillTowerUnitSpawner.h"
+#include "game/skills/BQSkillUnitAnimation.h"
+#include "game/skills/BQSkillUnitAnimationDodge.h"
+#include "game/skills/BQSkillUnitAnimationMelee.h"
+#include "game/skills/BQSkillUnitSpikedArmor.h"
 
 #include <iterator>
 
@@ -44,7 +48,7 @@ struct SkillEntry {
 const SkillEntry kSkillTable[] = {
     {"dummy", &createBasicInstance<BQSkill>},
     {"simple_animation", &createBasicInstance<BQSkillSimpleAnimation>},
-    {"unit_animation", nullptr},                        // BQSkillUnitAnimation
+    {"unit_animation", &createBasicInstance<BQSkillUnitAnimation>},
     {"range", &createBasicInstance<BQSkillTowerSimpleAnimationRange>},
     {"rally", &createBasicInstance<BQSkill>},
     {"door", &createBasicInstance<BQSkillTowerDoor>},
@@ -81,7 +85,7 @@ const SkillEntry kSkillTable[] = {
     {"unit_attach_ignis_altar", &createBasicInstance<BQSkillTowerIgnisAltarAttachUnit>},
     {"ignis_altar_charge", &createBasicInstance<BQSkillTowerIgnisAltarCharge>},
     {"range_unit", nullptr},                            // BQSkillUnitAnimationRange
-    {"melee", nullptr},                                 // BQSkillUnitAnimationMelee
+    {"melee", &createBasicInstance<BQSkillUnitAnimationMelee>},
     {"regeneration", nullptr},                          // BQSkillUnitPassiveIdleRegeneration
     {"respawn", &createBasicInstance<BQSkillUnitRespawn>},
     {"idle_flip", nullptr},                             // BQSkillUnitPassiveIdleFlip
@@ -92,7 +96,7 @@ const SkillEntry kSkillTable[] = {
     {"overheat", nullptr},                              // BQSkillUnitOverheat
     {"heal", nullptr},                                  // BQSkillUnitAnimationHeal
     {"refresh_recently_damaged", nullptr},              // BQSkillUnitPassiveRefreshRecentlyDamaged
-    {"dodge", nullptr},                                 // BQSkillUnitAnimationDodge
+    {"dodge", &createBasicInstance<BQSkillUnitAnimationDodge>},
     {"buried", nullptr},                                // BQSkillUnitBuried
     {"spawner", nullptr},                               // BQSkillUnitObjectsSpawner
     {"respawn_away_from_path", &createBasicInstance<BQSkillUnitRespawnAwayFromPath>},
@@ -125,7 +129,7 @@ const SkillEntry kSkillTable[] = {
     {"spawn_unit_on_death", nullptr},                   // BQSkillUnitSpawnUnitOnDeath
     {"melee_instakill", nullptr},                       // BQSkillUnitAnimationMeleeInstakill
     {"modifier_on_self", nullptr},                      // BQSkillUnitAnimationModifierOnSelf
-    {"spiked_armor", nullptr},                          // BQSkillUnitSpikedArmor
+    {"spiked_armor", &createBasicInstance<BQSkillUnitSpikedArmor>},
     {"launch_movement", nullptr},                       // BQSkillUnitLaunch
     {"special_walk", nullptr},                          // BQSKillUnitSpecialWalk
     {"range_at_path", nullptr},                         // BQSkillUnitAnimationRangeAtPath
