@@ -11,6 +11,7 @@
 #include "game/modifiers/BQModifierFactory.h"
 #include "game/objects/BQCommonObject.h"
 #include "game/objects/BQCommonObjectFactory.h"
+#include "game/skills/BQSkillTrace.h"
 #include "game/skills/BQSkillUnitAnimationDodge.h"
 #include "game/skills/BQSkillUnitSpikedArmor.h"
 
@@ -167,9 +168,14 @@ void BQSkillUnitAnimationMelee::doAreaBlow()
     Vec2 offset = _areaCenterOffset;
     if (_owner->isFlippedX()) offset.x = -offset.x;
     const Vec2 centre = _owner->getPosition() + offset;
+    int struck = 0;
     scene->doAreaDamage(centre, static_cast<int>(_areaRange), _damageMin, _damageMax, _damageType,
                         BQGameplayScene::getOppositeArmy(_owner->getArmyType()), false, _modifier, _areaMaxUnits, 0,
-                        nullptr, true, [this](BQUnit* unit, int damage) { onOwnerDamaged(unit, damage); }, 1);
+                        nullptr, true, [this, &struck](BQUnit* unit, int damage) {
+                            ++struck;
+                            onOwnerDamaged(unit, damage);
+                        }, 1);
+    if (BQSkillTrace::isOn()) BQSkillTrace::record(this, ("area " + std::to_string(struck)).c_str());
     // Decals lie on the ground layer (their common template names it), where the camera moves them with the level.
     BQUtils::spawnCommonObjects(_areaDecal, _level, centre, false);
     if (_areaHitFx.getType() == Value::Type::MAP) {
