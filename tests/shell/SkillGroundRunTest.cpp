@@ -1,7 +1,9 @@
 // The level runner on the skill grounds of the committed sample content, found by their names. Skill ground 1
 // (level 110): the altar's one charge and the banner's flourishes every 5 s and on a scripted tap. Skill
 // ground 2 (level 111): towers built by script shoot with their figures taking turns, stand them down after
-// a quiet while, and every mortar shot ends. Without an error, and one seed gives one trace and one report.
+// a quiet while, and every mortar shot ends. Skill ground 3 (level 112): grunts, footmen and the hero trade
+// melee blows, the brute's area blow strikes several footmen, and the road is held with barracks and lost
+// without. Without an error, and one seed gives one trace and one report.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/RunGame.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +22,8 @@ namespace {
 
 const std::string kScript = BQ_SOURCE_DIR "/tests/fixtures/levels/skill_ground_1.txt";
 const std::string kScript2 = BQ_SOURCE_DIR "/tests/fixtures/levels/skill_ground_2.txt";
+const std::string kScript3 = BQ_SOURCE_DIR "/tests/fixtures/levels/skill_ground_3.txt";
+const std::string kScript3Open = BQ_SOURCE_DIR "/tests/fixtures/levels/skill_ground_3_open.txt";
 
 class SkillGroundRunTest : public ::testing::Test {
 protected:
@@ -157,6 +162,65 @@ TEST_F(SkillGroundRunTest, OnSkillGround2TheArchersTakeTurnsStandDownWhenQuietAn
     ASSERT_EQ(run("7", "second", "skill ground 2", kScript2, "1500"), 0) << output();
     EXPECT_EQ(trace("second"), lines);
     EXPECT_EQ(bqtest::TempDir::read(_dir.file("second.plist")), bqtest::TempDir::read(_dir.file("first.plist")));
+}
+
+// The melee actions of each owner type in the trace, and the footmen struck by each area blow.
+struct MeleeCounts {
+    std::map<std::string, int> actions;
+    std::vector<int> areaHits;
+    int dodges = 0;
+};
+
+MeleeCounts meleeCounts(const std::string& trace)
+{
+    MeleeCounts counts;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string frame, owner, skill, event, count;
+        words >> frame >> owner >> skill >> event >> count;
+        const std::string type = owner.substr(0, owner.find('#'));
+        if (skill == "melee" && event == "action") ++counts.actions[type];
+        if (skill == "melee" && event == "area") counts.areaHits.push_back(std::atoi(count.c_str()));
+        if (skill == "dodge" && event == "start") ++counts.dodges;
+    }
+    return counts;
+}
+
+std::string outcomeOf(const engine::ValueMap& report)
+{
+    return report.at("outcome").asString();
+}
+
+TEST_F(SkillGroundRunTest, OnSkillGround3GruntsAndFootmenTradeBlowsAndTheBarracksHoldTheRoad)
+{
+    ASSERT_EQ(run("7", "first", "skill ground 3", kScript3, "6000"), 0) << output();
+    const engine::ValueMap report = engine::FileUtils::getInstance()->getValueMapFromFile(_dir.file("first.plist"));
+    EXPECT_EQ(report.at("errors").asInt(), 0) << output();
+    EXPECT_EQ(output().find("refused"), std::string::npos) << "both barracks are built\n" << output();
+    EXPECT_EQ(outcomeOf(report), "victory");
+    const std::string lines = trace("first");
+    const MeleeCounts counts = meleeCounts(lines);
+    // Both armies strike: the player's footmen and hero, the enemy's grunts, shieldbearer and brute.
+    for (const char* type : {"footman", "hero_knight", "grunt", "brute"}) {
+        EXPECT_GT(counts.actions.count(type) != 0 ? counts.actions.at(type) : 0, 0) << type << "\n" << lines;
+    }
+    ASSERT_FALSE(counts.areaHits.empty()) << lines;
+    EXPECT_GE(*std::max_element(counts.areaHits.begin(), counts.areaHits.end()), 2)
+        << "the brute's blow strikes several footmen at once";
+    for (int hits : counts.areaHits) EXPECT_LE(hits, 3) << "never more than its \"max_units\"";
+    EXPECT_NE(lines.find("object decal_crack"), std::string::npos) << "each area blow cracks the ground";
+    // The drummer fidgets every 4 s on its own.
+    EXPECT_NE(lines.find("sample_drummer#-1 unit_animation action"), std::string::npos);
+
+    ASSERT_EQ(run("7", "second", "skill ground 3", kScript3, "6000"), 0) << output();
+    EXPECT_EQ(trace("second"), lines);
+    EXPECT_EQ(bqtest::TempDir::read(_dir.file("second.plist")), bqtest::TempDir::read(_dir.file("first.plist")));
+
+    ASSERT_EQ(run("7", "open", "skill ground 3", kScript3Open, "6000"), 0) << output();
+    const engine::ValueMap open = engine::FileUtils::getInstance()->getValueMapFromFile(_dir.file("open.plist"));
+    EXPECT_EQ(outcomeOf(open), "defeat") << "without barracks the road is lost";
+    EXPECT_EQ(meleeCounts(trace("open")).actions.count("footman"), 0u);
 }
 
 } // namespace

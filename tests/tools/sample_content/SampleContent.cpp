@@ -298,7 +298,7 @@ const std::vector<std::string>& soundsNamedByCode()
                                                     "generic_button", "selection_sound", "victory", "defeat",
                                                     "gems_loop", "gems_loop_end", "victory_flag", "victory_stars",
                                                     "victory_stars_3", "map_gate_close",
-                                                    "map_gate_open"};
+                                                    "map_gate_open", "group_generic_combat"};
     return sounds;
 }
 
