@@ -28,6 +28,7 @@
 #include "game/skills/BQSkillUnitAnimation.h"
 #include "game/skills/BQSkillUnitAnimationDodge.h"
 #include "game/skills/BQSkillUnitAnimationMelee.h"
+#include "game/skills/BQSkillUnitAnimationRange.h"
 #include "game/skills/BQSkillUnitSpikedArmor.h"
 
 #include <iterator>
@@ -84,7 +85,7 @@ const SkillEntry kSkillTable[] = {
     {"range_modifier_passive_with_shooter", nullptr},   // BQSkillTowerRangeModifierWithShooter
     {"unit_attach_ignis_altar", &createBasicInstance<BQSkillTowerIgnisAltarAttachUnit>},
     {"ignis_altar_charge", &createBasicInstance<BQSkillTowerIgnisAltarCharge>},
-    {"range_unit", nullptr},                            // BQSkillUnitAnimationRange
+    {"range_unit", &createBasicInstance<BQSkillUnitAnimationRange>},
     {"melee", &createBasicInstance<BQSkillUnitAnimationMelee>},
     {"regeneration", nullptr},                          // BQSkillUnitPassiveIdleRegeneration
     {"respawn", &createBasicInstance<BQSkillUnitRespawn>},
