@@ -415,6 +415,9 @@ public:
     // Hidden unless "shadow" "hide_on_death" is false.
     void hideShadowOnDeath();
     engine::Vec2 getHeadPosition();
+    // The head offset ("head_position"); skills move it for a while.
+    const engine::Vec2& getHeadOffset() const { return _headPosition; }
+    void setHeadOffset(const engine::Vec2& offset) { _headPosition = offset; }
     // The head offset from the anchor, mirrored with the figure.
     engine::Vec2 getMirroredHeadPosition();
     // Where the pop words of hits appear.

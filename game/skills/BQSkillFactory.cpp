@@ -28,7 +28,12 @@
 #include "game/skills/BQSkillUnitAnimation.h"
 #include "game/skills/BQSkillUnitAnimationDodge.h"
 #include "game/skills/BQSkillUnitAnimationMelee.h"
+#include "game/skills/BQSkillUnitAnimationControlUnit.h"
+#include "game/skills/BQSkillUnitAnimationModifierOnSelf.h"
+#include "game/skills/BQSkillUnitAnimationModifierOnTarget.h"
+#include "game/skills/BQSkillUnitAnimationMultipleTargetOnArea.h"
 #include "game/skills/BQSkillUnitAnimationRange.h"
+#include "game/skills/BQSkillUnitAnimationSpawnObjectOnTarget.h"
 #include "game/skills/BQSkillUnitSpikedArmor.h"
 
 #include <iterator>
@@ -102,7 +107,7 @@ const SkillEntry kSkillTable[] = {
     {"spawner", nullptr},                               // BQSkillUnitObjectsSpawner
     {"respawn_away_from_path", &createBasicInstance<BQSkillUnitRespawnAwayFromPath>},
     {"spawn", &createBasicInstance<BQSkillUnitSpawn>},
-    {"multiple_targets_on_area", nullptr},              // BQSkillUnitAnimationMultipleTargetOnArea
+    {"multiple_targets_on_area", &createBasicInstance<BQSkillUnitAnimationMultipleTargetOnArea>},
     {"rally_delay", nullptr},                           // BQSkillUnitRallyDelay
     {"modifier_on_melee", nullptr},                     // BQSkillUnitPassiveAddModifierOnMelee
     {"aura", nullptr},                                  // BQSkillUnitPassiveAura
@@ -114,7 +119,7 @@ const SkillEntry kSkillTable[] = {
     {"preparation", nullptr},                           // BQSkillUnitAnimationPreparation
     {"swap_on_idle_block", nullptr},                    // BQSkillUnitPassiveMovePositionsOnIdleBlock
     {"transform_unit", nullptr},                        // BQSkillUnitAnimationSwapUnit
-    {"object_on_target", nullptr},                      // BQSkillUnitAnimationSpawnObjectOnTarget
+    {"object_on_target", &createBasicInstance<BQSkillUnitAnimationSpawnObjectOnTarget>},
     {"charge", nullptr},                                // BQSkillUnitCharge
     {"pet", nullptr},                                   // BQSkillUnitPet
     {"move_to_kill", nullptr},                          // BQSkillUnitMoveToTargetAndInstakill
@@ -129,12 +134,12 @@ const SkillEntry kSkillTable[] = {
     {"taunt", nullptr},                                 // BQSkillUnitTaunt
     {"spawn_unit_on_death", nullptr},                   // BQSkillUnitSpawnUnitOnDeath
     {"melee_instakill", nullptr},                       // BQSkillUnitAnimationMeleeInstakill
-    {"modifier_on_self", nullptr},                      // BQSkillUnitAnimationModifierOnSelf
+    {"modifier_on_self", &createBasicInstance<BQSkillUnitAnimationModifierOnSelf>},
     {"spiked_armor", &createBasicInstance<BQSkillUnitSpikedArmor>},
     {"launch_movement", nullptr},                       // BQSkillUnitLaunch
     {"special_walk", nullptr},                          // BQSKillUnitSpecialWalk
     {"range_at_path", nullptr},                         // BQSkillUnitAnimationRangeAtPath
-    {"control_unit", nullptr},                          // BQSkillUnitAnimationControlUnit
+    {"control_unit", &createBasicInstance<BQSkillUnitAnimationControlUnit>},
     {"walk_over_path", nullptr},                        // BQSkillUnitWalkOverPath
     {"walk_side_to_side", nullptr},                     // BQSkillUnitWalkSideToSide
     {"damage_over_time", nullptr},                      // BQSkillUnitSelfDamageOverTime
@@ -157,7 +162,7 @@ const SkillEntry kSkillTable[] = {
     {"move_to_unit", nullptr},                          // BQSkillUnitMoveToUnit
     {"swap_modifiers", nullptr},                        // BQSkillUnitSwapModifiers
     {"unit_necromancer", nullptr},                      // BQSkillUnitPassiveNecromancer
-    {"modifier_on_target", nullptr},                    // BQSkillUnitAnimationModifierOnTarget
+    {"modifier_on_target", &createBasicInstance<BQSkillUnitAnimationModifierOnTarget>},
     {"death_modifier_on_self", nullptr},                // BQSkillUnitPassiveModifierOnSelf
     {"spawn_velociraptor", nullptr},                    // BQSkillHatchEggPassive
     {"ancestral_force", nullptr},                       // BQSkillHeroMammothAncestralForce

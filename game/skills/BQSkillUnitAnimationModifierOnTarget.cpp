@@ -1,0 +1,41 @@
+#include "game/skills/BQSkillUnitAnimationModifierOnTarget.h"
+
+#include "game/app/BQUtils.h"
+#include "game/entities/BQUnit.h"
+#include "game/gameplay/BQGameObject.h"
+#include "game/gameplay/BQTarget.h"
+#include "game/modifiers/BQModifierFactory.h"
+
+namespace {
+
+constexpr float kNodeSpacing = 7.0f;
+constexpr float kLookAhead = 0.7f;
+// Modifiers of skills skip the description's own army test.
+constexpr int kSourceArmyNone = 2;
+
+} // namespace
+
+bool BQSkillUnitAnimationModifierOnTarget::canExecute()
+{
+    return BQSkillUnitAnimation::canExecute() && findTargets();
+}
+
+void BQSkillUnitAnimationModifierOnTarget::execAction()
+{
+    if (_fixedTarget != nullptr && _fixedTarget->isAlive()) applyModifiersToUnit(_fixedTarget->getUnit());
+}
+
+bool BQSkillUnitAnimationModifierOnTarget::isValidTarget(BQUnit* unit)
+{
+    if (!BQSkillUnitAnimation::isValidTarget(unit) || _owner == nullptr) return false;
+    return BQUtils::isInRangeBand(unit->getFuturePosition(kNodeSpacing, kLookAhead), _owner->getEffectivePosition(), 0.0f,
+                                  static_cast<float>(getRange()));
+}
+
+bool BQSkillUnitAnimationModifierOnTarget::applyModifiersToUnit(BQUnit* unit)
+{
+    if (!isValidTarget(unit)) return false;
+    const char* key = BQUtils::hasValue(_settings, "modifiers") ? "modifiers" : "modifier";
+    BQModifierFactory::getInstance()->applyModifiers(unit, BQUtils::getValue(_settings, key), _level, true, kSourceArmyNone);
+    return true;
+}
