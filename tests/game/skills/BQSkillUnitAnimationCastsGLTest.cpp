@@ -285,6 +285,53 @@ TEST_F(BQSkillUnitAnimationCastsGLTest, TheAreaSkillsDamageAndReach)
     clearLevel(owner, units);
 }
 
+TEST_F(BQSkillUnitAnimationCastsGLTest, AnOffsetAreaTriesTheMinusSideFirstThenThePlusSide)
+{
+    struct Row {
+        const char* name;
+        float enemyX;
+        int side;
+        bool flipped;
+        float crackX;
+    };
+    // Range 80 reaches 40 round a centre 40 to one side.
+    const Row rows[] = {{"enemies on the plus side only", 60.0f, 2, false, 40.0f},
+                        {"enemies on the minus side", -60.0f, 1, true, -40.0f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ValueMap skill = ogreShamanStomp();
+        skill["center_offset"] = bqtest::point(40, 0);
+        skill["flip_toward_target"] = Value(true);
+        BQUnit* owner = caster(skill);
+        const std::vector<BQUnit*> units = enemiesAt({row.enemyX, row.enemyX + 5.0f});
+        stepFrames(30);
+        auto* area = dynamic_cast<BQSkillUnitAnimationMultipleTargetOnArea*>(owner->getSkill("multiple_targets_on_area"));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->getSide(), row.side);
+        EXPECT_EQ(owner->isFlippedX(), row.flipped);
+        for (BQUnit* unit : units) EXPECT_EQ(unit->getHealth(), 90);
+        const std::vector<BQCommonObject*> cracks = marked("crack");
+        ASSERT_EQ(cracks.size(), 1u);
+        EXPECT_EQ(cracks[0]->getPosition(), owner->getPosition() + Vec2(row.crackX, 0.0f));
+        clearLevel(owner, units);
+    }
+}
+
+TEST_F(BQSkillUnitAnimationCastsGLTest, LookingForwardTheAreaSparesWalkersThatPassedTheCaster)
+{
+    // The caster stands on the road (node 57 of sub-path 0); walkers come from the left at 40 points a second.
+    ValueMap skill = ogreShamanStomp();
+    skill["look_forward"] = Value(true);
+    skill["min_units"] = Value(1);
+    skill["range"] = Value(300);
+    BQUnit* owner = caster(skill);
+    const std::vector<BQUnit*> units{walker(40), walker(62)};
+    stepFrames(30);
+    EXPECT_EQ(units[0]->getHealth(), 90);
+    EXPECT_EQ(units[1]->getHealth(), 100);
+    clearLevel(owner, units);
+}
+
 TEST_F(BQSkillUnitAnimationCastsGLTest, ObjectsOnTargetsComeDelayByDelayAfterTheAction)
 {
     BQUnit* owner = caster(warlockPools());
