@@ -8,6 +8,7 @@
 #include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
+#include "game/modifiers/BQModifier.h"
 #include "game/modifiers/BQModifierFactory.h"
 #include "game/objects/BQCommonObject.h"
 #include "game/skills/BQSkillUnitAnimationDodge.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,8 +50,13 @@ protected:
         ValueMap crack{{"bench_mark", Value("crack")}, {"layer", Value("decals")}};
         writeAssetPlist("commons_settings.plist", {{"pop_melee", marked("pop")},
                                                    {"pop_melee_large", marked("pop_large")},
+                                                   {"bench_pop", marked("pop_own")},
                                                    {"bench_hit", Value(hit)},
+                                                   {"bench_hit_big", marked("hit_big")},
                                                    {"sample_crack", Value(crack)}});
+        writeAssetPlist("units_settings.plist",
+                        {{"units", Value(ValueMap{{"sample_raised", Value(ValueMap{{"health", Value(40)},
+                                                                                    {"walk_type", Value(0)}})}})}});
         // Heroes need 1000 experience for their second level, so every grant shows.
         const std::string metagame = assetRoot() + "metagame_settings.plist";
         ValueMap settings = engine::FileUtils::getInstance()->getValueMapFromFile(metagame);
@@ -148,9 +155,19 @@ TEST_F(BQSkillUnitAnimationMeleeGLTest, EachKeyOfTheFamilyActsFromItsSampleSetti
         int gruntLoss;        // health, -1: any of 2..4 (one footman blow)
         int soldierLoss;
         Names gruntShown;
+        Names soldierShown = {};
+        int actionAfter = -1;    // frames from the start, -1: not checked
+        int finishAfter = -1;
     };
     const ValueMap fidget{{"key", Value("unit_animation")}, {"id", Value("unit_animation")}, {"cooldown", Value(4)},
                           {"animation_start", Value("fidget")}};
+    // A second after placing, the soldier starts an animation of its own.
+    auto own = [](const char* id, ValueMap over) {
+        ValueMap skill{{"key", Value("unit_animation")}, {"id", Value(id)}, {"cooldown", Value(1)},
+                       {"action_time", Value(0.1f)}};
+        for (const auto& entry : over) skill[entry.first] = entry.second;
+        return ValueVector{Value(skill)};
+    };
     const Row rows[] = {
         // The fidget starts after its cooldown of 4 s (240 steps), acts as its first frame shows, ends 0.3 s on.
         {"unit_animation", {Value(fidget)}, {}, 300, {"start", "action", "finish"}, 0, 0, {}},
@@ -162,6 +179,17 @@ TEST_F(BQSkillUnitAnimationMeleeGLTest, EachKeyOfTheFamilyActsFromItsSampleSetti
         // Each blow costs the striker the spikes' 2.
         {"spiked_armor", {Value(footmanMelee())}, {Value(ValueMap{{"key", Value("spiked_armor")}, {"damage", Value(2)}})},
          40, {"start", "action", "finish"}, -1, 2, {}},
+        // The idle animation goes on instead of the start animation; the action at 0.1 s, the end at 0.5 s.
+        {"use_idle_animation", own("idle_wait", {{"use_idle_animation", Value(true)}, {"animation_start", Value("fidget")},
+                                                 {"loop_duration", Value(0.5f)}}),
+         {}, 110, {"start", "action", "finish"}, 0, 0, {}, {"idle"}, 6, 30},
+        // After the start animation the loop plays on and the skill waits.
+        {"on_loop_waiting", own("waiting", {{"animation_start", Value("fidget")}, {"animation_loop", Value("attack")},
+                                            {"on_loop_waiting", Value(true)}}),
+         {}, 200, {"start", "action"}, 0, 0, {}, {"idle", "fidget", "attack"}, 6},
+        // Without it, no loop cycle ("loop_time" 0): the skill ends with its start animation, acting nowhere.
+        {"no on_loop_waiting", own("no_waiting", {{"animation_start", Value("fidget")}, {"animation_loop", Value("attack")}}),
+         {}, 110, {"start", "finish"}, 0, 0, {}, {}, -1, 18},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.key);
@@ -169,14 +197,17 @@ TEST_F(BQSkillUnitAnimationMeleeGLTest, EachKeyOfTheFamilyActsFromItsSampleSetti
         BQUnit* grunt = placeUnit(unitSettings("grunt", 0, 1, row.gruntSkills), kGruntAt);
         ASSERT_NE(soldier, nullptr);
         ASSERT_NE(grunt, nullptr);
-        if (std::string(row.key) != "unit_animation") engage(soldier, grunt);
+        const std::string skillId = BQUtils::getValue(row.soldierSkills[0].asValueMap(), "id").asString();
+        if (skillId == "melee") engage(soldier, grunt);
         clearTrace();
-        const std::string skillId = std::string(row.key) == "unit_animation" ? "unit_animation" : "melee";
         Names gruntShown;
+        Names soldierShown;
         for (int frame = 0; frame < row.frames; ++frame) {
             stepFrames(1);
-            const std::string name = shownAnimation(grunt);
-            if (!name.empty() && (gruntShown.empty() || gruntShown.back() != name)) gruntShown.push_back(name);
+            for (auto shown : {std::make_pair(grunt, &gruntShown), std::make_pair(soldier, &soldierShown)}) {
+                const std::string name = shownAnimation(shown.first);
+                if (!name.empty() && (shown.second->empty() || shown.second->back() != name)) shown.second->push_back(name);
+            }
         }
         EXPECT_EQ(traceEvents(skillId), row.soldierEvents);
         const int gruntLoss = 1000 - grunt->getHealth();
@@ -192,6 +223,22 @@ TEST_F(BQSkillUnitAnimationMeleeGLTest, EachKeyOfTheFamilyActsFromItsSampleSetti
         EXPECT_EQ(1000 - soldier->getHealth(), row.soldierLoss);
         if (!row.gruntShown.empty()) {
             EXPECT_EQ(gruntShown, row.gruntShown);
+        }
+        if (!row.soldierShown.empty()) {
+            EXPECT_EQ(soldierShown, row.soldierShown);
+        }
+        const std::vector<int> start = framesOf(skillId, "start");
+        if (row.actionAfter >= 0) {
+            const std::vector<int> action = framesOf(skillId, "action");
+            ASSERT_FALSE(start.empty());
+            ASSERT_FALSE(action.empty());
+            EXPECT_NEAR(action[0] - start[0], row.actionAfter, 1);
+        }
+        if (row.finishAfter >= 0) {
+            const std::vector<int> finish = framesOf(skillId, "finish");
+            ASSERT_FALSE(start.empty());
+            ASSERT_FALSE(finish.empty());
+            EXPECT_NEAR(finish[0] - start[0], row.finishAfter, 1);
         }
         if (skillId == "melee") {
             const std::vector<int> start = framesOf("melee", "start");
@@ -219,20 +266,28 @@ TEST_F(BQSkillUnitAnimationMeleeGLTest, TheBlowsOfAStrike)
         int modifiers;
         int sounds;
         int hitFx;
+        std::vector<int> healed;   // "healing_custom_points" of each healing the soldier got, in order
     };
     const Value modifier(ValueMap{{"key", Value("bench_mark")}, {"id", Value("mark")}, {"allow_duplicates", Value(true)}});
+    const Value healing(ValueMap{{"key", Value("bench_mark")}, {"id", Value("heal")}, {"allow_duplicates", Value(true)}});
     const ValueMap fx{{"type", Value("bench_hit")}};
     const Row rows[] = {
         // 10 over three blows: 3 each, 0.1 s apart inside the 0.6 s animation; the modifier with the first only.
         {"two extra hits", footmanMelee({{"damage", Value(10)}, {"extra_hits", Value(ValueVector{Value(0.1f), Value(0.1f)})},
-                                         {"modifier", modifier}, {"hit_fx", Value(fx)}}),
-         {}, 50, 3, 9, 1, 3, 3},
-        // A dodge with factor 0: no damage, no modifier, no sound; the hit effect still shows.
-        {"dodged with factor 0", footmanMelee({{"damage", Value(10)}, {"modifier", modifier}, {"hit_fx", Value(fx)}}),
+                                         {"modifier", modifier}, {"hit_fx", Value(fx)},
+                                         {"modifier_healing_self", healing}}),
+         {}, 50, 3, 9, 1, 3, 3, {3, 3, 3}},
+        // A dodge with factor 0: no damage, no modifier, no sound, no healing; the hit effect still shows.
+        {"dodged with factor 0", footmanMelee({{"damage", Value(10)}, {"modifier", modifier}, {"hit_fx", Value(fx)},
+                                               {"modifier_healing_self", healing}}),
          {Value(shieldbearerDodge({{"chance", Value(1)}, {"dodge_percent", Value(1)}, {"chance_attack", Value(0)}}))}, 30, 1,
-         0, 0, 0, 1},
-        {"a missed blow still shows its effect", footmanMelee({{"damage", Value(10)}, {"hit_fx", Value(fx)}}), {}, 30, 1, 0, 0,
-         1, 1},
+         0, 0, 0, 1, {}},
+        {"a missed blow still shows its effect", footmanMelee({{"damage", Value(10)}, {"hit_fx", Value(fx)},
+                                                               {"modifier_healing_self", healing}}),
+         {}, 30, 1, 0, 0, 1, 1, {}},
+        // The healing carries the damage the blow dealt.
+        {"healing by the damage dealt", footmanMelee({{"damage", Value(10)}, {"modifier_healing_self", healing}}), {}, 30, 1,
+         10, 0, 1, 0, {10}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -252,6 +307,12 @@ TEST_F(BQSkillUnitAnimationMeleeGLTest, TheBlowsOfAStrike)
         EXPECT_EQ(static_cast<int>(std::count(sounds().played.begin(), sounds().played.end(), "group_generic_combat")),
                   row.sounds);
         EXPECT_EQ(countMarked("hit") - fxBefore, row.hitFx);
+        std::vector<int> healed;
+        for (BQModifier* modifier : soldier->getModifiers()) {
+            EXPECT_EQ(modifier->getId(), "heal");
+            healed.push_back(BQUtils::getValue(modifier->getSettings(), "healing_custom_points").asInt());
+        }
+        EXPECT_EQ(healed, row.healed);
         soldier->removeUnit(false);
         grunt->removeUnit(false);
         stepFrames(1);
@@ -420,6 +481,160 @@ TEST_F(BQSkillUnitAnimationMeleeGLTest, ADodgeNeverStartsByItselfNorWhileASkillR
     stepFrames(60);
     EXPECT_TRUE(traceEvents("dodge").empty());
     EXPECT_FALSE(dodge->tryDodge());
+}
+
+TEST_F(BQSkillUnitAnimationMeleeGLTest, PopsAndHitEffectsOfSingleBlows)
+{
+    struct Row {
+        const char* name;
+        ValueMap melee;          // over the footman's blow
+        ValueMap soldierExtra;
+        ValueMap gruntExtra;
+        ValueVector gruntSkills;
+        const char* pop;         // the mark of the pops that show now and then, "" for none
+        const char* hit;         // the mark of the effect every blow shows
+        bool damaged;
+    };
+    const ValueMap dodgeAll{{"chance", Value(1)}, {"dodge_percent", Value(1)}, {"chance_attack", Value(0)}};
+    const Value big(1);
+    const Row rows[] = {
+        {"plain blows", {}, {}, {}, {}, "pop", "hit", true},
+        // The pop roll still happens on a blow dodged with factor 0.
+        {"dodged with factor 0", {}, {}, {}, {Value(shieldbearerDodge(dodgeAll))}, "pop", "hit", false},
+        {"has_pop false", {{"has_pop", Value(false)}}, {}, {}, {}, "", "hit", true},
+        {"the skill's own pop", {{"pop", Value(ValueMap{{"type", Value("bench_pop")}})}}, {}, {}, {}, "pop_own", "hit", true},
+        // The large pop follows the striker's size, the big effect the target's.
+        {"a big striker", {}, {{"modifier_size", big}}, {}, {}, "pop_large", "hit", true},
+        {"a big target", {}, {}, {{"modifier_size", big}}, {}, "pop", "hit_big", true},
+    };
+    const char* popMarks[] = {"pop", "pop_large", "pop_own"};
+    constexpr int kBlows = 40;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ValueMap melee = footmanMelee({{"hit_fx", Value(ValueMap{{"type", Value("bench_hit")}})},
+                                       {"hit_fx_big_target", Value(ValueMap{{"type", Value("bench_hit_big")}})}});
+        for (const auto& entry : row.melee) melee[entry.first] = entry.second;
+        BQUnit* soldier = placeUnit(unitSettings("footman", 1, 0, {Value(melee)}, row.soldierExtra), kSoldierAt);
+        ValueMap gruntExtra = row.gruntExtra;
+        gruntExtra["health"] = Value(100000);
+        BQUnit* grunt = placeUnit(unitSettings("grunt", 0, 1, row.gruntSkills, gruntExtra), kGruntAt);
+        auto* strike = dynamic_cast<BQSkillUnitAnimationMelee*>(soldier->getSkill("melee"));
+        ASSERT_NE(strike, nullptr);
+        engage(soldier, grunt);
+        std::map<std::string, int> before;
+        for (const char* mark : {"pop", "pop_large", "pop_own", "hit", "hit_big"}) before[mark] = countMarked(mark);
+        for (int blow = 0; blow < kBlows; ++blow) strike->execAction();
+        for (const char* mark : popMarks) {
+            const int pops = countMarked(mark) - before[mark];
+            if (std::string(mark) == row.pop) {
+                // One blow in five on average: some, never all.
+                EXPECT_GT(pops, 0) << mark;
+                EXPECT_LT(pops, kBlows / 2) << mark;
+            } else {
+                EXPECT_EQ(pops, 0) << mark;
+            }
+        }
+        for (const char* mark : {"hit", "hit_big"}) {
+            EXPECT_EQ(countMarked(mark) - before[mark], std::string(mark) == row.hit ? kBlows : 0) << mark;
+        }
+        EXPECT_EQ(grunt->getHealth() < 100000, row.damaged);
+        soldier->removeUnit(false);
+        grunt->removeUnit(false);
+        stepFrames(1);
+    }
+}
+
+TEST_F(BQSkillUnitAnimationMeleeGLTest, AHitEffectWithAHeightAdjustSortsWithTheFighters)
+{
+    // "bench_hit": offset (10, 20), "y_position_adjust" 4; drawn 20 above the fighters' ground line.
+    struct Row {
+        const char* name;
+        ValueMap fx;
+        float height;
+    };
+    const Row rows[] = {
+        {"in the entities layer", {{"type", Value("bench_hit")}}, 24.0f},
+        // Elsewhere the object keeps the height its own settings give it.
+        {"in another layer", {{"type", Value("bench_hit")}, {"layer", Value("top")}}, 4.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BQUnit* soldier = placeUnit(unitSettings("footman", 1, 0, {Value(footmanMelee({{"hit_fx", Value(row.fx)}}))}),
+                                    kSoldierAt);
+        BQUnit* grunt = placeUnit(unitSettings("grunt", 0, 1, {}), kGruntAt);
+        engage(soldier, grunt);
+        dynamic_cast<BQSkillUnitAnimationMelee*>(soldier->getSkill("melee"))->execAction();
+        std::vector<BQCommonObject*> found;
+        for (const char* layer : {"entities", "top"}) {
+            for (engine::Node* child : BQUtils::getGameplayLayer(layer)->getChildren()) {
+                auto* object = dynamic_cast<BQCommonObject*>(child);
+                if (object != nullptr && BQUtils::getValue(object->getSettings(), "bench_mark").asString() == "hit") {
+                    found.push_back(object);
+                }
+            }
+        }
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_FLOAT_EQ(found[0]->getHeight(), row.height);
+        // The offset is mirrored with the striker.
+        EXPECT_FLOAT_EQ(found[0]->getPositionX(), kSoldierAt.x + (soldier->isFlippedX() ? -10.0f : 10.0f));
+        found[0]->removeFromParent();
+        soldier->removeUnit(false);
+        grunt->removeUnit(false);
+        stepFrames(1);
+    }
+}
+
+TEST_F(BQSkillUnitAnimationMeleeGLTest, AKillingBlowRaisesAUnitForTheStrikersArmy)
+{
+    struct Row {
+        const char* name;
+        ValueMap raise;          // over {"unit": "sample_raised"}
+        ValueMap gruntExtra;
+        int gruntHealth;
+        bool gruntFlagged;       // the grunt carries the custom fill "sample_flag"
+        bool raised;
+    };
+    const Value flagged(ValueMap{{"sample_flag", Value(true)}});
+    const Row rows[] = {
+        {"a kill", {}, {}, 5, false, true},
+        {"the grunt lives", {}, {}, 50, false, false},
+        {"chance 0", {{"chance", Value(0)}}, {}, 5, false, false},
+        {"chance 1", {{"chance", Value(1)}}, {}, 5, false, true},
+        {"custom fills not matched", {{"custom_fills", flagged}}, {}, 5, false, false},
+        {"custom fills matched", {{"custom_fills", flagged}}, {}, 5, true, true},
+        {"too few nodes left to the exit", {{"safe_nodes_to_exit", Value(1)}}, {}, 5, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ValueMap raise = row.raise;
+        raise["unit"] = Value("sample_raised");
+        BQUnit* soldier = placeUnit(unitSettings("footman", 1, 0, {Value(footmanMelee({{"damage", Value(10)},
+                                                                                      {"spawn_on_death", Value(raise)}}))}),
+                                    kSoldierAt);
+        ValueMap gruntExtra = row.gruntExtra;
+        gruntExtra["health"] = Value(row.gruntHealth);
+        BQUnit* grunt = placeUnit(unitSettings("grunt", 0, 1, {}, gruntExtra), kGruntAt);
+        if (row.gruntFlagged) grunt->setCustomFill("sample_flag", 1);
+        engage(soldier, grunt);
+        const Vec2 fallenAt = grunt->getEffectivePosition();
+        const auto armyBefore = scene()->getUnits(1);
+        dynamic_cast<BQSkillUnitAnimationMelee*>(soldier->getSkill("melee"))->execAction();
+        EXPECT_EQ(grunt->isDead(), row.gruntHealth <= 10);
+        std::vector<BQUnit*> raised;
+        for (BQUnit* unit : scene()->getUnits(1)) {
+            if (!armyBefore.contains(unit)) raised.push_back(unit);
+        }
+        ASSERT_EQ(raised.size(), row.raised ? 1u : 0u);
+        EXPECT_EQ(grunt->matchesCustomFill("canSpawnOnDeath", 0), row.raised) << "a raised unit is raised once";
+        if (row.raised) {
+            EXPECT_EQ(raised[0]->getEffectivePosition(), fallenAt);
+            EXPECT_EQ(raised[0]->getArmyType(), 1);
+        }
+        for (BQUnit* unit : raised) unit->removeUnit(false);
+        soldier->removeUnit(false);
+        grunt->removeUnit(false);
+        stepFrames(1);
+    }
 }
 
 } // namespace
