@@ -73,6 +73,7 @@ protected:
         timed("dodge", 3, 0.1f);
         timed("counter", 3, 0.1f);
         timed("fidget", 3, 0.1f);
+        timed("idleBlock", 1, 0.1f);
         BQModifierFactory::getInstance()->registerCreator("bench_mark", &createBasicInstance<bqtest::TestModifier>);
     }
 
@@ -633,6 +634,72 @@ TEST_F(BQSkillUnitAnimationMeleeGLTest, AKillingBlowRaisesAUnitForTheStrikersArm
         for (BQUnit* unit : raised) unit->removeUnit(false);
         soldier->removeUnit(false);
         grunt->removeUnit(false);
+        stepFrames(1);
+    }
+}
+
+TEST_F(BQSkillUnitAnimationMeleeGLTest, OnIdleBlockStrikesOnlyWhileTheIdleBlockCanPlay)
+{
+    struct Row {
+        const char* name;
+        bool onIdleBlock;
+        bool hasIdleBlock;
+        int actions;
+    };
+    const Row rows[] = {
+        {"on_idle_block with an idle-block animation", true, true, 1},
+        {"on_idle_block without one", true, false, 0},
+        {"no on_idle_block", false, false, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ValueMap settings = unitSettings("footman", 1, 0, {Value(footmanMelee({{"on_idle_block", Value(row.onIdleBlock)}}))});
+        if (row.hasIdleBlock) settings = withAnimations(settings, {"idle", "attack", "attackEnd", "idleBlock"});
+        BQUnit* soldier = placeUnit(settings, kSoldierAt);
+        BQUnit* grunt = placeUnit(unitSettings("grunt", 0, 1, {}), kGruntAt);
+        engage(soldier, grunt);
+        clearTrace();
+        stepFrames(30);
+        EXPECT_EQ(count("melee", "action"), row.actions);
+        soldier->removeUnit(false);
+        grunt->removeUnit(false);
+        stepFrames(1);
+    }
+}
+
+TEST_F(BQSkillUnitAnimationMeleeGLTest, ATimedLoopPlaysItsLoopOrHoldsItsFirstFrame)
+{
+    struct Row {
+        const char* name;
+        bool singleFrame;
+        int framesSeen;          // distinct frames of the loop animation shown
+    };
+    const Row rows[] = {
+        {"single_frame_loop", true, 1},
+        {"a played loop", false, 4},
+    };
+    const auto& loopFrames = engine::AnimationCache::getInstance()->getAnimation("attack")->getFrames();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ValueMap skill{{"key", Value("unit_animation")}, {"id", Value("timed")}, {"cooldown", Value(1)},
+                             {"action_time", Value(0.1f)}, {"animation_start", Value("fidget")},
+                             {"animation_loop", Value("attack")}, {"loop_duration", Value(1)},
+                             {"single_frame_loop", Value(row.singleFrame)}};
+        BQUnit* soldier = placeUnit(unitSettings("footman", 1, 0, {Value(skill)}), kSoldierAt);
+        clearTrace();
+        std::set<int> seen;
+        stepUntil([&] {
+            for (int i = 0; i < static_cast<int>(loopFrames.size()); ++i) {
+                if (soldier->isFrameDisplayed(loopFrames.at(i)->getSpriteFrame())) seen.insert(i);
+            }
+            return count("timed", "finish") == 1;
+        }, 300);
+        const Names events = traceEvents("timed");
+        ASSERT_GE(events.size(), 3u);
+        EXPECT_EQ(Names(events.begin(), events.begin() + 3), (Names{"start", "action", "finish"}));
+        EXPECT_EQ(static_cast<int>(seen.size()), row.framesSeen);
+        EXPECT_EQ(seen.count(0), 1u);
+        soldier->removeUnit(false);
         stepFrames(1);
     }
 }
