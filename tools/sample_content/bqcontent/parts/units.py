@@ -200,7 +200,7 @@ UNITS = (
     # An allied guard that level 1 places by the bridge.
     Kind("militia", "Militia", "knight", (150, 150, 160), 28, {
         "health": 120, "armor": 10, "speed": 50, "skulls": 0, "gold": 0, "walk_type": WALK_FREE},
-         "Specials/Soldiers"),
+         "Reinforcement"),
 )
 
 HEROES = (
