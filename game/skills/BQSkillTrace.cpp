@@ -44,6 +44,12 @@ void BQSkillTrace::recordShooter(const BQSkill* skill, int index, const std::str
     record(skill, ("shooter " + std::to_string(index) + " " + animation).c_str());
 }
 
+void BQSkillTrace::recordOn(const BQSkill* skill, const std::string& what, const BQGameObject* object)
+{
+    if (!isOn()) return;
+    record(skill, (what + " " + (object != nullptr ? object->getName() : std::string("-"))).c_str());
+}
+
 std::string BQSkillTrace::formatLine(const BQSkillTraceEntry& entry)
 {
     return std::to_string(entry.frame) + " " + entry.ownerType + "#" + std::to_string(entry.ownerTag) + " " +

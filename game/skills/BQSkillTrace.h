@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+class BQGameObject;
 class BQSkill;
 
 struct BQSkillTraceEntry {
@@ -14,7 +15,8 @@ struct BQSkillTraceEntry {
     std::string ownerType;
     int ownerTag = 0;
     std::string skillId;
-    // "start", "action", "finish" or "cancel"; for a tower's figure, "shooter <index> <animation>".
+    // "start", "action", "finish" or "cancel"; for a tower's figure, "shooter <index> <animation>"; or what
+    // the skill did to a unit ("shot grunt").
     std::string event;
 };
 
@@ -29,6 +31,8 @@ public:
     static void record(const BQSkill* skill, const char* event);
     // The skill set the tower's figure of the index (from 0) on the animation.
     static void recordShooter(const BQSkill* skill, int index, const std::string& animation);
+    // What the skill did to a unit or object: "<what> <its type>" ("-" for none).
+    static void recordOn(const BQSkill* skill, const std::string& what, const BQGameObject* object);
     // "<frame> <owner type>#<tag> <skill id> <event>".
     static std::string formatLine(const BQSkillTraceEntry& entry);
 };

@@ -6,6 +6,7 @@
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQTarget.h"
 #include "game/modifiers/BQModifierFactory.h"
+#include "game/skills/BQSkillTrace.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ void BQSkillUnitAnimationControlUnit::execAction()
 void BQSkillUnitAnimationControlUnit::applyControl(BQUnit* unit)
 {
     if (unit == nullptr || !isValidTarget(unit)) return;
+    BQSkillTrace::recordOn(this, "control", unit);
     BQModifierFactory::getInstance()->applyModifiers(unit, BQUtils::getValue(_settings, "modifier"), _level, true,
                                                      kSourceArmyNone);
 }

@@ -6,6 +6,7 @@
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/modifiers/BQModifier.h"
 #include "game/modifiers/BQModifierFactory.h"
+#include "game/skills/BQSkillTrace.h"
 
 #include <cmath>
 
@@ -71,6 +72,7 @@ void BQSkillUnitAnimationModifierOnSelf::execAction()
 {
     if (_owner == nullptr) return;
     grantExperience();
+    BQSkillTrace::recordOn(this, "modifier", _owner);
     BQModifierFactory::getInstance()->applyModifiers(_owner, _selfModifier, _level, false, kSourceArmyNone);
     restoreOwnerAdjustments();
     _adjusted = true;

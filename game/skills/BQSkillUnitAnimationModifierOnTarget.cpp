@@ -5,6 +5,7 @@
 #include "game/gameplay/BQGameObject.h"
 #include "game/gameplay/BQTarget.h"
 #include "game/modifiers/BQModifierFactory.h"
+#include "game/skills/BQSkillTrace.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ bool BQSkillUnitAnimationModifierOnTarget::isValidTarget(BQUnit* unit)
 bool BQSkillUnitAnimationModifierOnTarget::applyModifiersToUnit(BQUnit* unit)
 {
     if (!isValidTarget(unit)) return false;
+    BQSkillTrace::recordOn(this, "modifier", unit);
     const char* key = BQUtils::hasValue(_settings, "modifiers") ? "modifiers" : "modifier";
     BQModifierFactory::getInstance()->applyModifiers(unit, BQUtils::getValue(_settings, key), _level, true, kSourceArmyNone);
     return true;

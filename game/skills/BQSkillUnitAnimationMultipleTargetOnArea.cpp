@@ -7,6 +7,7 @@
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/modifiers/BQModifierFactory.h"
 #include "game/objects/BQCommonObject.h"
+#include "game/skills/BQSkillTrace.h"
 
 #include <algorithm>
 
@@ -208,6 +209,7 @@ void BQSkillUnitAnimationMultipleTargetOnArea::fillWithHeldTargets(int applied)
 
 void BQSkillUnitAnimationMultipleTargetOnArea::applyToTarget(BQUnit* unit)
 {
+    BQSkillTrace::recordOn(this, "hit", unit);
     const Value& modifier = BQUtils::getValue(_settings, "modifier");
     if (modifier.getType() != Value::Type::NONE) {
         BQModifierFactory::getInstance()->applyModifiers(unit, modifier, _level, false, kSourceArmyNone);

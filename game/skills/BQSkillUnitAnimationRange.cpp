@@ -9,6 +9,7 @@
 #include "game/gameplay/BQGameObject.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQTarget.h"
+#include "game/skills/BQSkillTrace.h"
 
 #include <algorithm>
 
@@ -136,6 +137,7 @@ void BQSkillUnitAnimationRange::releaseHeldProjectiles(BQTarget* target)
     engine::Node* top = BQUtils::getGameplayLayer("top");
     const engine::Vector<BQBullet*> held = _heldProjectiles;
     _heldProjectiles.clear();
+    BQSkillTrace::recordOn(this, "release " + std::to_string(held.size()), target->getUnit());
     for (BQBullet* bullet : held) bullet->launch(target, top);
 }
 
@@ -237,9 +239,11 @@ void BQSkillUnitAnimationRange::shoot(ValueMap description, BQTarget* target)
     BQBullet* bullet = BQBulletFactory::getInstance()->create(description, getShootPosition(), target, _owner, _level);
     if (bullet != nullptr) {
         if (target != nullptr) {
+            BQSkillTrace::recordOn(this, "shot", target->getUnit());
             if (BQGameplayScene* scene = BQUtils::getGameplayScene()) scene->addToTop(bullet, 0);
         } else {
             _heldProjectiles.pushBack(bullet);
+            if (BQSkillTrace::isOn()) BQSkillTrace::record(this, ("charge " + std::to_string(_heldProjectiles.size())).c_str());
             _owner->addChild(bullet, kHeldProjectileZ);
         }
     }

@@ -9,6 +9,7 @@
 #include "game/gameplay/BQTarget.h"
 #include "game/objects/BQCommonObject.h"
 #include "game/objects/BQCommonObjectFactory.h"
+#include "game/skills/BQSkillTrace.h"
 
 #include <algorithm>
 #include <climits>
@@ -163,6 +164,7 @@ void BQSkillUnitAnimationSpawnObjectOnTarget::spawnObject(BQTarget* target)
         if (BQUtils::isValidPathNode(target->getPathData())) description["target_road_node"] = Value(target->getPathData().nodeIndex);
     }
     description["army_type"] = Value(_owner->getArmyType());
+    BQSkillTrace::recordOn(this, "place", target->getUnit());
     const Vec2 position = BQUtils::getValue(description, "use_unit_position").asBool()
                               ? _owner->getPosition()
                               : target->getPositionByKey(_targetPositionType);
