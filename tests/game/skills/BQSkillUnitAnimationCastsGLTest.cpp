@@ -176,15 +176,17 @@ TEST_F(BQSkillUnitAnimationCastsGLTest, EachKeyOfTheFamilyActsFromItsSampleSetti
                             {"cooldown", Value(1.5f)},             {"proyectile", Value(spear)},
                             {"extra_proyectiles", Value(ValueVector{Value(0.1f)})}};
     const Row rows[] = {
-        {"range_unit", spearman, 100, {100}, {"start", "action", "action", "finish"}, 2, {""}, "", 0, 0, 0, 0},
-        {"modifier_on_target", witchDoctorSlow(), 100, {100}, {"start", "action", "finish"}, 0, {"slow"}, "", 0, 0, 0, 0},
-        {"modifier_on_self", witchDoctorRegen(), 40, {100}, {"start", "action", "finish"}, 0, {""}, "regen", 0, 0, 0, 0},
-        {"control_unit", warlockControl(), 100, {500, 800, 300}, {"start", "action", "finish"}, 0, {"", "stun", ""}, "", 0, 0, 0, 0},
+        {"range_unit", spearman, 100, {100}, {"start", "action", "shot grunt", "action", "shot grunt", "finish"}, 2, {""}, "", 0, 0, 0, 0},
+        {"modifier_on_target", witchDoctorSlow(), 100, {100}, {"start", "action", "modifier grunt", "finish"}, 0, {"slow"}, "", 0, 0, 0, 0},
+        {"modifier_on_self", witchDoctorRegen(), 40, {100}, {"start", "action", "modifier caster", "finish"}, 0, {""}, "regen", 0, 0, 0, 0},
+        {"control_unit", warlockControl(), 100, {500, 800, 300}, {"start", "action", "control grunt", "finish"}, 0, {"", "stun", ""}, "", 0, 0, 0, 0},
         // All four within the range: "max_units" 3 are struck, each with its spark; one crack.
-        {"multiple_targets_on_area", ogreShamanStomp(), 100, {100, 100, 100, 100}, {"start", "action", "finish"}, 0,
+        {"multiple_targets_on_area", ogreShamanStomp(), 100, {100, 100, 100, 100},
+         {"start", "action", "hit grunt", "hit grunt", "hit grunt", "finish"}, 0,
          {"", "", "", ""}, "", 3, 1, 3, 0},
-        // Three pools, 0.2 s apart.
-        {"object_on_target", warlockPools(), 100, {100, 100, 100}, {"start", "action", "finish"}, 0, {"", "", ""}, "", 0, 0, 0, 3},
+        // Three pools, 0.2 s apart: the later two after the finish.
+        {"object_on_target", warlockPools(), 100, {100, 100, 100},
+         {"start", "action", "place grunt", "finish", "place grunt", "place grunt"}, 0, {"", "", ""}, "", 0, 0, 0, 3},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.key);
@@ -232,7 +234,7 @@ TEST_F(BQSkillUnitAnimationCastsGLTest, TheAreaSkillStartsOnlyWithItsMinimumOfUn
     EXPECT_TRUE(traceEvents("multiple_targets_on_area").empty());
     units.push_back(enemiesAt({30.0f}).front());
     stepFrames(30);
-    EXPECT_EQ(traceEvents("multiple_targets_on_area"), (Names{"start", "action", "finish"}));
+    EXPECT_EQ(traceEvents("multiple_targets_on_area"), (Names{"start", "action", "hit grunt", "hit grunt", "hit grunt", "finish"}));
     clearLevel(owner, units);
 }
 
@@ -448,7 +450,7 @@ TEST_F(BQSkillUnitAnimationCastsGLTest, TheSelfModifierNeedsItsUnitsInItsArea)
     EXPECT_TRUE(traceEvents("modifier_on_self").empty());
     units.push_back(enemy(kCasterAt + Vec2(0.0f, 10.0f)));
     stepFrames(30);
-    EXPECT_EQ(traceEvents("modifier_on_self"), (Names{"start", "action", "finish"}));
+    EXPECT_EQ(traceEvents("modifier_on_self"), (Names{"start", "action", "modifier caster", "finish"}));
     clearLevel(owner, units);
 }
 

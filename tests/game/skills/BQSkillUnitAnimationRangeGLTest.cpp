@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -104,7 +106,7 @@ TEST_F(BQSkillUnitAnimationRangeGLTest, TheSampleSpearmanShootsItsProjectileAndT
     const std::vector<BQUnit*> targets = enemies(1);
     clearTrace();
     stepFrames(30);
-    EXPECT_EQ(traceEvents("shot"), (Names{"start", "action", "action", "finish"}));
+    EXPECT_EQ(traceEvents("shot"), (Names{"start", "action", "shot grunt", "action", "shot grunt", "finish"}));
     EXPECT_EQ(skillOf(owner)->getAngleAnimation(), "lateral");
     const std::vector<BQBullet*> bullets = bulletsInTop();
     ASSERT_EQ(bullets.size(), 2u);
@@ -143,12 +145,16 @@ TEST_F(BQSkillUnitAnimationRangeGLTest, APreChargedShooterHoldsItsMaximumThenRel
         EXPECT_EQ(held->getPosition(), BQUtils::getOffsetFromAnchor(owner, hover[k])) << k;
         EXPECT_TRUE(held->isIdle());
     }
-    EXPECT_EQ(traceEvents("shot"), (Names{"start", "action", "finish", "start", "action", "finish", "start", "action", "finish"}));
+    EXPECT_EQ(traceEvents("shot"), (Names{"start", "action", "charge 1", "finish", "start", "action", "charge 2", "finish",
+                                          "start", "action", "charge 3", "finish"}));
 
     // The first enemy takes all three at once, and that execution makes none.
     const std::vector<BQUnit*> targets = enemies(1);
     stepFrames(20);
     EXPECT_TRUE(skill->getHeldProjectiles().empty());
+    const Names events = traceEvents("shot");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "release 3 grunt"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "shot grunt"), 0);
     const std::vector<BQBullet*> bullets = bulletsInTop();
     ASSERT_EQ(bullets.size(), 3u);
     for (BQBullet* bullet : bullets) {
@@ -292,7 +298,7 @@ TEST_F(BQSkillUnitAnimationRangeGLTest, LockedShootingStaysCurrentBetweenShotsAn
     EXPECT_EQ(owner->getCurrentSkill(), skill);
     // The next shot starts from the lock once the cooldown has run.
     stepFrames(30);
-    EXPECT_EQ(traceEvents("shot"), (Names{"start", "action", "start", "action"}));
+    EXPECT_EQ(traceEvents("shot"), (Names{"start", "action", "shot grunt", "start", "action", "shot grunt"}));
     // With the enemy gone the lock ends and the skill lets its owner go.
     for (BQBullet* bullet : bulletsInTop()) bullet->removeBullet();
     units[0]->removeUnit(false);
