@@ -164,18 +164,20 @@ void BQSkillUnitAnimationRange::execAction()
     }
 
     const engine::Vector<BQTarget*> targets = _targets;
+    // A charge made after the animation began keeps the animation's pick like any other shot.
+    ValueMap description = _projectile;
+    if (_hasSingleProjectile && BQUtils::getValue(_settings, "use_random_proyectile").asBool() &&
+        _randomAnimationIndex >= 0) {
+        description["index_animation"] = Value(_randomAnimationIndex);
+    }
     if (charging) {
         // Nothing to aim at: one projectile of the first description is held.
         if (_hasSingleProjectile) {
-            shoot(_projectile, nullptr);
+            shoot(description, nullptr);
         } else if (!_projectiles.empty()) {
             shoot(_projectiles.front().asValueMap(), nullptr);
         }
     } else if (_hasSingleProjectile) {
-        ValueMap description = _projectile;
-        if (BQUtils::getValue(_settings, "use_random_proyectile").asBool() && _randomAnimationIndex >= 0) {
-            description["index_animation"] = Value(_randomAnimationIndex);
-        }
         if (_maxTargets == 1) {
             shoot(description, _fixedTarget);
         } else {

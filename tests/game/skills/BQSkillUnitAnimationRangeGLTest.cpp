@@ -231,6 +231,97 @@ TEST_F(BQSkillUnitAnimationRangeGLTest, ProjectilesPairDescriptionsWithTargetsAn
     }
 }
 
+TEST_F(BQSkillUnitAnimationRangeGLTest, AProjectileListShootsLikeProjectilesAndAnEmptyListShootsNothing)
+{
+    struct Row {
+        const char* name;
+        const char* key;
+        int descriptions;
+        std::vector<int> labels;  // the description each projectile at the one target is made from
+    };
+    const Row rows[] = {
+        {"a \"proyectile\" list pairs like \"proyectiles\"", "proyectile", 2, {1, 2}},
+        {"an empty \"proyectiles\" list", "proyectiles", 0, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ValueVector descriptions;
+        for (int k = 1; k <= row.descriptions; ++k) descriptions.emplace_back(arrow(k));
+        BQUnit* owner = shooter(ValueMap{{row.key, Value(descriptions)}});
+        const std::vector<BQUnit*> units = enemies(1);
+        clearTrace();
+        stepFrames(16);
+        const Names events = traceEvents("shot");
+        EXPECT_EQ(std::count(events.begin(), events.end(), "action"), 1);
+        const std::vector<BQBullet*> bullets = bulletsInTop();
+        ASSERT_EQ(bullets.size(), row.labels.size());
+        for (size_t k = 0; k < bullets.size(); ++k) {
+            EXPECT_EQ(bullets[k]->getDamageMin(), row.labels[k]) << k;
+            EXPECT_EQ(bullets[k]->getTarget()->getUnit(), units[0]) << k;
+        }
+        clearLevel(owner, units);
+    }
+}
+
+// "extra_proyectiles" [0.1, 0.1] with two sides: side A, then B, then A again; the one extra release entry
+// stands for both extra shots.
+TEST_F(BQSkillUnitAnimationRangeGLTest, AVolleyAlternatesSidesAndAShortListOfExtraReleasePointsRepeatsItsLast)
+{
+    const ValueMap shot{
+        {"proyectile", Value(arrow(1))},
+        {"action_time", Value(0.1f)},
+        {"sides", Value(ValueVector{Value("A"), Value("B")})},
+        {"shoot_position", Value(ValueMap{{"A", bqtest::point(1, 1)}, {"B", bqtest::point(2, 2)}})},
+        {"extra_proyectiles", Value(ValueVector{Value(0.1f), Value(0.1f)})},
+        {"extra_proyectiles_shoot_position",
+         Value(ValueVector{Value(ValueMap{{"shoot_position", Value(ValueMap{{"A", bqtest::point(3, 3)}, {"B", bqtest::point(4, 4)}})}})})}};
+    BQUnit* owner = shooter(shot);
+    const std::vector<BQUnit*> units = enemies(1);
+    clearTrace();
+    stepFrames(30);
+    EXPECT_EQ(traceEvents("shot"),
+              (Names{"start", "action", "shot grunt", "action", "shot grunt", "action", "shot grunt", "finish"}));
+    const std::vector<BQBullet*> bullets = bulletsInTop();
+    ASSERT_EQ(bullets.size(), 3u);
+    const Vec2 offsets[] = {Vec2(1, 1), Vec2(4, 4), Vec2(3, 3)};
+    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(bullets[k]->getOrigin(), owner->getFloorPosition() + offsets[k]) << k;
+    clearLevel(owner, units);
+}
+
+// "use_random_proyectile": the random animation's index goes with the shot, also with one charged because its
+// target died during the animation.
+TEST_F(BQSkillUnitAnimationRangeGLTest, TheRandomAnimationsIndexGoesWithFlyingAndChargedShots)
+{
+    struct Row {
+        const char* name;
+        bool targetDies;
+    };
+    const Row rows[] = {{"the target lives: a flying shot", false}, {"the target dies first: a charged one", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ValueMap shot{
+            {"proyectile", Value(arrow(1))},
+            {"use_random_proyectile", Value(true)},
+            {"pre_charge", Value(ValueMap{{"max", Value(2)}})},
+            {"animation_random",
+             Value(ValueVector{Value(ValueMap{{"animation_start", Value("shoot")}, {"action_time", Value(0.2f)}})})}};
+        BQUnit* owner = shooter(shot);
+        BQSkillUnitAnimationRange* skill = skillOf(owner);
+        const std::vector<BQUnit*> units = enemies(1);
+        stepFrames(5);
+        ASSERT_EQ(owner->getCurrentSkill(), skill);
+        if (row.targetDies) units[0]->receiveDamage(1000, 3, 0, nullptr);
+        stepFrames(15);
+        const std::vector<BQBullet*> bullets = bulletsInTop();
+        std::vector<BQBullet*> made(bullets.begin(), bullets.end());
+        made.insert(made.end(), skill->getHeldProjectiles().begin(), skill->getHeldProjectiles().end());
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(skill->getHeldProjectiles().size(), row.targetDies ? 1u : 0u);
+        EXPECT_EQ(made[0]->getAnimationIndex(), 0);
+        clearLevel(owner, units);
+    }
+}
+
 TEST_F(BQSkillUnitAnimationRangeGLTest, AMirroredShooterReleasesFromItsFlippedPointOrTheCopyOfItsPoint)
 {
     struct Row {
