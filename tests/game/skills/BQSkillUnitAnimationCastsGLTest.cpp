@@ -255,9 +255,10 @@ TEST_F(BQSkillUnitAnimationCastsGLTest, TheAreaSkillsDamageAndReach)
          {20.0f}, {250}, {""}, {25}},
         // Range 80 reaches 40; with 20 more while it acts, the unit at 45 is struck once the one at 20 started it.
         {"extra_range 20", {{"extra_range", Value(20)}, {"min_units", Value(1)}}, {20.0f, 45.0f}, {100, 100}, {"", ""}, {10, 10}},
-        // Max 2 of three, two of which carry the curse: the fresh one first, then the first held one.
+        // Max 2 of three, the first two of which carry the curse: the fresh last one, then the first held one;
+        // the second is left alone.
         {"prefer better targets", {{"prefer_better_targets", Value(true)}, {"max_units", Value(2)}, {"modifier", curse}},
-         {10.0f, 20.0f, 30.0f}, {100, 100, 100}, {"", "curse", "curse"}, {10, 10, 0}},
+         {10.0f, 20.0f, 30.0f}, {100, 100, 100}, {"curse", "curse", ""}, {10, 0, 10}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -285,6 +286,35 @@ TEST_F(BQSkillUnitAnimationCastsGLTest, TheAreaSkillsDamageAndReach)
     EXPECT_TRUE(traceEvents("multiple_targets_on_area").empty());
     EXPECT_EQ(units[0]->getHealth(), 100);
     clearLevel(owner, units);
+}
+
+TEST_F(BQSkillUnitAnimationCastsGLTest, ADamageFreeAreaNeedsUnitsThatTakeItsModifier)
+{
+    struct Row {
+        const char* name;
+        bool excluded;
+        Names events;
+    };
+    const Row rows[] = {
+        {"every unit excludes the curse: it never starts", true, {}},
+        {"the units take it", false, {"start", "action", "hit grunt", "hit grunt", "finish"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ValueMap skill = ogreShamanStomp();
+        skill.erase("area_damage");
+        skill["modifier"] = mark("curse");
+        BQUnit* owner = caster(skill);
+        ValueMap extra;
+        if (row.excluded) extra["modifiers_excludes"] = Value(ValueVector{Value("curse")});
+        const std::vector<BQUnit*> units{enemy(kCasterAt + Vec2(10.0f, 0.0f), extra),
+                                         enemy(kCasterAt + Vec2(20.0f, 0.0f), extra)};
+        clearTrace();
+        stepFrames(30);
+        EXPECT_EQ(traceEvents("multiple_targets_on_area"), row.events);
+        for (BQUnit* unit : units) EXPECT_EQ(unit->hasModifier("curse"), !row.excluded);
+        clearLevel(owner, units);
+    }
 }
 
 TEST_F(BQSkillUnitAnimationCastsGLTest, AnOffsetAreaTriesTheMinusSideFirstThenThePlusSide)
@@ -488,6 +518,41 @@ TEST_F(BQSkillUnitAnimationCastsGLTest, TheSelfModifierBringsHeightAndHeadBackAn
     }
 }
 
+// Each action raises the owner from where it stood before the skill: two loop cycles raise it once, and the
+// finish brings it back down.
+TEST_F(BQSkillUnitAnimationCastsGLTest, ALoopingSelfModifierRaisesItsOwnerOnceAndBringsItBack)
+{
+    ValueMap skill = witchDoctorRegen();
+    skill.erase("health_percentage");
+    skill["animation_loop"] = Value("cast");
+    skill["loop_time"] = Value(2);
+    BQUnit* owner = caster(skill);
+    owner->setHeight(4.0f);
+    BQUnit* near = enemy(kCasterAt + Vec2(40.0f, 0.0f));
+    clearTrace();
+    // The start animation (0.4 s), then two cycles of 0.4 s with their actions 0.2 s in.
+    stepFrames(66);
+    EXPECT_EQ(traceEvents("modifier_on_self"), (Names{"start", "action", "modifier caster", "action", "modifier caster"}));
+    EXPECT_FLOAT_EQ(owner->getHeight(), 14.0f);
+    stepFrames(14);
+    EXPECT_EQ(traceEvents("modifier_on_self").back(), "finish");
+    EXPECT_FLOAT_EQ(owner->getHeight(), 4.0f);
+    clearLevel(owner, {near});
+}
+
+TEST_F(BQSkillUnitAnimationCastsGLTest, TheSelfModifierWithoutAnOpponentHasNoBossToKeepAwayFrom)
+{
+    ValueMap skill = witchDoctorRegen();
+    skill.erase("health_percentage");
+    skill["on_fighting_exclude_boss"] = Value(true);
+    BQUnit* owner = caster(skill);
+    BQUnit* near = enemy(kCasterAt + Vec2(40.0f, 0.0f));
+    ASSERT_EQ(owner->getOpponent(), nullptr);
+    stepFrames(20);
+    EXPECT_TRUE(owner->hasModifier("regen"));
+    clearLevel(owner, {near});
+}
+
 TEST_F(BQSkillUnitAnimationCastsGLTest, ControlGoesToTheStrongestUnitThatIsStillValid)
 {
     BQUnit* owner = caster(warlockControl());
@@ -506,6 +571,31 @@ TEST_F(BQSkillUnitAnimationCastsGLTest, ControlGoesToTheStrongestUnitThatIsStill
     EXPECT_TRUE(units[1]->hasModifier("stun"));
     EXPECT_FALSE(units[2]->hasModifier("stun"));
     clearLevel(owner, units);
+}
+
+// "flip": a mirrored caster mirrors the x of its effect's offset.
+TEST_F(BQSkillUnitAnimationCastsGLTest, AMirroredCasterMirrorsItsEffectsOffset)
+{
+    struct Row {
+        const char* name;
+        float enemyX;
+        Vec2 offset;
+    };
+    const Row rows[] = {{"the enemy to the right", 40.0f, Vec2(20.0f, 5.0f)}, {"the enemy to the left", -40.0f, Vec2(-20.0f, 5.0f)}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ValueMap skill = warlockPools();
+        skill["flip_toward_target"] = Value(true);
+        skill["fx"] = Value(ValueMap{{"type", Value("sample_spark")}, {"offset", bqtest::point(20, 5)}, {"flip", Value(true)}});
+        BQUnit* owner = caster(skill);
+        const std::vector<BQUnit*> units = enemiesAt({row.enemyX});
+        stepFrames(20);
+        EXPECT_EQ(owner->isFlippedX(), row.enemyX < 0.0f);
+        const std::vector<BQCommonObject*> sparks = marked("spark");
+        ASSERT_EQ(sparks.size(), 1u);
+        EXPECT_EQ(sparks[0]->getPosition(), owner->getPosition() + row.offset);
+        clearLevel(owner, units);
+    }
 }
 
 } // namespace
