@@ -400,4 +400,66 @@ TEST_F(BQSkillUnitAnimationRangeGLTest, LockedShootingStaysCurrentBetweenShotsAn
     stepFrames(1);
 }
 
+// With "has_retarget", the extra shot of a volley keeps the first shot's target, unless the skill prefers to
+// change target after each shot: then it goes to another unit.
+TEST_F(BQSkillUnitAnimationRangeGLTest, PreferringToChangeTargetTheNextShotGoesToAnotherUnit)
+{
+    struct Row {
+        const char* name;
+        bool prefer;
+        size_t units;
+    };
+    const Row rows[] = {{"keeping the target", false, 1}, {"preferring a change", true, 2}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ValueMap shot{{"proyectile", Value(arrow(1))},
+                            {"has_retarget", Value(true)},
+                            {"prefer_change_target", Value(row.prefer)},
+                            {"extra_proyectiles", Value(ValueVector{Value(0.1f)})}};
+        BQUnit* owner = shooter(shot);
+        const std::vector<BQUnit*> units = enemies(2);
+        stepFrames(20);
+        const std::vector<BQBullet*> bullets = bulletsInTop();
+        ASSERT_EQ(bullets.size(), 2u);
+        std::set<BQUnit*> aimed;
+        for (BQBullet* bullet : bullets) aimed.insert(bullet->getTarget()->getUnit());
+        EXPECT_EQ(aimed.size(), row.units);
+        clearLevel(owner, units);
+    }
+}
+
+// A locked shooter that is drawn into melee: with "dont_cast_while_fighting" the skill lets its owner go at
+// once; without it, only when its cooldown has run and it looks for its next shot.
+TEST_F(BQSkillUnitAnimationRangeGLTest, ALockedShooterInMeleeEndsItsSkillAtOnceWhenItMayNotCastWhileFighting)
+{
+    struct Row {
+        const char* name;
+        bool dontCast;
+        bool currentAfterTwoSteps;
+    };
+    const Row rows[] = {{"dont_cast_while_fighting", true, false}, {"without it: the cooldown runs first", false, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ValueMap shot{{"proyectile", Value(arrow(1))},
+                            {"should_lock_shooting", Value(true)},
+                            {"dont_cast_while_fighting", Value(row.dontCast)},
+                            {"cooldown", Value(1.0f)}};
+        // A free fighter: it counts as fighting as soon as it takes an opponent on.
+        BQUnit* owner = shooter(shot, {{"block_type", Value(3)}});
+        BQSkillUnitAnimationRange* skill = skillOf(owner);
+        const std::vector<BQUnit*> units = enemies(1);
+        stepFrames(30);
+        ASSERT_TRUE(skill->isLocked());
+        ASSERT_EQ(owner->getCurrentSkill(), skill);
+        owner->engageOpponent(units[0]);
+        ASSERT_TRUE(owner->isFighting(false));
+        stepFrames(2);
+        EXPECT_EQ(owner->getCurrentSkill() == skill, row.currentAfterTwoSteps);
+        stepFrames(40);
+        EXPECT_EQ(owner->getCurrentSkill(), nullptr);
+        clearLevel(owner, units);
+    }
+}
+
 } // namespace
+
