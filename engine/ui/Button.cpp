@@ -43,18 +43,6 @@ Button::Button()
     setTouchEnabled(true);
 }
 
-Button* Button::create()
-{
-    auto* button = new (std::nothrow) Button();
-    if (button == nullptr) return nullptr;
-    if (!button->init()) {
-        delete button;
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
-}
-
 Button* Button::create(const std::string& normalImage, const std::string& selectedImage,
                        const std::string& disableImage, TextureResType texType)
 {

@@ -25,7 +25,7 @@ public:
     enum class FontType { SYSTEM = 0, TTF = 1, BMFONT = 2 };
 
     // An empty button; null when allocation or initialisation fails.
-    static Button* create();
+    ENGINE_CREATE_FUNC(Button)
     // A button with the three images loaded; the load results do not affect success.
     static Button* create(const std::string& normalImage, const std::string& selectedImage = "",
                           const std::string& disableImage = "", TextureResType texType = TextureResType::LOCAL);

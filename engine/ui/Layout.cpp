@@ -46,18 +46,6 @@ Layout::~Layout()
     delete _stencilStateManager;
 }
 
-Layout* Layout::create()
-{
-    auto* layout = new (std::nothrow) Layout();
-    if (layout == nullptr) return nullptr;
-    if (!layout->init()) {
-        delete layout;
-        return nullptr;
-    }
-    layout->autorelease();
-    return layout;
-}
-
 bool Layout::init()
 {
     if (_stencilStateManager == nullptr) {

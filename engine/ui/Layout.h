@@ -44,7 +44,7 @@ public:
     enum class TextureResType : int { LOCAL = 0, PLIST = 1 };
 
     // Null on failure, else autoreleased.
-    static Layout* create();
+    ENGINE_CREATE_FUNC(Layout)
 
     // Releases the stencil node and deletes the stencil state manager.
     ~Layout() override;

@@ -3,7 +3,6 @@
 #include "engine/foundation/Log.h"
 #include "engine/ui/LayoutParameter.h"
 
-#include <new>
 
 namespace engine {
 namespace ui {
@@ -33,18 +32,6 @@ ListView::~ListView()
 {
     _items.clear();
     if (_model != nullptr) _model->release();
-}
-
-ListView* ListView::create()
-{
-    auto* view = new (std::nothrow) ListView();
-    if (view == nullptr) return nullptr;
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
 }
 
 Ref* ListView::createInstance()

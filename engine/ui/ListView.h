@@ -27,7 +27,7 @@ public:
     using ItemEventCallback = std::function<void(Ref*, EventType)>;
 
     // Null on failure, else autoreleased.
-    static ListView* create();
+    ENGINE_CREATE_FUNC(ListView)
     static Ref* createInstance();
 
     ~ListView() override;

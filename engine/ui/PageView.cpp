@@ -5,7 +5,6 @@
 #include "engine/scene/SpriteFromBase64.h"
 
 #include <algorithm>
-#include <new>
 
 namespace engine {
 namespace ui {
@@ -27,18 +26,6 @@ const Vec2 kCentre(0.5f, 0.5f);
 } // namespace
 
 // ---- indicator ----
-
-PageViewIndicator* PageViewIndicator::create()
-{
-    auto* indicator = new (std::nothrow) PageViewIndicator();
-    if (indicator == nullptr) return nullptr;
-    if (!indicator->init()) {
-        delete indicator;
-        return nullptr;
-    }
-    indicator->autorelease();
-    return indicator;
-}
 
 bool PageViewIndicator::init()
 {
@@ -143,18 +130,6 @@ void PageViewIndicator::rearrange()
 // ---- page view ----
 
 ObjectFactory::TypeInfo PageView::s_typeInfo("PageView", &PageView::createInstance);
-
-PageView* PageView::create()
-{
-    auto* view = new (std::nothrow) PageView();
-    if (view == nullptr) return nullptr;
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
-}
 
 Ref* PageView::createInstance()
 {

@@ -19,7 +19,7 @@ namespace ui {
 class PageViewIndicator : public ProtectedNode {
 public:
     // Null on failure, else autoreleased.
-    static PageViewIndicator* create();
+    ENGINE_CREATE_FUNC(PageViewIndicator)
 
     bool init() override;
     // Lays the row along the direction (vertical rows run downwards).
@@ -59,7 +59,7 @@ protected:
 class PageView : public ListView {
 public:
     // Null on failure, else autoreleased.
-    static PageView* create();
+    ENGINE_CREATE_FUNC(PageView)
     static Ref* createInstance();
 
     std::string getDescription() const override { return "PageView"; }

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <new>
 
 namespace engine {
 namespace ui {
@@ -48,18 +47,6 @@ ScrollView::ScrollView()
 }
 
 ScrollView::~ScrollView() = default;
-
-ScrollView* ScrollView::create()
-{
-    auto* view = new (std::nothrow) ScrollView();
-    if (view == nullptr) return nullptr;
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
-}
 
 Ref* ScrollView::createInstance()
 {

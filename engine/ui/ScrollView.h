@@ -40,7 +40,7 @@ public:
     using EventCallback = std::function<void(Ref*, EventType)>;
 
     // Null on failure, else autoreleased.
-    static ScrollView* create();
+    ENGINE_CREATE_FUNC(ScrollView)
     static Ref* createInstance();
 
     ~ScrollView() override;
