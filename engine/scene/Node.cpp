@@ -236,6 +236,11 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     } else {
         child->setName(name);
     }
+    adoptChild(child);
+}
+
+void Node::adoptChild(Node* child)
+{
     child->setParent(this);
     child->updateOrderOfArrival();
     if (_running) {
@@ -293,7 +298,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup)
     if (child != nullptr) removeChild(child, cleanup);
 }
 
-void Node::detachChild(Node* child, ssize_t index, bool doCleanup)
+void Node::unparentChild(Node* child, bool doCleanup)
 {
     if (_running) {
         child->onExitTransitionDidStart();
@@ -301,21 +306,18 @@ void Node::detachChild(Node* child, ssize_t index, bool doCleanup)
     }
     if (doCleanup) child->cleanup();
     child->setParent(nullptr);
+}
+
+void Node::detachChild(Node* child, ssize_t index, bool doCleanup)
+{
+    unparentChild(child, doCleanup);
     _children.erase(index);
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup)
 {
     // Indexes: exiting code may touch the list.
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (_running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) child->cleanup();
-        child->setParent(nullptr);
-    }
+    for (ssize_t i = 0; i < _children.size(); ++i) unparentChild(_children.at(i), cleanup);
     _children.clear();
 }
 

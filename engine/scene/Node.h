@@ -371,6 +371,11 @@ protected:
 
     // The body shared by the addChild forms.
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
+    // For a child just stored in one of this node's lists: parent set, arrival order taken, entered when this
+    // node runs, then this node's cascaded colour and opacity passed on.
+    void adoptChild(Node* child);
+    // Exit notifications when running, cleanup when asked, parent cleared; the caller erases the list entry.
+    void unparentChild(Node* child, bool doCleanup);
     // Exit notifications, cleanup, parent cleared, then the entry is erased (releasing the child).
     void detachChild(Node* child, ssize_t index, bool doCleanup);
     // Quaternion from the Euler angles, and back.

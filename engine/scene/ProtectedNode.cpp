@@ -58,14 +58,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
     child->setLocalZOrder(localZOrder);
     child->setTag(tag);
     child->setGlobalZOrder(_globalZOrder);
-    child->setParent(this);
-    child->updateOrderOfArrival();
-    if (_running) {
-        child->onEnter();
-        if (_isTransitionFinished) child->onEnterTransitionDidFinish();
-    }
-    if (_cascadeColorEnabled) updateCascadeColor();
-    if (_cascadeOpacityEnabled) updateCascadeOpacity();
+    adoptChild(child);
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag)
@@ -76,22 +69,12 @@ Node* ProtectedNode::getProtectedChildByTag(int tag)
     return nullptr;
 }
 
-void ProtectedNode::detachProtectedChild(Node* child, bool cleanup)
-{
-    if (_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (cleanup) child->cleanup();
-    child->setParent(nullptr);
-}
-
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup)
 {
     if (_protectedChildren.empty()) return;
     const ssize_t index = _protectedChildren.getIndex(child);
     if (index == -1) return;
-    detachProtectedChild(child, cleanup);
+    unparentChild(child, cleanup);
     _protectedChildren.erase(index);
 }
 
@@ -104,7 +87,7 @@ void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup)
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup)
 {
     // Indexes: exiting code may touch the list.
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) detachProtectedChild(_protectedChildren.at(i), cleanup);
+    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) unparentChild(_protectedChildren.at(i), cleanup);
     _protectedChildren.clear();
 }
 

@@ -55,9 +55,6 @@ public:
 protected:
     ProtectedNode() = default;
 
-    // Exit notifications when running, cleanup when asked, parent cleared.
-    void detachProtectedChild(Node* child, bool cleanup);
-
     Vector<Node*> _protectedChildren;
     bool _reorderProtectedChildDirty = false;
 };
