@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "tests/support/Frames.h"
 #include "tests/support/GLTest.h"
+#include "tests/support/TouchScene.h"
 
 #include <gtest/gtest.h>
 
@@ -32,18 +33,12 @@ std::string idsOf(const std::vector<Touch*>& touches)
 
 } // namespace
 
-class TouchDispatchTest : public bqtest::GLTest {
+class TouchDispatchTest : public bqtest::GLTest, protected bqtest::TouchScene {
 protected:
     void SetUp() override
     {
         bqtest::GLTest::SetUp();
-        director = Director::getInstance();
-        view = new bqtest::RecordingGLView(Size(1024, 768));
-        director->setOpenGLView(view);
-        view->release();
-        scene = Scene::create();
-        director->runWithScene(scene);
-        bqtest::runFrames(1, 1.0f / 60);
+        startScene();
         dispatcher = director->getEventDispatcher();
         for (int i = 0; i < 2; ++i) {
             auto* touch = new Touch();
@@ -126,9 +121,6 @@ protected:
         return result;
     }
 
-    Director* director = nullptr;
-    bqtest::RecordingGLView* view = nullptr;
-    Scene* scene = nullptr;
     EventDispatcher* dispatcher = nullptr;
     std::vector<Touch*> touches;
     Log log;

@@ -17,6 +17,7 @@
 #include "engine/ui/Scale9Sprite.h"
 #include "tests/engine/renderer/TextureCacheTestSupport.h"
 #include "tests/support/Frames.h"
+#include "tests/support/TouchScene.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ bool isGrey(const Scale9Sprite* sprite)
            engine::GLProgramCache::getInstance()->getGLProgram(engine::GLProgram::SHADER_NAME_UI_GRAY_SCALE);
 }
 
-class ButtonTest : public bqtest::TextureCacheFixture {
+class ButtonTest : public bqtest::TextureCacheFixture, protected bqtest::TouchScene {
 protected:
     void SetUp() override
     {
@@ -77,13 +78,7 @@ protected:
         asset("pressed.png", bqtest::solidPng(30, 10, 0, 200, 0));
         asset("disabled.png", bqtest::solidPng(36, 16, 0, 0, 200));
         asset("square.png", bqtest::solidPng(30, 30));
-        director = Director::getInstance();
-        view = new bqtest::RecordingGLView(Size(1024, 768));
-        director->setOpenGLView(view);
-        view->release();
-        scene = Scene::create();
-        director->runWithScene(scene);
-        bqtest::runFrames(1, 1.0f / 60);
+        startScene();
     }
 
     void TearDown() override
@@ -102,21 +97,6 @@ protected:
         return button;
     }
 
-    // One touch phase at a point in scene coordinates (y up); the view takes y down.
-    void touch(void (GLView::*phase)(int, const intptr_t[], const float[], const float[]), float x, float y)
-    {
-        const intptr_t ids[] = {3};
-        const float xs[] = {x};
-        const float ys[] = {768.0f - y};
-        (view->*phase)(1, ids, xs, ys);
-    }
-    void down(float x, float y) { touch(&GLView::handleTouchesBegin, x, y); }
-    void move(float x, float y) { touch(&GLView::handleTouchesMove, x, y); }
-    void up(float x, float y) { touch(&GLView::handleTouchesEnd, x, y); }
-
-    Director* director = nullptr;
-    bqtest::RecordingGLView* view = nullptr;
-    Scene* scene = nullptr;
     std::vector<int> events;
 };
 

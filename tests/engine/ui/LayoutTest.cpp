@@ -12,6 +12,7 @@
 #include "engine/ui/Scale9Sprite.h"
 #include "tests/engine/scene/SpriteTestSupport.h"
 #include "tests/support/Frames.h"
+#include "tests/support/TouchScene.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -460,36 +461,13 @@ TEST(LayoutFactoryTest, TheFactoryCreatesALayout)
 }
 
 // Real touches through the GL view and the event dispatcher.
-class LayoutTouchTest : public bqtest::GLTest {
+class LayoutTouchTest : public bqtest::GLTest, protected bqtest::TouchScene {
 protected:
     void SetUp() override
     {
         bqtest::GLTest::SetUp();
-        director = Director::getInstance();
-        view = new bqtest::RecordingGLView(Size(1024, 768));
-        director->setOpenGLView(view);
-        view->release();
-        scene = Scene::create();
-        director->runWithScene(scene);
-        bqtest::runFrames(1, 1.0f / 60);
+        startScene();
     }
-
-    void touch(void (GLView::*phase)(int, const intptr_t[], const float[], const float[]), float x, float y)
-    {
-        const intptr_t ids[] = {5};
-        const float xs[] = {x};
-        const float ys[] = {768.0f - y};
-        (view->*phase)(1, ids, xs, ys);
-    }
-    void tap(float x, float y)
-    {
-        touch(&GLView::handleTouchesBegin, x, y);
-        touch(&GLView::handleTouchesEnd, x, y);
-    }
-
-    Director* director = nullptr;
-    bqtest::RecordingGLView* view = nullptr;
-    Scene* scene = nullptr;
 };
 
 TEST_F(LayoutTouchTest, ATouchOutsideAClippingLayoutDoesNotReachItsChild)

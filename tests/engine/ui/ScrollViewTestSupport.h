@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "tests/support/Frames.h"
 #include "tests/support/GLTest.h"
+#include "tests/support/TouchScene.h"
 
 #include <cstdint>
 #include <string>
@@ -15,19 +16,13 @@
 
 namespace bqtest {
 
-class ScrollFixture : public GLTest {
+class ScrollFixture : public GLTest, protected TouchScene {
 protected:
     void SetUp() override
     {
         GLTest::SetUp();
         engine::InputClock::set([this] { return clockMs; });
-        director = engine::Director::getInstance();
-        view = new RecordingGLView(engine::Size(1024, 768));
-        director->setOpenGLView(view);
-        view->release();
-        scene = engine::Scene::create();
-        director->runWithScene(scene);
-        runFrames(1, 1.0f / 60);
+        startScene();
     }
 
     void TearDown() override
@@ -35,18 +30,6 @@ protected:
         engine::InputClock::set(nullptr);
         GLTest::TearDown();
     }
-
-    // One touch phase at a point in scene coordinates (y up); the view takes y down.
-    void touch(void (engine::GLView::*phase)(int, const intptr_t[], const float[], const float[]), float x, float y)
-    {
-        const intptr_t ids[] = {5};
-        const float xs[] = {x};
-        const float ys[] = {768.0f - y};
-        (view->*phase)(1, ids, xs, ys);
-    }
-    void down(float x, float y) { touch(&engine::GLView::handleTouchesBegin, x, y); }
-    void move(float x, float y) { touch(&engine::GLView::handleTouchesMove, x, y); }
-    void up(float x, float y) { touch(&engine::GLView::handleTouchesEnd, x, y); }
 
     // A drag from (x, y0) through evenly spaced moves to (x, y1), msPerMove apart on the input clock.
     void dragY(float x, float y0, float y1, int moves, long long msPerMove, bool release = true)
@@ -83,9 +66,6 @@ protected:
     }
 
     long long clockMs = 100000;
-    engine::Director* director = nullptr;
-    RecordingGLView* view = nullptr;
-    engine::Scene* scene = nullptr;
 };
 
 } // namespace bqtest

@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "tests/support/Frames.h"
 #include "tests/support/GLTest.h"
+#include "tests/support/TouchScene.h"
 
 #include <gtest/gtest.h>
 
@@ -42,18 +43,12 @@ private:
     static std::string nameOf(Widget* widget) { return widget != nullptr ? widget->getName() : "-"; }
 };
 
-class WidgetFocusTest : public bqtest::GLTest {
+class WidgetFocusTest : public bqtest::GLTest, protected bqtest::TouchScene {
 protected:
     void SetUp() override
     {
         bqtest::GLTest::SetUp();
-        director = Director::getInstance();
-        auto* view = new bqtest::RecordingGLView(Size(1024, 768));
-        director->setOpenGLView(view);
-        view->release();
-        scene = Scene::create();
-        director->runWithScene(scene);
-        bqtest::runFrames(1, 1.0f / 60);
+        startScene();
         director->getEventDispatcher()->addEventListenerWithFixedPriority(FocusLog::make(&log), 1);
     }
 
@@ -104,8 +99,6 @@ protected:
         return focused->findNextFocusedWidget(direction, focused);
     }
 
-    Director* director = nullptr;
-    Scene* scene = nullptr;
     Log log;
 };
 

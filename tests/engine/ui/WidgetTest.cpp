@@ -7,6 +7,7 @@
 #include "engine/scene/Scene.h"
 #include "tests/support/Frames.h"
 #include "tests/support/GLTest.h"
+#include "tests/support/TouchScene.h"
 
 #include <gtest/gtest.h>
 
@@ -119,18 +120,12 @@ private:
     static std::string nameOf(Widget* widget) { return widget != nullptr ? widget->getName() : "-"; }
 };
 
-class WidgetTest : public bqtest::GLTest {
+class WidgetTest : public bqtest::GLTest, protected bqtest::TouchScene {
 protected:
     void SetUp() override
     {
         bqtest::GLTest::SetUp();
-        director = Director::getInstance();
-        view = new bqtest::RecordingGLView(Size(1024, 768));
-        director->setOpenGLView(view);
-        view->release();
-        scene = Scene::create();
-        director->runWithScene(scene);
-        bqtest::runFrames(1, 1.0f / 60);
+        startScene();
         director->getEventDispatcher()->addEventListenerWithFixedPriority(FocusRecorder::make(&log), 1);
     }
 
@@ -145,23 +140,6 @@ protected:
         return widget;
     }
 
-    // One touch phase at a point in scene coordinates (y up); the view takes y down.
-    void touch(void (GLView::*phase)(int, const intptr_t[], const float[], const float[]), float x, float y)
-    {
-        const intptr_t ids[] = {7};
-        const float xs[] = {x};
-        const float ys[] = {768.0f - y};
-        (view->*phase)(1, ids, xs, ys);
-    }
-    void down(float x, float y) { touch(&GLView::handleTouchesBegin, x, y); }
-    void move(float x, float y) { touch(&GLView::handleTouchesMove, x, y); }
-    void up(float x, float y) { touch(&GLView::handleTouchesEnd, x, y); }
-    void tap(float x, float y)
-    {
-        down(x, y);
-        up(x, y);
-    }
-
     Log taken()
     {
         Log result;
@@ -169,9 +147,6 @@ protected:
         return result;
     }
 
-    Director* director = nullptr;
-    bqtest::RecordingGLView* view = nullptr;
-    Scene* scene = nullptr;
     Log log;
 };
 
