@@ -3,6 +3,7 @@
 #include "engine/foundation/Configuration.h"
 #include "engine/foundation/Value.h"
 #include "engine/renderer/Texture2D.h"
+#include "tests/engine/scene/ParticleProbe.h"
 #include "tests/engine/scene/SpriteTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,25 +16,9 @@
 namespace {
 
 using engine::ParticleSystem;
-using engine::ParticleSystemQuad;
 using engine::Vec2;
 
-// A quad system whose particle arrays the tests can reach.
-class Probe : public ParticleSystemQuad {
-public:
-    static Probe* make(int particles)
-    {
-        auto* probe = new Probe();
-        if (!probe->initWithTotalParticles(particles)) {
-            delete probe;
-            return nullptr;
-        }
-        probe->autorelease();
-        return probe;
-    }
-    engine::ParticleData& data() { return _particleData; }
-    int allocated() const { return _allocatedParticles; }
-};
+using Probe = bqtest::ParticleProbe;
 
 class ParticleSystemQuadTest : public bqtest::SpriteFixture {
 protected:

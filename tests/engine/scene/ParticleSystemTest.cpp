@@ -5,6 +5,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/ParticleSystemQuad.h"
+#include "tests/engine/scene/ParticleProbe.h"
 #include "tests/engine/scene/SpriteTestSupport.h"
 
 #include <GLES2/gl2.h>
@@ -29,22 +30,7 @@ using engine::Value;
 using engine::ValueMap;
 using engine::Vec2;
 
-// A quad system whose particle arrays the tests can reach.
-class Probe : public ParticleSystemQuad {
-public:
-    static Probe* make(int particles)
-    {
-        auto* probe = new Probe();
-        if (!probe->initWithTotalParticles(particles)) {
-            delete probe;
-            return nullptr;
-        }
-        probe->autorelease();
-        return probe;
-    }
-    engine::ParticleData& data() { return _particleData; }
-    using ParticleSystem::textureNameInDirectory;
-};
+using Probe = bqtest::ParticleProbe;
 
 using bqtest::base64;
 
