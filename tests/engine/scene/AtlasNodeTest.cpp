@@ -1,11 +1,11 @@
 #include "engine/scene/AtlasNode.h"
 
 #include "engine/foundation/Image.h"
-#include "engine/foundation/Log.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
 #include "tests/engine/scene/SpriteTestSupport.h"
+#include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +36,6 @@ constexpr uint32_t kRed = 0xFF0000FFu;
 constexpr uint32_t kGreen = 0x00FF00FFu;
 constexpr uint32_t kBlue = 0x0000FFFFu;
 constexpr uint32_t kYellow = 0xFFFF00FFu;
-
-std::vector<std::string> g_logged;
-
-void recordLine(const char* line)
-{
-    g_logged.emplace_back(line);
-}
 
 // Lays its first n grid cells side by side, one quad each, the way a text kind would.
 class CellRow : public AtlasNode {
@@ -158,15 +151,16 @@ TEST_F(AtlasNodeTest, DrawsOnlyTheQuadsToDraw)
     EXPECT_EQ(pixel(56, 4), kClear);
 
     // Beyond the atlas the quads would be read from outside it.
-    g_logged.clear();
-    const engine::LogForwarder previous = engine::getLogForwarder();
-    engine::setLogForwarder(&recordLine);
-    node->setQuadsToDraw(5);
-    node->setQuadsToDraw(-1);
-    engine::setLogForwarder(previous);
+    std::vector<std::string> logged;
+    {
+        bqtest::LogRecorder recorder;
+        node->setQuadsToDraw(5);
+        node->setQuadsToDraw(-1);
+        logged = recorder.lines();
+    }
     EXPECT_EQ(node->getQuadsToDraw(), 2);
-    ASSERT_EQ(g_logged.size(), 2u);
-    EXPECT_NE(g_logged[0].find("outside the atlas capacity 4"), std::string::npos);
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_NE(logged[0].find("outside the atlas capacity 4"), std::string::npos);
 
     node->setQuadsToDraw(0);
     renderer->clearDrawStats();

@@ -1,10 +1,10 @@
 #include "engine/scene/SpriteBatchNode.h"
 
-#include "engine/foundation/Log.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/scene/Sprite.h"
 #include "tests/engine/scene/SpriteTestSupport.h"
+#include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@ public:
 
 namespace {
 
+using bqtest::LogRecorder;
 using engine::Node;
 using engine::Rect;
 using engine::Sprite;
@@ -38,34 +39,6 @@ constexpr uint32_t kRed = 0xFF0000FFu;
 constexpr uint32_t kGreen = 0x00FF00FFu;
 constexpr uint32_t kBlue = 0x0000FFFFu;
 constexpr uint32_t kYellow = 0xFFFF00FFu;
-
-std::vector<std::string> g_logged;
-
-void recordLine(const char* line)
-{
-    g_logged.emplace_back(line);
-}
-
-// Collects the log lines written while it lives.
-class LogRecorder {
-public:
-    LogRecorder() : _previous(engine::getLogForwarder())
-    {
-        g_logged.clear();
-        engine::setLogForwarder(&recordLine);
-    }
-    ~LogRecorder() { engine::setLogForwarder(_previous); }
-    bool contains(const std::string& text) const
-    {
-        for (const std::string& line : g_logged) {
-            if (line.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-
-private:
-    engine::LogForwarder _previous;
-};
 
 class SpriteBatchNodeTest : public bqtest::SpriteFixture {
 protected:
