@@ -31,11 +31,7 @@ using engine::BlendFunc;
 using engine::RGBByteColor;
 using engine::Texture2D;
 
-constexpr uint32_t kClear = 0x00000000u;
-constexpr uint32_t kRed = 0xFF0000FFu;
-constexpr uint32_t kGreen = 0x00FF00FFu;
-constexpr uint32_t kBlue = 0x0000FFFFu;
-constexpr uint32_t kYellow = 0xFFFF00FFu;
+using namespace bqtest::texels;
 
 // Lays its first n grid cells side by side, one quad each, the way a text kind would.
 class CellRow : public AtlasNode {

@@ -30,8 +30,7 @@ using engine::Sprite;
 using engine::Vec2;
 using Type = engine::ProgressTimer::Type;
 
-constexpr uint32_t kRed = 0xFF0000FFu;
-constexpr uint32_t kClear = 0x00000000u;
+using namespace bqtest::texels;
 
 class ProgressTimerTest : public bqtest::SpriteFixture {
 protected:

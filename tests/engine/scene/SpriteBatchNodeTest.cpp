@@ -34,11 +34,7 @@ using engine::Texture2D;
 using engine::TextureAtlas;
 using engine::Vec2;
 
-constexpr uint32_t kClear = 0x00000000u;
-constexpr uint32_t kRed = 0xFF0000FFu;
-constexpr uint32_t kGreen = 0x00FF00FFu;
-constexpr uint32_t kBlue = 0x0000FFFFu;
-constexpr uint32_t kYellow = 0xFFFF00FFu;
+using namespace bqtest::texels;
 
 class SpriteBatchNodeTest : public bqtest::SpriteFixture {
 protected:

@@ -41,13 +41,7 @@ using engine::Texture2D;
 using engine::Vec2;
 using Mode = engine::Sprite::RenderMode;
 
-constexpr uint32_t kClear = 0x00000000u;
-constexpr uint32_t kRed = 0xFF0000FFu;
-constexpr uint32_t kGreen = 0x00FF00FFu;
-constexpr uint32_t kBlue = 0x0000FFFFu;
-constexpr uint32_t kYellow = 0xFFFF00FFu;
-constexpr uint32_t kGrey = 0x808080FFu;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+using namespace bqtest::texels;
 
 void expectCorner(const engine::V3F_C4B_T2F& corner, float x, float y, const char* label)
 {

@@ -21,6 +21,17 @@
 
 namespace bqtest {
 
+// Texel colours as 0xRRGGBBAA, the way the textures below take them and pixel checks read them back.
+namespace texels {
+constexpr uint32_t kClear = 0x00000000u;
+constexpr uint32_t kRed = 0xFF0000FFu;
+constexpr uint32_t kGreen = 0x00FF00FFu;
+constexpr uint32_t kBlue = 0x0000FFFFu;
+constexpr uint32_t kYellow = 0xFFFF00FFu;
+constexpr uint32_t kGrey = 0x808080FFu;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+} // namespace texels
+
 // Texels as 0xRRGGBBAA, row by row from the image's top row.
 inline Bytes texelBytes(const std::vector<uint32_t>& texels)
 {

@@ -42,9 +42,8 @@ using engine::ui::Scale9Sprite;
 using engine::ui::Scale9SpriteTestAccess;
 using Mode = engine::Sprite::RenderMode;
 
-constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0x00FF00FF, kBlue = 0x0000FFFF, kWhite = 0xFFFFFFFF;
-constexpr uint32_t kYellow = 0xFFFF00FF, kCyan = 0x00FFFFFF, kMagenta = 0xFF00FFFF, kGrey = 0x808080FF;
-constexpr uint32_t kOrange = 0xFF8000FF;
+using namespace bqtest::texels;
+constexpr uint32_t kCyan = 0x00FFFFFF, kMagenta = 0xFF00FFFF, kOrange = 0xFF8000FF;
 
 uint32_t rgba(uint8_t r, uint8_t g, uint8_t b) { return uint32_t(r) << 24 | uint32_t(g) << 16 | uint32_t(b) << 8 | 0xFF; }
 
