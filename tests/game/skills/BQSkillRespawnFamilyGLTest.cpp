@@ -208,9 +208,12 @@ public:
         BQUnit* partner = tower->getSoldiers().at(0);
         EXPECT_EQ(partner->getName(), "sample_stand_in");
         EXPECT_FALSE(soldier->isVisible());
+        // The level frees the stand-in when it leaves; held so that it can still be asked.
+        partner->retain();
         const int frames = framesUntilBack(soldier, 10 * kFramesPerSecond);
         EXPECT_GT(frames, 6 * kFramesPerSecond) << "the walk from the door comes after the time";
         EXPECT_TRUE(partner->isRemoved());
+        partner->release();
         ASSERT_EQ(tower->getSoldiersCount(), 1);
         EXPECT_EQ(tower->getSoldiers().at(0), soldier);
     }

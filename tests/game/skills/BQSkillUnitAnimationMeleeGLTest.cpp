@@ -429,9 +429,13 @@ TEST_F(BQSkillUnitAnimationMeleeGLTest, TheClosingAnimationComesOnlyOnceTheFight
     BQUnit* grunt = placeUnit(unitSettings("grunt", 0, 1, {}, {{"health", Value(8)}}), kGruntAt);
     engage(soldier, grunt);
     clearTrace();
+    // The level frees the grunt once its death is over; held so that it can still be asked.
+    grunt->retain();
     const Names shown = stepWatchingAnimations(soldier, 150);
     // First strike: the grunt lives on 3; second strike kills it, so "attackEnd" closes the second.
-    ASSERT_TRUE(grunt->isDead());
+    const bool dead = grunt->isDead();
+    grunt->release();
+    ASSERT_TRUE(dead);
     EXPECT_EQ(count("melee", "action"), 2);
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "attackEnd"), 1);
     EXPECT_EQ(shown.back(), "idle");

@@ -176,8 +176,11 @@ TEST_F(BQSkillUnitAnimationRangeGLTest, HeldProjectilesGoWithTheirOwnersDeathAnd
     for (BQBullet* bullet : held) bullet->retain();
     skill->upgradeToLevel(2);
     for (BQBullet* bullet : held) EXPECT_EQ(bullet->getLevel(), 2);
+    // The owner's death frees its skills; held so that it can still be asked.
+    skill->retain();
     owner->receiveDamage(1000, 3, 0, nullptr);
     EXPECT_TRUE(skill->getHeldProjectiles().empty());
+    skill->release();
     for (BQBullet* bullet : held) {
         EXPECT_EQ(bullet->getParent(), nullptr);
         bullet->release();
