@@ -139,17 +139,7 @@ TEST_F(ParticleSystemQuadTest, TextureRectSetsTheCoordinatesOfEverySlot)
         Probe* probe = Probe::make(3);
         probe->setTextureWithRect(texture32, c.rect);
         EXPECT_EQ(probe->getTexture(), texture32);
-        for (int i = 0; i < 3; ++i) {
-            const engine::V3F_C4B_T2F_Quad& quad = probe->getQuads()[i];
-            EXPECT_FLOAT_EQ(quad.tl.texCoords.u, c.left);
-            EXPECT_FLOAT_EQ(quad.tl.texCoords.v, c.top);
-            EXPECT_FLOAT_EQ(quad.tr.texCoords.u, c.right);
-            EXPECT_FLOAT_EQ(quad.tr.texCoords.v, c.top);
-            EXPECT_FLOAT_EQ(quad.bl.texCoords.u, c.left);
-            EXPECT_FLOAT_EQ(quad.bl.texCoords.v, c.bottom);
-            EXPECT_FLOAT_EQ(quad.br.texCoords.u, c.right);
-            EXPECT_FLOAT_EQ(quad.br.texCoords.v, c.bottom);
-        }
+        for (int i = 0; i < 3; ++i) bqtest::expectTexCoords(probe->getQuads()[i], {c.left, c.top, c.right, c.bottom});
     }
 }
 

@@ -8,11 +8,13 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/renderer/VertexTypes.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "tests/engine/renderer/TextureCacheTestSupport.h"
 
 #include <GLES2/gl2.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +33,24 @@ constexpr uint32_t kYellow = 0xFFFF00FFu;
 constexpr uint32_t kGrey = 0x808080FFu;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 } // namespace texels
+
+// A box in texture coordinates (v grows downwards).
+struct TexBox {
+    float left, top, right, bottom;
+};
+
+// Each corner of the quad takes the box's coordinates on its own sides.
+inline void expectTexCoords(const engine::V3F_C4B_T2F_Quad& quad, const TexBox& box)
+{
+    EXPECT_FLOAT_EQ(quad.tl.texCoords.u, box.left);
+    EXPECT_FLOAT_EQ(quad.tl.texCoords.v, box.top);
+    EXPECT_FLOAT_EQ(quad.bl.texCoords.u, box.left);
+    EXPECT_FLOAT_EQ(quad.bl.texCoords.v, box.bottom);
+    EXPECT_FLOAT_EQ(quad.tr.texCoords.u, box.right);
+    EXPECT_FLOAT_EQ(quad.tr.texCoords.v, box.top);
+    EXPECT_FLOAT_EQ(quad.br.texCoords.u, box.right);
+    EXPECT_FLOAT_EQ(quad.br.texCoords.v, box.bottom);
+}
 
 // Texels as 0xRRGGBBAA, row by row from the image's top row.
 inline Bytes texelBytes(const std::vector<uint32_t>& texels)

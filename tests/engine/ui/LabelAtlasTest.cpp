@@ -12,27 +12,8 @@ namespace engine {
 
 namespace {
 
-constexpr uint32_t kRed = bqtest::rgba(255, 0, 0);
-constexpr uint32_t kGreen = bqtest::rgba(0, 255, 0);
-constexpr uint32_t kBlue = bqtest::rgba(0, 0, 255);
-constexpr uint32_t kWhite = bqtest::rgba(255, 255, 255);
-constexpr uint32_t kClear = bqtest::rgba(0, 0, 0, 0);
-
-struct Rectangle {
-    float left, top, right, bottom;
-};
-
-void expectTexCoords(const V3F_C4B_T2F_Quad& quad, const Rectangle& r)
-{
-    EXPECT_FLOAT_EQ(quad.tl.texCoords.u, r.left);
-    EXPECT_FLOAT_EQ(quad.tl.texCoords.v, r.top);
-    EXPECT_FLOAT_EQ(quad.bl.texCoords.u, r.left);
-    EXPECT_FLOAT_EQ(quad.bl.texCoords.v, r.bottom);
-    EXPECT_FLOAT_EQ(quad.tr.texCoords.u, r.right);
-    EXPECT_FLOAT_EQ(quad.tr.texCoords.v, r.top);
-    EXPECT_FLOAT_EQ(quad.br.texCoords.u, r.right);
-    EXPECT_FLOAT_EQ(quad.br.texCoords.v, r.bottom);
-}
+using namespace bqtest::texels;
+using bqtest::expectTexCoords;
 
 void expectVertices(const V3F_C4B_T2F_Quad& quad, float left, float right, float height)
 {
@@ -81,7 +62,7 @@ TEST_F(LabelAtlasTest, EachLetterGetsTheQuadOfItsCell)
     ASSERT_NE(l, nullptr);
     struct Case {
         char letter;
-        Rectangle cell;
+        bqtest::TexBox cell;
     };
     // '.' is cell 0, '0' cell 2 and '9' cell 11: column 3 of the second row.
     const Case cases[] = {
@@ -103,7 +84,7 @@ TEST_F(LabelAtlasTest, CellsFollowTheContentScaleFactorUnlessIgnored)
     director->setContentScaleFactor(2.0f);
     struct Case {
         bool ignore;
-        Rectangle cell;
+        bqtest::TexBox cell;
     };
     // '0' is cell 2; at scale 2 the 8 x 8 point cells are 16 x 16 pixels, 4 to a row.
     const Case cases[] = {
