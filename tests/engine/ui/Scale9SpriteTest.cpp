@@ -82,15 +82,23 @@ protected:
         return ys;
     }
 
-    // A 6 x 6 texture whose 2 x 2 blocks each have their own colour, top-left block first.
-    engine::Texture2D* blocksTexture()
+    // A 6 x 6 texture whose 2 x 2 blocks each have their own colour, top-left block first, sliced one block in
+    // from every edge, anchored at its bottom left corner and stretched to 12 x 12; null when it cannot be made.
+    Scale9Sprite* blocksSprite()
     {
         const uint32_t blocks[9] = {kRed, kGreen, kBlue, kYellow, kCyan, kMagenta, kGrey, kOrange, kWhite};
         std::vector<uint32_t> texels;
         for (int y = 0; y < 6; ++y) {
             for (int x = 0; x < 6; ++x) texels.push_back(blocks[(y / 2) * 3 + x / 2]);
         }
-        return texture(6, 6, texels, "blocks");
+        engine::Texture2D* tex = texture(6, 6, texels, "blocks");
+        if (tex == nullptr) return nullptr;
+        SpriteFrame* frame = SpriteFrame::createWithTexture(tex, Rect(0, 0, 6, 6), false, Vec2(), Size(6, 6));
+        Scale9Sprite* sprite = Scale9Sprite::create();
+        if (!sprite->initWithSpriteFrame(frame, Rect(2, 2, 2, 2))) return nullptr;
+        sprite->setAnchorPoint(Vec2(0, 0));
+        sprite->setPreferredSize(Size(12, 12));
+        return sprite;
     }
 };
 
@@ -146,14 +154,8 @@ TEST_F(Scale9SpriteTest, TrimmedFrameInsetsMoveIntoTheTrimmedRectangle)
 
 TEST_F(Scale9SpriteTest, CornersKeepTheirPixelsWhenStretchedToTwiceTheSize)
 {
-    engine::Texture2D* tex = blocksTexture();
-    ASSERT_NE(tex, nullptr);
-    SpriteFrame* frame = SpriteFrame::createWithTexture(tex, Rect(0, 0, 6, 6), false, Vec2(), Size(6, 6));
-    Scale9Sprite* sprite = Scale9Sprite::create();
-    ASSERT_TRUE(sprite->initWithSpriteFrame(frame, Rect(2, 2, 2, 2)));
-    sprite->setAnchorPoint(Vec2(0, 0));
-    sprite->setPosition(Vec2(0, 0));
-    sprite->setPreferredSize(Size(12, 12));
+    Scale9Sprite* sprite = blocksSprite();
+    ASSERT_NE(sprite, nullptr);
     draw(sprite);
     // Screen y is up: the image's bottom row of blocks (grey, orange, white) is drawn at y 0.
     EXPECT_EQ(pixel(0, 0), opaque(kGrey));
@@ -175,13 +177,8 @@ TEST_F(Scale9SpriteTest, CornersKeepTheirPixelsWhenStretchedToTwiceTheSize)
 
 TEST_F(Scale9SpriteTest, SimpleModeStretchesEverythingAndSlicedRestores)
 {
-    engine::Texture2D* tex = blocksTexture();
-    ASSERT_NE(tex, nullptr);
-    SpriteFrame* frame = SpriteFrame::createWithTexture(tex, Rect(0, 0, 6, 6), false, Vec2(), Size(6, 6));
-    Scale9Sprite* sprite = Scale9Sprite::create();
-    ASSERT_TRUE(sprite->initWithSpriteFrame(frame, Rect(2, 2, 2, 2)));
-    sprite->setAnchorPoint(Vec2(0, 0));
-    sprite->setPreferredSize(Size(12, 12));
+    Scale9Sprite* sprite = blocksSprite();
+    ASSERT_NE(sprite, nullptr);
 
     sprite->setRenderingType(Scale9Sprite::RenderingType::SIMPLE);
     EXPECT_EQ(Scale9SpriteTestAccess::mode(*sprite), Mode::QUAD);
