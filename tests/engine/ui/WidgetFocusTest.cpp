@@ -3,9 +3,8 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
-#include "engine/foundation/EventFocus.h"
-#include "engine/foundation/EventListener.h"
 #include "engine/scene/Scene.h"
+#include "tests/engine/ui/FocusRecorder.h"
 #include "tests/support/Frames.h"
 #include "tests/support/GLTest.h"
 #include "tests/support/TouchScene.h"
@@ -23,33 +22,13 @@ namespace {
 using Log = std::vector<std::string>;
 using Dir = Widget::FocusDirection;
 
-// Hears focus events and logs "<losing>-><getting>" ("-" for none).
-class FocusLog : public EventListener {
-public:
-    static FocusLog* make(Log* log)
-    {
-        auto* listener = new FocusLog();
-        listener->init(static_cast<Type>(6), "__cc_focus_event", [log](Event* event) {
-            auto* focus = static_cast<EventFocus*>(event);
-            log->push_back(nameOf(focus->getWidgetLosingFocus()) + "->" + nameOf(focus->getWidgetGettingFocus()));
-        });
-        listener->autorelease();
-        return listener;
-    }
-    bool checkAvailable() override { return true; }
-    EventListener* clone() override { return nullptr; }
-
-private:
-    static std::string nameOf(Widget* widget) { return widget != nullptr ? widget->getName() : "-"; }
-};
-
 class WidgetFocusTest : public bqtest::GLTest, protected bqtest::TouchScene {
 protected:
     void SetUp() override
     {
         bqtest::GLTest::SetUp();
         startScene();
-        director->getEventDispatcher()->addEventListenerWithFixedPriority(FocusLog::make(&log), 1);
+        director->getEventDispatcher()->addEventListenerWithFixedPriority(bqtest::FocusRecorder::make(&log), 1);
     }
 
     static Widget* widget(const std::string& name, Node* parent, const Vec2& position)

@@ -2,9 +2,8 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
-#include "engine/foundation/EventFocus.h"
-#include "engine/foundation/EventListener.h"
 #include "engine/scene/Scene.h"
+#include "tests/engine/ui/FocusRecorder.h"
 #include "tests/support/Frames.h"
 #include "tests/support/GLTest.h"
 #include "tests/support/TouchScene.h"
@@ -97,36 +96,13 @@ private:
     Log* _log = nullptr;
 };
 
-// Hears focus events and logs "focus:<losing>-><getting>" ("-" for none).
-class FocusRecorder : public EventListener {
-public:
-    static FocusRecorder* make(Log* log)
-    {
-        auto* listener = new FocusRecorder();
-        // The focus listener kind: only its id "__cc_focus_event" decides which events it hears.
-        listener->init(static_cast<Type>(6), "__cc_focus_event", [log](Event* event) {
-            auto* focus = static_cast<EventFocus*>(event);
-            log->push_back("focus:" + nameOf(focus->getWidgetLosingFocus()) + "->" +
-                           nameOf(focus->getWidgetGettingFocus()));
-        });
-        listener->autorelease();
-        return listener;
-    }
-
-    bool checkAvailable() override { return true; }
-    EventListener* clone() override { return nullptr; }
-
-private:
-    static std::string nameOf(Widget* widget) { return widget != nullptr ? widget->getName() : "-"; }
-};
-
 class WidgetTest : public bqtest::GLTest, protected bqtest::TouchScene {
 protected:
     void SetUp() override
     {
         bqtest::GLTest::SetUp();
         startScene();
-        director->getEventDispatcher()->addEventListenerWithFixedPriority(FocusRecorder::make(&log), 1);
+        director->getEventDispatcher()->addEventListenerWithFixedPriority(bqtest::FocusRecorder::make(&log, "focus:"), 1);
     }
 
     // A touch-enabled 100 x 40 widget centred at (200, 300): its box spans x 150-250, y 280-320.
