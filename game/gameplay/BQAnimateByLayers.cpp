@@ -4,20 +4,6 @@
 #include "engine/scene/Animation.h"
 #include "game/gameplay/BQNodeAnimatedByLayers.h"
 
-#include <new>
-
-BQAnimateByLayers* BQAnimateByLayers::create()
-{
-    auto* action = new (std::nothrow) BQAnimateByLayers();
-    if (action == nullptr) return nullptr;
-    if (!action->init()) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
-}
-
 BQAnimateByLayers::~BQAnimateByLayers()
 {
     if (_animatedNode != nullptr) _animatedNode->release();

@@ -13,7 +13,7 @@ class BQAnimateByLayers : public engine::ActionInterval {
 public:
     using FrameCallbacks = BQFrameTimeline::FrameCallbacks;
 
-    static BQAnimateByLayers* create();
+    ENGINE_CREATE_FUNC(BQAnimateByLayers)
     ~BQAnimateByLayers() override;
 
     void startWithTarget(engine::Node* target) override;

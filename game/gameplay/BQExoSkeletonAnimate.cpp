@@ -4,20 +4,6 @@
 #include "game/gameplay/BQExoSkeletonData.h"
 #include "game/gameplay/BQExoSkeletonNode.h"
 
-#include <new>
-
-BQExoSkeletonAnimate* BQExoSkeletonAnimate::create()
-{
-    auto* action = new (std::nothrow) BQExoSkeletonAnimate();
-    if (action == nullptr) return nullptr;
-    if (!action->init()) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
-}
-
 BQExoSkeletonAnimate::~BQExoSkeletonAnimate()
 {
     if (_animatedNode != nullptr) _animatedNode->release();

@@ -14,7 +14,7 @@ class BQExoSkeletonAnimate : public engine::ActionInterval {
 public:
     using FrameCallbacks = BQFrameTimeline::FrameCallbacks;
 
-    static BQExoSkeletonAnimate* create();
+    ENGINE_CREATE_FUNC(BQExoSkeletonAnimate)
     ~BQExoSkeletonAnimate() override;
 
     // Every frame shows once per run, a reversed copy showing them backwards on the forward timing.
