@@ -206,10 +206,8 @@ void Texture2D::convertRGBA8888ToRGB565(const unsigned char* data, int64_t dataL
 
 void Texture2D::convertRGB888ToA8(const unsigned char* data, int64_t dataLen, unsigned char* outData)
 {
-    for (int64_t i = 0, n = pixelCount(dataLen, 3); i < n; ++i) {
-        const unsigned char* p = data + i * 3;
-        outData[i] = luminance(p[0], p[1], p[2]);
-    }
+    // Without an alpha channel the luminance stands for it, as for intensity.
+    convertRGB888ToI8(data, dataLen, outData);
 }
 
 void Texture2D::convertRGB888ToI8(const unsigned char* data, int64_t dataLen, unsigned char* outData)
