@@ -180,6 +180,15 @@ void GLView::dispatchTouchEvent(EventTouch* event)
     if (dispatcher != nullptr) dispatcher->dispatchEvent(event);
 }
 
+void GLView::dispatchTouches(int eventCode, const std::vector<Touch*>& touches)
+{
+    if (touches.empty()) return;
+    EventTouch event;
+    event.setTouches(touches);
+    event.setEventCode(static_cast<EventTouch::EventCode>(eventCode));
+    dispatchTouchEvent(&event);
+}
+
 void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[])
 {
     std::vector<Touch*> touches;
@@ -199,11 +208,7 @@ void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[],
         s_touchIdToIndex[ids[i]] = slot;
         touches.push_back(touch);
     }
-    if (touches.empty()) return;
-    EventTouch event;
-    event.setTouches(touches);
-    event.setEventCode(EventTouch::EventCode::BEGAN);
-    dispatchTouchEvent(&event);
+    dispatchTouches(static_cast<int>(EventTouch::EventCode::BEGAN), touches);
 }
 
 void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[])
@@ -225,11 +230,7 @@ void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], 
         touch->setTouchInfo(slot, point.x, point.y, fs != nullptr ? fs[i] : 0.0f, ms != nullptr ? ms[i] : 0.0f);
         touches.push_back(touch);
     }
-    if (touches.empty()) return;
-    EventTouch event;
-    event.setTouches(touches);
-    event.setEventCode(EventTouch::EventCode::MOVED);
-    dispatchTouchEvent(&event);
+    dispatchTouches(static_cast<int>(EventTouch::EventCode::MOVED), touches);
 }
 
 void GLView::handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[])
@@ -261,11 +262,7 @@ void GLView::handleTouchesOfEndOrCancel(int eventCode, int num, const intptr_t i
         touches.push_back(touch);
         freeSlot(slot, ids[i]);
     }
-    if (touches.empty()) return;
-    EventTouch event;
-    event.setTouches(touches);
-    event.setEventCode(static_cast<EventTouch::EventCode>(eventCode));
-    dispatchTouchEvent(&event);
+    dispatchTouches(eventCode, touches);
     // A touch no listener kept ends here.
     for (Touch* touch : touches) touch->release();
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -129,6 +130,8 @@ protected:
     virtual EventDispatcher* getEventDispatcher() const;
     // Hands one touch event to the event dispatcher; the touches live until it returns.
     virtual void dispatchTouchEvent(EventTouch* event);
+    // The touches as one event of the code (an EventTouch::EventCode), through dispatchTouchEvent; none, no event.
+    void dispatchTouches(int eventCode, const std::vector<Touch*>& touches);
     // Ended (2) or cancelled (3): frees the slots, dispatches, then releases the touches.
     void handleTouchesOfEndOrCancel(int eventCode, int num, const intptr_t ids[], const float xs[],
                                     const float ys[]);
