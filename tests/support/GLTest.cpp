@@ -53,6 +53,23 @@ unsigned int buildProgram(const char* vertexSource, const char* fragmentSource, 
     return program;
 }
 
+std::string attachedSource(unsigned int program, unsigned int stage) {
+    GLuint shaders[2] = {0, 0};
+    GLsizei count = 0;
+    glGetAttachedShaders(program, 2, &count, shaders);
+    for (GLsizei i = 0; i < count; ++i) {
+        GLint type = 0;
+        glGetShaderiv(shaders[i], GL_SHADER_TYPE, &type);
+        if (static_cast<GLenum>(type) != stage) continue;
+        GLint length = 0;
+        glGetShaderiv(shaders[i], GL_SHADER_SOURCE_LENGTH, &length);
+        std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
+        glGetShaderSource(shaders[i], length, nullptr, text.data());
+        return text.data();
+    }
+    return "<no shader>";
+}
+
 void GLTest::SetUp() {
     ASSERT_TRUE(_gl.init(kWidth, kHeight)) << "headless GL context: " << _gl.lastError();
 }

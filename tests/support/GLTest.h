@@ -18,6 +18,10 @@ constexpr uint32_t rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
 // Compiles and links a program from two sources; 0 on failure (the log goes into *error).
 unsigned int buildProgram(const char* vertexSource, const char* fragmentSource, std::string* error);
 
+// The source text GL holds for the program's shader of that stage (deleted shaders stay attached);
+// "<no shader>" when it has none.
+std::string attachedSource(unsigned int program, unsigned int stage);
+
 class GLTest : public ::testing::Test {
 protected:
     static constexpr int kWidth = 64;

@@ -49,25 +49,6 @@ protected:
         bqtest::GLTest::TearDown();
     }
 
-    // The text GL holds for a linked program's shader of that stage (deleted shaders stay attached).
-    static std::string attachedSource(GLuint program, GLenum stage)
-    {
-        GLuint shaders[2] = {0, 0};
-        GLsizei count = 0;
-        glGetAttachedShaders(program, 2, &count, shaders);
-        for (GLsizei i = 0; i < count; ++i) {
-            GLint type = 0;
-            glGetShaderiv(shaders[i], GL_SHADER_TYPE, &type);
-            if (static_cast<GLenum>(type) != stage) continue;
-            GLint length = 0;
-            glGetShaderiv(shaders[i], GL_SHADER_SOURCE_LENGTH, &length);
-            std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
-            glGetShaderSource(shaders[i], length, nullptr, text.data());
-            return text.data();
-        }
-        return "<no shader>";
-    }
-
     // The part of a source after the header and the built-in declarations.
     static std::string afterPrologue(const std::string& source)
     {
@@ -245,13 +226,13 @@ TEST_F(GLProgramCacheTest, LightDefinesLeadTheLitSources)
         SCOPED_TRACE(c.key);
         const GLuint name = cache->getGLProgram(c.key)->getProgram();
         for (GLenum stage : {GLenum(GL_VERTEX_SHADER), GLenum(GL_FRAGMENT_SHADER)}) {
-            const std::string body = afterPrologue(attachedSource(name, stage));
+            const std::string body = afterPrologue(bqtest::attachedSource(name, stage));
             EXPECT_EQ(body.compare(0, c.prefix.size(), c.prefix), 0) << body.substr(0, 200);
         }
     }
     // Unlit programs get nothing in front of their source.
     const std::string plain =
-        afterPrologue(attachedSource(cache->getGLProgram("ShaderPositionColor")->getProgram(), GL_VERTEX_SHADER));
+        afterPrologue(bqtest::attachedSource(cache->getGLProgram("ShaderPositionColor")->getProgram(), GL_VERTEX_SHADER));
     EXPECT_EQ(plain, engine::shaders::POSITION_COLOR_VERT);
 }
 
@@ -316,7 +297,7 @@ TEST_F(GLProgramCacheTest, ConfigFileLoadedEventReloadsTheLitPrograms)
     EXPECT_NE(lit->getProgram(), oldName);
     ASSERT_NE(lit->getUniform("u_DirLightSourceColor"), nullptr);
     EXPECT_EQ(lit->getUniform("u_DirLightSourceColor")->size, 3);
-    const std::string body = afterPrologue(attachedSource(lit->getProgram(), GL_VERTEX_SHADER));
+    const std::string body = afterPrologue(bqtest::attachedSource(lit->getProgram(), GL_VERTEX_SHADER));
     EXPECT_EQ(body.rfind("\n#define MAX_DIRECTIONAL_LIGHT_NUM 3 \n", 0), 0u) << body.substr(0, 120);
 
     // A destroyed cache leaves a listener behind that must do nothing.

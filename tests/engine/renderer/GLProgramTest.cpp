@@ -76,26 +76,6 @@ protected:
     {
         return glGetUniformLocation(program->getProgram(), name.c_str());
     }
-
-    // The source text GL holds for the program's shader of that stage.
-    static std::string attachedSource(GLuint program, GLenum stage)
-    {
-        GLuint shaders[2] = {0, 0};
-        GLsizei count = 0;
-        glGetAttachedShaders(program, 2, &count, shaders);
-        for (GLsizei i = 0; i < count; ++i) {
-            GLint type = 0;
-            glGetShaderiv(shaders[i], GL_SHADER_TYPE, &type);
-            if (static_cast<GLenum>(type) != stage) continue;
-            GLint length = 0;
-            glGetShaderiv(shaders[i], GL_SHADER_SOURCE_LENGTH, &length);
-            std::string text(static_cast<size_t>(length), '\0');
-            glGetShaderSource(shaders[i], length, nullptr, &text[0]);
-            text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
-            return text;
-        }
-        return "<no shader>";
-    }
 };
 
 void expectFloats(const std::vector<float>& actual, const std::vector<float>& expected, const char* what)
@@ -184,12 +164,12 @@ TEST_F(GLProgramTest, SourcesArePrefixedWithHeaderPrologueAndDefines)
         SCOPED_TRACE(std::string("headers '") + c.headers + "' defines '" + c.defines + "'");
         GLProgram program;
         ASSERT_TRUE(program.initWithByteArrays(kPlainVertex, kPlainFragment, c.headers, c.defines));
-        EXPECT_EQ(attachedSource(program.getProgram(), GL_VERTEX_SHADER), c.expectedPrefix + kPlainVertex);
+        EXPECT_EQ(bqtest::attachedSource(program.getProgram(), GL_VERTEX_SHADER), c.expectedPrefix + kPlainVertex);
     }
 
     GLProgram program;
     ASSERT_TRUE(program.initWithByteArrays(kPlainVertex, kPlainFragment));
-    EXPECT_EQ(attachedSource(program.getProgram(), GL_FRAGMENT_SHADER),
+    EXPECT_EQ(bqtest::attachedSource(program.getProgram(), GL_FRAGMENT_SHADER),
               std::string("precision mediump float;\n precision mediump int;\n") + kPrologue + kPlainFragment);
 }
 
@@ -211,7 +191,7 @@ TEST_F(GLProgramTest, NullSourceSkipsThatStage)
     GLuint shaders[2] = {0, 0};
     glGetAttachedShaders(program.getProgram(), 2, &count, shaders);
     EXPECT_EQ(count, 1);
-    EXPECT_EQ(attachedSource(program.getProgram(), GL_FRAGMENT_SHADER), "<no shader>");
+    EXPECT_EQ(bqtest::attachedSource(program.getProgram(), GL_FRAGMENT_SHADER), "<no shader>");
 }
 
 TEST_F(GLProgramTest, CompileFailureAnswersNull)
