@@ -62,6 +62,28 @@ inline Bytes texelBytes(const std::vector<uint32_t>& texels)
     return bytes;
 }
 
+// Loads an orthographic projection over width x height and an identity model-view into the director, clears
+// the framebuffer and returns a renderer of the test's own to draw nodes with.
+inline std::unique_ptr<engine::Renderer> startDrawing(engine::Director* director, int width, int height)
+{
+    engine::Mat4 projection;
+    engine::Mat4::createOrthographicOffCenter(0, float(width), 0, float(height), -1, 1, &projection);
+    director->loadMatrix(engine::MatrixStackType::PROJECTION, projection);
+    director->loadMatrix(engine::MatrixStackType::MODELVIEW, engine::Mat4::IDENTITY);
+    auto renderer = std::make_unique<engine::Renderer>();
+    renderer->initGLView();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return renderer;
+}
+
+// Queues the node's commands through its visit and draws them.
+inline void drawNode(engine::Renderer* renderer, engine::Node* node)
+{
+    node->visit(renderer, engine::Mat4::IDENTITY, engine::Node::FLAG_TRANSFORM_DIRTY);
+    renderer->render();
+}
+
 class SpriteFixture : public TextureCacheFixture {
 protected:
     void SetUp() override
@@ -69,14 +91,7 @@ protected:
         TextureCacheFixture::SetUp();
         director = engine::Director::getInstance();
         ASSERT_NE(director->getTextureCache(), nullptr);
-        engine::Mat4 projection;
-        engine::Mat4::createOrthographicOffCenter(0, kWidth, 0, kHeight, -1, 1, &projection);
-        director->loadMatrix(engine::MatrixStackType::PROJECTION, projection);
-        director->loadMatrix(engine::MatrixStackType::MODELVIEW, engine::Mat4::IDENTITY);
-        renderer = std::make_unique<engine::Renderer>();
-        renderer->initGLView();
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
+        renderer = startDrawing(director, kWidth, kHeight);
     }
 
     void TearDown() override
@@ -101,12 +116,7 @@ protected:
         return result;
     }
 
-    // Queues the node's commands through its visit and draws them.
-    void draw(engine::Node* node)
-    {
-        node->visit(renderer.get(), engine::Mat4::IDENTITY, engine::Node::FLAG_TRANSFORM_DIRTY);
-        renderer->render();
-    }
+    void draw(engine::Node* node) { drawNode(renderer.get(), node); }
 
     engine::Director* director = nullptr;
     std::unique_ptr<engine::Renderer> renderer;

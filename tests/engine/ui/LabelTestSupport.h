@@ -9,6 +9,7 @@
 #include "engine/scene/SpriteBatchNode.h"
 #include "engine/ui/FontAtlas.h"
 #include "engine/ui/Label.h"
+#include "tests/engine/scene/SpriteTestSupport.h"
 #include "tests/engine/ui/FontTestSupport.h"
 
 #include <GLES2/gl2.h>
@@ -102,14 +103,7 @@ protected:
     {
         FontFixture::SetUp();
         director = engine::Director::getInstance();
-        engine::Mat4 projection;
-        engine::Mat4::createOrthographicOffCenter(0, kWidth, 0, kHeight, -1, 1, &projection);
-        director->loadMatrix(engine::MatrixStackType::PROJECTION, projection);
-        director->loadMatrix(engine::MatrixStackType::MODELVIEW, engine::Mat4::IDENTITY);
-        renderer = std::make_unique<engine::Renderer>();
-        renderer->initGLView();
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
+        renderer = startDrawing(director, kWidth, kHeight);
     }
 
     void TearDown() override
@@ -124,12 +118,7 @@ protected:
         return engine::Label::createWithTTF(text, kFontName, size, box);
     }
 
-    // Queues the node's commands through its visit and draws them.
-    void draw(engine::Node* node)
-    {
-        node->visit(renderer.get(), engine::Mat4::IDENTITY, engine::Node::FLAG_TRANSFORM_DIRTY);
-        renderer->render();
-    }
+    void draw(engine::Node* node) { drawNode(renderer.get(), node); }
 
     // Pixels with some alpha inside [x0, x1) x [y0, y1).
     int inkIn(int x0, int y0, int x1, int y1)
