@@ -105,12 +105,6 @@ protected:
         for (const BQSkillTraceEntry& entry : trace()) found.push_back(entry.skillId + " " + entry.event);
         return found;
     }
-
-    int count(const std::string& id, const std::string& event) const
-    {
-        const Names all = traceEvents(id);
-        return static_cast<int>(std::count(all.begin(), all.end(), event));
-    }
 };
 
 // --- The cycle ---
@@ -196,7 +190,7 @@ TEST_F(BQSkillCycleGLTest, WhenSkillsStartOnTheirOwners)
         int firstStart = -1;
         for (int step = 1; step <= row.steps; ++step) {
             stepFrames(1);
-            if (firstStart < 0 && count("a", "start") > 0) firstStart = step;
+            if (firstStart < 0 && traceCount("a", "start") > 0) firstStart = step;
         }
         EXPECT_EQ(firstStart, row.firstStart);
         EXPECT_EQ(events(), row.events);
@@ -396,7 +390,7 @@ TEST_F(BQSkillCycleGLTest, UpgradesChainAndMayClearTheCooldown)
     EXPECT_FLOAT_EQ(object->getSkill("b")->getRemainingCooldown(), 8.0f);
     EXPECT_EQ(object->getSkillUpgradeCount("b"), 1);
     stepFrames(1);
-    EXPECT_EQ(count("a", "start"), 1) << "a bought level makes the skill ready at once";
+    EXPECT_EQ(traceCount("a", "start"), 1) << "a bought level makes the skill ready at once";
     object->getSkill("c")->levelUp();
     EXPECT_EQ(object->getSkill("c")->getLevel(), 1);
 }
@@ -547,7 +541,7 @@ TEST_F(BQSkillCycleGLTest, ARemovedSkillGetsNoLateCall)
     bool called = false;
     watcher->callLater(scene(), 0.3f, [&] { called = true; });
     stepFrames(1);
-    ASSERT_EQ(count("a", "start"), 1);
+    ASSERT_EQ(traceCount("a", "start"), 1);
     object->removeSkill(object->getSkill("a"));
     // The watcher is held by nothing but the scene's action now.
     stepFrames(30);
@@ -575,14 +569,14 @@ TEST_F(BQSkillCycleGLTest, AnUntypedSkillRemovedMidRunLeavesTheNextSkillAlone)
     BQGameObject* object = owner({animated("a", {{"type", Value(0)}, {"main", Value(true)}, {"cooldown", Value(10)}}),
                                   animated("b", {{"type", Value(2)}, {"animation", Value("hold")}})});
     stepFrames(1);
-    ASSERT_EQ(count("a", "start"), 1);
+    ASSERT_EQ(traceCount("a", "start"), 1);
     // An untyped cancel keeps the owner's actions: a's pending finish outlives its removal.
     object->removeSkill(object->getSkill("a"));
     BQSkill* b = object->getSkill("b");
     object->startOrQueueSkill(b);
     stepFrames(10);
     EXPECT_EQ(object->getCurrentSkill(), b);
-    EXPECT_EQ(count("a", "finish"), 0);
+    EXPECT_EQ(traceCount("a", "finish"), 0);
 }
 
 TEST_F(BQSkillCycleGLTest, ASkillRemovedWhileQueuedNeverStarts)

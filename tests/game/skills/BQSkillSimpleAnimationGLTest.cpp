@@ -52,12 +52,6 @@ protected:
         EXPECT_NE(owner, nullptr);
         return owner;
     }
-
-    int count(const std::string& id, const std::string& event) const
-    {
-        const Names events = traceEvents(id);
-        return static_cast<int>(std::count(events.begin(), events.end(), event));
-    }
 };
 
 // One row per key of the family: made through the factory from an entity's "skills", stepped on the bench.
@@ -102,13 +96,13 @@ TEST_F(BQSkillSimpleAnimationGLTest, EveryKeyOfTheFamilyMakesItsClassAndRunsAsIt
         Names shown;
         for (int step = 1; step <= 150; ++step) {
             stepFrames(1);
-            if (firstStart < 0 && count(row.key, "start") > 0) firstStart = step;
+            if (firstStart < 0 && traceCount(row.key, "start") > 0) firstStart = step;
             const std::string name = shownAnimation(owner);
             if (!name.empty() && (shown.empty() || shown.back() != name)) shown.push_back(name);
         }
         EXPECT_EQ(firstStart, row.firstStart);
         EXPECT_EQ(shown, row.animations);
-        EXPECT_EQ(count(row.key, "finish"), row.finishes);
+        EXPECT_EQ(traceCount(row.key, "finish"), row.finishes);
         owner->removeFromParentAndCleanup(true);
     }
 }
@@ -119,14 +113,14 @@ TEST_F(BQSkillSimpleAnimationGLTest, TheAltarChargesOnceByItselfThenOnlyWhenStar
                                      {"animation", Value("charge")}});
     BQSkill* charge = altar->getSkills().at(0);
     stepFrames(120);
-    EXPECT_EQ(count("ignis_altar_charge", "start"), 1);
+    EXPECT_EQ(traceCount("ignis_altar_charge", "start"), 1);
     EXPECT_EQ(charge->getType(), BQSkill::kManualOnly);
 
     EXPECT_TRUE(altar->startOrQueueSkill(charge));
     EXPECT_EQ(stepWatchingAnimations(altar, 30), Names{"charge"});
-    EXPECT_EQ(count("ignis_altar_charge", "finish"), 2);
+    EXPECT_EQ(traceCount("ignis_altar_charge", "finish"), 2);
     stepFrames(120);
-    EXPECT_EQ(count("ignis_altar_charge", "start"), 2);
+    EXPECT_EQ(traceCount("ignis_altar_charge", "start"), 2);
 }
 
 TEST_F(BQSkillSimpleAnimationGLTest, TheAltarTowerChargesOnceAndPricesItsLevels)
@@ -154,9 +148,9 @@ TEST_F(BQSkillSimpleAnimationGLTest, ASequenceFinishesWhenItsLastAnimationEnds)
     BQGameObject* owner = ownerWith({{"key", Value("simple_animation")}, {"main", Value(true)}, {"cooldown", Value(10)},
                                      {"animation", list({list({Value("fold"), Value("unfold")})})}});
     stepFrames(1);
-    ASSERT_EQ(count("simple_animation", "start"), 1);
+    ASSERT_EQ(traceCount("simple_animation", "start"), 1);
     // 5 + 7 frames of 0.033 s = 0.396 s: the finish comes with the 24th step after the start.
-    const int finished = stepUntil([&] { return count("simple_animation", "finish") == 1; }, 60);
+    const int finished = stepUntil([&] { return traceCount("simple_animation", "finish") == 1; }, 60);
     EXPECT_GE(finished, 23);
     EXPECT_LE(finished, 25);
     EXPECT_EQ(owner->getCurrentSkill(), nullptr);
@@ -168,11 +162,11 @@ TEST_F(BQSkillSimpleAnimationGLTest, EachRunPlaysOneOfTheAlternativesDrawnAtRand
                                      {"animation", list({Value("flutter"), Value("charge")})}});
     std::map<std::string, int> runs;
     for (int run = 0; run < 20; ++run) {
-        const int starts = count("simple_animation", "start");
-        ASSERT_GT(stepUntil([&] { return count("simple_animation", "start") > starts; }, 60), 0);
+        const int starts = traceCount("simple_animation", "start");
+        ASSERT_GT(stepUntil([&] { return traceCount("simple_animation", "start") > starts; }, 60), 0);
         // Sample the run: exactly one alternative shows until it finishes.
         Names shown;
-        for (stepFrames(1); count("simple_animation", "finish") == starts; stepFrames(1)) {
+        for (stepFrames(1); traceCount("simple_animation", "finish") == starts; stepFrames(1)) {
             const std::string name = shownAnimation(owner);
             if (!name.empty() && std::find(shown.begin(), shown.end(), name) == shown.end()) shown.push_back(name);
         }
@@ -209,7 +203,7 @@ TEST_F(BQSkillSimpleAnimationGLTest, ATouchStartsATouchableSkillOnlyWhenTheOwner
     wave->onOwnerTouched();
     EXPECT_EQ(owner->getCurrentSkill(), wave) << "the cooldown is not asked on a touch";
     EXPECT_EQ(stepWatchingAnimations(owner, 20), Names{"flutter"});
-    EXPECT_EQ(count("wave", "finish"), 1);
+    EXPECT_EQ(traceCount("wave", "finish"), 1);
 }
 
 TEST_F(BQSkillSimpleAnimationGLTest, ACancelDropsTheAnimationAndItsFinish)
@@ -232,7 +226,7 @@ TEST_F(BQSkillSimpleAnimationGLTest, AnAnimationTheOwnerLacksTakesNoTimeAndIsLog
     bqtest::CaptureStdout out;
     stepFrames(30);
     const std::string log = out.finish();
-    EXPECT_GE(count("simple_animation", "finish"), 2) << "the sequence still reaches its finish";
+    EXPECT_GE(traceCount("simple_animation", "finish"), 2) << "the sequence still reaches its finish";
     std::size_t lines = 0;
     for (std::size_t at = log.find("ERROR: "); at != std::string::npos; at = log.find("ERROR: ", at + 1)) {
         EXPECT_NE(log.find("missing_pose", at), std::string::npos);

@@ -113,12 +113,6 @@ protected:
         }
         return -1;
     }
-
-    int count(const std::string& id, const std::string& event) const
-    {
-        const Names events = traceEvents(id);
-        return static_cast<int>(std::count(events.begin(), events.end(), event));
-    }
 };
 
 constexpr float kLeft = 250.0f;
@@ -205,7 +199,7 @@ TEST_F(BQSkillTowerSimpleAnimationGLTest, EachConfigurationPlaysAndEndsAsItsSett
         int startStep = -1;
         for (int step = 1; step <= 70; ++step) {
             stepFrames(1);
-            if (startStep < 0 && count("shot", "start") > 0) startStep = step;
+            if (startStep < 0 && traceCount("shot", "start") > 0) startStep = step;
             if (row.warnAt >= 0 && startStep >= 0 && step - startStep == row.warnAt) skill->playOutAnimation();
             const std::string towerNow = shownAnimation(tower);
             if (!towerNow.empty() && towerShown.back() != towerNow) towerShown.push_back(towerNow);
@@ -215,7 +209,7 @@ TEST_F(BQSkillTowerSimpleAnimationGLTest, EachConfigurationPlaysAndEndsAsItsSett
         const auto events = eventsSinceStart("shot");
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.front().first, "start");
-        EXPECT_EQ(count("shot", "start"), 1);
+        EXPECT_EQ(traceCount("shot", "start"), 1);
         EXPECT_EQ(towerShown, row.tower);
         EXPECT_EQ(shooterShown, row.shooter);
         const int action = frameOf(events, "action");
@@ -232,7 +226,7 @@ TEST_F(BQSkillTowerSimpleAnimationGLTest, EachConfigurationPlaysAndEndsAsItsSett
             EXPECT_NEAR(finish, row.finish, 1);
             EXPECT_EQ(tower->getCurrentSkill(), nullptr);
         }
-        EXPECT_EQ(count("shot", "finish"), row.finish < 0 ? 0 : 1);
+        EXPECT_EQ(traceCount("shot", "finish"), row.finish < 0 ? 0 : 1);
         EXPECT_EQ(sounds().played, row.sounds);
         EXPECT_EQ(shooter->isFlippedX(), row.flipped);
         tower->removeFromGame();
@@ -332,7 +326,7 @@ TEST_F(BQSkillTowerSimpleAnimationGLTest, AShotWhoseProjectileNeverWarnsEndsThre
     clearTrace();
     const Names shown = stepWatchingAnimations(shooter, 230);
     const auto events = eventsSinceStart("shot");
-    ASSERT_EQ(count("shot", "finish"), 1);
+    ASSERT_EQ(traceCount("shot", "finish"), 1);
     // 0.2 s + 3 s = 192 steps, then shootDownOut (6 steps).
     EXPECT_NEAR(frameOf(events, "finish"), 198, 1);
     EXPECT_EQ(shown, (Names{"idleDown", "shootDownIn", "shootDownOut", "idleDown"}));
@@ -341,7 +335,7 @@ TEST_F(BQSkillTowerSimpleAnimationGLTest, AShotWhoseProjectileNeverWarnsEndsThre
     // A warning that comes after all changes nothing.
     skill->playOutAnimation();
     stepFrames(10);
-    EXPECT_EQ(count("shot", "finish"), 1);
+    EXPECT_EQ(traceCount("shot", "finish"), 1);
     EXPECT_EQ(shownAnimation(shooter), "idleDown");
     target->removeUnit(false);
 }
@@ -359,7 +353,7 @@ TEST_F(BQSkillTowerSimpleAnimationGLTest, TheWatchdogOfAWarnedShotLeavesTheNextS
     int startStep = 0;
     for (int step = 1; step <= 240; ++step) {
         stepFrames(1);
-        const int starts = count("shot", "start");
+        const int starts = traceCount("shot", "start");
         if (starts != lastStarts) startStep = step;
         lastStarts = starts;
         if (step - startStep == 30) skill->playOutAnimation();
@@ -371,7 +365,7 @@ TEST_F(BQSkillTowerSimpleAnimationGLTest, TheWatchdogOfAWarnedShotLeavesTheNextS
         if (event.first == "start") start = event.second;
         if (event.first == "finish") finishGaps.push_back(event.second - start);
     }
-    EXPECT_EQ(count("shot", "start"), 4);
+    EXPECT_EQ(traceCount("shot", "start"), 4);
     ASSERT_EQ(finishGaps.size(), 4u);
     for (int gap : finishGaps) EXPECT_NEAR(gap, 36, 1) << "the warning at 30 steps plus shootOut";
 }
@@ -392,8 +386,8 @@ TEST_F(BQSkillTowerSimpleAnimationGLTest, ACancelLeavesTheShooterToItsAnimationB
     EXPECT_EQ(shownAnimation(shooter), "shootDown") << "the shooter's own actions go on";
     stepFrames(20);
     EXPECT_EQ(shownAnimation(shooter), "idleDown");
-    EXPECT_EQ(count("shot", "action"), 0) << "the tower's scheduled action was dropped";
-    EXPECT_EQ(count("shot", "finish"), 0) << "the shooter's end no longer ends a cancelled run";
+    EXPECT_EQ(traceCount("shot", "action"), 0) << "the tower's scheduled action was dropped";
+    EXPECT_EQ(traceCount("shot", "finish"), 0) << "the shooter's end no longer ends a cancelled run";
     target->removeUnit(false);
 }
 

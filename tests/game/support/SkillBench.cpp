@@ -249,6 +249,15 @@ std::vector<std::string> SkillBench::traceEvents(const std::string& skillId) con
     return events;
 }
 
+int SkillBench::traceCount(const std::string& skillId, const std::string& event) const
+{
+    int found = 0;
+    for (const BQSkillTraceEntry& entry : _trace) {
+        if (entry.skillId == skillId && entry.event == event) ++found;
+    }
+    return found;
+}
+
 int SkillBench::achievementProgress(const std::string& id)
 {
     BQGameAchievements* store = BQGameAchievements::getInstance();

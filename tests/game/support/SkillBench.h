@@ -103,6 +103,8 @@ protected:
     // skill id alone.
     std::vector<std::string> traceLines() const;
     std::vector<std::string> traceEvents(const std::string& skillId) const;
+    // How often one skill id traced the event.
+    int traceCount(const std::string& skillId, const std::string& event) const;
     const std::vector<BQSkillTraceEntry>& trace() const { return _trace; }
     void clearTrace() { _trace.clear(); }
 
