@@ -36,9 +36,8 @@ Bytes noiseData(size_t size, uint32_t seed) {
     return data;
 }
 
-Bytes deflateWith(const Bytes& data, int windowBits) {
-    z_stream s{};
-    EXPECT_EQ(deflateInit2(&s, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY), Z_OK);
+// Compresses all of data in one call through a stream set up by the caller, then ends the stream.
+Bytes finishDeflate(z_stream& s, const Bytes& data) {
     Bytes out(deflateBound(&s, data.size()) + 32);
     s.next_in = const_cast<unsigned char*>(data.data());
     s.avail_in = static_cast<uInt>(data.size());
@@ -50,6 +49,12 @@ Bytes deflateWith(const Bytes& data, int windowBits) {
     return out;
 }
 
+Bytes deflateWith(const Bytes& data, int windowBits) {
+    z_stream s{};
+    EXPECT_EQ(deflateInit2(&s, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    return finishDeflate(s, data);
+}
+
 Bytes zlibData(const Bytes& data) { return deflateWith(data, 15); }
 Bytes gzipData(const Bytes& data) { return deflateWith(data, 15 + 16); }
 
@@ -58,15 +63,7 @@ Bytes zlibWithDictionary(const Bytes& data) {
     EXPECT_EQ(deflateInit(&s, Z_DEFAULT_COMPRESSION), Z_OK);
     const unsigned char dictionary[] = "line of the sample";
     EXPECT_EQ(deflateSetDictionary(&s, dictionary, sizeof(dictionary) - 1), Z_OK);
-    Bytes out(deflateBound(&s, data.size()) + 32);
-    s.next_in = const_cast<unsigned char*>(data.data());
-    s.avail_in = static_cast<uInt>(data.size());
-    s.next_out = out.data();
-    s.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
-    out.resize(s.total_out);
-    deflateEnd(&s);
-    return out;
+    return finishDeflate(s, data);
 }
 
 Bytes prefix(const Bytes& data, size_t size) { return Bytes(data.begin(), data.begin() + size); }
