@@ -38,6 +38,18 @@ float distance(const Vec3& a, const Vec3& b)
     return std::sqrt(d.dot(d));
 }
 
+// A node at a world position under the parent, with a 1 x 2 obstacle attached and added to the mesh; null when
+// the mesh refuses it.
+NavMeshObstacle* addObstacle(NavMesh* mesh, Node* parent, const Vec3& at)
+{
+    Node* node = Node::create();
+    node->setPosition3D(at);
+    parent->addChild(node);
+    NavMeshObstacle* obstacle = NavMeshObstacle::create(1.0f, 2.0f);
+    node->addComponent(obstacle);
+    return mesh->addNavMeshObstacle(obstacle) ? obstacle : nullptr;
+}
+
 class NavMeshTest : public ::testing::Test {
 protected:
     void TearDown() override { PoolManager::getInstance()->getCurrentPool()->clear(); }
@@ -151,12 +163,8 @@ TEST_F(NavMeshTest, ObstacleIsAddedFollowsItsNodeAndIsRemoved)
     NavMesh* mesh = loadFloor();
     ASSERT_NE(nullptr, mesh);
     Node* root = Node::create();
-    Node* node = Node::create();
-    node->setPosition3D(Vec3(5.0f, 0.0f, 5.0f));
-    root->addChild(node);
-    NavMeshObstacle* obstacle = NavMeshObstacle::create(1.0f, 2.0f);
-    node->addComponent(obstacle);
-    ASSERT_TRUE(mesh->addNavMeshObstacle(obstacle));
+    NavMeshObstacle* obstacle = addObstacle(mesh, root, Vec3(5.0f, 0.0f, 5.0f));
+    ASSERT_NE(nullptr, obstacle);
     const unsigned int first = obstacle->getObstacleRef();
     ASSERT_NE(0u, first);
     mesh->update(0.1f);
@@ -170,7 +178,7 @@ TEST_F(NavMeshTest, ObstacleIsAddedFollowsItsNodeAndIsRemoved)
     unsigned int previous = first;
     const Vec3 moves[] = {Vec3(6.0f, 0.0f, 5.0f), Vec3(6.0f, 0.1f, 5.0f), Vec3(6.0f, 0.1f, 4.0f)};
     for (const Vec3& to : moves) {
-        node->setPosition3D(to);
+        obstacle->getOwner()->setPosition3D(to);
         // The tile cache finishes a removal over the next few steps, once its tiles are rebuilt.
         for (int step = 0; step < 4; ++step) mesh->update(0.1f);
         const unsigned int ref = obstacle->getObstacleRef();
@@ -359,12 +367,7 @@ TEST_F(NavMeshSceneTest, DebugDrawDrawsLinesAndTrianglesOnlyWhenEnabled)
                                     "c 1 0 1 8 0 8 0.5 1 0 1\n"));
     ASSERT_NE(nullptr, mesh);
     Node* root = Node::create();
-    Node* node = Node::create();
-    node->setPosition3D(Vec3(5.0f, 0.0f, 5.0f));
-    root->addChild(node);
-    NavMeshObstacle* obstacle = NavMeshObstacle::create(1.0f, 2.0f);
-    node->addComponent(obstacle);
-    ASSERT_TRUE(mesh->addNavMeshObstacle(obstacle));
+    ASSERT_NE(nullptr, addObstacle(mesh, root, Vec3(5.0f, 0.0f, 5.0f)));
     mesh->update(0.1f);
 
     NavMeshDebugDraw* drawer = mesh->getDebugDrawer();
