@@ -35,6 +35,7 @@
 #include "tests/game/support/LevelGLTest.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/Frames.h"
+#include "tests/support/GLTest.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,24 @@ TEST_F(BQGameplaySceneGLTest, TheStagePictureOfTheLevelLiesAtTheMapsOrigin)
     EXPECT_EQ(stage->getPosition(), Vec2(0, 0));
     EXPECT_EQ(scene->getBackgroundLayer()->getChildrenCount(), 1);
     EXPECT_EQ(runGameplayScene(5)->getBackgroundLayer()->getStageSprite(), nullptr) << "no frame, no picture";
+}
+
+// The fixture's tear-down destroys the GL context; each set-up after it makes a new one in the same process.
+TEST_F(BQGameplaySceneGLTest, ALevelDrawsItsStageAgainInEachNewGLContext)
+{
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        if (run > 0) {
+            TearDown();
+            SetUp();
+        }
+        writeSheet("stages.plist", "stages.png", {{"Stage_4.png", 32, 16, 0x20C040FF}});
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("stages.plist");
+        runGameplayScene(4);
+        bqtest::runFrames(2, 1.0f / 60);
+        EXPECT_EQ(pixel(4, 4), bqtest::rgba(0x20, 0xC0, 0x40)) << "the stage picture at the map's origin";
+        EXPECT_EQ(pixel(48, 40), bqtest::rgba(0, 0, 0)) << "beside it, the clear colour";
+    }
 }
 
 TEST_F(BQGameplaySceneGLTest, TheHudShowsTwentyLivesAndSlidesInHalfASecondAfterTheStart)

@@ -6,7 +6,6 @@
 #include "engine/platform/linux/PngWriter.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/TextureCache.h"
 #include "engine/scene/AnimationCache.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -38,13 +37,17 @@ void GameGLTest::SetUp()
 
 void GameGLTest::TearDown()
 {
+    // The director's scene and its renderer's buffers belong to this context: the director ends, as on quit,
+    // while the context is current, and the next test's view attaches to a new one in its own context.
+    engine::Director* director = engine::Director::getInstance();
+    director->end();
+    director->mainLoop();
     GameTest::TearDown();
     // GL objects go before the context does.
     engine::AnimationCache::destroyInstance();
     engine::SpriteFrameCache::destroyInstance();
     engine::GLProgramCache::destroyInstance();
     engine::PoolManager::getInstance()->getCurrentPool()->clear();
-    engine::Director::getInstance()->getTextureCache()->removeAllTextures();
     _gl.destroy();
 }
 
