@@ -383,6 +383,8 @@ protected:
     BQGameplayScene* scene = nullptr;
     BQLayerEntities* entities = nullptr;
     bqtest::RecordingSoundEngine* sounds = nullptr;
+    // Outlives the scene: its recording controllers write into it until the tear-down releases them.
+    Journal journal;
 };
 
 TEST_F(BQMegaGenericSpawnerLevelGLTest, TheSpawnerObjectIdlesThenRunsSoundsAndOpensItsPathsOnce)
@@ -437,7 +439,6 @@ TEST_F(BQMegaGenericSpawnerLevelGLTest, AWaveEventWaitsItsDelayAndTheObjectsOpen
     ASSERT_NE(dynamic_cast<BQGenericSpawnerController*>(controller->getController("group1")), nullptr);
 
     // The group's controller is watched through a recording one under the same name.
-    Journal journal;
     controller->registerController("group1", RecordingController::create(&journal, "group1", &frame));
     for (int wave = 1; wave <= 2; ++wave) scene->startNextWave();
     EXPECT_EQ(scene->getCurrentWaveNumber(), 2);

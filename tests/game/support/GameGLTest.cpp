@@ -6,6 +6,7 @@
 #include "engine/platform/linux/PngWriter.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/scene/ActionManager.h"
 #include "engine/scene/AnimationCache.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -38,8 +39,12 @@ void GameGLTest::SetUp()
 void GameGLTest::TearDown()
 {
     // The director's scene and its renderer's buffers belong to this context: the director ends, as on quit,
-    // while the context is current, and the next test's view attaches to a new one in its own context.
+    // while the context is current, and the next test's view attaches to a new one in its own context. Nodes
+    // outside the scene go first: a running action would keep its target (and the target the manager), and
+    // what only the pool holds goes while the font library it may use is still up.
     engine::Director* director = engine::Director::getInstance();
+    director->getActionManager()->removeAllActions();
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
     director->end();
     director->mainLoop();
     GameTest::TearDown();
