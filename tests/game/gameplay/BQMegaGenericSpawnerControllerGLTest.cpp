@@ -285,7 +285,9 @@ TEST_F(BQMegaGenericSpawnerControllerGLTest, AKeySkillEntryGoesToTheSpawnerSkill
     RecordingController* second = recorder("second");
     controller->registerController("second", second);
 
+    // Held: the stepped frames drain the autorelease pool, and the test asks after its owner to the end.
     BQGameObject* owner = BQGameObject::create();
+    owner->retain();
     auto makeSkill = [owner](const std::string& key) {
         return static_cast<TestSpawnerSkill*>(createBasicInstance<TestSpawnerSkill>(
             owner, ValueMap{{"key", Value("run_spawner")}, {"spawner_key", Value(key)}}));
@@ -323,6 +325,7 @@ TEST_F(BQMegaGenericSpawnerControllerGLTest, AKeySkillEntryGoesToTheSpawnerSkill
     EXPECT_EQ(controller->getSkills().size(), 1u);
     EXPECT_FALSE(controller->getSkills().contains(summoner));
     summoner->release();
+    owner->release();
 }
 
 // The controller, its objects and the spawner object in a running level.
