@@ -312,6 +312,46 @@ TEST_F(LevelRunnerTest, DefendedLevelOneEndsInVictoryWithThreeStars)
     EXPECT_EQ(text(menu, "gems"), std::to_string(number(result, "level_gems")));
 }
 
+// A machine without a sound card plays the level as one with sound does: the device is tried once, a line or
+// two say so (none from ALSA), and the game's outcome and state hashes are the same.
+TEST_F(LevelRunnerTest, DefendedLevelOneWithoutASoundCardPlaysAsWithSound)
+{
+    ASSERT_EQ(run(kFixtures + "level1_defended.txt", {}, "sound.plist"), 0) << output();
+    const std::string withSound = output();
+    EXPECT_NE(withSound.find("OpenAL was initialized successfully!"), std::string::npos) << withSound;
+    {
+        // OpenAL's ALSA back end only, and ALSA without a card.
+        setenv("ALSOFT_DRIVERS", "alsa", 1);
+        setenv("ALSA_CONFIG_PATH", BQ_SOURCE_DIR "/tests/fixtures/audio/no_sound_card.alsa.conf", 1);
+        const int status = run(kFixtures + "level1_defended.txt", {}, "silent.plist");
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        unsetenv("ALSA_CONFIG_PATH");
+        ASSERT_EQ(status, 0) << output();
+    }
+    const std::string silent = output();
+    std::istringstream lines(silent);
+    // Lines about the sound system and its device (the facade's refusals by instance limits come with sound too).
+    std::vector<std::string> audioLines;
+    const std::regex aboutTheDevice("ALSA|AL lib|audio device|OpenAL");
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_search(line, aboutTheDevice)) audioLines.push_back(line);
+    }
+    EXPECT_LE(audioLines.size(), 3u) << silent;
+    EXPECT_EQ(silent.find("ALSA lib"), std::string::npos) << silent;
+    EXPECT_NE(silent.find("no audio device could be opened: sounds play silently"), std::string::npos) << silent;
+
+    const ValueMap sound = report("sound.plist");
+    const ValueMap quiet = report("silent.plist");
+    EXPECT_EQ(text(quiet, "outcome"), "victory");
+    for (const char* key : {"outcome", "end_frame", "lives", "gold", "enemies_killed", "errors"}) {
+        SCOPED_TRACE(key);
+        ASSERT_EQ(quiet.count(key), 1u);
+        EXPECT_EQ(quiet.at(key).getDescription(), sound.at(key).getDescription());
+    }
+    ASSERT_GT(hashCount(quiet), 100u);
+    EXPECT_EQ(quiet.at("state_hashes").asValueVector(), sound.at("state_hashes").asValueVector());
+}
+
 TEST_F(LevelRunnerTest, HeroicLevelOneEndsInDefeatAtTheFirstEscape)
 {
     ASSERT_EQ(run(kFixtures + "level1_undefended.txt", {"--mode", "heroic"}), 0) << output();

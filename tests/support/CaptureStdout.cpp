@@ -6,14 +6,15 @@
 
 namespace bqtest {
 
-CaptureStdout::CaptureStdout() {
+CaptureStdout::CaptureStdout(int fd) : _fd(fd) {
     std::fflush(stdout);
+    std::fflush(stderr);
     FILE* tmp = std::tmpfile();
     if (!tmp) std::abort();
     _fileFd = dup(fileno(tmp));
     std::fclose(tmp);
-    _savedFd = dup(STDOUT_FILENO);
-    dup2(_fileFd, STDOUT_FILENO);
+    _savedFd = dup(_fd);
+    dup2(_fileFd, _fd);
 }
 
 CaptureStdout::~CaptureStdout() { finish(); }
@@ -22,7 +23,8 @@ std::string CaptureStdout::finish() {
     if (_done) return _text;
     _done = true;
     std::fflush(stdout);
-    dup2(_savedFd, STDOUT_FILENO);
+    std::fflush(stderr);
+    dup2(_savedFd, _fd);
     close(_savedFd);
     lseek(_fileFd, 0, SEEK_SET);
     char buf[4096];

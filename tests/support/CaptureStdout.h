@@ -1,4 +1,5 @@
-// Redirects the process's standard output (file descriptor 1) into a buffer while alive.
+// Redirects the process's standard output (file descriptor 1), or another descriptor such as the standard
+// error, into a buffer while alive.
 #pragma once
 
 #include <string>
@@ -7,7 +8,7 @@ namespace bqtest {
 
 class CaptureStdout {
 public:
-    CaptureStdout();
+    explicit CaptureStdout(int fd = 1);
     ~CaptureStdout();
     CaptureStdout(const CaptureStdout&) = delete;
     CaptureStdout& operator=(const CaptureStdout&) = delete;
@@ -16,6 +17,7 @@ public:
     std::string finish();
 
 private:
+    int _fd = 1;
     int _savedFd = -1;
     int _fileFd = -1;
     std::string _text;

@@ -9,7 +9,14 @@
 #include "engine/platform/linux/AudioPlayer.h"
 #include "engine/platform/linux/AudioSession.h"
 
+#include <AL/alext.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <new>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -44,7 +51,127 @@ SourceAddNotificationProc sourceAddNotificationProc()
     return proc;
 }
 
+// libasound prints every step of a failed open to the standard error, several lines per attempt; OpenAL's own
+// line says the same. Its lines are held back while the device opens, and the previous handler comes back.
+class QuietAlsa {
+public:
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+
+    QuietAlsa()
+    {
+        // Only when OpenAL's sound-system probe has loaded it: nothing is loaded for this alone.
+        _library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+        if (_library == nullptr) return;
+        _setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(_library, "snd_lib_error_set_handler"));
+        auto* current = reinterpret_cast<Handler*>(dlsym(_library, "snd_lib_error"));
+        if (_setHandler == nullptr || current == nullptr) {
+            _setHandler = nullptr;
+            return;
+        }
+        _previous = *current;
+        _setHandler(&silent);
+    }
+    ~QuietAlsa()
+    {
+        if (_setHandler != nullptr) _setHandler(_previous);
+        if (_library != nullptr) dlclose(_library);
+    }
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+private:
+    static void silent(const char*, int, const char*, int, const char*, ...) {}
+
+    void* _library = nullptr;
+    int (*_setHandler)(Handler) = nullptr;
+    Handler _previous = nullptr;
+};
+
 } // namespace
+
+// Stands in for a missing sound card: OpenAL's loopback device, mixed in real time into nothing, so sources
+// play, pause and finish on the clock as they would on a device.
+class AudioEngineImpl::SilentOutput {
+public:
+    static constexpr ALCint kRate = 44100;
+
+    // Null when OpenAL has no loopback device.
+    static std::unique_ptr<SilentOutput> open()
+    {
+        auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+            alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        if (openLoopback == nullptr || render == nullptr) return nullptr;
+        ALCdevice* device = openLoopback(nullptr);
+        if (device == nullptr) return nullptr;
+        return std::unique_ptr<SilentOutput>(new SilentOutput(device, render));
+    }
+
+    ~SilentOutput()
+    {
+        stop();
+        alcCloseDevice(_device);
+    }
+
+    ALCdevice* device() const { return _device; }
+    // The attributes a loopback context needs: the format the mixer renders.
+    static const ALCint* contextAttributes()
+    {
+        static const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                            ALC_SHORT_SOFT, ALC_FREQUENCY, kRate, 0};
+        return attributes;
+    }
+
+    // Once the context exists: mixing may start.
+    void start() { _thread = std::thread([this] { run(); }); }
+    // Stops mixing before the context goes.
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stopping = true;
+        }
+        _wake.notify_all();
+        if (_thread.joinable()) _thread.join();
+    }
+    void setPaused(bool paused) { _paused = paused; }
+
+private:
+    SilentOutput(ALCdevice* device, LPALCRENDERSAMPLESSOFT render) : _device(device), _render(render) {}
+
+    // Mixes as many frames as real time has passed, every 10 ms; a late wake-up never makes up more than 0.25 s.
+    void run()
+    {
+        constexpr ALCsizei kChunkFrames = 1024;
+        std::vector<int16_t> samples(static_cast<size_t>(kChunkFrames) * 2);
+        auto last = std::chrono::steady_clock::now();
+        double owed = 0.0;
+        std::unique_lock<std::mutex> lock(_mutex);
+        while (!_stopping) {
+            _wake.wait_for(lock, std::chrono::milliseconds(10));
+            const auto now = std::chrono::steady_clock::now();
+            owed = std::min(owed + std::chrono::duration<double>(now - last).count() * kRate, kRate / 4.0);
+            last = now;
+            if (_paused) {
+                owed = 0.0;
+                continue;
+            }
+            while (owed >= 1.0) {
+                const ALCsizei frames = std::min(kChunkFrames, static_cast<ALCsizei>(owed));
+                _render(_device, samples.data(), frames);
+                owed -= frames;
+            }
+        }
+    }
+
+    ALCdevice* _device;
+    LPALCRENDERSAMPLESSOFT _render;
+    std::thread _thread;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _stopping = false;
+    std::atomic<bool> _paused{false};
+};
 
 // An instance taken out of the players' table, handled once the walk is over.
 struct AudioEngineImpl::Reaped {
@@ -62,6 +189,8 @@ AudioEngineImpl::AudioEngineImpl()
 
 AudioEngineImpl::~AudioEngineImpl()
 {
+    // Nothing of OpenAL is touched while the device is still being opened.
+    if (_deviceOpened.valid()) _deviceOpened.wait();
     if (_scheduler != nullptr) _scheduler->unschedule(scheduleSelector(&AudioEngineImpl::update), this);
     // Players hold the caches and their streaming threads call OpenAL: both go before the context. They leave the
     // table before they are deleted: a decode that ends meanwhile starts whatever it still finds there.
@@ -76,15 +205,18 @@ AudioEngineImpl::~AudioEngineImpl()
     _caches.clear();
     if (_scheduler != nullptr) _scheduler->release();
     _scheduler = nullptr;
+    if (_silentOutput != nullptr) _silentOutput->stop();
     if (s_ALContext != nullptr) {
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(s_ALContext);
         s_ALContext = nullptr;
     }
-    if (alDevice != nullptr) {
+    if (_silentOutput != nullptr) {
+        _silentOutput.reset();
+    } else if (alDevice != nullptr) {
         alcCloseDevice(alDevice);
-        alDevice = nullptr;
     }
+    alDevice = nullptr;
     if (sessionHandler != nullptr) sessionHandler->release();
     sessionHandler = nullptr;
     registeredImpl = nullptr;
@@ -94,9 +226,54 @@ bool AudioEngineImpl::init()
 {
     sessionHandler = new (std::nothrow) AudioEngineSessionHandler();
     if (sessionHandler != nullptr) (void)sessionHandler->init();
-    alDevice = alcOpenDevice(nullptr);
-    if (alDevice == nullptr) return false;
-    s_ALContext = alcCreateContext(alDevice, nullptr);
+    // Held, not borrowed: the engine may end at exit, after the director and its scheduler are gone.
+    _scheduler = Director::getInstance()->getScheduler();
+    if (_scheduler != nullptr) _scheduler->retain();
+    try {
+        _deviceOpened = std::async(std::launch::async, [this] { return openDevice(); }).share();
+    } catch (const std::system_error&) {
+        // No thread to spare: open it here.
+        std::promise<bool> opened;
+        opened.set_value(openDevice());
+        _deviceOpened = opened.get_future().share();
+    }
+    return true;
+}
+
+bool AudioEngineImpl::waitForDevice()
+{
+    AudioEngineImpl* impl = registeredImpl;
+    if (impl == nullptr || !impl->_deviceOpened.valid()) return alDevice != nullptr;
+    return impl->_deviceOpened.get();
+}
+
+bool AudioEngineImpl::openDevice()
+{
+    {
+        // The first call starts OpenAL's probe of the sound systems, so the quieting can find libasound.
+        (void)alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback");
+        QuietAlsa quiet;
+        alDevice = alcOpenDevice(nullptr);
+    }
+    if (alDevice == nullptr) {
+        _silentOutput = SilentOutput::open();
+        if (_silentOutput == nullptr) {
+            audioLog("E/AudioEngine-inl (275): no audio device could be opened and no silent output made: "
+                     "sounds are refused");
+            return false;
+        }
+        alDevice = _silentOutput->device();
+        audioLog("W/AudioEngine-inl (275): no audio device could be opened: sounds play silently");
+    }
+    if (!createContextAndSources()) return false;
+    if (_silentOutput != nullptr) _silentOutput->start();
+    audioLog("I/AudioEngine-inl (373): OpenAL was initialized successfully!");
+    return true;
+}
+
+bool AudioEngineImpl::createContextAndSources()
+{
+    s_ALContext = alcCreateContext(alDevice, _silentOutput != nullptr ? SilentOutput::contextAttributes() : nullptr);
     if (s_ALContext == nullptr) return false;
     alcMakeContextCurrent(s_ALContext);
     alGetError();
@@ -112,11 +289,25 @@ bool AudioEngineImpl::init()
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
     alDeleteBuffers(1, &buffer);
-    // Held, not borrowed: the engine may end at exit, after the director and its scheduler are gone.
-    _scheduler = Director::getInstance()->getScheduler();
-    if (_scheduler != nullptr) _scheduler->retain();
-    audioLog("I/AudioEngine-inl (373): OpenAL was initialized successfully!");
     return true;
+}
+
+void AudioEngineImpl::setOutputPaused(bool paused)
+{
+    if (!waitForDevice()) return;
+    if (registeredImpl != nullptr && registeredImpl->_silentOutput != nullptr) {
+        registeredImpl->_silentOutput->setPaused(paused);
+        return;
+    }
+    if (!alcIsExtensionPresent(alDevice, "ALC_SOFT_pause_device")) return;
+    const char* name = paused ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT";
+    auto function = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(alDevice, name));
+    if (function != nullptr) function(alDevice);
+}
+
+bool AudioEngineImpl::isOutputSilent()
+{
+    return waitForDevice() && registeredImpl != nullptr && registeredImpl->_silentOutput != nullptr;
 }
 
 void AudioEngineImpl::registerSourceNotifications()
@@ -141,7 +332,7 @@ void AudioEngineImpl::sourceNotification(ALuint source, ALuint notification, ALv
 
 int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume)
 {
-    if (alDevice == nullptr || _unusedSources.empty()) return AudioEngine::INVALID_AUDIO_ID;
+    if (!waitForDevice() || _unusedSources.empty()) return AudioEngine::INVALID_AUDIO_ID;
     AudioPlayer* player = new (std::nothrow) AudioPlayer();
     if (player == nullptr) return AudioEngine::INVALID_AUDIO_ID;
     player->_source = _unusedSources.front();
@@ -317,7 +508,10 @@ AudioCache* AudioEngineImpl::preload(const std::string& filePath, std::function<
         cache->_fileFullPath = FileUtils::getInstance()->fullPathForFilename(filePath);
         const unsigned int cacheId = cache->_id;
         std::shared_ptr<std::atomic<bool>> destroyed = cache->_destroyed;
-        AudioEngine::addTask([cache, cacheId, destroyed]() {
+        std::shared_future<bool> deviceOpened = _deviceOpened;
+        AudioEngine::addTask([cache, cacheId, destroyed, deviceOpened]() {
+            // The decoded data goes into an OpenAL buffer, which needs the device.
+            if (deviceOpened.valid()) deviceOpened.wait();
             // The destructor waits for one of these two flags, so the cache is still there to mark.
             if (*destroyed) {
                 cache->_skipReadDataTask = true;

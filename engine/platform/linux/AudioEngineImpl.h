@@ -6,11 +6,12 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
-#include <functional>
-#include <list>
-#include <mutex>
-#include <memory>
 #include <atomic>
+#include <functional>
+#include <future>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -33,8 +34,17 @@ public:
     // Stops every instance without callbacks, drops the caches and closes the device.
     ~AudioEngineImpl() override;
 
-    // Opens the default device, makes the context current and generates the sources.
+    // Starts opening the default device on a thread of its own, so that start-up does not wait for the sound
+    // system; everything that reaches OpenAL waits for it first (waitForDevice). A device that cannot be opened
+    // is replaced once, with one line logged, by a silent output that keeps the clock, so the game plays on.
     bool init();
+    // Waits until the device is open; false when there is no output at all (every play is then refused).
+    // Any thread; cheap once the device is open.
+    static bool waitForDevice();
+    // Stops or restarts the output (the platform silences it during an interruption).
+    static void setOutputPaused(bool paused);
+    // Whether the output is the silent stand-in for a missing device.
+    static bool isOutputSilent();
     // Issues an id and starts the instance once its file's data is ready; -1 without a device or a free source.
     int play2d(const std::string& filePath, bool loop, float volume);
     void setVolume(int audioID, float volume);
@@ -63,7 +73,11 @@ public:
 private:
     friend class AudioEngineTestAccess;
     struct Reaped;
+    class SilentOutput;
 
+    // Runs on the opening thread: the device, the context and the sources.
+    bool openDevice();
+    bool createContextAndSources();
     void _play2d(AudioCache* cache, int audioID, const std::shared_ptr<std::atomic<bool>>& cacheDestroyed);
     AudioPlayer* findPlayer(int audioID) const;
     void registerSourceNotifications();
@@ -78,6 +92,8 @@ private:
     // Per process, not per back end: an id is never reused, even after the back end was torn down.
     static int _nextAudioID;
     Scheduler* _scheduler = nullptr;
+    std::shared_future<bool> _deviceOpened;
+    std::unique_ptr<SilentOutput> _silentOutput;
 };
 
 } // namespace experimental

@@ -5,7 +5,6 @@
 #include "engine/platform/linux/AudioLog.h"
 
 #include <AL/alc.h>
-#include <AL/alext.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,14 +23,10 @@ int s_activationRefusals = 0;
 std::atomic<AudioSessionCategory> s_category{AudioSessionCategory::SOLO_AMBIENT};
 std::vector<AudioSessionObserver*> s_observers;
 
-// The system silences output during an interruption; here that is pausing the OpenAL device.
+// The system silences output during an interruption; here that is pausing the OpenAL output.
 void setDeviceOutput(bool on)
 {
-    ALCdevice* device = AudioEngineImpl::alDevice;
-    if (device == nullptr || !alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) return;
-    const char* name = on ? "alcDeviceResumeSOFT" : "alcDevicePauseSOFT";
-    auto function = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, name));
-    if (function != nullptr) function(device);
+    AudioEngineImpl::setOutputPaused(!on);
 }
 
 void post(AudioSessionNotification name, int interruptionType)
@@ -154,6 +149,8 @@ AudioEngineSessionHandler::~AudioEngineSessionHandler()
 
 void AudioEngineSessionHandler::handleInterruption(AudioSessionNotification name, int interruptionType)
 {
+    // The context is attached and detached below: the device must be open, not still opening.
+    (void)AudioEngineImpl::waitForDevice();
     switch (name) {
     case AudioSessionNotification::INTERRUPTION:
         if (interruptionType == AUDIO_SESSION_INTERRUPTION_BEGAN) interruptionBegan();
