@@ -7,36 +7,20 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/Sprite.h"
 
-#include <gst/app/gstappsink.h>
-#include <gst/gst.h>
-#include <gst/video/video.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
 
 namespace engine {
 
-namespace {
-
-// GStreamer starts once per process; false (logged once) when it cannot.
-bool startGStreamer()
+MovieBackend* MovieBackend::get()
 {
-    static const bool started = [] {
-        GError* error = nullptr;
-        if (gst_init_check(nullptr, nullptr, &error)) return true;
-        log("NativeMoviePlayer: GStreamer cannot start: %s", error != nullptr ? error->message : "unknown error");
-        g_clear_error(&error);
-        return false;
-    }();
-    return started;
+    return static_cast<MovieBackend*>(BackendModule::load("libbq7-movie.so", "bq7_movie_backend"));
 }
-
-} // namespace
 
 NativeMoviePlayer* NativeMoviePlayer::create(const std::string& uri)
 {
-    if (!startGStreamer()) return nullptr;
+    if (MovieBackend::get() == nullptr) return nullptr;
     auto* player = new (std::nothrow) NativeMoviePlayer();
     if (player == nullptr || !player->initWithURI(uri)) {
         delete player;
@@ -49,21 +33,8 @@ NativeMoviePlayer* NativeMoviePlayer::create(const std::string& uri)
 bool NativeMoviePlayer::initWithURI(const std::string& uri)
 {
     if (!Node::init()) return false;
-    _pipeline = gst_element_factory_make("playbin", nullptr);
-    _sink = gst_element_factory_make("appsink", nullptr);
-    if (_pipeline == nullptr || _sink == nullptr) {
-        log("NativeMoviePlayer: GStreamer has no %s element", _pipeline == nullptr ? "playbin" : "appsink");
-        if (_sink != nullptr) gst_object_unref(_sink);
-        _sink = nullptr;
-        return false;
-    }
-    gst_object_ref_sink(_pipeline);
-    gst_object_ref(_sink); // one for us, the sunk one for playbin
-    GstCaps* caps = gst_caps_from_string("video/x-raw,format=RGBA");
-    // Only the newest frame matters: older ones are dropped rather than queued.
-    g_object_set(_sink, "caps", caps, "max-buffers", 2, "drop", TRUE, "sync", TRUE, nullptr);
-    gst_caps_unref(caps);
-    g_object_set(_pipeline, "uri", uri.c_str(), "video-sink", _sink, nullptr);
+    _pipeline = MovieBackend::get()->createPipeline(uri);
+    if (_pipeline == nullptr) return false;
 
     _sprite = Sprite::create();
     if (_sprite == nullptr) return false;
@@ -76,11 +47,7 @@ bool NativeMoviePlayer::initWithURI(const std::string& uri)
 NativeMoviePlayer::~NativeMoviePlayer()
 {
     Director::getInstance()->getScheduler()->unscheduleUpdate(this);
-    if (_pipeline != nullptr) {
-        gst_element_set_state(_pipeline, GST_STATE_NULL);
-        gst_object_unref(_pipeline);
-    }
-    if (_sink != nullptr) gst_object_unref(_sink);
+    delete _pipeline;
     if (_texture != nullptr) _texture->release();
 }
 
@@ -91,115 +58,70 @@ void NativeMoviePlayer::setState(PlaybackState state)
     if (playbackStateDidChange) playbackStateDidChange();
 }
 
+void* NativeMoviePlayer::getPipeline() const
+{
+    return _pipeline->nativeHandle();
+}
+
 void NativeMoviePlayer::play()
 {
     _wantPlaying = true;
-    gst_element_set_state(_pipeline, GST_STATE_PLAYING);
+    _pipeline->play();
 }
 
 void NativeMoviePlayer::pause()
 {
     _wantPlaying = false;
-    gst_element_set_state(_pipeline, GST_STATE_PAUSED);
+    _pipeline->pause();
 }
 
 void NativeMoviePlayer::stop()
 {
     _wantPlaying = false;
-    gst_element_set_state(_pipeline, GST_STATE_READY);
     // Notices from before the stop (an end of stream among them) no longer describe this player.
-    GstBus* bus = gst_element_get_bus(_pipeline);
-    gst_bus_set_flushing(bus, TRUE);
-    gst_bus_set_flushing(bus, FALSE);
-    gst_object_unref(bus);
+    _pipeline->stop();
     setState(PlaybackState::STOPPED);
 }
 
 void NativeMoviePlayer::setCurrentPlaybackTime(float seconds)
 {
-    GstState current = GST_STATE_NULL;
-    gst_element_get_state(_pipeline, &current, nullptr, 0);
-    const bool ready = current >= GST_STATE_PAUSED &&
-                       gst_element_seek_simple(_pipeline, GST_FORMAT_TIME,
-                                               static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
-                                               static_cast<gint64>(std::max(0.0f, seconds) * GST_SECOND));
-    _pendingSeek = ready ? -1.0f : seconds;
+    _pendingSeek = _pipeline->seek(seconds) ? -1.0f : seconds;
 }
 
-void NativeMoviePlayer::handleMessage(void* data)
+void NativeMoviePlayer::handleNotice(const MoviePipeline::Notice& notice)
 {
-    GstMessage* message = static_cast<GstMessage*>(data);
-    switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_STATE_CHANGED: {
-        if (GST_MESSAGE_SRC(message) != GST_OBJECT(_pipeline)) break;
-        GstState oldState, newState, pending;
-        gst_message_parse_state_changed(message, &oldState, &newState, &pending);
-        if (newState == GST_STATE_PAUSED && _pendingSeek >= 0.0f) setCurrentPlaybackTime(_pendingSeek);
+    using State = MoviePipeline::State;
+    switch (notice.kind) {
+    case MoviePipeline::Notice::Kind::STATE_CHANGED:
+        if (notice.state == State::PAUSED && _pendingSeek >= 0.0f) setCurrentPlaybackTime(_pendingSeek);
         // Passing through paused on the way to playing is no pause.
-        if (newState == GST_STATE_PLAYING && _wantPlaying) setState(PlaybackState::PLAYING);
-        if (newState == GST_STATE_PAUSED && pending == GST_STATE_VOID_PENDING && !_wantPlaying)
+        if (notice.state == State::PLAYING && _wantPlaying) setState(PlaybackState::PLAYING);
+        if (notice.state == State::PAUSED && notice.pending == State::NONE && !_wantPlaying)
             setState(PlaybackState::PAUSED);
         break;
-    }
-    case GST_MESSAGE_EOS:
+    case MoviePipeline::Notice::Kind::END_OF_STREAM:
         if (playbackDidFinish) playbackDidFinish();
         break;
-    case GST_MESSAGE_ERROR: {
-        GError* error = nullptr;
-        gst_message_parse_error(message, &error, nullptr);
-        log("NativeMoviePlayer: playback failed: %s", error != nullptr ? error->message : "unknown error");
-        g_clear_error(&error);
+    case MoviePipeline::Notice::Kind::ERROR:
+        log("NativeMoviePlayer: playback failed: %s", notice.message.c_str());
         // A movie that cannot play is stopped, not finished.
         stop();
-        break;
-    }
-    default:
         break;
     }
 }
 
 void NativeMoviePlayer::update(float /*dt*/)
 {
-    GstBus* bus = gst_element_get_bus(_pipeline);
-    while (GstMessage* message = gst_bus_pop(bus)) {
-        handleMessage(message);
-        gst_message_unref(message);
-    }
-    gst_object_unref(bus);
+    MoviePipeline::Notice notice;
+    while (_pipeline->nextNotice(notice)) handleNotice(notice);
     takeNewestSample();
 }
 
 void NativeMoviePlayer::takeNewestSample()
 {
-    GstSample* newest = nullptr;
-    while (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(_sink), 0)) {
-        if (newest != nullptr) gst_sample_unref(newest);
-        newest = sample;
-    }
     // A paused movie shows its preroll frame (the first one, or the one a seek landed on).
-    if (newest == nullptr && _state != PlaybackState::PLAYING && !_frameDirty)
-        newest = gst_app_sink_try_pull_preroll(GST_APP_SINK(_sink), 0);
-    if (newest == nullptr) return;
-    GstVideoInfo info;
-    GstBuffer* buffer = gst_sample_get_buffer(newest);
-    GstMapInfo map;
-    if (gst_video_info_from_caps(&info, gst_sample_get_caps(newest)) && buffer != nullptr &&
-        gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        const int width = GST_VIDEO_INFO_WIDTH(&info);
-        const int height = GST_VIDEO_INFO_HEIGHT(&info);
-        const int stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
-        if (width > 0 && height > 0 && map.size >= static_cast<size_t>(stride) * height) {
-            _frame.resize(static_cast<size_t>(width) * height * 4);
-            for (int y = 0; y < height; ++y)
-                std::memcpy(_frame.data() + static_cast<size_t>(y) * width * 4, map.data + static_cast<size_t>(y) * stride,
-                            static_cast<size_t>(width) * 4);
-            _videoWidth = width;
-            _videoHeight = height;
-            _frameDirty = true;
-        }
-        gst_buffer_unmap(buffer, &map);
-    }
-    gst_sample_unref(newest);
+    const bool preroll = _state != PlaybackState::PLAYING && !_frameDirty;
+    if (_pipeline->takeNewestPicture(preroll, _frame, _videoWidth, _videoHeight)) _frameDirty = true;
 }
 
 // Full screen takes the design area as it lies on the frame, in points.

@@ -1,18 +1,17 @@
-// engine::NativeMoviePlayer: a movie played by GStreamer's playbin into an appsink, its frames shown over the
-// GL view as a texture, with the playback states and finish notice of a platform movie player.
+// engine::NativeMoviePlayer: a movie played by the media back end (MovieBackend), its frames shown over the GL
+// view as a texture, with the playback states and finish notice of a platform movie player.
 //
-// The pipeline runs on GStreamer's threads; its bus is read and the newest frame taken once per frame on the
-// main thread, never blocking, so every notice arrives on the main thread.
+// The pipeline runs on the framework's threads; its notices are read and the newest frame taken once per frame
+// on the main thread, never blocking, so every notice arrives on the main thread.
 #pragma once
 
+#include "engine/platform/linux/MovieBackend.h"
 #include "engine/platform/linux/NativeViewHost.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-struct _GstElement;
 
 namespace engine {
 
@@ -25,7 +24,8 @@ public:
     // Aspect fit keeps the picture's shape inside the frame (bars stay clear); fill stretches it.
     enum class ScalingMode { ASPECT_FIT = 1, FILL = 3 };
 
-    // A player for the URI (file:, http:, ...); null (logged) when GStreamer or playbin is missing.
+    // A player for the URI (file:, http:, ...); null (logged) when the media back end or what it needs is
+    // missing. Sound goes to the machine's audio output, or is dropped where none opens.
     static NativeMoviePlayer* create(const std::string& uri);
     ~NativeMoviePlayer() override;
 
@@ -46,7 +46,8 @@ public:
     std::function<void()> playbackStateDidChange;
     std::function<void()> playbackDidFinish;
 
-    _GstElement* getPipeline() const { return _pipeline; }
+    // The framework's pipeline (a GstElement), for the platform layer's own use.
+    void* getPipeline() const;
     // Size of the last frame shown, in pixels; 0 x 0 before the first.
     int getVideoWidth() const { return _videoWidth; }
     int getVideoHeight() const { return _videoHeight; }
@@ -66,10 +67,9 @@ private:
     bool initWithURI(const std::string& uri);
     void setState(PlaybackState state);
     void takeNewestSample();
-    void handleMessage(void* message);
+    void handleNotice(const MoviePipeline::Notice& notice);
 
-    _GstElement* _pipeline = nullptr;
-    _GstElement* _sink = nullptr;
+    MoviePipeline* _pipeline = nullptr;
     // The state the player was asked for, which bus notices must agree with.
     PlaybackState _state = PlaybackState::STOPPED;
     bool _wantPlaying = false;

@@ -1,11 +1,13 @@
-// engine::NativeWebView: a web page drawn by WPE WebKit off screen, shown over the GL view as a texture.
+// engine::NativeWebView: a web page drawn off screen by the browser engine (WebBackend), shown over the GL view
+// as a texture.
 //
-// The page renders in WebKit's web process into shared-memory buffers that arrive here through the FDO back
-// end; the newest one is uploaded at draw time. Taps become pointer clicks and drags become scrolling. All of
-// it runs on the main thread, driven by the GLib main context, which the engine iterates once per frame.
+// The page renders in the browser's own process; its pictures arrive here and the newest one is uploaded at
+// draw time. Taps become pointer clicks and drags become scrolling. All of it runs on the main thread, driven
+// by the browser's loop, which the engine steps once per frame.
 #pragma once
 
 #include "engine/platform/linux/NativeViewHost.h"
+#include "engine/platform/linux/WebBackend.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,14 +15,12 @@
 #include <string>
 #include <vector>
 
-struct _WebKitWebView;
-
 namespace engine {
 
 class Sprite;
 class Texture2D;
 
-class NativeWebView : public NativeView {
+class NativeWebView : public NativeView, private WebPageClient {
 public:
     // A navigation WebKit asks about: the target URL, and whether it is a load this view was asked for
     // (loadRequest, loadHTML, loadBytes) rather than one the page started.
@@ -31,13 +31,13 @@ public:
 
     // Null (logged once per process) when WebKit cannot be started here.
     static NativeWebView* create();
-    // Whether WebKit's back end started in this process (tried on first use).
+    // Whether the browser engine started in this process (tried on first use).
     static bool isEngineAvailable();
 
     ~NativeWebView() override;
 
-    // The WebKit view, for the platform layer's own use.
-    _WebKitWebView* getWebKitWebView() const { return _webView; }
+    // The browser engine's view (a WebKitWebView), for the platform layer's own use.
+    void* getWebKitWebView() const { return _page->nativeHandle(); }
 
     void loadRequest(const std::string& url, bool ignoreCache);
     void loadHTML(const std::string& html, const std::string& baseURL);
@@ -80,25 +80,24 @@ public:
     const std::vector<uint8_t>& getPageImage() const { return _image; }
 
 private:
-    struct Exported;
-
     NativeWebView() = default;
     bool initWebView();
     void frameSizeChanged() override;
-    void takeImage(const uint8_t* data, int width, int height, int stride, bool opaque);
     void uploadImage();
     void dispatchPointer(const Vec2& point, bool pressed, bool button);
-    void dispatchScroll(const Vec2& point, const Vec2& delta);
     void clearTimeout();
 
-    // WebKit's and the back end's C callbacks.
-    struct Signals;
-    friend struct Signals;
+    // What the page tells.
+    bool decideNavigation(const std::string& url, Navigation kind) override;
+    void loadStarted() override;
+    void loadFinished() override;
+    void loadFailed(const std::string& url, const std::string& message) override;
+    void webProcessEnded(const char* reason) override;
+    void scriptAlert(const std::string& message) override;
+    void pageImage(const uint8_t* pixels, int width, int height, int stride, bool opaque) override;
 
-    _WebKitWebView* _webView = nullptr;
-    // Shared with the FDO back end, which may outlive this view by a little.
-    Exported* _exported = nullptr;
-    // Async WebKit answers check it before reaching back into this view.
+    WebPage* _page = nullptr;
+    // Async answers check it before reaching back into this view.
     std::shared_ptr<NativeWebView*> _self;
 
     std::string _appRequestedURL;

@@ -1,26 +1,11 @@
 #include "engine/platform/linux/UIVideoViewWrapper.h"
 
+#include "engine/platform/linux/FileURL.h"
 #include "engine/platform/linux/NativeMoviePlayer.h"
-
-#include <glib.h>
 
 #include <new>
 
 namespace engine {
-
-namespace {
-
-std::string fileURI(const std::string& path)
-{
-    gchar* absolute = g_canonicalize_filename(path.c_str(), nullptr);
-    gchar* uri = g_filename_to_uri(absolute, nullptr, nullptr);
-    std::string result = uri != nullptr ? uri : "";
-    g_free(uri);
-    g_free(absolute);
-    return result;
-}
-
-} // namespace
 
 UIVideoViewWrapper* UIVideoViewWrapper::create(VideoPlayEventListener* owner)
 {
@@ -55,7 +40,7 @@ void UIVideoViewWrapper::dismantlePlayer()
 void UIVideoViewWrapper::setURL(int sourceKind, const std::string& path)
 {
     dismantlePlayer();
-    setMoviePlayer(NativeMoviePlayer::create(sourceKind == SOURCE_URL ? path : fileURI(path)));
+    setMoviePlayer(NativeMoviePlayer::create(sourceKind == SOURCE_URL ? path : fileURL(path)));
     if (_moviePlayer == nullptr) return;
     _moviePlayer->setScalingMode(_keepRatioEnabled ? NativeMoviePlayer::ScalingMode::ASPECT_FIT
                                                    : NativeMoviePlayer::ScalingMode::FILL);

@@ -4,9 +4,8 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
+#include "engine/platform/linux/FileURL.h"
 #include "engine/platform/linux/NativeWebView.h"
-
-#include <glib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -24,14 +23,6 @@ std::string lowerScheme(const std::string& url)
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return scheme;
-}
-
-std::string fileURL(const std::string& path)
-{
-    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-    std::string result = uri != nullptr ? uri : "";
-    g_free(uri);
-    return result;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/platform/linux/NativeMoviePlayer.h"
 #include "tests/engine/platform/HeadlessSceneTest.h"
+#include "tests/engine/platform/network/TestHttpServer.h"
 #include "tests/support/Frames.h"
 #include "tests/support/TempDir.h"
 
@@ -9,6 +10,10 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,17 +26,23 @@ using engine::UIVideoViewWrapper;
 // Waits end as soon as the event arrives; the clip itself lasts a third of a second.
 constexpr double kPlaySeconds = 20.0;
 
-// Writes a 64 x 32 all-red clip of that many frames at 30 per second (Theora in Ogg); empty on failure.
-std::string makeClip(const std::string& path, int frames)
+// A third of a second of red 64 x 32 pictures at 30 per second, ready for an encoder.
+const std::string kRedPictures =
+    "videotestsrc num-buffers=10 pattern=red ! video/x-raw,width=64,height=32,framerate=30/1 ! ";
+// As long in sound: 15 blocks of 1024 samples at 44.1 kHz.
+const std::string kTone = "audiotestsrc num-buffers=15 samplesperbuffer=1024 ! audio/x-raw,rate=44100 ! ";
+
+// Runs the pipeline into the file; empty on failure.
+std::string makeFile(const std::string& path, const std::string& pipelineIntoMuxer)
 {
     if (!gst_init_check(nullptr, nullptr, nullptr)) return "";
     GError* error = nullptr;
-    const std::string description = "videotestsrc num-buffers=" + std::to_string(frames) + " pattern=red ! "
-                                    "video/x-raw,width=64,height=32,framerate=30/1 ! theoraenc ! oggmux ! "
-                                    "filesink location=\"" + path + "\"";
+    const std::string description = pipelineIntoMuxer + " ! filesink location=\"" + path + "\"";
     GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
-    if (pipeline == nullptr) {
+    if (pipeline == nullptr || error != nullptr) {
+        ADD_FAILURE() << description << ": " << (error != nullptr ? error->message : "no pipeline");
         g_clear_error(&error);
+        if (pipeline != nullptr) gst_object_unref(pipeline);
         return "";
     }
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
@@ -45,6 +56,48 @@ std::string makeClip(const std::string& path, int frames)
     gst_object_unref(pipeline);
     return ok ? path : "";
 }
+
+// A 64 x 32 all-red clip of that many frames at 30 per second (Theora in Ogg); empty on failure.
+std::string makeClip(const std::string& path, int frames)
+{
+    return makeFile(path, "videotestsrc num-buffers=" + std::to_string(frames) +
+                              " pattern=red ! video/x-raw,width=64,height=32,framerate=30/1 ! theoraenc ! oggmux");
+}
+
+// The red third of a second with a tone beside it: Theora and Vorbis in Ogg.
+std::string makeClipWithSound(const std::string& path)
+{
+    return makeFile(path, kRedPictures + "theoraenc ! mux. " + kTone + "audioconvert ! vorbisenc ! mux. oggmux name=mux");
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Sets an environment variable for the scope, putting back what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : _name(name)
+    {
+        if (const char* old = std::getenv(name)) _old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (_old)
+            setenv(_name, _old->c_str(), 1);
+        else
+            unsetenv(_name);
+    }
+
+private:
+    const char* _name;
+    std::optional<std::string> _old;
+};
 
 class VideoViewTest : public bqtest::HeadlessSceneTest, public engine::VideoPlayEventListener {
 protected:
@@ -65,6 +118,38 @@ protected:
         return bqtest::runFramesUntil([&] { return events.size() >= count; }, kPlaySeconds);
     }
     NativeMoviePlayer* player() const { return wrapper->moviePlayer(); }
+    GstElement* pipeline() const { return static_cast<GstElement*>(player()->getPipeline()); }
+    // Plays the clip to its end in a 100 x 60 frame: playing, a red picture at the frame's centre, completed.
+    void expectPlaysToItsEnd(int sourceKind, const std::string& source)
+    {
+        events.clear();
+        wrapper->setURL(sourceKind, source);
+        ASSERT_NE(player(), nullptr);
+        wrapper->setFrame(20, 140, 100, 60);
+        wrapper->play();
+        ASSERT_TRUE(waitForEvents(1));
+        EXPECT_EQ(events, std::vector<int>{0});
+        ASSERT_TRUE(bqtest::runFramesUntil([&] { return player()->getVideoWidth() > 0; }, kPlaySeconds));
+        EXPECT_EQ(player()->getVideoWidth(), 64);
+        EXPECT_EQ(player()->getVideoHeight(), 32);
+        bqtest::runFrames(1, 1.0f / 60);
+        const std::vector<int> centre = pixelAt(70, 170);
+        EXPECT_GT(centre[0], 200);
+        EXPECT_LT(centre[1], 60);
+        EXPECT_LT(centre[2], 60);
+        ASSERT_TRUE(waitForEvents(2));
+        EXPECT_EQ(events, (std::vector<int>{0, 3}));
+    }
+    // The factory of the sound output the player gave its pipeline.
+    std::string audioSinkKind() const
+    {
+        GstElement* sink = nullptr;
+        g_object_get(pipeline(), "audio-sink", &sink, nullptr);
+        if (sink == nullptr) return "";
+        const std::string kind = GST_OBJECT_NAME(gst_element_get_factory(sink));
+        gst_object_unref(sink);
+        return kind;
+    }
     // RGB of the frame pixel (x, y from the top).
     std::vector<int> pixelAt(int x, int yFromTop)
     {
@@ -137,7 +222,7 @@ TEST_F(VideoViewTest, PauseResumeAndStopReportTheirStates)
     wrapper->resume();
     GstState state = GST_STATE_VOID_PENDING;
     GstState pending = GST_STATE_VOID_PENDING;
-    gst_element_get_state(player()->getPipeline(), &state, &pending, 0);
+    gst_element_get_state(pipeline(), &state, &pending, 0);
     EXPECT_EQ(state, GST_STATE_READY);
     EXPECT_EQ(pending, GST_STATE_VOID_PENDING);
     EXPECT_EQ(player()->getPlaybackState(), NativeMoviePlayer::PlaybackState::STOPPED);
@@ -154,9 +239,9 @@ TEST_F(VideoViewTest, NoCompletedAfterStop)
         ASSERT_TRUE(waitForEvents(1));
         // Wait for the end of stream on the bus without letting the player read it; the sink posts it only
         // once its frames were taken.
-        GstBus* bus = gst_element_get_bus(player()->getPipeline());
+        GstBus* bus = gst_element_get_bus(pipeline());
         GstElement* sink = nullptr;
-        g_object_get(player()->getPipeline(), "video-sink", &sink, nullptr);
+        g_object_get(pipeline(), "video-sink", &sink, nullptr);
         GstMessage* eos = nullptr;
         for (int i = 0; i < 2000 && eos == nullptr; ++i) {
             while (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 0)) gst_sample_unref(sample);
@@ -200,6 +285,80 @@ TEST_F(VideoViewTest, KeepRatioLetterboxesAndFullScreenFillsTheDesignArea)
     EXPECT_TRUE(player()->getContentSize().equals(engine::Size(320, 240)));
     EXPECT_GT(pixelAt(160, 120)[0], 200);
     EXPECT_EQ(pixelAt(160, 10), (std::vector<int>{0, 0, 0})) << "letterboxed to 320 x 160";
+}
+
+// A clip with a sound track plays its pictures to the end whether or not the machine has an audio output: with
+// one, the sound goes there; without, it is dropped at the clock's pace. The machine's outputs are replaced by
+// ALSA set up for the case (no sound server is reachable): a device that takes everything, or no device at all.
+TEST_F(VideoViewTest, ClipWithSoundPlaysToItsEndWithAndWithoutAnAudioDevice)
+{
+    const std::string clipWithSound = makeClipWithSound(dir.file("sound.ogv"));
+    ASSERT_FALSE(clipWithSound.empty());
+    const struct {
+        const char* name;
+        const char* defaultDevice;
+        const char* sinkKind;
+    } cases[] = {
+        {"an audio device", "type null", "autoaudiosink"},
+        {"no audio device", "type hw card 99", "fakesink"},
+    };
+    const ScopedVariable noServer("PULSE_SERVER", "unix:" + dir.file("no-sound-server"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string config = dir.file(std::string(c.sinkKind) + ".alsa.conf");
+        std::ofstream(config) << "</usr/share/alsa/alsa.conf>\npcm.!default { " << c.defaultDevice << " }\n";
+        const ScopedVariable alsa("ALSA_CONFIG_PATH", config);
+        expectPlaysToItsEnd(0, clipWithSound);
+        EXPECT_EQ(audioSinkKind(), c.sinkKind);
+    }
+}
+
+// The remote source kind streams over HTTP: the clip with sound, from a server on 127.0.0.1 that also answers
+// the byte ranges a demuxer may ask for.
+TEST_F(VideoViewTest, ClipServedOverHttpPlays)
+{
+    const std::string clipWithSound = makeClipWithSound(dir.file("sound.ogv"));
+    ASSERT_FALSE(clipWithSound.empty());
+    const std::string bytes = readFile(clipWithSound);
+    bqtest::TestHttpServer server([&bytes](const bqtest::RecordedRequest& request) -> std::optional<std::string> {
+        if (request.path != "/movies/sound.ogv") return bqtest::TestHttpServer::response(404, "Not Found", "");
+        const std::optional<std::string> range = request.header("Range");
+        size_t from = 0;
+        if (range && range->rfind("bytes=", 0) == 0) from = std::stoul(range->substr(6));
+        if (from == 0) return bqtest::TestHttpServer::response(200, "OK", bytes, "Content-Type: video/ogg\r\n");
+        if (from >= bytes.size()) return bqtest::TestHttpServer::response(416, "Range Not Satisfiable", "");
+        return bqtest::TestHttpServer::response(
+            206, "Partial Content", bytes.substr(from),
+            "Content-Type: video/ogg\r\nContent-Range: bytes " + std::to_string(from) + "-" +
+                std::to_string(bytes.size() - 1) + "/" + std::to_string(bytes.size()) + "\r\n");
+    });
+    expectPlaysToItsEnd(UIVideoViewWrapper::SOURCE_URL, server.url("/movies/sound.ogv"));
+    ASSERT_FALSE(server.requests().empty());
+    EXPECT_EQ(server.requests().front().method, "GET");
+}
+
+// The common web containers and codecs, each with a sound track: VP8 with Vorbis and VP9 with Opus in WebM,
+// H.264 with AAC in MP4.
+TEST_F(VideoViewTest, WebMAndMP4ClipsPlay)
+{
+    const struct {
+        const char* file;
+        const char* pictures;
+        const char* sound;
+        const char* muxer;
+    } cases[] = {
+        {"vp8.webm", "vp8enc", "vorbisenc", "webmmux"},
+        {"vp9.webm", "vp9enc", "audioresample ! opusenc", "webmmux"},
+        {"h264.mp4", "x264enc", "avenc_aac", "mp4mux"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string clip =
+            makeFile(dir.file(c.file), kRedPictures + c.pictures + " ! mux. " + kTone + "audioconvert ! " + c.sound +
+                                           " ! mux. " + c.muxer + " name=mux");
+        ASSERT_FALSE(clip.empty());
+        expectPlaysToItsEnd(0, clip);
+    }
 }
 
 } // namespace

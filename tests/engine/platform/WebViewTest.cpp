@@ -306,7 +306,7 @@ TEST_F(WebViewTest, WebProcessEndingFailsTheLoadUnderWay)
     }
     ASSERT_TRUE(bqtest::runFramesUntil([&] { return !server.requests().empty() || !failed.empty(); }, kPageSeconds));
     bqtest::CaptureStdout out;
-    webkit_web_view_terminate_web_process(native->getWebKitWebView());
+    webkit_web_view_terminate_web_process(static_cast<WebKitWebView*>(native->getWebKitWebView()));
     ASSERT_TRUE(waitForLoad());
     EXPECT_EQ(failed, std::vector<std::string>{url});
     EXPECT_TRUE(finished.empty());
