@@ -265,4 +265,35 @@ TEST_F(EditBoxTest, InputFlagsHideOrCapitaliseTypedLetters)
     }
 }
 
+// The typed text is drawn in the box while editing (by the text field) and once editing ended (by the idle
+// label): yellow pixels in the box's left part of the read-back frame, none to its right.
+TEST_F(EditBoxTest, TypedTextIsDrawnInTheBoxWhileEditingAndAfter)
+{
+    box->setFontColor(engine::RGBAByteColor(255, 255, 0, 255));
+    box->setInputMode(EditBox::InputMode::SINGLE_LINE);
+    // Yellow pixels of the frame between the columns, over the box's rows (y 100-140 from the top).
+    auto yellowIn = [this](int fromX, int toX) {
+        const std::vector<uint8_t> pixels = view->readPixels();
+        int count = 0;
+        for (int y = 100; y < 140; ++y)
+            for (int x = fromX; x < toX; ++x) {
+                const size_t i = (static_cast<size_t>(239 - y) * 320 + x) * 4;
+                if (pixels[i] > 200 && pixels[i + 1] > 200 && pixels[i + 2] < 80) ++count;
+            }
+        return count;
+    };
+    bqtest::runFrames(1, 1.0f / 60);
+    EXPECT_EQ(yellowIn(0, 320), 0) << "nothing typed yet";
+    tap(160, 120);
+    type("Ok!");
+    bqtest::runFrames(1, 1.0f / 60);
+    EXPECT_GT(yellowIn(60, 160), 20) << "the field draws the text";
+    EXPECT_EQ(yellowIn(200, 320), 0) << "three letters stay in the box's left part";
+    type("\n");
+    ASSERT_FALSE(box->getImpl()->isEditing());
+    bqtest::runFrames(1, 1.0f / 60);
+    EXPECT_GT(yellowIn(60, 160), 20) << "the idle label draws the text";
+    EXPECT_EQ(yellowIn(200, 320), 0);
+}
+
 } // namespace

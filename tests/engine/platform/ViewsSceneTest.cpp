@@ -1,5 +1,7 @@
 // A running scene with views over the GL view: a page served on 127.0.0.1 with a script-scheme link, a page
 // that cannot be reached, and an edit box that takes typed text; the frame is saved as a PNG and read back.
+// The live page is required unless BQ_WEB_PROCESS_UNAVAILABLE=1 says the web process cannot start here (see
+// WebProcess.h); the edit box is checked either way.
 #include "engine/platform/EditBox.h"
 #include "engine/platform/WebView.h"
 #include "engine/platform/linux/NativeWebView.h"
@@ -7,6 +9,7 @@
 #include "engine/platform/linux/WebViewImpl.h"
 #include "engine/platform/linux/PngWriter.h"
 #include "tests/engine/platform/HeadlessSceneTest.h"
+#include "tests/engine/platform/WebProcess.h"
 #include "tests/engine/platform/network/TestHttpServer.h"
 #include "tests/support/Frames.h"
 #include "tests/support/TempDir.h"
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -74,21 +78,25 @@ TEST_F(ViewsSceneTest, PagesAndAnEditBoxInARunningScene)
     news->loadURL(newsURL);
     unreachable->loadURL(deadURL);
     ASSERT_TRUE(bqtest::runFramesUntil([&] { return finished.size() + failed.size() == 2; }, kPageSeconds));
-    if (finished.empty()) {
-        // No web process here: both loads report failure, and that is all a page can do.
-        EXPECT_EQ(failed, (std::vector<std::string>{newsURL, deadURL}));
-        return;
+    const bool live = !bqtest::webProcessUnavailable();
+    if (live) {
+        ASSERT_EQ(finished, std::vector<std::string>{newsURL}) << "the live page failed to load";
+        EXPECT_EQ(failed, std::vector<std::string>{deadURL});
+        // WebKit paints on its own time: wait for the page's picture, before tapping its link.
+        const engine::NativeWebView* page = news->getImpl()->getWrapper()->wkWebView();
+        ASSERT_TRUE(bqtest::runFramesUntil(
+            [&] {
+                const std::vector<uint8_t>& image = page->getPageImage();
+                return image.size() >= 4 && image[0] == 0xe0 && image[1] == 0x80 && image[2] == 0x20;
+            },
+            kPageSeconds));
+    } else {
+        EXPECT_TRUE(finished.empty()) << "a page loaded where the web process was said to be unavailable";
+        std::sort(failed.begin(), failed.end());
+        std::vector<std::string> both = {newsURL, deadURL};
+        std::sort(both.begin(), both.end());
+        EXPECT_EQ(failed, both);
     }
-    EXPECT_EQ(finished, std::vector<std::string>{newsURL});
-    EXPECT_EQ(failed, std::vector<std::string>{deadURL});
-    // WebKit paints on its own time: wait for the page's picture, before tapping its link.
-    const engine::NativeWebView* page = news->getImpl()->getWrapper()->wkWebView();
-    ASSERT_TRUE(bqtest::runFramesUntil(
-        [&] {
-            const std::vector<uint8_t>& image = page->getPageImage();
-            return image.size() >= 4 && image[0] == 0xe0 && image[1] == 0x80 && image[2] == 0x20;
-        },
-        kPageSeconds));
     bqtest::runFrames(1, 1.0f / 60);
 
     engine::ui::EditBox* box = engine::ui::EditBox::create(Size(100, 20));
@@ -100,10 +108,12 @@ TEST_F(ViewsSceneTest, PagesAndAnEditBoxInARunningScene)
     for (const char* letter : {"O", "k", "!"}) view->handleTextInput(letter, 1);
     EXPECT_EQ(box->getText(), "Ok!");
 
-    // The link's block: 10 points in from the page's top-left corner.
-    tap(40, 40);
-    ASSERT_TRUE(bqtest::runFramesUntil([&] { return !scripted.empty(); }, kPageSeconds));
-    EXPECT_EQ(scripted, std::vector<std::string>{"bqjs://hello"});
+    if (live) {
+        // The link's block: 10 points in from the page's top-left corner.
+        tap(40, 40);
+        ASSERT_TRUE(bqtest::runFramesUntil([&] { return !scripted.empty(); }, kPageSeconds));
+        EXPECT_EQ(scripted, std::vector<std::string>{"bqjs://hello"});
+    }
     bqtest::runFrames(1, 1.0f / 60);
 
     bqtest::TempDir dir;
@@ -122,8 +132,10 @@ TEST_F(ViewsSceneTest, PagesAndAnEditBoxInARunningScene)
         const size_t i = (static_cast<size_t>(y) * width + x) * 4;
         return std::vector<int>{pixels[i], pixels[i + 1], pixels[i + 2]};
     };
-    EXPECT_EQ(rgb(120, 90), (std::vector<int>{0xe0, 0x80, 0x20})) << "the page's background";
-    EXPECT_EQ(rgb(60, 50), (std::vector<int>{0x20, 0xa0, 0x40})) << "the link's block";
+    if (live) {
+        EXPECT_EQ(rgb(120, 90), (std::vector<int>{0xe0, 0x80, 0x20})) << "the page's background";
+        EXPECT_EQ(rgb(60, 50), (std::vector<int>{0x20, 0xa0, 0x40})) << "the link's block";
+    }
     EXPECT_EQ(rgb(150, 50), (std::vector<int>{0, 0, 0})) << "between the pages";
     // The typed text, yellow, somewhere in the box's left part.
     bool yellow = false;

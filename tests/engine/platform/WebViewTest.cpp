@@ -1,6 +1,11 @@
+// The web view over WPE WebKit, on pages served on 127.0.0.1. Every live-page case requires the page to load;
+// set BQ_WEB_PROCESS_UNAVAILABLE=1 where the browser's web process cannot start, and those cases check the
+// failure path instead (see WebProcess.h).
 #include "engine/platform/WebView.h"
 
 #include "engine/foundation/Director.h"
+#include "engine/platform/linux/FileURL.h"
+#include "engine/platform/linux/FileUtilsLinux.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/NativeViewHost.h"
 #include "engine/platform/linux/NativeWebView.h"
@@ -10,15 +15,23 @@
 #include "engine/scene/Scene.h"
 #include "tests/engine/platform/network/TestHttpServer.h"
 #include "tests/engine/platform/HeadlessSceneTest.h"
-#include "tests/support/CaptureStdout.h"
+#include "tests/engine/platform/WebProcess.h"
 #include "tests/support/Frames.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <wpe/webkit.h>
 
+#include <cstdlib>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -55,6 +68,20 @@ protected:
     bool waitForLoad()
     {
         return bqtest::runFramesUntil([this] { return !finished.empty() || !failed.empty(); }, kPageSeconds);
+    }
+
+    // After the load of the URL ended: true when the page came. Where the web process is said to be unavailable,
+    // the load must have failed with its URL instead, and false comes back.
+    bool pageLoaded(const std::string& url)
+    {
+        if (bqtest::webProcessUnavailable()) {
+            EXPECT_EQ(failed, std::vector<std::string>{url});
+            EXPECT_TRUE(finished.empty()) << "a page loaded where the web process was said to be unavailable";
+            return false;
+        }
+        EXPECT_TRUE(failed.empty()) << "the live page failed to load";
+        EXPECT_EQ(finished, std::vector<std::string>{url});
+        return finished == std::vector<std::string>{url} && failed.empty();
     }
 
     std::vector<std::string> finished;
@@ -124,7 +151,8 @@ TEST_F(WebViewTest, NoPageUntilLoadedShownOrDrawn)
     WebView* web = WebView::create();
     web->setVisible(true); // not running: the page is left alone
     EXPECT_EQ(page(web), nullptr);
-    if (!NativeWebView::isEngineAvailable()) return;
+    // The browser engine starts wherever scripts/setup installed it, even where its web process cannot.
+    ASSERT_TRUE(NativeWebView::isEngineAvailable());
     scene->addChild(web); // onEnter shows it
     NativeWebView* native = page(web);
     ASSERT_NE(native, nullptr);
@@ -142,10 +170,7 @@ TEST_F(WebViewTest, NoPageUntilLoadedShownOrDrawn)
 TEST_F(WebViewTest, FrameFollowsTheNodeOnlyWhenItsTransformChanges)
 {
     WebView* web = addWebView();
-    if (!NativeWebView::isEngineAvailable()) {
-        EXPECT_EQ(page(web), nullptr);
-        return;
-    }
+    ASSERT_TRUE(NativeWebView::isEngineAvailable());
     bqtest::runFrames(1, 1.0f / 60);
     NativeWebView* native = page(web);
     ASSERT_NE(native, nullptr);
@@ -171,25 +196,15 @@ TEST_F(WebViewTest, FrameFollowsTheNodeOnlyWhenItsTransformChanges)
     EXPECT_TRUE(native->getFrame().equals(Rect(70, 160, 100, 60)));
 }
 
-// A page from 127.0.0.1 is drawn by WebKit into the frame over the page's place; when the web process cannot
-// start the load reports failure with its URL instead.
+// A page from 127.0.0.1 is drawn by WebKit into the frame over the page's place.
 TEST_F(WebViewTest, ShowsAPageServedLocally)
 {
     bqtest::TestHttpServer server([](const bqtest::RecordedRequest&) { return pageResponse("<title>news</title>"); });
     WebView* web = addWebView();
     const std::string url = server.url("/news.html");
-    bool processEnded = false;
-    if (NativeWebView* native = page(web)) native->processEnded = [&](const std::string&) { processEnded = true; };
     web->loadURL(url);
     ASSERT_TRUE(waitForLoad());
-    if (!finished.empty()) {
-        EXPECT_EQ(finished, std::vector<std::string>{url});
-        EXPECT_TRUE(failed.empty());
-    } else {
-        EXPECT_EQ(failed, std::vector<std::string>{url});
-        EXPECT_TRUE(processEnded || !NativeWebView::isEngineAvailable()) << "a live page failed";
-        return;
-    }
+    if (!pageLoaded(url)) return;
     NativeWebView* native = page(web);
     ASSERT_TRUE(bqtest::runFramesUntil(
         [&] { return !native->getPageImage().empty() && native->getPageImage()[2] == 0xd0; }, kPageSeconds));
@@ -236,10 +251,7 @@ TEST_F(WebViewTest, ScriptSchemeLinkReachesTheCallbackAndIsCancelled)
     const std::string url = server.url("/");
     web->loadURL(url);
     ASSERT_TRUE(waitForLoad());
-    if (!failed.empty()) {
-        EXPECT_EQ(failed, std::vector<std::string>{url});
-        return;
-    }
+    if (!pageLoaded(url)) return;
     EXPECT_EQ(asked, std::vector<std::string>{url});
     NativeWebView* native = page(web);
     // The link is there once the page's own colour is.
@@ -260,10 +272,8 @@ TEST_F(WebViewTest, JavaScriptEvaluationReturnsItsResult)
     WebView* web = addWebView();
     web->loadHTMLString("<html><head><title>Menu</title></head><body></body></html>", "BQ7/");
     ASSERT_TRUE(waitForLoad());
-    if (!failed.empty()) {
-        EXPECT_EQ(failed.size(), 1u);
-        return;
-    }
+    // The page's URL is its base: the resource folder's file URL joined with the base given.
+    if (!pageLoaded(engine::fileURL(engine::FileUtilsLinux::getResourceRoot() + "BQ7/"))) return;
     std::vector<std::string> results;
     web->evaluateJS("6 * 7", [&](bool ok, const std::string& result) { results.push_back((ok ? "" : "!") + result); });
     web->evaluateJS("document.title + ' ' + location.protocol",
@@ -282,7 +292,7 @@ TEST_F(WebViewTest, PageCannotNavigateToAFile)
     const std::string url = server.url("/");
     web->loadURL(url);
     ASSERT_TRUE(waitForLoad());
-    if (!failed.empty()) return;
+    if (!pageLoaded(url)) return;
     web->evaluateJS("location.href = 'file:///etc/hostname'; setTimeout(() => location.href = 'bqjs://after', 100)");
     ASSERT_TRUE(bqtest::runFramesUntil([&] { return !scripted.empty(); }, kPageSeconds));
     EXPECT_EQ(scripted, std::vector<std::string>{"bqjs://after"});
@@ -290,28 +300,108 @@ TEST_F(WebViewTest, PageCannotNavigateToAFile)
     EXPECT_EQ(finished.size(), 1u);
 }
 
-// The web process going away under a load ends that load as failed, with its URL; the first end is logged.
+// The web process going away under a load ends that load as failed, with its URL, and says why; the next load
+// starts a new web process. Where the web process cannot start at all, the first load already fails that way.
 TEST_F(WebViewTest, WebProcessEndingFailsTheLoadUnderWay)
 {
-    // A server that never answers keeps the load under way.
-    bqtest::TestHttpServer server([](const bqtest::RecordedRequest&) { return std::nullopt; });
+    // A server that never answers "/slow" keeps that load under way.
+    bqtest::TestHttpServer server([](const bqtest::RecordedRequest& request) -> std::optional<std::string> {
+        if (request.path == "/slow") return std::nullopt;
+        return pageResponse("");
+    });
     WebView* web = addWebView();
+    NativeWebView* native = page(web);
+    ASSERT_NE(native, nullptr);
+    std::vector<std::string> endings;
+    native->processEnded = [&](const std::string& reason) { endings.push_back(reason); };
     const std::string url = server.url("/slow");
     web->loadURL(url);
-    NativeWebView* native = page(web);
-    if (native == nullptr) {
+    if (bqtest::webProcessUnavailable()) {
         ASSERT_TRUE(waitForLoad());
         EXPECT_EQ(failed, std::vector<std::string>{url});
+        EXPECT_EQ(endings, std::vector<std::string>{"crashed or could not start"});
         return;
     }
     ASSERT_TRUE(bqtest::runFramesUntil([&] { return !server.requests().empty() || !failed.empty(); }, kPageSeconds));
-    bqtest::CaptureStdout out;
+    ASSERT_TRUE(failed.empty()) << "the live page failed before its web process was ended";
     webkit_web_view_terminate_web_process(static_cast<WebKitWebView*>(native->getWebKitWebView()));
     ASSERT_TRUE(waitForLoad());
     EXPECT_EQ(failed, std::vector<std::string>{url});
     EXPECT_TRUE(finished.empty());
-    const std::string text = out.finish();
-    EXPECT_NE(text.find("the web process ended"), std::string::npos) << text;
+    EXPECT_EQ(endings, std::vector<std::string>{"ended by the application"});
+
+    failed.clear();
+    const std::string next = server.url("/next");
+    web->loadURL(next);
+    ASSERT_TRUE(waitForLoad());
+    EXPECT_TRUE(pageLoaded(next)) << "a new web process serves the next load";
+}
+
+// ---- the opt-out itself
+
+// Runs this test executable's case in a child process, the web process stopped before it starts when asked, and
+// the opt-out set or not; its exit status.
+int runCaseInChild(const std::string& testCase, bool stopWebProcess, bool optOut, const std::string& outputPath)
+{
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string text = *variable;
+        if (text.rfind("BQ_WEB_PROCESS_UNAVAILABLE=", 0) == 0 || text.rfind("LD_PRELOAD=", 0) == 0) continue;
+        variables.push_back(text);
+    }
+    if (stopWebProcess) {
+        variables.push_back("LD_PRELOAD=" BQ_WEB_PROCESS_STOPPER);
+        // A sanitizer runtime need not come first for this preload.
+        variables.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    }
+    if (optOut) variables.push_back("BQ_WEB_PROCESS_UNAVAILABLE=1");
+    std::vector<char*> envp;
+    for (std::string& text : variables) envp.push_back(text.data());
+    envp.push_back(nullptr);
+
+    std::vector<char> self(4096, '\0');
+    if (readlink("/proc/self/exe", self.data(), self.size() - 1) <= 0) return -1;
+    std::string filter = "--gtest_filter=" + testCase;
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, self.data(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// A live-page case fails where the web process cannot start, unless the opt-out says so; the opt-out on a
+// machine whose web process starts fails it too.
+TEST(WebProcessOptOut, LivePageCasesFailWithoutTheWebProcessUnlessTheOptOutSaysSo)
+{
+    bqtest::TempDir dir;
+    const struct {
+        const char* name;
+        bool stopWebProcess;
+        bool optOut;
+        int status;
+    } cases[] = {
+        {"no web process, no opt-out", true, false, 1},
+        {"no web process, opt-out", true, true, 0},
+        {"web process, opt-out", false, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string output = dir.file("child.txt");
+        EXPECT_EQ(runCaseInChild("WebViewTest.ShowsAPageServedLocally", c.stopWebProcess, c.optOut, output), c.status)
+            << bqtest::TempDir::read(output);
+        if (c.stopWebProcess) {
+            EXPECT_NE(bqtest::TempDir::read(output).find("the web process ended (crashed or could not start)"),
+                      std::string::npos)
+                << bqtest::TempDir::read(output);
+        }
+    }
 }
 
 } // namespace
