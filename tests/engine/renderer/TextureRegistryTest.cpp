@@ -1,8 +1,10 @@
 #include "engine/renderer/TextureRegistry.h"
 
 #include "engine/renderer/Texture2D.h"
-#include "tests/support/GLTest.h"
+#include "engine/renderer/TextureCache.h"
+#include "tests/engine/renderer/TextureCacheTestSupport.h"
 #include "tests/engine/renderer/Texture2DTestAccess.h"
+#include "tests/support/GLTest.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,44 @@ TEST_F(TextureRegistryTest, ReinitialisedTextureGetsASecondRecord)
     texture->release();
     EXPECT_EQ(TextureRegistryTestAccess::find(second), nullptr);
     EXPECT_NE(TextureRegistryTestAccess::find(first), nullptr);
+}
+
+// The texture cache names the record by the path as its caller passed it, for a new load and for a cached one;
+// the same file asked for by its absolute path after its relative name ends with the absolute path.
+using TextureRegistryCacheTest = bqtest::TextureCacheFixture;
+
+TEST_F(TextureRegistryCacheTest, AddImageNamesTheRecordByThePathAsPassed)
+{
+    const std::string full = asset("ui/tower.png", bqtest::solidPng(4, 2));
+    asset("ui/flag.png", bqtest::solidPng(2, 2));
+    auto* cache = new engine::TextureCache();
+    auto fileNameOf = [](Texture2D* texture) {
+        const BQTextureDebug::TextureInfo* info = TextureRegistryTestAccess::find(texture->getName());
+        return info != nullptr ? info->fileName : std::string("(no record)");
+    };
+
+    Texture2D* tower = cache->addImage("ui/tower.png");
+    ASSERT_NE(tower, nullptr);
+    const GLuint name = tower->getName();
+    ASSERT_NE(TextureRegistryTestAccess::find(name), nullptr);
+    EXPECT_EQ(TextureRegistryTestAccess::find(name)->pixelsWide, 4);
+    EXPECT_EQ(TextureRegistryTestAccess::find(name)->pixelsHigh, 2);
+    EXPECT_EQ(fileNameOf(tower), "ui/tower.png") << "a new load";
+
+    Texture2D* flag = cache->addImage("ui/flag.png");
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(fileNameOf(flag), "ui/flag.png");
+    EXPECT_EQ(cache->addImage("ui/tower.png"), tower);
+    EXPECT_EQ(fileNameOf(tower), "ui/tower.png") << "a cached load";
+    EXPECT_EQ(cache->addImage(full), tower);
+    EXPECT_EQ(fileNameOf(tower), full) << "relative, then absolute";
+    EXPECT_EQ(fileNameOf(flag), "ui/flag.png") << "another file's record is left alone";
+    const size_t records = TextureRegistryTestAccess::size();
+    EXPECT_EQ(cache->addImage("ui/missing.png"), nullptr);
+    EXPECT_EQ(TextureRegistryTestAccess::size(), records);
+
+    cache->release();
+    EXPECT_EQ(TextureRegistryTestAccess::find(name), nullptr) << "the cache's textures went with it";
 }
 
 } // namespace
