@@ -15,6 +15,8 @@ namespace engine {
 namespace {
 
 BackendLogFunction s_log = nullptr;
+// playbin's GST_PLAY_FLAG_DOWNLOAD (progressive download), which no public header names.
+constexpr guint kPlayFlagDownload = 0x80;
 
 void logLine(const std::string& line)
 {
@@ -109,6 +111,14 @@ public:
         g_object_set(_sink, "caps", caps, "max-buffers", 2, "drop", TRUE, "sync", TRUE, nullptr);
         gst_caps_unref(caps);
         g_object_set(_pipeline, "uri", uri.c_str(), "video-sink", _sink, nullptr);
+        // A movie from the network is downloaded into a file as it plays, which the demuxer reads like a local
+        // one: a demuxer fed a stream instead seeks it to find the duration and back, and a decoder starting
+        // during that flush can fail the whole movie.
+        if (!gst_uri_has_protocol(uri.c_str(), "file")) {
+            guint flags = 0;
+            g_object_get(_pipeline, "flags", &flags, nullptr);
+            g_object_set(_pipeline, "flags", flags | kPlayFlagDownload, nullptr);
+        }
         if (GstElement* audio = makeAudioSink()) {
             g_object_set(_pipeline, "audio-sink", audio, nullptr);
             gst_object_unref(audio);

@@ -10,6 +10,8 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -323,14 +325,17 @@ TEST_F(VideoViewTest, ClipServedOverHttpPlays)
     bqtest::TestHttpServer server([&bytes](const bqtest::RecordedRequest& request) -> std::optional<std::string> {
         if (request.path != "/movies/sound.ogv") return bqtest::TestHttpServer::response(404, "Not Found", "");
         const std::optional<std::string> range = request.header("Range");
+        if (!range) return bqtest::TestHttpServer::response(200, "OK", bytes, "Content-Type: video/ogg\r\n");
+        // "bytes=FROM-" or "bytes=FROM-LAST".
         size_t from = 0;
-        if (range && range->rfind("bytes=", 0) == 0) from = std::stoul(range->substr(6));
-        if (from == 0) return bqtest::TestHttpServer::response(200, "OK", bytes, "Content-Type: video/ogg\r\n");
-        if (from >= bytes.size()) return bqtest::TestHttpServer::response(416, "Range Not Satisfiable", "");
+        size_t last = bytes.size() - 1;
+        if (std::sscanf(range->c_str(), "bytes=%zu-%zu", &from, &last) < 1 || from >= bytes.size())
+            return bqtest::TestHttpServer::response(416, "Range Not Satisfiable", "");
+        last = std::min(last, bytes.size() - 1);
         return bqtest::TestHttpServer::response(
-            206, "Partial Content", bytes.substr(from),
-            "Content-Type: video/ogg\r\nContent-Range: bytes " + std::to_string(from) + "-" +
-                std::to_string(bytes.size() - 1) + "/" + std::to_string(bytes.size()) + "\r\n");
+            206, "Partial Content", bytes.substr(from, last - from + 1),
+            "Content-Type: video/ogg\r\nContent-Range: bytes " + std::to_string(from) + "-" + std::to_string(last) +
+                "/" + std::to_string(bytes.size()) + "\r\n");
     });
     expectPlaysToItsEnd(UIVideoViewWrapper::SOURCE_URL, server.url("/movies/sound.ogv"));
     ASSERT_FALSE(server.requests().empty());
