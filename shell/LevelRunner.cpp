@@ -35,6 +35,7 @@
 #include "game/map/BQMapScene.h"
 #include "game/modifiers/BQModifier.h"
 #include "game/modifiers/BQModifierFactory.h"
+#include "game/entities/BQBulletTrace.h"
 #include "game/objects/BQCommonObjectTrace.h"
 #include "game/progress/BQGameSave.h"
 #include "game/progress/BQPlatformBridge.h"
@@ -133,6 +134,11 @@ public:
                 atFrame.frame = static_cast<unsigned int>(g_frame.load());
                 *trace << BQCommonObjectTrace::formatLine(atFrame) << '\n';
             });
+            BQBulletTrace::setSink([trace](const BQBulletTraceEntry& entry) {
+                BQBulletTraceEntry atFrame = entry;
+                atFrame.frame = static_cast<unsigned int>(g_frame.load());
+                *trace << BQBulletTrace::formatLine(atFrame) << '\n';
+            });
         }
         _previousBridge = BQPlatformBridge::getInstance();
         BQPlatformBridge::setInstance(&_platform);
@@ -143,6 +149,7 @@ public:
         BQPlatformBridge::setInstance(_previousBridge);
         BQSkillTrace::setSink(nullptr);
         BQCommonObjectTrace::setSink(nullptr);
+        BQBulletTrace::setSink(nullptr);
         // Only when nothing replaced the counter meanwhile (the director's end puts its own forwarder back).
         if (engine::getLogForwarder() == &countErrors) engine::setLogForwarder(g_previousForwarder);
         g_previousForwarder = nullptr;

@@ -93,6 +93,7 @@ bool BQBullet::init(ValueMap settings, Vec2 position, BQTarget* target, BQGameOb
         }
     }
 
+    readBounceSettings();
     if (!_idle) playSound(BQUtils::getValue(_settings, "release_sound").asString(), false);
     _outSound = BQUtils::getValue(_settings, "out_sound").asString();
     if (BQUtils::hasValue(_settings, "show_delay")) setVisible(false);
@@ -202,6 +203,8 @@ void BQBullet::launch(BQTarget* target, engine::Node* layer)
     if (layer != nullptr) moveToLayer(layer);
     _idle = false;
     setTarget(target);
+    // An idle bullet had no target to put at the head of its chain.
+    if (_bounceEnabled && target != nullptr) _hitTargets.pushBack(target);
     initTrajectory();
     updateTargetPosition();
     stopAllActions();
@@ -252,6 +255,11 @@ void BQBullet::cleanup()
 void BQBullet::onTargetRemoved(BQGameObject* removed)
 {
     if (removed == _source) _source = nullptr;
+    // Before the target forgets its unit: the chain's entry of the same target goes too.
+    const engine::Vector<BQTarget*> chain = _hitTargets;
+    for (BQTarget* target : chain) {
+        if (target->getUnit() != nullptr && target->getUnit() == removed) _hitTargets.eraseObject(target);
+    }
     if (_target != nullptr) _target->onUnitRemoved(removed);
 }
 

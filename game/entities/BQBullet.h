@@ -5,8 +5,11 @@
 
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec2.h"
+#include "engine/foundation/Vector.h"
 #include "game/gameplay/BQGameObject.h"
+#include "game/gameplay/BQTarget.h"
 
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -14,7 +17,6 @@ class Action;
 class Node;
 }
 
-class BQTarget;
 class BQUnit;
 
 class BQBullet : public BQGameObject {
@@ -43,7 +45,7 @@ public:
     void fixedUpdate(float dt) override;
     // Copies the level's values of the pristine settings into the working settings.
     void loadLevelSettings() override;
-    // The source, the target's unit (its last positions stay) when it is the object that left.
+    // The source, the target's unit (its last positions stay) and the chain's entries of the object that left.
     void onTargetRemoved(BQGameObject* removed) override;
 
     // --- Operations of the flight kinds ---
@@ -73,8 +75,8 @@ public:
     virtual BQTarget* getTarget() const { return _target; }
     // Retains the new target and releases the old one.
     virtual void setTarget(BQTarget* target);
-    // The hit effects' level object at a position; comes with the hit effects.
-    virtual void playEffectAtPosition(engine::ValueMap /*effect*/) {}
+    // The effect at the bullet, with a chance of 0.1.
+    virtual void playEffectAtPosition(engine::ValueMap effect);
     virtual engine::Vec2 getCurrentPosition() { return getPosition(); }
     // A gameplay draw below "miss_chance"; never with a chance of 0.
     virtual bool rollMiss();
@@ -103,10 +105,32 @@ public:
     void readDamageSettings();
     // Never for a position target nor for a boss; else a gameplay draw below the level's "instakill_chance".
     bool checkInstakill();
-    // Hit effects, decals and bounces come with their own kinds of bullets; nothing yet.
-    void playHitEffects(int /*damage*/) {}
-    void createDecal() {}
-    void tryBounce() {}
+
+    // --- Hit effects and decals ---
+
+    // "pop_hit"; the "hit" (or "hit_air") objects and "hit_sound"; without "hit", the bullet's own hit
+    // animation once, then its removal.
+    void playHitEffects(int damageDealt);
+    // One hit effect description: the unit's blood (only when damage was dealt), else a level object.
+    void spawnHitFx(const engine::ValueMap& description, int damageDealt);
+    // The "decal" objects, or the unit a decal spawns; nothing with decals off or an "empty_decal".
+    void createDecal();
+    void spawnDecalObject(const engine::ValueMap& config);
+
+    // --- Bounce chains ---
+
+    // The bullet's init, then the chain's count and the targets hit so far.
+    bool initWithBounce(engine::ValueMap settings, engine::Vec2 position, BQTarget* target, BQGameObject* source,
+                        int level, int bounceCount, engine::Vector<BQTarget*> hitTargets);
+    void readBounceSettings();
+    // After a blow on a unit: the next link of the chain, towards the first eligible unit in list order.
+    void tryBounce();
+    bool findBounceTarget();
+    // Alive, not the unit just hit nor one hit earlier in the chain, flying only when allowed, in the band.
+    bool isValidBounceTarget(BQUnit* unit);
+    bool isBounceEnabled() const { return _bounceEnabled; }
+    int getBounceCount() const { return _bounceCount; }
+    const engine::Vector<BQTarget*>& getHitTargets() const { return _hitTargets; }
 
     // --- Plain state ---
 
@@ -196,4 +220,16 @@ protected:
     engine::Action* _idleAction = nullptr;
     // An out-of-range "index_animation" is reported once per bullet.
     bool _loggedFrameIndex = false;
+
+    bool _bounceEnabled = false;
+    float _bounceChance = 0.0f;
+    int _bounceCount = 0;
+    bool _bounceHasMax = false;
+    int _bounceMax = 0;
+    int _bounceRangeMax = 0;
+    int _bounceRangeMin = 0;
+    bool _bounceTargetsFlying = true;
+    // The chain's targets so far, oldest first.
+    engine::Vector<BQTarget*> _hitTargets;
+    std::function<bool(BQUnit*)> _bounceTargetFilter;
 };

@@ -2,8 +2,11 @@
 
 #include "game/app/BQUtils.h"
 #include "game/entities/BQBullet.h"
+#include "game/entities/BQBulletLaunchAndTurn.h"
 #include "game/entities/BQBulletParabole.h"
 #include "game/entities/BQBulletParaboleSwampMonster.h"
+#include "game/entities/BQBulletPointToPoint.h"
+#include "game/entities/BQBulletSelfGuided.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
 
 using engine::ValueMap;
@@ -16,20 +19,27 @@ BQBulletFactory* s_instance = nullptr;
 struct BulletEntry {
     const char* type;
     BQBulletFactory::Creator creator;
+    // Null for kinds that cannot be a link of a bounce chain.
+    BQBulletFactory::BounceCreator bounceCreator;
 };
+
+template <typename T>
+constexpr BQBulletFactory::Creator plain()
+{
+    return &createBasicInstance<T, ValueMap, Vec2, BQTarget*, BQGameObject*, int>;
+}
 
 // The flight kinds in filling order; a kind without a creator yet makes no bullet until its class exists.
 const BulletEntry kBulletTable[] = {
-    {"parabole", &createBasicInstance<BQBulletParabole, ValueMap, Vec2, BQTarget*, BQGameObject*, int>},
-    {"self_guided", nullptr},      // BQBulletSelfGuided
-    {"with_force", nullptr},       // BQBulletWithForce
-    {"launch_and_turn", nullptr},  // BQBulletLaunchAndTurn
-    {"point_to_point", nullptr},   // BQBulletPointToPoint
-    {"ray", nullptr},              // BQBulletRay
-    {"flame", nullptr},            // BQBulletFlame
-    {"boomerang", nullptr},        // BQBulletBoomerang
-    {"parabole_swamp_monster",
-     &createBasicInstance<BQBulletParaboleSwampMonster, ValueMap, Vec2, BQTarget*, BQGameObject*, int>},
+    {"parabole", plain<BQBulletParabole>(), &createBasicInstanceWithBounce<BQBulletParabole>},
+    {"self_guided", plain<BQBulletSelfGuided>(), &createBasicInstanceWithBounce<BQBulletSelfGuided>},
+    {"with_force", nullptr, nullptr},  // BQBulletWithForce
+    {"launch_and_turn", plain<BQBulletLaunchAndTurn>(), &createBasicInstanceWithBounce<BQBulletLaunchAndTurn>},
+    {"point_to_point", plain<BQBulletPointToPoint>(), nullptr},
+    {"ray", nullptr, nullptr},        // BQBulletRay
+    {"flame", nullptr, nullptr},      // BQBulletFlame
+    {"boomerang", nullptr, nullptr},  // BQBulletBoomerang
+    {"parabole_swamp_monster", plain<BQBulletParaboleSwampMonster>(), nullptr},
 };
 
 } // namespace
@@ -50,6 +60,7 @@ BQBulletFactory::BQBulletFactory()
 {
     for (const BulletEntry& entry : kBulletTable) {
         if (entry.creator != nullptr) _creators[entry.type] = entry.creator;
+        if (entry.bounceCreator != nullptr) _bounceCreators[entry.type] = entry.bounceCreator;
     }
 }
 
@@ -59,4 +70,13 @@ BQBullet* BQBulletFactory::create(const ValueMap& settings, Vec2 position, BQTar
     const auto found = _creators.find(BQUtils::getValue(settings, "type").asString());
     if (found == _creators.end()) return nullptr;
     return found->second(settings, position, target, source, level);
+}
+
+BQBullet* BQBulletFactory::createWithBounce(const ValueMap& settings, Vec2 position, BQTarget* target,
+                                            BQGameObject* source, int level, int bounceCount,
+                                            const engine::Vector<BQTarget*>& hitTargets) const
+{
+    const auto found = _bounceCreators.find(BQUtils::getValue(settings, "type").asString());
+    if (found == _bounceCreators.end()) return nullptr;
+    return found->second(settings, position, target, source, level, bounceCount, hitTargets);
 }

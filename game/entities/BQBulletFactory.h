@@ -1,20 +1,44 @@
-// BQBulletFactory: the registry that makes the bullet of a description's flight kind ("type").
+// BQBulletFactory: the registry that makes the bullet of a description's flight kind ("type"), and for the
+// kinds that can be links of a bounce chain, the bullet that carries a chain on.
 #pragma once
 
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec2.h"
+#include "engine/foundation/Vector.h"
+#include "game/gameplay/BQTarget.h"
 
 #include <map>
+#include <new>
 #include <string>
 
 class BQBullet;
 class BQGameObject;
-class BQTarget;
+
+// The bounce creator of a kind: builds a T, starts it as a link of a chain (BQBullet::initWithBounce) and
+// autoreleases it; null when memory is short or the init refuses.
+template <typename T>
+BQBullet* createBasicInstanceWithBounce(engine::ValueMap settings, engine::Vec2 position, BQTarget* target,
+                                        BQGameObject* source, int level, int bounceCount,
+                                        engine::Vector<BQTarget*> hitTargets)
+{
+    T* bullet = new (std::nothrow) T();
+    if (bullet == nullptr) return nullptr;
+    if (!bullet->initWithBounce(std::move(settings), position, target, source, level, bounceCount,
+                                std::move(hitTargets))) {
+        delete bullet;
+        return nullptr;
+    }
+    bullet->autorelease();
+    return bullet;
+}
 
 class BQBulletFactory {
 public:
     using Creator = BQBullet* (*)(engine::ValueMap settings, engine::Vec2 position, BQTarget* target,
                                   BQGameObject* source, int level);
+    using BounceCreator = BQBullet* (*)(engine::ValueMap settings, engine::Vec2 position, BQTarget* target,
+                                        BQGameObject* source, int level, int bounceCount,
+                                        engine::Vector<BQTarget*> hitTargets);
 
     // Built on first use from the kind table.
     static BQBulletFactory* getInstance();
@@ -24,7 +48,12 @@ public:
     // type, or when the bullet's init refuses. The caller places it.
     BQBullet* create(const engine::ValueMap& settings, engine::Vec2 position, BQTarget* target, BQGameObject* source,
                      int level) const;
+    // The next link of a bounce chain; null for a type that cannot be one (the chain ends there).
+    BQBullet* createWithBounce(const engine::ValueMap& settings, engine::Vec2 position, BQTarget* target,
+                               BQGameObject* source, int level, int bounceCount,
+                               const engine::Vector<BQTarget*>& hitTargets) const;
     bool hasCreator(const std::string& type) const { return _creators.count(type) != 0; }
+    bool hasBounceCreator(const std::string& type) const { return _bounceCreators.count(type) != 0; }
     // Adds or replaces the creator of a type (the tests' own kinds).
     void registerCreator(const std::string& type, Creator creator) { _creators[type] = creator; }
 
@@ -32,4 +61,5 @@ private:
     BQBulletFactory();
 
     std::map<std::string, Creator> _creators;
+    std::map<std::string, BounceCreator> _bounceCreators;
 };

@@ -21,6 +21,8 @@
 #include "game/skills/BQSkillSwampMonsterCarnivore.h"
 #include "game/skills/BQSkillTowerShooterIdle.h"
 #include "game/skills/BQSkillTowerSimpleAnimationRange.h"
+#include "game/skills/BQSkillTowerSimpleAnimationRangeDamage.h"
+#include "game/skills/BQSkillTowerSimpleAnimationRangeObject.h"
 #include "game/skills/BQSkillTowerSpawnOnLocation.h"
 #include "game/skills/BQSkillTowerSpawnUnitOnTarget.h"
 #include "game/skills/BQSkillTowerSwapUnit.h"
@@ -64,10 +66,10 @@ const SkillEntry kSkillTable[] = {
     {"forward", &createBasicInstance<BQSkill>},
     {"forward_necromancer", &createBasicInstance<BQSkill>},
     {"idle_shooters", &createBasicInstance<BQSkillTowerShooterIdle>},
-    {"range_object", nullptr},                          // BQSkillTowerSimpleAnimationRangeObject
+    {"range_object", &createBasicInstance<BQSkillTowerSimpleAnimationRangeObject>},
     {"range_modifier", nullptr},                        // BQSkillTowerSimpleAnimationRangeModifier
     {"range_on_unit", &createBasicInstance<BQSkill>},
-    {"range_damage", nullptr},                          // BQSkillTowerSimpleAnimationRangeDamage
+    {"range_damage", &createBasicInstance<BQSkillTowerSimpleAnimationRangeDamage>},
     {"melting_furnace_burning_fuel", nullptr},          // BQSkillTowerMeltingFurnaceBurningFuel
     {"necromancer_tower", nullptr},                     // BQSkillTowerNecromancer
     {"passive_range_object", nullptr},                  // BQSkillTowerRangeObject

@@ -34,6 +34,11 @@ MUZZLE_FLASH = "sample_muzzle_flash"
 MUZZLE_FLASH_FRAMES = 4
 MUZZLE_FLASH_FILE = MUZZLE_FLASH + "_anim.plist"
 BOMB_FRAME = "bomb_0001.png"
+# An arrow's spark on a hit, and the arrows left stuck in the ground by a miss (one of two, at random).
+ARROW_HIT = "arrow_hit"
+ARROW_HIT_FRAME = "arrow_hit.png"
+ARROW_DECAL = "arrow_decal"
+STUCK_ARROW_FRAMES = ("arrow_stuck_0001.png", "arrow_stuck_0002.png")
 # Full widths of the range ellipses, per tower level: the holders stand well off the road.
 ARROW_RANGE = [300, 360]
 BOMB_RANGE = 250
@@ -306,6 +311,21 @@ def arrow_picture(c):
     c.line([(c.w - 4, 0.5), (c.w - 1, c.h / 2), (c.w - 4, c.h - 0.5)], (220, 60, 50), 1.0)
 
 
+def stuck_arrow(lean):
+    """An arrow stuck in the ground, leaning one way or the other."""
+    def paint(c):
+        foot = (c.w / 2 - lean * 4, c.h - 2)
+        top = (c.w / 2 + lean * 4, 2)
+        c.ellipse(foot[0], foot[1], 3, 1.2, (60, 45, 30, 140))
+        c.line([foot, top], (110, 80, 50), 1.2)
+        c.line([(top[0] - 2, top[1] + 3), top, (top[0] + 2, top[1] + 3)], (220, 60, 50), 1.0)
+    return paint
+
+
+def arrow_spark(c):
+    c.star(c.w / 2, c.h / 2, c.w / 2 - 1, c.w / 6, points=4, fill=(255, 240, 200, 230))
+
+
 def bomb_picture(c):
     c.circle(c.w / 2, c.h / 2 + 1, c.w / 2 - 2, (40, 40, 48), INK, 1.0)
     c.line([(c.w / 2 + 2, 3), (c.w - 2, 0.5)], (200, 160, 60), 1.0)
@@ -344,7 +364,10 @@ def archers():
 def arrow_skills(level=1):
     arrow = {"type": "parabole", "t1": 20, "step": 30, "g": -1.5, "towards_unit": True,
              "damage_min": [4, 6], "damage_max": [7, 10], "damage_type": 0,
-             "animations": {"fixed_frame": ARROW_FRAME}, "rotation": {"type": 1}, "release_sound": "arrow_release"}
+             "animations": {"fixed_frame": ARROW_FRAME}, "rotation": {"type": 1}, "release_sound": "arrow_release",
+             "hit": {"type": ARROW_HIT, "layer": "top"}, "random_decal": True,
+             "decal": {"type": ARROW_DECAL, "single_frame": list(STUCK_ARROW_FRAMES),
+                       "anchor": [{"x": 0.2, "y": 0.3}, {"x": 0.8, "y": 0.3}]}}
     shot = {"key": "range", "main": True, "level": level, "range": ARROW_RANGE, "cooldown": 0.8, "action_time": 0.3,
             "animation_start": "shoot", "animation_shooter": "shoot", "animation_shooter_updown": True,
             "cast_objects": [{"type": MUZZLE_FLASH, "position": {"x": 0, "y": 40}, "layer": "top"}],
@@ -442,6 +465,13 @@ def build(content):
     content.asset_group(GAME_LIST, ("races", BOMBS.texture), animations=[built_kind_animations(content, races, BOMBS, "Artillery")])
     common.add(ARROW_FRAME, 14, 5, arrow_picture)
     common.add(BOMB_FRAME, 11, 11, bomb_picture)
+    common.add(ARROW_HIT_FRAME, 12, 12, arrow_spark)
+    for frame, lean in zip(STUCK_ARROW_FRAMES, (-1, 1)):
+        common.add(frame, 12, 16, stuck_arrow(lean))
+    commons = settings_file(content, "commons_settings.plist")
+    commons[ARROW_HIT] = {"key": "fx_with_animation", "id": ARROW_HIT, "layer": "top", "single_frame": ARROW_HIT_FRAME,
+                          "destroy_with_duration": 0.1, "fadeout": 0.1}
+    commons[ARROW_DECAL] = {"key": "decal_arrow", "id": ARROW_DECAL, "layer": "decals", "delay": 2.0, "fadeout": 0.5}
     shot_sounds(content)
     content.asset_group(GAME_LIST, ("races", ALTAR.texture), animations=[altar_animations(content, races, ALTAR)])
     effect_files = tower_effects(content, common)
