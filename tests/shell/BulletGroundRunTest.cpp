@@ -5,57 +5,19 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/RunGame.h"
+#include "tests/shell/TraceLines.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 const std::string kScript = BQ_SOURCE_DIR "/tests/fixtures/levels/bullet_ground.txt";
-
-// One line of the trace split into its words, the frame first.
-struct Line {
-    int frame = 0;
-    std::vector<std::string> words;
-
-    bool is(const std::vector<std::string>& start) const
-    {
-        if (words.size() < start.size()) return false;
-        for (size_t i = 0; i < start.size(); ++i) {
-            if (!start[i].empty() && words[i] != start[i]) return false;
-        }
-        return true;
-    }
-};
-
-std::vector<Line> lines(const std::string& trace)
-{
-    std::vector<Line> result;
-    std::istringstream in(trace);
-    for (std::string text; std::getline(in, text);) {
-        std::istringstream words(text);
-        Line line;
-        std::string frame;
-        words >> frame;
-        line.frame = std::atoi(frame.c_str());
-        for (std::string word; words >> word;) line.words.push_back(word);
-        result.push_back(line);
-    }
-    return result;
-}
-
-int count(const std::vector<Line>& trace, const std::vector<std::string>& start)
-{
-    int found = 0;
-    for (const Line& line : trace) found += line.is(start) ? 1 : 0;
-    return found;
-}
 
 class BulletGroundRunTest : public ::testing::Test {
 protected:
@@ -82,27 +44,19 @@ TEST_F(BulletGroundRunTest, EachTowersAttackStrikesTheWalkersAndTheBoltsJumpOn)
     EXPECT_EQ(report.at("outcome").asString(), "victory");
     EXPECT_EQ(report.at("enemies_escaped").asInt(), 0);
     const std::string text = read("first.txt");
-    const std::vector<Line> trace = lines(text);
+    const std::vector<bqtest::TraceLine> trace = bqtest::traceLines(text);
 
     // Every tower attacks.
-    for (const char* owner : {"bolt_tower_1#", "rocket_tower_1#", "mortar_tower_1#", "spike_tower_1#", "quake_tower_1#",
-                              "arrow_tower_1#"}) {
-        int actions = 0;
-        for (const Line& line : trace) {
-            actions += line.words.size() >= 3 && line.words[0].rfind(owner, 0) == 0 && line.words[2] == "action" ? 1 : 0;
-        }
-        EXPECT_GT(actions, 0) << owner << "\n" << text;
+    for (const char* owner : {"bolt_tower_1", "rocket_tower_1", "mortar_tower_1", "spike_tower_1", "quake_tower_1",
+                              "arrow_tower_1"}) {
+        EXPECT_FALSE(bqtest::actionFrames(trace, owner).empty()) << owner << "\n" << text;
     }
 
     // The bolts: each bounce comes out of a bolt's hit on a unit in the same frame, and a chain of a shot
     // bounces at most three times.
-    const int bounces = count(trace, {"bullet", "self_guided", "bounce"});
+    const int bounces = bqtest::countLines(trace, {"bullet", "self_guided", "bounce"});
     EXPECT_GT(bounces, 0) << text;
-    int shots = 0;
-    for (const Line& line : trace) {
-        if (line.words.size() >= 3 && line.words[0].rfind("bolt_tower_1#", 0) == 0 && line.words[2] == "action") ++shots;
-    }
-    EXPECT_LE(bounces, 3 * shots);
+    EXPECT_LE(bounces, 3 * static_cast<int>(bqtest::actionFrames(trace, "bolt_tower_1").size()));
     for (size_t i = 0; i < trace.size(); ++i) {
         if (!trace[i].is({"bullet", "self_guided", "bounce"})) continue;
         bool struck = false;
@@ -111,32 +65,32 @@ TEST_F(BulletGroundRunTest, EachTowersAttackStrikesTheWalkersAndTheBoltsJumpOn)
         }
         EXPECT_TRUE(struck) << "frame " << trace[i].frame;
     }
-    EXPECT_GT(count(trace, {"bullet", "self_guided", "hit"}), bounces) << "every chain starts with a shot's own hit";
+    EXPECT_GT(bqtest::countLines(trace, {"bullet", "self_guided", "hit"}), bounces) << "every chain starts with a shot's own hit";
 
     // Rockets and mortar shells strike areas; the quake cracks the ground at its effect points; the spikes
     // are placed under their targets.
-    EXPECT_GT(count(trace, {"bullet", "launch_and_turn", "hit", "-"}), 0);
-    EXPECT_GT(count(trace, {"bullet", "point_to_point", "hit", "-"}), 0);
-    EXPECT_GT(count(trace, {"object", "decal_crater", "BQCOWithAnimationAndFadeOut"}), 0);
-    EXPECT_GT(count(trace, {"object", "decal_hole", "BQCOWithAnimationAndFadeOut", "-", "", "decals", "created"}), 0);
-    EXPECT_EQ(count(trace, {"spike_tower_1#-1", "range_object", "placed"}),
-              count(trace, {"spike_tower_1#-1", "range_object", "action"}));
+    EXPECT_GT(bqtest::countLines(trace, {"bullet", "launch_and_turn", "hit", "-"}), 0);
+    EXPECT_GT(bqtest::countLines(trace, {"bullet", "point_to_point", "hit", "-"}), 0);
+    EXPECT_GT(bqtest::countLines(trace, {"object", "decal_crater", "BQCOWithAnimationAndFadeOut"}), 0);
+    EXPECT_GT(bqtest::countLines(trace, {"object", "decal_hole", "BQCOWithAnimationAndFadeOut", "-", "", "decals", "created"}), 0);
+    EXPECT_EQ(bqtest::countLines(trace, {"spike_tower_1#-1", "range_object", "placed"}),
+              bqtest::countLines(trace, {"spike_tower_1#-1", "range_object", "action"}));
 
     // Arrows: a spark with every hit on a unit, and arrows stuck in the ground where they missed.
     std::map<int, int> arrowHits;
-    for (const Line& line : trace) {
+    for (const bqtest::TraceLine& line : trace) {
         if (line.is({"bullet", "parabole", "hit"})) ++arrowHits[line.frame];
     }
     ASSERT_FALSE(arrowHits.empty()) << text;
-    for (const Line& line : trace) {
+    for (const bqtest::TraceLine& line : trace) {
         if (line.is({"object", "fx_with_animation", "BQCOWithAnimation", "arrow_hit", "", "top", "created"})) {
             --arrowHits[line.frame];
         }
     }
     for (const auto& frame : arrowHits) EXPECT_EQ(frame.second, 0) << "frame " << frame.first;
-    EXPECT_EQ(count(trace, {"object", "decal_arrow", "BQCOWithAnimationAndFadeOut", "arrow_decal", "", "decals", "created"}),
-              count(trace, {"bullet", "parabole", "miss"}));
-    EXPECT_GT(count(trace, {"bullet", "parabole", "miss"}), 0) << text;
+    EXPECT_EQ(bqtest::countLines(trace, {"object", "decal_arrow", "BQCOWithAnimationAndFadeOut", "arrow_decal", "", "decals", "created"}),
+              bqtest::countLines(trace, {"bullet", "parabole", "miss"}));
+    EXPECT_GT(bqtest::countLines(trace, {"bullet", "parabole", "miss"}), 0) << text;
 
     ASSERT_EQ(run("second"), 0) << output();
     EXPECT_EQ(read("second.txt"), text);

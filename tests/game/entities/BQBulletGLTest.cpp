@@ -65,8 +65,8 @@ TEST_F(BQBulletGLTest, TheRegistryMakesOnlyTheKindsItKnows)
     ValueMap untyped = arrow();
     untyped.erase("type");
     EXPECT_EQ(factory->create(untyped, kFrom, target, nullptr, 1), nullptr);
-    EXPECT_EQ(factory->create(arrow({{"type", Value("self_guided")}}), kFrom, target, nullptr, 1), nullptr)
-        << "a kind whose class is not there yet";
+    EXPECT_EQ(factory->create(arrow({{"type", Value("laser")}}), kFrom, target, nullptr, 1), nullptr)
+        << "a kind the registry does not list";
     EXPECT_EQ(factory->create(arrow({{"type", Value("PARABOLE")}}), kFrom, target, nullptr, 1), nullptr);
     BQBullet* parabola = factory->create(arrow(), kFrom, target, nullptr, 1);
     ASSERT_NE(parabola, nullptr);
@@ -290,9 +290,14 @@ TEST_F(BQBulletGLTest, AnIdleBulletWaitsAndAtLaunchFliesWithoutItsStartAgain)
     EXPECT_EQ(objectsInTop("flying_spark"), 3);
     // Its curve starts where it waited on the tower.
     EXPECT_LT(bullet->getPosition().distance(tower->getPosition() + Vec2(0, 40)), 25.0f);
-    const int steps = stepUntil([bullet] { return bullet->getParent() == nullptr; }, 60);
+    const int steps = stepUntil([unit] { return unit->getHealth() != 100; }, 60);
     EXPECT_EQ(steps, 36);
     EXPECT_EQ(unit->getHealth(), 99);
+    // Without hit objects its own "hit" animation (2 frames) plays, then it goes.
+    EXPECT_TRUE(bullet->isHitAnimationPlaying());
+    const int hitSteps = stepUntil([bullet] { return bullet->getParent() == nullptr; }, 60);
+    EXPECT_GE(hitSteps, 2);
+    EXPECT_LE(hitSteps, 6);
     bullet->release();
 }
 

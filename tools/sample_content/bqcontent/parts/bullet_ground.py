@@ -31,7 +31,6 @@ ROCKET = TowerKind("", "rocket_tower", "Rocket Tower", "R", (130, 120, 110), "ro
 MORTAR = TowerKind("", "mortar_tower", "Mortar Tower", "M", (100, 100, 90), "hut", 80, "mortar_tower_1")
 SPIKE = TowerKind("", "spike_tower", "Spike Tower", "S", (120, 90, 60), "tall", 60, "spike_tower_1")
 QUAKE = TowerKind("", "quake_tower", "Quake Tower", "Q", (150, 120, 70), "hut", 80, "quake_tower_1")
-KINDS = (BOLT, ROCKET, MORTAR, SPIKE, QUAKE)
 
 BOLT_FRAME = "sample_bolt.png"
 ROCKET_FRAME = "sample_rocket.png"
@@ -89,14 +88,32 @@ SKILLS = {
 }
 
 
-def tower_settings(content, kind):
+def tower_settings(content, kind, skill):
     return {
         "cost": kind.cost,
         "animations": {"animations_file": kind.level1 + "_anim.plist"},
         "anchor": {"x": 0.5, "y": 0.1},
         "info": {"name": content.text("TOWER_%s_NAME" % kind.stem.upper(), kind.name)},
-        "skills": [SKILLS[kind]],
+        "skills": [skill],
     }
+
+
+def add_towers(content, sheet, skills, holder_type):
+    """Each tower kind of skills (kind: its one skill) with its icon, ghost and shooting frames on the sheet,
+    its settings among the proving grounds' towers, and a build site type offering them all; the kinds'
+    animation files."""
+    files = []
+    towers = settings_file(content, "towers_settings.plist")
+    grounds = towers.setdefault("proving_grounds", {})
+    for kind, skill in skills.items():
+        sheet.add(kind.icon, 48, 48, icon(kind))
+        sheet.add(kind.ghost, 64, 72, tower(kind, alpha=120))
+        files.append(kind_animations(content, sheet, kind, TOWER_ANIMATIONS, shooting(kind), "Levels"))
+        grounds[kind.level1] = tower_settings(content, kind, skill)
+    grounds[holder_type] = proving_holder(content, [
+        {"action_type": "upgrade_tower", "action_key": kind.level1, "image": kind.icon, "ghost_image": kind.ghost}
+        for kind in skills])
+    return files
 
 
 def shooting(kind):
@@ -168,6 +185,7 @@ def sounds(content):
 
 
 def waves():
+    """Three waves of grunts, the later two with cave bats, on the lower road."""
     def spawn(enemy, count, gap):
         return {"enemy": enemy, "cant": count, "interval": gap, "interval_next_spawn": 0}
 
@@ -179,11 +197,7 @@ def waves():
 
 def build(content):
     sheet = content.sheet(SHEET, "Gameplay/Levels")
-    files = []
-    for kind in KINDS:
-        sheet.add(kind.icon, 48, 48, icon(kind))
-        sheet.add(kind.ghost, 64, 72, tower(kind, alpha=120))
-        files.append(kind_animations(content, sheet, kind, TOWER_ANIMATIONS, shooting(kind), "Levels"))
+    files = add_towers(content, sheet, SKILLS, HOLDER_TYPE)
     for name, w, h, painter in ((BOLT_FRAME, 14, 8, bolt), (ROCKET_FRAME, 18, 8, rocket), (SHELL_FRAME, 12, 12, shell),
                                 (SHADOW_FRAME, 40, 18, shadow), (SPIKES_FRAME, 40, 24, spikes),
                                 (CRACK_FRAME, 48, 12, crack), (DUST_FRAME, 40, 28, dust), (SPARK_FRAME, 18, 18, spark),
@@ -201,13 +215,6 @@ def build(content):
     commons["sample_spikes"] = {"key": "fx_with_animation", "layer": "decals", "single_frame": SPIKES_FRAME,
                                 "destroy_with_duration": 0.6, "fadeout": 0.3}
 
-    towers = settings_file(content, "towers_settings.plist")
-    grounds = towers.setdefault("proving_grounds", {})
-    for kind in KINDS:
-        grounds[kind.level1] = tower_settings(content, kind)
-    grounds[HOLDER_TYPE] = proving_holder(content, [
-        {"action_type": "upgrade_tower", "action_key": kind.level1, "image": kind.icon, "ghost_image": kind.ghost}
-        for kind in KINDS])
 
     proving_ground(content, LEVEL, "Bullet ground", holder_types={index: HOLDER_TYPE for index in range(BULLET_HOLDERS)},
                    holders=HOLDERS, wave_list=waves())
