@@ -105,6 +105,12 @@ bool BQBullet::init(ValueMap settings, Vec2 position, BQTarget* target, BQGameOb
     return true;
 }
 
+void BQBullet::onInitRefused()
+{
+    stopAllActions();
+    if (BQSceneServices* scene = BQSceneServices::getRunning()) scene->removeTargetListener(this);
+}
+
 void BQBullet::initBulletAnimations()
 {
     const Value& animations = BQUtils::getValue(_settings, "animations");

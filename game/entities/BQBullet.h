@@ -36,6 +36,9 @@ public:
     virtual bool init(engine::ValueMap settings, engine::Vec2 position, BQTarget* target, BQGameObject* source,
                       int level);
     using BQGameObject::init;
+    // A kind that refuses after this init: off the level's target listeners (which hold it) and its actions
+    // stopped, before the registry deletes it.
+    void onInitRefused();
 
     // --- Overrides of the game object ---
 

@@ -2,11 +2,15 @@
 
 #include "game/app/BQUtils.h"
 #include "game/entities/BQBullet.h"
+#include "game/entities/BQBulletBoomerang.h"
+#include "game/entities/BQBulletFlame.h"
 #include "game/entities/BQBulletLaunchAndTurn.h"
 #include "game/entities/BQBulletParabole.h"
 #include "game/entities/BQBulletParaboleSwampMonster.h"
 #include "game/entities/BQBulletPointToPoint.h"
+#include "game/entities/BQBulletRay.h"
 #include "game/entities/BQBulletSelfGuided.h"
+#include "game/entities/BQBulletWithForce.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
 
 using engine::ValueMap;
@@ -29,16 +33,16 @@ constexpr BQBulletFactory::Creator plain()
     return &createBasicInstance<T, ValueMap, Vec2, BQTarget*, BQGameObject*, int>;
 }
 
-// The flight kinds in filling order; a kind without a creator yet makes no bullet until its class exists.
+// The flight kinds in filling order.
 const BulletEntry kBulletTable[] = {
     {"parabole", plain<BQBulletParabole>(), &createBasicInstanceWithBounce<BQBulletParabole>},
     {"self_guided", plain<BQBulletSelfGuided>(), &createBasicInstanceWithBounce<BQBulletSelfGuided>},
-    {"with_force", nullptr, nullptr},  // BQBulletWithForce
+    {"with_force", plain<BQBulletWithForce>(), &createBasicInstanceWithBounce<BQBulletWithForce>},
     {"launch_and_turn", plain<BQBulletLaunchAndTurn>(), &createBasicInstanceWithBounce<BQBulletLaunchAndTurn>},
     {"point_to_point", plain<BQBulletPointToPoint>(), nullptr},
-    {"ray", nullptr, nullptr},        // BQBulletRay
-    {"flame", nullptr, nullptr},      // BQBulletFlame
-    {"boomerang", nullptr, nullptr},  // BQBulletBoomerang
+    {"ray", plain<BQBulletRay>(), &createBasicInstanceWithBounce<BQBulletRay>},
+    {"flame", plain<BQBulletFlame>(), nullptr},
+    {"boomerang", plain<BQBulletBoomerang>(), nullptr},
     {"parabole_swamp_monster", plain<BQBulletParaboleSwampMonster>(), nullptr},
 };
 

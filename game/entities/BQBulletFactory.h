@@ -25,6 +25,7 @@ BQBullet* createBasicInstanceWithBounce(engine::ValueMap settings, engine::Vec2 
     if (bullet == nullptr) return nullptr;
     if (!bullet->initWithBounce(std::move(settings), position, target, source, level, bounceCount,
                                 std::move(hitTargets))) {
+        bullet->onInitRefused();
         delete bullet;
         return nullptr;
     }

@@ -91,7 +91,9 @@ void BQBullet::hit()
         if (_target == nullptr || !_target->isFlying()) createDecal();
     } else {
         BQUnit* unit = _target != nullptr && _target->isAlive() ? _target->getUnit() : nullptr;
-        const bool missed = unit == nullptr || getPosition().distance(unit->getHitPosition()) >= kHitDistance || rollMiss();
+        // Measured where the kind says the blow lands (a flame stream: where its flames arrive).
+        const bool missed =
+            unit == nullptr || getCurrentPosition().distance(unit->getHitPosition()) >= kHitDistance || rollMiss();
         if (missed) {
             BQBulletTrace::record(this, "miss", _target != nullptr ? _target->getUnit() : nullptr);
             createDecal();
@@ -257,7 +259,9 @@ void BQBullet::createDecal()
         const Value& list = byFrame ? BQUtils::getValue(chosen, "single_frame")
                                     : BQUtils::getValue(animations, "animations_file");
         const int length = list.getType() == Value::Type::VECTOR ? static_cast<int>(list.asValueVector().size()) : 0;
-        const int index = _animationIndex != -1 ? _animationIndex : BQUtils::randomInt(0, length - 1);
+        // A decal's look is presentation: its draw leaves the gameplay stream as it was.
+        const int index =
+            _animationIndex != -1 ? _animationIndex : BQUtils::randomInt(0, length - 1, BQRandom::Stream::Presentation);
         const Value& anchor = BQUtils::getValue(chosen, "anchor");
         const bool anchorList = anchor.getType() == Value::Type::VECTOR;
         // The chosen index must name an entry of each list it reads.

@@ -1,7 +1,12 @@
 // The homing, launch-and-turn and point-to-point flights on the bullet bench.
+#include "game/entities/BQBulletBoomerang.h"
+#include "game/entities/BQBulletFlame.h"
 #include "game/entities/BQBulletLaunchAndTurn.h"
 #include "game/entities/BQBulletPointToPoint.h"
 #include "game/entities/BQBulletSelfGuided.h"
+#include "game/entities/BQBulletTrace.h"
+#include "game/entities/BQBulletWithForce.h"
+#include "game/entities/BQTower.h"
 
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
@@ -13,6 +18,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 using engine::Value;
 using engine::ValueMap;
@@ -35,7 +41,22 @@ float degreesOf(const Vec2& v)
     return std::atan2(v.y, v.x) * kRadiansToDegrees;
 }
 
-class BQBulletFlightsGLTest : public bqtest::BulletBench {};
+class BQBulletFlightsGLTest : public bqtest::BulletBench {
+protected:
+    // A tower on holder 0 (300, 450) whose main skill has the range (and shoots nothing itself).
+    BQTower* thrower(int range)
+    {
+        const ValueMap skill{{"key", Value("range")}, {"id", Value("throw")}, {"main", Value(true)},
+                             {"range", Value(range)}, {"cooldown", Value(100)}};
+        return placeTower(withSkills({{"type", Value("thrower")}}, {Value(skill)}), 0);
+    }
+    static ValueMap boomerang(const ValueMap& extra)
+    {
+        ValueMap settings = settingsOf("boomerang", {{"speed", Value(300)}, {"range", Value(60)}});
+        for (const auto& entry : extra) settings[entry.first] = entry.second;
+        return settings;
+    }
+};
 
 TEST_F(BQBulletFlightsGLTest, AHomingBulletSpeedsUpEachStepAndArrivesWithinAStep)
 {
@@ -196,6 +217,204 @@ TEST_F(BQBulletFlightsGLTest, APointToPointAreaHitStrikesAroundItsLandingPoint)
     EXPECT_EQ(near->getHealth(), 96);
     EXPECT_EQ(alsoNear->getHealth(), 96);
     EXPECT_EQ(far->getHealth(), 100);
+}
+
+TEST_F(BQBulletFlightsGLTest, ASteeredBulletKeepsToItsTopSpeedAndSlowsNearItsTarget)
+{
+    BQUnit* unit = enemy(Vec2(700, 384), {{"hit_position", bqtest::point(0, 20)}});
+    auto* bullet = dynamic_cast<BQBulletWithForce*>(shoot(
+        settingsOf("with_force", {{"max_speed", Value(8)}, {"slowing_distance", Value(100)}, {"force_multiplier", Value(60)},
+                                  {"max_force", Value(60)}}),
+        Vec2(300, 404), unit));
+    ASSERT_NE(bullet, nullptr);
+    bullet->retain();
+    EXPECT_EQ(bullet->getFlightPosition3D().z, 20.0f) << "20 above its ground point";
+    EXPECT_EQ(bullet->getPosition(), Vec2(300, 404)) << "drawn where it was made";
+    engine::Vec3 last = bullet->getFlightPosition3D();
+    float fastest = 0.0f;
+    for (int frame = 0; frame < 200 && bullet->getParent() != nullptr; ++frame) {
+        stepFrames(1);
+        const engine::Vec3 moved = bullet->getFlightPosition3D() - last;
+        fastest = std::max(fastest, std::sqrt(moved.dot(moved)));
+        last = bullet->getFlightPosition3D();
+    }
+    EXPECT_LE(fastest, 8.0f + 1e-4f);
+    EXPECT_GT(fastest, 7.9f);
+    EXPECT_EQ(bullet->getParent(), nullptr);
+    EXPECT_EQ(unit->getHealth(), 96);
+    bullet->release();
+
+    // The desired speed: 4 at 50 points from the target point, 8 at 200.
+    for (const auto& row : std::vector<std::pair<float, float>>{{50.0f, 4.0f}, {200.0f, 8.0f}}) {
+        SCOPED_TRACE(row.first);
+        auto* steered = dynamic_cast<BQBulletWithForce*>(make(
+            settingsOf("with_force", {{"max_speed", Value(8)}, {"slowing_distance", Value(100)},
+                                      {"force_multiplier", Value(1)}, {"max_force", Value(1000)}}),
+            Vec2(700 - row.first, 404), BQTarget::create(unit)));
+        ASSERT_NE(steered, nullptr);
+        steered->steer();
+        EXPECT_NEAR(steered->getForce().x, row.second, 1e-4f);
+        EXPECT_NEAR(steered->getForce().y, 0.0f, 1e-4f);
+    }
+}
+
+TEST_F(BQBulletFlightsGLTest, TheLaunchImpulseFadesOverItsDuration)
+{
+    BQUnit* unit = enemy(Vec2(700, 384));
+    auto* bullet = dynamic_cast<BQBulletWithForce*>(shoot(
+        settingsOf("with_force", {{"max_speed", Value(8)}, {"force_multiplier", Value(1)}, {"max_force", Value(1)},
+                                  {"impulse", Value(ValueMap{{"duration", Value(0.5f)}, {"x", Value(100)}, {"y", Value(100)},
+                                                             {"z", Value(50)}, {"always_up", Value(true)}})}}),
+        Vec2(300, 500), unit));
+    ASSERT_NE(bullet, nullptr);
+    EXPECT_GT(bullet->getImpulse().x, 0.0f);
+    EXPECT_GT(bullet->getImpulse().y, 0.0f) << "a target below is pushed at upwards";
+    EXPECT_EQ(bullet->getImpulse().z, 50.0f);
+    stepFrames(15);
+    EXPECT_NEAR(bullet->getImpulseRemaining(), 0.25f, 1e-4f);
+    bullet->applyImpulse();
+    EXPECT_NEAR(bullet->getForce().x, bullet->getImpulse().x * 0.5f, 1e-3f) << "half its strength at 0.25 s of 0.5";
+}
+
+TEST_F(BQBulletFlightsGLTest, ASteeredBulletWithoutTopSpeedIsRefused)
+{
+    BQUnit* unit = enemy(Vec2(700, 384));
+    bqtest::CaptureStdout capture;
+    EXPECT_EQ(make(settingsOf("with_force", {}), Vec2(300, 404), BQTarget::create(unit)), nullptr);
+    const std::string log = capture.finish();
+    EXPECT_NE(log.find("ERROR: "), std::string::npos) << log;
+    EXPECT_NE(log.find("\"max_speed\""), std::string::npos) << log;
+}
+
+TEST_F(BQBulletFlightsGLTest, ABoomerangTurnsBeyondItsTargetAtASpeedByTheThrow)
+{
+    BQTower* tower = thrower(100);
+    ASSERT_NE(tower, nullptr);
+    // 265 points from the thrower to the target's hit point, well beyond a range of 100.
+    BQUnit* unit = enemy(Vec2(565, 440));
+    auto* bullet = dynamic_cast<BQBulletBoomerang*>(
+        shoot(boomerang({{"offset_speed", Value(70)}, {"offset_destination", Value(20)}}), Vec2(300, 450), unit, tower));
+    ASSERT_NE(bullet, nullptr);
+    EXPECT_FLOAT_EQ(bullet->getSpeed(), 440.0f);
+    EXPECT_NEAR(bullet->getAimPoint().distance(Vec2(300, 450)), 285.0f, 1e-3f);
+    EXPECT_NEAR(bullet->getAimPoint().y, 450.0f, 1e-3f) << "along the throw";
+}
+
+TEST_F(BQBulletFlightsGLTest, ABoomerangStrikesAStandingUnitOnceOutAndOnceBackHarder)
+{
+    BQTower* tower = thrower(300);
+    ASSERT_NE(tower, nullptr);
+    BQUnit* unit = enemy(Vec2(400, 440));
+    auto* bullet = dynamic_cast<BQBulletBoomerang*>(shoot(
+        boomerang({{"damage_min", Value(15)}, {"damage_max", Value(15)}, {"damage_return_mult", Value(1.5f)},
+                   {"damage_tick", Value(0.5f)}}),
+        Vec2(300, 450), unit, tower));
+    ASSERT_NE(bullet, nullptr);
+    bullet->retain();
+    EXPECT_EQ(bullet->getDamageTick(), 0.0f) << "whole seconds: 0.5 reads 0";
+    std::vector<std::string> trace;
+    BQBulletTrace::setSink([&trace](const BQBulletTraceEntry& entry) { trace.push_back(entry.event + " " + entry.unitType); });
+    const int steps = stepUntil([bullet] { return bullet->getParent() == nullptr; }, 300);
+    BQBulletTrace::setSink(nullptr);
+    ASSERT_GT(steps, 0);
+    EXPECT_EQ(trace, (std::vector<std::string>{"hit grunt", "hit grunt"}));
+    EXPECT_EQ(unit->getHealth(), 100 - 15 - 22) << "15 x 1.5 is cut to 22";
+    EXPECT_EQ(bullet->getPosition(), Vec2(300, 450)) << "back where it was thrown";
+    EXPECT_EQ(bullet->getTarget()->getUnit(), unit);
+    bullet->release();
+}
+
+TEST_F(BQBulletFlightsGLTest, BoomerangsThatWouldNotComeBackAreRefused)
+{
+    BQTower* tower = thrower(300);
+    BQGameObject* bare = BQGameObject::create({{"type", Value("bare")}}, Vec2(300, 450));
+    BQUnit* unit = enemy(Vec2(400, 440));
+    struct Row {
+        const char* name;
+        BQTarget* target;
+        BQGameObject* source;
+        ValueMap settings;
+    };
+    const Row rows[] = {
+        {"no target", nullptr, tower, boomerang({})},
+        {"no source", BQTarget::create(unit), nullptr, boomerang({})},
+        {"a source without main skill or host tower", BQTarget::create(unit), bare, boomerang({})},
+        {"a speed of 0", BQTarget::create(unit), tower, boomerang({{"speed", Value(0)}})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        bqtest::CaptureStdout capture;
+        EXPECT_EQ(make(row.settings, Vec2(300, 450), row.target, row.source), nullptr);
+        EXPECT_NE(capture.finish().find("ERROR: BQBulletBoomerang"), std::string::npos);
+    }
+    stepFrames(2);
+}
+
+TEST_F(BQBulletFlightsGLTest, AFlameStreamLeavesAFlameEveryDelayTheBulletLastAndHitsOnce)
+{
+    BQUnit* unit = enemy(Vec2(600, 384), {{"health", Value(1000)}});
+    std::vector<std::string> trace;
+    BQBulletTrace::setSink([&trace](const BQBulletTraceEntry& entry) { trace.push_back(entry.event + " " + entry.unitType); });
+    auto* bullet = dynamic_cast<BQBulletFlame*>(shoot(
+        settingsOf("flame", {{"flames", Value(5)}, {"delay_betweeen_flames", Value(0.1f)}, {"travel_duration", Value(30)},
+                             {"animations", Value(ValueMap{{"animations_file", Value(kAnimationFile)}})},
+                             {"hit", Value(ValueMap{{"type", Value("burst")}, {"layer", Value("top")}})}}),
+        Vec2(300, 394), unit));
+    ASSERT_NE(bullet, nullptr);
+    bullet->retain();
+    EXPECT_NEAR(bullet->getFlameStep().x, 10.0f, 1e-4f) << "300 points in 30 steps";
+    std::vector<int> leaves;
+    ssize_t flames = 0;
+    for (int frame = 1; frame <= 30; ++frame) {
+        stepFrames(1);
+        const ssize_t now = static_cast<ssize_t>(bullet->getFlames().size());
+        if (now > flames) leaves.push_back(frame);
+        flames = now;
+    }
+    ASSERT_EQ(leaves.size(), 5u);
+    for (size_t i = 1; i < leaves.size(); ++i) EXPECT_EQ(leaves[i] - leaves[i - 1], 6) << "0.1 s apart";
+    EXPECT_EQ(bullet->getFlames().back(), bullet) << "the bullet last";
+    const int steps = stepUntil([bullet] { return bullet->getParent() == nullptr; }, 100);
+    BQBulletTrace::setSink(nullptr);
+    ASSERT_GT(steps, 0);
+    EXPECT_EQ(trace, std::vector<std::string>{"hit grunt"});
+    EXPECT_EQ(unit->getHealth(), 996);
+    EXPECT_TRUE(bullet->getFlames().empty());
+    EXPECT_EQ(bullet->getPosition(), bullet->getAimPoint());
+    bullet->release();
+}
+
+TEST_F(BQBulletFlightsGLTest, AFlameStreamThatEndsEarlyTakesItsFlamesAlong)
+{
+    BQUnit* unit = enemy(Vec2(400, 384));
+    // No hit objects but a hit animation: the first arrival plays it at the start point, and the bullet goes at
+    // its end while four flames are still in flight.
+    auto* bullet = dynamic_cast<BQBulletFlame*>(shoot(
+        settingsOf("flame", {{"flames", Value(5)}, {"delay_betweeen_flames", Value(0.1f)}, {"travel_duration", Value(10)},
+                             {"animations", Value(ValueMap{{"animations_file", Value(kAnimationFile)}})}}),
+        Vec2(300, 394), unit));
+    ASSERT_NE(bullet, nullptr);
+    bullet->retain();
+    engine::Node* layer = bullet->getParent();
+    const size_t before = layer->getChildrenCount();
+    ASSERT_GT(stepUntil([bullet] { return bullet->isHitAnimationPlaying(); }, 60), 0);
+    EXPECT_EQ(unit->getHealth(), 96) << "measured where the flame arrived";
+    EXPECT_GT(bullet->getFlames().size(), 0u);
+    ASSERT_GT(stepUntil([bullet] { return bullet->getParent() == nullptr; }, 60), 0);
+    EXPECT_LT(layer->getChildrenCount(), before) << "no flame stays behind";
+    EXPECT_TRUE(bullet->getFlames().empty());
+    bullet->release();
+}
+
+TEST_F(BQBulletFlightsGLTest, AFlameWithoutATravelDurationIsRefused)
+{
+    BQUnit* unit = enemy(Vec2(600, 384));
+    for (float duration : {0.0f, -3.0f}) {
+        bqtest::CaptureStdout capture;
+        EXPECT_EQ(make(settingsOf("flame", {{"travel_duration", Value(duration)}}), Vec2(300, 394), BQTarget::create(unit)),
+                  nullptr);
+        EXPECT_NE(capture.finish().find("\"travel_duration\""), std::string::npos);
+    }
 }
 
 } // namespace

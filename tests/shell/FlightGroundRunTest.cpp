@@ -1,0 +1,85 @@
+// The level runner on the flight ground (level 176) of the committed sample content: a beam that burns its
+// target in ticks with a glow riding on it, steered missiles, a boomerang that strikes on its way out and
+// back, and gouts of fire in five flames. Without an error, won, nothing left behind, and one seed gives one
+// trace and one report.
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Value.h"
+#include "tests/shell/RunGame.h"
+#include "tests/shell/TraceLines.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kScript = BQ_SOURCE_DIR "/tests/fixtures/levels/flight_ground.txt";
+
+class FlightGroundRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
+
+    int run(const std::string& name)
+    {
+        return bqtest::runGame({"--headless", "--level", "flight ground", "--seed", "7", "--script", kScript,
+                                "--report", _dir.file(name + ".plist"), "--trace", _dir.file(name + ".txt")},
+                               _dir.file("output.txt"));
+    }
+    std::string read(const std::string& name) const { return bqtest::TempDir::read(_dir.file(name)); }
+    std::string output() const { return read("output.txt"); }
+
+    bqtest::TempDir _dir;
+};
+
+TEST_F(FlightGroundRunTest, BeamsSeekersBoomerangsAndFlamesStrikeTheWalkers)
+{
+    ASSERT_EQ(run("first"), 0) << output();
+    const engine::ValueMap report = engine::FileUtils::getInstance()->getValueMapFromFile(_dir.file("first.plist"));
+    EXPECT_EQ(report.at("errors").asInt(), 0) << output();
+    EXPECT_EQ(output().find("refused"), std::string::npos) << "all four towers are built\n" << output();
+    EXPECT_EQ(report.at("outcome").asString(), "victory");
+    const std::string text = read("first.txt");
+    const std::vector<bqtest::TraceLine> trace = bqtest::traceLines(text);
+
+    // The beam: its damage falls in ticks, never more than three a beam.
+    const std::vector<int> beams = bqtest::actionFrames(trace, "beam_tower_1");
+    ASSERT_FALSE(beams.empty()) << text;
+    const int ticks = bqtest::countLines(trace, {"bullet", "ray", "hit"});
+    EXPECT_GT(ticks, static_cast<int>(beams.size())) << "several ticks a beam";
+    EXPECT_LE(ticks, 3 * static_cast<int>(beams.size()));
+    // The glow rides the target and goes with its beam.
+    EXPECT_EQ(bqtest::countLines(trace, {"object", "fx_with_animation", "BQCOWithAnimation", "sample_beam_glow", "", "top", "created"}),
+              static_cast<int>(beams.size()));
+    EXPECT_EQ(bqtest::countLines(trace, {"object", "fx_with_animation", "BQCOWithAnimation", "sample_beam_glow", "", "top", "removed"}),
+              static_cast<int>(beams.size()));
+
+    // The seekers hit; the boomerang strikes twice a throw at most for each walker, and some walker twice.
+    EXPECT_GT(bqtest::countLines(trace, {"bullet", "with_force", "hit"}), 0) << text;
+    const std::vector<int> throws = bqtest::actionFrames(trace, "boomerang_tower_1");
+    ASSERT_FALSE(throws.empty());
+    const int strikes = bqtest::countLines(trace, {"bullet", "boomerang", "hit"});
+    EXPECT_GT(strikes, static_cast<int>(throws.size())) << "out and back";
+    EXPECT_NE(output().find("no modifier kind \"stun\""), std::string::npos) << "the stun is not made yet";
+
+    // Flames: one hit a stream.
+    const std::vector<int> streams = bqtest::actionFrames(trace, "flame_tower_1");
+    ASSERT_FALSE(streams.empty());
+    const int burns = bqtest::countLines(trace, {"bullet", "flame", "hit"}) + bqtest::countLines(trace, {"bullet", "flame", "miss"});
+    EXPECT_EQ(burns, static_cast<int>(streams.size()));
+
+    // Nothing of theirs is left when the level ends.
+    for (const engine::Value& object : report.at("level_objects").asValueVector()) {
+        const std::string id = object.asValueMap().at("id").asString();
+        EXPECT_TRUE(id.rfind("sample_beam_glow", 0) != 0 && id.rfind("sample_flame", 0) != 0) << id;
+    }
+
+    ASSERT_EQ(run("second"), 0) << output();
+    EXPECT_EQ(read("second.txt"), text);
+    EXPECT_EQ(read("second.plist"), read("first.plist"));
+}
+
+} // namespace
