@@ -259,9 +259,7 @@ void BQBullet::createDecal()
         const Value& list = byFrame ? BQUtils::getValue(chosen, "single_frame")
                                     : BQUtils::getValue(animations, "animations_file");
         const int length = list.getType() == Value::Type::VECTOR ? static_cast<int>(list.asValueVector().size()) : 0;
-        // A decal's look is presentation: its draw leaves the gameplay stream as it was.
-        const int index =
-            _animationIndex != -1 ? _animationIndex : BQUtils::randomInt(0, length - 1, BQRandom::Stream::Presentation);
+        const int index = _animationIndex != -1 ? _animationIndex : BQUtils::randomInt(0, length - 1);
         const Value& anchor = BQUtils::getValue(chosen, "anchor");
         const bool anchorList = anchor.getType() == Value::Type::VECTOR;
         // The chosen index must name an entry of each list it reads.

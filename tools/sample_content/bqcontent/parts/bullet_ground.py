@@ -42,6 +42,7 @@ DUST_FRAME = "sample_quake_dust.png"
 SPARK_FRAME = "sample_bolt_spark.png"
 BLAST_FRAME = "sample_rocket_blast.png"
 CRATER_FRAME = "sample_crater.png"
+CRATER_FRAME_2 = "sample_crater_2.png"
 
 RANGE = 300
 # The towers flare at the top as they shoot; the shot leaves inside the 0.2 s of "shoot".
@@ -59,7 +60,11 @@ MORTAR_SHOT = {"type": "point_to_point", "move_duration_depend_distance": True, 
                "shadow_sprite": SHADOW_FRAME, "shadow_fadein": 0.2, "shadow_scale_time": 0.8, "shadow_delay": 0.3,
                "ease_in": 1.5, "fadein": 0.1, "animations": {"fixed_frame": SHELL_FRAME},
                "hit": {"type": "sample_rocket_blast", "use_position_current": True, "layer": "top"},
-               "decal": {"type": "sample_crater"}, "release_sound": "bomb_release"}
+               # One of two craters, at random.
+               "random_decal": True,
+               "decal": {"type": "sample_crater", "single_frame": [CRATER_FRAME, CRATER_FRAME_2],
+                         "anchor": [{"x": 0.5, "y": 0.5}, {"x": 0.4, "y": 0.6}]},
+               "release_sound": "bomb_release"}
 
 
 # The quake's cracks and dust are laid as they are, not over a commons entry.
@@ -175,6 +180,11 @@ def crater(c):
     c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 2, c.h / 2 - 2, (70, 55, 40, 170), (40, 30, 20, 200), 1.2)
 
 
+def crater_2(c):
+    c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 2, c.h / 2 - 2, (80, 60, 45, 170), (40, 30, 20, 200), 1.2)
+    c.ellipse(c.w / 3, c.h / 2, c.w / 8, c.h / 5, (50, 40, 30, 190))
+
+
 def sounds(content):
     content.sounds.add("bolt_hit", audio.tone([1760.0, 2217.0], 0.08, 0.3, sweep=0.5), "Fx/Towers/DarkArmy",
                        ("towers",))
@@ -201,7 +211,8 @@ def build(content):
     for name, w, h, painter in ((BOLT_FRAME, 14, 8, bolt), (ROCKET_FRAME, 18, 8, rocket), (SHELL_FRAME, 12, 12, shell),
                                 (SHADOW_FRAME, 40, 18, shadow), (SPIKES_FRAME, 40, 24, spikes),
                                 (CRACK_FRAME, 48, 12, crack), (DUST_FRAME, 40, 28, dust), (SPARK_FRAME, 18, 18, spark),
-                                (BLAST_FRAME, 40, 40, blast), (CRATER_FRAME, 44, 20, crater)):
+                                (BLAST_FRAME, 40, 40, blast), (CRATER_FRAME, 44, 20, crater),
+                                (CRATER_FRAME_2, 44, 20, crater_2)):
         sheet.add(name, w, h, painter)
     sounds(content)
 

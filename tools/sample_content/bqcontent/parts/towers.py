@@ -34,11 +34,11 @@ MUZZLE_FLASH = "sample_muzzle_flash"
 MUZZLE_FLASH_FRAMES = 4
 MUZZLE_FLASH_FILE = MUZZLE_FLASH + "_anim.plist"
 BOMB_FRAME = "bomb_0001.png"
-# An arrow's spark on a hit, and the arrows left stuck in the ground by a miss (one of two, at random).
+# An arrow's spark on a hit, and the arrow left stuck in the ground by a miss.
 ARROW_HIT = "arrow_hit"
 ARROW_HIT_FRAME = "arrow_hit.png"
 ARROW_DECAL = "arrow_decal"
-STUCK_ARROW_FRAMES = ("arrow_stuck_0001.png", "arrow_stuck_0002.png")
+STUCK_ARROW_FRAMES = ("arrow_stuck_0001.png",)
 # Full widths of the range ellipses, per tower level: the holders stand well off the road.
 ARROW_RANGE = [300, 360]
 BOMB_RANGE = 250
@@ -365,9 +365,8 @@ def arrow_skills(level=1):
     arrow = {"type": "parabole", "t1": 20, "step": 30, "g": -1.5, "towards_unit": True,
              "damage_min": [4, 6], "damage_max": [7, 10], "damage_type": 0,
              "animations": {"fixed_frame": ARROW_FRAME}, "rotation": {"type": 1}, "release_sound": "arrow_release",
-             "hit": {"type": ARROW_HIT, "layer": "top"}, "random_decal": True,
-             "decal": {"type": ARROW_DECAL, "single_frame": list(STUCK_ARROW_FRAMES),
-                       "anchor": [{"x": 0.2, "y": 0.3}, {"x": 0.8, "y": 0.3}]}}
+             "hit": {"type": ARROW_HIT, "layer": "top"},
+             "decal": {"type": ARROW_DECAL, "single_frame": STUCK_ARROW_FRAMES[0], "anchor": {"x": 0.2, "y": 0.3}}}
     shot = {"key": "range", "main": True, "level": level, "range": ARROW_RANGE, "cooldown": 0.8, "action_time": 0.3,
             "animation_start": "shoot", "animation_shooter": "shoot", "animation_shooter_updown": True,
             "cast_objects": [{"type": MUZZLE_FLASH, "position": {"x": 0, "y": 40}, "layer": "top"}],
@@ -466,7 +465,7 @@ def build(content):
     common.add(ARROW_FRAME, 14, 5, arrow_picture)
     common.add(BOMB_FRAME, 11, 11, bomb_picture)
     common.add(ARROW_HIT_FRAME, 12, 12, arrow_spark)
-    for frame, lean in zip(STUCK_ARROW_FRAMES, (-1, 1)):
+    for frame, lean in zip(STUCK_ARROW_FRAMES, (-1,)):
         common.add(frame, 12, 16, stuck_arrow(lean))
     commons = settings_file(content, "commons_settings.plist")
     commons[ARROW_HIT] = {"key": "fx_with_animation", "id": ARROW_HIT, "layer": "top", "single_frame": ARROW_HIT_FRAME,
