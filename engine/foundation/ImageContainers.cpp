@@ -78,6 +78,9 @@ bool sidesFit(const char* container, uint32_t width, uint32_t height)
     return false;
 }
 
+// The most a block-compressed file may decode to: one image of the largest side, in RGBA.
+constexpr int64_t kMaxDecodedBytes = static_cast<int64_t>(Image::MAX_IMAGE_SIDE) * Image::MAX_IMAGE_SIDE * 4;
+
 bool levelCountFits(const char* container, uint32_t levels)
 {
     if (levels <= static_cast<uint32_t>(MIPMAP_MAX)) return true;
@@ -117,6 +120,32 @@ int64_t decodedLevelsSize(int width, int height, int levels)
 int64_t blockLevelSize(int width, int height, int blockBytes)
 {
     return static_cast<int64_t>((width + 3) / 4) * ((height + 3) / 4) * blockBytes;
+}
+
+// Before anything is allocated: the blocks every level reads lie inside the file and what they decode to
+// stays under the limit, so a small file can never ask for a large buffer.
+bool blockLevelsFit(const char* container, int width, int height, int levels, int64_t blocksLen, int kind,
+                    int blockBytes, int levelGap)
+{
+    const int64_t decoded = decodedLevelsSize(width, height, levels);
+    if (decoded > kMaxDecodedBytes) {
+        log("Image: %s of %d x %d with %d levels decodes to more than %lld bytes", container, width, height, levels,
+            static_cast<long long>(kMaxDecodedBytes));
+        return false;
+    }
+    int64_t offset = 0;
+    for (int level = 0; level < levels && (width || height); ++level) {
+        width = std::max(width, 1);
+        height = std::max(height, 1);
+        if (offset > blocksLen || blockDecodeReadSize(width, height, kind) > blocksLen - offset) {
+            log("Image: %s level %d passes the end of the file", container, level);
+            return false;
+        }
+        offset += blockLevelSize(width, height, blockBytes) + levelGap;
+        width >>= 1;
+        height >>= 1;
+    }
+    return true;
 }
 
 int ddsKind(const unsigned char* fourCC)
@@ -424,7 +453,13 @@ bool Image::initWithS3TCData(const unsigned char* data, int64_t dataLen)
     _height = static_cast<int>(height);
     _numberOfMipmaps = static_cast<int>(levels);
     const int kind = ddsKind(data + 84);
+    if (kind == 0) {
+        log("Image: DDS format \"%.4s\" is not one of DXT1, DXT3 or DXT5", reinterpret_cast<const char*>(data + 84));
+        return false;
+    }
     const int blockBytes = kind == TEXTURE_DECODE_OPAQUE ? 8 : 16;
+    if (!blockLevelsFit("DDS", _width, _height, _numberOfMipmaps, dataLen - kDdsHeaderSize, kind, blockBytes, 0))
+        return false;
     _renderFormat = PF::RGBA8888;
     return decodeBlockLevels(data + kDdsHeaderSize, dataLen - kDdsHeaderSize, kind, blockBytes, 0, false);
 }
@@ -446,10 +481,16 @@ bool Image::initWithATITCData(const unsigned char* data, int64_t dataLen)
     _height = static_cast<int>(height);
     _numberOfMipmaps = static_cast<int>(levels);
     const int blockBytes = atcBlockBytes(internalFormat);
+    if (blockBytes == 0) {
+        log("Image: KTX internal format 0x%X is not an ATC format", internalFormat);
+        return false;
+    }
     const unsigned char* blocks = data + blocksStart;
     const int64_t blocksLen = dataLen - blocksStart;
+    const int kind = atcKind(internalFormat);
+    if (!blockLevelsFit("KTX", _width, _height, _numberOfMipmaps, blocksLen, kind, blockBytes, 4)) return false;
     if (!Configuration::getInstance()->supportsATITC())
-        return decodeBlockLevels(blocks, blocksLen, atcKind(internalFormat), blockBytes, 4, true);
+        return decodeBlockLevels(blocks, blocksLen, kind, blockBytes, 4, true);
     _dataLen = blocksLen;
     _data = copyBytes(blocks, blocksLen);
     if (!_data) return false;

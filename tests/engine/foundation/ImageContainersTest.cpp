@@ -480,6 +480,46 @@ TEST(Ktx, TruncatedOrCorruptHeadersFail)
     }
 }
 
+// ---- DDS and KTX headers that ask for more than the file holds ----
+
+// Refused before any buffer is made: the image is left without data.
+TEST(BlockContainers, DamagedHeadersAreRefusedBeforeAllocating)
+{
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    constexpr uint32_t kSide = 16384;
+    const Case cases[] = {
+        {"dds unknown format", dds("ABCD", 4, 4, 1, Bytes(16, 0))},
+        {"dds no format", dds("\0\0\0\0", kSide, kSide, 15, Bytes(54, 0))},
+        {"dds 16384 squared in 182 bytes", dds("DXT1", kSide, kSide, 1, Bytes(54, 0))},
+        {"dds 16384 squared with 15 levels", dds("DXT5", kSide, kSide, 15, {})},
+        {"dds one level short", dds("DXT1", 8, 8, 2, Bytes(8 * 4, 0))},
+        {"ktx unknown format", ktx(0x1234, 4, 4, {Bytes(8, 0)})},
+        {"ktx 16384 squared", ktx(0x8C92, kSide, kSide, {Bytes(8, 0)})},
+        {"ktx 16384 by 4 with 15 levels", ktx(0x87EE, kSide, 4, std::vector<Bytes>(15, Bytes(16, 0)))},
+    };
+    for (const Case& c : cases) {
+        bqtest::CaptureStdout out;
+        Image image;
+        EXPECT_FALSE(decode(image, c.file)) << c.name;
+        EXPECT_EQ(image.getData(), nullptr) << c.name;
+        EXPECT_NE(out.finish().find("Image: "), std::string::npos) << c.name << ": refused without a log line";
+    }
+}
+
+TEST(BlockContainers, WholeChainsStillDecode)
+{
+    // The check walks the same chain as the decoder: a file holding exactly its levels passes.
+    const Bytes block = {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0};
+    Image chain;
+    ASSERT_TRUE(decode(chain, dds("DXT1", 8, 8, 4, repeated(block, 6))));
+    EXPECT_EQ(chain.getNumberOfMipmaps(), 4);
+    EXPECT_EQ(chain.getDataLen(), 8 * 8 * 4 + 4 * 4 * 4 + 2 * 2 * 4 + 4);
+    EXPECT_EQ(chain.getData()[0], 248);
+}
+
 // ---- TGA ----
 
 TEST(Tga, UncompressedRowsComeBottomFirstWithRedAndBlueSwapped)
