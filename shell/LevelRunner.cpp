@@ -55,6 +55,7 @@
 #include <fstream>
 #include <memory>
 #include <time.h>
+#include <unistd.h>
 
 static_assert(LevelRunner::kFrameStep == BQGameplayScene::kFixedStep, "one frame, one fixed step");
 
@@ -121,6 +122,9 @@ public:
         engine::experimental::AudioEngine::setClock(
             [] { return static_cast<double>(kWallStartMillis + gameMillis()) / 1000.0; });
         g_errorLines = 0;
+        // The director puts its console's forwarder in place when it is made: made first, the counter wraps
+        // it, so the lines logged while the game launches (the first save load and write) count too.
+        engine::Director::getInstance();
         g_previousForwarder = engine::getLogForwarder();
         engine::setLogForwarder(&countErrors);
         if (trace != nullptr) {
@@ -249,9 +253,39 @@ bool LevelRunner::resolveLevel(const std::string& text, int& level)
     return false;
 }
 
+bool LevelRunner::usableSaveFolder(const std::string& folder, std::string& reason)
+{
+    std::error_code error;
+    const std::filesystem::path path(folder);
+    std::filesystem::create_directories(path, error);
+    if (error) {
+        reason = "cannot be made (" + error.message() + ")";
+        return false;
+    }
+    if (!std::filesystem::is_directory(path, error)) {
+        reason = "is not a folder";
+        return false;
+    }
+    // Written to as the game will: a file made, then removed.
+    std::string probe = (path / ".bq7-probe-XXXXXX").string();
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) {
+        reason = std::string("cannot be written (") + std::strerror(errno) + ")";
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
 bool LevelRunner::prepare()
 {
     if (!resolveLevel(_options.level, _level)) return false;
+    std::string reason;
+    if (!_options.saveFolder.empty() && !usableSaveFolder(_options.saveFolder, reason)) {
+        engine::log("bq7: bad option \"--save-dir %s\": the folder %s", _options.saveFolder.c_str(), reason.c_str());
+        return false;
+    }
     std::string error;
     if (!LevelRunnerScript::load(_options.scriptPath, _commands, error)) {
         engine::log("bq7: bad script: %s", error.c_str());
@@ -304,8 +338,7 @@ int LevelRunner::run()
         }
 
         const bool launched = app.applicationDidFinishLaunching();
-        // The director made by the launch put its console's forwarder in the counter's place: count again,
-        // handing each line on to the console.
+        // Should the launch have put another forwarder in the counter's place: count again, handing each line on.
         if (engine::getLogForwarder() != &countErrors) {
             g_previousForwarder = engine::getLogForwarder();
             engine::setLogForwarder(&countErrors);

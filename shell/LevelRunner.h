@@ -78,6 +78,9 @@ public:
     // (logged) for anything else.
     static bool resolveLevel(const std::string& text, int& level);
 
+    // A save folder the run can use: made when missing, a folder, written to; false with the reason.
+    static bool usableSaveFolder(const std::string& folder, std::string& reason);
+
 private:
     struct Result;
 

@@ -1,6 +1,8 @@
 #include "shell/LevelRunnerScript.h"
 
 #include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -178,14 +180,30 @@ bool LevelRunnerScript::parse(const std::string& text, std::vector<LevelRunnerCo
 
 bool LevelRunnerScript::load(const std::string& path, std::vector<LevelRunnerCommand>& commands, std::string& error)
 {
+    // Only a regular file, and not a large one: a folder would read as an empty script, a device without end.
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        error = "cannot read " + path + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = path + " is not a regular file";
+        return false;
+    }
+    if (info.st_size > kMaxBytes) {
+        error = path + " is larger than " + std::to_string(kMaxBytes) + " bytes";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read " + path;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!parse(text.str(), commands, error)) {
+    // No further than the size seen, should the file grow meanwhile.
+    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (!parse(text, commands, error)) {
         error = path + " " + error;
         return false;
     }

@@ -26,10 +26,14 @@ struct LevelRunnerCommand {
 
 class LevelRunnerScript {
 public:
+    // The largest script file read: far more lines than any run plays.
+    static constexpr long long kMaxBytes = 16LL * 1024 * 1024;
+
     // The commands of the text in order; false with error set to "line N: what is wrong" for the first bad
     // line (an unknown command, wrong arguments, a frame out of range or before the previous line's).
     static bool parse(const std::string& text, std::vector<LevelRunnerCommand>& commands, std::string& error);
-    // parse of the file's text; false with error naming the file when it cannot be read.
+    // parse of the file's text; false with error naming the file when it cannot be read, is not a regular file
+    // or is larger than kMaxBytes.
     static bool load(const std::string& path, std::vector<LevelRunnerCommand>& commands, std::string& error);
     // The command's name as scripts write it.
     static const char* name(LevelRunnerCommand::Kind kind);

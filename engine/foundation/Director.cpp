@@ -138,7 +138,10 @@ Director::~Director()
     for (EventCustom** event : frameEvents()) releaseAndClear(*event);
     delete _renderer;
     _renderer = nullptr;
-    if (_console != nullptr && s_sharedDirector == this) setLogForwarder(nullptr);
+    // Only its own: a forwarder put in its place since (a counter wrapping it) stays.
+    if (_console != nullptr && s_sharedDirector == this && getLogForwarder() == &forwardLogToConsole) {
+        setLogForwarder(nullptr);
+    }
     releaseAndClear(_console);
     releaseAndClear(_eventDispatcher);
 

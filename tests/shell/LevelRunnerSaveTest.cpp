@@ -187,4 +187,24 @@ TEST_F(LevelRunnerSaveTest, ADefendedRunSavesLevelOneWonWithThreeStarsAndTheNext
     EXPECT_LE(matches(none), 2) << "a banner at the top centre of the run from the save";
 }
 
+// Every "ERROR: " line of a run counts, those the launch logs (the first load of the save) too.
+TEST_F(LevelRunnerSaveTest, TheReportCountsTheErrorsLoggedWhileTheGameLaunches)
+{
+    const std::string folder = _dir.file("save");
+    std::filesystem::create_directories(folder);
+    _dir.write("save/save_data.plist", "not a save");
+    ASSERT_EQ(run(_dir.write("end.txt", "60 end\n"), "report.plist", {"--save-dir", folder}), 0) << output();
+    const std::string log = output();
+    std::istringstream lines(log);
+    std::string line;
+    int logged = 0;
+    while (std::getline(lines, line)) logged += line.find("ERROR: ") != std::string::npos ? 1 : 0;
+    EXPECT_NE(log.find("ERROR: BQGameSave: save_data.plist is unreadable; kept as save_data.corrupt-1.plist"),
+              std::string::npos)
+        << log;
+    EXPECT_GE(logged, 1);
+    EXPECT_EQ(at(plist(_dir.file("report.plist")), "errors").asInt(), logged) << log;
+    EXPECT_EQ(bqtest::TempDir::read(folder + "/save_data.corrupt-1.plist"), "not a save");
+}
+
 } // namespace

@@ -2,7 +2,10 @@
 // the number of the line and what is wrong with it.
 #include "shell/LevelRunnerScript.h"
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -153,6 +156,36 @@ TEST(LevelRunnerScriptTest, AnUnreadableFileIsRefused)
     std::string error;
     EXPECT_FALSE(LevelRunnerScript::load("/nonexistent/script.txt", commands, error));
     EXPECT_NE(error.find("cannot read /nonexistent/script.txt"), std::string::npos) << error;
+}
+
+TEST(LevelRunnerScriptTest, OnlyRegularFilesUpToTheLimitAreRead)
+{
+    bqtest::TempDir dir;
+    struct Case {
+        std::string path;
+        std::string says;
+    };
+    // Sparse: no bytes are written to make it.
+    const std::string large = dir.write("large.txt", "60 end\n");
+    ASSERT_EQ(::truncate(large.c_str(), LevelRunnerScript::kMaxBytes + 1), 0);
+    const std::string atLimit = dir.write("limit.txt", "60 end\n# then zeros to the limit");
+    ASSERT_EQ(::truncate(atLimit.c_str(), LevelRunnerScript::kMaxBytes), 0);
+    const Case refused[] = {
+        {dir.path(), "is not a regular file"},
+        {"/dev/zero", "/dev/zero is not a regular file"},
+        {large, "is larger than 16777216 bytes"},
+    };
+    for (const Case& c : refused) {
+        std::vector<LevelRunnerCommand> commands;
+        std::string error;
+        EXPECT_FALSE(LevelRunnerScript::load(c.path, commands, error)) << c.path;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    std::vector<LevelRunnerCommand> commands;
+    std::string error;
+    ASSERT_TRUE(LevelRunnerScript::load(atLimit, commands, error)) << error;
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].kind, Kind::End);
 }
 
 } // namespace

@@ -97,7 +97,7 @@ TEST_F(LevelRunnerTest, BadOptionsAndScriptLinesAreRefusedWithStatusTwo)
     const std::string backwards = script("60 pause\n30 resume\n", "backwards.txt");
     struct Case {
         std::vector<std::string> args;
-        const char* says;
+        std::string says;
     };
     const std::string report = reportPath();
     const std::vector<Case> cases = {
@@ -115,6 +115,14 @@ TEST_F(LevelRunnerTest, BadOptionsAndScriptLinesAreRefusedWithStatusTwo)
          "line 2: frame 30 comes before the previous line's frame 60"},
         {{"--headless", "--seed", "7", "--script", _dir.file("none.txt"), "--report", report}, "cannot read"},
         {{"--headless", "--seed", "7", "--script", good, "--report", "/nonexistent/r.plist"}, "cannot write the report"},
+        // A folder would play an empty script to the frame limit, a device never end.
+        {{"--headless", "--seed", "7", "--script", _dir.path(), "--report", report}, "is not a regular file"},
+        {{"--headless", "--seed", "7", "--script", "/dev/zero", "--report", report},
+         "/dev/zero is not a regular file"},
+        {{"--headless", "--seed", "7", "--script", good, "--report", report, "--save-dir", good},
+         "bad option \"--save-dir " + good + "\": the folder"},
+        {{"--headless", "--seed", "7", "--script", good, "--report", report, "--save-dir", "/proc/nope"},
+         "bad option \"--save-dir /proc/nope\": the folder cannot be made"},
     };
     for (const Case& c : cases) {
         std::string line;

@@ -571,4 +571,33 @@ TEST_F(ConsoleTest, EndingTheDirectorUnregistersItsConsole)
     EXPECT_EQ(out.finish(), "after the end\n");
 }
 
+namespace {
+int g_countedLines = 0;
+LogForwarder g_wrapped = nullptr;
+void countAndForward(const char* line)
+{
+    ++g_countedLines;
+    if (g_wrapped != nullptr) g_wrapped(line);
+}
+} // namespace
+
+// A counter that wraps the console keeps counting the lines logged after the director is gone.
+TEST_F(ConsoleTest, EndingTheDirectorLeavesAForwarderThatWrapsItsConsole)
+{
+    g_wrapped = getLogForwarder();
+    g_countedLines = 0;
+    setLogForwarder(&countAndForward);
+    director->end();
+    director->mainLoop();
+    EXPECT_EQ(getLogForwarder(), &countAndForward);
+    g_countedLines = 0;
+    {
+        bqtest::CaptureStdout out;
+        log("after the end");
+    }
+    EXPECT_EQ(g_countedLines, 1);
+    setLogForwarder(nullptr);
+    g_wrapped = nullptr;
+}
+
 } // namespace engine
