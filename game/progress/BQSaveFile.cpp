@@ -5,6 +5,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/PropertyList.h"
 #include "game/app/BQUtils.h"
+#include "game/progress/BQGameSave.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -97,6 +98,13 @@ bool BQSaveFile::isLoadable(const ValueMap& save)
 
 bool BQSaveFile::parse(const std::string& path, ValueMap* save)
 {
+    // A file no campaign could have written would keep the start busy for minutes: not read at all.
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && info.st_size > kMaxBytes) {
+        engine::log("ERROR: BQGameSave: %s holds %lld bytes, more than the %lld a save may hold", path.c_str(),
+                    static_cast<long long>(info.st_size), static_cast<long long>(kMaxBytes));
+        return false;
+    }
     const engine::Data data = engine::FileUtils::getInstance()->getDataFromFile(path);
     if (data.isNull()) return false;
     ValueMap map = engine::PropertyList::readValueMap(reinterpret_cast<const char*>(data.getBytes()),
@@ -126,6 +134,33 @@ bool BQSaveFile::keepAside(const std::string& folder, const std::string& name)
     return false;
 }
 
+bool BQSaveFile::keepNewerAside(const std::string& folder, const std::string& name, const ValueMap& save)
+{
+    const Value& version = BQUtils::getValue(save, "save_version");
+    if (version.getType() == Value::Type::NONE || version.asDouble() <= BQGameSave::kSaveVersion) return true;
+    struct stat original;
+    if (::stat((folder + name).c_str(), &original) != 0) return false;
+    for (int n = 1; n < 10000; ++n) {
+        const std::string kept = "save_data.newer-" + std::to_string(n) + ".plist";
+        // A second name for the same file: the rewrite makes a new main file, so this one stays as it was.
+        if (::link((folder + name).c_str(), (folder + kept).c_str()) == 0) {
+            engine::log("BQGameSave: %s has save_version %g, newer than this game's %d; kept as %s before it is "
+                        "rewritten", name.c_str(), version.asDouble(), BQGameSave::kSaveVersion, kept.c_str());
+            return true;
+        }
+        if (errno != EEXIST) break;
+        // Kept by an earlier start that did not get to rewrite it.
+        struct stat other;
+        if (::stat((folder + kept).c_str(), &other) == 0 && other.st_ino == original.st_ino &&
+            other.st_dev == original.st_dev) {
+            return true;
+        }
+    }
+    engine::log("ERROR: BQGameSave: %s has save_version %g, newer than this game's %d, and could not be kept aside "
+                "(%s)", name.c_str(), version.asDouble(), BQGameSave::kSaveVersion, std::strerror(errno));
+    return false;
+}
+
 bool BQSaveFile::read(const std::string& folder, ValueMap* save)
 {
     _trustedMainFolder.clear();
@@ -142,6 +177,7 @@ bool BQSaveFile::read(const std::string& folder, ValueMap* save)
         }
         if (found) continue;
         found = true;
+        (void)keepNewerAside(folder, name, copy);
         *save = std::move(copy);
         if (name == kMainName) _trustedMainFolder = folder;
     }

@@ -287,6 +287,70 @@ TEST_F(BQSaveFileTest, KillingAProcessThatSavesInALoopNeverCostsTheSave)
     EXPECT_GT(gems, 1) << "the children saved before they were killed";
 }
 
+// A save far larger than a campaign writes is not read: kept aside, recorded, and the game starts anew.
+TEST_F(BQSaveFileTest, ASaveAboveTheSizeLimitIsKeptAsideAndAFreshGameStarts)
+{
+    const std::string good = realSave(kMainGems);
+    // Still a well-formed save: only its size refuses it.
+    const std::string padded = good + std::string(static_cast<std::size_t>(BQSaveFile::kMaxBytes) + 1 - good.size(), '\n');
+    writeFile(BQSaveFile::kMainName, padded);
+    const int recorded = recordedCount(BQSaveFile::kUnreadableErrorCode);
+    bqtest::CaptureStdout out;
+    startRun();
+    const std::string log = out.finish();
+    EXPECT_EQ(loadedGems(), -1);
+    EXPECT_NE(log.find("ERROR: BQGameSave: " + path(BQSaveFile::kMainName) + " holds 16777217 bytes, more than the "
+                       "16777216 a save may hold"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(recordedCount(BQSaveFile::kUnreadableErrorCode), recorded + 1);
+    EXPECT_EQ(std::filesystem::file_size(path("save_data.corrupt-1.plist")), padded.size());
+    const std::string fresh = bqtest::TempDir::read(path(BQSaveFile::kMainName));
+    EXPECT_TRUE(BQSaveFile::isLoadable(engine::PropertyList::readValueMap(fresh.data(), fresh.size())));
+    EXPECT_LT(fresh.size(), padded.size()) << "a new game is written in its place";
+}
+
+// A save from a newer game loads, and its file is kept as it was before the game writes its own form.
+TEST_F(BQSaveFileTest, ANewerSaveVersionIsKeptAsideBeforeItIsRewritten)
+{
+    const std::string current = realSave(kMainGems);
+    ValueMap newer = engine::PropertyList::readValueMap(current.data(), current.size());
+    newer["save_version"] = Value(BQGameSave::kSaveVersion + 1);
+    std::string newerBytes;
+    ASSERT_TRUE(engine::PropertyList::toXml(newer, &newerBytes));
+    writeFile(BQSaveFile::kMainName, newerBytes);
+    const std::string kept = path("save_data.newer-1.plist");
+
+    bqtest::CaptureStdout out;
+    startRun();
+    EXPECT_EQ(loadedGems(), kMainGems);
+    EXPECT_EQ(bqtest::TempDir::read(kept), newerBytes);
+    BQGameProgress::getInstance()->addGems(1);
+    BQGameSave::getInstance()->save();
+    const std::string rewrittenBytes = bqtest::TempDir::read(path(BQSaveFile::kMainName));
+    const ValueMap rewritten = engine::PropertyList::readValueMap(rewrittenBytes.data(), rewrittenBytes.size());
+    EXPECT_EQ(rewritten.at("save_version").asInt(), BQGameSave::kSaveVersion);
+    EXPECT_EQ(bqtest::TempDir::read(kept), newerBytes) << "the rewrite leaves the kept file alone";
+    const std::string log = out.finish();
+    EXPECT_NE(log.find("BQGameSave: save_data.plist has save_version 5, newer than this game's 4; kept as "
+                       "save_data.newer-1.plist before it is rewritten"),
+              std::string::npos)
+        << log;
+
+    // A start that did not get to rewrite it keeps it once only; a current save is not kept at all.
+    writeFile(BQSaveFile::kMainName, newerBytes);
+    std::filesystem::remove(path(BQSaveFile::kBackupName));
+    std::filesystem::remove(kept);
+    ASSERT_EQ(::link(path(BQSaveFile::kMainName).c_str(), kept.c_str()), 0);
+    startRun();
+    startRun();
+    EXPECT_FALSE(std::filesystem::exists(path("save_data.newer-2.plist")));
+    writeFile(BQSaveFile::kMainName, current);
+    std::filesystem::remove(kept);
+    startRun();
+    EXPECT_FALSE(std::filesystem::exists(kept));
+}
+
 // A folder the game may no longer write: the old file stays and the save stays pending. Root ignores
 // permissions, so the check runs in a child that drops to an ordinary user.
 TEST_F(BQSaveFileTest, AReadOnlyFolderKeepsTheOldFileAndThePendingRequest)
