@@ -28,6 +28,13 @@ bool present(const Value& value)
     return value.getType() != Value::Type::NONE;
 }
 
+// A column or row a grid can hold: NaN or a huge number would overflow the grid's size.
+bool isCellIndex(const Value& value)
+{
+    const double index = value.asDouble();
+    return std::isfinite(index) && index >= 0.0 && index < BQAStar::kMaxCellIndex;
+}
+
 int cellColumn(const BQAStarNode* node)
 {
     return static_cast<int>(node->getColumn());
@@ -76,7 +83,7 @@ bool BQAStar::init(const ValueVector& cells)
         const Value& row = entryValue(map, "row");
         const Value& walkable = entryValue(map, "walkable");
         const Value& terrainType = entryValue(map, "terrainType");
-        if (!present(column) || !present(row) || !present(walkable) || column.asInt() < 0 || row.asInt() < 0) {
+        if (!present(column) || !present(row) || !present(walkable) || !isCellIndex(column) || !isCellIndex(row)) {
             engine::log("ERROR: BQAStar::init: grid refused, a cell without a valid \"column\", \"row\" or \"walkable\"");
             return true;
         }

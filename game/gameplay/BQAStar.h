@@ -18,6 +18,8 @@ public:
     // Exactly 1.414, not the square root of 2: routes depend on it.
     static constexpr double kDiagonalCost = 1.414;
     static constexpr float kDebugSeconds = 3.0f;
+    // Columns and rows from this on (or not finite) refuse the grid: its size would overflow.
+    static constexpr double kMaxCellIndex = 65536.0;
 
     // Builds the grid from the level's cell entries ({"column", "row", "walkable", "terrainType"}).
     static BQAStar* create(const engine::ValueVector& cells);

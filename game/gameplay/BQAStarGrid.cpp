@@ -1,6 +1,7 @@
 #include "game/gameplay/BQAStarGrid.h"
 
 #include "engine/foundation/Log.h"
+#include "engine/foundation/MathUtil.h"
 
 #include <new>
 
@@ -53,12 +54,13 @@ int clampIndex(int value, int count)
 
 int BQAStarGrid::columnAt(float x) const
 {
-    return clampIndex(static_cast<int>(x / kCellSize), _columnCount);
+    return clampIndex(engine::truncateSaturated<int>(x / kCellSize), _columnCount);
 }
 
 int BQAStarGrid::rowAt(float y) const
 {
-    return clampIndex(static_cast<int>(static_cast<float>(_rowCount) - (y + kVerticalOffset) / kCellSize), _rowCount);
+    return clampIndex(engine::truncateSaturated<int>(static_cast<float>(_rowCount) - (y + kVerticalOffset) / kCellSize),
+                      _rowCount);
 }
 
 BQAStarNode* BQAStarGrid::getNodeAt(const engine::Vec2& point) const

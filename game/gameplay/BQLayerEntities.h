@@ -27,6 +27,7 @@
 #include <vector>
 
 class BQCommonObject;
+class BQLevelDataCheck;
 class BQMegaGenericSpawnerController;
 class BQTarget;
 
@@ -326,7 +327,7 @@ private:
 
     // Loading steps, in the order loadLevel runs them.
     void loadPaths(const engine::ValueVector& paths);
-    void loadLevelWaves(const engine::ValueMap& modeFile);
+    void loadLevelWaves(const engine::ValueMap& modeFile, const BQLevelDataCheck& check);
     void loadHolders(const engine::ValueVector& holders, const engine::ValueVector& overrides);
     void fillHolderCaches();
     void loadObjects(const engine::ValueVector& objects);

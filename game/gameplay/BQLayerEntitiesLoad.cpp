@@ -14,6 +14,7 @@
 #include "game/gameplay/PanZoomLayer.h"
 #include "game/gui/BQLayerTop.h"
 #include "game/gameplay/BQLayerDecals.h"
+#include "game/gameplay/BQLevelDataCheck.h"
 #include "game/objects/BQCommonObject.h"
 #include "game/objects/BQCommonObjectFactory.h"
 #include "game/progress/BQGameAchievements.h"
@@ -137,7 +138,8 @@ void BQLayerEntities::loadLevel(int level)
     if (modeName.empty()) {
         engine::log("ERROR: BQLayerEntities::loadLevel: no mode file for game mode %d", gameMode);
     }
-    const ValueMap data = readLevelFile(getLevelDataFileName(level));
+    const std::string dataName = getLevelDataFileName(level);
+    const ValueMap data = readLevelFile(dataName);
     const ValueMap mode = readLevelFile(modeName);
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     // Without these nothing of the level can run: it stays empty.
@@ -147,14 +149,24 @@ void BQLayerEntities::loadLevel(int level)
                     "\"waves\" and a gameplay scene)", level);
         return;
     }
+    // Numbers that must be finite and within bounds are checked here, each bad entry left out (logged).
+    const BQLevelDataCheck dataCheck(dataName);
+    const BQLevelDataCheck modeCheck(modeName);
+    int refusedPaths = 0;
+    const ValueVector paths = dataCheck.paths(data.at("paths").asValueVector(), &refusedPaths);
+    if (refusedPaths > 0 && refusedPaths == static_cast<int>(paths.size())) {
+        engine::log("ERROR: BQLayerEntities::loadLevel: level %d not loaded: no path of %s is left", level,
+                    dataName.c_str());
+        return;
+    }
     _levelLoaded = true;
 
-    const ValueVector& paths = data.at("paths").asValueVector();
     const Value& holderKeyValue = BQUtils::getValue(mode, "key_towers_data");
     const std::string holderKey = holderKeyValue.getType() != Value::Type::NONE ? holderKeyValue.asString() : "towers";
     const Value& dataHolders = BQUtils::getValue(data, holderKey);
     const Value& modeHolders = BQUtils::getValue(mode, holderKey);
-    const Value& holders = dataHolders.getType() != Value::Type::NONE ? dataHolders : modeHolders;
+    const bool holdersInData = dataHolders.getType() != Value::Type::NONE;
+    const Value& holders = holdersInData ? dataHolders : modeHolders;
     if (!isList(holders)) dataError(level, ("no holder list \"" + holderKey + "\"").c_str());
     const Value& modeGrid = BQUtils::getValue(mode, "grid");
     const Value& grid = modeGrid.getType() != Value::Type::NONE ? modeGrid : BQUtils::getValue(data, "grid");
@@ -172,9 +184,14 @@ void BQLayerEntities::loadLevel(int level)
     }
 
     loadPaths(paths);
-    loadLevelWaves(mode);
-    loadHolders(holders.asValueVector(), modeHolders.asValueVector());
+    loadLevelWaves(mode, modeCheck);
+    loadHolders((holdersInData ? dataCheck : modeCheck).holders(holders.asValueVector(), holderKey),
+                modeHolders.asValueVector());
     setAStar(BQAStar::create(grid.asValueVector()));
+    if (!grid.asValueVector().empty() && (_aStar == nullptr || _aStar->getGrid() == nullptr)) {
+        engine::log("ERROR: BQLayerEntities::loadLevel: %s: \"grid\" refused; the level has no path-finding grid",
+                    (modeGrid.getType() != Value::Type::NONE ? modeName : dataName).c_str());
+    }
 
     if (BQUtils::hasValue(mode, "uncount_waves")) {
         setUncountedWaves(mode.at("uncount_waves").asInt());
@@ -182,27 +199,29 @@ void BQLayerEntities::loadLevel(int level)
     }
     const Value& waveFlags = BQUtils::getValue(data, "waveFlags");
     if (!isList(waveFlags)) dataError(level, "no \"waveFlags\" list");
-    scene->addWaveFlags(waveFlags.asValueVector());
+    scene->addWaveFlags(dataCheck.waveFlags(waveFlags.asValueVector()));
     if (!music.empty()) {
         if (BQUtils::hasValue(music, "battle")) _battleMusic = music.at("battle").asString();
         if (BQUtils::hasValue(music, "preBattle")) _preBattleMusic = music.at("preBattle").asString();
     }
     if (BQUtils::hasValue(data, "objects")) {
-        loadObjects(data.at("objects").asValueVector());
+        loadObjects(dataCheck.objects(data.at("objects").asValueVector(), "objects"));
         _pathSegmentController.findDecos(scene->getTopLayer(), this, scene->getDecalsLayer());
     }
-    if (BQUtils::hasValue(mode, "objects")) loadObjects(mode.at("objects").asValueVector());
+    if (BQUtils::hasValue(mode, "objects")) loadObjects(modeCheck.objects(mode.at("objects").asValueVector(), "objects"));
 
     scene->setSouls(BQUtils::getValue(data, "souls").asInt());
-    const Value& heroPosition =
-        BQUtils::hasValue(data, "hero_position") ? data.at("hero_position") : BQUtils::getValue(mode, "hero_position");
-    if (isMap(heroPosition)) {
-        _heroPosition = BQUtils::getVec2(heroPosition.asValueMap());
-    } else {
+    const bool heroInData = BQUtils::hasValue(data, "hero_position");
+    const Value& heroPosition = heroInData ? data.at("hero_position") : BQUtils::getValue(mode, "hero_position");
+    if (!isMap(heroPosition)) {
         dataError(level, "no \"hero_position\"");
+    } else if ((heroInData ? dataCheck : modeCheck).point(heroPosition, "\"hero_position\"", "the hero stands at the origin")) {
+        _heroPosition = BQUtils::getVec2(heroPosition.asValueMap());
     }
-    _pathsWidth = BQUtils::getValue(data, "paths_width").asValueMap();
-    if (BQUtils::hasValue(data, "paths_scale")) applyPathsScale(data.at("paths_scale").asValueMap());
+    _pathsWidth = dataCheck.pathsWidth(BQUtils::getValue(data, "paths_width").asValueMap());
+    if (BQUtils::hasValue(data, "paths_scale")) {
+        applyPathsScale(dataCheck.pathsScale(data.at("paths_scale").asValueMap()));
+    }
     if (BQUtils::hasValue(data, "paths_inactive")) deactivatePaths(data.at("paths_inactive").asValueVector());
     if (BQUtils::hasValue(data, "back_color")) loadBackground(data.at("back_color").asValueMap());
     if (BQUtils::hasValue(data, "snow")) {
@@ -231,11 +250,13 @@ void BQLayerEntities::loadLevel(int level)
             dataError(level, "\"pan_bounds\" needs \"x\", \"y\", \"width\" and \"height\"");
         }
     }
-    const Value& camera = BQUtils::hasValue(data, "camera_position") ? data.at("camera_position")
-                                                                      : BQUtils::getValue(mode, "camera_position");
+    const bool cameraInData = BQUtils::hasValue(data, "camera_position");
+    const Value& camera = cameraInData ? data.at("camera_position") : BQUtils::getValue(mode, "camera_position");
+    const bool cameraPoint = isMap(camera) && (cameraInData ? dataCheck : modeCheck)
+                                                 .point(camera, "\"camera_position\"", "the camera starts at the origin");
     if (PanZoomLayer* panZoom = scene->getCamera()) {
         const ValueMap& placement = camera.asValueMap();
-        panZoom->placeCamera(isMap(camera) ? BQUtils::getVec2(placement) : Vec2(),
+        panZoom->placeCamera(cameraPoint ? BQUtils::getVec2(placement) : Vec2(),
                              BQUtils::getValue(placement, "top").asBool(),
                              BQUtils::getValue(placement, "bottom").asBool());
     }
@@ -291,13 +312,16 @@ void BQLayerEntities::loadPaths(const ValueVector& paths)
     }
 }
 
-void BQLayerEntities::loadLevelWaves(const ValueMap& modeFile)
+void BQLayerEntities::loadLevelWaves(const ValueMap& modeFile, const BQLevelDataCheck& check)
 {
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     const Value& customSpawners = BQUtils::getValue(modeFile, "custom_spawners");
     if (!isMap(customSpawners)) engine::log("ERROR: BQLayerEntities::loadLevel: no \"custom_spawners\" map");
-    loadWaves(modeFile.at("waves").asValueVector(), customSpawners.asValueMap());
-    scene->addGold(BQUtils::getValue(modeFile, "gold").asInt());
+    loadWaves(check.waves(modeFile.at("waves").asValueVector()), customSpawners.asValueMap());
+    const Value& gold = BQUtils::getValue(modeFile, "gold");
+    if (check.amount(gold, BQLevelDataCheck::kMaxGold, "\"gold\"", "the level starts without gold")) {
+        scene->addGold(gold.asInt());
+    }
     const int waves = _waveManager != nullptr ? static_cast<int>(_waveManager->getWaveCount()) : 0;
     scene->setGemsPerWave(getGemsPerWave(BQUtils::getValue(modeFile, "gems").asInt(),
                                          BQGameRemoteConfig::getInstance()->getLevelGemsMultiplier(), waves));

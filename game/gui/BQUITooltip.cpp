@@ -1,6 +1,7 @@
 #include "game/gui/BQUITooltip.h"
 
 #include "engine/foundation/Log.h"
+#include "engine/foundation/MathUtil.h"
 #include "engine/scene/ActionEase.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
@@ -363,10 +364,12 @@ void BQUITooltip::placeArrowTowards(const Vec2& target, float distance)
     const float h = panel.height;
     const Vec2 p = getPosition();
     const engine::Rect box = _background->getBoundingBox();
-    const float left = static_cast<float>(static_cast<int>(p.x + box.getMinX() + _horizontalMargin));
-    const float right = static_cast<float>(static_cast<int>(p.x + box.getMaxX() - _horizontalMargin));
-    const float top = static_cast<float>(static_cast<int>(p.y + box.getMaxY() - _verticalMargin));
-    const float bottom = static_cast<float>(static_cast<int>(p.y + box.getMinY() + _verticalMargin));
+    // Whole points; a point far off (or not a number) saturates rather than meeting undefined behaviour.
+    const auto whole = [](float x) { return static_cast<float>(engine::truncateSaturated<int>(x)); };
+    const float left = whole(p.x + box.getMinX() + _horizontalMargin);
+    const float right = whole(p.x + box.getMaxX() - _horizontalMargin);
+    const float top = whole(p.y + box.getMaxY() - _verticalMargin);
+    const float bottom = whole(p.y + box.getMinY() + _verticalMargin);
 
     if (target.y > top) {
         if (target.x < left) {

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <limits>
 #include <string>
@@ -183,6 +184,168 @@ TEST_F(BQLayerEntitiesLoadGLTest, ALevelWithoutItsFilesPathsOrWavesStaysEmpty)
         EXPECT_EQ(layer->getHero(), nullptr) << "no hero in a level that did not load";
         EXPECT_EQ(layer->getWaveManager(), nullptr);
         EXPECT_EQ(scene->getGold(), 0);
+    }
+}
+
+// --- Numbers a level file cannot mean ---
+
+// Each case damages one number of the level's files; the load names the file and the key, leaves the entry
+// out and the rest of the level plays (or refuses the level when no path is left).
+TEST_F(BQLayerEntitiesLoadGLTest, NonFiniteHugeAndNegativeNumbersAreLoggedAndTheirEntriesLeftOut)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto nodeOf = [](ValueMap& file, int path, int node) -> ValueMap& {
+        return file["paths"].asValueVector()[path].asValueMap()["subpaths"].asValueVector()[0].asValueVector()[node]
+            .asValueMap();
+    };
+    const auto spawnOf = [](ValueMap& file) -> ValueMap& {
+        return file["waves"].asValueVector()[0].asValueMap()["subwaves"].asValueVector()[0].asValueMap()["spawns"]
+            .asValueVector()[0].asValueMap();
+    };
+    using Damage = std::function<void(ValueMap& data, ValueMap& mode)>;
+    using Check = std::function<void(BQLayerEntities* layer)>;
+    struct Case {
+        const char* name;
+        Damage damage;
+        std::string logged;
+        Check check;
+    };
+    const std::vector<Case> cases = {
+        {"a path node",
+         [&](ValueMap& d, ValueMap&) { nodeOf(d, 1, 3)["x"] = Value(nan); },
+         "level3_data.plist: \"paths\" entry 1 sub-path 0 node 3 \"x\" nan is not a finite number; the path is refused",
+         [](BQLayerEntities* layer) {
+             ASSERT_EQ(layer->getPathCount(), 2);
+             EXPECT_EQ(layer->getPath(0)->getNodeCount(), 60);
+             EXPECT_EQ(layer->getPath(1)->getNodeCount(), 0);
+             EXPECT_FALSE(layer->getPath(1)->isActive());
+         }},
+        {"every path",
+         [&](ValueMap& d, ValueMap&) {
+             nodeOf(d, 0, 0)["y"] = Value(inf);
+             nodeOf(d, 1, 59)["x"] = Value(-1.0e30);
+         },
+         "level 3 not loaded: no path of level3_data.plist is left",
+         [](BQLayerEntities* layer) {
+             EXPECT_FALSE(layer->isLevelLoaded());
+             EXPECT_EQ(layer->getHero(), nullptr);
+         }},
+        {"a holder's position",
+         [&](ValueMap& d, ValueMap&) { d["towers"].asValueVector()[0].asValueMap()["position"].asValueMap()["y"] = Value(inf); },
+         "level3_data.plist: \"towers\" entry 0 \"position\" \"y\" inf is not a finite number; the holder is left out",
+         [](BQLayerEntities* layer) {
+             ASSERT_EQ(layer->getTowers().size(), 1u);
+             EXPECT_EQ(layer->getTowers().at(0)->getTag(), 1) << "the next holder keeps its tag";
+         }},
+        {"a rally point",
+         [](ValueMap& d, ValueMap&) {
+             d["towers"].asValueVector()[1].asValueMap()["rally_point"].asValueMap()["x"] = Value(1.0e30);
+         },
+         "level3_data.plist: \"towers\" entry 1 \"rally_point\" \"x\" 1e+30 is out of range; the holder is left out",
+         [](BQLayerEntities* layer) {
+             ASSERT_EQ(layer->getTowers().size(), 1u);
+             EXPECT_EQ(layer->getTowers().at(0)->getTag(), 0);
+         }},
+        {"the hero's position",
+         [&](ValueMap& d, ValueMap&) { d["hero_position"].asValueMap()["x"] = Value(nan); },
+         "level3_data.plist: \"hero_position\" \"x\" nan is not a finite number; the hero stands at the origin",
+         [](BQLayerEntities* layer) { EXPECT_EQ(layer->getHeroPosition(), Vec2(0.0f, 0.0f)); }},
+        {"an object's position",
+         [&](ValueMap& d, ValueMap&) { d["objects"].asValueVector()[0].asValueMap()["position"].asValueMap()["x"] = Value(-inf); },
+         "level3_data.plist: \"objects\" entry 0 \"position\" \"x\" -inf is not a finite number; the object is left out",
+         [](BQLayerEntities* layer) {
+             EXPECT_EQ(layer->getObjectById("first_rock"), nullptr);
+             EXPECT_NE(layer->getObjectById("second_rock"), nullptr);
+         }},
+        {"a path width",
+         [](ValueMap& d, ValueMap&) { d["paths_width"] = Value(ValueMap{{"0", Value(ValueMap{{"width", Value(1.0e30)}})}}); },
+         "level3_data.plist: \"paths_width\" \"0\" \"width\" 1e+30 is out of range; the path keeps its default width",
+         [](BQLayerEntities* layer) { EXPECT_EQ(layer->getPathWidth(0, 5), BQLayerEntities::kDefaultPathWidth); }},
+        {"an interpolated path width",
+         [](ValueMap& d, ValueMap&) {
+             d["paths_width"] = Value(ValueMap{{"1", Value(ValueMap{{"interpolate", Value(true)}, {"start_node", Value(5)},
+                                                                   {"nodes", Value(3.0e9)}, {"from_width", Value(10)},
+                                                                   {"to_width", Value(20)}})}});
+         },
+         "level3_data.plist: \"paths_width\" \"1\" \"nodes\" 3e+09 is out of range; the path keeps its default width",
+         [](BQLayerEntities* layer) { EXPECT_EQ(layer->getPathWidth(1, 7), BQLayerEntities::kDefaultPathWidth); }},
+        {"negative gold",
+         [](ValueMap&, ValueMap& m) { m["gold"] = Value(-50); },
+         "level3_campaign.plist: \"gold\" -50 is negative; the level starts without gold",
+         [](BQLayerEntities*) {}},
+        {"gold that is no number",
+         [&](ValueMap&, ValueMap& m) { m["gold"] = Value(nan); },
+         "level3_campaign.plist: \"gold\" nan is not a finite number; the level starts without gold",
+         [](BQLayerEntities*) {}},
+        {"a huge spawn count",
+         [&](ValueMap&, ValueMap& m) { spawnOf(m)["cant"] = Value(1.0e30); },
+         "level3_campaign.plist: \"waves\" 0 subwave 0 spawn 0 \"cant\" 1e+30 is out of range; the spawn is left out",
+         [](BQLayerEntities* layer) {
+             ASSERT_NE(layer->getWaveManager(), nullptr);
+             EXPECT_EQ(layer->getWaveManager()->getWaveCount(), 1u);
+             EXPECT_TRUE(layer->getWaveManager()->getWaves()[0].empty());
+         }},
+        {"a negative spawn count",
+         [&](ValueMap&, ValueMap& m) { spawnOf(m)["cant"] = Value(-5); },
+         "level3_campaign.plist: \"waves\" 0 subwave 0 spawn 0 \"cant\" -5 is negative; the spawn is left out",
+         [](BQLayerEntities* layer) { EXPECT_TRUE(layer->getWaveManager()->getWaves()[0].empty()); }},
+        {"a wave flag",
+         [&](ValueMap& d, ValueMap&) {
+             d["waveFlags"].asValueVector()[1].asValueMap()["pointPosition"].asValueMap()["y"] = Value(nan);
+         },
+         "level3_data.plist: \"waveFlags\" entry 1 \"pointPosition\" \"y\" nan is not a finite number; the flag stands "
+         "at the origin",
+         [](BQLayerEntities*) {}},
+        {"a grid column",
+         [](ValueMap& d, ValueMap&) { d["grid"].asValueVector()[7].asValueMap()["column"] = Value(1.0e30); },
+         "level3_data.plist: \"grid\" refused; the level has no path-finding grid",
+         [](BQLayerEntities* layer) {
+             ASSERT_NE(layer->getAStar(), nullptr);
+             EXPECT_EQ(layer->getAStar()->getGrid(), nullptr);
+         }},
+        {"a path scale",
+         [&](ValueMap& d, ValueMap&) {
+             d["paths_scale"] = Value(ValueMap{{"0", Value(ValueMap{{"start_node", Value(2)}, {"nodes", Value(4)},
+                                                                   {"from_scale", Value(nan)}, {"to_scale", Value(2)}})}});
+         },
+         "level3_data.plist: \"paths_scale\" \"0\" \"from_scale\" nan is not a finite number; the scale is left out",
+         [](BQLayerEntities* layer) { EXPECT_EQ(layer->getPath(0)->getSubpath(1)->at(3).y, 115.0f); }},
+    };
+
+    ValueMap rock = ValueMap{{"type", Value("rock")}, {"id", Value("first_rock")}, {"position", point(40, 40)}};
+    ValueMap secondRock = rock;
+    secondRock["id"] = Value("second_rock");
+    data["paths"] = Value(ValueVector{Value(levelPath(100.0f)), Value(levelPath(300.0f))});
+    data["towers"] = Value(ValueVector{Value(levelHolder("holder", 100, 160)), Value(levelHolder("holder", 200, 160))});
+    data["objects"] = Value(ValueVector{Value(rock), Value(secondRock)});
+    data["waveFlags"] = Value(ValueVector{Value(ValueMap{{"position", point(20, 100)}, {"pointPosition", point(60, 100)}}),
+                                          Value(ValueMap{{"position", point(20, 300)}, {"pointPosition", point(60, 300)}})});
+    mode["gold"] = Value(300);
+    const ValueMap goodData = data;
+    const ValueMap goodMode = mode;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data = goodData;
+        mode = goodMode;
+        c.damage(data, mode);
+        std::string log;
+        BQLayerEntities* layer = loadLogged(log);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_NE(log.find("ERROR: BQLayerEntities::loadLevel: " + c.logged), std::string::npos) << log;
+        c.check(layer);
+        if (!layer->isLevelLoaded()) continue;
+        const bool goldDamaged = c.logged.find("\"gold\"") != std::string::npos;
+        EXPECT_EQ(scene->getGold(), goldDamaged ? 0 : 300);
+        ASSERT_EQ(scene->getIngameGUILayer()->getWaveFlags().size(), 2u) << "every path keeps its flag";
+        // The level plays on: its first wave comes, its flag's tooltip opens.
+        scene->startNextWave();
+        for (BQWaveFlag* flag : scene->getIngameGUILayer()->getWaveFlags()) {
+            flag->setWaveData({{"grunt", 1}}, 0);
+            flag->show(0.0f);
+        }
+        bqtest::runFrames(60, 1.0f / 60.0f);
+        EXPECT_EQ(layer->getCurrentWaveNumber(), 1);
     }
 }
 
