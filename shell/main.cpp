@@ -4,6 +4,7 @@
 // instead: a scripted headless playthrough from a level (or from the title or the map, across scene changes).
 #include "engine/foundation/EngineVersion.h"
 #include "engine/foundation/Log.h"
+#include "engine/platform/linux/SanitizerSupport.h"
 #include "game/app/BQRandom.h"
 #include "game/progress/BQPlatformBridge.h"
 #include "shell/AppDelegate.h"
@@ -214,6 +215,7 @@ bool completeOptions(AppDelegate::Options& options)
 
 int main(int argc, char** argv)
 {
+    engine::keepGLDriverForLeakCheck();
     CommandLine line;
     if (!parseOptions(argc, argv, line)) return 2;
     if (line.isRunner()) {
