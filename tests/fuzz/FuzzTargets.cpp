@@ -15,6 +15,9 @@ const std::vector<Target>& targets()
         {"navmesh", &fuzzNavMesh, false},
         {"cookies", &fuzzCookies, false},
         {"label", &fuzzLabel, true},
+        // The game's harnesses come last: they move the process's asset root to the sample content.
+        {"save", &fuzzSave, false},
+        {"level", &fuzzLevel, false},
     };
     return all;
 }

@@ -33,5 +33,7 @@ int fuzzParticles(const uint8_t* data, size_t size);
 int fuzzNavMesh(const uint8_t* data, size_t size);
 int fuzzCookies(const uint8_t* data, size_t size);
 int fuzzLabel(const uint8_t* data, size_t size);
+int fuzzSave(const uint8_t* data, size_t size);
+int fuzzLevel(const uint8_t* data, size_t size);
 
 } // namespace bqfuzz

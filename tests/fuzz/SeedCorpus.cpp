@@ -419,6 +419,29 @@ std::vector<Bytes> labelSeeds()
             Bytes{0xB3} + text("nospacesatallinthislongword\t\ttabs")};
 }
 
+// A save as the game writes it: a won first level, gems, flags and the version; one from a newer game.
+std::vector<Bytes> saveSeeds()
+{
+    const std::string level = "<dict>" + key("level_index") + "<integer>0</integer>" + key("status") +
+                              "<integer>4</integer>" + key("stars") + "<integer>3</integer>" + key("heroic") +
+                              "<false/>" + key("iron") + "<false/></dict>";
+    const std::string common = key("campaign") + "<dict>" + key("levels") + "<array>" + level + "</array></dict>" +
+                               key("dizezu") + "<dict>" + key("gems") + "<integer>120</integer></dict>" +
+                               key("difficulty") + "<dict>" + key("difficulty") + "<integer>1</integer></dict>" +
+                               key("language") + "<integer>2</integer>" + key("mute_music") + "<true/>" +
+                               key("tutorial_viewed") + "<true/>";
+    return {text(plistText("<dict>" + common + key("save_version") + "<integer>4</integer></dict>")),
+            text(plistText("<dict>" + common + key("save_version") + "<integer>5</integer></dict>")), Bytes{}};
+}
+
+// Edits of level 1's files, three bytes each (which number, what in its place): none; its first path node
+// not a number; its gold -1, a wave's count 1e30 and the hero's x infinite (numbers of the sample as
+// generated: with other content they pick other numbers).
+std::vector<Bytes> levelSeeds()
+{
+    return {Bytes{}, Bytes{0x23, 0x5E, 0x00}, Bytes{0x2A, 0x3A, 0x05, 0x2A, 0x40, 0x03, 0x23, 0x4C, 0x01}};
+}
+
 } // namespace
 
 Bytes sheetTexturePng()
@@ -447,6 +470,8 @@ std::vector<Bytes> seedsFor(const std::string& target)
     if (target == "navmesh") return navMeshSeeds();
     if (target == "cookies") return cookieSeeds();
     if (target == "label") return labelSeeds();
+    if (target == "save") return saveSeeds();
+    if (target == "level") return levelSeeds();
     return {};
 }
 
