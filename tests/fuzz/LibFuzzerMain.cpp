@@ -2,6 +2,8 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzTargets.h"
 
+#include "engine/platform/linux/SanitizerSupport.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +13,8 @@ const bqfuzz::Target* s_target = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // The level harness makes a GL context for every input: the driver must not be unloaded in between.
+    engine::keepGLDriverForLeakCheck();
     s_target = bqfuzz::findTarget(BQ_FUZZ_TARGET);
     if (s_target == nullptr) {
         std::fprintf(stderr, "fuzz: no harness named %s\n", BQ_FUZZ_TARGET);
