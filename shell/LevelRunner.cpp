@@ -477,6 +477,12 @@ void LevelRunner::play(Result& result)
         if (!applyCommands(frame, draw)) break;
         stepFrame(draw);
         if (_watch != nullptr) _watch->afterFrame(frame);
+        // The game quit (the quit question's OK): the run ends with it, and its report is written.
+        if (director->isEnding()) {
+            engine::log("LevelRunner: frame %d: the game quit", frame);
+            ++frame;
+            break;
+        }
         if (endFrame < 0 && _watch != nullptr && _watch->getScene()->isGameOver()) endFrame = frame + 1 + kFramesAfterEnd;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

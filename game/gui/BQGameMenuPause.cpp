@@ -109,8 +109,7 @@ void BQGameMenuPause::buildPanel()
             frame, frame, frame, position,
             [this, handler](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
                 (this->*handler)(sender, type);
-            },
-            false);
+            });
         if (made != nullptr) _panel->addChild(made, 1);
         return made;
     };

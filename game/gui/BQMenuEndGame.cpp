@@ -102,7 +102,7 @@ void BQMenuEndGame::showMenu()
     if (_titleLabel != nullptr) {
         _banner->addChild(_titleLabel, 0);
         _titleLabel->enableOutline(getBannerLabelOutlineColor(), kTitleOutline);
-        if (engine::Label* upper = BQUIUtils::createTopColorOverlay(_titleLabel, getBannerLabelSecondColor(), 4.0f, 0.55f)) {
+        if (engine::Label* upper = BQUIUtils::createSecondColorLabel(_titleLabel, getBannerLabelSecondColor(), 4, 0.55f)) {
             _titleLabel->addChild(upper, 0);
         }
         const bool small = _titleLabel->getContentSize().width > kWideTitle ||

@@ -72,7 +72,7 @@ bool BQLoadingLayer::init(int origin, int target, const engine::ValueMap& params
         BQGameCampaign::getInstance()->setLoadingTipIndex(
             BQUtils::randomInt(1, 12, BQRandom::Stream::Presentation));
     }
-    addDoors(this, _topDoor, _bottomDoor);
+    addDoors(this, _topDoor, _bottomDoor, kTipPlateY);
     if (_topDoor != nullptr) {
         const float middle = _topDoor->getContentSize().width * 0.5f;
         if (!closing) addSprite(_topDoor, "loading_door_skull_eyes_mask.png", engine::Vec2(middle, 0.0f));
@@ -82,7 +82,8 @@ bool BQLoadingLayer::init(int origin, int target, const engine::ValueMap& params
     return true;
 }
 
-void BQLoadingLayer::addDoors(engine::Node* parent, engine::Sprite*& topDoor, engine::Sprite*& bottomDoor)
+void BQLoadingLayer::addDoors(engine::Node* parent, engine::Sprite*& topDoor, engine::Sprite*& bottomDoor,
+                              float tipPlateY)
 {
     const engine::Size window = engine::Director::getInstance()->getWinSize();
     const bool narrow = BQUtils::isNarrowerThan4by3();
@@ -102,12 +103,11 @@ void BQLoadingLayer::addDoors(engine::Node* parent, engine::Sprite*& topDoor, en
             engine::ui::Scale9Sprite::createWithSpriteFrameName("loading_door_tip_container.png");
         if (plate != nullptr) {
             plate->setContentSize(engine::Size(715.0f, 90.0f));
-            plate->setPosition(
-                engine::Vec2(door.width * 0.5f, BQUtils::isIPhoneWithSafeArea() ? 210.0f : 204.0f));
+            plate->setPosition(engine::Vec2(door.width * 0.5f, tipPlateY));
             bottomDoor->addChild(plate);
             const std::string key = "TIP_" + std::to_string(BQGameCampaign::getInstance()->getLoadingTipIndex());
             engine::Label* tip = BQUIUtils::createAlignedLabel(
-                BQLocalization::translate(key), BQLocalization::getFontPath("Comic_Book.ttf"), 19.0f,
+                BQLocalization::translate(key), BQLocalization::getFontPath("Comic_Book.ttf"), 19,
                 engine::RGBByteColor(150, 117, 101), engine::Vec2(360.0f, 48.0f), engine::Size(600.0f, 0.0f),
                 engine::Vec2(0.5f, 0.5f), engine::TextHAlignment::CENTER, engine::TextVAlignment::TOP);
             if (tip != nullptr) {

@@ -16,6 +16,8 @@ public:
     static constexpr float kCloseTime = 0.56f;
     static constexpr float kOpenTime = 0.37f;
     static constexpr float kLeafOffset = 192.0f;
+    // The tip plate's height on the lower leaf.
+    static constexpr float kTipPlateY = 204.0f;
 
     // origin and target are scene kinds (0 none, 1 main screen, 2 map, 3 level) handed to the loading scene;
     // with startNow the door closes (or opens) at once. Null when the layer cannot be made.
@@ -35,8 +37,10 @@ public:
 
     // The door picture shut on the parent: both leaves 192 points from the window's centre, the detail and
     // tip plate with the tip "TIP_<n>" of the campaign's tip number on the lower leaf, the skull on the upper.
-    // A leaf is null when its frame is missing. Shared with the loading scene, which draws the same door.
-    static void addDoors(engine::Node* parent, engine::Sprite*& topDoor, engine::Sprite*& bottomDoor);
+    // A leaf is null when its frame is missing. Shared with the loading scene, which draws the same door with
+    // its tip plate at its own height.
+    static void addDoors(engine::Node* parent, engine::Sprite*& topDoor, engine::Sprite*& bottomDoor,
+                         float tipPlateY);
 
 protected:
     BQLoadingLayer() = default;

@@ -108,7 +108,8 @@ bool BQLoadingScene::init(int origin, int target, const ValueMap& params)
 
 void BQLoadingScene::createDoors()
 {
-    BQLoadingLayer::addDoors(this, _topDoor, _bottomDoor);
+    BQLoadingLayer::addDoors(this, _topDoor, _bottomDoor,
+                             BQUtils::isIPhoneWithSafeArea() ? 210.0f : BQLoadingLayer::kTipPlateY);
     if (_topDoor == nullptr) return;
     const float middle = _topDoor->getContentSize().width * 0.5f;
     // The skull's eyes fill from the bottom up as the queue loads.

@@ -1,6 +1,9 @@
 #include "game/map/BQMainScreen.h"
 
 #include "engine/foundation/Director.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventKeyboard.h"
+#include "engine/foundation/EventListenerKeyboard.h"
 #include "engine/ui/Button.h"
 #include "game/app/BQGameAssets.h"
 #include "game/app/BQGameResources.h"
@@ -8,6 +11,7 @@
 #include "game/app/BQUtils.h"
 #include "game/map/BQLoadingLayer.h"
 #include "game/map/BQLoadingScene.h"
+#include "game/map/BQUIMapAlert.h"
 #include "game/map/BQUIUtils.h"
 #include "game/map/BQUIVersionAlert.h"
 #include "game/progress/BQGameCampaign.h"
@@ -55,16 +59,33 @@ bool BQMainScreen::init()
     }
     engine::ui::Button* start = BQUIUtils::createButtonWithTitle(
         "mainmenu_button_start.png", "mainmenu_button_start.png", "mainmenu_button_start.png", "MAIN_MENU_START",
-        BQLocalization::getFontPath("ObelixPro.ttf"), 32.0f, engine::RGBByteColor(255, 255, 255),
+        BQLocalization::getFontPath("ObelixPro.ttf"), 32, engine::RGBByteColor(255, 255, 255),
         engine::Vec2(window.width / 2.0f, window.height * 0.3f),
-        [this](engine::Ref*, engine::ui::Widget::TouchEventType type) {
-            if (type == engine::ui::Widget::TouchEventType::ENDED) startGame();
-        });
+        BQUIUtils::standardTouch([this](engine::ui::Widget*) { startGame(); }));
     if (start != nullptr) {
         start->setName("start_button");
         addChild(start, 1);
     }
+    auto* keys = engine::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode code, engine::Event*) {
+        if (code == engine::EventKeyboard::KeyCode::KEY_BACK) onBackKey();
+    };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
     return true;
+}
+
+void BQMainScreen::onBackKey()
+{
+    if (_currentAlert != nullptr) {
+        _currentAlert->close();
+        _currentAlert = nullptr;
+        return;
+    }
+    BQUIMapAlert* alert = BQUIMapAlert::create(
+        "ALERT_WANT_QUIT", [] { engine::Director::getInstance()->end(); }, [this] { setCurrentAlert(nullptr); });
+    if (alert == nullptr) return;
+    addChild(alert, 4);
+    setCurrentAlert(alert);
 }
 
 void BQMainScreen::startGame()

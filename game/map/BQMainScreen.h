@@ -4,6 +4,8 @@
 
 #include "game/app/BQScene.h"
 
+class BQUIMapAlert;
+
 class BQMainScreen : public BQScene {
 public:
     // Null when the scene cannot be made.
@@ -14,10 +16,20 @@ public:
     // Unless one is shown.
     void addVersionAlert() override;
 
+    bool isMenuOpen() const { return _menuOpen; }
+    void setMenuOpen(bool open) { _menuOpen = open; }
+    // The open quit question, which the back key closes.
+    BQUIMapAlert* getCurrentAlert() const { return _currentAlert; }
+    void setCurrentAlert(BQUIMapAlert* alert) { _currentAlert = alert; }
+    // The back key: closes the open quit question, else asks whether to quit.
+    void onBackKey();
+
 protected:
     BQMainScreen() = default;
     bool init() override;
 
 private:
     bool _starting = false;
+    bool _menuOpen = false;
+    BQUIMapAlert* _currentAlert = nullptr;
 };

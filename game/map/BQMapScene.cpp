@@ -1,6 +1,9 @@
 #include "game/map/BQMapScene.h"
 
 #include "engine/foundation/Director.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventKeyboard.h"
+#include "engine/foundation/EventListenerKeyboard.h"
 #include "engine/foundation/Log.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
@@ -9,7 +12,9 @@
 #include "game/gameplay/BQGameObject.h"
 #include "game/map/BQLoadingLayer.h"
 #include "game/map/BQLoadingScene.h"
+#include "game/map/BQUIMapAlert.h"
 #include "game/map/BQUIMapCloudLoad.h"
+#include "game/map/BQUIMapMenu.h"
 #include "game/map/BQUIUtils.h"
 #include "game/map/BQUIVersionAlert.h"
 #include "game/progress/BQGameCampaign.h"
@@ -20,6 +25,7 @@ namespace {
 
 constexpr int kDoorZ = 10;
 constexpr int kAlertZ = 20;
+constexpr int kQuitQuestionZ = 4;
 const char* const kVersionAlertName = "dialog_version_alert";
 
 } // namespace
@@ -34,6 +40,11 @@ BQMapScene* BQMapScene::create(bool loadClouds)
     }
     scene->autorelease();
     return scene;
+}
+
+BQMapScene* BQMapScene::getRunning()
+{
+    return dynamic_cast<BQMapScene*>(engine::Director::getInstance()->getRunningScene());
 }
 
 bool BQMapScene::init(bool loadClouds)
@@ -59,7 +70,30 @@ bool BQMapScene::init(bool loadClouds)
     if (BQLoadingLayer* door = BQLoadingLayer::create(BQLoadingScene::kNone, BQLoadingScene::kNone, {}, false, true)) {
         addChild(door, kDoorZ);
     }
+    auto* keys = engine::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode code, engine::Event*) {
+        if (code == engine::EventKeyboard::KeyCode::KEY_BACK) onBackKey();
+    };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
     return true;
+}
+
+void BQMapScene::onBackKey()
+{
+    if (_currentAlert != nullptr) {
+        _currentAlert->close();
+        _currentAlert = nullptr;
+        return;
+    }
+    if (auto* menu = dynamic_cast<BQUIMapMenu*>(_currentMenu)) {
+        menu->hide();
+        return;
+    }
+    BQUIMapAlert* alert = BQUIMapAlert::create(
+        "ALERT_WANT_QUIT", [] { engine::Director::getInstance()->end(); }, [this] { setCurrentAlert(nullptr); });
+    if (alert == nullptr) return;
+    addChildToUILayer(alert, kQuitQuestionZ);
+    setCurrentAlert(alert);
 }
 
 void BQMapScene::addChildToUILayer(engine::Node* node, int zOrder)
@@ -88,8 +122,7 @@ void BQMapScene::addFlagForLevel(int level)
             if (type != engine::ui::Widget::TouchEventType::ENDED) return;
             BQUIUtils::playPressAnimation(button, "generic_button", 1.0f);
             if (!isMenuOpen()) goToLevel(level);
-        },
-        false);
+        });
     if (flag == nullptr) return;
     flag->setName(name);
     _map->addChild(flag, 1);

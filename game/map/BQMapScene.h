@@ -5,11 +5,14 @@
 #include "game/app/BQScene.h"
 
 class BQGameObject;
+class BQUIMapAlert;
 
 class BQMapScene : public BQScene {
 public:
     // With loadClouds the map arrives behind the clouds transition. Null when the scene cannot be made.
     static BQMapScene* create(bool loadClouds);
+    // The running scene when it is the map; null otherwise.
+    static BQMapScene* getRunning();
 
     // Set while a room screen (tower room, hero room, gem store) is open on the map.
     bool isRoomOpened() const { return _roomOpened; }
@@ -20,6 +23,11 @@ public:
     void setMenuOpen(bool open) { _menuOpen = open; }
     engine::Node* getCurrentMenu() const { return _currentMenu; }
     void setCurrentMenu(engine::Node* menu) { _currentMenu = menu; }
+    // The open quit question, which the back key closes first.
+    BQUIMapAlert* getCurrentAlert() const { return _currentAlert; }
+    void setCurrentAlert(BQUIMapAlert* alert) { _currentAlert = alert; }
+    // The back key: closes the open alert, else the open menu, else asks whether to quit.
+    void onBackKey();
 
     bool isLoadingClouds() const { return _loadClouds; }
     engine::Node* getMapNode() const { return _map; }
@@ -47,6 +55,7 @@ private:
     bool _menuOpen = false;
     bool _loadClouds = false;
     engine::Node* _currentMenu = nullptr;
+    BQUIMapAlert* _currentAlert = nullptr;
     engine::Node* _map = nullptr;
     engine::Node* _uiLayer = nullptr;
 };

@@ -2,27 +2,28 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
-#include "engine/foundation/Touch.h"
 #include "engine/scene/ActionEase.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/ListView.h"
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQLocalization.h"
 
 namespace {
 
 const char* const kPanelFont = "fonts/Comic_Book.ttf";
-constexpr float kPanelFontSize = 24.0f;
+constexpr int kPanelFontSize = 24;
 constexpr float kPressedScale = 0.95f;
 constexpr float kPressTime = 0.025f;
 constexpr float kReleaseTime = 0.05f;
 constexpr float kBounceStep = 1.0f / 30.0f;
 constexpr float kEaseRate = 2.0f;
-// The engine button's own press zoom, when a button asks for it.
-constexpr float kButtonZoom = 0.1f;
+// A common button's title wider than this stretches the button to the title plus the margin.
+constexpr float kCommonTitleFit = 80.0f;
+constexpr float kCommonTitleMargin = 70.0f;
 
 std::string fileNameOf(const std::string& path)
 {
@@ -32,7 +33,7 @@ std::string fileNameOf(const std::string& path)
 
 } // namespace
 
-engine::Label* BQUIUtils::createLabel(const std::string& text, const std::string& fontFile, float fontSize,
+engine::Label* BQUIUtils::createLabel(const std::string& text, const std::string& fontFile, int fontSize,
                                       const engine::RGBByteColor& color, const engine::Vec2& position,
                                       const engine::Size& dimensions, const engine::Vec2& anchor)
 {
@@ -40,7 +41,7 @@ engine::Label* BQUIUtils::createLabel(const std::string& text, const std::string
                      engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
 }
 
-engine::Label* BQUIUtils::createAlignedLabel(const std::string& text, const std::string& fontFile, float fontSize,
+engine::Label* BQUIUtils::createAlignedLabel(const std::string& text, const std::string& fontFile, int fontSize,
                                              const engine::RGBByteColor& color, const engine::Vec2& position,
                                              const engine::Size& dimensions, const engine::Vec2& anchor,
                                              engine::TextHAlignment hAlignment, engine::TextVAlignment vAlignment)
@@ -50,21 +51,25 @@ engine::Label* BQUIUtils::createAlignedLabel(const std::string& text, const std:
 }
 
 engine::Label* BQUIUtils::makeLabel(const char* caller, const std::string& text, const std::string& fontFile,
-                                    float fontSize, const engine::RGBByteColor& color, const engine::Vec2& position,
+                                    int fontSize, const engine::RGBByteColor& color, const engine::Vec2& position,
                                     const engine::Size& dimensions, const engine::Vec2& anchor,
                                     engine::TextHAlignment hAlignment, engine::TextVAlignment vAlignment)
 {
+    const float size = static_cast<float>(fontSize);
     // No font file at all asks for the system font.
     engine::Label* label = fontFile.empty()
                                ? nullptr
-                               : engine::Label::createWithTTF(text, fontFile, fontSize, dimensions, hAlignment, vAlignment);
+                               : engine::Label::createWithTTF(text, fontFile, size, dimensions, hAlignment, vAlignment);
     if (label == nullptr) {
         if (!fontFile.empty()) {
             engine::log("ERROR: BQUIUtils::%s: no font %s, drawn in the system font", caller, fontFile.c_str());
         }
         label = engine::Label::create();
-        if (label == nullptr) return nullptr;
-        label->setSystemFontSize(fontSize);
+        if (label == nullptr) {
+            engine::log("ERROR: BQUIUtils::%s: no label for \"%s\"", caller, text.c_str());
+            return nullptr;
+        }
+        label->setSystemFontSize(size);
         label->setDimensions(dimensions.width, dimensions.height);
         label->setAlignment(hAlignment, vAlignment);
         label->setString(text);
@@ -92,54 +97,64 @@ void BQUIUtils::addCentredPanel(engine::Node* node, const engine::Size& size, co
     }
 }
 
-engine::Label* BQUIUtils::createTopColorOverlay(engine::Label* label, const engine::RGBByteColor& color, float offset,
-                                                float heightFraction)
+engine::Label* BQUIUtils::createSecondColorLabel(engine::Label* label, const engine::RGBByteColor& color,
+                                                 int topOffset, float heightFraction)
 {
     if (label == nullptr) return nullptr;
     const engine::Size size = label->getContentSize();
     const engine::TTFConfig config = label->getTTFConfig();
     const bool ttf = !config.fontFilePath.empty();
-    // The glyphs below the box are cut: the label's own colour shows there.
-    return makeLabel("createTopColorOverlay", label->getString(), ttf ? config.fontFilePath : std::string(),
-                     ttf ? config.fontSize : label->getSystemFontSize(), color,
-                     engine::Vec2(0.0f, size.height - offset), engine::Size(size.width, size.height * heightFraction),
-                     engine::Vec2(0.0f, 1.0f), engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
+    const int fontSize = static_cast<int>(ttf ? config.fontSize : label->getSystemFontSize());
+    engine::Label* second = makeLabel("createSecondColorLabel", label->getString(),
+                                      ttf ? config.fontFilePath : std::string(), fontSize, color,
+                                      engine::Vec2(0.0f, size.height - static_cast<float>(topOffset)),
+                                      engine::Size::ZERO, engine::Vec2(0.0f, 1.0f), engine::TextHAlignment::LEFT,
+                                      engine::TextVAlignment::TOP);
+    if (second == nullptr) return nullptr;
+    // A box of non-zero height cuts the glyphs below it: the source label's colour shows there.
+    second->setDimensions(second->getDimensions().width, second->getContentSize().height * heightFraction);
+    return second;
 }
 
 engine::ui::Button* BQUIUtils::createButton(const std::string& normal, const std::string& pressed,
                                             const std::string& disabled, const engine::Vec2& position,
-                                            const engine::ui::Widget::TouchCallback& callback, bool pressedZoom)
+                                            const engine::ui::Widget::TouchCallback& callback)
 {
     engine::ui::Button* button =
         engine::ui::Button::create(normal, pressed, disabled, engine::ui::Button::TextureResType::PLIST);
-    if (button == nullptr) return nullptr;
-    button->setZoomScale(pressedZoom ? kButtonZoom : 0.0f);
+    if (button == nullptr) {
+        engine::log("ERROR: BQUIUtils::createButton: no button of %s", normal.c_str());
+        return nullptr;
+    }
+    // The standard touch handler gives the press feedback; the engine's own zoom would fight it.
+    button->setZoomScale(0.0f);
     button->setPosition(position);
+    button->setTitleAlignment(engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
     button->addTouchEventListener(callback);
     return button;
 }
 
 engine::ui::Button* BQUIUtils::createButtonWithTitle(const std::string& normal, const std::string& pressed,
                                                      const std::string& disabled, const std::string& titleKey,
-                                                     const std::string& fontPath, float fontSize,
+                                                     const std::string& fontPath, int fontSize,
                                                      const engine::RGBByteColor& titleColor,
                                                      const engine::Vec2& position,
                                                      const engine::ui::Widget::TouchCallback& callback)
 {
-    engine::ui::Button* button = createButton(normal, pressed, disabled, position, callback, true);
+    engine::ui::Button* button = createButton(normal, pressed, disabled, position, callback);
     if (button == nullptr) return nullptr;
-    button->setTitleFontName(fontPath);
-    button->setTitleFontSize(fontSize);
-    button->setTitleColor(titleColor);
-    button->setTitleAlignment(engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
     button->setTitleText(BQLocalization::translate(titleKey));
+    button->setTitleColor(titleColor);
+    button->setTitleFontSize(static_cast<float>(fontSize));
+    button->setTitleFontName(fontPath);
+    button->setTitleAlignment(engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
     return button;
 }
 
 engine::ui::Button* BQUIUtils::createButtonWithOutlinedTitle(
     const std::string& normal, const std::string& pressed, const std::string& disabled, const std::string& titleKey,
-    const std::string& fontPath, float fontSize, const engine::RGBByteColor& titleColor, const engine::Vec2& position,
-    const engine::ui::Widget::TouchCallback& callback, const engine::Vec2& titlePosition,
+    const std::string& fontPath, int fontSize, const engine::RGBByteColor& titleColor, const engine::Vec2& position,
+    const engine::ui::Widget::TouchCallback& callback, const engine::Vec2& titleOffset,
     const engine::RGBAByteColor& outlineColor)
 {
     engine::ui::Button* button = createButtonWithTitle(normal, pressed, disabled, titleKey, fontPath, fontSize,
@@ -147,11 +162,78 @@ engine::ui::Button* BQUIUtils::createButtonWithOutlinedTitle(
     if (button == nullptr) return nullptr;
     engine::Label* title = button->getTitleRenderer();
     if (title == nullptr) return button;
-    if (!titlePosition.equals(engine::Vec2(0.0f, 0.0f))) {
-        title->setPosition(BQLocalization::adjustPositionForFont(titlePosition, fileNameOf(fontPath)));
+    if (!titleOffset.equals(engine::Vec2(0.0f, 0.0f))) {
+        title->setPosition(BQLocalization::adjustPositionForFont(titleOffset, fileNameOf(fontPath)));
     }
     title->enableOutline(outlineColor, 2);
     return button;
+}
+
+engine::ui::Button* BQUIUtils::createCommonButton(const std::string& title, const engine::Vec2& position,
+                                                  const engine::ui::Widget::TouchCallback& callback)
+{
+    const char* const frame = "map_ui_common_button.png";
+    engine::ui::Button* button =
+        engine::ui::Button::create(frame, frame, frame, engine::ui::Button::TextureResType::PLIST);
+    if (button == nullptr) {
+        engine::log("ERROR: BQUIUtils::createCommonButton: no button of %s", frame);
+        return nullptr;
+    }
+    button->setZoomScale(0.0f);
+    button->setTitleText(title);
+    button->setTitleColor(engine::RGBByteColor(49, 28, 69));
+    button->setTitleFontSize(27.0f);
+    button->setTitleFontName(BQLocalization::getFontPath("ObelixPro.ttf"));
+    button->setPosition(position);
+    button->setTitleAlignment(engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
+    if (engine::Label* label = button->getTitleRenderer()) label->enableOutline(engine::RGBAByteColor(205, 164, 255, 255), 3);
+    button->addTouchEventListener(callback);
+    if (engine::Label* label = button->getTitleRenderer(); label != nullptr && label->getContentSize().width > kCommonTitleFit) {
+        button->setScale9Enabled(true);
+        button->setContentSize(
+            engine::Size(label->getContentSize().width + kCommonTitleMargin, button->getContentSize().height));
+    }
+    return button;
+}
+
+void BQUIUtils::fitCommonButtonToTitle(engine::ui::Button* button)
+{
+    if (button == nullptr) return;
+    engine::Label* label = button->getTitleRenderer();
+    const float width = label != nullptr ? label->getContentSize().width : 0.0f;
+    if (width > kCommonTitleFit) {
+        button->setScale9Enabled(true);
+        button->setContentSize(engine::Size(width + kCommonTitleMargin, button->getContentSize().height));
+    } else {
+        button->setScale9Enabled(false);
+    }
+}
+
+engine::ui::Widget::TouchCallback BQUIUtils::standardTouch(const std::function<void(engine::ui::Widget*)>& action,
+                                                           const std::string& sound, bool actionFirst)
+{
+    return [action, sound, actionFirst](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+        auto* widget = dynamic_cast<engine::ui::Widget*>(sender);
+        if (widget == nullptr) return;
+        switch (type) {
+        case engine::ui::Widget::TouchEventType::BEGAN:
+            onTouchBeganScale(widget);
+            break;
+        case engine::ui::Widget::TouchEventType::MOVED:
+            onTouchMovedScale(widget);
+            break;
+        case engine::ui::Widget::TouchEventType::ENDED:
+            // The widget may leave the tree in its action: hold it for the bounce.
+            widget->retain();
+            if (actionFirst && action) action(widget);
+            playPressAnimation(widget, sound);
+            if (!actionFirst && action) action(widget);
+            widget->release();
+            break;
+        case engine::ui::Widget::TouchEventType::CANCELED:
+            break;
+        }
+    };
 }
 
 void BQUIUtils::onTouchBeganScale(engine::Node* button)
@@ -161,35 +243,26 @@ void BQUIUtils::onTouchBeganScale(engine::Node* button)
     button->runAction(engine::ScaleTo::create(kPressTime, kPressedScale));
 }
 
-void BQUIUtils::onTouchMovedScale(engine::ui::Widget* button, engine::Touch* touch)
-{
-    if (button == nullptr) return;
-    const bool inside = touch != nullptr &&
-                        engine::Rect(engine::Vec2(0.0f, 0.0f), button->getContentSize())
-                            .containsPoint(button->convertTouchToNodeSpace(touch));
-    button->stopAllActions();
-    button->runAction(engine::ScaleTo::create(kReleaseTime, inside ? kPressedScale : 1.0f));
-}
-
 void BQUIUtils::onTouchMovedScale(engine::ui::Widget* button)
 {
     if (button == nullptr) return;
-    // A widget is highlighted while the touch that pressed it stays inside.
     button->stopAllActions();
-    button->runAction(engine::ScaleTo::create(kReleaseTime, button->isHighlighted() ? kPressedScale : 1.0f));
+    const bool inside = button->hitTest(button->getTouchMovePosition(), nullptr, nullptr);
+    button->runAction(engine::ScaleTo::create(kReleaseTime, inside ? kPressedScale : 1.0f));
 }
 
 void BQUIUtils::playPressAnimation(engine::Node* node, const std::string& sound, float baseScale)
 {
     if (node == nullptr) return;
-    engine::Vector<engine::FiniteTimeAction*> steps;
-    steps.pushBack(engine::ScaleTo::create(kBounceStep, 1.05f * baseScale));
-    steps.pushBack(engine::ScaleTo::create(kBounceStep, 0.98f * baseScale));
-    steps.pushBack(engine::ScaleTo::create(kBounceStep, baseScale));
-    if (!sound.empty()) {
-        steps.pushBack(engine::CallFunc::create([sound] { BQGameSoundEngine::getInstance()->playSound(sound); }));
-    }
-    node->runAction(engine::Sequence::create(steps));
+    node->runAction(engine::Sequence::create(engine::ScaleTo::create(kBounceStep, 1.05f * baseScale),
+                                             engine::ScaleTo::create(kBounceStep, 0.98f * baseScale),
+                                             engine::ScaleTo::create(kBounceStep, baseScale), nullptr));
+    if (!sound.empty()) BQGameSoundEngine::getInstance()->playSound(sound);
+}
+
+void BQUIUtils::playPressAnimation(engine::Node* node, const std::string& sound)
+{
+    playPressAnimation(node, sound, 1.0f);
 }
 
 void BQUIUtils::pressScale(engine::Node* node, bool stopActions, float baseScale)
@@ -204,6 +277,46 @@ void BQUIUtils::releaseScale(engine::Node* node, bool stopActions, float baseSca
     if (node == nullptr) return;
     if (stopActions) node->stopAllActions();
     node->runAction(engine::ScaleTo::create(kReleaseTime, baseScale));
+}
+
+void BQUIUtils::resetPressScale(engine::Node* node)
+{
+    if (node == nullptr) return;
+    node->stopAllActions();
+    node->runAction(engine::ScaleTo::create(kBounceStep, 1.0f));
+}
+
+float BQUIUtils::getHorizontalDragDistance(engine::ui::Widget* widget)
+{
+    if (widget == nullptr) return 0.0f;
+    return std::abs(widget->getTouchBeganPosition().x - widget->getTouchMovePosition().x);
+}
+
+engine::ui::ListView* BQUIUtils::createListView(const engine::Vec2& position, const engine::Vec2& anchor,
+                                                const engine::Size& size, const std::string& background,
+                                                int direction, float itemsMargin)
+{
+    engine::ui::ListView* list = engine::ui::ListView::create();
+    if (list == nullptr) {
+        engine::log("ERROR: BQUIUtils::createListView: no list view");
+        return nullptr;
+    }
+    list->setContentSize(size);
+    if (!background.empty()) {
+        list->setBackGroundImage(background, engine::ui::Layout::TextureResType::PLIST);
+        list->setContentSize(list->getBackGroundImageTextureSize());
+    }
+    list->setPosition(position);
+    list->setDirection(static_cast<engine::ui::ScrollView::Direction>(direction));
+    list->setGravity(engine::ui::ListView::Gravity::CENTER_VERTICAL);
+    list->setBounceEnabled(true);
+    list->setTouchEnabled(true);
+    list->setInnerContainerSize(size);
+    list->setAnchorPoint(anchor);
+    list->setItemsMargin(itemsMargin);
+    list->setScrollBarEnabled(false);
+    list->setSwallowTouches(false);
+    return list;
 }
 
 engine::ActionInterval* BQUIUtils::moveToEaseOut(const engine::Vec2& position, float seconds)

@@ -7,6 +7,7 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/map/BQLoadingLayer.h"
 #include "game/progress/BQGameCampaign.h"
 #include "tests/shell/Pictures.h"
 #include "tests/support/CaptureStdout.h"
@@ -32,8 +33,19 @@ const char* const kYes = "619 322";
 const char* const kLevelZeroFlag = "300 420";
 const char* const kLevelOneFlag = "560 450";
 const char* const kStart = "512 230";
+// The quit question's OK: its panel (484 x 264) rests centred on the screen, the button 240, 70 into it.
+const char* const kQuitOk = "510 322";
 
 const std::string kDoorSheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Loading/loading_doors";
+const std::string kMenuSheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Common/ui_common";
+
+bool hasDoor(engine::Node* scene)
+{
+    for (engine::Node* child : scene->getChildren()) {
+        if (dynamic_cast<BQLoadingLayer*>(child) != nullptr) return true;
+    }
+    return false;
+}
 
 // Level 0 done and level 1 open, so the map shows both flags.
 void openLevelOne()
@@ -137,12 +149,19 @@ TEST_F(SceneFlowRunGLTest, ARestartIsAFreshLevelWithTheStateOfAFirstStart)
     EXPECT_EQ(_report.at("interface").asValueMap().at("pause_menu").asBool(), false);
 }
 
-TEST_F(SceneFlowRunGLTest, TheTitleStartsAFreshCampaignOnItsFirstLevel)
+TEST_F(SceneFlowRunGLTest, TheTitleStartsAFreshCampaignOnItsFirstLevelBehindTheDoors)
 {
+    const std::string door = _dir.file("door.png");
     bool firstPlay = false;
-    ASSERT_EQ(run(Start::Title, std::string("10 tap ") + kStart + "\n200 end\n",
-                  [&firstPlay](int, BQGameplayScene* scene) {
-                      if (scene != nullptr) firstPlay = BQGameCampaign::getInstance()->isFirstPlay();
+    int arrived = -1;
+    int opened = -1;
+    const std::string script = std::string("10 tap ") + kStart + "\n43 screenshot " + door + "\n200 end\n";
+    ASSERT_EQ(run(Start::Title, script,
+                  [&](int frame, BQGameplayScene* scene) {
+                      if (scene == nullptr) return;
+                      firstPlay = BQGameCampaign::getInstance()->isFirstPlay();
+                      if (arrived < 0) arrived = frame;
+                      if (opened < 0 && !hasDoor(scene)) opened = frame;
                   }),
               0)
         << _log;
@@ -150,6 +169,53 @@ TEST_F(SceneFlowRunGLTest, TheTitleStartsAFreshCampaignOnItsFirstLevel)
     EXPECT_EQ(change(0).at("frame").asInt(), 0);
     EXPECT_TRUE(firstPlay);
     EXPECT_EQ(_report.at("errors").asInt(), 0) << _log;
+    // The level's opening door goes 0.37 s after the level came.
+    ASSERT_GE(arrived, 0);
+    EXPECT_EQ(opened - arrived, 23);
+
+    // The closing door shut over the title: wood above and below the middle, and the tip on its plate.
+    bqtest::Picture picture;
+    ASSERT_TRUE(bqtest::readPng(door, picture));
+    const auto at = [&picture](int x, int y) { return bqtest::pixelAt(picture, x, picture.height - 1 - y); };
+    const uint32_t wood = bqtest::sheetFrameMiddle(kDoorSheet + ".plist", kDoorSheet + ".png", "loading_door.png");
+    const uint32_t plate =
+        bqtest::sheetFrameMiddle(kDoorSheet + ".plist", kDoorSheet + ".png", "loading_door_tip_container.png");
+    ASSERT_NE(wood, 0u);
+    for (const auto& [x, y] : {std::make_pair(100, 300), std::make_pair(100, 500), std::make_pair(1000, 450)}) {
+        EXPECT_EQ(at(x, y), wood) << x << "," << y;
+    }
+    EXPECT_EQ(at(180, 172), plate);
+    int ink = 0;
+    for (int x = 200; x < 820; ++x) {
+        for (int y = 195; y < 215; ++y) {
+            if (at(x, y) != plate && (at(x, y) >> 24) < 200) ++ink;
+        }
+    }
+    EXPECT_GT(ink, 100) << "the tip's letters on the plate";
+}
+
+TEST_F(SceneFlowRunGLTest, TheTitlesBackKeyAsksToQuitAndItsOkEndsTheRunWithItsReport)
+{
+    const std::string question = _dir.file("question.png");
+    const std::string script = std::string("10 back\n40 screenshot ") + question + "\n45 tap 100 100\n46 tap " +
+                               kStart + "\n60 tap " + kQuitOk + "\n600 end\n";
+    ASSERT_EQ(run(Start::Title, script), 0) << _log;
+    EXPECT_EQ(scenes(), (std::vector<std::string>{"title"})) << "the taps under the question reached nothing";
+    EXPECT_NE(_log.find("LevelRunner: frame 61: the game quit"), std::string::npos) << _log;
+    EXPECT_EQ(_report.at("end_frame").asInt(), 62);
+    EXPECT_EQ(_report.at("outcome").asString(), "no_level");
+    EXPECT_EQ(_report.at("interface").asValueMap().at("running_scene").asValueMap().at("kind").asString(),
+              "main_screen");
+    EXPECT_EQ(_report.at("errors").asInt(), 0) << _log;
+
+    bqtest::Picture picture;
+    ASSERT_TRUE(bqtest::readPng(question, picture));
+    const uint32_t panel =
+        bqtest::sheetFrameMiddle(kMenuSheet + ".plist", kMenuSheet + ".png", "ui_common_background.png");
+    ASSERT_NE(panel, 0u);
+    // Beside the text, inside the panel (270 to 754 across, 252 to 516 up).
+    EXPECT_EQ(bqtest::pixelAt(picture, 300, picture.height - 1 - 300), panel);
+    EXPECT_EQ(bqtest::pixelAt(picture, 720, picture.height - 1 - 480), panel);
 }
 
 TEST_F(SceneFlowRunGLTest, TheTitleTakesAFurtherCampaignToTheMapAndAFlagIntoItsLevel)

@@ -9,10 +9,15 @@
 #include "game/map/BQLoadingLayer.h"
 #include "game/map/BQMainScreen.h"
 #include "game/map/BQMapScene.h"
+#include "game/map/BQUIMapAlert.h"
+#include "engine/platform/linux/GLViewImpl.h"
+#include "engine/ui/Scale9Sprite.h"
 #include "game/progress/BQGameCampaign.h"
 #include "shell/AppDelegate.h"
 #include "tests/game/support/GameTest.h"
 #include "tests/shell/MiniWindowManager.h"
+#include "tests/shell/Pictures.h"
+#include "tests/support/TempDir.h"
 #include "tests/shell/WindowClicks.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +100,69 @@ TEST_F(SceneFlowWindowTest, ClicksOnTheTitleAndOnAFlagOfTheMapLeadIntoTheLevel)
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"title", "map", "level"}));
     EXPECT_EQ(level, 1);
+}
+
+TEST_F(SceneFlowWindowTest, TheEscapeKeyOnTheTitleAsksToQuitAndAClickOnOkEndsTheGame)
+{
+    bqtest::MiniWindowManager manager;
+    ASSERT_TRUE(manager.start()) << "no display: is Xvfb (xvfb-run) there?";
+    AppDelegate::Options options;
+    options.start = AppDelegate::Options::Start::Title;
+    // A bound on a stuck run only: the game ends itself once OK is clicked.
+    const int limit = 60 * 60;
+    options.frames = limit;
+    AppDelegate app(options, platform());
+
+    bqtest::TempDir dir;
+    const std::string shot = dir.file("question.png");
+    std::vector<pid_t> helpers;
+    bool asked = false;
+    bool shotTaken = false;
+    bool okClicked = false;
+    int frames = 0;
+    engine::Director* director = engine::Director::getInstance();
+    director->getScheduler()->schedule(
+        [&](float) {
+            ++frames;
+            auto* title = dynamic_cast<BQMainScreen*>(director->getRunningScene());
+            if (title == nullptr) return;
+            BQUIMapAlert* alert = title->getCurrentAlert();
+            if (!asked) {
+                asked = true;
+                helpers.push_back(bqtest::pressWindowKey("marrowgate-x", "Escape"));
+                return;
+            }
+            if (alert == nullptr || alert->getPanel()->getPosition() != engine::Vec2(0, 0)) return;
+            if (!shotTaken) {
+                auto* view = dynamic_cast<engine::GLViewImpl*>(director->getOpenGLView());
+                shotTaken = view != nullptr && view->saveScreenshot(shot);
+                return;
+            }
+            if (okClicked) return;
+            okClicked = true;
+            engine::Node* ok = alert->getOkButton();
+            const engine::Vec2 middle = bqtest::windowPoint(
+                ok->convertToWorldSpace(engine::Vec2(ok->getContentSize().width / 2.0f, ok->getContentSize().height / 2.0f)));
+            helpers.push_back(bqtest::clickWindow("marrowgate-x", static_cast<int>(middle.x), static_cast<int>(middle.y)));
+        },
+        &helpers, 0.0f, false, "quit");
+    app.run();
+
+    ASSERT_TRUE(app.launched());
+    for (pid_t helper : helpers) {
+        ASSERT_NE(helper, 0) << "xdotool could not start";
+        int status = 0;
+        ASSERT_EQ(waitpid(helper, &status, 0), helper);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
+    }
+    EXPECT_TRUE(okClicked) << "the Escape key asked nothing";
+    EXPECT_LT(frames, limit - 10) << "the game ended itself";
+    bqtest::Picture picture;
+    ASSERT_TRUE(bqtest::readPng(shot, picture));
+    const std::string sheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Common/ui_common";
+    const uint32_t panel = bqtest::sheetFrameMiddle(sheet + ".plist", sheet + ".png", "ui_common_background.png");
+    ASSERT_NE(panel, 0u);
+    EXPECT_EQ(bqtest::pixelAt(picture, 300, picture.height - 1 - 300), panel);
 }
 
 } // namespace

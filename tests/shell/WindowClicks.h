@@ -27,6 +27,19 @@ inline pid_t clickWindow(const std::string& title, int x, int y)
     return posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
 }
 
+// Starts xdotool pressing and releasing the key (an X key name, "Escape") in the window of the title, once it
+// has the focus; the process id, or 0.
+inline pid_t pressWindowKey(const std::string& title, const std::string& key)
+{
+    std::vector<std::string> args = {"xdotool", "search", "--sync", "--name", title, "windowfocus", "--sync", "%1",
+                                     "key", key};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
+}
+
 // A design point (y up) in window units, counted from the window's top-left corner.
 inline engine::Vec2 windowPoint(const engine::Vec2& design)
 {

@@ -92,6 +92,18 @@ BQGameplayScene* LevelGLTest::runGameplayScene(int level, int gameMode, const en
     return scene;
 }
 
+void LevelGLTest::runScene(engine::Scene* scene, const engine::Size& frame)
+{
+    attachView(frame);
+    engine::Director* director = engine::Director::getInstance();
+    if (director->getRunningScene() == nullptr) {
+        director->runWithScene(scene);
+    } else {
+        director->replaceScene(scene);
+    }
+    runFrames(1, 1.0f / 60);
+}
+
 void LevelGLTest::tapScreen(const engine::Vec2& point)
 {
     tapScreenPoint(point);

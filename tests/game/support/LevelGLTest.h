@@ -98,6 +98,9 @@ protected:
     // and runs the frame in which it enters, on a window of the frame size (set by the first call).
     BQGameplayScene* runGameplayScene(int level, int gameMode = 0,
                                       const engine::Size& frame = engine::Size(1024, 768));
+    // Makes the scene the running one (replacing one that runs) on a window of the frame size (set by the
+    // first call) and runs the frame in which it enters.
+    void runScene(engine::Scene* scene, const engine::Size& frame = engine::Size(1024, 768));
     // A tap (down, then up) of one finger through the window's view at a screen point (y up).
     static void tapScreen(const engine::Vec2& point);
     // The back key pressed and released.

@@ -260,6 +260,9 @@ const std::vector<std::string>& framesNamedByCode()
         "option_menu_ingame_button_music_sound_0002.png", "option_menu_ingame_button_music_sound_0003.png",
         "option_menu_ingame_button_music_sound_0004.png", "option_menu_ingame_confirm_header.png",
         "option_menu_ingame_confirmdialog_buttons_0001.png", "option_menu_ingame_confirmdialog_buttons_0002.png",
+        "general_options_closebutton.png", "general_options_buttons_0001.png", "map_ui_common_button.png",
+        "background_tile.png", "background_cloud1.png", "background_cloud2.png", "background_cloud3.png",
+        "background_army_back.png", "background_army_front.png",
     };
     return frames;
 }
@@ -311,7 +314,8 @@ std::set<std::string> textKeysNamed()
         "MINUTES_ABBREVIATION", "SECONDS_ABBREVIATION", "WAVE_FLAG_QUESTION_MARK",
         "MENU_VICTORY_BANNER", "MENU_DEFEAT_BANNER", "INGAME_OPTIONS_TITLE", "REMOTE_SAVE_BETTER", "ALERT_VERSION",
         "IMMORTAL", "INGAME_OPTIONS_EXIT", "INGAME_OPTIONS_RESTART", "INGAME_OPTIONS_YES", "INGAME_OPTIONS_NO",
-        "MAIN_MENU_START",
+        "MAIN_MENU_START", "ALERT_WANT_QUIT", "BUTTON_OK", "BUTTON_DONE", "CONTACT_BUTTON_BUG",
+        "CONTACT_BUTTON_CONTENT", "CONTACT_BUTTON_CRASH", "CONTACT_BUTTON_OTHER",
     };
     for (int tip = 1; tip <= 12; ++tip) keys.insert("TIP_" + std::to_string(tip));
     static const std::set<std::string> textKeys = {"display_name", "name_text", "class_text", "description_text",

@@ -16,6 +16,9 @@ DOOR_SHEET = "loading_doors"
 MAP_SHEET = "map_scene"
 MAIN_SHEET = "main_screen"
 OPTIONS_SHEET = "ingame_options"
+# The menus' shared frames (panels, dialog buttons, the rooms' backdrop), loaded with the doors and never let go.
+UI_SHEET = "ui_common"
+BRIDGE_METADATA = "Bridge/bridge_metadata.plist"
 SOUNDS = "sounds_scene_flow.plist"
 # The first level in the level list.
 LEVEL = 0
@@ -53,6 +56,13 @@ TEXTS = {
     "INGAME_OPTIONS_YES": "Yes",
     "INGAME_OPTIONS_NO": "No",
     "MAIN_MENU_START": "Start",
+    "ALERT_WANT_QUIT": "Do you really want to quit the game?",
+    "BUTTON_OK": "OK",
+    "BUTTON_DONE": "Done",
+    "CONTACT_BUTTON_BUG": "Report a bug",
+    "CONTACT_BUTTON_CONTENT": "Restore content",
+    "CONTACT_BUTTON_CRASH": "Report a crash",
+    "CONTACT_BUTTON_OTHER": "Something else",
 }
 
 
@@ -98,6 +108,27 @@ def labelled(colour, text, size):
     def paint(c):
         flat(colour)(c)
         c.text(c.w / 2, c.h / 2, text, size, (250, 250, 246), INK, 1.5)
+    return paint
+
+
+def tile(c):
+    c.rect(0, 0, c.w, c.h, (46, 38, 66))
+
+
+def cloud(colour):
+    def paint(c):
+        c.ellipse(c.w * 0.5, c.h * 0.55, c.w * 0.48, c.h * 0.4, colour)
+        c.ellipse(c.w * 0.3, c.h * 0.45, c.w * 0.25, c.h * 0.35, shade(colour, 1.08))
+        c.ellipse(c.w * 0.7, c.h * 0.4, c.w * 0.22, c.h * 0.3, shade(colour, 0.94))
+    return paint
+
+
+def army(colour, spacing, height):
+    def paint(c):
+        c.rect(0, c.h - 40, c.w, 40, colour)
+        for x in range(10, int(c.w), spacing):
+            c.polygon([(x, c.h - 40), (x + spacing * 0.5, c.h - height), (x + spacing, c.h - 40)], colour)
+            c.line([(x + spacing * 0.5, c.h - height), (x + spacing * 0.5, c.h - height - 30)], shade(colour, 1.3), 3)
     return paint
 
 
@@ -165,9 +196,31 @@ def scenes(content):
     content.asset_group(MAIN_LIST, ("mainMenu",), textures=[MAIN_SHEET])
 
 
+def menus(content):
+    """The frames every menu, dialog and room shares, in the loading list's "common" group."""
+    sheet = content.sheet(UI_SHEET, "Common")
+    sheet.add("ui_common_background.png", 96, 96, flat(PANEL, radius=16, rim=4))
+    sheet.add("option_menu_ingame_confirm_header.png", 300, 44, flat((120, 70, 40)))
+    sheet.add("option_menu_ingame_confirmdialog_buttons_0001.png", 170, 70, flat((186, 169, 255), radius=14))
+    sheet.add("option_menu_ingame_confirmdialog_buttons_0002.png", 170, 70, flat((252, 99, 99), radius=14))
+    sheet.add("general_options_closebutton.png", 52, 52, labelled((170, 60, 40), "X", 26))
+    sheet.add("general_options_buttons_0001.png", 200, 45, flat((96, 60, 36), radius=10))
+    sheet.add("map_ui_common_button.png", 140, 60, flat((205, 164, 255), radius=14, rim=3))
+    sheet.add("background_tile.png", 2, 768, tile)
+    sheet.add("background_cloud1.png", 420, 130, cloud((150, 140, 180)))
+    sheet.add("background_cloud2.png", 380, 110, cloud((130, 120, 165)))
+    sheet.add("background_cloud3.png", 500, 150, cloud((110, 100, 150)))
+    sheet.add("background_army_back.png", 1024, 260, army((60, 44, 70), 48, 150))
+    sheet.add("background_army_front.png", 1024, 300, army((28, 20, 34), 64, 190))
+    content.asset_group(LOADING_LIST, ("common",), textures=[UI_SHEET])
+    for key in ("ALERT_WANT_QUIT", "BUTTON_OK", "BUTTON_DONE"):
+        assert key in TEXTS
+    # The maker's support address stands in for the real one.
+    content.plist(BRIDGE_METADATA, {"support_mail": "support@bq7.invalid"})
+
+
 def pause_menu(content):
     sheet = content.sheet(OPTIONS_SHEET, "Gameplay/Gui")
-    sheet.add("ui_common_background.png", 96, 96, flat(PANEL, radius=16, rim=4))
     sheet.add("option_menu_ingame_base_header.png", 290, 44, flat((120, 70, 40)))
     sheet.add("option_menu_ingame_button_0001.png", 130, 100, labelled((50, 120, 60), "Again", 24))
     sheet.add("option_menu_ingame_button_0002.png", 130, 100, labelled((150, 50, 40), "Leave", 24))
@@ -177,9 +230,6 @@ def pause_menu(content):
     sheet.add("option_menu_ingame_button_music_sound_0002.png", 90, 64, music_sound("M", True))
     sheet.add("option_menu_ingame_button_music_sound_0003.png", 90, 64, music_sound("S", False))
     sheet.add("option_menu_ingame_button_music_sound_0004.png", 90, 64, music_sound("S", True))
-    sheet.add("option_menu_ingame_confirm_header.png", 300, 44, flat((120, 70, 40)))
-    sheet.add("option_menu_ingame_confirmdialog_buttons_0001.png", 170, 70, flat((186, 169, 255), radius=14))
-    sheet.add("option_menu_ingame_confirmdialog_buttons_0002.png", 170, 70, flat((252, 99, 99), radius=14))
     content.asset_group(GAME_BASE_LIST, ("common",), textures=[OPTIONS_SHEET])
 
 
@@ -204,6 +254,7 @@ def build(content):
     for key, text in sorted(TEXTS.items()):
         content.text(key, text)
     doors(content)
+    menus(content)
     scenes(content)
     pause_menu(content)
     first_level(content)
