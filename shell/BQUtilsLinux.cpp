@@ -1,5 +1,6 @@
 #include "shell/BQUtilsLinux.h"
 
+#include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
 #include "engine/platform/Application.h"
 
@@ -59,6 +60,13 @@ void BQUtilsLinux::openURL(const std::string& url)
 {
     record("open " + url);
     if (_openURLs && engine::Application::getInstance() != nullptr) engine::Application::getInstance()->openURL(url);
+}
+
+void BQUtilsLinux::quitGame()
+{
+    record("quit");
+    _quitRequested = true;
+    engine::Director::getInstance()->end();
 }
 
 void BQUtilsLinux::createServicesApp()

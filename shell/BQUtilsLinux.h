@@ -31,6 +31,9 @@ public:
     void requestStoreReview() override;
     void openStorePage() override;
     void openURL(const std::string& url) override;
+    // Recorded, then the director ends.
+    void quitGame() override;
+    bool isQuitRequested() const { return _quitRequested; }
     // From sysconf: physical pages times the page size.
     std::uint64_t getPhysicalMemory() override;
     void initMessaging() override;
@@ -61,6 +64,7 @@ private:
     bool _openURLs;
     bool _deletionFails = false;
     bool _crashCollection = false;
+    bool _quitRequested = false;
     std::vector<std::string> _calls;
     std::map<std::string, std::string> _crashValues;
     std::map<std::string, std::string> _userProperties;

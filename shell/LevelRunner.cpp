@@ -328,6 +328,7 @@ int LevelRunner::run()
         appOptions.seed = _options.seed;
         AppDelegate app(appOptions, environment.platform());
         _app = &app;
+        _platform = &environment.platform();
         if (_options.start == AppDelegate::Options::Start::Level) {
             engine::log("LevelRunner: level %d, mode %d, seed %llu, script %s", _level, _options.gameMode,
                         static_cast<unsigned long long>(_options.seed), _options.scriptPath.c_str());
@@ -367,6 +368,7 @@ int LevelRunner::run()
             engine::ApplicationLinux::applicationWillTerminate();
         }
         _app = nullptr;
+        _platform = nullptr;
         _trace = nullptr;
     }
     if (!writeReport(result)) return kNotLoaded;
@@ -478,7 +480,7 @@ void LevelRunner::play(Result& result)
         stepFrame(draw);
         if (_watch != nullptr) _watch->afterFrame(frame);
         // The game quit (the quit question's OK): the run ends with it, and its report is written.
-        if (director->isEnding()) {
+        if (_platform != nullptr && _platform->isQuitRequested()) {
             engine::log("LevelRunner: frame %d: the game quit", frame);
             ++frame;
             break;

@@ -15,6 +15,7 @@
 #include <vector>
 
 class BQGameObject;
+class BQUtilsLinux;
 class BQGameplayScene;
 class LevelWatch;
 
@@ -121,6 +122,8 @@ private:
     std::vector<LevelRunnerCommand> _commands;
     size_t _nextCommand = 0;
     AppDelegate* _app = nullptr;
+    // The run's platform side, which tells when the game quit.
+    BQUtilsLinux* _platform = nullptr;
     LevelWatch* _watch = nullptr;
     std::vector<std::string> _pendingScreenshots;
     // What each "report" line saw, in order.

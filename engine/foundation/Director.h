@@ -119,8 +119,6 @@ public:
     void stopAnimation() { _isStopped = true; }
     // The next main-loop turn resets and destroys the director.
     void end() { _purgeDirectorInNextLoop = true; }
-    // Set by end until the next main-loop turn carries it out.
-    bool isEnding() const { return _purgeDirectorInNextLoop; }
     bool isPaused() const { return _paused; }
     // Seconds per frame.
     float getAnimationInterval() const { return _animationInterval; }

@@ -304,6 +304,8 @@ public:
     static void openMoreGamesLink();
     // Hands the link to the platform, which opens it (a mail link opens the mail composer).
     static void openURL(const std::string& url);
+    // Ends the game, as the quit question's OK does.
+    static void quitGame();
     // The maker's pages, with the "culture" of the current language for every language but English.
     static void openPrivacyPolicy();
     static void openTermsOfService();

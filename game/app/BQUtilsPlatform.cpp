@@ -285,6 +285,11 @@ void BQUtils::openURL(const std::string& url)
     platform()->openURL(url);
 }
 
+void BQUtils::quitGame()
+{
+    platform()->quitGame();
+}
+
 void BQUtils::openMoreGamesLink()
 {
     platform()->openURL(BQGameRemoteConfig::getInstance()->getMainMenuMoreGamesUrl());

@@ -82,7 +82,7 @@ void BQMainScreen::onBackKey()
         return;
     }
     BQUIMapAlert* alert = BQUIMapAlert::create(
-        "ALERT_WANT_QUIT", [] { engine::Director::getInstance()->end(); }, [this] { setCurrentAlert(nullptr); });
+        "ALERT_WANT_QUIT", [] { BQUtils::quitGame(); }, [this] { setCurrentAlert(nullptr); });
     if (alert == nullptr) return;
     addChild(alert, 4);
     setCurrentAlert(alert);

@@ -90,7 +90,7 @@ void BQMapScene::onBackKey()
         return;
     }
     BQUIMapAlert* alert = BQUIMapAlert::create(
-        "ALERT_WANT_QUIT", [] { engine::Director::getInstance()->end(); }, [this] { setCurrentAlert(nullptr); });
+        "ALERT_WANT_QUIT", [] { BQUtils::quitGame(); }, [this] { setCurrentAlert(nullptr); });
     if (alert == nullptr) return;
     addChildToUILayer(alert, kQuitQuestionZ);
     setCurrentAlert(alert);

@@ -26,6 +26,8 @@ public:
     virtual void requestStoreReview() {}
     virtual void openStorePage() {}
     virtual void openURL(const std::string& /*url*/) {}
+    // Ends the application (the director ends on its next main-loop turn).
+    virtual void quitGame() {}
     // Physical memory in bytes.
     virtual std::uint64_t getPhysicalMemory() { return 0; }
     // Starts push messaging with a listener that ignores everything.

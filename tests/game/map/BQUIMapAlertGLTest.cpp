@@ -127,7 +127,7 @@ TEST_F(BQUIMapAlertGLTest, TheMapsBackKeyAsksToQuitThenClosesTheQuestionAndAsksA
     bqtest::tapScreenPoint(middleOf(alert->getCloseButton()));
     bqtest::stepSeconds(0.001f);
     EXPECT_EQ(map->getCurrentAlert(), nullptr) << "the close callback clears it";
-    EXPECT_FALSE(engine::Director::getInstance()->isEnding());
+    EXPECT_FALSE(platform().isQuitRequested());
     bqtest::stepSeconds(0.2f);
     pressBack();
     alert = map->getCurrentAlert();
@@ -135,7 +135,7 @@ TEST_F(BQUIMapAlertGLTest, TheMapsBackKeyAsksToQuitThenClosesTheQuestionAndAsksA
     bqtest::stepSeconds(0.3f);
     bqtest::tapScreenPoint(middleOf(alert->getOkButton()));
     bqtest::stepSeconds(0.001f);
-    EXPECT_TRUE(engine::Director::getInstance()->isEnding()) << "OK quits";
+    EXPECT_TRUE(platform().isQuitRequested()) << "OK quits";
 }
 
 // Answers the device language and the version the support mail reads.
