@@ -244,8 +244,6 @@ public:
     static float getWideScreenScale();
     // 1 for a 4:3 screen, else 1.3333334 / aspect.
     static float getNarrowScreenScale();
-    // The vertical scale of the map rooms' backdrop: the narrow-screen scale (0.75 on a 16:9 screen).
-    static float getBackgroundVerticalScale();
     static bool isNarrowerThan4by3();
     // Frame width / frame height.
     static float getFrameAspectRatio();
@@ -267,8 +265,6 @@ public:
     static unsigned int getPhysicalMemoryMB();
     // Milliseconds since 1970, from BQClock.
     static std::int64_t getCurrentTimeMillis();
-    // The same clock, under the name the support mail uses.
-    static std::int64_t getTimeMilliseconds();
 
     // --- Texts: localisation keys for the info panels, remaining time, difficulty ---
 
@@ -302,10 +298,6 @@ public:
     static void requestStoreReview();
     static void openStorePage();
     static void openMoreGamesLink();
-    // Hands the link to the platform, which opens it (a mail link opens the mail composer).
-    static void openURL(const std::string& url);
-    // Ends the game, as the quit question's OK does.
-    static void quitGame();
     // The maker's pages, with the "culture" of the current language for every language but English.
     static void openPrivacyPolicy();
     static void openTermsOfService();

@@ -87,11 +87,6 @@ float BQUtils::getNarrowScreenScale()
     return aspect >= kFourByThree && aspect < 1.34f ? 1.0f : kFourByThree / aspect;
 }
 
-float BQUtils::getBackgroundVerticalScale()
-{
-    return getNarrowScreenScale();
-}
-
 bool BQUtils::isNarrowerThan4by3()
 {
     return getFrameAspectRatio() < kFourByThree;
@@ -158,11 +153,6 @@ unsigned int BQUtils::getPhysicalMemoryMB()
 std::int64_t BQUtils::getCurrentTimeMillis()
 {
     return BQClock::getInstance()->getWallMillis();
-}
-
-std::int64_t BQUtils::getTimeMilliseconds()
-{
-    return getCurrentTimeMillis();
 }
 
 std::string BQUtils::getCooldownKey(float cooldown)
@@ -278,16 +268,6 @@ void BQUtils::requestStoreReview()
 void BQUtils::openStorePage()
 {
     platform()->openStorePage();
-}
-
-void BQUtils::openURL(const std::string& url)
-{
-    platform()->openURL(url);
-}
-
-void BQUtils::quitGame()
-{
-    platform()->quitGame();
 }
 
 void BQUtils::openMoreGamesLink()

@@ -15,6 +15,7 @@
 #include "game/map/BQUIUtils.h"
 #include "game/map/BQUIVersionAlert.h"
 #include "game/progress/BQGameCampaign.h"
+#include "game/progress/BQPlatformBridge.h"
 
 #include <new>
 
@@ -82,7 +83,7 @@ void BQMainScreen::onBackKey()
         return;
     }
     BQUIMapAlert* alert = BQUIMapAlert::create(
-        "ALERT_WANT_QUIT", [] { BQUtils::quitGame(); }, [this] { setCurrentAlert(nullptr); });
+        "ALERT_WANT_QUIT", [] { BQPlatformBridge::getInstance()->quitGame(); }, [this] { setCurrentAlert(nullptr); });
     if (alert == nullptr) return;
     addChild(alert, 4);
     setCurrentAlert(alert);

@@ -18,6 +18,7 @@
 #include "game/map/BQUIUtils.h"
 #include "game/map/BQUIVersionAlert.h"
 #include "game/progress/BQGameCampaign.h"
+#include "game/progress/BQPlatformBridge.h"
 
 #include <new>
 
@@ -90,7 +91,7 @@ void BQMapScene::onBackKey()
         return;
     }
     BQUIMapAlert* alert = BQUIMapAlert::create(
-        "ALERT_WANT_QUIT", [] { BQUtils::quitGame(); }, [this] { setCurrentAlert(nullptr); });
+        "ALERT_WANT_QUIT", [] { BQPlatformBridge::getInstance()->quitGame(); }, [this] { setCurrentAlert(nullptr); });
     if (alert == nullptr) return;
     addChildToUILayer(alert, kQuitQuestionZ);
     setCurrentAlert(alert);

@@ -12,6 +12,7 @@
 #include "game/map/BQUIMapAlert.h"
 #include "game/map/BQUIUtils.h"
 #include "game/map/SWCoverLayer.h"
+#include "game/progress/BQPlatformBridge.h"
 
 #include <new>
 #include <sstream>
@@ -121,7 +122,7 @@ std::string BQUIMapAlertSupport::buildSupportLink(const std::string& category)
 {
     std::ostringstream link;
     link << "mailto:" << supportAddress() << "?subject=Report%20bug%20BQZ%20" << category << "%20"
-         << BQUtils::getTimeMilliseconds() << "&body=Platform:%20" << 1 << "%20-%20Language:%20";
+         << BQUtils::getCurrentTimeMillis() << "&body=Platform:%20" << 1 << "%20-%20Language:%20";
     engine::Application* application = engine::Application::getInstance();
     link << (application != nullptr ? static_cast<int>(application->getCurrentLanguage()) : 0);
     link << "%20-%20Version:%20" << (application != nullptr ? application->getVersion() : std::string());
@@ -133,7 +134,7 @@ std::string BQUIMapAlertSupport::buildSupportLink(const std::string& category)
 
 void BQUIMapAlertSupport::sendSupportMail(const std::string& category)
 {
-    BQUtils::openURL(buildSupportLink(category));
+    BQPlatformBridge::getInstance()->openURL(buildSupportLink(category));
 }
 
 void BQUIMapAlertSupport::close()

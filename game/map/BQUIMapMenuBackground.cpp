@@ -83,7 +83,8 @@ BQUIMapMenuBackground* BQUIMapMenuBackground::create()
 bool BQUIMapMenuBackground::init()
 {
     if (!engine::Sprite::init()) return false;
-    _verticalScale = BQUtils::getBackgroundVerticalScale();
+    // The backdrop is squeezed by the narrow-screen scale: 1 on 4:3, 0.75 on 16:9.
+    _verticalScale = BQUtils::getNarrowScreenScale();
     _tile = framed("background_tile.png");
     if (_tile == nullptr) return false;
     _tile->setScaleX(2048.0f);
