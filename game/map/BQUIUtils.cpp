@@ -5,7 +5,9 @@
 #include "engine/scene/ActionEase.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/ListView.h"
@@ -24,6 +26,14 @@ constexpr float kEaseRate = 2.0f;
 // A common button's title wider than this stretches the button to the title plus the margin.
 constexpr float kCommonTitleFit = 80.0f;
 constexpr float kCommonTitleMargin = 70.0f;
+
+// The engine makes a button of missing frames as well, drawing nothing: such a button is refused.
+bool framesExist(const char* caller, const std::string& normal)
+{
+    if (engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(normal) != nullptr) return true;
+    engine::log("ERROR: BQUIUtils::%s: no button of %s", caller, normal.c_str());
+    return false;
+}
 
 std::string fileNameOf(const std::string& path)
 {
@@ -120,6 +130,7 @@ engine::ui::Button* BQUIUtils::createButton(const std::string& normal, const std
                                             const std::string& disabled, const engine::Vec2& position,
                                             const engine::ui::Widget::TouchCallback& callback)
 {
+    if (!framesExist("createButton", normal)) return nullptr;
     engine::ui::Button* button =
         engine::ui::Button::create(normal, pressed, disabled, engine::ui::Button::TextureResType::PLIST);
     if (button == nullptr) {
@@ -173,6 +184,7 @@ engine::ui::Button* BQUIUtils::createCommonButton(const std::string& title, cons
                                                   const engine::ui::Widget::TouchCallback& callback)
 {
     const char* const frame = "map_ui_common_button.png";
+    if (!framesExist("createCommonButton", frame)) return nullptr;
     engine::ui::Button* button =
         engine::ui::Button::create(frame, frame, frame, engine::ui::Button::TextureResType::PLIST);
     if (button == nullptr) {
@@ -247,7 +259,10 @@ void BQUIUtils::onTouchMovedScale(engine::ui::Widget* button)
 {
     if (button == nullptr) return;
     button->stopAllActions();
-    const bool inside = button->hitTest(button->getTouchMovePosition(), nullptr, nullptr);
+    // Moves arrive while the touch's camera visits; outside a visit the scene's own camera sees the screen.
+    const engine::Camera* camera = engine::Camera::getVisitingCamera();
+    if (camera == nullptr) camera = engine::Camera::getDefaultCamera();
+    const bool inside = camera != nullptr && button->hitTest(button->getTouchMovePosition(), camera, nullptr);
     button->runAction(engine::ScaleTo::create(kReleaseTime, inside ? kPressedScale : 1.0f));
 }
 

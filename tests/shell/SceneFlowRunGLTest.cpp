@@ -169,9 +169,10 @@ TEST_F(SceneFlowRunGLTest, TheTitleStartsAFreshCampaignOnItsFirstLevelBehindTheD
     EXPECT_EQ(change(0).at("frame").asInt(), 0);
     EXPECT_TRUE(firstPlay);
     EXPECT_EQ(_report.at("errors").asInt(), 0) << _log;
-    // The level's opening door goes 0.37 s after the level came.
+    // The level's opening door goes 0.37 s after the level came: 23 steps of 1/60 s after the first, which
+    // starts its actions and takes no time.
     ASSERT_GE(arrived, 0);
-    EXPECT_EQ(opened - arrived, 23);
+    EXPECT_EQ(opened - arrived, 24);
 
     // The closing door shut over the title: wood above and below the middle, and the tip on its plate.
     bqtest::Picture picture;
@@ -201,8 +202,9 @@ TEST_F(SceneFlowRunGLTest, TheTitlesBackKeyAsksToQuitAndItsOkEndsTheRunWithItsRe
                                kStart + "\n60 tap " + kQuitOk + "\n600 end\n";
     ASSERT_EQ(run(Start::Title, script), 0) << _log;
     EXPECT_EQ(scenes(), (std::vector<std::string>{"title"})) << "the taps under the question reached nothing";
-    EXPECT_NE(_log.find("LevelRunner: frame 61: the game quit"), std::string::npos) << _log;
-    EXPECT_EQ(_report.at("end_frame").asInt(), 62);
+    // OK's callback runs on the action step of the tap's own frame.
+    EXPECT_NE(_log.find("LevelRunner: frame 60: the game quit"), std::string::npos) << _log;
+    EXPECT_EQ(_report.at("end_frame").asInt(), 61);
     EXPECT_EQ(_report.at("outcome").asString(), "no_level");
     EXPECT_EQ(_report.at("interface").asValueMap().at("running_scene").asValueMap().at("kind").asString(),
               "main_screen");
@@ -213,9 +215,9 @@ TEST_F(SceneFlowRunGLTest, TheTitlesBackKeyAsksToQuitAndItsOkEndsTheRunWithItsRe
     const uint32_t panel =
         bqtest::sheetFrameMiddle(kMenuSheet + ".plist", kMenuSheet + ".png", "ui_common_background.png");
     ASSERT_NE(panel, 0u);
-    // Beside the text, inside the panel (270 to 754 across, 252 to 516 up).
+    // Beside the text and the buttons, inside the panel (270 to 754 across, 252 to 516 up).
     EXPECT_EQ(bqtest::pixelAt(picture, 300, picture.height - 1 - 300), panel);
-    EXPECT_EQ(bqtest::pixelAt(picture, 720, picture.height - 1 - 480), panel);
+    EXPECT_EQ(bqtest::pixelAt(picture, 285, picture.height - 1 - 400), panel);
 }
 
 TEST_F(SceneFlowRunGLTest, TheTitleTakesAFurtherCampaignToTheMapAndAFlagIntoItsLevel)

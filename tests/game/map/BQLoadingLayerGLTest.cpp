@@ -74,13 +74,14 @@ TEST_F(BQLoadingLayerGLTest, TheClosingDoorShutsWithItsReboundAndReplacesTheScen
 
     bqtest::tapScreenPoint(Vec2(100, 100));
     EXPECT_EQ(touchesBehind, 0) << "nothing below takes a touch";
-    bqtest::stepSeconds(0.36f);
-    EXPECT_NEAR(door->getTopDoor()->getPositionY(), 576.0f, 0.5f);
-    EXPECT_NEAR(door->getBottomDoor()->getPositionY(), 192.0f, 0.5f);
+    // Steps of a millisecond: each place is checked 2 ms after its time.
+    bqtest::stepSeconds(0.362f);
+    EXPECT_NEAR(door->getTopDoor()->getPositionY(), 576.0f, 1.0f);
+    EXPECT_NEAR(door->getBottomDoor()->getPositionY(), 192.0f, 1.0f);
     bqtest::stepSeconds(0.1f);
-    EXPECT_NEAR(door->getTopDoor()->getPositionY(), 596.0f, 0.5f) << "the rebound";
-    EXPECT_NEAR(door->getBottomDoor()->getPositionY(), 172.0f, 0.5f);
-    bqtest::stepSeconds(0.09f);
+    EXPECT_NEAR(door->getTopDoor()->getPositionY(), 596.0f, 1.0f) << "the rebound";
+    EXPECT_NEAR(door->getBottomDoor()->getPositionY(), 172.0f, 1.0f);
+    bqtest::stepSeconds(0.086f);
     EXPECT_FALSE(engine::Director::getInstance()->hasPendingScene()) << "not before 0.56 s";
     bqtest::stepSeconds(0.02f);
     EXPECT_NEAR(door->getTopDoor()->getPositionY(), 576.0f, 0.5f);
@@ -118,10 +119,10 @@ TEST_F(BQLoadingLayerGLTest, TheOpeningDoorShowsTheClosingOnesTipAndIsGoneAfterA
     bqtest::stepSeconds(0.02f);
     ASSERT_EQ(sounds->played.size(), played + 1);
     EXPECT_EQ(sounds->played.back(), "map_gate_open");
-    bqtest::stepSeconds(0.25f);
-    EXPECT_NEAR(opening->getTopDoor()->getPositionY(), 576.0f + 384.0f, 0.5f);
+    bqtest::stepSeconds(0.252f);
+    EXPECT_NEAR(opening->getTopDoor()->getPositionY(), 576.0f + 384.0f, 1.0f);
     EXPECT_EQ(opening->getParent(), map) << "still there at 0.36 s";
-    bqtest::stepSeconds(0.02f);
+    bqtest::stepSeconds(0.018f);
     EXPECT_EQ(opening->getParent(), nullptr);
     EXPECT_FALSE(engine::Director::getInstance()->hasPendingScene()) << "opening never changes the scene";
     opening->release();

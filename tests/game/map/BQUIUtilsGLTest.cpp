@@ -133,7 +133,7 @@ TEST_F(BQUIUtilsGLTest, PressAndReleaseScaleFromTheBaseScaleAndTheBounceStartsWi
     node->setScale(1.2f);
     node->runAction(engine::MoveTo::create(1.0f, Vec2(0, 100)));
     BQUIUtils::resetPressScale(node);
-    runActions(1.0f / 30.0f);
+    runActions(0.04f);
     EXPECT_NEAR(node->getScale(), 1.0f, 1e-4f);
     EXPECT_EQ(node->getPosition(), Vec2(0, 0)) << "the reset stops what ran";
 }
