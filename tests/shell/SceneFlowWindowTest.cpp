@@ -120,6 +120,7 @@ TEST_F(SceneFlowWindowTest, TheEscapeKeyOnTheTitleAsksToQuitAndAClickOnOkEndsThe
     bool shotTaken = false;
     bool okClicked = false;
     int frames = 0;
+    int restingFrames = 0;
     engine::Director* director = engine::Director::getInstance();
     director->getScheduler()->schedule(
         [&](float) {
@@ -133,6 +134,9 @@ TEST_F(SceneFlowWindowTest, TheEscapeKeyOnTheTitleAsksToQuitAndAClickOnOkEndsThe
                 return;
             }
             if (alert == nullptr || alert->getPanel()->getPosition() != engine::Vec2(0, 0)) return;
+            // A slow frame may end the drop-in before the alert was ever drawn: the picture waits for a few
+            // frames drawn at rest.
+            if (++restingFrames < 4) return;
             if (!shotTaken) {
                 auto* view = dynamic_cast<engine::GLViewImpl*>(director->getOpenGLView());
                 shotTaken = view != nullptr && view->saveScreenshot(shot);
