@@ -227,9 +227,9 @@ TEST_F(BQHeroPortraitGLTest, ADeadHerosPortraitOnlyBounces)
     bqtest::runFrames(1, 0.0f);
     bqtest::runFrames(1, 0.04f);
     EXPECT_GT(portrait->getScale(), portrait->getPortraitScale()) << "the bounce grows first";
-    EXPECT_TRUE(sounds->played.empty()) << "the sound follows the bounce";
+    EXPECT_EQ(sounds->played, std::vector<std::string>{"selection_sound"}) << "the sound starts with the bounce";
     bqtest::runFrames(3, 0.05f);
-    EXPECT_EQ(sounds->played, std::vector<std::string>{"selection_sound"});
+    EXPECT_EQ(sounds->played, std::vector<std::string>{"selection_sound"}) << "once";
 }
 
 TEST_F(BQHeroPortraitGLTest, ALockedPortraitLetsTapsThroughAndItsHeroCannotBeSelected)
