@@ -92,7 +92,11 @@ bool BQUnit::init(ValueMap settings, Vec2 position, int level)
     loadHeroProgress();
     updateHealthAndArmor();
     _stunCount = 0;
+    _wobbleCount = 0;
+    _pauseCount = 0;
     _silenceCount = 0;
+    _outOfPlayHolds = 0;
+    _unselectableHolds = 0;
     readPresentationSettings();
 
     createTouchListener();
@@ -144,7 +148,8 @@ void BQUnit::readCombatSettings()
     _gems = BQUtils::getValue(_settings, "gems").asInt();
     _deathOnFloor = BQUtils::getValue(_settings, "death_on_floor").asBool();
     _armorType = BQUtils::getValue(_settings, "armor_type").asInt();
-    _damageReceivedFactor = 1.0f;
+    _damageReceivedMultiplier = 1.0f;
+    _damageReceivedSteps = 0.0f;
     _fadeTime = BQUtils::getFloat(_settings, "fade_time", kMinimumFadeTime);
     if (_fadeTime != 0.0f && _fadeTime < kMinimumFadeTime) _fadeTime = kMinimumFadeTime;
     _hitPosition = offsetOf(_settings, "hit_position");
@@ -297,6 +302,34 @@ void BQUnit::createSkills()
         if (hasSkill(BQUtils::getValue(settings, "key").asString())) continue;
         if (BQSkill* skill = factory->create(this, settings)) _skills.pushBack(skill);
     }
+}
+
+bool BQUnit::enableWhenFree()
+{
+    if (_stunCount > 0 || _outOfPlayHolds > 0 || isDead()) return false;
+    setEnabled(true);
+    return true;
+}
+
+void BQUnit::setCanBeSelected(bool selectable)
+{
+    if (_unselectableHolds > 0) {
+        _ownSelectable = selectable;
+        return;
+    }
+    _canBeSelected = selectable;
+}
+
+void BQUnit::holdUnselectable()
+{
+    if (_unselectableHolds++ == 0) _ownSelectable = _canBeSelected;
+    _canBeSelected = false;
+}
+
+void BQUnit::releaseUnselectable()
+{
+    if (_unselectableHolds == 0) return;
+    if (--_unselectableHolds == 0) _canBeSelected = _ownSelectable;
 }
 
 bool BQUnit::canAct()

@@ -197,12 +197,34 @@ public:
     int getArmor() const { return _armor; }
     int getMagicArmor() const { return _magicArmor; }
     int getArmorType() const { return _armorType; }
-    float getDamageReceivedFactor() const { return _damageReceivedFactor; }
-    // Damage-received modifiers multiply it on apply and divide it on removal.
-    void setDamageReceivedFactor(float factor) { _damageReceivedFactor = factor; }
+    // The product of the multiplying part and one plus the added steps: kept apart, each modifier takes off
+    // exactly its own share in any order.
+    float getDamageReceivedFactor() const { return _damageReceivedMultiplier * (1.0f + _damageReceivedSteps); }
+    // The multiplying part: multiplying modifiers multiply it on apply and divide it on removal.
+    float getDamageReceivedMultiplier() const { return _damageReceivedMultiplier; }
+    void setDamageReceivedFactor(float factor) { _damageReceivedMultiplier = factor; }
+    // The added part: stepping modifiers add to it and subtract what they added.
+    float getDamageReceivedSteps() const { return _damageReceivedSteps; }
+    void addDamageReceivedSteps(float steps) { _damageReceivedSteps += steps; }
     int getLevel() const { return _level; }
     int getExperience() const { return _experience; }
     bool isStunned() const { return _stunCount > 0; }
+    // The stuns on the unit, and among them those that wobble it and those that pause it.
+    int getStunCount() const { return _stunCount; }
+    void setStunCount(int count) { _stunCount = count; }
+    int getWobbleCount() const { return _wobbleCount; }
+    void setWobbleCount(int count) { _wobbleCount = count; }
+    int getPauseCount() const { return _pauseCount; }
+    void setPauseCount(int count) { _pauseCount = count; }
+    // The silences on the unit.
+    int getSilenceCount() const { return _silenceCount; }
+    void setSilenceCount(int count) { _silenceCount = count; }
+    // Modifiers that take the unit out of play: while one holds it, the end of a stun leaves it disabled.
+    void holdOutOfPlay() { ++_outOfPlayHolds; }
+    void releaseOutOfPlay() { if (_outOfPlayHolds > 0) --_outOfPlayHolds; }
+    int getOutOfPlayHolds() const { return _outOfPlayHolds; }
+    // Enabled again when no stun and no hold keeps it out and it lives; true when it was.
+    bool enableWhenFree();
     int getGems() const { return _gems; }
     void setGems(int gems) { _gems = gems; }
     int getGold() const { return _gold; }
@@ -227,8 +249,14 @@ public:
     bool isFlying() const { return _flying; }
     bool canBeTargeted() const { return _canBeTargeted; }
     bool canBeSelected() const { return _canBeSelected; }
-    // A unit that cannot be selected ignores taps (the hero behind the portrait's shut door).
-    void setCanBeSelected(bool selectable) { _canBeSelected = selectable; }
+    // A unit that cannot be selected ignores taps (the hero behind the portrait's shut door). While modifiers
+    // hold selection off the value is kept for the last of them to put back.
+    void setCanBeSelected(bool selectable);
+    // Modifiers switch selection off for a while: the first hold keeps the unit's own value, the last
+    // release puts it back.
+    void holdUnselectable();
+    void releaseUnselectable();
+    int getUnselectableHolds() const { return _unselectableHolds; }
     bool canBeBlocked() const { return _canBeBlocked; }
     // The A* terrain masks of route walking and of move orders.
     int getPathTerrainMask() const { return _pathTerrainMask; }
@@ -253,8 +281,9 @@ public:
     // Stores the point only.
     void setDestination(const engine::Vec2& point) { _destination = point; }
     int getFacing() const { return _facing; }
-    // In the fight: set at init, cleared while the unit is taken out of it (and at death).
-    bool isActive() { return isEnabled(); }
+    // In the fight: set at init, cleared while the unit is taken out of it (and at death). A stun disables
+    // the unit but leaves it in play: it is still a target and still takes modifiers.
+    bool isActive() { return (isEnabled() || _stunCount > 0) && _outOfPlayHolds == 0; }
     // Walks a path or keeps to a fixed one.
     bool isOnPath() const { return _walkType == kPathWalker || _fixedPath; }
     // The nodes of its path ahead of its current node (the count minus the index).
@@ -461,8 +490,8 @@ public:
     void setRespawnSkill(BQSkill* skill) { _respawnSkill = skill; }
     bool canBeRaised() const { return _raisable; }
     void setCanBeRaised(bool raisable) { _raisable = raisable; }
-    bool isPaused() const { return _paused; }
-    void setPaused(bool paused) { _paused = paused; }
+    // Paused by a stun that freezes its pose (the pause count).
+    bool isPaused() const { return _pauseCount > 0; }
     bool isHero() const { return _hero; }
     void setHero(bool hero) { _hero = hero; }
     bool isBoss() const { return _boss; }
@@ -531,13 +560,20 @@ protected:
     float _fadeTime = 5.0f;
     int _skulls = 0;
     int _gold = 0;
-    float _damageReceivedFactor = 1.0f;
+    float _damageReceivedMultiplier = 1.0f;
+    float _damageReceivedSteps = 0.0f;
     bool _recentlyDamaged = false;
     int _walkType = 0;
     engine::Vec2 _destination;
     int _facing = kFacingNone;
     int _stunCount = 0;
+    int _wobbleCount = 0;
+    int _pauseCount = 0;
     int _silenceCount = 0;
+    int _outOfPlayHolds = 0;
+    int _unselectableHolds = 0;
+    // The unit's own selectability while holds keep it off.
+    bool _ownSelectable = true;
     float _walkTrailCooldown = 0.0f;
     float _walkTrailTimer = 0.0f;
     // Shared with the path and with every unit on the same sub-path.
@@ -603,7 +639,6 @@ protected:
     BQSkill* _dodgeSkill = nullptr;
     BQSkill* _respawnSkill = nullptr;
     bool _raisable = false;
-    bool _paused = false;
     bool _hero = false;
     bool _boss = false;
     int _heroId = -1;

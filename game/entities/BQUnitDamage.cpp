@@ -77,7 +77,7 @@ int BQUnit::addArmor(int value, int kind, bool setMode)
 
 int BQUnit::computeDamageAfterArmor(int damage, int damageType, int armorPenetration) const
 {
-    const float scaled = std::round(_damageReceivedFactor * static_cast<float>(damage));
+    const float scaled = std::round(getDamageReceivedFactor() * static_cast<float>(damage));
     int armor = 0;
     if (damageType == 1) {
         armor = _magicArmor;

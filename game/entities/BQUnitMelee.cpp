@@ -199,7 +199,7 @@ bool BQUnit::hasLiveOpponent() const
 
 bool BQUnit::canPlayIdleBlock() const
 {
-    if (!_hasIdleBlock || _stunCount > 0 || _paused) return false;
+    if (!_hasIdleBlock || _stunCount > 0 || isPaused()) return false;
     return _engaged || (_blockType == 1 && hasLiveOpponent());
 }
 

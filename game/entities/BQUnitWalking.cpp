@@ -52,7 +52,7 @@ void BQUnit::fixedUpdate(float dt)
     if (isRemoved()) return;
     updateModifiers();
     // Out of play (an entrance under way) the unit neither fights nor walks.
-    if (isDead() || isStunned() || _paused || !isEnabled()) return;
+    if (isDead() || isStunned() || isPaused() || !isEnabled()) return;
     BQSkill* current = getCurrentSkill();
     if (current != nullptr && !current->getContinueBlocking()) return;
     if (_blockingEnabled) scanForEnemies();
@@ -77,7 +77,7 @@ void BQUnit::updateMovement()
 
 bool BQUnit::planNextMove()
 {
-    if (_walkType == kStanding || isExecutingSkill() || isStunned() || _paused) return false;
+    if (_walkType == kStanding || isExecutingSkill() || isStunned() || isPaused()) return false;
     if (_walkType == kPathWalker) {
         if (_opponent != nullptr) return false;
         moveToPathNode();
@@ -238,7 +238,7 @@ bool BQUnit::moveToRallyPoint(const Vec2& point, bool engage, bool force)
 {
     if (_walkType == kStanding) return false;
     setMoveTarget(point);
-    if (isDead() || isStunned() || _paused || _effectsHidden) return false;
+    if (isDead() || isStunned() || isPaused() || _effectsHidden) return false;
     _blockingEnabled = engage;
     if (BQSkill* current = getCurrentSkill()) {
         if (current->preventsMoving() || !cancelAllSkills(false)) return false;

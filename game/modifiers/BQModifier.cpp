@@ -212,6 +212,29 @@ void BQModifier::releaseIcyTint()
         engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
 }
 
+bool BQModifier::leaveInfoPanel()
+{
+    if (_unit == nullptr || !_unit->isSelected()) return false;
+    if (BQGameplayScene* scene = BQUtils::getGameplayScene()) scene->selectObject(nullptr);
+    _unit->onDeselected();
+    return true;
+}
+
+void BQModifier::removeOtherModifiers()
+{
+    if (_target == nullptr) return;
+    const Value& spared = BQUtils::getValue(_settings, "modifiers_not_remove");
+    _target->removeModifiersExcept(spared.getType() == Value::Type::VECTOR ? spared.asValueVector() : engine::ValueVector(),
+                                   this);
+}
+
+bool BQModifier::acceptsUnitTarget(BQGameObject* target, const ValueMap& settings, const char* kind)
+{
+    if (dynamic_cast<BQUnit*>(target) != nullptr) return true;
+    engine::log("ERROR: %s: %s works on units only, not applied", kind, BQUtils::getValue(settings, "key").asString().c_str());
+    return false;
+}
+
 std::string BQModifier::getId() const
 {
     return BQUtils::getValue(_settings, "id").asString();

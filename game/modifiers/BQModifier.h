@@ -103,6 +103,13 @@ protected:
     void applyIcyTint();
     void setIcyTintMix(float mix);
     void releaseIcyTint();
+    // A unit target shown in the info panel leaves it and hears it is deselected; true when it was shown.
+    bool leaveInfoPanel();
+    // Every other modifier on the target removed but those whose ids "modifiers_not_remove" lists.
+    void removeOtherModifiers();
+    // Kinds that work on units only: false (logged with "ERROR: " and the kind's class) for any other target,
+    // before anything is made.
+    static bool acceptsUnitTarget(BQGameObject* target, const engine::ValueMap& settings, const char* kind);
 
     engine::ValueMap _pristineSettings;
     engine::ValueMap _settings;

@@ -9,10 +9,23 @@
 #include "game/gameplay/BQGameObject.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/modifiers/BQModifier.h"
+#include "game/modifiers/BQModifierFreeze.h"
+#include "game/modifiers/BQModifierLayer.h"
 #include "game/modifiers/BQModifierOverTImeArmorDamage.h"
+#include "game/modifiers/BQModifierOverTimeAddModifier.h"
 #include "game/modifiers/BQModifierOverTimeDamage.h"
+#include "game/modifiers/BQModifierOverTimeDamageMultiplier.h"
+#include "game/modifiers/BQModifierOverTimeDamageReceivedMultiplier.h"
 #include "game/modifiers/BQModifierOverTimeHeal.h"
+#include "game/modifiers/BQModifierOverTimeHealthMultiplier.h"
+#include "game/modifiers/BQModifierRedSpinNet.h"
 #include "game/modifiers/BQModifierShield.h"
+#include "game/modifiers/BQModifierShowAffected.h"
+#include "game/modifiers/BQModifierSilence.h"
+#include "game/modifiers/BQModifierStun.h"
+#include "game/modifiers/BQModifierUnitHideShadow.h"
+#include "game/modifiers/BQModifierUnitInactive.h"
+#include "game/modifiers/BQModifierUnitInvisible.h"
 #include "game/modifiers/BQModifierWinterLordDamageOvertime.h"
 
 #include <set>
@@ -37,31 +50,32 @@ struct ModifierEntry {
 const ModifierEntry kModifierTable[] = {
     {"damage_over_time", &createBasicInstance<BQModifierOverTimeDamage>},
     {"heal", &createBasicInstance<BQModifierOverTimeHeal>},
-    {"stun", nullptr},                                  // BQModifierStun
-    {"overtime_damage_mult", nullptr},                  // BQModifierOverTimeDamageMultiplier
-    {"overtime_health_mult", nullptr},                  // BQModifierOverTimeHealthMultiplier
-    {"overtime_damage_received_mult", nullptr},         // BQModifierOverTimeDamageReceivedMultiplier
+    {"stun", &createBasicInstance<BQModifierStun>},
+    {"overtime_damage_mult", &createBasicInstance<BQModifierOverTimeDamageMultiplier>},
+    {"overtime_health_mult", &createBasicInstance<BQModifierOverTimeHealthMultiplier>},
+    {"overtime_damage_received_mult", &createBasicInstance<BQModifierOverTimeDamageReceivedMultiplier>},
     {"unit_extra_data", nullptr},                       // BQModifierUnitMainData
     {"receive_damage_multiplier", nullptr},             // BQModifierReceiveDamage
     {"swap_army", nullptr},                             // BQModifierSwapArmy
-    {"add_modifier_overtime", nullptr},                 // BQModifierOverTimeAddModifier
-    {"add_modifier_overtime_heal", nullptr},            // BQModifierOverTimeAddModifierHeal
+    {"add_modifier_overtime", &createBasicInstance<BQModifierOverTimeAddModifier>},
+    // The heal aura is the same kind: what it hands out lies in its description.
+    {"add_modifier_overtime_heal", &createBasicInstance<BQModifierOverTimeAddModifier>},
     {"polymorph", nullptr},                             // BQModifierPolymorph
     {"damage_armor_over_time", &createBasicInstance<BQModifierOverTImeArmorDamage>},
     {"intimidation", nullptr},                          // BQModifierIntimidation
     {"levitate", nullptr},                              // BQModifierLevitate
-    {"silence", nullptr},                               // BQModifierSilence
-    {"freeze", nullptr},                                // BQModifierFreeze
+    {"silence", &createBasicInstance<BQModifierSilence>},
+    {"freeze", &createBasicInstance<BQModifierFreeze>},
     {"shield", &createBasicInstance<BQModifierShield>},
     {"instant_damage", nullptr},                        // BQModifierInstantDamage
     {"unit_skill_data", nullptr},                       // BQModifierUnitSkillData
-    {"modifier_layer", nullptr},                        // BQModifierLayer
-    {"inactive", nullptr},                              // BQModifierUnitInactive
-    {"invisible", nullptr},                             // BQModifierUnitInvisible
+    {"modifier_layer", &createBasicInstance<BQModifierLayer>},
+    {"inactive", &createBasicInstance<BQModifierUnitInactive>},
+    {"invisible", &createBasicInstance<BQModifierUnitInvisible>},
     {"change_node", nullptr},                           // BQModifierUnitChangeNode
-    {"hide_shadow", nullptr},                           // BQModifierUnitHideShadow
+    {"hide_shadow", &createBasicInstance<BQModifierUnitHideShadow>},
     {"stun_demon_dizezu", nullptr},                     // BQModifierStunDemonDizezu
-    {"stun_red_spin", nullptr},                         // BQModifierRedSpinNet
+    {"stun_red_spin", &createBasicInstance<BQModifierRedSpinNet>},
     {"winter_lord_damage_over_time", &createBasicInstance<BQModifierWinterLordDamageOvertime>},
     {"eiskalt_frozen_throat_slow", nullptr},            // BQModifierHeroEiskaltFrozenThroat
     {"accumulate_damage_modifier", nullptr},            // BQModifierJackoAccumulateDamage
@@ -74,7 +88,7 @@ const ModifierEntry kModifierTable[] = {
     {"damage_multiplier", nullptr},                     // BQModifierDamageMultiplier
     {"miss_chance", nullptr},                           // BQModifierMissChance
     {"hero_mammoth_attack_speed_multiplier", nullptr},  // BQHeroMammothAttackSpeedMultiplier
-    {"modifier_show_affected", nullptr},                // BQModifierShowAffected
+    {"modifier_show_affected", &createBasicInstance<BQModifierShowAffected>},
 };
 
 // The armour the entry's "unit_conditions" bound: "equal" alone, else "greater" (exclusive) and "less".

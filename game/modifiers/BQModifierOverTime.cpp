@@ -1,17 +1,11 @@
 #include "game/modifiers/BQModifierOverTime.h"
 
-#include "engine/foundation/Log.h"
 #include "game/app/BQUtils.h"
-#include "game/entities/BQUnit.h"
 
 bool BQModifierOverTime::init(BQGameObject* target, engine::ValueMap settings)
 {
     // The ticks act on a unit: on anything else the kind would have nothing to work on.
-    if (dynamic_cast<BQUnit*>(target) == nullptr) {
-        engine::log("ERROR: BQModifierOverTime: %s works on units only, not applied",
-                    BQUtils::getValue(settings, "key").asString().c_str());
-        return false;
-    }
+    if (!acceptsUnitTarget(target, settings, "BQModifierOverTime")) return false;
     if (!BQModifier::init(target, std::move(settings))) return false;
     _tickTime = BQUtils::getValue(_settings, "tick_time").asFloat();
     _timeToNextTick = 0.0f;

@@ -227,10 +227,14 @@ TEST_F(BQModifierFactoryGLTest, TheRegistryHoldsTheBuiltKindsUnderTheirKeys)
 {
     BQModifierFactory::destroyInstance();
     BQModifierFactory* factory = BQModifierFactory::getInstance();
-    for (const char* key : {"damage_over_time", "heal", "damage_armor_over_time", "winter_lord_damage_over_time"}) {
+    for (const char* key : {"damage_over_time", "heal", "damage_armor_over_time", "winter_lord_damage_over_time",
+                            "stun", "freeze", "stun_red_spin", "overtime_damage_mult", "overtime_health_mult",
+                            "overtime_damage_received_mult", "add_modifier_overtime", "add_modifier_overtime_heal",
+                            "silence", "inactive", "invisible", "hide_shadow", "modifier_show_affected",
+                            "modifier_layer"}) {
         EXPECT_TRUE(factory->hasCreator(key)) << key;
     }
-    EXPECT_FALSE(factory->hasCreator("stun")) << "not built yet";
+    EXPECT_FALSE(factory->hasCreator("stun_demon_dizezu")) << "not built yet";
     EXPECT_FALSE(factory->hasCreator("test"));
 }
 

@@ -1,0 +1,248 @@
+#include "game/modifiers/BQModifierStun.h"
+
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/scene/ActionManager.h"
+#include "engine/scene/Animation.h"
+#include "engine/scene/AnimationCache.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "game/app/BQGameResources.h"
+#include "game/entities/BQTower.h"
+#include "game/entities/BQUnit.h"
+#include "game/gameplay/BQGameplayScene.h"
+#include "game/modifiers/BQModifierFreeze.h"
+#include "game/modifiers/BQModifierRedSpinNet.h"
+#include "tests/game/modifiers/ModifierBench.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+using engine::Vec2;
+
+namespace {
+
+class BQModifierStunGLTest : public bqtest::ModifierBench {
+protected:
+    static ValueMap stun(const std::string& id, float duration, const ValueMap& extra = {})
+    {
+        ValueMap entry{{"key", Value("stun")}, {"id", Value(id)}, {"duration", Value(duration)}};
+        for (const auto& item : extra) entry[item.first] = item.second;
+        return entry;
+    }
+
+    BQUnit* spawnWalker() { return scene()->spawnUnitOnPath("walker", 0, 0, 7, 0, 0, false, Vec2(), 0, false, ""); }
+
+    static bool wobbling(BQUnit* unit)
+    {
+        return unit->getActionManager()->getActionByTag(BQModifierStun::kWobbleTag, unit) != nullptr;
+    }
+
+    static engine::SpriteFrame* firstFrameOf(const std::string& animation)
+    {
+        return engine::AnimationCache::getInstance()->getAnimation(animation)->getFrames().at(0)->getSpriteFrame();
+    }
+};
+
+TEST_F(BQModifierStunGLTest, TwoOverlappingStunsHoldTheUnitUntilTheSecondEndsAndShareOneWobble)
+{
+    BQUnit* unit = spawnWalker();
+    stepFrames(5);
+    const float walking = unit->getPositionX();
+    stepFrames(5);
+    ASSERT_GT(unit->getPositionX(), walking) << "the walker walks";
+
+    ASSERT_NE(apply(unit, stun("stun_a", 0.5f)), nullptr);
+    EXPECT_EQ(unit->getStunCount(), 1);
+    EXPECT_FALSE(unit->isEnabled());
+    EXPECT_FALSE(unit->isMoving());
+    stepFrames(15);
+    ASSERT_NE(apply(unit, stun("stun_b", 1.0f)), nullptr);
+    EXPECT_EQ(unit->getStunCount(), 2);
+    EXPECT_EQ(unit->getWobbleCount(), 2);
+    const float held = unit->getPositionX();
+
+    // The first lean takes 0.333 s; then the unit sways between -2.5 and +2.5 degrees.
+    float lowest = 0.0f, highest = 0.0f;
+    for (int frame = 0; frame < 40; ++frame) {
+        stepFrames(1);
+        lowest = std::min(lowest, unit->getRotation());
+        highest = std::max(highest, unit->getRotation());
+    }
+    // Frame 55 since the first stun: it ended at frame 30.
+    EXPECT_FALSE(unit->hasModifier("stun_a"));
+    EXPECT_EQ(unit->getStunCount(), 1);
+    EXPECT_EQ(unit->getWobbleCount(), 1);
+    EXPECT_TRUE(wobbling(unit)) << "the wobble goes on across the first stun's end";
+    EXPECT_FALSE(unit->isEnabled());
+    EXPECT_NEAR(highest, 2.5f, 0.1f);
+    EXPECT_LT(lowest, -1.0f);
+    const float swaying = unit->getRotation();
+    stepFrames(5);
+    EXPECT_NE(unit->getRotation(), swaying);
+    EXPECT_FLOAT_EQ(unit->getPositionX(), held);
+
+    // The second stun ends 60 frames after its start.
+    stepFrames(14);
+    EXPECT_TRUE(unit->hasModifier("stun_b"));
+    EXPECT_FLOAT_EQ(unit->getPositionX(), held) << "no step while one stun is left";
+    stepFrames(1);
+    EXPECT_FALSE(unit->hasModifier("stun_b"));
+    EXPECT_EQ(unit->getStunCount(), 0);
+    EXPECT_EQ(unit->getWobbleCount(), 0);
+    EXPECT_FALSE(wobbling(unit));
+    EXPECT_FLOAT_EQ(unit->getRotation(), 0.0f);
+    EXPECT_TRUE(unit->isEnabled());
+    stepFrames(5);
+    EXPECT_GT(unit->getPositionX(), held) << "walking again";
+    EXPECT_FLOAT_EQ(unit->getRotation(), 0.0f);
+}
+
+TEST_F(BQModifierStunGLTest, AStunAppliedAgainOnlyRestartsItsTime)
+{
+    BQUnit* unit = spawnWalker();
+    BQModifier* first = apply(unit, stun("stun", 1.0f));
+    ASSERT_NE(first, nullptr);
+    stepFrames(40);
+    EXPECT_EQ(apply(unit, stun("stun", 1.0f)), first);
+    EXPECT_FLOAT_EQ(first->getRemainingTime(), 1.0f);
+    EXPECT_EQ(unit->getStunCount(), 1);
+    EXPECT_EQ(unit->getWobbleCount(), 1);
+    stepFrames(59);
+    EXPECT_TRUE(unit->isStunned());
+    stepFrames(1);
+    EXPECT_FALSE(unit->isStunned());
+    EXPECT_TRUE(unit->isEnabled());
+}
+
+TEST_F(BQModifierStunGLTest, APausingStunHoldsTheFirstWalkFrameUntilTheLastPausingStunEnds)
+{
+    addAnimation("walk", 4);
+    addAnimation("idle", 4);
+    BQUnit* unit = placeStandingUnit(100, withAnimations({}, {"walk", "idle"}));
+    stepFrames(3);
+    ASSERT_EQ(shownAnimation(unit), "idle");
+    const ValueMap pose{{"pause_unit", Value(true)}, {"first_frame_walk", Value(true)}, {"rotate_unit", Value(false)}};
+    apply(unit, stun("hold_a", 0.5f, pose));
+    apply(unit, stun("hold_b", 1.0f, pose));
+    EXPECT_TRUE(unit->isPaused());
+    EXPECT_EQ(unit->getPauseCount(), 2);
+    EXPECT_TRUE(unit->isFrameDisplayed(firstFrameOf("walk")));
+    stepFrames(45);
+    EXPECT_EQ(unit->getPauseCount(), 1);
+    EXPECT_TRUE(unit->isFrameDisplayed(firstFrameOf("walk"))) << "still frozen after the first ends";
+    EXPECT_FLOAT_EQ(unit->getRotation(), 0.0f) << "no wobble asked";
+    stepFrames(20);
+    EXPECT_FALSE(unit->isPaused());
+    EXPECT_EQ(unit->getStunCount(), 0);
+    EXPECT_TRUE(unit->isEnabled());
+}
+
+TEST_F(BQModifierStunGLTest, AStunPlaysTheIdlePoseAndADeadUnitStaysDisabled)
+{
+    addAnimation("walk", 4);
+    addAnimation("idle", 4);
+    BQUnit* unit = placeStandingUnit(100, withAnimations({}, {"walk", "idle"}));
+    unit->setAnimationFrame("walk", 2);
+    apply(unit, stun("stun", 1.0f));
+    EXPECT_EQ(shownAnimation(unit), "idle");
+    unit->receiveDamage(500, 3, 0, nullptr);
+    ASSERT_TRUE(unit->isDead());
+    EXPECT_EQ(unit->getStunCount(), 0) << "death removes the stun";
+    EXPECT_FALSE(unit->isEnabled());
+}
+
+TEST_F(BQModifierStunGLTest, AStunOnATowerIsRefused)
+{
+    BQTower* tower = placeTower({}, 0);
+    ASSERT_NE(tower, nullptr);
+    EXPECT_EQ(apply(tower, stun("stun", 1.0f)), nullptr);
+}
+
+TEST_F(BQModifierStunGLTest, AFreezeTintsIcyUpToItsMixAndTheTintGoesWithIt)
+{
+    BQGameResources::getInstance()->loadShaders();
+    engine::GLProgram* freezeProgram = engine::GLProgramCache::getInstance()->getGLProgram("bqShaderFreeze");
+    ASSERT_NE(freezeProgram, nullptr);
+    BQUnit* unit = spawnWalker();
+    unit->setSpriteFrame(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("bench_spark.png"));
+    auto* freeze = dynamic_cast<BQModifierFreeze*>(
+        apply(unit, {{"key", Value("freeze")}, {"duration", Value(1.0f)}, {"rotate_unit", Value(false)}}));
+    ASSERT_NE(freeze, nullptr);
+    EXPECT_TRUE(unit->isStunned());
+    EXPECT_EQ(unit->getGLProgramState()->getGLProgram(), freezeProgram);
+    stepFrames(25);
+    EXPECT_NEAR(freeze->getFreezeMix(), 25 * 1.5f * kFrame, 0.001f);
+    stepFrames(5);
+    EXPECT_FLOAT_EQ(freeze->getFreezeMix(), 0.65f) << "0.43 s to the top";
+    EXPECT_FLOAT_EQ(unit->getRotation(), 0.0f);
+    stepFrames(30);
+    EXPECT_FALSE(unit->hasModifier("freeze"));
+    EXPECT_FALSE(unit->isStunned());
+    EXPECT_EQ(unit->getIcyTintCount(), 0);
+    EXPECT_NE(unit->getGLProgramState()->getGLProgram(), freezeProgram);
+}
+
+TEST_F(BQModifierStunGLTest, ARedSpinNetHidesTheUnitTakesItsOtherModifiersAndGivesItBackWhole)
+{
+    BQUnit* unit = placeStandingUnit(100, {{"can_be_selected", Value(false)}});
+    BQUnit* picked = placeStandingUnit(100, {}, Vec2(300, 200));
+    picked->select();
+    ASSERT_TRUE(picked->isSelected());
+    for (BQUnit* target : {unit, picked}) {
+        apply(target, stun("stun_other", 5.0f));
+        apply(target, {{"key", Value("test")}, {"id", Value("kept")}, {"duration", Value(5.0f)}});
+        apply(target, {{"key", Value("test")}, {"id", Value("lost")}, {"duration", Value(5.0f)}});
+    }
+    const ValueMap net{{"key", Value("stun_red_spin")}, {"duration", Value(1.0f)},
+                       {"modifiers_not_remove", Value(ValueVector{Value("kept")})}};
+    for (BQUnit* target : {unit, picked}) ASSERT_NE(apply(target, net), nullptr);
+
+    EXPECT_FALSE(picked->isSelected()) << "the info panel lets go";
+    for (BQUnit* target : {unit, picked}) {
+        EXPECT_EQ(idsOn(target), (std::vector<std::string>{"kept", "stun_red_spin"}));
+        EXPECT_EQ(target->getStunCount(), 1) << "the other stun gave back its count";
+        EXPECT_FALSE(target->isActive());
+        EXPECT_FALSE(target->canBeSelected());
+        EXPECT_TRUE(target->isVisible()) << "hidden only after 0.0033 s";
+    }
+    stepFrames(1);
+    EXPECT_FALSE(unit->isVisible());
+    stepFrames(59);
+    EXPECT_FALSE(unit->hasModifier("stun_red_spin"));
+    EXPECT_TRUE(unit->isVisible());
+    EXPECT_TRUE(unit->isActive());
+    EXPECT_EQ(unit->getStunCount(), 0);
+    EXPECT_FALSE(unit->canBeSelected()) << "its own settings forbid selection";
+    EXPECT_TRUE(picked->canBeSelected());
+    EXPECT_TRUE(picked->isVisible());
+}
+
+TEST_F(BQModifierStunGLTest, ANetRemovedBeforeItsHideLeavesTheUnitShownAndAnInactiveHoldOutlastsAStun)
+{
+    BQUnit* unit = placeStandingUnit(100);
+    BQModifier* net = apply(unit, {{"key", Value("stun_red_spin")}, {"duration", Value(1.0f)}});
+    ASSERT_NE(net, nullptr);
+    unit->removeModifiersWithId("stun_red_spin");
+    stepFrames(2);
+    EXPECT_TRUE(unit->isVisible());
+    EXPECT_TRUE(unit->isActive());
+    EXPECT_TRUE(unit->canBeSelected());
+
+    // A stun that ends while something still holds the unit out of play leaves it disabled.
+    unit->holdOutOfPlay();
+    apply(unit, stun("stun", 0.1f));
+    stepFrames(10);
+    EXPECT_FALSE(unit->isStunned());
+    EXPECT_FALSE(unit->isEnabled());
+    unit->releaseOutOfPlay();
+    EXPECT_TRUE(unit->enableWhenFree());
+}
+
+} // namespace
