@@ -2,8 +2,8 @@
 // and cast, against two barracks and the hero. The spearman throws two spears a volley, the slinger charges
 // three stones before anything is in reach and lets them all go at once, the ogre shaman's slam strikes two or
 // three of the player's units, the witch doctor hexes soldiers and the hero and chants on itself, the warlock
-// seizes units and makes pools under up to three of them, 0.2 s apart. Without an error, won, and one seed
-// gives one trace and one report.
+// seizes units with a stun and makes pools under up to three of them, 0.2 s apart. Without an error, won, and
+// one seed gives one trace and one report.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/RunGame.h"
@@ -74,9 +74,17 @@ class SkillGround5RunTest : public ::testing::Test {
 protected:
     void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
 
+    // The ground's script with a report every 30 frames.
+    std::string script()
+    {
+        std::string text = bqtest::TempDir::read(kScript);
+        for (int frame = 90; frame < 6000; frame += 30) text += std::to_string(frame) + " report\n";
+        return _dir.write("script.txt", text);
+    }
+
     int run(const std::string& name)
     {
-        return bqtest::runGame({"--headless", "--level", "skill ground 5", "--seed", "7", "--script", kScript,
+        return bqtest::runGame({"--headless", "--level", "skill ground 5", "--seed", "7", "--script", script(),
                                 "--report", _dir.file(name + ".plist"), "--trace", _dir.file(name + ".txt"),
                                 "--frames", "6000"},
                                _dir.file("output.txt"));
@@ -183,6 +191,20 @@ TEST_F(SkillGround5RunTest, EachSampleUnitsSkillsActOnTheSoldiersAndTheHero)
         }
         EXPECT_TRUE(three) << "a cast with three units in reach tops its targets up round the first";
         EXPECT_NE(lines.find("object decal_hole BQCOWithAnimationAndFadeOut"), std::string::npos);
+
+        // Its seizure leaves its stun on the unit, only ever a unit of the player's.
+        int stunned = 0;
+        for (const engine::Value& entry : report.at("unit_reports").asValueVector()) {
+            for (const engine::Value& unit : entry.asValueMap().at("units").asValueVector()) {
+                const engine::ValueMap& fields = unit.asValueMap();
+                for (const engine::Value& id : fields.at("modifiers").asValueVector()) {
+                    if (id.asString() != "stun") continue;
+                    ++stunned;
+                    EXPECT_EQ(fields.at("army").asInt(), 1) << fields.at("type").asString();
+                }
+            }
+        }
+        EXPECT_GE(stunned, 1);
     }
 
     // Between them they reach both the soldiers and the hero.

@@ -60,7 +60,6 @@ BOOMERANG_SHOT = {"type": "boomerang", "speed": 300, "offset_speed": 70, "offset
                   "warn_skill": BOOMERANG_SKILL, "animations": {"fixed_frame": BOOMERANG_FRAME},
                   "rotation": {"type": 2, "angle": 900}, "particle_boomerang": TRAIL_FRAME,
                   "hit": {"type": "sample_boomerang_strike", "layer": "top"},
-                  # The stun kind is not made yet: the modifier registry notes it and makes nothing.
                   "modifier": {"id": "stun", "key": "stun", "duration": 1}}
 FLAME_SHOT = {"type": "flame", "flames": 5, "delay_betweeen_flames": 0.1, "travel_duration": 30, "damage_area": 45,
               "damage_min": 5, "damage_max": 8, "damage_type": 1, "explode_units": False,

@@ -1,6 +1,7 @@
 """Modifier descriptions in the commons: the show-affected marker, the poison the poison tower's arrows carry
 (with its bubbling effect, its sound and the burst when a poisoned unit dies) and one sample per modifier kind
-the game has, which the level runner's "modifier" command applies by name.
+the game has, with the looks of the stun, freeze, net, rage, aura and silence, which the level runner's
+"modifier" command applies by name.
 """
 
 import math
@@ -24,7 +25,41 @@ SAMPLES = {
     "damage_armor_over_time": {"armor_damage": [5, 10, 15], "armor_type": 0, "tick_time": 1.0, "duration": 3},
     "winter_lord_damage_over_time": {"damage": [2, 4, 6], "damage_type": 1, "tick_time": 0.5, "duration": 3},
     "shield": {"shield_type": 1, "block_damage_total": 60, "duration": 10},
+    "stun": {"duration": 2, "effects": [{"animations": {"animations_file": "modifier_stun_anim.plist"},
+                                         "animation_loop": "loop", "position_type": 1, "fade_out": 0.2}]},
+    "freeze": {"duration": 2, "rotate_unit": False,
+               "effects": [{"animations": {"single_frame": "modifier_freeze_ice.png"}, "position_type": 4,
+                            "fade_in": 0.2, "fade_out": 0.3}]},
+    "stun_red_spin": {"duration": 2, "modifiers_not_remove": ["modifier_poison"],
+                      "effects": [{"animations": {"single_frame": "modifier_net.png"}, "position_type": 2,
+                                   "layer": "entities", "z": 1, "fade_in": 0.1, "fade_out": 0.2}]},
+    "overtime_damage_mult": {"multiplier_per_tick": 0.1, "total_ticks": 5, "tick_time": 1.0, "duration": 10,
+                             "effects": [{"animations": {"single_frame": "modifier_rage.png"}, "position_type": 0}]},
+    "overtime_health_mult": {"multiplier_per_tick": 0.2, "total_ticks": 3, "tick_time": 1.0, "duration": 10,
+                             "effects": [{"animations": {"single_frame": "modifier_rage.png"}, "position_type": 0}]},
+    "overtime_damage_received_mult": {"multiplier_per_tick": [0.25, 0.3], "total_ticks": 4, "tick_time": 0.5,
+                                      "duration": 4},
+    "add_modifier_overtime": {"range": 120, "target_army": 0, "max_targets": 3, "tick_time": 1.0, "duration": 5,
+                              "modifier": {"key": "damage_over_time", "id": "aura_sting", "damage": 2,
+                                           "damage_type": 3, "duration": 1.5, "tick_time": 0.5},
+                              "effects": [{"animations": {"single_frame": "modifier_aura_ring.png"},
+                                           "position_type": 2, "layer": "decals", "fade_in": 0.2, "fade_out": 0.2}]},
+    "add_modifier_overtime_heal": {"range": 120, "target_army": 1, "tick_time": 1.0, "duration": 5,
+                                   "modifier": {"key": "heal", "id": "aura_heal", "duration": 1.5, "tick_time": 0.5,
+                                                "healing_points_tick": 3},
+                                   "effects": [{"animations": {"single_frame": "modifier_aura_ring.png"},
+                                                "position_type": 2, "layer": "decals", "fade_in": 0.2,
+                                                "fade_out": 0.2}]},
+    "silence": {"duration": 3, "effects": [{"animations": {"single_frame": "modifier_silence.png"},
+                                            "position_type": 1, "fade_in": 0.2, "fade_out": 0.2}]},
+    "inactive": {"duration": 2},
+    "invisible": {"duration": 2, "modifiers_not_remove": ["modifier_poison"]},
+    "hide_shadow": {"duration": 3},
+    "modifier_layer": {"duration": 3, "layer": "top", "z": 10},
 }
+# Kinds whose samples keep only the effects they name: the poison's bubbles would hide what they show.
+OWN_EFFECTS = {"shield", "overtime_damage_received_mult", "inactive", "invisible", "hide_shadow", "modifier_layer"}
+STUN_FRAMES = 6
 
 
 def bubbles(index):
@@ -58,6 +93,49 @@ def marker(c):
                (c.w / 2 - 9, 12)], (250, 220, 60), INK, 1.5)
 
 
+def stars(index):
+    """The stun's loop: three stars circling over a dazed head."""
+    def paint(c):
+        for star in range(3):
+            angle = 2 * math.pi * (index / STUN_FRAMES + star / 3.0)
+            x = c.w / 2 + math.cos(angle) * c.w * 0.36
+            y = c.h / 2 + math.sin(angle) * c.h * 0.22
+            c.star(x, y, 4.5, 2, fill=(255, 230, 90), outline=INK, width=0.8, turn=index * 0.5)
+    return paint
+
+
+def ice(c):
+    """A block of ice round a frozen unit's feet."""
+    c.polygon([(3, c.h - 3), (6, 8), (c.w / 2, 2), (c.w - 6, 10), (c.w - 3, c.h - 3)], (190, 230, 255, 150),
+              (60, 120, 180, 220), 1.5)
+    c.line([(c.w / 2 - 4, 8), (c.w / 2 + 2, c.h - 8)], (255, 255, 255, 200), 1.2)
+
+
+def net(c):
+    """A red spinning net wrapped round its catch."""
+    c.circle(c.w / 2, c.h / 2, c.w / 2 - 2, (200, 40, 40, 60), (190, 30, 30, 240), 2)
+    for step in range(-2, 3):
+        offset = step * c.w / 6
+        c.line([(c.w / 2 + offset - 10, 4), (c.w / 2 + offset + 10, c.h - 4)], (200, 40, 40, 220), 1.2)
+        c.line([(c.w / 2 + offset + 10, 4), (c.w / 2 + offset - 10, c.h - 4)], (200, 40, 40, 220), 1.2)
+
+
+def rage(c):
+    """A red glow that swells as a fighter's anger stacks."""
+    c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 1, c.h / 2 - 1, (230, 60, 40, 90), (240, 90, 50, 200), 1.5)
+
+
+def aura_ring(c):
+    """The ring of an aura on the ground round its carrier."""
+    c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 2, c.h / 2 - 2, (140, 220, 255, 40), (140, 220, 255, 200), 2)
+
+
+def silenced(c):
+    """A speech bubble struck through."""
+    c.ellipse(c.w / 2, c.h / 2 - 2, c.w / 2 - 2, c.h / 2 - 5, (250, 250, 250), INK, 1.2)
+    c.line([(4, c.h - 4), (c.w - 4, 4)], (210, 40, 40), 2)
+
+
 def frame_animation(prefix, frames):
     return {"prefix": prefix, "fromIndex": 1, "toIndex": frames}
 
@@ -80,11 +158,20 @@ def build(content):
     for index in range(BURST_FRAMES):
         sheet.add("modifier_poison_burst_%04d.png" % (index + 1), 64, 44, burst(index))
     sheet.add("modifier_show_affected.png", 26, 30, marker)
+    for index in range(STUN_FRAMES):
+        sheet.add("modifier_stun_loop_%04d.png" % (index + 1), 34, 16, stars(index))
+    sheet.add("modifier_freeze_ice.png", 34, 30, ice)
+    sheet.add("modifier_net.png", 40, 44, net)
+    sheet.add("modifier_rage.png", 36, 36, rage)
+    sheet.add("modifier_aura_ring.png", 120, 84, aura_ring)
+    sheet.add("modifier_silence.png", 22, 18, silenced)
+    content.plist("Animations/Fx/modifier_stun_anim.plist",
+                  {"animations": {"modifier_stun_loop": frame_animation("modifier_stun_loop", STUN_FRAMES)}})
     content.plist("Animations/Fx/" + ANIMATIONS, {"animations": {
         "modifier_poison_loop": frame_animation("modifier_poison_loop", LOOP_FRAMES),
         "modifier_poison_burst": frame_animation("modifier_poison_burst", BURST_FRAMES),
     }})
-    content.asset_group(GAME_LIST, ("common",), textures=[SHEET], animations=[ANIMATIONS])
+    content.asset_group(GAME_LIST, ("common",), textures=[SHEET], animations=[ANIMATIONS, "modifier_stun_anim.plist"])
 
     content.sounds.add("poison_hiss_sound", audio.noise(0.35, 0.25, attack=0.05, release=0.2, seed=41, smooth=0.6),
                        "Fx/Commons", ("commons",), volume=0.6)
@@ -110,6 +197,6 @@ def build(content):
     for key, values in SAMPLES.items():
         sample = {"key": key}
         sample.update(values)
-        if key != "shield":
+        if key not in OWN_EFFECTS and "effects" not in sample:
             sample["effects"] = [{k: v for k, v in poison_effect().items() if k != "sound"}]
         commons["modifier_sample_" + key] = sample

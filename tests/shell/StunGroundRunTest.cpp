@@ -1,0 +1,153 @@
+// The level runner on the stun ground (level 180) of the committed sample content: the frost tower built on
+// its second holder freezes the grunts its arrows hit, and kills fewer of them by a fixed frame than an arrow
+// tower on the same holder; grunts crossing the spring carry its heal and mend. One seed gives one trace.
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Value.h"
+#include "tests/shell/RunGame.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kEndFrame = 2700;
+
+// What one report noted of the enemies, in the level's order.
+struct Grunt {
+    std::string type;
+    int health;
+    std::vector<std::string> modifiers;
+
+    bool carries(const std::string& id) const
+    {
+        return std::find(modifiers.begin(), modifiers.end(), id) != modifiers.end();
+    }
+};
+
+struct Report {
+    int frame;
+    std::vector<Grunt> enemies;
+};
+
+std::vector<Report> reports(const engine::ValueMap& plist)
+{
+    std::vector<Report> found;
+    for (const engine::Value& entry : plist.at("unit_reports").asValueVector()) {
+        Report report{entry.asValueMap().at("frame").asInt(), {}};
+        for (const engine::Value& unit : entry.asValueMap().at("units").asValueVector()) {
+            const engine::ValueMap& fields = unit.asValueMap();
+            if (fields.at("army").asInt() != 0) continue;
+            Grunt grunt{fields.at("type").asString(), fields.at("health").asInt(), {}};
+            for (const engine::Value& id : fields.at("modifiers").asValueVector()) grunt.modifiers.push_back(id.asString());
+            report.enemies.push_back(grunt);
+        }
+        found.push_back(report);
+    }
+    return found;
+}
+
+// The frames of the trace's kills, in order.
+std::vector<int> kills(const std::string& trace)
+{
+    std::vector<int> frames;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string frame, kind, type, place, event;
+        words >> frame >> kind >> type >> place >> event;
+        if (kind == "unit" && event == "killed") frames.push_back(std::atoi(frame.c_str()));
+    }
+    return frames;
+}
+
+class StunGroundRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
+
+    // The tower of the key goes up on the second holder; the first wave is called at once, the second comes
+    // on its own; a blast at the spring's mouth every 45 frames wounds the grunts that reach it; a report
+    // every 30 frames.
+    std::string script(const std::string& tower)
+    {
+        std::string text = "1 tower 1 upgrade_tower " + tower + "\n";
+        for (int frame = 30; frame < kEndFrame; frame += 15) {
+            if (frame == 60) text += "60 call_wave\n";
+            if (frame % 30 == 0) text += std::to_string(frame) + " report\n";
+            if (frame >= 450 && frame % 45 == 0) text += std::to_string(frame) + " area_damage 590 384 30 5\n";
+        }
+        text += std::to_string(kEndFrame) + " end\n";
+        return _dir.write(tower + ".txt", text);
+    }
+
+    int run(const std::string& tower, const std::string& name)
+    {
+        return bqtest::runGame({"--headless", "--level", "stun ground", "--seed", "11", "--script", script(tower),
+                                "--report", _dir.file(name + ".plist"), "--trace", _dir.file(name + ".trace"),
+                                "--frames", std::to_string(kEndFrame)},
+                               _dir.file("output.txt"));
+    }
+    std::string trace(const std::string& name) const { return bqtest::TempDir::read(_dir.file(name + ".trace")); }
+    engine::ValueMap report(const std::string& name) const
+    {
+        return engine::FileUtils::getInstance()->getValueMapFromFile(_dir.file(name + ".plist"));
+    }
+    std::string output() const { return bqtest::TempDir::read(_dir.file("output.txt")); }
+
+    bqtest::TempDir _dir;
+};
+
+TEST_F(StunGroundRunTest, TheFrostTowerFreezesAndKillsFewerThanAnArcherAndTheSpringHeals)
+{
+    ASSERT_EQ(run("tower_frost", "frost"), 0) << output();
+    const engine::ValueMap frost = report("frost");
+    EXPECT_EQ(frost.at("errors").asInt(), 0) << output();
+    EXPECT_EQ(output().find("refused"), std::string::npos) << "the tower is built and the wave called\n" << output();
+    EXPECT_EQ(output().find("no modifier kind"), std::string::npos) << output();
+    const std::string frostTrace = trace("frost");
+
+    int frozen = 0, springing = 0, mending = 0;
+    const std::vector<Report> seen = reports(frost);
+    for (std::size_t at = 0; at < seen.size(); ++at) {
+        for (const Grunt& grunt : seen[at].enemies) {
+            SCOPED_TRACE(std::to_string(seen[at].frame) + " " + grunt.type);
+            EXPECT_EQ(grunt.type, "grunt");
+            frozen += grunt.carries("freeze");
+            if (grunt.carries("spring_heal")) ++springing;
+        }
+        // The same grunts in the same order 30 frames on: one on the spring both times has mended.
+        if (at + 1 == seen.size() || seen[at + 1].enemies.size() != seen[at].enemies.size()) continue;
+        for (std::size_t i = 0; i < seen[at].enemies.size(); ++i) {
+            const Grunt& before = seen[at].enemies[i];
+            const Grunt& after = seen[at + 1].enemies[i];
+            if (before.carries("spring_heal") && after.carries("spring_heal") && after.health > before.health) ++mending;
+        }
+    }
+    EXPECT_GE(frozen, 3) << "grunts in the frost tower's reach carry its freeze";
+    EXPECT_GE(springing, 3) << "grunts crossing the spring carry its heal";
+    EXPECT_GE(mending, 1) << "and mend on it";
+
+    ASSERT_EQ(run("arrow_tower_1", "arrows"), 0) << output();
+    const engine::ValueMap arrows = report("arrows");
+    EXPECT_EQ(arrows.at("errors").asInt(), 0) << output();
+    int archerFrozen = 0;
+    for (const Report& entry : reports(arrows)) {
+        for (const Grunt& grunt : entry.enemies) archerFrozen += grunt.carries("freeze");
+    }
+    EXPECT_EQ(archerFrozen, 0);
+    // The same wounds at the spring: the frost arrows barely hurt, so fewer fall by the end.
+    const std::vector<int> frostKills = kills(frostTrace);
+    const std::vector<int> arrowKills = kills(trace("arrows"));
+    EXPECT_LT(frostKills.size(), arrowKills.size()) << frostTrace;
+
+    ASSERT_EQ(run("tower_frost", "again"), 0) << output();
+    EXPECT_EQ(trace("again"), frostTrace);
+    EXPECT_EQ(bqtest::TempDir::read(_dir.file("again.plist")), bqtest::TempDir::read(_dir.file("frost.plist")));
+}
+
+} // namespace
