@@ -12,6 +12,8 @@
 #include "game/gameplay/BQGameObject.h"
 #include "game/gameplay/BQGameplayScene.h"
 
+#include <algorithm>
+
 using engine::Value;
 using engine::ValueMap;
 using engine::Vec2;
@@ -20,6 +22,8 @@ namespace {
 
 const char* const kFreezeShader = "bqShaderFreeze";
 const char* const kFreezeUniform = "freezeMixAmount";
+constexpr float kMaxIcyTintMix = 0.65f;
+constexpr float kIcyTintMixPerSecond = 1.5f;
 
 // "damage" or, without it, "damage_min" and "damage_max", each the int for the level.
 void resolveDamageForLevel(ValueMap& damage, int level)
@@ -199,6 +203,13 @@ void BQModifier::applyIcyTint()
 void BQModifier::setIcyTintMix(float mix)
 {
     if (_tinted && _target != nullptr) _target->setAnimationUniformFloat(kFreezeUniform, mix);
+}
+
+float BQModifier::stepIcyTintMix(float mix)
+{
+    const float stepped = std::min(kMaxIcyTintMix, mix + kIcyTintMixPerSecond * _lastStepTime);
+    setIcyTintMix(stepped);
+    return stepped;
 }
 
 void BQModifier::releaseIcyTint()

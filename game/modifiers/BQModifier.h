@@ -102,6 +102,8 @@ protected:
     // release takes one off, and the last puts the default sprite program back. A modifier holds one at most.
     void applyIcyTint();
     void setIcyTintMix(float mix);
+    // The mix one step further towards its top (1.5 a second, up to 0.65), shown; answers it.
+    float stepIcyTintMix(float mix);
     void releaseIcyTint();
     // A unit target shown in the info panel leaves it and hears it is deselected; true when it was shown.
     bool leaveInfoPanel();

@@ -1,14 +1,5 @@
 #include "game/modifiers/BQModifierFreeze.h"
 
-#include <algorithm>
-
-namespace {
-
-constexpr float kMaxFreezeMix = 0.65f;
-constexpr float kFreezeMixPerSecond = 1.5f;
-
-} // namespace
-
 bool BQModifierFreeze::init(BQGameObject* target, engine::ValueMap settings)
 {
     if (!BQModifierStun::init(target, std::move(settings))) return false;
@@ -21,8 +12,8 @@ bool BQModifierFreeze::init(BQGameObject* target, engine::ValueMap settings)
 void BQModifierFreeze::update()
 {
     BQModifierStun::update();
-    _freezeMix = std::min(kMaxFreezeMix, _freezeMix + kFreezeMixPerSecond * _lastStepTime);
-    setIcyTintMix(_freezeMix);
+    if (isRemoved()) return;
+    _freezeMix = stepIcyTintMix(_freezeMix);
 }
 
 void BQModifierFreeze::customRemove()

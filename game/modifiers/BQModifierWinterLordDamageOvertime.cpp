@@ -1,14 +1,5 @@
 #include "game/modifiers/BQModifierWinterLordDamageOvertime.h"
 
-#include <algorithm>
-
-namespace {
-
-constexpr float kMaxFreezeMix = 0.65f;
-constexpr float kFreezeMixPerSecond = 1.5f;
-
-} // namespace
-
 bool BQModifierWinterLordDamageOvertime::init(BQGameObject* target, engine::ValueMap settings)
 {
     if (!BQModifierOverTimeDamage::init(target, std::move(settings))) return false;
@@ -22,8 +13,7 @@ void BQModifierWinterLordDamageOvertime::update()
 {
     BQModifierOverTimeDamage::update();
     if (isRemoved()) return;
-    _freezeMix = std::min(kMaxFreezeMix, _freezeMix + kFreezeMixPerSecond * _lastStepTime);
-    setIcyTintMix(_freezeMix);
+    _freezeMix = stepIcyTintMix(_freezeMix);
 }
 
 void BQModifierWinterLordDamageOvertime::customRemove()

@@ -11,6 +11,7 @@
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/gameplay/BQLayerEntities.h"
 #include "game/modifiers/BQModifierFreeze.h"
 #include "game/modifiers/BQModifierRedSpinNet.h"
 #include "tests/game/modifiers/ModifierBench.h"
@@ -62,6 +63,7 @@ TEST_F(BQModifierStunGLTest, TwoOverlappingStunsHoldTheUnitUntilTheSecondEndsAnd
     EXPECT_EQ(unit->getStunCount(), 1);
     EXPECT_FALSE(unit->isEnabled());
     EXPECT_FALSE(unit->isMoving());
+    EXPECT_TRUE(unit->isActive()) << "stopped, not out of play";
     stepFrames(15);
     ASSERT_NE(apply(unit, stun("stun_b", 1.0f)), nullptr);
     EXPECT_EQ(unit->getStunCount(), 2);
@@ -102,6 +104,23 @@ TEST_F(BQModifierStunGLTest, TwoOverlappingStunsHoldTheUnitUntilTheSecondEndsAnd
     stepFrames(5);
     EXPECT_GT(unit->getPositionX(), held) << "walking again";
     EXPECT_FLOAT_EQ(unit->getRotation(), 0.0f);
+}
+
+TEST_F(BQModifierStunGLTest, AStunnedUnitStaysATargetAndTakesModifiersUntilSomethingTakesItOutOfPlay)
+{
+    BQUnit* unit = placeStandingUnit(100);
+    BQLayerEntities* entities = scene()->getEntitiesLayer();
+    const auto isIt = [unit](BQUnit* found) { return found == unit; };
+    ASSERT_TRUE(entities->hasUnits(unit->getArmyType(), 1, isIt));
+    ASSERT_NE(apply(unit, stun("stun", 1.0f)), nullptr);
+    EXPECT_FALSE(unit->isEnabled());
+    EXPECT_TRUE(unit->isActive());
+    EXPECT_TRUE(entities->hasUnits(unit->getArmyType(), 1, isIt)) << "towers still aim at a stunned unit";
+    EXPECT_NE(apply(unit, {{"key", Value("test")}, {"id", Value("mark")}, {"duration", Value(5.0f)}}), nullptr);
+    ASSERT_NE(apply(unit, {{"key", Value("inactive")}, {"duration", Value(0.5f)}}), nullptr);
+    EXPECT_FALSE(unit->isActive());
+    EXPECT_FALSE(entities->hasUnits(unit->getArmyType(), 1, isIt));
+    EXPECT_EQ(apply(unit, {{"key", Value("test")}, {"id", Value("late")}}), nullptr);
 }
 
 TEST_F(BQModifierStunGLTest, AStunAppliedAgainOnlyRestartsItsTime)
@@ -212,9 +231,11 @@ TEST_F(BQModifierStunGLTest, ARedSpinNetHidesTheUnitTakesItsOtherModifiersAndGiv
         EXPECT_FALSE(target->canBeSelected());
         EXPECT_TRUE(target->isVisible()) << "hidden only after 0.0033 s";
     }
-    stepFrames(1);
+    // An action's first step only starts it: the delay is over on the second frame.
+    stepFrames(2);
     EXPECT_FALSE(unit->isVisible());
-    stepFrames(59);
+    EXPECT_FALSE(picked->isVisible());
+    stepFrames(58);
     EXPECT_FALSE(unit->hasModifier("stun_red_spin"));
     EXPECT_TRUE(unit->isVisible());
     EXPECT_TRUE(unit->isActive());
@@ -237,7 +258,7 @@ TEST_F(BQModifierStunGLTest, ANetRemovedBeforeItsHideLeavesTheUnitShownAndAnInac
 
     // A stun that ends while something still holds the unit out of play leaves it disabled.
     unit->holdOutOfPlay();
-    apply(unit, stun("stun", 0.1f));
+    ASSERT_NE(apply(unit, stun("stun", 0.1f, {{"force_on_inactive", Value(true)}})), nullptr);
     stepFrames(10);
     EXPECT_FALSE(unit->isStunned());
     EXPECT_FALSE(unit->isEnabled());
