@@ -1,7 +1,7 @@
 // The level runner on the flight ground (level 176) of the committed sample content: a beam that burns its
-// target in ticks with a glow riding on it, steered missiles, a boomerang that strikes on its way out and
-// back, and gouts of fire in five flames. Without an error, won, nothing left behind, and one seed gives one
-// trace and one report.
+// target in ticks with a glow riding on it, steered missiles, a boomerang that strikes and stuns on its way
+// out and back, and gouts of fire in five flames. Without an error, won, nothing left behind, and one seed
+// gives one trace and one report.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/RunGame.h"
@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,11 +25,30 @@ class FlightGroundRunTest : public ::testing::Test {
 protected:
     void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
 
-    int run(const std::string& name)
+    int run(const std::string& name, const std::string& script = kScript)
     {
-        return bqtest::runGame({"--headless", "--level", "flight ground", "--seed", "7", "--script", kScript,
+        return bqtest::runGame({"--headless", "--level", "flight ground", "--seed", "7", "--script", script,
                                 "--report", _dir.file(name + ".plist"), "--trace", _dir.file(name + ".txt")},
                                _dir.file("output.txt"));
+    }
+    // The script with a report 30, 60 and 90 frames after each of the first throws, merged in frame order.
+    std::string scriptWithReports(const std::vector<int>& throws)
+    {
+        std::set<int> frames;
+        for (size_t i = 0; i < throws.size() && i < 6; ++i) {
+            for (int after : {30, 60, 90}) frames.insert(throws[i] + after);
+        }
+        std::string text;
+        std::istringstream in(bqtest::TempDir::read(kScript));
+        for (std::string line; std::getline(in, line);) {
+            const int frame = line.empty() || line[0] == '#' ? 0 : std::atoi(line.c_str());
+            while (!frames.empty() && *frames.begin() < frame) {
+                text += std::to_string(*frames.begin()) + " report\n";
+                frames.erase(frames.begin());
+            }
+            text += line + "\n";
+        }
+        return _dir.write("reports.txt", text);
     }
     std::string read(const std::string& name) const { return bqtest::TempDir::read(_dir.file(name)); }
     std::string output() const { return read("output.txt"); }
@@ -63,7 +84,7 @@ TEST_F(FlightGroundRunTest, BeamsSeekersBoomerangsAndFlamesStrikeTheWalkers)
     ASSERT_FALSE(throws.empty());
     const int strikes = bqtest::countLines(trace, {"bullet", "boomerang", "hit"});
     EXPECT_GT(strikes, static_cast<int>(throws.size())) << "out and back";
-    EXPECT_NE(output().find("no modifier kind \"stun\""), std::string::npos) << "the stun is not made yet";
+    EXPECT_EQ(output().find("no modifier kind"), std::string::npos) << output();
 
     // Flames: one hit a stream.
     const std::vector<int> streams = bqtest::actionFrames(trace, "flame_tower_1");
@@ -77,9 +98,24 @@ TEST_F(FlightGroundRunTest, BeamsSeekersBoomerangsAndFlamesStrikeTheWalkers)
         EXPECT_TRUE(id.rfind("sample_beam_glow", 0) != 0 && id.rfind("sample_flame", 0) != 0) << id;
     }
 
-    ASSERT_EQ(run("second"), 0) << output();
+    // Again with reports after the first throws: the same run, and walkers the boomerang struck are stunned.
+    ASSERT_EQ(run("second", scriptWithReports(throws)), 0) << output();
     EXPECT_EQ(read("second.txt"), text);
-    EXPECT_EQ(read("second.plist"), read("first.plist"));
+    engine::ValueMap second = engine::FileUtils::getInstance()->getValueMapFromFile(_dir.file("second.plist"));
+    int stunned = 0, noted = 0;
+    for (const engine::Value& entry : second.at("unit_reports").asValueVector()) {
+        for (const engine::Value& unit : entry.asValueMap().at("units").asValueVector()) {
+            if (unit.asValueMap().at("army").asInt() != 0) continue;
+            ++noted;
+            for (const engine::Value& id : unit.asValueMap().at("modifiers").asValueVector()) stunned += id.asString() == "stun";
+        }
+    }
+    EXPECT_GT(noted, 0);
+    EXPECT_GT(stunned, 0) << "the boomerang's strikes stun";
+    second.erase("unit_reports");
+    engine::ValueMap first = report;
+    first.erase("unit_reports");
+    EXPECT_EQ(engine::Value(second), engine::Value(first));
 }
 
 } // namespace

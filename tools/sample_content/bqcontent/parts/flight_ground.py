@@ -5,8 +5,8 @@ Four towers are built from the ground's own build sites: the beam tower's ray re
 target, starts burning it after 0.5 s and splits its damage over three ticks in its 2 s, a glow riding on the
 target, and fades out at its end; the seeker tower's missiles are kicked upwards at launch and steer in to
 arrive, slowing near the target, over a shadow on the ground; the boomerang tower's boomerang flies past its
-target and back, striking every walker in its way once out and once back (twice as hard), and tries to stun
-them; the flame tower's fire leaves in five flames 0.1 s apart that burn where they land. Grunts and cave
+target and back, striking every walker in its way once out and once back (twice as hard), and stuns them for a
+second; the flame tower's fire leaves in five flames 0.1 s apart that burn where they land. Grunts and cave
 bats walk the lower road.
 """
 
