@@ -81,7 +81,7 @@ public:
 
 TEST(RefTest, ObjectIdsStartAtOneAndIncreaseByOnePerConstruction)
 {
-    // Each test runs in its own process, so this is the first Ref ever constructed here.
+    // Registered to run in a process of its own, so this is the first Ref ever constructed there.
     Tracked* first = new Tracked();
     Ref* second = new Ref();
     Tracked* copy = new Tracked(*first);

@@ -20,6 +20,7 @@
 #include "game/app/BQRandom.h"
 #include "game/entities/BQMovementFactory.h"
 #include "game/entities/BQBulletFactory.h"
+#include "game/entities/BQTowerFactory.h"
 #include "game/entities/BQUnitFactory.h"
 #include "game/gameplay/BQExoSkeletonCache.h"
 #include "game/gameplay/BQTouchTarget.h"
@@ -127,6 +128,7 @@ void GameTest::resetGameSingletons()
     BQUnitFactory::destroyInstance();
     BQBulletFactory::destroyInstance();
     BQCommonObjectFactory::destroyInstance();
+    BQTowerFactory::destroyInstance();
     BQTouchTarget::destroyInstance();
     BQGameTutorial::destroyInstance();
     BQNotificationController::destroyInstance();
