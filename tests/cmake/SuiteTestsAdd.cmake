@@ -7,8 +7,6 @@
 # With SHARED, the suites whose names do not match the SHARED_EXCLUDE pattern run as one test named after the
 # executable; the others still get a test per suite.
 
-cmake_policy(SET CMP0057 NEW)
-
 function(bq_suite_escape out text)
   # A bracket argument that the text cannot close.
   set(equals "=")
@@ -57,7 +55,9 @@ function(bq_write_suite_tests)
     set(fresh_cases "")
     set(kept_cases "")
     foreach(case IN LISTS cases_${index})
-      if("${suite}.${case}" IN_LIST ARG_FRESH OR "${suite}.*" IN_LIST ARG_FRESH)
+      list(FIND ARG_FRESH "${suite}.${case}" fresh_case)
+      list(FIND ARG_FRESH "${suite}.*" fresh_suite)
+      if(fresh_case GREATER -1 OR fresh_suite GREATER -1)
         list(APPEND fresh_cases "${case}")
       else()
         list(APPEND kept_cases "${case}")
