@@ -33,10 +33,13 @@ function(bq_write_suite_tests)
   # suites: names in order; cases_<i>: the cases of suite i.
   set(suites "")
   set(count 0)
+  # A parameter printed after a case's name may hold brackets or semicolons, which a CMake list would not
+  # split; names hold neither.
+  string(REGEX REPLACE " *#[^\n]*" "" listing "${listing}")
   string(REPLACE ";" "\\;" listing "${listing}")
   string(REPLACE "\n" ";" lines "${listing}")
   foreach(line IN LISTS lines)
-    if(line MATCHES "^([^ #][^ ]*)\\.( *#.*)?$")
+    if(line MATCHES "^([^ ][^ ]*)\\.$")
       set(suite "${CMAKE_MATCH_1}")
       list(APPEND suites "${suite}")
       list(LENGTH suites count)
