@@ -32,11 +32,14 @@
 #include "game/gui/BQUITooltip.h"
 #include "game/map/BQLoadingScene.h"
 #include "game/map/BQMainScreen.h"
+#include "game/map/BQMapFlagsLayer.h"
 #include "game/map/BQMapScene.h"
+#include "game/map/BQUIMapFlag.h"
 #include "game/modifiers/BQModifier.h"
 #include "game/modifiers/BQModifierFactory.h"
 #include "game/entities/BQBulletTrace.h"
 #include "game/objects/BQCommonObjectTrace.h"
+#include "game/progress/BQGameCampaign.h"
 #include "game/progress/BQGameSave.h"
 #include "game/progress/BQPlatformBridge.h"
 #include "game/skills/BQSkillTrace.h"
@@ -201,6 +204,7 @@ std::string hexHash(std::uint64_t hash)
 
 // Defined with the other report helpers below.
 engine::ValueMap runningSceneReport(bool firstLevel);
+engine::ValueVector mapFlagsReport(BQMapScene* map);
 
 } // namespace
 
@@ -517,6 +521,9 @@ void LevelRunner::play(Result& result)
         result.outcome = Result::NoLevel;
     }
     result.interface["running_scene"] = engine::Value(runningSceneReport(_levelsEntered <= 1));
+    if (auto* map = dynamic_cast<BQMapScene*>(director->getRunningScene())) {
+        result.interface["map_flags"] = engine::Value(mapFlagsReport(map));
+    }
     delete _watch;
     _watch = nullptr;
 }
@@ -900,6 +907,28 @@ engine::ValueMap runningSceneReport(bool firstLevel)
     }
     report["kind"] = engine::Value(kind);
     return report;
+}
+
+// The map's flags: each one's level, its level's status and stars, whether it shows and the screen point to tap
+// it.
+engine::ValueVector mapFlagsReport(BQMapScene* map)
+{
+    engine::ValueVector flags;
+    BQMapFlagsLayer* layer = map->getFlagsLayer();
+    if (layer == nullptr) return flags;
+    for (BQUIMapFlag* flag : layer->getFlags()) {
+        const int level = flag->getLevelIndex();
+        const engine::Size& size = flag->getContentSize();
+        const engine::Vec2 middle = flag->convertToWorldSpace(engine::Vec2(size.width, size.height) * 0.5f);
+        engine::ValueMap entry{{"level", engine::Value(level)},
+                               {"status", engine::Value(BQGameCampaign::getInstance()->getLevelStatus(level))},
+                               {"stars", engine::Value(BQGameCampaign::getInstance()->getLevelStars(level))},
+                               {"visible", engine::Value(shownInTree(flag))},
+                               {"x", engine::Value(middle.x)},
+                               {"y", engine::Value(middle.y)}};
+        flags.emplace_back(std::move(entry));
+    }
+    return flags;
 }
 
 } // namespace

@@ -5,19 +5,25 @@
 #include "engine/foundation/EventKeyboard.h"
 #include "engine/foundation/EventListenerKeyboard.h"
 #include "engine/foundation/Log.h"
+#include "engine/scene/ActionInstant.h"
+#include "engine/scene/ActionInterval.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQGameObject.h"
+#include "game/gui/BQGameConfirm.h"
 #include "game/map/BQLoadingLayer.h"
 #include "game/map/BQLoadingScene.h"
+#include "game/map/BQMapFlagsLayer.h"
 #include "game/map/BQUIMapAlert.h"
 #include "game/map/BQUIMapCloudLoad.h"
 #include "game/map/BQUIMapMenu.h"
 #include "game/map/BQUIUtils.h"
 #include "game/map/BQUIVersionAlert.h"
+#include "game/map/SWCoverLayer.h"
 #include "game/progress/BQGameCampaign.h"
+#include "game/progress/BQGameSave.h"
 #include "game/progress/BQPlatformBridge.h"
 
 #include <new>
@@ -27,6 +33,8 @@ namespace {
 constexpr int kDoorZ = 10;
 constexpr int kAlertZ = 20;
 constexpr int kQuitQuestionZ = 4;
+// The rating question's text size (the confirm dialog's kind 18).
+constexpr float kRatingDialogFontSize = 18.0f;
 const char* const kVersionAlertName = "dialog_version_alert";
 
 } // namespace
@@ -64,9 +72,6 @@ bool BQMapScene::init(bool loadClouds)
     }
     _uiLayer = engine::Layer::create();
     addChild(_uiLayer, 5);
-    for (const BQGameCampaign::Record& record : BQGameCampaign::getInstance()->getLevels()) {
-        if (record.status >= 1 && record.status <= 7) addFlagForLevel(record.levelIndex);
-    }
     // The doors the loading scene shut open over the map.
     if (BQLoadingLayer* door = BQLoadingLayer::create(BQLoadingScene::kNone, BQLoadingScene::kNone, {}, false, true)) {
         addChild(door, kDoorZ);
@@ -109,24 +114,104 @@ BQGameObject* BQMapScene::getMapObjectByName(const std::string& name) const
 
 void BQMapScene::addFlagForLevel(int level)
 {
-    const std::string name = "flag_" + std::to_string(level);
-    if (_map->getChildByName(name) != nullptr) return;
-    const engine::ValueMap config = BQGameCampaign::getInstance()->getLevelFlagConfig(level);
-    const engine::ValueMap& position = BQUtils::getValue(config, "position").asValueMap();
-    engine::ui::Button* flag = BQUIUtils::createButton(
-        "map_flag.png", "map_flag.png", "map_flag.png",
-        engine::Vec2(BQUtils::getValue(position, "x").asFloat(), BQUtils::getValue(position, "y").asFloat()),
-        [this, level](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
-            auto* button = static_cast<engine::ui::Button*>(sender);
-            if (type == engine::ui::Widget::TouchEventType::BEGAN) BQUIUtils::onTouchBeganScale(button);
-            if (type == engine::ui::Widget::TouchEventType::MOVED) BQUIUtils::onTouchMovedScale(button);
-            if (type != engine::ui::Widget::TouchEventType::ENDED) return;
-            BQUIUtils::playPressAnimation(button, "generic_button", 1.0f);
-            if (!isMenuOpen()) goToLevel(level);
-        });
-    if (flag == nullptr) return;
-    flag->setName(name);
-    _map->addChild(flag, 1);
+    if (_flagsLayer != nullptr) _flagsLayer->addFlag(BQGameCampaign::getInstance()->getLevelFlagConfig(level));
+}
+
+void BQMapScene::unlockMapRoad(int roadIndex, int level)
+{
+    if (_flagsLayer != nullptr) _flagsLayer->unlockMapRoad(roadIndex, level);
+}
+
+void BQMapScene::addTouchCover()
+{
+    if (_touchCover != nullptr) return;
+    _touchCover = SWCoverLayer::create(nullptr);
+    if (_touchCover == nullptr) return;
+    _touchCover->setPosition(engine::Vec2(0.0f, 0.0f));
+    _touchCover->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+    _touchCover->setOpacity(0);
+    addChild(_touchCover, 1);
+}
+
+void BQMapScene::enableTouchWithDelay(float seconds)
+{
+    runAction(BQUtils::delayedCallback(
+        [this] {
+            if (_touchCover == nullptr) return;
+            _touchCover->removeFromParentAndCleanup(true);
+            _touchCover = nullptr;
+        },
+        seconds));
+}
+
+void BQMapScene::showMapInterface()
+{
+    // The interface layer's buttons and heads-up display come with their own screens; nothing slides yet.
+}
+
+void BQMapScene::hideMapInterface()
+{
+}
+
+void BQMapScene::refreshHudStars()
+{
+    // No heads-up display shows the stars yet.
+}
+
+void BQMapScene::askForUserRating()
+{
+    BQGameSave* save = BQGameSave::getInstance();
+    save->setAskForRatingPending(false);
+    if (!BQUtils::isOSOlderThan10_3()) {
+        BQUtils::requestStoreReview();
+        save->scheduleAskForRating();
+        return;
+    }
+    BQGameConfirm* confirm = BQGameConfirm::create(
+        this, "ASK_FOR_USER_RATING", kRatingDialogFontSize,
+        [] {
+            BQUtils::requestStoreReview();
+            BQGameSave::getInstance()->setHasRatedGame(true);
+            BQGameSave::getInstance()->save();
+        },
+        [] { BQGameSave::getInstance()->scheduleAskForRating(); }, "INGAME_OPTIONS_YES", "LATER");
+    if (confirm != nullptr) _uiLayer->addChild(confirm);
+}
+
+void BQMapScene::triggerMapStart()
+{
+    addTouchCover();
+    _flagsLayer = BQMapFlagsLayer::create();
+    if (_flagsLayer == nullptr) return;
+    // The map is running: the layer's entry, with the integrity check and every flag, runs in this call.
+    _map->addChild(_flagsLayer, 1);
+    BQGameCampaign* campaign = BQGameCampaign::getInstance();
+    const int result = campaign->getLevelToAnimate();
+    const std::vector<int> pending = campaign->getPendingLevels();
+    if (campaign->isLevelCompleted(0)) campaign->setFirstPlay(false);
+    // The view is not moved yet: the map is one screen until it can pan and zoom.
+    if (result != -1 && !campaign->isFirstPlay()) return;
+    if (!pending.empty() && !campaign->isFirstPlay()) {
+        if (_loadClouds) {
+            runAction(engine::Sequence::create(
+                engine::DelayTime::create(1.0f), engine::CallFunc::create([this] { enableTouchWithDelay(0.5f); }),
+                engine::CallFunc::create([this] { showMapInterface(); }), nullptr));
+        } else {
+            showMapInterface();
+            enableTouchWithDelay(0.5f);
+        }
+        return;
+    }
+    if (campaign->isFirstPlay()) {
+        campaign->setFirstPlay(false);
+        return;
+    }
+    enableTouchWithDelay(0.5f);
+    if (_loadClouds) {
+        runAction(BQUtils::delayedCallback([this] { showMapInterface(); }, 1.0f));
+    } else {
+        showMapInterface();
+    }
 }
 
 void BQMapScene::goToLevel(int level)
@@ -171,8 +256,13 @@ void BQMapScene::onEnterTransitionDidFinish()
         showVersionAlertOnEnter = false;
         showCloudLoadOnEnter = false;
         addVersionAlert();
-    } else if (showCloudLoadOnEnter) {
+        return;
+    }
+    if (showCloudLoadOnEnter) {
         showCloudLoadOnEnter = false;
         addCloudAlert();
+        return;
     }
+    const BQGameCampaign* campaign = BQGameCampaign::getInstance();
+    if (!_loadClouds || campaign->getLevelStatus(1) != BQGameCampaign::kNew) triggerMapStart();
 }

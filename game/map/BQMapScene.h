@@ -5,6 +5,8 @@
 #include "game/app/BQScene.h"
 
 class BQGameObject;
+class BQMapFlagsLayer;
+class SWCoverLayer;
 class BQUIMapAlert;
 
 class BQMapScene : public BQScene {
@@ -35,8 +37,22 @@ public:
     void addChildToUILayer(engine::Node* node, int zOrder);
     // The map's child of that name as a game object; null when there is none.
     BQGameObject* getMapObjectByName(const std::string& name) const;
-    // The level's flag ("flag_<level>") at its flag settings' "position"; a tap runs the door into the level.
+    // The level's flag, from its flag settings, on the flags layer.
     void addFlagForLevel(int level);
+    // Road roadIndex opens towards the level.
+    void unlockMapRoad(int roadIndex, int level);
+    BQMapFlagsLayer* getFlagsLayer() const { return _flagsLayer; }
+    // While the touch cover stands, nothing on the map takes a touch; a delayed call removes it.
+    void addTouchCover();
+    void enableTouchWithDelay(float seconds);
+    SWCoverLayer* getTouchCover() const { return _touchCover; }
+    // The interface's buttons and heads-up display slide in, or out.
+    void showMapInterface();
+    void hideMapInterface();
+    // The heads-up display's star counter is rewritten.
+    void refreshHudStars();
+    // The store's rating prompt, or the game's own question where there is none.
+    void askForUserRating();
     // Runs the closing door towards the level.
     void goToLevel(int level);
 
@@ -49,6 +65,8 @@ public:
 protected:
     BQMapScene() { cloudAlertAllowed = true; }
     virtual bool init(bool loadClouds);
+    // Repairs the statuses, builds the flags and gives touch back as the start needs.
+    void triggerMapStart();
 
 private:
     bool _roomOpened = false;
@@ -58,4 +76,6 @@ private:
     BQUIMapAlert* _currentAlert = nullptr;
     engine::Node* _map = nullptr;
     engine::Node* _uiLayer = nullptr;
+    BQMapFlagsLayer* _flagsLayer = nullptr;
+    SWCoverLayer* _touchCover = nullptr;
 };

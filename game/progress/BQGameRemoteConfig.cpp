@@ -108,6 +108,11 @@ void BQGameRemoteConfig::apply(const ValueMap& values)
             _ratingIntervalSeconds = static_cast<int>(std::min(ratingHours, INT_MAX / 3600LL) * 3600);
         }
     }
+    long long ratingLevel = 0;
+    if (parseLong(textOf(values, "ask_for_rating_after_level"), &ratingLevel)) {
+        _askForRatingAfterLevel = static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(ratingLevel, INT_MAX)));
+    }
+    if (textOf(values, "show_game_modes_alert") == "false") _showGameModesAlert = false;
     readFactor(values, "level_gems_multiplier", _levelGemsMultiplier);
     readFactor(values, "achievements_gems_multiplier", _achievementsGemsMultiplier);
     const std::string difficulty = textOf(values, "difficulty_multiplier");

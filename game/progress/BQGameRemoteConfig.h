@@ -25,6 +25,10 @@ public:
     engine::ValueMap getDifficultyMultipliers() const { return _difficultyMultipliers; }
     // Power-up id to a gem price; empty while the value is absent or empty.
     engine::ValueMap getPowerUpsCost() const { return _powerUpsCost; }
+    // The campaign level after which the rating prompt is offered; 4 until fetched.
+    int getAskForRatingAfterLevel() const { return _askForRatingAfterLevel; }
+    // Whether the map's flags show the game-modes notice; only the text "false" turns it off.
+    bool isShowGameModesAlert() const { return _showGameModesAlert; }
     // The main menu's more-games link.
     std::string getMainMenuMoreGamesUrl() const { return _mainMenuMoreGamesUrl; }
 
@@ -38,6 +42,8 @@ private:
     float _levelGemsMultiplier = 1.0f;
     float _achievementsGemsMultiplier = 1.0f;
     int _ratingIntervalSeconds = 10800;
+    int _askForRatingAfterLevel = 4;
+    bool _showGameModesAlert = true;
     engine::ValueMap _difficultyMultipliers;
     engine::ValueMap _powerUpsCost;
     std::string _mainMenuMoreGamesUrl;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ const char* const kQuitOk = "510 322";
 
 const std::string kDoorSheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Loading/loading_doors";
 const std::string kMenuSheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Common/ui_common";
+const std::string kMapSheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Map/map_scene";
 
 bool hasDoor(engine::Node* scene)
 {
@@ -58,9 +60,11 @@ class SceneFlowRunGLTest : public ::testing::Test {
 protected:
     void SetUp() override { engine::FileUtilsLinux::setResourceRoot(BQ_SOURCE_ASSETS); }
 
-    int run(Start start, const std::string& script, const std::function<void(int, BQGameplayScene*)>& hook = nullptr)
+    int run(Start start, const std::string& script, const std::function<void(int, BQGameplayScene*)>& hook = nullptr,
+            const std::string& saveFolder = "")
     {
         LevelRunner::Options options;
+        options.saveFolder = saveFolder;
         options.start = start;
         options.seed = 3;
         options.scriptPath = _dir.write("script.txt", script);
@@ -250,6 +254,88 @@ TEST_F(SceneFlowRunGLTest, ARunThatNeverReachesALevelSaysSo)
     EXPECT_EQ(scenes(), (std::vector<std::string>{"loading", "map"}));
     EXPECT_EQ(_report.at("outcome").asString(), "no_level");
     EXPECT_EQ(_report.at("end_frame").asInt(), 100);
+}
+
+
+TEST_F(SceneFlowRunGLTest, AFirstWinOfLevelZeroTurnsItsFlagCompletedOnTheMapAndLevelOnesFlagDropsIn)
+{
+    // Level 0 held as level 1 is by its defended script (from frame 64, when it enters), then the victory
+    // menu's exit and the map.
+    const std::string shot = _dir.file("map.png");
+    const std::string script =
+        std::string("10 tap ") + kStart +
+        "\n70 tower 0 upgrade_tower arrow_tower_1\n70 tower 1 upgrade_tower arrow_tower_1\n"
+        "70 tower 2 upgrade_tower arrow_tower_1\n130 call_wave\n1870 tower 3 upgrade_tower arrow_tower_2\n"
+        "4270 tower 2 upgrade_tower arrow_tower_2\n9250 tap 622 189\n9700 screenshot " + shot + "\n9800 end\n";
+    // The frames at which each level's status first took each value.
+    std::map<std::pair<int, int>, int> firstFrame;
+    const std::string save = _dir.file("save");
+    ASSERT_EQ(run(Start::Title, script,
+                  [&firstFrame](int frame, BQGameplayScene*) {
+                      for (int level : {0, 1}) {
+                          firstFrame.emplace(std::make_pair(level, BQGameCampaign::getInstance()->getLevelStatus(level)),
+                                             frame);
+                      }
+                  },
+                  save),
+              0)
+        << _log;
+    EXPECT_EQ(scenes(), (std::vector<std::string>{"title", "loading", "level 0", "loading", "map"})) << _log;
+    EXPECT_EQ(_report.at("outcome").asString(), "victory");
+    EXPECT_EQ(_report.at("errors").asInt(), 0) << _log;
+    ASSERT_EQ(scenes().size(), 5u);
+    const int mapFrame = change(4).at("frame").asInt();
+    const auto when = [&firstFrame](int level, int status) {
+        const auto found = firstFrame.find({level, status});
+        return found != firstFrame.end() ? found->second : -1;
+    };
+
+    // Won for the first time before the map; completed on the map, and level 1 opened 2.21 s (three stars) plus
+    // its 0.2 s of road delay after the completion, then pending once its flag is down.
+    ASSERT_GT(when(0, BQGameCampaign::kFirstWin), 64);
+    EXPECT_LT(when(0, BQGameCampaign::kFirstWin), mapFrame);
+    ASSERT_GT(when(0, BQGameCampaign::kCompleted), mapFrame);
+    const int opened = when(1, BQGameCampaign::kNew);
+    EXPECT_GE(opened, when(0, BQGameCampaign::kCompleted) + 144) << "2.41 s";
+    EXPECT_LE(opened, when(0, BQGameCampaign::kCompleted) + 147);
+    EXPECT_GT(when(1, BQGameCampaign::kPending), opened + 30) << "the flag drops in 0.5 s after it is added";
+
+    const engine::ValueVector flags =
+        _report.at("interface").asValueMap().at("map_flags").asValueVector();
+    ASSERT_EQ(flags.size(), 2u);
+    const engine::ValueMap& zero = flags[0].asValueMap();
+    const engine::ValueMap& one = flags[1].asValueMap();
+    EXPECT_EQ(zero.at("level").asInt(), 0);
+    EXPECT_EQ(zero.at("status").asInt(), BQGameCampaign::kCompleted);
+    EXPECT_EQ(zero.at("stars").asInt(), 3);
+    EXPECT_TRUE(zero.at("visible").asBool());
+    EXPECT_EQ(one.at("level").asInt(), 1);
+    EXPECT_EQ(one.at("status").asInt(), BQGameCampaign::kPending);
+    EXPECT_TRUE(one.at("visible").asBool());
+
+    // The run's save holds both.
+    const engine::ValueMap saved = engine::FileUtils::getInstance()->getValueMapFromFile(save + "/save_data.plist");
+    std::map<int, int> statuses;
+    for (const engine::Value& level : saved.at("campaign").asValueMap().at("levels").asValueVector()) {
+        statuses[level.asValueMap().at("level_index").asInt()] = level.asValueMap().at("status").asInt();
+    }
+    EXPECT_EQ(statuses, (std::map<int, int>{{0, BQGameCampaign::kCompleted}, {1, BQGameCampaign::kPending}}));
+
+    // The cloths (30 points down the 60 x 80 flags, under the stars, 24 points in from their poles' side) in
+    // their states' colours.
+    bqtest::Picture picture;
+    ASSERT_TRUE(bqtest::readPng(shot, picture));
+    const auto cloth = [&picture](const engine::ValueMap& flag) {
+        const int x = static_cast<int>(flag.at("x").asFloat()) - 30 + 24;
+        const int y = static_cast<int>(flag.at("y").asFloat()) + 40 - 30;
+        return bqtest::pixelAt(picture, x, picture.height - 1 - y);
+    };
+    const auto frameColour = [](const char* frame) {
+        return bqtest::sheetFramePoint(kMapSheet + ".plist", kMapSheet + ".png", frame, 0.4f, 0.375f);
+    };
+    ASSERT_NE(frameColour("mapFlag_completed_0001.png"), frameColour("mapFlag_pending_0001.png"));
+    EXPECT_EQ(cloth(zero), frameColour("mapFlag_completed_0001.png"));
+    EXPECT_EQ(cloth(one), frameColour("mapFlag_pending_0001.png"));
 }
 
 } // namespace

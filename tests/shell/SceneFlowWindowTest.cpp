@@ -8,7 +8,9 @@
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/map/BQLoadingLayer.h"
 #include "game/map/BQMainScreen.h"
+#include "game/map/BQMapFlagsLayer.h"
 #include "game/map/BQMapScene.h"
+#include "game/map/BQUIMapFlag.h"
 #include "game/map/BQUIMapAlert.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/ui/Scale9Sprite.h"
@@ -79,9 +81,11 @@ TEST_F(SceneFlowWindowTest, ClicksOnTheTitleAndOnAFlagOfTheMapLeadIntoTheLevel)
                 BQGameCampaign::getInstance()->setLevelStatus(1, BQGameCampaign::kPending);
                 click(title->getChildByName("start_button"));
             } else if (auto* map = dynamic_cast<BQMapScene*>(scene)) {
-                if (seen.size() != 1 || hasDoor(map)) return;
+                if (seen.size() != 1 || hasDoor(map) || map->getTouchCover() != nullptr) return;
+                BQUIMapFlag* flag = map->getFlagsLayer() != nullptr ? map->getFlagsLayer()->getFlag(1) : nullptr;
+                if (flag == nullptr || !flag->isVisible()) return;
                 seen.push_back("map");
-                click(map->getMapNode()->getChildByName("flag_1"));
+                click(flag);
             } else if (auto* gameplay = dynamic_cast<BQGameplayScene*>(scene)) {
                 seen.push_back("level");
                 level = gameplay->getLevel();

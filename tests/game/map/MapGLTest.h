@@ -56,12 +56,14 @@ protected:
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("doors.plist");
     }
 
-    // A map scene running on a window of the frame size, its doors already open.
+    // A map scene running on a window of the frame size, its doors already open and touch given back (a new
+    // level's flag holds it until the flag is down).
     BQMapScene* runMap(const engine::Size& frame = engine::Size(1024, 768))
     {
         BQMapScene* map = BQMapScene::create(false);
         runScene(map, frame);
         stepSeconds(0.5f);
+        for (int step = 0; step < 180 && map->getTouchCover() != nullptr; ++step) stepSeconds(1.0f / 60.0f);
         return map;
     }
 

@@ -116,4 +116,28 @@ TEST_F(BQGameRemoteConfigTest, RatingHoursAndTheAchievementFactor)
     }
 }
 
+
+TEST_F(BQGameRemoteConfigTest, TheRatingLevelAndOnlyTheTextFalseTurnsTheModesNoticeOff)
+{
+    struct Case {
+        const char* level;
+        const char* modes;
+        int ratingLevel;
+        bool notice;
+    };
+    for (const Case& c : {Case{"1", "false", 1, false}, Case{"", "", 4, true}, Case{"later", "no", 4, true},
+                          Case{"7", "FALSE", 7, true}, Case{"0", "true", 0, true}}) {
+        BQGameRemoteConfig::destroyInstance();
+        engine::FileUtils::getInstance()->purgeCachedEntries();
+        writeAssetPlist("BQ7/Bridge/remote_config.plist", {{"ask_for_rating_after_level", Value(c.level)},
+                                                           {"show_game_modes_alert", Value(c.modes)}});
+        BQGameRemoteConfig* remote = BQGameRemoteConfig::getInstance();
+        EXPECT_EQ(remote->getAskForRatingAfterLevel(), 4) << "level 4 until fetched";
+        EXPECT_TRUE(remote->isShowGameModesAlert());
+        bqtest::runMainThreadQueue();
+        EXPECT_EQ(remote->getAskForRatingAfterLevel(), c.ratingLevel) << c.level;
+        EXPECT_EQ(remote->isShowGameModesAlert(), c.notice) << c.modes;
+    }
+}
+
 } // namespace

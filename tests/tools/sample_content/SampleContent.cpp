@@ -253,7 +253,7 @@ const std::vector<std::string>& framesNamedByCode()
         "victory_screen_glow.png", "victory_screen_star_glow.png", "defeat_screen_hand.png",
         "loading_door.png", "loading_door_detail1.png", "loading_door_detail2.png", "loading_door_tip_container.png",
         "loading_door_skull.png", "loading_door_skull_eyes_mask.png", "loading_door_skull_eyes_front.png",
-        "map_background.png", "map_flag.png", "mainmenu_background.png", "mainmenu_button_start.png",
+        "map_background.png", "mapFlag_star1_0001.png", "mapFlag_star2_0001.png", "mapFlag_star3_0001.png", "mainmenu_background.png", "mainmenu_button_start.png",
         "ui_common_background.png", "option_menu_ingame_base_header.png", "option_menu_ingame_button_0001.png",
         "option_menu_ingame_button_0002.png", "option_menu_ingame_closebutton_base.png",
         "option_menu_ingame_closebutton.png", "option_menu_ingame_button_music_sound_0001.png",
@@ -301,7 +301,8 @@ const std::vector<std::string>& soundsNamedByCode()
                                                     "generic_button", "selection_sound", "victory", "defeat",
                                                     "gems_loop", "gems_loop_end", "victory_flag", "victory_stars",
                                                     "victory_stars_3", "map_gate_close",
-                                                    "map_gate_open", "group_generic_combat"};
+                                                    "map_gate_open", "group_generic_combat", "flag_fall",
+                                                    "flag_glow", "map_star", "map_dots"};
     return sounds;
 }
 
@@ -315,7 +316,7 @@ std::set<std::string> textKeysNamed()
         "MENU_VICTORY_BANNER", "MENU_DEFEAT_BANNER", "INGAME_OPTIONS_TITLE", "REMOTE_SAVE_BETTER", "ALERT_VERSION",
         "IMMORTAL", "INGAME_OPTIONS_EXIT", "INGAME_OPTIONS_RESTART", "INGAME_OPTIONS_YES", "INGAME_OPTIONS_NO",
         "MAIN_MENU_START", "ALERT_WANT_QUIT", "BUTTON_OK", "BUTTON_DONE", "CONTACT_BUTTON_BUG",
-        "CONTACT_BUTTON_CONTENT", "CONTACT_BUTTON_CRASH", "CONTACT_BUTTON_OTHER",
+        "CONTACT_BUTTON_CONTENT", "CONTACT_BUTTON_CRASH", "CONTACT_BUTTON_OTHER", "ASK_FOR_USER_RATING", "LATER",
     };
     for (int tip = 1; tip <= 12; ++tip) keys.insert("TIP_" + std::to_string(tip));
     static const std::set<std::string> textKeys = {"display_name", "name_text", "class_text", "description_text",

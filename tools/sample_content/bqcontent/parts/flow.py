@@ -63,6 +63,8 @@ TEXTS = {
     "CONTACT_BUTTON_CONTENT": "Restore content",
     "CONTACT_BUTTON_CRASH": "Report a crash",
     "CONTACT_BUTTON_OTHER": "Something else",
+    "ASK_FOR_USER_RATING": "Enjoying the defence? Would you rate the game?",
+    "LATER": "Later",
 }
 
 
@@ -139,9 +141,107 @@ def map_background(c):
         c.circle(x, y, r, (70, 110, 60), INK, 1)
 
 
-def map_flag(c):
-    c.line([(14, c.h - 4), (14, 6)], INK, 4)
-    c.polygon([(16, 6), (c.w - 4, 16), (16, 28)], (200, 44, 36), INK, 2)
+# The flags' cloth by state: the colour a screenshot of the map tells the state by.
+FLAG_PENDING = (200, 44, 36)
+FLAG_COMPLETED = (236, 188, 40)
+FLAG_IRON = (150, 164, 186)
+FLAG_ANIMATIONS = "Animations/GUI/mapFlag_animations.plist"
+STAR_ANIMATIONS = "Animations/GUI/mapFlag_star_animations.plist"
+WINGS_ANIMATIONS = "Animations/GUI/mapFlag_wings_animations.plist"
+NOTIFICATION_ANIMATIONS = "Animations/GUI/map_flag_notification_animations.plist"
+FLAG_W, FLAG_H = 60, 80
+
+
+def map_flag(colour, wave=0, drop=0, glow=False):
+    """A pole with its cloth; wave bends the cloth's tip, drop lowers the whole flag (the fall in)."""
+    def paint(c):
+        top = 6 + drop
+        c.line([(14, min(c.h - 4, top + 70)), (14, top)], INK, 4)
+        tip = c.w - 6 - 6 * wave
+        cloth = [(16, top), (tip, top + 14 + 4 * wave), (16, top + 32)]
+        if glow:
+            c.polygon(cloth, shade(colour, 1.25), (255, 250, 220), 4)
+        else:
+            c.polygon(cloth, colour, INK, 2)
+    return paint
+
+
+def blend(a, b, t):
+    return tuple(int(round(x + (y - x) * t)) for x, y in zip(a, b))
+
+
+def stars_frame(n, on):
+    def paint(c):
+        # The sprite's middle stands on the flag's left edge: the three stars centre over its cloth.
+        x = 74 + 26 * (n - 1)
+        c.star(x, c.h / 2, 11, 5, fill=(246, 206, 46) if on else (70, 60, 50), outline=INK, width=1.5)
+    return paint
+
+
+def wings(spread):
+    def paint(c):
+        for side in (-1, 1):
+            x0 = c.w / 2 + side * 8
+            c.polygon([(x0, c.h * 0.6), (x0 + side * spread, c.h * 0.15), (x0 + side * spread * 0.7, c.h * 0.75)],
+                      (250, 246, 236), INK, 1.5)
+    return paint
+
+
+def notification(size):
+    def paint(c):
+        c.circle(c.w / 2, c.h / 2, size, (60, 170, 240), INK, 1.5)
+        c.text(c.w / 2, c.h / 2, "!", size * 1.4, (250, 250, 246), INK, 1)
+    return paint
+
+
+def map_flags(content, sheet):
+    """The flags' frames by state and their animation files, the stars, wings and the modes marker."""
+    kinds = {"pending": FLAG_PENDING, "completed": FLAG_COMPLETED, "iron": FLAG_IRON}
+    for kind, colour in kinds.items():
+        for frame in (1, 2, 3):
+            sheet.add("mapFlag_%s_%04d.png" % (kind, frame), FLAG_W, FLAG_H, map_flag(colour, wave=frame - 1))
+        sheet.add("mapFlag_%sGlow_0001.png" % kind, FLAG_W, FLAG_H, map_flag(colour, glow=True))
+    for frame, drop in enumerate((-60, -40, -20, 0), start=1):
+        sheet.add("mapFlag_fall_%04d.png" % frame, FLAG_W, FLAG_H, map_flag(FLAG_PENDING, drop=max(drop, -6)))
+    for frame, t in enumerate((0.33, 0.66, 1.0), start=1):
+        sheet.add("mapFlag_toCompleted_%04d.png" % frame, FLAG_W, FLAG_H, map_flag(blend(FLAG_PENDING, FLAG_COMPLETED, t)))
+        sheet.add("mapFlag_toIron_%04d.png" % frame, FLAG_W, FLAG_H, map_flag(blend(FLAG_COMPLETED, FLAG_IRON, t)))
+    for n in (1, 2, 3):
+        sheet.add("mapFlag_star%d_0001.png" % n, 140, 26, stars_frame(n, False))
+        sheet.add("mapFlag_star%d_0002.png" % n, 140, 26, stars_frame(n, True))
+    sheet.add("mapFlag_wings_0001.png", 100, 60, wings(30))
+    sheet.add("mapFlag_wings_0002.png", 100, 60, wings(44))
+    sheet.add("map_flag_notification_0001.png", 26, 26, notification(7))
+    sheet.add("map_flag_notification_0002.png", 26, 26, notification(11))
+
+    def seq(prefix, first, last):
+        return {"prefix": prefix, "fromIndex": first, "toIndex": last}
+    flag = {"inPending": seq("mapFlag_fall", 1, 4), "idlePending": seq("mapFlag_pending", 1, 2),
+            "wavePending": seq("mapFlag_pending", 1, 3), "glowPending": seq("mapFlag_pendingGlow", 1, 1),
+            "pendingToCompleted": seq("mapFlag_toCompleted", 1, 3), "idleCompleted": seq("mapFlag_completed", 1, 2),
+            "waveCompleted": seq("mapFlag_completed", 1, 3), "glowCompleted": seq("mapFlag_completedGlow", 1, 1),
+            "ironCompleted": seq("mapFlag_toIron", 1, 3), "idleIron": seq("mapFlag_iron", 1, 2),
+            "ironShine": seq("mapFlag_iron", 1, 3), "glowIron": seq("mapFlag_ironGlow", 1, 1)}
+    content.plist(FLAG_ANIMATIONS, {"animations": {"mapFlag_" + name: entry for name, entry in flag.items()}})
+    stars = {}
+    for n in (1, 2, 3):
+        stars["mapFlag_star%d_off" % n] = seq("mapFlag_star%d" % n, 1, 1)
+        stars["mapFlag_star%d_on" % n] = seq("mapFlag_star%d" % n, 2, 2)
+        stars["mapFlag_star%d_anim" % n] = seq("mapFlag_star%d" % n, 1, 2)
+    content.plist(STAR_ANIMATIONS, {"animations": stars})
+    content.plist(WINGS_ANIMATIONS, {"animations": {"mapFlag_wings_intro": seq("mapFlag_wings", 1, 2),
+                                                    "mapFlag_wings_idle": seq("mapFlag_wings", 2, 2)}})
+    content.plist(NOTIFICATION_ANIMATIONS, {"animations": {"map_flag_notification_in": seq("map_flag_notification", 1, 2)}})
+    files = [path.split("/")[-1] for path in (FLAG_ANIMATIONS, STAR_ANIMATIONS, WINGS_ANIMATIONS, NOTIFICATION_ANIMATIONS)]
+    content.asset_group(MAP_LIST, ("common",), animations=files)
+    table = content.sounds
+    folder = ("interface",)
+    table.add("flag_fall", audio.tone([330.0, 220.0], 0.25, 0.4, attack=0.01, release=0.2), "Fx/Map", folder)
+    table.add("flag_glow", audio.tone([660.0, 880.0], 0.35, 0.3, attack=0.05, release=0.25), "Fx/Map", folder)
+    table.add("map_star", audio.tone([1046.5], 0.2, 0.35, attack=0.01, release=0.15), "Fx/Map", folder)
+    table.add("map_dots", audio.noise(0.15, 0.2, attack=0.01, release=0.1, seed=41, smooth=0.8), "Fx/Map", folder)
+    for name in ("flag_fall", "flag_glow", "map_star", "map_dots"):
+        content.sound_list(SOUNDS)[name] = True
 
 
 def title_background(c):
@@ -184,8 +284,8 @@ def doors(content):
 def scenes(content):
     sheet = content.sheet(MAP_SHEET, "Map")
     sheet.add("map_background.png", 1366, 768, map_background)
-    sheet.add("map_flag.png", 44, 56, map_flag)
     content.asset_group(MAP_LIST, ("common",), textures=[MAP_SHEET])
+    map_flags(content, sheet)
     # The loading scene queues each member of "textures" on its own.
     content.asset_group(MAP_LIST, ("textures", "flags"), textures=[MAP_SHEET])
 

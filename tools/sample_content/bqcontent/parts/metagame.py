@@ -234,9 +234,12 @@ def build(content):
     metagame["map"] = {"flags": [
         # The first level, on which a fresh campaign starts (its data: the flow part).
         {"level_index": 0, "unlock_level": [1], "position": {"x": 300, "y": 420},
+         "animations": {"animations_file": "mapFlag_animations.plist"}, "delay_in": 0.33,
+         "unlock_road": [], "unlock_road_delay": 0.2,
          "text_title": content.text("LEVEL_0_TITLE", "The First Crossing"),
          "text_description": content.text("LEVEL_0_DESCRIPTION", "Learn to hold the road.")},
         {"level_index": 1, "unlock_level": [], "position": {"x": 560, "y": 450},
+         "animations": {"animations_file": "mapFlag_animations.plist"}, "delay_in": 0.5,
          "text_title": content.text("LEVEL_1_TITLE", "The Muddy Crossing"),
          "text_description": content.text("LEVEL_1_DESCRIPTION", "Hold the crossing against the first raiders."),
          "achievements_three_stars": [LEVEL_ONE_ACHIEVEMENT],

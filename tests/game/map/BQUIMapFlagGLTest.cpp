@@ -1,0 +1,206 @@
+// The map's level flags on a running map: a new flag's drop-in, a first win's completion with its stars and the
+// next level's flag, the star states, and what a tap does.
+#include "game/map/BQUIMapFlag.h"
+
+#include "engine/foundation/Touch.h"
+#include "game/app/BQUtils.h"
+#include "game/map/BQLoadingLayer.h"
+#include "game/map/BQMapFlagsLayer.h"
+#include "game/progress/BQGameCampaign.h"
+#include "tests/game/map/MapGLTest.h"
+#include "tests/game/progress/ProgressTestData.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using bqtest::ints;
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+using Campaign = BQGameCampaign;
+
+ValueMap sequence(const std::string& prefix, int first, int last)
+{
+    return {{"prefix", Value(prefix)}, {"fromIndex", Value(first)}, {"toIndex", Value(last)}};
+}
+
+// Levels 0 (unlocking 1), 1 and 2 on the map with the flag's animations of three frames each (0.1 s), the
+// stars, wings and marker.
+class BQUIMapFlagGLTest : public bqtest::MapGLTest {
+protected:
+    void SetUp() override
+    {
+        bqtest::MapGLTest::SetUp();
+        std::vector<bqtest::SheetFrame> frames;
+        for (const char* kind : {"flag", "star1", "star2", "star3", "wings", "mark"}) {
+            for (int frame = 1; frame <= 3; ++frame) {
+                frames.push_back({std::string(kind) + "_000" + std::to_string(frame) + ".png", 40, 60});
+            }
+        }
+        writeSheet("flags.plist", "flags.png", frames);
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("flags.plist");
+        ValueMap flag;
+        for (const char* name : {"inPending", "idlePending", "wavePending", "glowPending", "pendingToCompleted",
+                                 "idleCompleted", "waveCompleted", "glowCompleted", "ironCompleted", "idleIron",
+                                 "ironShine", "glowIron"}) {
+            flag[std::string("mapFlag_") + name] = Value(sequence("flag", 1, 3));
+        }
+        writeAssetPlist("mapFlag_animations.plist", {{"animations", Value(flag)}});
+        ValueMap stars;
+        for (int n = 1; n <= 3; ++n) {
+            const std::string star = "star" + std::to_string(n);
+            stars["mapFlag_" + star + "_off"] = Value(sequence(star, 1, 1));
+            stars["mapFlag_" + star + "_on"] = Value(sequence(star, 2, 2));
+            stars["mapFlag_" + star + "_anim"] = Value(sequence(star, 1, 3));
+        }
+        writeAssetPlist("mapFlag_star_animations.plist", {{"animations", Value(stars)}});
+        writeAssetPlist("mapFlag_wings_animations.plist",
+                        {{"animations", Value(ValueMap{{"mapFlag_wings_intro", Value(sequence("wings", 1, 3))},
+                                                        {"mapFlag_wings_idle", Value(sequence("wings", 3, 3))}})}});
+        writeAssetPlist("map_flag_notification_animations.plist",
+                        {{"animations", Value(ValueMap{{"map_flag_notification_in", Value(sequence("mark", 1, 3))}})}});
+        for (const char* file : {"mapFlag_animations.plist", "mapFlag_star_animations.plist",
+                                 "mapFlag_wings_animations.plist", "map_flag_notification_animations.plist"}) {
+            BQUtils::loadAnimationFile(file);
+        }
+        const Value animations(ValueMap{{"animations_file", Value("mapFlag_animations.plist")}});
+        const ValueVector flags{bqtest::flag(0, {{"unlock_level", ints({1})},
+                                                 {"animations", animations},
+                                                 {"unlock_road_delay", Value(0.2f)},
+                                                 {"position", bqtest::point(300, 400)}}),
+                                bqtest::flag(1, {{"animations", animations}, {"position", bqtest::point(600, 400)}}),
+                                bqtest::flag(2, {{"animations", animations}, {"position", bqtest::point(800, 400)},
+                                                 {"dummy", Value(true)}})};
+        writeAssetPlist("metagame_settings.plist", {{"map", Value(ValueMap{{"flags", Value(flags)}})}});
+    }
+
+    BQMapFlagsLayer* flags(BQMapScene* map) { return map->getFlagsLayer(); }
+    int played(const std::string& sound) const
+    {
+        return static_cast<int>(std::count(sounds->played.begin(), sounds->played.end(), sound));
+    }
+};
+
+TEST_F(BQUIMapFlagGLTest, ANewFlagDropsInAfterAThirdOfASecondAndIsSavedPending)
+{
+    BQMapScene* map = BQMapScene::create(false);
+    runScene(map);
+    ASSERT_NE(flags(map), nullptr);
+    BQUIMapFlag* flag = flags(map)->getFlag(0);
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flags(map)->getFlags().size(), 1u) << "only level 0 is open";
+    EXPECT_FALSE(flag->isVisible());
+    ASSERT_NE(map->getTouchCover(), nullptr) << "no touch while the flag comes";
+    bqtest::stepSeconds(0.32f);
+    EXPECT_FALSE(flag->isVisible());
+    bqtest::stepSeconds(0.02f);
+    EXPECT_TRUE(flag->isVisible());
+    EXPECT_EQ(played("map_dots"), 1);
+    EXPECT_EQ(played("flag_fall"), 0);
+    bqtest::stepSeconds(0.38f);
+    EXPECT_EQ(played("flag_fall"), 0);
+    bqtest::stepSeconds(0.03f);
+    EXPECT_EQ(played("flag_fall"), 1) << "0.4 s after it shows";
+    EXPECT_EQ(Campaign::getInstance()->getLevelStatus(0), Campaign::kPending);
+    const ValueMap saved = BQUtils::readValueMapFromWritablePath("save_data");
+    ASSERT_FALSE(saved.empty()) << "written";
+    bqtest::stepSeconds(0.6f);
+    EXPECT_EQ(map->getTouchCover(), nullptr) << "touch back 0.5 s after the flag is down";
+}
+
+TEST_F(BQUIMapFlagGLTest, AFirstWinShowsItsStarsThenOpensTheNextLevelsFlag)
+{
+    Campaign::getInstance()->setLevelStatus(0, Campaign::kFirstWin);
+    Campaign::getInstance()->setLevelStars(0, 2);
+    BQMapScene* map = BQMapScene::create(false);
+    runScene(map);
+    BQUIMapFlag* flag = flags(map)->getFlag(0);
+    ASSERT_NE(flag, nullptr);
+    ASSERT_EQ(flag->getStars().size(), 3u);
+    EXPECT_EQ(flag->getStarState(1), 2);
+    EXPECT_EQ(flag->getStarState(2), 2);
+    EXPECT_EQ(flag->getStarState(3), 0);
+    EXPECT_FLOAT_EQ(flag->getStarShowTime(), 1.78f);
+    bqtest::stepSeconds(0.54f);
+    EXPECT_EQ(played("flag_glow"), 0);
+    bqtest::stepSeconds(0.02f);
+    EXPECT_EQ(played("flag_glow"), 1) << "0.55 s after the start";
+    // "pendingToCompleted" takes three frames of 0.033 s; then the stars: the first at once, the second 0.43 s on.
+    bqtest::stepSeconds(0.11f);
+    EXPECT_EQ(Campaign::getInstance()->getLevelStatus(0), Campaign::kCompleted);
+    EXPECT_EQ(played("map_star"), 1);
+    // The animation ended between 0.65 s and 0.67 s: the second star comes 0.43 s later.
+    bqtest::stepSeconds(0.36f);
+    EXPECT_EQ(played("map_star"), 1);
+    bqtest::stepSeconds(0.09f);
+    EXPECT_EQ(played("map_star"), 2);
+    EXPECT_EQ(Campaign::getInstance()->getLevelStatus(1), Campaign::kInactive);
+    // Level 1 opens 1.78 s plus the 0.2 s of delay after the animation: at 2.63 s to 2.65 s.
+    bqtest::stepSeconds(1.48f);
+    EXPECT_EQ(flags(map)->getFlag(1), nullptr);
+    bqtest::stepSeconds(0.08f);
+    ASSERT_NE(flags(map)->getFlag(1), nullptr);
+    EXPECT_EQ(Campaign::getInstance()->getLevelStatus(1), Campaign::kNew);
+    bqtest::stepSeconds(1.0f);
+    EXPECT_EQ(Campaign::getInstance()->getLevelStatus(1), Campaign::kPending);
+    EXPECT_TRUE(flags(map)->getFlag(1)->isVisible());
+}
+
+TEST_F(BQUIMapFlagGLTest, StarsShowByTheStatusAndTheStarsEarned)
+{
+    BQMapScene* map = BQMapScene::create(false);
+    runScene(map);
+    BQUIMapFlag* flag = flags(map)->getFlag(0);
+    ASSERT_NE(flag, nullptr);
+    struct Case {
+        int status;
+        int stars;
+        int states[3];
+    };
+    for (const Case& c : {Case{3, 3, {1, 1, 1}}, Case{4, 2, {2, 2, 0}}, Case{5, 3, {2, 2, 2}}, Case{6, 1, {1, 0, 0}},
+                          Case{7, 2, {1, 1, 0}}, Case{2, 3, {0, 2, 2}}, Case{1, 0, {0, 0, 0}}}) {
+        Campaign::getInstance()->setLevelStatus(0, c.status);
+        Campaign::getInstance()->setLevelStars(0, c.stars);
+        for (int n = 1; n <= 3; ++n) {
+            EXPECT_EQ(flag->getStarState(n), c.states[n - 1]) << "status " << c.status << ", star " << n;
+        }
+    }
+}
+
+TEST_F(BQUIMapFlagGLTest, ATapLeadsIntoTheLevelButNotADragAnOpenMenuOrADummy)
+{
+    Campaign::getInstance()->setLevelStatus(0, Campaign::kCompleted);
+    Campaign::getInstance()->setLevelStars(0, 3);
+    Campaign::getInstance()->setLevelStatus(1, Campaign::kPending);
+    Campaign::getInstance()->setLevelStatus(2, Campaign::kPending);
+    BQMapScene* map = BQMapScene::create(false);
+    runScene(map);
+    bqtest::stepSeconds(0.6f);
+    ASSERT_EQ(map->getTouchCover(), nullptr);
+    const auto door = [map] {
+        for (engine::Node* child : map->getChildren()) {
+            if (dynamic_cast<BQLoadingLayer*>(child) != nullptr) return true;
+        }
+        return false;
+    };
+    bqtest::tapScreenPoint(engine::Vec2(800, 400));
+    EXPECT_FALSE(door()) << "a dummy flag takes no touch";
+    using bqtest::TouchPhase;
+    bqtest::touchScreen(TouchPhase::Down, engine::Vec2(600, 400));
+    bqtest::touchScreen(TouchPhase::Move, engine::Vec2(615, 400));
+    bqtest::touchScreen(TouchPhase::Up, engine::Vec2(618, 426));
+    EXPECT_FALSE(door()) << "a drag of 30 points or more only bounces";
+    EXPECT_EQ(played("quickmenu_selection"), 1);
+    map->setMenuOpen(true);
+    bqtest::tapScreenPoint(engine::Vec2(600, 400));
+    EXPECT_FALSE(door()) << "another popup is open";
+    EXPECT_EQ(played("quickmenu_selection"), 2);
+    map->setMenuOpen(false);
+    bqtest::tapScreenPoint(engine::Vec2(600, 400));
+    EXPECT_TRUE(door());
+}
+
+} // namespace
