@@ -18,6 +18,7 @@
 #include "game/map/BQMapFlagsLayer.h"
 #include "game/map/BQUIMapAlert.h"
 #include "game/map/BQUIMapCloudLoad.h"
+#include "game/map/BQUIMapHUD.h"
 #include "game/map/BQUIMapMenu.h"
 #include "game/map/BQUIUtils.h"
 #include "game/map/BQUIVersionAlert.h"
@@ -33,6 +34,10 @@ namespace {
 constexpr int kDoorZ = 10;
 constexpr int kAlertZ = 20;
 constexpr int kQuitQuestionZ = 4;
+constexpr int kHudZ = 3;
+// Safe-area anchoring flags.
+constexpr int kSafeLeft = 1;
+constexpr int kSafeTop = 8;
 // The rating question's text size (the confirm dialog's kind 18).
 constexpr float kRatingDialogFontSize = 18.0f;
 const char* const kVersionAlertName = "dialog_version_alert";
@@ -72,6 +77,12 @@ bool BQMapScene::init(bool loadClouds)
     }
     _uiLayer = engine::Layer::create();
     addChild(_uiLayer, 5);
+    // The heads-up plate hangs 20 points in from the safe area's left edge and 32 below its top.
+    _hud = BQUIMapHUD::create();
+    if (_hud != nullptr) {
+        _hud->setPosition(BQUtils::getSafeAreaPosition(engine::Vec2(20.0f, 32.0f), kSafeLeft | kSafeTop));
+        _uiLayer->addChild(_hud, kHudZ);
+    }
     // The doors the loading scene shut open over the map.
     if (BQLoadingLayer* door = BQLoadingLayer::create(BQLoadingScene::kNone, BQLoadingScene::kNone, {}, false, true)) {
         addChild(door, kDoorZ);
@@ -155,7 +166,7 @@ void BQMapScene::hideMapInterface()
 
 void BQMapScene::refreshHudStars()
 {
-    // No heads-up display shows the stars yet.
+    if (_hud != nullptr) _hud->refreshStars();
 }
 
 void BQMapScene::askForUserRating()

@@ -6,6 +6,7 @@
 
 class BQGameObject;
 class BQMapFlagsLayer;
+class BQUIMapHUD;
 class SWCoverLayer;
 class BQUIMapAlert;
 
@@ -42,6 +43,8 @@ public:
     // Road roadIndex opens towards the level.
     void unlockMapRoad(int roadIndex, int level);
     BQMapFlagsLayer* getFlagsLayer() const { return _flagsLayer; }
+    // The heads-up plate with the stars and gems; null when it could not be made.
+    BQUIMapHUD* getHud() const { return _hud; }
     // While the touch cover stands, nothing on the map takes a touch; a delayed call removes it.
     void addTouchCover();
     void enableTouchWithDelay(float seconds);
@@ -78,4 +81,5 @@ private:
     engine::Node* _uiLayer = nullptr;
     BQMapFlagsLayer* _flagsLayer = nullptr;
     SWCoverLayer* _touchCover = nullptr;
+    BQUIMapHUD* _hud = nullptr;
 };

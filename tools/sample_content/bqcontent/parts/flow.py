@@ -194,6 +194,18 @@ def notification(size):
     return paint
 
 
+def map_hud(c):
+    """The plate: a star before the stars' text (from x 51) and a gem before the gems' text (from x 191)."""
+    c.rect(2, 2, c.w - 4, c.h - 4, (70, 52, 40), INK, 2, radius=12)
+    c.star(30, c.h / 2, 15, 7, fill=(246, 206, 46), outline=INK, width=1.5)
+    c.polygon([(170, c.h / 2 - 14), (182, c.h / 2), (170, c.h / 2 + 14), (158, c.h / 2)], (70, 200, 120), INK, 1.5)
+
+
+def button_alert(c):
+    c.circle(c.w / 2, c.h / 2, c.w / 2 - 2, (214, 40, 40), INK, 1.5)
+    c.text(c.w / 2, c.h / 2, "!", c.h * 0.6, (250, 250, 246), INK, 1)
+
+
 def map_flags(content, sheet):
     """The flags' frames by state and their animation files, the stars, wings and the modes marker."""
     kinds = {"pending": FLAG_PENDING, "completed": FLAG_COMPLETED, "iron": FLAG_IRON}
@@ -286,6 +298,8 @@ def scenes(content):
     sheet.add("map_background.png", 1366, 768, map_background)
     content.asset_group(MAP_LIST, ("common",), textures=[MAP_SHEET])
     map_flags(content, sheet)
+    sheet.add("map_dizezuHUD.png", 260, 50, map_hud)
+    sheet.add("map_mainbuttons_alert.png", 28, 28, button_alert)
     # The loading scene queues each member of "textures" on its own.
     content.asset_group(MAP_LIST, ("textures", "flags"), textures=[MAP_SHEET])
 
