@@ -17,6 +17,7 @@
 #include "game/objects/BQCommonObjectFactory.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/skills/BQSkill.h"
+#include "game/skills/BQSkillUnitExtraGold.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -153,6 +154,7 @@ void BQBullet::applyKillEffects(BQUnit* unit, int damage)
     if (unit->isDead()) {
         const Value& achievements = BQUtils::getValue(_settings, "achievements_on_kill");
         if (achievements.getType() != Value::Type::NONE) BQGameAchievements::getInstance()->addProgress(achievements, 1);
+        if (_source != nullptr && _source->getExtraGoldSkill() != nullptr) _source->getExtraGoldSkill()->giveGoldReward();
         if (BQUtils::hasValue(_settings, "pop")) {
             ValueMap pop = BQUtils::getValue(_settings, "pop").asValueMap();
             _settings["pop"] = Value(BQGameSettings::getInstance()->resolveCommonSettings(pop, 1));

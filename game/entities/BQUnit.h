@@ -22,6 +22,7 @@ class BQHealthBar;
 class BQHealthBarBoss;
 class BQHeroPortrait;
 class BQModifierShield;
+class BQSkillShield;
 class BQSquad;
 class BQTarget;
 class BQTower;
@@ -248,6 +249,7 @@ public:
     int getBlockingRange() const { return _blockingRange; }
     bool isFlying() const { return _flying; }
     bool canBeTargeted() const { return _canBeTargeted; }
+    void setCanBeTargeted(bool targetable) { _canBeTargeted = targetable; }
     bool canBeSelected() const { return _canBeSelected; }
     // A unit that cannot be selected ignores taps (the hero behind the portrait's shut door). While modifiers
     // hold selection off the value is kept for the last of them to put back.
@@ -477,10 +479,17 @@ public:
     bool isFighting(bool mutualOnly) const;
     BQSkill* getMovementSkill() const { return _movementSkill; }
     void setMovementSkill(BQSkill* skill) { _movementSkill = skill; }
-    BQSkill* getShieldSkill() const { return _shieldSkill; }
-    void setShieldSkill(BQSkill* skill) { _shieldSkill = skill; }
+    // Every hit passes through it after the shield modifier and before the armour.
+    BQSkillShield* getShieldSkill() const { return _shieldSkill; }
+    void setShieldSkill(BQSkillShield* skill) { _shieldSkill = skill; }
+    // Set by every hit; the recently-damaged skill clears it a cooldown after the last one.
+    bool isRecentlyDamaged() const { return _recentlyDamaged; }
+    void setRecentlyDamaged(bool damaged) { _recentlyDamaged = damaged; }
     BQSkill* getRecentlyDamagedSkill() const { return _recentlyDamagedSkill; }
     void setRecentlyDamagedSkill(BQSkill* skill) { _recentlyDamagedSkill = skill; }
+    // Its cooldown restarts whenever a skill of the unit finishes.
+    BQSkill* getIdleFlipSkill() const { return _idleFlipSkill; }
+    void setIdleFlipSkill(BQSkill* skill) { _idleFlipSkill = skill; }
     BQSkill* getDodgeSkill() const { return _dodgeSkill; }
     void setDodgeSkill(BQSkill* skill) { _dodgeSkill = skill; }
     // Melee blows on the unit ask it to return damage to the striker.
@@ -634,7 +643,7 @@ protected:
     std::string _idleAnimationSuffix;
     bool _effectsHidden = false;
     BQSkill* _movementSkill = nullptr;
-    BQSkill* _shieldSkill = nullptr;
+    BQSkillShield* _shieldSkill = nullptr;
     BQSkill* _recentlyDamagedSkill = nullptr;
     BQSkill* _dodgeSkill = nullptr;
     BQSkill* _respawnSkill = nullptr;

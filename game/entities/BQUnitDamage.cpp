@@ -15,6 +15,7 @@
 #include "game/modifiers/BQModifierShield.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/skills/BQSkill.h"
+#include "game/skills/BQSkillShield.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +106,7 @@ bool BQUnit::receiveDamage(int damage, int damageType, int armorPenetration, con
         damage = _shieldModifier->absorbDamage(damage);
         if (damage == 0) return false;
     }
+    if (_shieldSkill != nullptr) damage = _shieldSkill->absorbDamage(damage, damageType);
     const int dealt = computeDamageAfterArmor(damage, damageType, armorPenetration);
     // The death's listeners may let go of the unit before the callback hears of it.
     retain();
@@ -361,6 +363,7 @@ void BQUnit::forgetSkills()
     _spikedArmorSkill = nullptr;
     _movementSkill = nullptr;
     _shieldSkill = nullptr;
+    _extraGoldSkill = nullptr;
     _recentlyDamagedSkill = nullptr;
     _dodgeSkill = nullptr;
     _respawnSkill = nullptr;

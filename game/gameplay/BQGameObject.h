@@ -29,6 +29,7 @@ class BQMovement;
 class BQNodeAnimatedByLayers;
 class BQQuickMenu;
 class BQSkillUnitFollowParent;
+class BQSkillUnitExtraGold;
 class BQUnit;
 
 class BQGameObject : public engine::Sprite {
@@ -193,6 +194,9 @@ public:
     bool joinsFrameUpdate() const { return _joinsFrameUpdate; }
     bool joinsFixedUpdate() const { return _joinsFixedUpdate; }
     bool joinsLateUpdate() const { return _joinsLateUpdate; }
+    // Pays its gold when a bullet the object shot kills its target; null by default.
+    BQSkillUnitExtraGold* getExtraGoldSkill() const { return _extraGoldSkill; }
+    void setExtraGoldSkill(BQSkillUnitExtraGold* skill) { _extraGoldSkill = skill; }
     BQSkillUnitFollowParent* getFollowParentSkill() const { return _followParentSkill; }
     void setFollowParentSkill(BQSkillUnitFollowParent* skill) { _followParentSkill = skill; }
     // 1.0 for a modifier size of 1, else 0.7.
@@ -387,6 +391,8 @@ protected:
     BQMovement* _movement = nullptr;
     BQGameObject* _host = nullptr;
     BQSkillUnitFollowParent* _followParentSkill = nullptr;
+    // Not retained: one of the object's own skills.
+    BQSkillUnitExtraGold* _extraGoldSkill = nullptr;
     bool _freeStanding = true;
     int _updatePriority = 0;
     // Subclass constructors choose the lists their objects join.

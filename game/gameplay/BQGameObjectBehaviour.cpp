@@ -16,6 +16,7 @@
 #include "game/skills/BQSkill.h"
 #include "game/skills/BQSkillFactory.h"
 #include "game/skills/BQSkillUnitFollowParent.h"
+#include "game/skills/BQSkillUnitExtraGold.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -179,6 +180,7 @@ void BQGameObject::removeSkill(BQSkill* skill)
     // outlive the skill. Nor may a queue or a level event start it again once it is no longer stepped.
     if (_currentSkill == skill) _currentSkill = nullptr;
     if (_mainSkill == skill) setMainSkill(nullptr);
+    if (_extraGoldSkill == skill) _extraGoldSkill = nullptr;
     _skillQueue.eraseObject(skill, true);
     for (auto& event : _levelEventSkills) event.second.eraseObject(skill, true);
     // Actions elsewhere may still hold the skill: their late calls must find it out of play.

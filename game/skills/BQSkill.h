@@ -143,8 +143,9 @@ public:
 
     // --- The cycle ---
 
-    // Typed skills: cancelTyped; untyped ones answer through cancelUntyped.
-    bool cancel(bool force);
+    // Typed skills: cancelTyped; untyped ones answer through cancelUntyped. Skills whose own clean-up must run
+    // on any cancel take it over.
+    virtual bool cancel(bool force);
     // True when the skill is not running; "can_be_canceled" false refuses unless forced; otherwise the
     // owner's actions stop, the skill is no longer current, its cooldown restarts and its kept sound stops.
     bool cancelTyped(bool force);

@@ -37,6 +37,24 @@
 #include "game/skills/BQSkillUnitAnimationRange.h"
 #include "game/skills/BQSkillUnitAnimationSpawnObjectOnTarget.h"
 #include "game/skills/BQSkillUnitSpikedArmor.h"
+#include "game/skills/BQSkillShield.h"
+#include "game/skills/BQSkillShieldWalk.h"
+#include "game/skills/BQSkillUnitExtraGold.h"
+#include "game/skills/BQSkillUnitMainData.h"
+#include "game/skills/BQSkillUnitMargosaBeastLifetime.h"
+#include "game/skills/BQSkillUnitPassiveAddModifierOnMelee.h"
+#include "game/skills/BQSkillUnitPassiveAura.h"
+#include "game/skills/BQSkillUnitPassiveIdleFlip.h"
+#include "game/skills/BQSkillUnitPassiveIdleRegeneration.h"
+#include "game/skills/BQSkillUnitPassiveLifetime.h"
+#include "game/skills/BQSkillUnitPassiveModifierOnSelf.h"
+#include "game/skills/BQSkillUnitPassiveMovePositionsOnIdleBlock.h"
+#include "game/skills/BQSkillUnitPassiveRefreshRecentlyDamaged.h"
+#include "game/skills/BQSkillUnitPassiveResetSkillsCooldown.h"
+#include "game/skills/BQSkillUnitRallyDelay.h"
+#include "game/skills/BQSkillUnitSelfDamageOverTime.h"
+#include "game/skills/BQSkillUnitSwapModifiers.h"
+#include "game/skills/BQSkillVelociraptorUpdateWalkPassive.h"
 
 #include <iterator>
 
@@ -94,32 +112,32 @@ const SkillEntry kSkillTable[] = {
     {"ignis_altar_charge", &createBasicInstance<BQSkillTowerIgnisAltarCharge>},
     {"range_unit", &createBasicInstance<BQSkillUnitAnimationRange>},
     {"melee", &createBasicInstance<BQSkillUnitAnimationMelee>},
-    {"regeneration", nullptr},                          // BQSkillUnitPassiveIdleRegeneration
+    {"regeneration", &createBasicInstance<BQSkillUnitPassiveIdleRegeneration>},
     {"respawn", &createBasicInstance<BQSkillUnitRespawn>},
-    {"idle_flip", nullptr},                             // BQSkillUnitPassiveIdleFlip
+    {"idle_flip", &createBasicInstance<BQSkillUnitPassiveIdleFlip>},
     {"level_up", &createBasicInstance<BQSkillSimpleAnimation>},
-    {"lifetime", nullptr},                              // BQSkillUnitPassiveLifetime
+    {"lifetime", &createBasicInstance<BQSkillUnitPassiveLifetime>},
     {"repair", nullptr},                                // BQSkillUnitRepair
     {"transform_on_melee", nullptr},                    // BQSkillUnitTransformOnMelee
     {"overheat", nullptr},                              // BQSkillUnitOverheat
     {"heal", nullptr},                                  // BQSkillUnitAnimationHeal
-    {"refresh_recently_damaged", nullptr},              // BQSkillUnitPassiveRefreshRecentlyDamaged
+    {"refresh_recently_damaged", &createBasicInstance<BQSkillUnitPassiveRefreshRecentlyDamaged>},
     {"dodge", &createBasicInstance<BQSkillUnitAnimationDodge>},
     {"buried", nullptr},                                // BQSkillUnitBuried
     {"spawner", nullptr},                               // BQSkillUnitObjectsSpawner
     {"respawn_away_from_path", &createBasicInstance<BQSkillUnitRespawnAwayFromPath>},
     {"spawn", &createBasicInstance<BQSkillUnitSpawn>},
     {"multiple_targets_on_area", &createBasicInstance<BQSkillUnitAnimationMultipleTargetOnArea>},
-    {"rally_delay", nullptr},                           // BQSkillUnitRallyDelay
-    {"modifier_on_melee", nullptr},                     // BQSkillUnitPassiveAddModifierOnMelee
-    {"aura", nullptr},                                  // BQSkillUnitPassiveAura
+    {"rally_delay", &createBasicInstance<BQSkillUnitRallyDelay>},
+    {"modifier_on_melee", &createBasicInstance<BQSkillUnitPassiveAddModifierOnMelee>},
+    {"aura", &createBasicInstance<BQSkillUnitPassiveAura>},
     {"melee_swap_by_health", nullptr},                  // BQSkillUnitPassiveMeleeSkillSwapByHealth
     {"area_modifier_death", nullptr},                   // BQSkillUnitModifierOnDeath
     {"area_spawn", nullptr},                            // BQSkillUnitAnimationNecromancer
     {"teleport_rally", nullptr},                        // BQSkillUnitTeleport
-    {"unit_main_data", nullptr},                        // BQSkillUnitMainData
+    {"unit_main_data", &createBasicInstance<BQSkillUnitMainData>},
     {"preparation", nullptr},                           // BQSkillUnitAnimationPreparation
-    {"swap_on_idle_block", nullptr},                    // BQSkillUnitPassiveMovePositionsOnIdleBlock
+    {"swap_on_idle_block", &createBasicInstance<BQSkillUnitPassiveMovePositionsOnIdleBlock>},
     {"transform_unit", nullptr},                        // BQSkillUnitAnimationSwapUnit
     {"object_on_target", &createBasicInstance<BQSkillUnitAnimationSpawnObjectOnTarget>},
     {"charge", nullptr},                                // BQSkillUnitCharge
@@ -144,14 +162,14 @@ const SkillEntry kSkillTable[] = {
     {"control_unit", &createBasicInstance<BQSkillUnitAnimationControlUnit>},
     {"walk_over_path", nullptr},                        // BQSkillUnitWalkOverPath
     {"walk_side_to_side", nullptr},                     // BQSkillUnitWalkSideToSide
-    {"damage_over_time", nullptr},                      // BQSkillUnitSelfDamageOverTime
+    {"damage_over_time", &createBasicInstance<BQSkillUnitSelfDamageOverTime>},
     {"boss_death", &createBasicInstance<BQSkillUnitBossDeath>},
     {"find_swap_tower", nullptr},                       // BQSkillUnitFindSwapTower
     {"steal_gold", nullptr},                            // BQSkillUnitStealGold
     {"swap_unit_by_health", nullptr},                   // BQSkillUnitAnimationSwapUnitByHealth
     {"range_unit_distances", nullptr},                  // BQSkillUnitAnimationRangeOnDistances
-    {"extra_gold", nullptr},                            // BQSkillUnitExtraGold
-    {"reset_cooldowns", nullptr},                       // BQSkillUnitPassiveResetSkillsCooldown
+    {"extra_gold", &createBasicInstance<BQSkillUnitExtraGold>},
+    {"reset_cooldowns", &createBasicInstance<BQSkillUnitPassiveResetSkillsCooldown>},
     {"door_open", nullptr},                             // BQSkillDoorOpen
     {"range_unit_reverse", nullptr},                    // BQSkillUnitAnimationRangeReverse
     {"spawn_on_death", nullptr},                        // BQSkillUnitSpawnObjectsOnDeath
@@ -162,16 +180,16 @@ const SkillEntry kSkillTable[] = {
     {"demon_dizezu_punch", nullptr},                    // BQSkillDemonDizezuPunch
     {"demon_dizezu_break_door", nullptr},               // BQSkillDizezuDemonBreakDoor
     {"move_to_unit", nullptr},                          // BQSkillUnitMoveToUnit
-    {"swap_modifiers", nullptr},                        // BQSkillUnitSwapModifiers
+    {"swap_modifiers", &createBasicInstance<BQSkillUnitSwapModifiers>},
     {"unit_necromancer", nullptr},                      // BQSkillUnitPassiveNecromancer
     {"modifier_on_target", &createBasicInstance<BQSkillUnitAnimationModifierOnTarget>},
-    {"death_modifier_on_self", nullptr},                // BQSkillUnitPassiveModifierOnSelf
+    {"death_modifier_on_self", &createBasicInstance<BQSkillUnitPassiveModifierOnSelf>},
     {"spawn_velociraptor", nullptr},                    // BQSkillHatchEggPassive
     {"ancestral_force", nullptr},                       // BQSkillHeroMammothAncestralForce
     {"mammoth_melee", nullptr},                         // BQSkillHeroMammothMelee
     {"mammoth_whirlwind", nullptr},                     // BQSkillHeroMammothWhirlwind
     {"mammoth_decal_on_death", nullptr},                // BQSkillHeroMammothDecalOnDeath
-    {"velociraptor_walk_update_passive", nullptr},      // BQSkillVelociraptorUpdateWalkPassive
+    {"velociraptor_walk_update_passive", &createBasicInstance<BQSkillVelociraptorUpdateWalkPassive>},
     {"melee_plant_or_nest_kill", nullptr},              // BQSkillUnitGreatTNestOrPlantKill
     {"range_great_t", nullptr},                         // BQSkillUnitGreatTRangedAttack
     {"rts_patrol", nullptr},                            // BQSkillUnitRTSPatrol
@@ -183,8 +201,8 @@ const SkillEntry kSkillTable[] = {
     {"range_on_box", nullptr},                          // BQSkillUnitRangeOnABox
     {"splash", nullptr},                                // BQSkillSplash
     {"devour", nullptr},                                // BQSkillUnitDevour
-    {"shield", nullptr},                                // BQSkillShield
-    {"shield_walk", nullptr},                           // BQSkillShieldWalk
+    {"shield", &createBasicInstance<BQSkillShield>},
+    {"shield_walk", &createBasicInstance<BQSkillShieldWalk>},
     {"boss_dwarf_splash", nullptr},                     // BQSkillBossDwarfSplash
     {"boss_dwarf_throne", nullptr},                     // BQSkillBossDwarfThrone
     {"boss_dwarf_steal", nullptr},                      // BQSkillBossStealGold
@@ -263,7 +281,7 @@ const SkillEntry kSkillTable[] = {
     {"boss_great_t_cutscene_intro", nullptr},           // BQSkillBossGreatTCutsceneIntro
     {"boss_great_t_cutscene_end", nullptr},             // BQSkillBossGreatTCutsceneEnd
     {"dark_call", nullptr},                             // BQSkillUnitDarkCall
-    {"beast_lifetime", nullptr},                        // BQSkillUnitMargosaBeastLifetime
+    {"beast_lifetime", &createBasicInstance<BQSkillUnitMargosaBeastLifetime>},
     {"undead_servitude", nullptr},                      // BQSkillUnitUndeadServitude
     {"jigou_earthshake", nullptr},                      // BQSkillHeroJigouEarthshake
     {"ultimate_hero_orc", nullptr},                     // BQSkillUltimateHeroOrc
