@@ -1,0 +1,177 @@
+// The level runner on skill ground 6 (level 177) of the committed sample content: lifetimes, auras, small
+// passives, shields, main data and extra gold. Imps vanish 8 s after they come and leave wisps behind, the
+// knight's shield rises at the script's blast and drops, the veterans heal between the waves and wait a moment
+// before they walk to a new rally point, the drummer heals them, and the bounty tower's kills show in the gold.
+// Without an error, won, and one seed gives one trace and one report.
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Value.h"
+#include "tests/shell/RunGame.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kScript = BQ_SOURCE_DIR "/tests/fixtures/levels/skill_ground_6.txt";
+constexpr int kStartGold = 500;
+// The script's blast on the knight.
+constexpr int kBlastFrame = 2520;
+
+// One line of the trace: "<frame> <words>...".
+struct Line {
+    int frame = 0;
+    std::vector<std::string> words;
+
+    bool is(const std::vector<std::string>& start) const
+    {
+        if (words.size() < start.size()) return false;
+        for (size_t i = 0; i < start.size(); ++i) {
+            if (!start[i].empty() && words[i] != start[i]) return false;
+        }
+        return true;
+    }
+};
+
+std::vector<Line> readLines(const std::string& trace)
+{
+    std::vector<Line> lines;
+    std::istringstream in(trace);
+    for (std::string text; std::getline(in, text);) {
+        std::istringstream words(text);
+        Line line;
+        std::string frame;
+        words >> frame;
+        line.frame = std::atoi(frame.c_str());
+        for (std::string word; words >> word;) line.words.push_back(word);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The frames of the lines that start with the words ("" matches any word).
+std::vector<int> framesOf(const std::vector<Line>& lines, const std::vector<std::string>& start)
+{
+    std::vector<int> frames;
+    for (const Line& line : lines) {
+        if (line.is(start)) frames.push_back(line.frame);
+    }
+    return frames;
+}
+
+// The healths of one unit type in one "report" of the script.
+std::vector<int> healths(const engine::ValueMap& report, const std::string& type)
+{
+    std::vector<int> found;
+    for (const engine::Value& unit : report.at("units").asValueVector()) {
+        const engine::ValueMap& entry = unit.asValueMap();
+        if (entry.at("type").asString() == type) found.push_back(entry.at("health").asInt());
+    }
+    return found;
+}
+
+class SkillGround6RunTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
+
+    int run(const std::string& name)
+    {
+        return bqtest::runGame({"--headless", "--level", "skill ground 6", "--seed", "7", "--script", kScript,
+                                "--report", _dir.file(name + ".plist"), "--trace", _dir.file(name + ".txt"),
+                                "--frames", "9000"},
+                               _dir.file("output.txt"));
+    }
+    std::string trace(const std::string& name) const { return bqtest::TempDir::read(_dir.file(name + ".txt")); }
+    std::string output() const { return bqtest::TempDir::read(_dir.file("output.txt")); }
+
+    bqtest::TempDir _dir;
+};
+
+TEST_F(SkillGround6RunTest, LifetimesShieldsHealingsAndTheBountyShowInOneRun)
+{
+    ASSERT_EQ(run("first"), 0) << output();
+    const engine::ValueMap report = engine::FileUtils::getInstance()->getValueMapFromFile(_dir.file("first.plist"));
+    EXPECT_EQ(report.at("errors").asInt(), 0) << output();
+    EXPECT_EQ(output().find("refused"), std::string::npos) << output();
+    EXPECT_EQ(report.at("outcome").asString(), "victory");
+    const std::string text = trace("first");
+    const std::vector<Line> lines = readLines(text);
+
+    // Each imp lives 8 s from its arrival, vanishes 0.26 s after its lifetime starts (never killed), and a wisp
+    // comes 1 s after that start, long after the imp has gone.
+    {
+        SCOPED_TRACE("imps");
+        const std::vector<int> spawned = framesOf(lines, {"unit", "sample_imp", "path"});
+        const std::vector<int> starts = framesOf(lines, {"sample_imp#-1", "lifetime", "start"});
+        const std::vector<int> vanished = framesOf(lines, {"sample_imp#-1", "lifetime", "vanish"});
+        const std::vector<int> wisps = framesOf(lines, {"unit", "sample_wisp", "path"});
+        ASSERT_EQ(spawned.size(), 3u) << text;
+        ASSERT_EQ(starts.size(), spawned.size());
+        ASSERT_EQ(vanished.size(), spawned.size());
+        ASSERT_EQ(wisps.size(), spawned.size());
+        for (size_t i = 0; i < spawned.size(); ++i) {
+            EXPECT_NEAR(starts[i] - spawned[i], 8 * 60, 2) << i;
+            EXPECT_NEAR(vanished[i] - starts[i], 16, 1) << i;
+            EXPECT_NEAR(wisps[i] - starts[i], 60, 1) << i;
+        }
+        EXPECT_TRUE(framesOf(lines, {"unit", "sample_imp", "", "killed"}).empty());
+    }
+
+    // The script's blast on the knight, after its 10 s, raises the shield at once; the drain drops it.
+    {
+        SCOPED_TRACE("knight");
+        const std::vector<int> raised = framesOf(lines, {"sample_knight#-1", "shield", "raise"});
+        const std::vector<int> dropped = framesOf(lines, {"sample_knight#-1", "shield", "drop"});
+        ASSERT_FALSE(raised.empty()) << text;
+        EXPECT_EQ(raised.front(), kBlastFrame);
+        ASSERT_FALSE(dropped.empty());
+        EXPECT_GT(dropped.front(), raised.front());
+    }
+
+    // The veterans: hurt at the first report, healed by the second, before the next wave reaches them.
+    {
+        SCOPED_TRACE("veterans");
+        const engine::ValueVector& reports = report.at("unit_reports").asValueVector();
+        ASSERT_GE(reports.size(), 2u);
+        const std::vector<int> hurt = healths(reports[0].asValueMap(), "sample_veteran");
+        const std::vector<int> later = healths(reports[1].asValueMap(), "sample_veteran");
+        ASSERT_EQ(hurt.size(), later.size());
+        int healed = 0;
+        for (size_t i = 0; i < hurt.size(); ++i) {
+            EXPECT_GE(later[i], hurt[i]) << i;
+            healed += later[i] > hurt[i] ? 1 : 0;
+        }
+        EXPECT_GT(healed, 0);
+        EXPECT_FALSE(framesOf(lines, {"sample_veteran#-1", "regeneration", "heal"}).empty());
+        // Sent to a new rally point while they stand, those not sent first wait at most 0.25 s before they walk.
+        const std::vector<int> waits = framesOf(lines, {"sample_veteran#-1", "rally_delay", "start"});
+        const std::vector<int> walks = framesOf(lines, {"sample_veteran#-1", "rally_delay", "finish"});
+        ASSERT_FALSE(waits.empty()) << text;
+        ASSERT_EQ(walks.size(), waits.size());
+        for (size_t i = 0; i < waits.size(); ++i) {
+            EXPECT_GE(waits[i], 2001) << "only the rally move of the script";
+            EXPECT_LE(walks[i] - waits[i], 16) << i;
+        }
+    }
+
+    // The drummer by the hero plays over it every 2 s.
+    const std::vector<int> beats = framesOf(lines, {"sample_drummer_2#-1", "aura", "modifier", "hero_knight"});
+    ASSERT_GE(beats.size(), 2u) << text;
+    EXPECT_EQ(beats[1] - beats[0], 120);
+
+    // The gold: nothing but the bounty pays on this ground, 2 a kill of the bounty tower's arrows.
+    const int bounties = static_cast<int>(framesOf(lines, {"sample_bounty_tower#0", "extra_gold", "gold", "2"}).size());
+    EXPECT_GT(bounties, 0) << text;
+    EXPECT_EQ(report.at("gold").asInt(), kStartGold + 2 * bounties);
+
+    ASSERT_EQ(run("second"), 0) << output();
+    EXPECT_EQ(trace("second"), text);
+    EXPECT_EQ(bqtest::TempDir::read(_dir.file("second.plist")), bqtest::TempDir::read(_dir.file("first.plist")));
+}
+
+} // namespace
