@@ -5,8 +5,28 @@
 #include <GLES2/gl2ext.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <time.h>
 
 namespace bench {
+
+// A mark in the timing trace that BQ_TIMING_TRACE names, in the engine's format: the name, the monotonic clock
+// and the process's processor time in milliseconds.
+inline void traceMark(const char* name)
+{
+    static std::FILE* file = [] {
+        const char* path = std::getenv("BQ_TIMING_TRACE");
+        return path != nullptr && *path != '\0' ? std::fopen(path, "a") : nullptr;
+    }();
+    if (file == nullptr) return;
+    timespec wall{};
+    timespec cpu{};
+    clock_gettime(CLOCK_MONOTONIC, &wall);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    std::fprintf(file, "%s %.3f %.3f 0.000 0.000 \n", name, wall.tv_sec * 1000.0 + wall.tv_nsec / 1e6,
+                 cpu.tv_sec * 1000.0 + cpu.tv_nsec / 1e6);
+    std::fflush(file);
+}
 
 // The compiled shader, or 0 (with the compiler's log on standard error).
 inline GLuint compileShader(GLenum kind, const char* source)

@@ -49,6 +49,7 @@ void main() { gl_FragColor = texture2D(u_texture, v_texCoord); }
 
 int main(int argc, char** argv)
 {
+    bench::traceMark("main");
     const bool sprite = argc > 1 && std::strcmp(argv[1], "--sprite") == 0;
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
     EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttribs);
     if (context == EGL_NO_CONTEXT || !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) return 1;
+    bench::traceMark("gl_view");
 
     GLuint framebuffer = 0;
     GLuint colour = 0;
@@ -77,6 +79,7 @@ int main(int argc, char** argv)
     GLint linked = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE) return 1;
+    bench::traceMark("program");
 
     const GLfloat corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
     const GLfloat texCoords[] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
@@ -103,6 +106,7 @@ int main(int argc, char** argv)
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     std::vector<unsigned char> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
     glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    bench::traceMark("first_frame");
     // The centre must have been painted: otherwise nothing was drawn.
     const size_t centre = (static_cast<size_t>(kHeight / 2) * kWidth + kWidth / 2) * 4;
     const bool drawn = pixels[centre] > 64;
@@ -111,5 +115,6 @@ int main(int argc, char** argv)
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display, context);
     eglTerminate(display);
+    bench::traceMark("exit");
     return drawn ? 0 : 1;
 }

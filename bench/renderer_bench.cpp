@@ -1,6 +1,8 @@
 // Renderer benchmark: N moving, alpha-blended 32x32 sprites of one 256x256 atlas drawn into a 1024x768 colour-only
 // offscreen target, by the renderer and by a raw GL ES 2 loop in the same process, printed as ratios to the raw loop.
+#include "bench/Processes.h"
 #include "bench/RawGL.h"
+#include "bench/StartupBench.h"
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Configuration.h"
 #include "engine/foundation/Director.h"
@@ -18,8 +20,6 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,20 +47,13 @@ constexpr int kBlocks = 40;
 constexpr float kFrameStep = 1.0f / 60.0f;
 constexpr int kGrowthCommands = 50000;
 constexpr int kGrowthRepeats = 15;
-constexpr int kStartupRuns = 5;
 
 double milliseconds(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty()) return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-}
+using bench::median;
 
 // 8x8 cells of soft-edged discs in different colours: every texel alpha-blends.
 std::vector<uint8_t> atlasPixels()
@@ -543,81 +536,11 @@ int benchGrowth()
     return 0;
 }
 
-// ---- Start-up: the game's first frame against a raw EGL program's.
-
-// Runs the program and waits for it; its exit status, or -1 when it did not exit normally.
-int spawn(const std::vector<std::string>& arguments, bool quiet)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        if (quiet) {
-            if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
-            if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
-        }
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
-// Milliseconds from start to exit of a successful run (its output and errors are dropped); -1 on failure.
-double timeProcess(const std::vector<std::string>& arguments)
-{
-    const auto start = Clock::now();
-    const int status = spawn(arguments, true);
-    if (status != 0) {
-        std::fprintf(stderr, "start-up: %s failed (status %d)\n", arguments[0].c_str(), status);
-        return -1.0;
-    }
-    return milliseconds(start, Clock::now());
-}
-
-std::string executableFolder()
-{
-    char path[4096] = {};
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    std::string folder = length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
-    return folder.substr(0, folder.rfind('/') + 1);
-}
-
-int benchStartup(const std::string& game)
-{
-    // No sound card here: the game's audio takes the null device, as in the tests, instead of failing at ALSA.
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    const std::string rawProgram = executableFolder() + "raw_egl_frame";
-    std::vector<double> gameTimes;
-    std::vector<double> rawTimes;
-    std::vector<double> rawSpriteTimes;
-    for (int i = 0; i < kStartupRuns; ++i) {
-        const double rawTime = timeProcess({rawProgram});
-        const double rawSpriteTime = timeProcess({rawProgram, "--sprite"});
-        const double gameTime = timeProcess({game, "--headless", "--frames", "1"});
-        if (rawTime < 0.0 || rawSpriteTime < 0.0 || gameTime < 0.0) return 1;
-        rawTimes.push_back(rawTime);
-        rawSpriteTimes.push_back(rawSpriteTime);
-        gameTimes.push_back(gameTime);
-    }
-    const double gameMedian = median(gameTimes);
-    std::printf("start-up to the first frame, process start to exit, median of %d:\n", kStartupRuns);
-    std::printf("  %-52s %8.1f ms\n", "raw EGL program, one flat quad", median(rawTimes));
-    std::printf("  %-52s %8.1f ms\n", "raw EGL program, one textured alpha-blended quad", median(rawSpriteTimes));
-    std::printf("  %-52s %8.1f ms\n", "bq7 --headless --frames 1 (with its screenshot)", gameMedian);
-    std::printf("  ratio to the flat quad %.3f, to the textured quad %.3f\n", gameMedian / median(rawTimes),
-                gameMedian / median(rawSpriteTimes));
-    std::fflush(stdout);
-    return 0;
-}
-
 int runSelf(const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> command = {executableFolder() + "renderer_bench"};
+    std::vector<std::string> command = {bench::executableFolder() + "renderer_bench"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return spawn(command, false);
+    return bench::spawn(command, false);
 }
 
 int usage()
@@ -637,7 +560,7 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    std::string game = executableFolder() + "../shell/bq7";
+    std::string game = bench::executableFolder() + "../shell/bq7";
     for (size_t i = 0; i + 1 < arguments.size(); ++i) {
         if (arguments[i] == "--bq7") game = arguments[i + 1];
     }
@@ -653,6 +576,6 @@ int main(int argc, char** argv)
         return count > 0 ? benchSprites(count) : usage();
     }
     if (arguments[0] == "--growth") return benchGrowth();
-    if (arguments[0] == "--startup") return benchStartup(game);
+    if (arguments[0] == "--startup") return bench::benchStartup(game);
     return usage();
 }

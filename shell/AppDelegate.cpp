@@ -5,6 +5,8 @@
 #include "engine/foundation/EventListenerCustom.h"
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/Scheduler.h"
+#include "engine/foundation/TimingTrace.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/linux/ENDirectorCaller.h"
@@ -36,6 +38,7 @@ constexpr float kDesignHeight = 768.0f;
 // Frames narrower than this show the whole design area.
 constexpr float kNarrowRatio = 1.1f;
 const char* const kViewName = "marrowgate-x";
+const char* const kLoadingScreensKey = "load_loading_screens";
 
 } // namespace
 
@@ -57,18 +60,22 @@ bool AppDelegate::applicationDidFinishLaunching()
     }
 
     engine::Director* director = engine::Director::getInstance();
+    engine::TimingTrace::mark("launch_director");
     if (director->getOpenGLView() == nullptr) {
         initGLContextAttrs();
         engine::GLViewImpl* view = createView();
         if (view == nullptr) return false;
+        engine::TimingTrace::mark("launch_gl_view");
         director->setOpenGLView(view);
     }
+    engine::TimingTrace::mark("launch_director_view");
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0f / 60.0f);
     setDesignResolution(director->getOpenGLView());
     configureDriver();
     watchForScreenshot();
 
+    engine::TimingTrace::mark("launch_services");
     startOutsideServices();
     BQGameAnalytics::getInstance();
     BQGameRemoteConfig::getInstance();
@@ -76,10 +83,20 @@ bool AppDelegate::applicationDidFinishLaunching()
     resources->chooseSpriteFolder();
     resources->addSearchPaths();
     resources->loadShaders();
-    // The loading screens' own pictures stay loaded for the whole run.
-    loadGameAssetsFromFile("loadingScene.assets.plist", "common");
+    engine::TimingTrace::mark("launch_resources");
+    // The loading screens' own pictures stay loaded for the whole run. A start on the title draws its first
+    // frame with the title's assets only (in a window, with the door's picture, which shows while they load):
+    // the rest comes after.
+    if (_options.start != Options::Start::Title) {
+        loadGameAssetsFromFile(kLoadingScreensList, kLoadingScreensGroup);
+    } else {
+        if (!_options.headless) loadLoadingPicture();
+        loadLoadingScreensAfterFirstFrame();
+    }
+    engine::TimingTrace::mark("launch_loading_assets");
 
     engine::Scene* scene = createFirstScene(_options);
+    engine::TimingTrace::mark("launch_first_scene");
     if (scene == nullptr) {
         engine::log("AppDelegate: the first scene could not be made");
         return false;
@@ -108,8 +125,34 @@ engine::Scene* AppDelegate::createFirstScene(const Options& options)
     if (options.start == Options::Start::Level) return createLevelRoad(options.level, options.gameMode);
     BQGameSave::getInstance()->load();
     BQGameProgress::getInstance()->setGameMode(options.gameMode);
-    if (options.start == Options::Start::Title) return BQMainScreen::create();
+    if (options.start == Options::Start::Title) {
+        // A window shows the door at once and the title once its assets have loaded behind it.
+        if (!options.headless) return BQLoadingScene::create(BQLoadingScene::kNone, BQLoadingScene::kMainScreen, {});
+        return BQMainScreen::create();
+    }
     return BQLoadingScene::create(BQLoadingScene::kNone, BQLoadingScene::kMap, {{"load_clouds", engine::Value(false)}});
+}
+
+void AppDelegate::loadLoadingPicture()
+{
+    // Only the pictures: the group's sounds load behind them with the title's assets.
+    const engine::ValueMap group = readGameAssetsFile(kLoadingScreensList, kLoadingScreensGroup);
+    const auto textures = group.find("textures");
+    if (textures != group.end()) loadGameAssets(engine::ValueMap{{"textures", textures->second}});
+}
+
+void AppDelegate::loadLoadingScreensAfterFirstFrame()
+{
+    // Counted in frames, not time, so a scripted run meets the same frame whatever the machine; a door made
+    // before then loads the group itself.
+    engine::Director* director = engine::Director::getInstance();
+    director->getScheduler()->schedule(
+        [director](float) {
+            if (director->getTotalFrames() == 0) return;
+            director->getScheduler()->unschedule(kLoadingScreensKey, director);
+            loadLoadingScreenAssets();
+        },
+        director, 0.0f, false, kLoadingScreensKey);
 }
 
 void AppDelegate::applicationDidEnterBackground()

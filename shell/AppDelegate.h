@@ -75,6 +75,10 @@ private:
     void configureDriver() const;
     void watchForScreenshot();
     void startOutsideServices();
+    // The loading screens' group's sprite sheets alone: the door a window shows first.
+    static void loadLoadingPicture();
+    // The loading screens' group, loaded from the frame after the first one on.
+    static void loadLoadingScreensAfterFirstFrame();
 
     Options _options;
     BQUtilsLinux& _platform;

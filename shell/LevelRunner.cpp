@@ -6,9 +6,11 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/InputClock.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/TimingTrace.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/linux/ApplicationLinux.h"
 #include "engine/platform/linux/GLViewImpl.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/ui/Label.h"
 #include "game/app/BQArmy.h"
 #include "game/app/BQClock.h"
@@ -47,6 +49,7 @@
 #include "shell/BQUtilsLinux.h"
 #include "shell/LevelWatch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -319,6 +322,12 @@ int LevelRunner::run()
     Result result;
     {
         RunEnvironment environment(trace.get(), _options.saveFolder);
+        // No one sees the frames of a run without screenshots: its pictures need sizes, not pixels.
+        const bool pixelsNeeded = engine::TextureCache::arePixelsNeeded();
+        const bool screenshots = std::any_of(_commands.begin(), _commands.end(), [](const LevelRunnerCommand& command) {
+            return command.kind == LevelRunnerCommand::Kind::Screenshot;
+        });
+        engine::TextureCache::setPixelsNeeded(pixelsNeeded && (screenshots || _options.drawEveryFrame));
         _trace = trace.get();
         if (_launchHook) _launchHook();
         AppDelegate::Options appOptions;
@@ -374,6 +383,7 @@ int LevelRunner::run()
         _app = nullptr;
         _platform = nullptr;
         _trace = nullptr;
+        engine::TextureCache::setPixelsNeeded(pixelsNeeded);
     }
     if (!writeReport(result)) return kNotLoaded;
     return result.outcome == Result::NotLoaded ? kNotLoaded : kRanAsScripted;
@@ -409,6 +419,13 @@ void LevelRunner::afterSceneChange()
                             {"level", engine::Value(level)}};
     engine::log("LevelRunner: frame %d: %s scene%s", _frame, kind,
                 level >= 0 ? (" of level " + std::to_string(level)).c_str() : "");
+    engine::TimingTrace::mark("scene_entered", kind);
+    // The first level's load: from the loading scene on its road to the level entering.
+    const auto now = std::chrono::steady_clock::now();
+    if (gameplay == nullptr && dynamic_cast<BQLoadingScene*>(scene) != nullptr) _loadingSince = now;
+    if (gameplay != nullptr && _loadMillis < 0 && _loadingSince != std::chrono::steady_clock::time_point()) {
+        _loadMillis = std::chrono::duration<double, std::milli>(now - _loadingSince).count();
+    }
     if (gameplay != nullptr) {
         watchLevel(gameplay);
         change["state_hash"] = engine::Value(hexHash(_watch->stateHash()));
@@ -981,6 +998,8 @@ bool LevelRunner::writeReport(const Result& result) const
         {"errors", engine::Value(g_errorLines.load())},
     };
     if (result.outcome != Result::NotLoaded) report["level_objects"] = engine::Value(result.levelObjects);
+    // Wall-clock time: the one entry that differs between runs of the same seed and script.
+    if (_loadMillis >= 0.0) report["load_ms"] = engine::Value(static_cast<int>(std::lround(_loadMillis)));
     if (!_unitReports.empty()) report["unit_reports"] = engine::Value(_unitReports);
     if (!_sceneChanges.empty()) report["scene_changes"] = engine::Value(_sceneChanges);
     if (!result.interface.empty()) report["interface"] = engine::Value(result.interface);

@@ -7,6 +7,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/LevelRunnerScript.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -138,6 +139,10 @@ private:
     int _frame = 0;
     int _framesDrawn = 0;
     int _victoriesBefore = 0;
+    // When the last loading scene entered, and the milliseconds from the loading scene on the first level's
+    // road to that level entering (negative until a level came that way).
+    std::chrono::steady_clock::time_point _loadingSince;
+    double _loadMillis = -1.0;
     std::function<void(int, BQGameplayScene*)> _frameHook;
     std::function<void()> _launchHook;
     // The open trace file, or null.

@@ -4,6 +4,7 @@
 // instead: a scripted headless playthrough from a level (or from the title or the map, across scene changes).
 #include "engine/foundation/EngineVersion.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/TimingTrace.h"
 #include "engine/platform/linux/SanitizerSupport.h"
 #include "game/app/BQRandom.h"
 #include "game/progress/BQPlatformBridge.h"
@@ -215,6 +216,7 @@ bool completeOptions(AppDelegate::Options& options)
 
 int main(int argc, char** argv)
 {
+    engine::TimingTrace::mark("main");
     engine::keepGLDriverForLeakCheck();
     CommandLine line;
     if (!parseOptions(argc, argv, line)) return 2;
@@ -238,6 +240,7 @@ int main(int argc, char** argv)
     AppDelegate app(options, platform);
     engine::log("BQ7 %s (%s)", app.getVersion().c_str(), engine::engineVersion());
     app.run();
+    engine::TimingTrace::mark("run_end");
     BQPlatformBridge::setInstance(nullptr);
     if (!app.launched()) return 1;
     if (!options.screenshotPath.empty()) {
@@ -247,5 +250,6 @@ int main(int argc, char** argv)
         }
         engine::log("Screenshot: %s", options.screenshotPath.c_str());
     }
+    engine::TimingTrace::mark("exit");
     return 0;
 }

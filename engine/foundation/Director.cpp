@@ -13,6 +13,7 @@
 #include "engine/foundation/ObjectFactory.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/foundation/StringUtils.h"
+#include "engine/foundation/TimingTrace.h"
 #include "engine/foundation/UserDefault.h"
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec3.h"
@@ -355,6 +356,7 @@ void Director::drawScene()
     addTotalFrame();
 
     if (_openGLView != nullptr) _openGLView->swapBuffers();
+    if (_totalFrames == 1) TimingTrace::mark("first_frame");
     if (_displayStats) calculateMPF();
 }
 

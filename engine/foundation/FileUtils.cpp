@@ -1,6 +1,7 @@
 #include "engine/foundation/FileUtils.h"
 
 #include "engine/foundation/PropertyList.h"
+#include "engine/foundation/TimingTrace.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 
 #include <unzip.h>
@@ -527,6 +528,7 @@ bool FileUtils::isPopupNotify() const
 
 ValueMap FileUtils::getValueMapFromFile(const std::string& filename)
 {
+    const TimingTrace::Span span("plist", filename);
     const Data data = getDataFromFile(filename);
     return PropertyList::readValueMap(reinterpret_cast<const char*>(data.getBytes()),
                                       static_cast<std::size_t>(data.getSize()));

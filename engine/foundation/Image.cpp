@@ -1,8 +1,10 @@
 // Decoding of PNG, JPEG, TIFF and WebP files (and their ENZ or gzip wrapping) into engine::Image pixels.
 #include "engine/foundation/Image.h"
+
 #include "engine/foundation/ImageDecoderLibraries.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/TextureDecoders.h"
+#include "engine/foundation/TimingTrace.h"
 
 #include "engine/foundation/Data.h"
 #include "engine/foundation/FileUtils.h"
@@ -142,9 +144,19 @@ bool Image::initWithImageFile(const std::string& path)
 bool Image::initWithFullPath(const std::string& fullPath)
 {
     _filePath = fullPath;
+    const TimingTrace::Span span("decode", fullPath);
     const Data data = FileUtils::getInstance()->getDataFromFile(_filePath);
     if (data.isNull()) return false;
     return initWithImageData(data.getBytes(), data.getSize());
+}
+
+bool Image::initWithFullPathHeader(const std::string& fullPath)
+{
+    _filePath = fullPath;
+    const Data data = FileUtils::getInstance()->getDataFromFile(_filePath);
+    if (data.isNull() || detectFormat(data.getBytes(), data.getSize()) != Format::PNG) return false;
+    _fileType = Format::PNG;
+    return initWithPngData(data.getBytes(), data.getSize(), false);
 }
 
 bool Image::initWithImageData(const unsigned char* data, int64_t dataLen)
@@ -258,7 +270,7 @@ void Image::premultiplyAlpha()
 
 // libpng leaves this function by longjmp on any error: no object with a destructor may live in it,
 // and nothing set after setjmp is read after the jump.
-bool Image::initWithPngData(const unsigned char* data, int64_t dataLen)
+bool Image::initWithPngData(const unsigned char* data, int64_t dataLen, bool pixels)
 {
     if (dataLen < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
@@ -285,6 +297,12 @@ bool Image::initWithPngData(const unsigned char* data, int64_t dataLen)
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
     _renderFormat = pngRenderFormat(colorType, _renderFormat);
+    if (!pixels) {
+        // What premultiplying the pixels would have set.
+        _hasPremultipliedAlpha = colorType == PNG_COLOR_TYPE_RGB_ALPHA;
+        png_destroy_read_struct(&png, &info, nullptr);
+        return true;
+    }
     if (!allocatePixels(width, height, png_get_channels(png, info))) png_error(png, "no memory");
     for (int pass = 0; pass < passes; ++pass) {
         for (png_uint_32 row = 0; row < height; ++row) png_read_row(png, _data + row * rowbytes, nullptr);

@@ -47,6 +47,9 @@ public:
     [[nodiscard]] bool initWithImageFile(const std::string& path);
     // The same for a path that is already full (the texture loader thread uses this one).
     [[nodiscard]] bool initWithFullPath(const std::string& fullPath);
+    // What decoding the file would give but the pixels: its size, render format and premultiplied flag, with
+    // no data. Only plain PNG files tell that from their header; false for anything else.
+    [[nodiscard]] bool initWithFullPathHeader(const std::string& fullPath);
     // Unwraps ENZ or gzip, detects the type and decodes; the caller keeps the bytes, which are not changed.
     [[nodiscard]] bool initWithImageData(const unsigned char* data, int64_t dataLen);
     // Copies width x height RGBA8888 pixels; a dataLen shorter than that is refused. bitsPerComponent is not used.
@@ -88,7 +91,8 @@ protected:
     bool isWebp(const unsigned char* data, int64_t dataLen) const;
 
     bool initWithDetectedData(const unsigned char* data, int64_t dataLen);
-    bool initWithPngData(const unsigned char* data, int64_t dataLen);
+    // Without pixels only the header is read: the size, format and premultiplied flag are set, the data not.
+    bool initWithPngData(const unsigned char* data, int64_t dataLen, bool pixels = true);
     bool initWithJpgData(const unsigned char* data, int64_t dataLen);
     bool initWithTiffData(const unsigned char* data, int64_t dataLen);
     bool initWithWebpData(const unsigned char* data, int64_t dataLen);

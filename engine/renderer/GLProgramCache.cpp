@@ -5,6 +5,7 @@
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/TimingTrace.h"
 #include "engine/renderer/BuiltinShaders.h"
 #include "engine/renderer/GLProgram.h"
 
@@ -202,6 +203,7 @@ GLProgram* GLProgramCache::getGLProgram(const std::string& key)
     const PendingProgram pending = std::move(foundPending->second);
     _pending.erase(foundPending);
     // A program that failed to build is not stored: looking it up answers null, without another try.
+    const TimingTrace::Span span("program", key);
     GLProgram* program = build(key, pending);
     if (program != nullptr) _programs.emplace(key, program);
     return program;

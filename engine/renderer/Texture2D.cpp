@@ -99,6 +99,24 @@ bool Texture2D::initWithMipmaps(MipmapInfo* mipmaps, int mipmapsNum, PixelFormat
     return true;
 }
 
+bool Texture2D::initWithoutPixels(PixelFormat pixelFormat, int pixelsWide, int pixelsHigh)
+{
+    if (pixelsWide <= 0 || pixelsHigh <= 0 || findFormatInfo(pixelFormat) == nullptr) return false;
+    // The name exists and binds; with no level stored it samples as GL's incomplete texture.
+    createGLTexture(1);
+    _contentSize = Size(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh));
+    _pixelsWide = pixelsWide;
+    _pixelsHigh = pixelsHigh;
+    _pixelFormat = pixelFormat;
+    _maxS = 1.0f;
+    _maxT = 1.0f;
+    _hasPremultipliedAlpha = false;
+    _hasMipmaps = false;
+    setGLProgram(GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE));
+    BQTextureDebug::getInstance()->textureCreated(this);
+    return true;
+}
+
 bool Texture2D::levelsAreComplete(const MipmapInfo* mipmaps, int mipmapsNum, const PixelFormatInfo& info, int width,
                                   int height)
 {
@@ -181,6 +199,8 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format)
         MipmapInfo levels[MIPMAP_MAX];
         std::copy(image->getMipmaps(), image->getMipmaps() + image->getNumberOfMipmaps(), levels);
         uploaded = initWithMipmaps(levels, image->getNumberOfMipmaps(), renderFormat, width, height);
+    } else if (image->getData() == nullptr && !image->isCompressed()) {
+        uploaded = initWithoutPixels(convertedFormat(renderFormat, requested), width, height);
     } else if (image->isCompressed()) {
         uploaded = initWithData(image->getData(), image->getDataLen(), renderFormat, width, height, Size());
     } else {

@@ -96,6 +96,9 @@ public:
     [[nodiscard]] bool initWithImage(Image* image);
     // From a decoded image, converted to pixelFormat when that is neither NONE nor AUTO.
     [[nodiscard]] bool initWithImage(Image* image, PixelFormat format);
+    // A texture of the size and format with no pixels (an image read from its header only): for runs in which
+    // nothing drawn is seen and no pixel is read.
+    [[nodiscard]] bool initWithoutPixels(PixelFormat pixelFormat, int pixelsWide, int pixelsHigh);
     // The text rendered by the device's system-font service; false for an empty text or when nothing was
     // rendered.
     [[nodiscard]] bool initWithString(const char* text, const FontDefinition& definition);
@@ -137,6 +140,9 @@ public:
 
     // Converts a pixel buffer between uncompressed formats. Returns the format of *outData: the input buffer
     // itself (not copied) when no conversion applies, else a malloc'd buffer the caller frees.
+    // The format convertDataToFormat gives pixels of originFormat asked for format (short of running out of
+    // memory).
+    static PixelFormat convertedFormat(PixelFormat originFormat, PixelFormat format);
     static PixelFormat convertDataToFormat(const unsigned char* data, int64_t dataLen, PixelFormat originFormat,
                                            PixelFormat format, unsigned char** outData, int64_t* outDataLen);
 

@@ -72,6 +72,12 @@ inline unsigned char luminance(unsigned int r, unsigned int g, unsigned int b)
 
 } // namespace
 
+PF Texture2D::convertedFormat(PixelFormat originFormat, PixelFormat format)
+{
+    if (format == originFormat || format == PF::AUTO || !hasConversion(originFormat, format)) return originFormat;
+    return format;
+}
+
 PF Texture2D::convertDataToFormat(const unsigned char* data, int64_t dataLen, PixelFormat originFormat,
                                   PixelFormat format, unsigned char** outData, int64_t* outDataLen)
 {

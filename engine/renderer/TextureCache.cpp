@@ -3,10 +3,12 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Scheduler.h"
+#include "engine/foundation/TimingTrace.h"
 #include "engine/renderer/NinePatchImageParser.h"
 #include "engine/renderer/TextureRegistry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -20,6 +22,19 @@ const char* const kAlphaSuffix = "@alpha";
 
 // One dump line is formatted into a buffer of this size, at most one byte short of it.
 constexpr size_t kLineBufferSize = 4096;
+
+std::atomic<bool> s_pixelsNeeded{true};
+
+// Reads only the header when no pixel will be needed and the file can say what it holds; nine-patch files are
+// decoded in full, for their insets are in their pixels.
+bool readImage(Image& image, const std::string& fullPath)
+{
+    if (!s_pixelsNeeded.load() && !NinePatchImageParser::isNinePatchImage(fullPath) &&
+        image.initWithFullPathHeader(fullPath)) {
+        return true;
+    }
+    return image.initWithFullPath(fullPath);
+}
 
 // The dump passes 64-bit sizes as unsigned long.
 static_assert(sizeof(unsigned long) >= sizeof(uint64_t), "unsigned long must hold 64 bits");
@@ -62,6 +77,7 @@ Texture2D* TextureCache::createTexture(Image* image, Texture2D::PixelFormat form
 {
     auto* texture = new (std::nothrow) Texture2D();
     if (texture == nullptr) return nullptr;
+    const TimingTrace::Span span("upload", image->getFilePath());
     if (!texture->initWithImage(image, format)) {
         texture->release();
         return nullptr;
@@ -84,7 +100,7 @@ Texture2D* TextureCache::loadTexture(const std::string& path, const std::string&
     auto* image = new (std::nothrow) Image();
     if (image == nullptr) return nullptr;
     Texture2D* texture = nullptr;
-    if (image->initWithImageFile(fullPath)) texture = createTexture(image, Texture2D::getDefaultAlphaPixelFormat());
+    if (readImage(*image, fullPath)) texture = createTexture(image, Texture2D::getDefaultAlphaPixelFormat());
     if (texture != nullptr) {
         _textures.emplace(fullPath, texture);
         attachAlphaTexture(image, texture, path + kAlphaSuffix);
@@ -123,6 +139,16 @@ void TextureCache::parseNinePatchImage(Image* image, Texture2D* texture, const s
     const NinePatchImageParser parser(image, Rect(0.0f, 0.0f, float(image->getWidth()), float(image->getHeight())),
                                       false);
     texture->addSpriteFrameCapInset(nullptr, parser.parseCapInset());
+}
+
+void TextureCache::setPixelsNeeded(bool needed)
+{
+    s_pixelsNeeded = needed;
+}
+
+bool TextureCache::arePixelsNeeded()
+{
+    return s_pixelsNeeded.load();
 }
 
 void TextureCache::addImageAsync(const std::string& path, const std::function<void(Texture2D*)>& callback)
@@ -192,7 +218,7 @@ void TextureCache::loadImage()
 
 void TextureCache::decodeRequest(AsyncStruct* request)
 {
-    request->loadSuccess = request->image.initWithFullPath(request->filename);
+    request->loadSuccess = readImage(request->image, request->filename);
     if (!request->loadSuccess || request->image.getFileType() != Image::Format::ETC) return;
     const std::string alphaPath = request->filename + kAlphaSuffix;
     // A missing or broken companion only leaves the texture without alpha.

@@ -69,6 +69,12 @@ public:
     // One line per texture with its memory use, then a summary line.
     std::string getCachedTextureInfo() const;
 
+    // Off for runs in which nothing drawn is seen and no pixel is read: image files whose header tells what
+    // their texture would be (PNG) then make textures of that size and format with no pixels, and are neither
+    // decoded nor uploaded. On by default; process-wide.
+    static void setPixelsNeeded(bool needed);
+    static bool arePixelsNeeded();
+
     // Stores the cap insets of a ".9.png" image as the texture's whole-texture insets.
     void parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path);
 

@@ -3,6 +3,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/TimingTrace.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/BQGameSoundEngine.h"
@@ -132,9 +133,13 @@ void loadGameAssets(const ValueMap& group)
     crumb("game_load_assets", "animations");
     for (const auto& animation : mapAt(group, "animations")) {
         crumb("game_load_assets", "animation: " + animation.first);
+        const engine::TimingTrace::Span span("animations", animation.first);
         BQUtils::loadAnimationFile(animation.first);
     }
-    for (const auto& sounds : mapAt(group, "sounds")) BQGameSoundEngine::getInstance()->preloadSoundList(sounds.first);
+    for (const auto& sounds : mapAt(group, "sounds")) {
+        const engine::TimingTrace::Span span("sounds", sounds.first);
+        BQGameSoundEngine::getInstance()->preloadSoundList(sounds.first);
+    }
     crumb("game_load_assets", "finish");
 }
 
@@ -177,6 +182,16 @@ void unloadGameAssetsGroupFromFile(const std::string& file, const std::string& g
 void unloadGameAssetsKeysFromFile(const std::string& file, const ValueVector& keys, const std::string& group)
 {
     forGroupsOf(file, keys, group, &unloadGameAssets);
+}
+
+const char* const kLoadingScreensList = "loadingScene.assets.plist";
+const char* const kLoadingScreensGroup = "common";
+
+void loadLoadingScreenAssets()
+{
+    // The door's own frame stands for the group: it is the picture the loading screens cannot do without.
+    if (engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("loading_door.png") != nullptr) return;
+    loadGameAssetsFromFile(kLoadingScreensList, kLoadingScreensGroup);
 }
 
 void unloadSpriteSheet(const std::string& name)

@@ -27,6 +27,14 @@ void unloadGameAssetsFromFile(const std::string& file, const std::string& key);
 void unloadGameAssetsGroupFromFile(const std::string& file, const std::string& groupKey, const std::string& group);
 void unloadGameAssetsKeysFromFile(const std::string& file, const engine::ValueVector& keys, const std::string& group);
 
+// The loading screens' group: "common" of "loadingScene.assets.plist" (the door picture, the common interface
+// sheet and the interface sounds). Start-up loads it, except on a start on the title, which shows its first
+// frame without it; then the frame after that loads it, or the first door, whichever comes first.
+extern const char* const kLoadingScreensList;
+extern const char* const kLoadingScreensGroup;
+// Loads the group unless the door picture is there already.
+void loadLoadingScreenAssets();
+
 // RGBA8888 for an absent or unknown name, and for the PVRTC names (no PVRTC decoding on this GPU).
 engine::Texture2D::PixelFormat pixelFormatFromName(const std::string& name);
 // Drops the sheet's frames and its texture, named by the sheet's name cut at its first "." plus ".png".

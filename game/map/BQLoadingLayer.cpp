@@ -8,6 +8,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Scale9Sprite.h"
+#include "game/app/BQGameAssets.h"
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQLocalization.h"
 #include "game/app/BQUtils.h"
@@ -85,6 +86,8 @@ bool BQLoadingLayer::init(int origin, int target, const engine::ValueMap& params
 void BQLoadingLayer::addDoors(engine::Node* parent, engine::Sprite*& topDoor, engine::Sprite*& bottomDoor,
                               float tipPlateY)
 {
+    // A start on the title leaves the loading screens' group for later: the first door brings it.
+    loadLoadingScreenAssets();
     const engine::Size window = engine::Director::getInstance()->getWinSize();
     const bool narrow = BQUtils::isNarrowerThan4by3();
     bottomDoor = addSprite(parent, "loading_door.png",

@@ -3,6 +3,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/TimingTrace.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Sprite.h"
@@ -210,6 +211,8 @@ void BQLoadingScene::beginLoading()
         queueLevelAssets();
     } else if (_target == kMap) {
         queueMapAssets();
+    } else if (_target == kMainScreen) {
+        queueMainScreenAssets();
     }
     after(&BQLoadingScene::loadNextEntry);
 }
@@ -218,6 +221,17 @@ void BQLoadingScene::queueMapAssets()
 {
     BQGameResources::getInstance()->getLoadQueue().push_back(makeLoadEntry(kMapList, "common", {}, "", ""));
     queueGroupMembers(kMapList, "textures");
+}
+
+// The title's own groups load behind the door, with the loading screens' group a start on the title has not
+// loaded yet; the title then finds them loaded.
+void BQLoadingScene::queueMainScreenAssets()
+{
+    std::vector<Value>& queue = BQGameResources::getInstance()->getLoadQueue();
+    queue.push_back(makeLoadEntry(kLoadingScreensList, kLoadingScreensGroup, {}, "", ""));
+    for (const char* group : BQMainScreen::kAssetGroups) {
+        queue.push_back(makeLoadEntry(BQMainScreen::kAssetList, group, {}, "", ""));
+    }
 }
 
 void BQLoadingScene::queueGroupMembers(const std::string& plist, const std::string& group)
@@ -298,7 +312,13 @@ void BQLoadingScene::loadNextEntry()
         return;
     }
     // A copy: loading may run code that queues more.
-    applyEntry(ValueMap(queue[static_cast<size_t>(index)].asValueMap()), true);
+    const ValueMap entry = queue[static_cast<size_t>(index)].asValueMap();
+    {
+        const engine::TimingTrace::Span span("load_entry", BQUtils::getValue(entry, "plist").asString() + ":" +
+                                                               BQUtils::getValue(entry, "asset_key").asString() +
+                                                               BQUtils::getValue(entry, "group_key").asString());
+        applyEntry(entry, true);
+    }
     resources->incrementLoadIndex();
     if (_progressTimer != nullptr) {
         const double done = static_cast<double>(resources->getLoadIndex()) / static_cast<double>(queue.size());
@@ -320,6 +340,7 @@ BQScene* BQLoadingScene::makeTargetScene()
     BQScene* scene = nullptr;
     bool toMap = _target == kMap;
     if (_target == kLevel) {
+        const engine::TimingTrace::Span span("level_create");
         scene = BQGameplayScene::create(BQUtils::getValue(_params, "level").asInt(),
                                         BQUtils::getValue(_params, "openDoor").asBool());
         if (scene == nullptr) {

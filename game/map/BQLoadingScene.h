@@ -55,6 +55,7 @@ private:
     void beginUnloading();
     void unloadNextEntry();
     void queueMapAssets();
+    void queueMainScreenAssets();
     void queueGroupMembers(const std::string& plist, const std::string& group);
     void beginLoading();
     void clearLoadQueue();

@@ -21,10 +21,12 @@
 
 namespace {
 
-const char* const kList = "mainScreenScene.assets.plist";
 const char* const kVersionAlertName = "dialog_version_alert";
 
 } // namespace
+
+const char* const BQMainScreen::kAssetList = "mainScreenScene.assets.plist";
+const char* const BQMainScreen::kAssetGroups[2] = {"splash", "mainMenu"};
 
 BQMainScreen* BQMainScreen::create()
 {
@@ -48,9 +50,9 @@ bool BQMainScreen::init()
     std::vector<engine::Value>& queue = resources->getLoadQueue();
     queue.clear();
     resources->resetLoadIndex();
-    for (const char* group : {"splash", "mainMenu"}) {
-        queue.push_back(BQLoadingScene::makeLoadEntry(kList, group, {}, "", ""));
-        loadGameAssetsFromFile(kList, group);
+    for (const char* group : kAssetGroups) {
+        queue.push_back(BQLoadingScene::makeLoadEntry(kAssetList, group, {}, "", ""));
+        loadGameAssetsFromFile(kAssetList, group);
         resources->incrementLoadIndex();
     }
     const engine::Size window = engine::Director::getInstance()->getWinSize();

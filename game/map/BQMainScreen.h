@@ -10,6 +10,9 @@ class BQMainScreen : public BQScene {
 public:
     // Null when the scene cannot be made.
     static BQMainScreen* create();
+    // The asset list and the groups of it that the title loads (and lists in the loading queue).
+    static const char* const kAssetList;
+    static const char* const kAssetGroups[2];
 
     // Closes the door towards level 0 (first play) while its status is 1, else towards the map.
     void startGame();

@@ -36,6 +36,7 @@
 #include "game/entities/BQTower.h"
 #include "game/gui/BQUITooltip.h"
 #include "game/progress/BQSaveFile.h"
+#include "tests/shell/RunGame.h"
 #include "tests/shell/Pictures.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/TempDir.h"
@@ -241,7 +242,7 @@ TEST_F(LevelRunnerGLTest, LevelOnesSnowLeavesTheRunAsItWas)
     EXPECT_TRUE(snow);
     EXPECT_GT(number("enemies_killed"), 0);
     EXPECT_GT(number("enemies_escaped"), 0);
-    EXPECT_EQ(bqtest::TempDir::read(_dir.file("report.plist")), bqtest::TempDir::read(_dir.file("no_snow.plist")));
+    EXPECT_EQ(bqtest::readReport(_dir.file("report.plist")), bqtest::readReport(_dir.file("no_snow.plist")));
 }
 
 TEST_F(LevelRunnerGLTest, TheBackgroundOpensThePauseMenuAndTheBackKeyResumes)

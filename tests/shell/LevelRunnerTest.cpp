@@ -176,7 +176,7 @@ TEST_F(LevelRunnerTest, ARunEndsAtItsFrameLimitOrAtEnd)
     }
 }
 
-TEST_F(LevelRunnerTest, OneSeedGivesByteIdenticalReportsAndALevelNameTheSameLevel)
+TEST_F(LevelRunnerTest, OneSeedGivesByteIdenticalReportsButTheLoadTimeAndALevelNameTheSameLevel)
 {
     const std::string defended = kFixtures + "level1_defended.txt";
     ASSERT_EQ(run(defended, {"--frames", "1200"}, "first.plist"), 0) << output();
@@ -185,10 +185,18 @@ TEST_F(LevelRunnerTest, OneSeedGivesByteIdenticalReportsAndALevelNameTheSameLeve
                               outputPath()),
               0)
         << output();
-    const std::string first = bqtest::TempDir::read(reportPath("first.plist"));
+    const std::string first = bqtest::readReport(reportPath("first.plist"));
     ASSERT_FALSE(first.empty());
-    EXPECT_EQ(first, bqtest::TempDir::read(reportPath("second.plist")));
+    EXPECT_EQ(first, bqtest::readReport(reportPath("second.plist")));
+    EXPECT_EQ(first.find("load_ms"), std::string::npos);
     EXPECT_EQ(hashCount(report("first.plist")), 21u);
+    // The level's load, the one entry that follows the wall clock: there, and a plausible time.
+    for (const char* name : {"first.plist", "second.plist"}) {
+        const ValueMap result = report(name);
+        ASSERT_EQ(result.count("load_ms"), 1u) << name;
+        EXPECT_GT(number(result, "load_ms"), 0) << name;
+        EXPECT_LT(number(result, "load_ms"), 60000) << name;
+    }
 }
 
 TEST_F(LevelRunnerTest, OnlyFramesWithInputOrAScreenshotAreDrawnUnlessAllAreAsked)
@@ -275,7 +283,7 @@ TEST_F(LevelRunnerTest, ModifiersFromTheCommonsShowInTheUnitReportsUntilTheyEnd)
     second[2] = "102";
     second.push_back(reportPath("second.plist"));
     ASSERT_EQ(bqtest::runGame(second, outputPath()), 0) << output();
-    EXPECT_EQ(bqtest::TempDir::read(reportPath("first.plist")), bqtest::TempDir::read(reportPath("second.plist")));
+    EXPECT_EQ(bqtest::readReport(reportPath("first.plist")), bqtest::readReport(reportPath("second.plist")));
 }
 
 // --- Level 1 played from its wave flags: call_wave calls each wave its flag shows ---

@@ -10,6 +10,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace bqtest {
@@ -25,6 +26,12 @@ public:
         _running = false;
         if (_thread.joinable()) _thread.join();
         if (_display != nullptr) XCloseDisplay(_display);
+    }
+
+    // When the first window asked to be shown was mapped; the clock's epoch until then.
+    std::chrono::steady_clock::time_point firstMapped() const
+    {
+        return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(_firstMapped.load()));
     }
 
     // False when there is no display to manage.
@@ -61,6 +68,7 @@ private:
         if (event.type == MapRequest) {
             XDeleteProperty(_display, event.xmaprequest.window, _netState);
             XMapWindow(_display, event.xmaprequest.window);
+            if (_firstMapped.load() == 0) _firstMapped = std::chrono::steady_clock::now().time_since_epoch().count();
         } else if (event.type == ConfigureRequest) {
             const XConfigureRequestEvent& request = event.xconfigurerequest;
             XWindowChanges changes{};
@@ -83,6 +91,7 @@ private:
 
     Display* _display = nullptr;
     std::atomic<bool> _running{false};
+    std::atomic<std::chrono::steady_clock::rep> _firstMapped{0};
     std::thread _thread;
     Atom _changeState = 0;
     Atom _netState = 0;

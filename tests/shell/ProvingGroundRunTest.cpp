@@ -60,7 +60,7 @@ TEST_F(ProvingGroundRunTest, TheSceneryGroundPlacesItsSceneryWithoutAnErrorAndOn
     }
     ASSERT_EQ(run("scenery ground", kSceneryScript, "5", "second"), 0) << output();
     EXPECT_EQ(trace("second"), lines);
-    EXPECT_EQ(bqtest::TempDir::read(_dir.file("second.plist")), bqtest::TempDir::read(_dir.file("first.plist")));
+    EXPECT_EQ(bqtest::readReport(_dir.file("second.plist")), bqtest::readReport(_dir.file("first.plist")));
 }
 
 TEST_F(ProvingGroundRunTest, TheEffectsGroundPlaysItsEffectsOutAndOneSeedGivesOneTrace)
@@ -119,7 +119,7 @@ TEST_F(ProvingGroundRunTest, TheEffectsGroundPlaysItsEffectsOutAndOneSeedGivesOn
 
     ASSERT_EQ(run("effects ground", script, "3", "second"), 0) << output();
     EXPECT_EQ(trace("second"), lines);
-    EXPECT_EQ(bqtest::TempDir::read(_dir.file("second.plist")), bqtest::TempDir::read(_dir.file("first.plist")));
+    EXPECT_EQ(bqtest::readReport(_dir.file("second.plist")), bqtest::readReport(_dir.file("first.plist")));
 }
 
 // What the report lists at a frame: "type health [ ids ]" per living enemy.
@@ -220,7 +220,7 @@ TEST_F(ProvingGroundRunTest, ThePoisonTowersArrowsPoisonTheGruntsTheyHitWhoDieSo
 
     ASSERT_EQ(run("modifier ground", script, "7", "second", "3300"), 0) << output();
     EXPECT_EQ(trace("second"), lines);
-    EXPECT_EQ(bqtest::TempDir::read(_dir.file("second.plist")), bqtest::TempDir::read(_dir.file("first.plist")));
+    EXPECT_EQ(bqtest::readReport(_dir.file("second.plist")), bqtest::readReport(_dir.file("first.plist")));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tests/shell/RunGame.h"
 
+#include "tests/support/TempDir.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -8,6 +10,19 @@
 extern char** environ;
 
 namespace bqtest {
+
+std::string readReport(const std::string& path)
+{
+    std::string text = TempDir::read(path);
+    const size_t key = text.find("<key>load_ms</key>");
+    if (key == std::string::npos) return text;
+    const size_t lineStart = text.rfind('\n', key) + 1;
+    // The key's line and its value's line.
+    size_t end = text.find('\n', key);
+    if (end != std::string::npos) end = text.find('\n', end + 1);
+    text.erase(lineStart, end == std::string::npos ? std::string::npos : end + 1 - lineStart);
+    return text;
+}
 
 int runGame(const std::vector<std::string>& args, const std::string& outputPath)
 {

@@ -9,4 +9,8 @@ namespace bqtest {
 // Runs the executable with the arguments, its output going to outputPath; the exit status, or -1.
 int runGame(const std::vector<std::string>& args, const std::string& outputPath);
 
+// A runner's report as text without its "load_ms" entry, the one that follows the wall clock: what two runs
+// of one seed and script must give byte for byte.
+std::string readReport(const std::string& path);
+
 } // namespace bqtest

@@ -110,7 +110,7 @@ TEST_F(SkillGround4RunTest, GuardsReturnThroughTheDoorTheHeroAfterTenSecondsTheC
 
     ASSERT_EQ(run("second"), 0) << output();
     EXPECT_EQ(trace("second"), trace("first"));
-    EXPECT_EQ(bqtest::TempDir::read(_dir.file("second.plist")), bqtest::TempDir::read(_dir.file("first.plist")));
+    EXPECT_EQ(bqtest::readReport(_dir.file("second.plist")), bqtest::readReport(_dir.file("first.plist")));
 }
 
 } // namespace

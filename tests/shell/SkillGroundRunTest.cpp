@@ -73,7 +73,7 @@ TEST_F(SkillGroundRunTest, TheAltarChargesOnceAndTheBannerFlourishesEveryFiveSec
 
     ASSERT_EQ(run("5", "second"), 0) << output();
     EXPECT_EQ(trace("second"), trace("first"));
-    EXPECT_EQ(bqtest::TempDir::read(_dir.file("second.plist")), bqtest::TempDir::read(_dir.file("first.plist")));
+    EXPECT_EQ(bqtest::readReport(_dir.file("second.plist")), bqtest::readReport(_dir.file("first.plist")));
 }
 
 // One traced event: its frame and what follows the owner (skill id, event and its words).
@@ -161,7 +161,7 @@ TEST_F(SkillGroundRunTest, OnSkillGround2TheArchersTakeTurnsStandDownWhenQuietAn
 
     ASSERT_EQ(run("7", "second", "skill ground 2", kScript2, "1500"), 0) << output();
     EXPECT_EQ(trace("second"), lines);
-    EXPECT_EQ(bqtest::TempDir::read(_dir.file("second.plist")), bqtest::TempDir::read(_dir.file("first.plist")));
+    EXPECT_EQ(bqtest::readReport(_dir.file("second.plist")), bqtest::readReport(_dir.file("first.plist")));
 }
 
 // The melee actions of each owner type in the trace, and the footmen struck by each area blow.
@@ -215,7 +215,7 @@ TEST_F(SkillGroundRunTest, OnSkillGround3GruntsAndFootmenTradeBlowsAndTheBarrack
 
     ASSERT_EQ(run("7", "second", "skill ground 3", kScript3, "6000"), 0) << output();
     EXPECT_EQ(trace("second"), lines);
-    EXPECT_EQ(bqtest::TempDir::read(_dir.file("second.plist")), bqtest::TempDir::read(_dir.file("first.plist")));
+    EXPECT_EQ(bqtest::readReport(_dir.file("second.plist")), bqtest::readReport(_dir.file("first.plist")));
 
     ASSERT_EQ(run("7", "open", "skill ground 3", kScript3Open, "6000"), 0) << output();
     const engine::ValueMap open = engine::FileUtils::getInstance()->getValueMapFromFile(_dir.file("open.plist"));

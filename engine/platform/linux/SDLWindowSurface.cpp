@@ -1,6 +1,7 @@
 #include "engine/platform/linux/SDLWindowSurface.h"
 
 #include "engine/foundation/Log.h"
+#include "engine/foundation/TimingTrace.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/SDLLibrary.h"
@@ -84,6 +85,7 @@ bool SDLWindowSurface::init(const std::string& title, int width, int height)
         log("SDLWindowSurface: no window: %s", sdl().GetError());
         return false;
     }
+    TimingTrace::mark("window_open");
     _context = sdl().GL_CreateContext(_window);
     if (_context == nullptr) {
         log("SDLWindowSurface: no GL ES 2 context: %s", sdl().GetError());

@@ -1,0 +1,178 @@
+#include "bench/StartupBench.h"
+
+#include "bench/Processes.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+namespace {
+
+constexpr int kRuns = 7;
+
+// One program's runs: the process figures and its trace marks, each as the wall time since the fork and the
+// process's processor time at the mark, and the span totals per run.
+struct Runs {
+    Runs(std::string title, std::vector<std::string> arguments)
+        : title(std::move(title)), arguments(std::move(arguments))
+    {
+    }
+
+    std::string title;
+    std::vector<std::string> arguments;
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    std::map<std::string, std::vector<double>> markWall;
+    std::map<std::string, std::vector<double>> markCpu;
+    std::vector<std::string> markOrder;
+    // Per span name: the wall and thread time summed over a run, and how many spans.
+    std::map<std::string, std::vector<double>> spanWall;
+    std::map<std::string, std::vector<double>> spanCpu;
+    std::map<std::string, int> spanCount;
+
+    bool add(const ProcessRun& run)
+    {
+        if (run.status != 0) {
+            std::fprintf(stderr, "start-up: %s failed (status %d)\n", arguments[0].c_str(), run.status);
+            return false;
+        }
+        wall.push_back(run.wallMs);
+        cpu.push_back(run.cpuMs);
+        std::map<std::string, double> wallSums;
+        std::map<std::string, double> cpuSums;
+        std::map<std::string, int> counts;
+        for (const TraceLine& line : run.trace) {
+            if (line.wall > 0.0 || line.threadCpu > 0.0 || !line.detail.empty()) {
+                wallSums[line.name] += line.wall;
+                cpuSums[line.name] += line.threadCpu;
+                ++counts[line.name];
+                continue;
+            }
+            // A mark: the first of each name counts.
+            if (markWall[line.name].size() == wall.size()) continue;
+            if (markWall[line.name].empty() && wall.size() == 1) markOrder.push_back(line.name);
+            markWall[line.name].push_back(line.monotonic - run.startMonotonic);
+            markCpu[line.name].push_back(line.processCpu);
+        }
+        for (const auto& [name, sum] : wallSums) {
+            spanWall[name].push_back(sum);
+            spanCpu[name].push_back(cpuSums[name]);
+            spanCount[name] = counts[name];
+        }
+        return true;
+    }
+
+    double firstFrameWall() const { return markMedian(markWall, "first_frame"); }
+    double firstFrameCpu() const { return markMedian(markCpu, "first_frame"); }
+
+    static double markMedian(const std::map<std::string, std::vector<double>>& marks, const char* name)
+    {
+        const auto found = marks.find(name);
+        return found == marks.end() ? 0.0 : median(found->second);
+    }
+};
+
+void printRuns(const Runs& runs)
+{
+    std::printf("  %-48s %9.1f %9.1f %9.1f %9.1f\n", runs.title.c_str(), runs.firstFrameWall(), runs.firstFrameCpu(),
+                median(runs.wall), median(runs.cpu));
+}
+
+void printWhereTimeGoes(const Runs& runs)
+{
+    std::printf("  %s, mark by mark (median ms since the fork: wall / processor of all threads):\n",
+                runs.title.c_str());
+    double lastWall = 0.0;
+    double lastCpu = 0.0;
+    for (const std::string& name : runs.markOrder) {
+        const double wall = Runs::markMedian(runs.markWall, name.c_str());
+        const double cpu = Runs::markMedian(runs.markCpu, name.c_str());
+        std::printf("    %-24s %8.1f %8.1f   (+%.1f / +%.1f)\n", name.c_str(), wall, cpu, wall - lastWall, cpu - lastCpu);
+        lastWall = wall;
+        lastCpu = cpu;
+    }
+    std::printf("    %-24s %8.1f %8.1f   (+%.1f / +%.1f)\n", "process gone", median(runs.wall), median(runs.cpu),
+                median(runs.wall) - lastWall, median(runs.cpu) - lastCpu);
+    for (const auto& [name, values] : runs.spanWall) {
+        std::printf("    spans \"%s\": %d a run, %.1f ms wall, %.1f ms of their thread's processor time\n", name.c_str(),
+                    runs.spanCount.at(name), median(values), median(runs.spanCpu.at(name)));
+    }
+}
+
+// Runs every program kRuns times, in turns so that all see the same machine load.
+bool measure(std::vector<Runs>& programs, const Environment& environment, const std::string& tracePath)
+{
+    for (int i = 0; i < kRuns; ++i) {
+        for (Runs& runs : programs) {
+            if (!runs.add(runProcess(runs.arguments, environment, true, tracePath))) return false;
+        }
+    }
+    return true;
+}
+
+int benchMode(const std::string& game, const char* mode, const Environment& environment, bool warmUp,
+              const std::string& tracePath)
+{
+    const std::string raw = executableFolder() + "raw_egl_frame";
+    std::vector<Runs> programs = {
+        {"raw EGL program, one flat quad", {raw}},
+        {"raw EGL program, one textured alpha-blended quad", {raw, "--sprite"}},
+        {"bq7 --headless --frames 1 (with its screenshot)", {game, "--headless", "--frames", "1"}},
+    };
+    if (warmUp) {
+        for (const Runs& runs : programs) {
+            if (runProcess(runs.arguments, environment, true).status != 0) return 1;
+        }
+    }
+    if (!measure(programs, environment, tracePath)) return 1;
+    const Runs& sprite = programs[1];
+    const Runs& bq7 = programs[2];
+    std::printf("start-up, shader cache %s: median of %d runs of each, in turns\n", mode, kRuns);
+    std::printf("  %-48s %9s %9s %9s %9s\n", "", "to first", "frame", "to exit", "");
+    std::printf("  %-48s %9s %9s %9s %9s\n", "program", "wall ms", "cpu ms", "wall ms", "cpu ms");
+    for (const Runs& runs : programs) printRuns(runs);
+    std::printf("  first-frame ratio to the textured quad: %.3f wall, %.3f processor time; to the flat quad %.3f, "
+                "%.3f\n",
+                bq7.firstFrameWall() / sprite.firstFrameWall(), bq7.firstFrameCpu() / sprite.firstFrameCpu(),
+                bq7.firstFrameWall() / programs[0].firstFrameWall(), bq7.firstFrameCpu() / programs[0].firstFrameCpu());
+    std::printf("  start-to-exit ratio to the textured quad: %.3f wall, %.3f processor time\n",
+                median(bq7.wall) / median(sprite.wall), median(bq7.cpu) / median(sprite.cpu));
+    printWhereTimeGoes(sprite);
+    printWhereTimeGoes(bq7);
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int benchStartup(const std::string& game)
+{
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error) / "bq7-startup-bench-XXXXXX";
+    std::string pattern = folder.string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "start-up: no temporary folder\n");
+        return 1;
+    }
+    const std::string tracePath = pattern + "/trace.txt";
+    // No sound card here: the game's audio takes the null device, as in the tests, instead of failing at ALSA.
+    const Environment common = {{"ALSOFT_DRIVERS", "null"}};
+    Environment off = common;
+    off.emplace_back("MESA_SHADER_CACHE_DISABLE", "true");
+    // A cache of the benchmark's own, filled by one run of each program before the timed ones.
+    Environment warm = common;
+    warm.emplace_back("MESA_SHADER_CACHE_DISABLE", "");
+    warm.emplace_back("MESA_SHADER_CACHE_DIR", pattern + "/shader-cache");
+    int failures = benchMode(game, "off", off, false, tracePath);
+    failures += benchMode(game, "warm", warm, true, tracePath);
+    std::filesystem::remove_all(pattern, error);
+    return failures == 0 ? 0 : 1;
+}
+
+} // namespace bench

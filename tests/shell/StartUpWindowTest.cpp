@@ -1,0 +1,109 @@
+// The game started in a real SDL window under Xvfb, as a player starts it: the first frame, the loading door,
+// is drawn as soon as the window opens, and the title, whose assets load behind the door, is on screen
+// within a second of the window opening. Both frames are written as screenshots and checked.
+#include "engine/foundation/Director.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventListenerCustom.h"
+#include "engine/platform/linux/FileUtilsLinux.h"
+#include "engine/platform/linux/GLViewImpl.h"
+#include "game/map/BQLoadingScene.h"
+#include "game/map/BQMainScreen.h"
+#include "shell/AppDelegate.h"
+#include "tests/game/support/GameTest.h"
+#include "tests/shell/MiniWindowManager.h"
+#include "tests/shell/Pictures.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string kSprites = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/";
+
+double secondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// A drawn frame: when, which scene, and its picture.
+struct Shot {
+    Clock::time_point at;
+    std::string scene;
+    std::string path;
+    bool written = false;
+};
+
+class StartUpWindowTest : public bqtest::GameTest {
+protected:
+    void SetUp() override
+    {
+        bqtest::GameTest::SetUp();
+        engine::FileUtilsLinux::setResourceRoot(BQ_SOURCE_ASSETS);
+    }
+};
+
+TEST_F(StartUpWindowTest, TheDoorShowsAtOnceAndTheTitleWithinASecondOfTheWindowOpening)
+{
+    bqtest::MiniWindowManager manager;
+    ASSERT_TRUE(manager.start()) << "no display: is Xvfb (xvfb-run) there?";
+    bqtest::TempDir dir;
+    AppDelegate::Options options;
+    options.start = AppDelegate::Options::Start::Title;
+    // A bound on a stuck run only: the test ends with the title's first frame.
+    options.frames = 600;
+    AppDelegate app(options, platform());
+
+    Shot first{Clock::time_point(), "", dir.file("first.png")};
+    Shot title{Clock::time_point(), "", dir.file("title.png")};
+    engine::Director* director = engine::Director::getInstance();
+    // The frame is read before its swap, while it is certainly in the buffer being drawn.
+    auto* listener = engine::EventListenerCustom::create(engine::Director::EVENT_AFTER_DRAW, [&](engine::EventCustom*) {
+        auto* view = dynamic_cast<engine::GLViewImpl*>(director->getOpenGLView());
+        engine::Scene* scene = director->getRunningScene();
+        const char* kind = dynamic_cast<BQMainScreen*>(scene) != nullptr      ? "title"
+                           : dynamic_cast<BQLoadingScene*>(scene) != nullptr ? "loading"
+                                                                             : "other";
+        Shot* shot = first.scene.empty() ? &first : std::string(kind) == "title" ? &title : nullptr;
+        if (shot == nullptr || !shot->scene.empty()) return;
+        shot->at = Clock::now();
+        shot->scene = kind;
+        shot->written = view != nullptr && view->saveScreenshot(shot->path);
+        if (shot == &title) director->end();
+    });
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    app.run();
+
+    ASSERT_TRUE(app.launched());
+    ASSERT_NE(manager.firstMapped(), Clock::time_point()) << "the window was never mapped";
+    EXPECT_EQ(first.scene, "loading") << "the first frame shows the door";
+    ASSERT_EQ(title.scene, "title") << "the title never came";
+    const double doorAfter = secondsBetween(manager.firstMapped(), first.at);
+    const double titleAfter = secondsBetween(manager.firstMapped(), title.at);
+    EXPECT_LT(doorAfter, 0.5) << "the door came " << doorAfter << " s after the window opened";
+    EXPECT_LT(titleAfter, 1.0) << "the title came " << titleAfter << " s after the window opened";
+
+    // The door's leaves fill the window's middle; the title's background shows there instead.
+    bqtest::Picture door;
+    bqtest::Picture shown;
+    ASSERT_TRUE(first.written && bqtest::readPng(first.path, door));
+    ASSERT_TRUE(title.written && bqtest::readPng(title.path, shown));
+    ASSERT_EQ(door.width, 1024);
+    ASSERT_EQ(shown.width, 1024);
+    const uint32_t background =
+        bqtest::sheetFramePoint(kSprites + "MainScreen/main_screen.plist", kSprites + "MainScreen/main_screen.png",
+                                "mainmenu_background.png", 0.05f, 0.05f);
+    ASSERT_NE(background, 0u);
+    EXPECT_EQ(bqtest::pixelAt(shown, 51, 38), background);
+    EXPECT_NE(bqtest::pixelAt(door, 51, 38), background);
+    const uint32_t leaf = bqtest::sheetFrameMiddle(kSprites + "Loading/loading_doors.plist",
+                                                   kSprites + "Loading/loading_doors.png", "loading_door.png");
+    ASSERT_NE(leaf, 0u);
+    EXPECT_EQ(bqtest::pixelAt(door, 512, 384 + 192), leaf) << "the lower leaf's middle";
+}
+
+} // namespace
