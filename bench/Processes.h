@@ -2,6 +2,7 @@
 // time of all its threads) and read the timing trace it wrote (see engine/foundation/TimingTrace.h).
 #pragma once
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -19,6 +20,13 @@
 #include <vector>
 
 namespace bench {
+
+// As the game sets them: software GL's large per-frame allocations are kept, not handed back every frame.
+inline void keepLargeAllocations()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+}
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 

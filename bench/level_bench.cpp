@@ -1,8 +1,8 @@
 // Level benchmark. --load: level 1's load time as the level runner reports it ("load_ms", in runs that decode
 // and upload their pictures for a screenshot) against the time to decode and upload the same image files with
-// nothing else, each in a fresh process; --steps LEVEL [SCRIPT]: the main thread's processor time of every
-// fixed step of a level played through the level runner in this process, as its median, 99th percentile and
-// worst.
+// nothing else, each in a fresh process; --steps LEVEL [SCRIPT] [--draw]: the main thread's processor time of
+// every fixed step (and every frame, drawn or not) of a level played through the level runner in this process,
+// as its median, 99th percentile and worst.
 #include "bench/Processes.h"
 
 #include "engine/foundation/Configuration.h"
@@ -16,10 +16,13 @@
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/Texture2D.h"
+#include "game/app/BQArmy.h"
+#include "game/entities/BQTower.h"
+#include "game/entities/BQUnit.h"
+#include "game/gameplay/BQGameplayScene.h"
 #include "shell/LevelRunner.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -184,7 +187,23 @@ private:
     double _start = -1.0;
 };
 
-int benchSteps(const std::string& level, const std::string& script)
+void printTimes(const char* what, const std::vector<double>& times, const std::vector<int>& frames)
+{
+    std::vector<size_t> order(times.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return times[a] > times[b]; });
+    const auto slow = std::count_if(times.begin(), times.end(), [](double ms) { return ms > 5.0; });
+    std::printf("  %s, %zu: median %.3f ms, p99 %.3f ms, worst %.3f ms; %ld over 5 ms\n", what, times.size(),
+                bench::median(times), bench::percentile(times, 0.99), times.empty() ? 0.0 : times[order[0]],
+                static_cast<long>(slow));
+    std::printf("    slowest:");
+    for (size_t i = 0; i < std::min<size_t>(8, order.size()); ++i) {
+        std::printf(" %.2f (frame %d)", times[order[i]], frames[order[i]]);
+    }
+    std::printf("\n");
+}
+
+int benchSteps(const std::string& level, const std::string& script, bool draw)
 {
     const std::string folder = temporaryFolder();
     if (folder.empty()) return 1;
@@ -199,6 +218,7 @@ int benchSteps(const std::string& level, const std::string& script)
     options.scriptPath = scriptPath;
     options.reportPath = folder + "/report.plist";
     options.maxFrames = 3600;
+    options.drawEveryFrame = draw;
     LevelRunner runner(options);
     std::vector<double> steps;
     std::vector<int> frames;
@@ -206,8 +226,36 @@ int benchSteps(const std::string& level, const std::string& script)
     int frame = -1;
     engine::EventListenerCustom* before = nullptr;
     engine::EventListenerCustom* after = nullptr;
+    // The whole frame as the runner steps it, from one frame's start to the next.
+    std::vector<double> whole;
+    std::vector<int> wholeFrames;
+    double frameStart = -1.0;
+    size_t peakEnemies = 0;
+    size_t towers = 0;
+    bool over = false;
     runner.setFrameHook([&](int at, BQGameplayScene* scene) {
+        const double now = engine::TimingTrace::threadCpuMillis();
+        if (scene != nullptr && !over) {
+            size_t alive = 0;
+            for (BQUnit* unit : scene->getUnits(BQArmy::kEnemy)) alive += !unit->isDead() && !unit->isRemoved();
+            peakEnemies = std::max(peakEnemies, alive);
+            towers = scene->getTowers().size();
+        }
+        // The steps of a level that is over (its end menu coming in) are not the level's.
+        if (scene != nullptr && scene->isGameOver() && !over) {
+            over = true;
+            engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
+            if (before != nullptr) events->removeEventListener(before);
+            if (after != nullptr) events->removeEventListener(after);
+        }
+        if (over) return;
+        if (frameStart >= 0.0 && before != nullptr) {
+            whole.push_back(now - frameStart);
+            wholeFrames.push_back(frame);
+        }
+        frameStart = now;
         frame = at;
+        engine::TimingTrace::mark("frame", std::to_string(at));
         if (before != nullptr || scene == nullptr) return;
         // The level runs: from now on every step is timed.
         engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
@@ -236,26 +284,18 @@ int benchSteps(const std::string& level, const std::string& script)
         std::fprintf(stderr, "steps: the run of level %s failed (status %d)\n", level.c_str(), status);
         return 1;
     }
-    std::vector<size_t> order(steps.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return steps[a] > steps[b]; });
-    const size_t slow = static_cast<size_t>(std::count_if(steps.begin(), steps.end(), [](double ms) { return ms > 5.0; }));
-    std::printf("level %s: %zu fixed steps, main thread's processor time per step: median %.3f ms, p99 %.3f ms, worst "
-                "%.3f ms (frame %d); %zu over 5 ms\n",
-                level.c_str(), steps.size(), bench::median(steps), bench::percentile(steps, 0.99), steps[order[0]],
-                frames[order[0]], slow);
-    std::printf("  slowest:");
-    for (size_t i = 0; i < std::min<size_t>(8, order.size()); ++i) {
-        std::printf(" %.2f ms (frame %d)", steps[order[i]], frames[order[i]]);
-    }
-    std::printf("\n");
+    std::printf("level %s (at most %zu enemies alive at once, %zu towers), main thread's processor time until the "
+                "level is over:\n",
+                level.c_str(), peakEnemies, towers);
+    printTimes("per fixed step (the director's update)", steps, frames);
+    printTimes("per frame as the runner steps it", whole, wholeFrames);
     std::fflush(stdout);
     return 0;
 }
 
 int usage()
 {
-    std::fprintf(stderr, "usage: level_bench --load [--bq7 PATH] | --steps LEVEL [SCRIPT]\n");
+    std::fprintf(stderr, "usage: level_bench --load [--bq7 PATH] | --steps LEVEL [SCRIPT] [--draw]\n");
     return 2;
 }
 
@@ -263,9 +303,7 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    // As the game sets them: software GL's large per-frame allocations are kept, not handed back each frame.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    bench::keepLargeAllocations();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.empty()) return usage();
     if (arguments[0] == "--decode-upload" && arguments.size() >= 2) {
@@ -276,8 +314,10 @@ int main(int argc, char** argv)
         if (arguments.size() == 3 && arguments[1] == "--bq7") game = arguments[2];
         return benchLoad(game);
     }
-    if (arguments[0] == "--steps" && (arguments.size() == 2 || arguments.size() == 3)) {
-        return benchSteps(arguments[1], arguments.size() == 3 ? arguments[2] : std::string());
+    if (arguments[0] == "--steps" && arguments.size() >= 2 && arguments.size() <= 4) {
+        const bool draw = arguments.back() == "--draw";
+        const size_t named = arguments.size() - (draw ? 1 : 0);
+        return benchSteps(arguments[1], named == 3 ? arguments[2] : std::string(), draw);
     }
     return usage();
 }

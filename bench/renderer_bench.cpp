@@ -19,7 +19,6 @@
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -555,9 +554,7 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    // Software GL allocates tens of megabytes per frame; without these glibc hands them back every frame.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    bench::keepLargeAllocations();
 
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string game = bench::executableFolder() + "../shell/bq7";

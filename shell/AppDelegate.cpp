@@ -143,12 +143,13 @@ void AppDelegate::loadLoadingPicture()
 
 void AppDelegate::loadLoadingScreensAfterFirstFrame()
 {
-    // Counted in frames, not time, so a scripted run meets the same frame whatever the machine; a door made
-    // before then loads the group itself.
+    // Counted in frames, not time, so a scripted run meets the same frame whatever the machine: a scene
+    // becomes the running one after the frame's update and is drawn in that frame, so the first update that
+    // finds the title running comes after its first frame. A door made before then loads the group itself.
     engine::Director* director = engine::Director::getInstance();
     director->getScheduler()->schedule(
         [director](float) {
-            if (director->getTotalFrames() == 0) return;
+            if (dynamic_cast<BQMainScreen*>(director->getRunningScene()) == nullptr) return;
             director->getScheduler()->unschedule(kLoadingScreensKey, director);
             loadLoadingScreenAssets();
         },

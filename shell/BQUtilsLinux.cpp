@@ -17,6 +17,8 @@ BQUtilsLinux::BQUtilsLinux(bool openURLs) : _openURLs(openURLs) {}
 
 void BQUtilsLinux::record(const std::string& call)
 {
+    // The oldest half goes once the record holds twice what it keeps: a cost spread over many calls.
+    if (_calls.size() >= 2 * kKeptCalls) _calls.erase(_calls.begin(), _calls.begin() + static_cast<long>(kKeptCalls));
     _calls.push_back(call);
     engine::log("Platform: %s", call.c_str());
 }

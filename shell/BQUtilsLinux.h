@@ -51,7 +51,9 @@ public:
     // Makes the next installation deletions fail (or succeed again).
     void setInstallationDeletionFails(bool fails) { _deletionFails = fails; }
 
-    // Every call, in order, as the text of its log line.
+    // The calls, in order, as the text of their log lines: the last kKeptCalls at least, so that a long run
+    // (level after level) does not grow its record without end.
+    static constexpr size_t kKeptCalls = 1024;
     const std::vector<std::string>& getCalls() const { return _calls; }
     const std::map<std::string, std::string>& getCrashValues() const { return _crashValues; }
     const std::map<std::string, std::string>& getUserProperties() const { return _userProperties; }
@@ -68,5 +70,6 @@ private:
     std::vector<std::string> _calls;
     std::map<std::string, std::string> _crashValues;
     std::map<std::string, std::string> _userProperties;
+    // Every error in a run is kept: a run has few.
     std::vector<ErrorRecord> _errors;
 };

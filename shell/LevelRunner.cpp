@@ -420,11 +420,12 @@ void LevelRunner::afterSceneChange()
     engine::log("LevelRunner: frame %d: %s scene%s", _frame, kind,
                 level >= 0 ? (" of level " + std::to_string(level)).c_str() : "");
     engine::TimingTrace::mark("scene_entered", kind);
-    // The first level's load: from the loading scene on its road to the level entering.
-    const auto now = std::chrono::steady_clock::now();
-    if (gameplay == nullptr && dynamic_cast<BQLoadingScene*>(scene) != nullptr) _loadingSince = now;
+    // The first level's load: from the end of the first frame of the loading scene on its road (the door
+    // drawn) to the level entering.
+    if (gameplay == nullptr && dynamic_cast<BQLoadingScene*>(scene) != nullptr) _loadingEntered = true;
     if (gameplay != nullptr && _loadMillis < 0 && _loadingSince != std::chrono::steady_clock::time_point()) {
-        _loadMillis = std::chrono::duration<double, std::milli>(now - _loadingSince).count();
+        _loadMillis = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - _loadingSince)
+                          .count();
     }
     if (gameplay != nullptr) {
         watchLevel(gameplay);
@@ -762,6 +763,10 @@ void LevelRunner::stepFrame(bool draw)
         ++_framesDrawn;
     } else {
         director->stepWithoutDrawing(kFrameStep);
+    }
+    if (_loadingEntered) {
+        _loadingEntered = false;
+        _loadingSince = std::chrono::steady_clock::now();
     }
 }
 

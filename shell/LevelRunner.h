@@ -139,8 +139,9 @@ private:
     int _frame = 0;
     int _framesDrawn = 0;
     int _victoriesBefore = 0;
-    // When the last loading scene entered, and the milliseconds from the loading scene on the first level's
-    // road to that level entering (negative until a level came that way).
+    // Whether a loading scene entered in the frame being stepped; when the last one's first frame ended; and
+    // the milliseconds from then to the first level entering (negative until a level came that way).
+    bool _loadingEntered = false;
     std::chrono::steady_clock::time_point _loadingSince;
     double _loadMillis = -1.0;
     std::function<void(int, BQGameplayScene*)> _frameHook;

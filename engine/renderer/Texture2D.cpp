@@ -102,7 +102,8 @@ bool Texture2D::initWithMipmaps(MipmapInfo* mipmaps, int mipmapsNum, PixelFormat
 bool Texture2D::initWithoutPixels(PixelFormat pixelFormat, int pixelsWide, int pixelsHigh)
 {
     if (pixelsWide <= 0 || pixelsHigh <= 0 || findFormatInfo(pixelFormat) == nullptr) return false;
-    // The name exists and binds; with no level stored it samples as GL's incomplete texture.
+    // The name exists and binds; with no level stored it samples as GL's incomplete texture. The rest is what
+    // an upload of one level leaves.
     createGLTexture(1);
     _contentSize = Size(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh));
     _pixelsWide = pixelsWide;

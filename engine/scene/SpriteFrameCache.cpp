@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <new>
 #include <unordered_map>
+#include <utility>
 
 namespace engine {
 
@@ -114,13 +115,38 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
     if (fullPath.empty()) return;
     if (_loadedFileNames->count(plist) != 0) return;
 
-    ValueMap sheet = files->getValueMapFromFile(fullPath);
+    ValueMap sheet;
+    if (auto prefetched = _prefetchedSheets.find(plist); prefetched != _prefetchedSheets.end()) {
+        sheet = std::move(prefetched->second);
+        _prefetchedSheets.erase(prefetched);
+    } else {
+        sheet = files->getValueMapFromFile(fullPath);
+    }
     std::vector<std::string> added;
     if (Texture2D* texture = loadSheetTexture(sheet, texturePathOf(sheet, plist))) {
         addFrames(sheet, texture, &added);
     }
     for (const std::string& name : added) _frameSheets[name] = plist;
     _loadedFileNames->insert(plist);
+}
+
+void SpriteFrameCache::prefetchSpriteFramesWithFile(const std::string& plist)
+{
+    TextureCache* cache = textureCache();
+    if (cache == nullptr || _loadedFileNames->count(plist) != 0 || _prefetchedSheets.count(plist) != 0) return;
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(plist);
+    if (fullPath.empty()) return;
+    ValueMap sheet = files->getValueMapFromFile(fullPath);
+    const std::string texturePath = texturePathOf(sheet, plist);
+    // The format the texture is made in is the default when the request is made, as loadSheetTexture sets it.
+    const auto& formats = pixelFormatsByName();
+    const auto format = formats.find(valueAt(metadataOf(sheet), "pixelFormat").asString());
+    const Texture2D::PixelFormat saved = Texture2D::getDefaultAlphaPixelFormat();
+    if (format != formats.end()) Texture2D::setDefaultAlphaPixelFormat(format->second);
+    cache->addImageAsync(texturePath, nullptr);
+    Texture2D::setDefaultAlphaPixelFormat(saved);
+    _prefetchedSheets.emplace(plist, std::move(sheet));
 }
 
 void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, const std::string& texturePath)

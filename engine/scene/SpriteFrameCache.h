@@ -29,6 +29,9 @@ public:
 
     // Loads a sheet and its texture once per name; a sheet that cannot be found adds nothing.
     void addSpriteFramesWithFile(const std::string& plist);
+    // Reads a sheet not loaded yet and has its texture decoded on the texture cache's loader thread, in the
+    // sheet's pixel format, so that loading it later finds both ready.
+    void prefetchSpriteFramesWithFile(const std::string& plist);
     // Loads the texture in the sheet's pixel format, then adds the frames.
     void addSpriteFramesWithDictionary(ValueMap& dictionary, const std::string& texturePath);
     // Adds the frames of a parsed sheet; names already held keep their first frame.
@@ -65,6 +68,8 @@ protected:
     std::set<std::string>* _loadedFileNames = nullptr;
     // The sheet (as its name was passed) that added the frame now held under a name.
     std::unordered_map<std::string, std::string> _frameSheets;
+    // Sheets read ahead by prefetchSpriteFramesWithFile, by name, until they are loaded.
+    std::unordered_map<std::string, ValueMap> _prefetchedSheets;
 };
 
 } // namespace engine

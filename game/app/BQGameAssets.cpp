@@ -143,6 +143,17 @@ void loadGameAssets(const ValueMap& group)
     crumb("game_load_assets", "finish");
 }
 
+void prefetchGameAssets(const ValueMap& group)
+{
+    const Texture2D::PixelFormat saved = Texture2D::getDefaultAlphaPixelFormat();
+    for (const auto& texture : mapAt(group, "textures")) {
+        Texture2D::setDefaultAlphaPixelFormat(
+            pixelFormatFromName(BQUtils::getValue(texture.second.asValueMap(), "pixelFormat").asString()));
+        engine::SpriteFrameCache::getInstance()->prefetchSpriteFramesWithFile(texture.first);
+    }
+    Texture2D::setDefaultAlphaPixelFormat(saved);
+}
+
 void unloadGameAssets(const ValueMap& group)
 {
     crumb("game_unload_assets", "texture");

@@ -15,6 +15,9 @@ engine::ValueMap mergeGameAssetsMaps(const engine::ValueMap& base, const engine:
 
 // Sprite sheets, then animation files, then sound lists, setting the "game_load_assets" breadcrumbs.
 void loadGameAssets(const engine::ValueMap& group);
+// The group's sprite sheets read and their pictures decoded on the texture loader thread, in the format
+// loadGameAssets would give them, so that loading the group later finds them ready.
+void prefetchGameAssets(const engine::ValueMap& group);
 // The same three sections released, setting the "game_unload_assets" breadcrumbs.
 void unloadGameAssets(const engine::ValueMap& group);
 

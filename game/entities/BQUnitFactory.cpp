@@ -88,6 +88,6 @@ BQUnit* BQUnitFactory::create(const std::string& name, ValueMap settings, const 
     settings["gems"] = Value(gems);
     settings["walk_direction"] = Value(walkDirection);
     const auto creator = _creators.find(name);
-    if (creator != _creators.end()) return creator->second(settings, position, tower, level);
-    return createBasicInstance<BQUnit>(settings, position, tower, level);
+    if (creator != _creators.end()) return creator->second(std::move(settings), position, tower, level);
+    return createBasicInstance<BQUnit>(std::move(settings), position, tower, level);
 }

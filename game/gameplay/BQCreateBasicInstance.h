@@ -3,6 +3,7 @@
 #pragma once
 
 #include <new>
+#include <utility>
 
 namespace bqdetail {
 
@@ -29,7 +30,8 @@ typename T::CreatedKind* createBasicInstance(Args... args)
 {
     T* object = new (std::nothrow) T();
     if (object == nullptr) return nullptr;
-    if (!object->init(args...)) {
+    // Arguments taken by value (settings maps) move on into init rather than being copied again.
+    if (!object->init(std::forward<Args>(args)...)) {
         bqdetail::undoRefusedInit(object, 0);
         delete object;
         return nullptr;

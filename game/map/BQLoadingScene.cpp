@@ -51,6 +51,33 @@ const char* const kBasicReinforcement = "reinforcement_demon_goonie";
 // By game mode: campaign, heroic, iron.
 const char* const kEndGameGroups[] = {"end_game_campaign", "end_game_campaign_heroic", "end_game_campaign_iron"};
 
+// The map under key, or an empty one.
+ValueMap mapUnder(const ValueMap& map, const std::string& key)
+{
+    const Value& found = BQUtils::getValue(map, key);
+    return found.getType() == Value::Type::MAP ? found.asValueMap() : ValueMap();
+}
+
+// The groups one queue entry names (members of a group, one member, or a top-level group), read without a
+// log line for a missing one: its load logs that.
+std::vector<ValueMap> groupsOf(const ValueMap& entry)
+{
+    const ValueMap list = readGameAssetsFile(BQUtils::getValue(entry, "plist").asString(), "");
+    const Value& vectorKeys = BQUtils::getValue(entry, "vector_keys");
+    const std::string groupKey = BQUtils::getValue(entry, "group_key").asString();
+    const std::string group = BQUtils::getValue(entry, "group").asString();
+    const ValueMap dictionary = group.empty() ? list : mapUnder(list, group);
+    std::vector<ValueMap> groups;
+    if (vectorKeys.getType() == Value::Type::VECTOR && !vectorKeys.asValueVector().empty()) {
+        for (const Value& key : vectorKeys.asValueVector()) groups.push_back(mapUnder(dictionary, key.asString()));
+    } else if (!groupKey.empty()) {
+        groups.push_back(mapUnder(dictionary, groupKey));
+    } else {
+        groups.push_back(mapUnder(list, BQUtils::getValue(entry, "asset_key").asString()));
+    }
+    return groups;
+}
+
 // Loads or unloads what one queue entry names: members of a group, one member, or a top-level group.
 void applyEntry(const ValueMap& entry, bool load)
 {
@@ -214,6 +241,7 @@ void BQLoadingScene::beginLoading()
     } else if (_target == kMainScreen) {
         queueMainScreenAssets();
     }
+    prefetchQueuedPictures();
     after(&BQLoadingScene::loadNextEntry);
 }
 
@@ -223,14 +251,23 @@ void BQLoadingScene::queueMapAssets()
     queueGroupMembers(kMapList, "textures");
 }
 
-// The title's own groups load behind the door, with the loading screens' group a start on the title has not
-// loaded yet; the title then finds them loaded.
+// The title's own groups load behind the door; the title then finds them loaded.
 void BQLoadingScene::queueMainScreenAssets()
 {
     std::vector<Value>& queue = BQGameResources::getInstance()->getLoadQueue();
-    queue.push_back(makeLoadEntry(kLoadingScreensList, kLoadingScreensGroup, {}, "", ""));
     for (const char* group : BQMainScreen::kAssetGroups) {
         queue.push_back(makeLoadEntry(BQMainScreen::kAssetList, group, {}, "", ""));
+    }
+}
+
+// The pictures of the whole queue decode on the loader thread while the door shows; each entry in its turn
+// then finds its own ready.
+void BQLoadingScene::prefetchQueuedPictures()
+{
+    const std::vector<Value>& queue = BQGameResources::getInstance()->getLoadQueue();
+    for (const Value& entry : queue) {
+        if (entry.getType() != Value::Type::MAP) continue;
+        for (const ValueMap& group : groupsOf(entry.asValueMap())) prefetchGameAssets(group);
     }
 }
 

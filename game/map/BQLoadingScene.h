@@ -56,6 +56,7 @@ private:
     void unloadNextEntry();
     void queueMapAssets();
     void queueMainScreenAssets();
+    void prefetchQueuedPictures();
     void queueGroupMembers(const std::string& plist, const std::string& group);
     void beginLoading();
     void clearLoadQueue();

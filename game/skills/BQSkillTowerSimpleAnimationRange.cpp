@@ -43,6 +43,7 @@ bool BQSkillTowerSimpleAnimationRange::init(BQGameObject* owner, ValueMap settin
         _preChargeMax = BQUtils::getIntForLevel(
             _level, BQUtils::getValue(BQUtils::getValue(_levelSettings, "pre_charge").asValueMap(), "max"));
     }
+    _aimsAtFloor = BQUtils::getValue(getMainProjectile(), "towards_floor").asBool();
     return true;
 }
 
@@ -51,6 +52,8 @@ void BQSkillTowerSimpleAnimationRange::loadLevelData()
     BQSkillTowerSimpleAnimation::loadLevelData();
     _flightTime = 0.0f;
     const ValueMap projectile = getMainProjectile();
+    // Read once per level: target checks ask it for every unit in every search.
+    _aimsAtFloor = BQUtils::getValue(projectile, "towards_floor").asBool();
     if (!projectile.empty()) _flightTime = BQBullet::readTrajectorySettings(projectile);
     if (BQUtils::hasValue(_levelSettings, "pre_charge")) {
         _preChargeMax = BQUtils::getIntForLevel(
@@ -72,7 +75,7 @@ ValueMap BQSkillTowerSimpleAnimationRange::getMainProjectile() const
 
 bool BQSkillTowerSimpleAnimationRange::isAimingAtFloor()
 {
-    return BQUtils::getValue(getMainProjectile(), "towards_floor").asBool();
+    return _aimsAtFloor;
 }
 
 bool BQSkillTowerSimpleAnimationRange::isValidTarget(BQUnit* unit)

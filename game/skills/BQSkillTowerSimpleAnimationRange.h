@@ -54,6 +54,8 @@ protected:
     bool hasSeveralTargets() const { return _maxTargets != 1; }
 
     float _flightTime = 0.0f;
+    // "towards_floor" of the main projectile of the current level.
+    bool _aimsAtFloor = false;
     bool _hasPreCharge = false;
     int _preChargeMax = 0;
     engine::Vector<BQBullet*> _chargedBullets;

@@ -1,13 +1,16 @@
-// Level 1 of the sample content restarted again and again from its pause menu, through the level runner in
-// this process: after a few restarts that fill the caches, a hundred more keep the process's memory flat.
+// Level 1 of the sample content, launched headless in this process as the game starts, restarted again and
+// again from its pause menu as a headless run steps it: once the caches have settled, a hundred more restarts
+// keep the process's memory flat.
+#include "engine/foundation/Director.h"
+#include "engine/platform/AudioEngine.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gui/BQGameMenuPause.h"
-#include "shell/LevelRunner.h"
-#include "tests/support/TempDir.h"
+#include "shell/AppDelegate.h"
+#include "tests/game/support/GameTest.h"
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
-
 #include <malloc.h>
 
 #include <cstdio>
@@ -16,9 +19,12 @@
 
 namespace {
 
-constexpr int kFramesPerLevel = 8;
-constexpr int kWarmUpRestarts = 10;
+constexpr int kFramesPerLevel = 6;
+// The caches, the driver's among them, settle within the first restarts; the platform layer's record of calls
+// then holds its most.
+constexpr int kWarmUpRestarts = 60;
 constexpr int kRestarts = 100;
+constexpr float kFrame = 1.0f / 60.0f;
 
 // The resident set in kB, from the kernel's own count.
 long residentKilobytes()
@@ -32,65 +38,78 @@ long residentKilobytes()
     return -1;
 }
 
-// Bytes the allocator has handed out and not had back.
+// Bytes the allocator has handed out and not had back, once the GL driver has finished the frames queued.
 long heapInUse()
 {
+    glFinish();
     return static_cast<long>(mallinfo2().uordblks);
 }
 
-class LevelRestartGLTest : public ::testing::Test {
-protected:
-    void SetUp() override { engine::FileUtilsLinux::setResourceRoot(BQ_SOURCE_ASSETS); }
+// As a headless run steps: a frame is drawn when a scene comes, the others only step the game.
+void stepFrames(int frames)
+{
+    engine::Director* director = engine::Director::getInstance();
+    for (int frame = 0; frame < frames; ++frame) {
+        if (director->hasPendingScene()) {
+            director->mainLoop(kFrame);
+        } else {
+            director->stepWithoutDrawing(kFrame);
+        }
+    }
+}
 
-    bqtest::TempDir _dir;
+BQGameplayScene* runningLevel()
+{
+    return dynamic_cast<BQGameplayScene*>(engine::Director::getInstance()->getRunningScene());
+}
+
+class LevelRestartGLTest : public bqtest::GameTest {
+protected:
+    void SetUp() override
+    {
+        bqtest::GameTest::SetUp();
+        engine::FileUtilsLinux::setResourceRoot(BQ_SOURCE_ASSETS);
+    }
+
+    void TearDown() override
+    {
+        engine::Director* director = engine::Director::getInstance();
+        director->end();
+        director->mainLoop();
+        engine::experimental::AudioEngine::end();
+        bqtest::GameTest::TearDown();
+    }
 };
 
 TEST_F(LevelRestartGLTest, AHundredRestartsOfLevelOneKeepTheMemoryFlat)
 {
-    LevelRunner::Options options;
-    options.seed = 5;
-    options.reportPath = _dir.file("report.plist");
-    options.scriptPath = _dir.write("script.txt", "# restarted from the frame hook\n");
-    options.maxFrames = (kWarmUpRestarts + kRestarts + 1) * kFramesPerLevel;
-    LevelRunner runner(options);
+    AppDelegate::Options options;
+    options.headless = true;
+    AppDelegate app(options, platform());
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    for (int frame = 0; frame < 600 && runningLevel() == nullptr; ++frame) stepFrames(1);
+    ASSERT_NE(runningLevel(), nullptr) << "level 1 never came";
 
-    int restarts = 0;
-    int levels = 0;
-    BQGameplayScene* last = nullptr;
-    long residentBefore = 0;
     long heapBefore = 0;
-    long residentAfter = 0;
-    long heapAfter = 0;
-    runner.setFrameHook([&](int frame, BQGameplayScene* scene) {
-        if (scene != last && scene != nullptr) {
-            ++levels;
-            last = scene;
-        }
-        if (frame == 0 || frame % kFramesPerLevel != 0 || scene == nullptr) return;
-        // Measured once the restarted level has run its first frames and the last one has gone.
-        if (restarts == kWarmUpRestarts) {
-            residentBefore = residentKilobytes();
+    long residentBefore = 0;
+    for (int restart = 0; restart < kWarmUpRestarts + kRestarts; ++restart) {
+        if (restart == kWarmUpRestarts) {
             heapBefore = heapInUse();
+            residentBefore = residentKilobytes();
         }
-        if (restarts == kWarmUpRestarts + kRestarts) {
-            residentAfter = residentKilobytes();
-            heapAfter = heapInUse();
-            return;
-        }
-        scene->showPauseMenu();
-        BQGameMenuPause* menu = scene->getPauseMenu();
-        ASSERT_NE(menu, nullptr) << "restart " << restarts;
-        menu->restartLevel();
-        ++restarts;
-    });
-    ASSERT_EQ(runner.run(), 0);
-
-    EXPECT_EQ(restarts, kWarmUpRestarts + kRestarts);
-    EXPECT_EQ(levels, restarts + 1) << "every restart made a new level that ran";
+        BQGameplayScene* level = runningLevel();
+        ASSERT_NE(level, nullptr) << "restart " << restart;
+        level->showPauseMenu();
+        ASSERT_NE(level->getPauseMenu(), nullptr) << "restart " << restart;
+        level->getPauseMenu()->restartLevel();
+        stepFrames(kFramesPerLevel);
+        ASSERT_NE(runningLevel(), level) << "restart " << restart << " made no new level";
+    }
+    const long heapAfter = heapInUse();
+    const long residentAfter = residentKilobytes();
     ASSERT_GT(residentBefore, 0);
-    ASSERT_GT(residentAfter, 0);
-    // A level keeping as little as 4 kB would pass 400 kB of heap here.
-    EXPECT_LT(heapAfter - heapBefore, 256 * 1024) << "heap in use " << heapBefore << " -> " << heapAfter << " bytes";
+    // A restart keeping as little as 1 kB would pass 100 kB of heap here; a hundred of them kept 1.6 MB.
+    EXPECT_LT(heapAfter - heapBefore, 96 * 1024) << "heap in use " << heapBefore << " -> " << heapAfter << " bytes";
     EXPECT_LT(residentAfter - residentBefore, 1024) << "resident " << residentBefore << " -> " << residentAfter << " kB";
 }
 
