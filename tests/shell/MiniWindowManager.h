@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -32,6 +33,16 @@ public:
     std::chrono::steady_clock::time_point firstMapped() const
     {
         return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(_firstMapped.load()));
+    }
+
+    // The processor time of this whole process, in seconds, when the first window was mapped (0 until then).
+    double firstMappedProcessSeconds() const { return _firstMappedCpu.load(); }
+
+    static double processSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
     }
 
     // False when there is no display to manage.
@@ -68,7 +79,10 @@ private:
         if (event.type == MapRequest) {
             XDeleteProperty(_display, event.xmaprequest.window, _netState);
             XMapWindow(_display, event.xmaprequest.window);
-            if (_firstMapped.load() == 0) _firstMapped = std::chrono::steady_clock::now().time_since_epoch().count();
+            if (_firstMapped.load() == 0) {
+                _firstMappedCpu = processSeconds();
+                _firstMapped = std::chrono::steady_clock::now().time_since_epoch().count();
+            }
         } else if (event.type == ConfigureRequest) {
             const XConfigureRequestEvent& request = event.xconfigurerequest;
             XWindowChanges changes{};
@@ -92,6 +106,7 @@ private:
     Display* _display = nullptr;
     std::atomic<bool> _running{false};
     std::atomic<std::chrono::steady_clock::rep> _firstMapped{0};
+    std::atomic<double> _firstMappedCpu{0.0};
     std::thread _thread;
     Atom _changeState = 0;
     Atom _netState = 0;
