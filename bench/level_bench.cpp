@@ -158,11 +158,12 @@ int benchLoad(const std::string& game)
     std::filesystem::remove_all(folder, error);
     const double load = bench::median(loads);
     const double bare = bench::median(alone);
-    std::printf("level 1 load, median of %d runs (the runner's load_ms: from the loading scene to the level entering)\n",
+    std::printf("level 1 load, median of %d runs (the runner's load_ms: from the door drawn to the level entering)\n",
                 kLoadRuns);
     std::printf("  load with its pictures decoded and uploaded (a screenshot)  %8.1f ms\n", load);
-    std::printf("    of which decoding and uploading its %zu image files         %8.1f ms (%.1f ms of the thread's "
-                "processor time)\n",
+    // The loader thread decodes beside the main thread, from before the load's start: the spans overlap it.
+    std::printf("    decoding and uploading its %zu image files, all threads    %8.1f ms (%.1f ms of their "
+                "threads' processor time)\n",
                 files.size(), bench::median(spanWall), bench::median(spanCpu));
     std::printf("  load of a run that shows and reads no pixel                  %8.1f ms\n", bench::median(plainLoads));
     std::printf("  the same %zu files decoded and uploaded with nothing else     %8.1f ms\n", files.size(), bare);
