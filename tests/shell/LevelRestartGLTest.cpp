@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -24,6 +26,9 @@ constexpr int kFramesPerLevel = 6;
 // then holds its most.
 constexpr int kWarmUpRestarts = 60;
 constexpr int kRestarts = 100;
+// Sounds still playing and the driver's work come and go with the wall clock: the memory is read after each of
+// a few restarts in a row and the least reading taken, at the start and again a hundred restarts later.
+constexpr int kReadings = 10;
 constexpr float kFrame = 1.0f / 60.0f;
 
 // The resident set in kB, from the kernel's own count.
@@ -90,13 +95,11 @@ TEST_F(LevelRestartGLTest, AHundredRestartsOfLevelOneKeepTheMemoryFlat)
     for (int frame = 0; frame < 600 && runningLevel() == nullptr; ++frame) stepFrames(1);
     ASSERT_NE(runningLevel(), nullptr) << "level 1 never came";
 
-    long heapBefore = 0;
-    long residentBefore = 0;
-    for (int restart = 0; restart < kWarmUpRestarts + kRestarts; ++restart) {
-        if (restart == kWarmUpRestarts) {
-            heapBefore = heapInUse();
-            residentBefore = residentKilobytes();
-        }
+    long heapBefore = LONG_MAX;
+    long residentBefore = LONG_MAX;
+    long heapAfter = LONG_MAX;
+    long residentAfter = LONG_MAX;
+    for (int restart = 0; restart < kWarmUpRestarts + kRestarts + kReadings; ++restart) {
         BQGameplayScene* level = runningLevel();
         ASSERT_NE(level, nullptr) << "restart " << restart;
         level->showPauseMenu();
@@ -104,9 +107,14 @@ TEST_F(LevelRestartGLTest, AHundredRestartsOfLevelOneKeepTheMemoryFlat)
         level->getPauseMenu()->restartLevel();
         stepFrames(kFramesPerLevel);
         ASSERT_NE(runningLevel(), level) << "restart " << restart << " made no new level";
+        if (restart >= kWarmUpRestarts && restart < kWarmUpRestarts + kReadings) {
+            heapBefore = std::min(heapBefore, heapInUse());
+            residentBefore = std::min(residentBefore, residentKilobytes());
+        } else if (restart >= kWarmUpRestarts + kRestarts) {
+            heapAfter = std::min(heapAfter, heapInUse());
+            residentAfter = std::min(residentAfter, residentKilobytes());
+        }
     }
-    const long heapAfter = heapInUse();
-    const long residentAfter = residentKilobytes();
     ASSERT_GT(residentBefore, 0);
     // A restart keeping as little as 1 kB would pass 100 kB of heap here; a hundred of them kept 1.6 MB.
     EXPECT_LT(heapAfter - heapBefore, 96 * 1024) << "heap in use " << heapBefore << " -> " << heapAfter << " bytes";
