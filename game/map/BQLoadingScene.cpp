@@ -238,7 +238,9 @@ void BQLoadingScene::beginLoading()
         queueLevelAssets();
     } else if (_target == kMap) {
         queueMapAssets();
-    } else if (_target == kMainScreen) {
+    } else if (_target == kMainScreen && _origin == kNone) {
+        // The game's first scene: the title's assets load behind the door. From another scene the title
+        // loads its own as it is made.
         queueMainScreenAssets();
     }
     prefetchQueuedPictures();
