@@ -101,7 +101,6 @@ TEST_F(FlightGroundRunTest, BeamsSeekersBoomerangsAndFlamesStrikeTheWalkers)
     // Again with reports after the first throws: the same run, and walkers the boomerang struck are stunned.
     ASSERT_EQ(run("second", scriptWithReports(throws)), 0) << output();
     EXPECT_EQ(read("second.txt"), text);
-<<<<<<< HEAD
     engine::ValueMap second = engine::FileUtils::getInstance()->getValueMapFromFile(_dir.file("second.plist"));
     int stunned = 0, noted = 0;
     for (const engine::Value& entry : second.at("unit_reports").asValueVector()) {
@@ -113,13 +112,13 @@ TEST_F(FlightGroundRunTest, BeamsSeekersBoomerangsAndFlamesStrikeTheWalkers)
     }
     EXPECT_GT(noted, 0);
     EXPECT_GT(stunned, 0) << "the boomerang's strikes stun";
+    // The load time follows the wall clock.
     second.erase("unit_reports");
+    second.erase("load_ms");
     engine::ValueMap first = report;
     first.erase("unit_reports");
+    first.erase("load_ms");
     EXPECT_EQ(engine::Value(second), engine::Value(first));
-=======
-    EXPECT_EQ(bqtest::readReport(_dir.file("second.plist")), bqtest::readReport(_dir.file("first.plist")));
->>>>>>> e6a1f52 (Two runs of the bullet and flight grounds compare their reports without the load time; the restart test reads the memory after several restarts and takes the least)
 }
 
 } // namespace
