@@ -171,7 +171,7 @@ TEST_F(SkillGround6RunTest, LifetimesShieldsHealingsAndTheBountyShowInOneRun)
 
     ASSERT_EQ(run("second"), 0) << output();
     EXPECT_EQ(trace("second"), text);
-    EXPECT_EQ(bqtest::TempDir::read(_dir.file("second.plist")), bqtest::TempDir::read(_dir.file("first.plist")));
+    EXPECT_EQ(bqtest::readReport(_dir.file("second.plist")), bqtest::readReport(_dir.file("first.plist")));
 }
 
 } // namespace

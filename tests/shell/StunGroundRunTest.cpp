@@ -147,7 +147,7 @@ TEST_F(StunGroundRunTest, TheFrostTowerFreezesAndKillsFewerThanAnArcherAndTheSpr
 
     ASSERT_EQ(run("tower_frost", "again"), 0) << output();
     EXPECT_EQ(trace("again"), frostTrace);
-    EXPECT_EQ(bqtest::TempDir::read(_dir.file("again.plist")), bqtest::TempDir::read(_dir.file("frost.plist")));
+    EXPECT_EQ(bqtest::readReport(_dir.file("again.plist")), bqtest::readReport(_dir.file("frost.plist")));
 }
 
 } // namespace
