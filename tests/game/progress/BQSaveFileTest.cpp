@@ -260,6 +260,10 @@ TEST_F(BQSaveFileTest, KillingAProcessThatSavesInALoopNeverCostsTheSave)
         if (child == 0) {
             ::close(ready[0]);
             startRun();
+            // The kill comes at a random point after one whole save, so that even a slow build (sanitizers,
+            // a crowded machine) saves before it is killed.
+            BQGameProgress::getInstance()->addGems(1);
+            BQGameSave::getInstance()->save();
             const char go = 1;
             if (::write(ready[1], &go, 1) != 1) ::_exit(3);
             for (;;) {
