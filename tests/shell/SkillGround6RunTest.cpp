@@ -6,6 +6,7 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/RunGame.h"
+#include "tests/shell/TraceLines.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,36 +24,7 @@ constexpr int kStartGold = 500;
 // The script's blast on the knight.
 constexpr int kBlastFrame = 2520;
 
-// One line of the trace: "<frame> <words>...".
-struct Line {
-    int frame = 0;
-    std::vector<std::string> words;
-
-    bool is(const std::vector<std::string>& start) const
-    {
-        if (words.size() < start.size()) return false;
-        for (size_t i = 0; i < start.size(); ++i) {
-            if (!start[i].empty() && words[i] != start[i]) return false;
-        }
-        return true;
-    }
-};
-
-std::vector<Line> readLines(const std::string& trace)
-{
-    std::vector<Line> lines;
-    std::istringstream in(trace);
-    for (std::string text; std::getline(in, text);) {
-        std::istringstream words(text);
-        Line line;
-        std::string frame;
-        words >> frame;
-        line.frame = std::atoi(frame.c_str());
-        for (std::string word; words >> word;) line.words.push_back(word);
-        lines.push_back(line);
-    }
-    return lines;
-}
+using Line = bqtest::TraceLine;
 
 // The frames of the lines that start with the words ("" matches any word).
 std::vector<int> framesOf(const std::vector<Line>& lines, const std::vector<std::string>& start)
@@ -100,7 +72,7 @@ TEST_F(SkillGround6RunTest, LifetimesShieldsHealingsAndTheBountyShowInOneRun)
     EXPECT_EQ(output().find("refused"), std::string::npos) << output();
     EXPECT_EQ(report.at("outcome").asString(), "victory");
     const std::string text = trace("first");
-    const std::vector<Line> lines = readLines(text);
+    const std::vector<Line> lines = bqtest::traceLines(text);
 
     // Each imp lives 8 s from its arrival, vanishes 0.26 s after its lifetime starts (never killed), and a wisp
     // comes 1 s after that start, long after the imp has gone.
