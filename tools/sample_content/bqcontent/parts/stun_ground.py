@@ -7,25 +7,21 @@ heals the units of its own army round it, itself included. The level runner play
 
 from ..art import shade
 from .gui import GAME_LIST
+# The stun ground lies along the modifier ground's road, with its holders in the same places.
+from .modifier_ground import (NODE_SPACING, ROAD_HALF_WIDTH, ROAD_Y, STAGE_H, STAGE_W, holder_positions, point,
+                              road)
 from .settings import settings_file
 from .towers import (ARCHERS, ARCHER_FILE, ARROW_FRAME, COMMON_SHEET, INK, MUZZLE_FLASH_FILE, RACE_SHEET,
                      TowerKind, archers, icon, kind_animations, proving_holder, tower)
 
 LEVEL = 180
 NAME = "stun ground"
-STAGE_W, STAGE_H = 1024, 768
-NODE_SPACING = 7
-SIDE_OFFSET = 15
-ROAD_Y = 384
-ROAD_HALF_WIDTH = 26
 SNOW = (206, 214, 224)
 ROAD = (160, 150, 140)
 WATER = (90, 160, 220)
 SHEET = "stage_%d" % LEVEL
 GOLD, GEMS = 600, 0
 WAVE_INTERVAL = 300   # frames of 1/30 s: 10 s countdown
-# Holders: (x, side) beside the road, 80 points off its centre.
-HOLDERS = ((260, 1), (420, -1), (580, 1), (740, -1))
 # The spring: the road's nodes it covers (x from 618 to 716).
 SPRING_NODES = (94, 108)
 
@@ -42,20 +38,6 @@ SPRING_AURA = {"key": "add_modifier_overtime_heal", "id": "spring", "range": 80,
                "tick_time": 0.5,
                "modifier": {"key": "heal", "id": "spring_heal", "duration": 1, "tick_time": 0.5,
                             "healing_points_tick": 2}}
-
-
-def point(x, y):
-    return {"x": round(x, 2), "y": round(y, 2)}
-
-
-def road():
-    count = int((STAGE_W + 80) / NODE_SPACING) + 1
-    return [[point(-40 + index * NODE_SPACING, ROAD_Y + offset) for index in range(count)]
-            for offset in (0, SIDE_OFFSET, -SIDE_OFFSET)]
-
-
-def holder_positions():
-    return [((x, ROAD_Y + side * 80), (x, ROAD_Y + side * 30)) for x, side in HOLDERS]
 
 
 def stage(c):
