@@ -254,7 +254,10 @@ const std::vector<std::string>& framesNamedByCode()
         "loading_door.png", "loading_door_detail1.png", "loading_door_detail2.png", "loading_door_tip_container.png",
         "loading_door_skull.png", "loading_door_skull_eyes_mask.png", "loading_door_skull_eyes_front.png",
         "map_background.png", "mapFlag_star1_0001.png", "mapFlag_star2_0001.png", "mapFlag_star3_0001.png", "map_dizezuHUD.png",
-        "map_mainbuttons_alert.png", "mainmenu_background.png", "mainmenu_button_start.png",
+        "map_mainbuttons_alert.png", "difficulty_portraits_background.png",
+        "difficulty_portraits_background_selected.png", "difficulty_portraits_0001.png", "difficulty_portraits_0002.png",
+        "difficulty_portraits_0003.png", "difficulty_portraits_0004.png", "difficulty_portraits_0005.png",
+        "difficulty_portraits_info_icon.png", "mainmenu_background.png", "mainmenu_button_start.png",
         "ui_common_background.png", "option_menu_ingame_base_header.png", "option_menu_ingame_button_0001.png",
         "option_menu_ingame_button_0002.png", "option_menu_ingame_closebutton_base.png",
         "option_menu_ingame_closebutton.png", "option_menu_ingame_button_music_sound_0001.png",
@@ -318,6 +321,8 @@ std::set<std::string> textKeysNamed()
         "IMMORTAL", "INGAME_OPTIONS_EXIT", "INGAME_OPTIONS_RESTART", "INGAME_OPTIONS_YES", "INGAME_OPTIONS_NO",
         "MAIN_MENU_START", "ALERT_WANT_QUIT", "BUTTON_OK", "BUTTON_DONE", "CONTACT_BUTTON_BUG",
         "CONTACT_BUTTON_CONTENT", "CONTACT_BUTTON_CRASH", "CONTACT_BUTTON_OTHER", "ASK_FOR_USER_RATING", "LATER",
+        "CHOOSE_DIFFICULTY", "INFO_CHANGE_DIFFICULTY", "DIFFICULTY_EASY_DESC", "DIFFICULTY_NORMAL_DESC",
+        "DIFFICULTY_HARD_DESC", "DIFFICULTY_IMPOSSIBLE_DESC",
     };
     for (int tip = 1; tip <= 12; ++tip) keys.insert("TIP_" + std::to_string(tip));
     static const std::set<std::string> textKeys = {"display_name", "name_text", "class_text", "description_text",

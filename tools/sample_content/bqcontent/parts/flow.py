@@ -206,6 +206,46 @@ def button_alert(c):
     c.text(c.w / 2, c.h / 2, "!", c.h * 0.6, (250, 250, 246), INK, 1)
 
 
+# The difficulty portraits' faces: one colour a difficulty, grey for the locked impossible one.
+PORTRAITS = ((96, 170, 96), (90, 130, 200), (200, 120, 60), (170, 50, 60), (110, 110, 110))
+
+
+def portrait_frame(selected):
+    def paint(c):
+        c.rect(3, 3, c.w - 6, c.h - 6, (70, 52, 40), (246, 206, 46) if selected else INK, 5 if selected else 2,
+               radius=10)
+    return paint
+
+
+def portrait(colour, locked):
+    def paint(c):
+        c.circle(c.w / 2, c.h - 80, 50, colour, INK, 2)
+        if locked:
+            c.rect(c.w / 2 - 18, c.h - 90, 36, 28, (60, 60, 60), INK, 2)
+            c.line([(c.w / 2 - 10, c.h - 90), (c.w / 2 - 10, c.h - 104), (c.w / 2 + 10, c.h - 104),
+                    (c.w / 2 + 10, c.h - 90)], INK, 3)
+    return paint
+
+
+def info_icon(c):
+    c.circle(c.w / 2, c.h / 2, c.w / 2 - 2, (60, 140, 220), INK, 1.5)
+    c.text(c.w / 2, c.h / 2, "i", c.h * 0.6, (250, 250, 246), INK, 1)
+
+
+def difficulty_portraits(content, sheet):
+    sheet.add("difficulty_portraits_background.png", 266, 300, portrait_frame(False))
+    sheet.add("difficulty_portraits_background_selected.png", 266, 300, portrait_frame(True))
+    for index, colour in enumerate(PORTRAITS, start=1):
+        sheet.add("difficulty_portraits_%04d.png" % index, 266, 300, portrait(colour, index == 5))
+    sheet.add("difficulty_portraits_info_icon.png", 30, 30, info_icon)
+    content.text("CHOOSE_DIFFICULTY", "Choose your difficulty")
+    content.text("INFO_CHANGE_DIFFICULTY", "You can change it later in the options")
+    for key, text in (("EASY", "Fewer and weaker enemies."), ("NORMAL", "The battle as it was meant."),
+                      ("HARD", "Tougher enemies for seasoned defenders."),
+                      ("IMPOSSIBLE", "Only for those who have seen it all.")):
+        content.text("DIFFICULTY_%s_DESC" % key, text)
+
+
 def map_flags(content, sheet):
     """The flags' frames by state and their animation files, the stars, wings and the modes marker."""
     kinds = {"pending": FLAG_PENDING, "completed": FLAG_COMPLETED, "iron": FLAG_IRON}
@@ -300,6 +340,7 @@ def scenes(content):
     map_flags(content, sheet)
     sheet.add("map_dizezuHUD.png", 260, 50, map_hud)
     sheet.add("map_mainbuttons_alert.png", 28, 28, button_alert)
+    difficulty_portraits(content, sheet)
     # The loading scene queues each member of "textures" on its own.
     content.asset_group(MAP_LIST, ("textures", "flags"), textures=[MAP_SHEET])
 
