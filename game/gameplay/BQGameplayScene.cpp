@@ -201,8 +201,15 @@ void BQGameplayScene::startLevel()
         }, 1.0f));
         return;
     }
-    // The first wave waits for its flag (or a script): the flags show without a countdown.
-    runAction(BQUtils::delayedCallback([this] { showWaveFlags(0.0f); }, 0.5f));
+    // The first wave waits for its flag (or a script): the flags show without a countdown. A first wave with
+    // no flag to call it (its units all left out at load) would never come, and the level never end.
+    runAction(BQUtils::delayedCallback([this] {
+        showWaveFlags(0.0f);
+        if (!_waveFlagShown && _entities != nullptr && _entities->getCurrentWaveNumber() == 0) {
+            engine::log("BQGameplayScene: the first wave has no flag to call it; it starts at once");
+            startNextWave();
+        }
+    }, 0.5f));
     runAction(BQUtils::delayedCallback([this] { showGUI(); }, 0.5f));
 }
 

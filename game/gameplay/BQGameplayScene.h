@@ -418,6 +418,8 @@ private:
 
     // Paths the next wave used that had no flag, already reported.
     std::set<int> _pathsWithoutFlag;
+    // Whether the last showWaveFlags put up a flag.
+    bool _waveFlagShown = false;
     engine::Vector<BQModifier*> _showAffected;
     engine::Vector<BQGameObject*> _targetListeners;
     engine::Vector<BQGameObject*> _fixedObjects;

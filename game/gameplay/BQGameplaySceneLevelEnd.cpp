@@ -48,7 +48,8 @@ void BQGameplayScene::updateLives(int delta, float delay, bool forceDefeat)
         _gui->addLives(delta);
     } else {
         if (_gui->getLives() < 1) return;
-        _gui->addLives(delta);
+        // An escape worth more than the lives left takes what is left: the count stops at 0.
+        _gui->addLives(std::max(delta, -_gui->getLives()));
         if (delta < 0) BQGameSoundEngine::getInstance()->playSound("loose_life_sound");
     }
     if (_gui->getLives() >= 1 && !forceDefeat) return;
@@ -159,7 +160,8 @@ void BQGameplayScene::resumeGame(bool force)
     if (_entities != nullptr) _entities->setScreenAwake(true);
     if (_mapContent != nullptr) BQUtils::resumeRecursive(_mapContent);
     if (_gui != nullptr) _gui->resumeGUI();
-    _running = true;
+    // A level that has its result stays ended: its step must not run behind the end menu.
+    _running = !_gameOver;
 }
 
 void BQGameplayScene::showPauseMenu()

@@ -294,9 +294,19 @@ void BQLayerEntities::loadPaths(const ValueVector& paths)
             continue;
         }
         const ValueMap& metadata = metadataValue.asValueMap();
+        const int nodes = static_cast<int>(path->getSubpath(0)->size());
         for (const Value& segment : BQUtils::getValue(metadata, "segments").asValueVector()) {
             ValueMap settings = segment.asValueMap();
             settings["path"] = Value(index);
+            // A stretch outside the path's nodes never holds a unit: a data fault to tell, not to guess at.
+            if (BQUtils::hasValue(settings, "start") && BQUtils::hasValue(settings, "end")) {
+                const int start = settings.at("start").asInt();
+                const int end = settings.at("end").asInt();
+                if (start < 0 || end >= nodes || start > end) {
+                    engine::log("ERROR: BQLayerEntities::loadLevel: path %d: segment %d to %d lies outside its nodes "
+                                "0 to %d", index, start, end, nodes - 1);
+                }
+            }
             _pathSegmentController.addSegment(settings);
         }
         if (BQUtils::hasValue(metadata, "protective_zone")) {

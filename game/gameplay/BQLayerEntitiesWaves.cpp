@@ -18,6 +18,7 @@ void BQLayerEntities::loadWaves(const engine::ValueVector& waves, const engine::
         manager->setAllWavesLaunchedCallback([scene] { scene->setLastWaveLaunched(); });
         manager->setShowWaveFlagsCallback([scene](float duration) { scene->showWaveFlags(duration); });
     }
+    manager->setPathCount(getPathCount());
     manager->loadWaves(waves);
     _waveManager = std::move(manager);
 

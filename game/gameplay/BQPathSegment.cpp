@@ -1,5 +1,6 @@
 #include "game/gameplay/BQPathSegment.h"
 
+#include "engine/foundation/Log.h"
 #include "engine/scene/Node.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
@@ -85,12 +86,20 @@ void BQPathSegment::findDecos(const std::vector<engine::Node*>& layers)
 {
     const Value& names = BQUtils::getValue(_settings, "decos");
     for (const Value& name : names.asValueVector()) {
+        BQCOPathSegmentDeco* found = nullptr;
         for (engine::Node* layer : layers) {
             if (layer == nullptr) continue;
             engine::Node* node = layer->getChildByName(name.asString());
             if (node == nullptr) continue;
-            if (auto* deco = dynamic_cast<BQCOPathSegmentDeco*>(node)) _decos.pushBack(deco);
+            found = dynamic_cast<BQCOPathSegmentDeco*>(node);
             break;
         }
+        // A misspelt name leaves the stretch dark for good: said once, at load.
+        if (found == nullptr) {
+            engine::log("ERROR: BQPathSegment: path %d, nodes %d to %d: no decoration named \"%s\"", _path, _start,
+                        _end, name.asString().c_str());
+            continue;
+        }
+        _decos.pushBack(found);
     }
 }

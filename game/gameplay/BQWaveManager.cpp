@@ -20,11 +20,17 @@ const ValueVector& listOf(const ValueMap& map, const std::string& key)
 
 } // namespace
 
-std::shared_ptr<BQSubwave> BQWaveManager::loadSubwave(const ValueMap& map, std::size_t waveIndex)
+std::shared_ptr<BQSubwave> BQWaveManager::loadSubwave(const ValueMap& map, std::size_t waveIndex) const
 {
+    const int path = BQUtils::getValue(map, "path_index").asInt();
+    // Units on a path the level lacks would never come: no flag shows them and the wave never ends.
+    if (_pathCount >= 0 && (path < 0 || path >= _pathCount)) {
+        engine::log("ERROR: BQWaveManager: wave %zu has a subwave on path %d, which the level lacks (%d paths); "
+                    "left out", waveIndex + 1, path, _pathCount);
+        return nullptr;
+    }
     auto subwave = std::make_shared<BQSubwave>();
-    subwave->init(static_cast<unsigned>(BQUtils::getValue(map, "path_index").asInt()),
-                  BQUtils::getValue(map, "interval").asInt());
+    subwave->init(static_cast<unsigned>(path), BQUtils::getValue(map, "interval").asInt());
     for (const Value& element : listOf(map, "spawns")) {
         if (element.getType() != Value::Type::MAP) continue;
         const ValueMap& spawn = element.asValueMap();

@@ -27,6 +27,9 @@ public:
     // The waves of a level's "waves" list, times in frames of 1/30 s. Spawn entries with a "cant" below 1 and
     // subwaves left without entries are skipped, logged; one unit of every wave carries the wave's gems.
     void loadWaves(const engine::ValueVector& waves);
+    // The level's path count: loadWaves then leaves out, logged, the subwaves whose "path_index" names no path
+    // of the level. -1 (the default) checks nothing.
+    void setPathCount(int count) { _pathCount = count; }
     // Starts the next wave; ignored, logged, when there is none (no waves, or the last one is out).
     void launchWave();
     // One fixed step: the flag delay, else the countdown, else the current wave's subwaves.
@@ -59,7 +62,7 @@ private:
     static bool isWaveFinished(const Wave& wave);
     // A next wave exists after the current one.
     bool hasNextWave() const { return static_cast<std::int64_t>(_currentWave) + 1 < static_cast<std::int64_t>(_waveCount); }
-    static std::shared_ptr<BQSubwave> loadSubwave(const engine::ValueMap& subwave, std::size_t waveIndex);
+    std::shared_ptr<BQSubwave> loadSubwave(const engine::ValueMap& subwave, std::size_t waveIndex) const;
 
     std::function<void()> _launchWaveCallback;
     std::function<void()> _allWavesLaunchedCallback;
@@ -68,6 +71,7 @@ private:
     std::vector<float> _waveIntervals;
     std::vector<bool> _pauseAfterWave;
     std::uint64_t _waveCount = 0;
+    int _pathCount = -1;
     int _currentWave = -1;
     bool _running = false;
     bool _countdownActive = false;

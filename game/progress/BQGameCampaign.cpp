@@ -192,7 +192,8 @@ void BQGameCampaign::setLevelCompleted(int level, int stars)
         record->status = kFirstWin;
         record->stars = stars;
     } else {
-        if (level == 0 && record->status != kNew && record->status != kCompleted) repairLevelZero(*record);
+        // A win the map has not moved on yet (a level won twice in a row) is sound, not damage.
+        if (level == 0 && record->status != kNew && !isWon(record->status)) repairLevelZero(*record);
         if (record->status != kCompleted) {
             record->status = kFirstWin;
             record->stars = stars;

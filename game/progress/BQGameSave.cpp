@@ -55,16 +55,19 @@ bool isPresent(const ValueMap& map, const char* key)
     return BQUtils::getValue(map, key).getType() != Value::Type::NONE;
 }
 
-// Only a map reaches an owner; anything else in its place is damage, logged and left out.
-const ValueMap* ownerMap(const ValueMap& save, const char* key)
+// Only a map reaches an owner. A section that is missing or of another kind is damage: logged, and its owner
+// starts from its defaults, so one lost section does not empty a store the game relies on.
+template <typename Owner>
+void handOverSection(const ValueMap& save, const char* key, Owner* owner)
 {
     const Value& value = BQUtils::getValue(save, key);
-    if (value.getType() == Value::Type::NONE) return nullptr;
-    if (value.getType() != Value::Type::MAP) {
-        engine::log("ERROR: BQGameSave::load: \"%s\" is not a map; skipped", key);
-        return nullptr;
+    if (value.getType() == Value::Type::MAP) {
+        owner->loadSaveData(value.asValueMap());
+        return;
     }
-    return &value.asValueMap();
+    engine::log("ERROR: BQGameSave::load: \"%s\" is %s; that store starts from its defaults", key,
+                value.getType() == Value::Type::NONE ? "missing" : "not a map");
+    owner->resetSaveData();
 }
 
 void loadFlag(const ValueMap& save, const char* key, bool& flag)
@@ -178,18 +181,18 @@ void BQGameSave::load()
 
 void BQGameSave::handOver(const ValueMap& save)
 {
-    BQGameCampaign::getInstance()->loadSaveData(BQUtils::getValue(save, "campaign").asValueMap());
-    if (const ValueMap* heroes = ownerMap(save, "heroes")) BQGameHeroes::getInstance()->loadSaveData(*heroes);
-    if (const ValueMap* towers = ownerMap(save, "towers")) BQTowerMetagameData::getInstance()->loadSaveData(*towers);
-    if (const ValueMap* upgrades = ownerMap(save, "upgrades")) BQGameUpgrades::getInstance()->loadSaveData(*upgrades);
-    if (const ValueMap* powerUps = ownerMap(save, "power_ups")) BQGamePowerUps::getInstance()->loadSaveData(*powerUps);
-    if (const ValueMap* achievements = ownerMap(save, "achievements")) {
-        BQGameAchievements::getInstance()->loadSaveData(*achievements);
+    handOverSection(save, "campaign", BQGameCampaign::getInstance());
+    handOverSection(save, "heroes", BQGameHeroes::getInstance());
+    handOverSection(save, "towers", BQTowerMetagameData::getInstance());
+    handOverSection(save, "upgrades", BQGameUpgrades::getInstance());
+    handOverSection(save, "power_ups", BQGamePowerUps::getInstance());
+    handOverSection(save, "achievements", BQGameAchievements::getInstance());
+    // The notifications have no store yet: a damaged section is only reported.
+    const Value& notifications = BQUtils::getValue(save, "notifications");
+    if (notifications.getType() != Value::Type::NONE && notifications.getType() != Value::Type::MAP) {
+        engine::log("ERROR: BQGameSave::load: \"notifications\" is not a map; skipped");
     }
-    (void)ownerMap(save, "notifications");
-    if (const ValueMap* difficulty = ownerMap(save, "difficulty")) {
-        BQGameDifficulty::getInstance()->loadSaveData(*difficulty);
-    }
+    handOverSection(save, "difficulty", BQGameDifficulty::getInstance());
     loadFlag(save, "showed_tip_special_weapons", _showedTipSpecialWeapons);
     loadFlag(save, "showed_tip_upgrades", _showedTipUpgrades);
     loadFlag(save, "showed_tip_tower_room", _showedTipTowerRoom);
@@ -206,7 +209,7 @@ void BQGameSave::handOver(const ValueMap& save)
     if (cloud.getType() == Value::Type::BOOLEAN) _cloudSaveEnabled = cloud.asBool();
     _unlockTowerShowed = BQUtils::getValue(save, "unlock_tower_showd").asBool();
     _tutorialViewed = BQUtils::getValue(save, "tutorial_viewed").asBool();
-    if (const ValueMap* progress = ownerMap(save, "dizezu")) BQGameProgress::getInstance()->loadSaveData(*progress);
+    handOverSection(save, "dizezu", BQGameProgress::getInstance());
     _acceptedPrivacyPolicy = BQUtils::getValue(save, "accepted_privacy_policy").asBool();
     ValueMap loaded = save;
     markUnlockTowerShowed(loaded);

@@ -452,6 +452,40 @@ TEST_F(BQGameplaySceneGLTest, VictoryIsReportedOnlyAfterResuming)
     EXPECT_TRUE(BQGameCampaign::getInstance()->isLevelCompleted(1));
 }
 
+TEST_F(BQGameplaySceneGLTest, AnEscapeWorthMoreThanTheLivesLeftStopsTheCountAtZero)
+{
+    struct Case {
+        int lives;
+        int escape;
+    };
+    for (const Case& row : {Case{1, -3}, Case{2, -20}, Case{3, -3}}) {
+        BQGameplayScene* scene = runGameplayScene(1);
+        setLives(scene, row.lives);
+        scene->updateLives(row.escape, 0.0f, false);
+        EXPECT_EQ(scene->getGUILayer()->getLives(), 0) << row.lives << " lives, " << row.escape;
+        EXPECT_TRUE(scene->isGameOver()) << row.lives << " lives, " << row.escape;
+    }
+}
+
+TEST_F(BQGameplaySceneGLTest, ResumingALevelThatHasItsResultDoesNotStartItsStepAgain)
+{
+    for (const bool won : {false, true}) {
+        log.clear();
+        BQGameplayScene* scene = runGameplayScene(1);
+        addObject(scene, "a");
+        if (won) {
+            scene->onVictory();
+        } else {
+            scene->updateLives(-20, 0.0f, false);
+        }
+        scene->pauseGame(true, true);
+        scene->resumeGame(true);
+        EXPECT_FALSE(scene->isGameRunning()) << (won ? "won" : "lost");
+        scene->update(0.1f);
+        EXPECT_TRUE(fixedOnly(log).empty()) << (won ? "won" : "lost") << ": no fixed step behind the end menu";
+    }
+}
+
 TEST_F(BQGameplaySceneGLTest, AnObjectThatPausesTheLevelEndsTheFramesSteps)
 {
     BQGameplayScene* scene = runGameplayScene(1);

@@ -608,6 +608,26 @@ TEST_F(BQLayerEntitiesLoadGLTest, DefenseFlagsStandInPairsAndNeedTwoPoints)
 
 // --- Paths ---
 
+TEST_F(BQLayerEntitiesLoadGLTest, ASegmentOutsideItsPathsNodesIsReported)
+{
+    struct Case {
+        int start;
+        int end;
+        bool reported;
+    };
+    // Paths of 60 nodes: 0 to 59.
+    for (const Case& row : {Case{-1, 5, true}, Case{50, 60, true}, Case{30, 20, true}, Case{0, 59, false}}) {
+        SCOPED_TRACE(std::to_string(row.start) + " to " + std::to_string(row.end));
+        const ValueMap segment{{"start", Value(row.start)}, {"end", Value(row.end)}};
+        data["paths"] = Value(ValueVector{Value(levelPath(100.0f, ValueMap{{"segments", Value(ValueVector{Value(segment)})}}))});
+        std::string log;
+        loadLogged(log);
+        const std::string line = "ERROR: BQLayerEntities::loadLevel: path 0: segment " + std::to_string(row.start) +
+                                 " to " + std::to_string(row.end) + " lies outside its nodes 0 to 59";
+        EXPECT_EQ(log.find(line) != std::string::npos, row.reported) << log;
+    }
+}
+
 TEST_F(BQLayerEntitiesLoadGLTest, PathsTakeTheirSegmentsZonesAndFlags)
 {
     const ValueMap segment{{"start", Value(20)}, {"end", Value(25)}};

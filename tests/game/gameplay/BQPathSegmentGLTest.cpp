@@ -230,11 +230,21 @@ TEST_F(BQPathSegmentGLTest, ControllerLooksForDecorationsInTopThenEntitiesThenDe
     ValueMap settings = segmentMap(20, 30, slowModifier());
     settings["decos"] = Value(ValueVector{Value("missing"), Value("plain"), Value("low"), Value("shared")});
     controller.addSegment(settings);
+    bqtest::CaptureStdout out;
     controller.findDecos(top, entities, decals);
+    const std::string log = out.finish();
     const engine::Vector<BQCOPathSegmentDeco*>& decos = controller.getSegments().front().getDecos();
     ASSERT_EQ(decos.size(), 2);
     EXPECT_EQ(decos.at(0), onlyDecals);
     EXPECT_EQ(decos.at(1), inEntities);
+    // A name that finds no decoration leaves the stretch dark: each is told at load.
+    for (const char* name : {"missing", "plain"}) {
+        EXPECT_NE(log.find(std::string("ERROR: BQPathSegment: path 0, nodes 20 to 30: no decoration named \"") + name +
+                           "\""),
+                  std::string::npos)
+            << name << "\n" << log;
+    }
+    EXPECT_EQ(log.find("named \"low\""), std::string::npos);
 }
 
 TEST_F(BQPathSegmentGLTest, ControllerAsksEverySegmentInOrder)

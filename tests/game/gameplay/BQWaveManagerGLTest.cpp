@@ -355,6 +355,35 @@ TEST_F(BQWaveManagerGLTest, MalformedWavesAreSkippedAndLaunchesWithoutAWaveIgnor
     }
 }
 
+TEST_F(BQWaveManagerGLTest, SubwavesOnAPathTheLevelLacksAreLeftOutNamingTheirWave)
+{
+    // Two paths: 0 and 1 exist, 5 and -1 do not.
+    waves.setPathCount(2);
+    bqtest::CaptureStdout out;
+    waves.loadWaves({wave({subwave(5, 0, {spawn("grunt", 2, 0)}), subwave(1, 0, {spawn("bat", 1, 0)})}),
+                     wave({subwave(-1, 0, {spawn("brute", 1, 0)})}, 30, 15),
+                     wave({subwave(0, 0, {spawn("grunt", 1, 0)})}, 30, 15)});
+    const std::string log = out.finish();
+    for (const char* line : {"ERROR: BQWaveManager: wave 1 has a subwave on path 5, which the level lacks (2 paths); "
+                             "left out",
+                             "ERROR: BQWaveManager: wave 2 has a subwave on path -1, which the level lacks (2 paths); "
+                             "left out",
+                             "ERROR: BQWaveManager: wave 2 has no units"}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
+    ASSERT_EQ(waves.getWaves().size(), 3u);
+    EXPECT_EQ(waves.getWaves()[0].size(), 1u);
+    EXPECT_TRUE(waves.getWaves()[1].empty());
+    EXPECT_EQ(waves.getNextWaveEnemies(5), (std::map<std::string, int>{}));
+    EXPECT_EQ(waves.getNextWaveEnemies(1), (std::map<std::string, int>{{"bat", 1}}));
+
+    // Every wave still comes and goes, so the level can end.
+    waves.launchWave();
+    step(2000);
+    EXPECT_EQ(spawnKeys(), (std::vector<std::string>{"bat", "grunt"}));
+    EXPECT_EQ(allOut, 1);
+}
+
 TEST_F(BQWaveManagerGLTest, ALaunchWithoutItsCallbackSaysSoAndGoesOn)
 {
     BQWaveManager bare;

@@ -135,11 +135,11 @@ TEST_F(BQGameCampaignTest, ACorruptedLevelZeroIsReportedAndRepaired)
     };
     const Case cases[] = {
         {0, 0, 0, 2, BQGameCampaign::kFirstWin, 2},    // nothing finished: pending, then a first win
-        {4, 1, 0, 3, BQGameCampaign::kFirstWin, 3},
         {6, 0, 3, 2, BQGameCampaign::kCompleted, 3},   // completed, no stars: 3 stars kept over 2
         {7, 1, 6, 2, BQGameCampaign::kMoreStars, 2},   // completed with 1 star, 2 are more
-        {5, 2, 0, 1, BQGameCampaign::kCompleted, 2},   // level 0 itself counts as finished
-        {4, 0, 4, 2, BQGameCampaign::kFirstWin, 2},    // a first win elsewhere is not finished
+        {0, 0, 4, 2, BQGameCampaign::kFirstWin, 2},    // a first win elsewhere is not finished
+        {6, 0, 4, 2, BQGameCampaign::kCompleted, 3},   // level 0 itself counts as finished
+        {7, 2, 5, 1, BQGameCampaign::kCompleted, 2},   // more stars elsewhere is finished
     };
     for (const Case& c : cases) {
         const std::size_t errors = platform().getErrors().size();
@@ -155,14 +155,24 @@ TEST_F(BQGameCampaignTest, ACorruptedLevelZeroIsReportedAndRepaired)
                   "ERROR: setLevelCompleted level:  0 status: " + std::to_string(c.status) + " corrupted.");
         EXPECT_EQ(platform().getErrors().back().code, 7);
     }
-    // Statuses 1 and 3 are sound.
-    const std::size_t errors = platform().getErrors().size();
-    campaign()->setLevelStatus(0, BQGameCampaign::kNew);
-    campaign()->setLevelCompleted(0, 2);
-    campaign()->setLevelStatus(0, BQGameCampaign::kCompleted);
-    campaign()->setLevelCompleted(0, 3);
-    EXPECT_EQ(campaign()->getLevelStatus(0), BQGameCampaign::kMoreStars);
-    EXPECT_EQ(platform().getErrors().size(), errors);
+    // New, completed, and a win the map has not moved on yet (level 0 won again straight away) are sound.
+    const Case sound[] = {
+        {1, 0, 0, 2, BQGameCampaign::kFirstWin, 2},
+        {3, 2, 0, 3, BQGameCampaign::kMoreStars, 3},
+        {4, 1, 0, 3, BQGameCampaign::kFirstWin, 3},
+        {4, 3, 0, 3, BQGameCampaign::kFirstWin, 3},
+        {5, 2, 0, 3, BQGameCampaign::kFirstWin, 3},
+    };
+    for (const Case& c : sound) {
+        const std::size_t errors = platform().getErrors().size();
+        campaign()->setLevelStatus(0, c.status);
+        campaign()->setLevelStars(0, c.stars);
+        campaign()->setLevelCompleted(0, c.newStars);
+        const std::string label = "status " + std::to_string(c.status);
+        EXPECT_EQ(campaign()->getLevelStatus(0), c.expectedStatus) << label;
+        EXPECT_EQ(campaign()->getLevelStars(0), c.expectedStars) << label;
+        EXPECT_EQ(platform().getErrors().size(), errors) << label;
+    }
 }
 
 TEST_F(BQGameCampaignTest, ChallengeWinsCountOnceAndMarkTheStatusOnlyWhenAsked)

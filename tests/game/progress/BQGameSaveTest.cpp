@@ -5,9 +5,11 @@
 #include "engine/foundation/Scheduler.h"
 #include "engine/platform/Application.h"
 #include "game/app/BQGameDifficulty.h"
+#include "game/app/BQGamePowerUps.h"
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQLocalization.h"
 #include "game/app/BQUtils.h"
+#include "game/app/BQTowerMetagameData.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/progress/BQGameCampaign.h"
 #include "game/progress/BQGameProgress.h"
@@ -66,18 +68,31 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        // Levels 0 to 6 and two rewards: entry 1 opens the fifth build slot.
+        writeMetagame(false);
+    }
+
+    // Levels 0 to 6 and two rewards: entry 1 opens the fifth build slot. With the power-ups, every id, so the
+    // default equipment finds its three.
+    void writeMetagame(bool withPowerUps) const
+    {
         ValueVector flags;
         for (int level = 0; level <= 6; ++level) flags.push_back(flag(level));
         const ValueVector rewards{Value(ValueMap{{"upgrade_points", Value(1)}}),
                                   Value(ValueMap{{"unlock_quickmenu_bottom", Value(true)}})};
-        writeAssetPlist("metagame_settings.plist",
-                        {{"map", Value(ValueMap{{"flags", Value(flags)}})},
-                         {"towers", Value(ValueMap{{"tower_groups", bqtest::defaultTowerGroups()}})},
-                         {"level_rewards", Value(ValueMap{{"rewards", Value(rewards)}})},
-                         {"achievements", Value(ValueMap{{"data", Value(ValueVector{bqtest::achievement(
-                                                                          "BQ7_ACHIEVEMENT_KING",
-                                                                          {{"quantity_needed", Value(4)}})})}})}});
+        ValueMap metagame{{"map", Value(ValueMap{{"flags", Value(flags)}})},
+                          {"towers", Value(ValueMap{{"tower_groups", bqtest::defaultTowerGroups()}})},
+                          {"level_rewards", Value(ValueMap{{"rewards", Value(rewards)}})},
+                          {"achievements", Value(ValueMap{{"data", Value(ValueVector{bqtest::achievement(
+                                                                           "BQ7_ACHIEVEMENT_KING",
+                                                                           {{"quantity_needed", Value(4)}})})}})}};
+        if (withPowerUps) {
+            ValueVector powers;
+            for (int index = 1; index <= 12; ++index) {
+                powers.push_back(Value(ValueMap{{"type", Value(BQGamePowerUps::getInstance()->getPowerUpKey(index))}}));
+            }
+            metagame["power_ups"] = Value(ValueMap{{"powers", Value(powers)}});
+        }
+        writeAssetPlist("metagame_settings.plist", metagame);
     }
 
     static BQGameSave* store() { return BQGameSave::getInstance(); }
@@ -223,7 +238,8 @@ TEST_F(BQGameSaveTest, AbsentFlagsTurnSomeOffAndLeaveTheOthers)
     EXPECT_TRUE(store()->isMusicMuted());
     EXPECT_TRUE(store()->isFxMuted());
     EXPECT_FALSE(store()->isCloudSaveEnabled()) << "a cloud flag that is not a boolean is skipped";
-    EXPECT_EQ(BQGameDifficulty::getInstance()->getDifficulty(), BQGameDifficulty::kEasy);
+    EXPECT_EQ(BQGameDifficulty::getInstance()->getDifficulty(), BQGameDifficulty::kNormal)
+        << "a difficulty that is not a map gives the store its default";
 }
 
 TEST_F(BQGameSaveTest, TheSoundEngineFollowsTheMutesAndASavedMuteNeverUnmutes)
@@ -248,20 +264,73 @@ TEST_F(BQGameSaveTest, TheSoundEngineFollowsTheMutesAndASavedMuteNeverUnmutes)
     EXPECT_FALSE(sound->isMusicMuted());
 }
 
-TEST_F(BQGameSaveTest, OnlyMapsReachTheOwners)
+TEST_F(BQGameSaveTest, AMissingOrMistypedSectionGivesItsStoreItsDefaultsAndTheRestLoadsAsSaved)
 {
-    BQGameProgress::getInstance()->addGems(40);
-    store()->setSaveRequested(false);
-    writeSave({{"heroes", Value("garbage")}, {"dizezu", Value(7)}, {"achievements", Value(ValueVector{Value(1)})}});
+    writeMetagame(true);
+    restartGame();
+    startNewGame();
+    // A save of a game further on: level 0 won, hard difficulty, gems and the grunt achievement under way.
+    BQGameCampaign::getInstance()->setLevelCompleted(0, 3);
+    BQGameProgress::getInstance()->addGems(75);
+    BQGameDifficulty::getInstance()->setDifficulty(BQGameDifficulty::kHard);
+    BQGameAchievements::getInstance()->addProgress("BQ7_ACHIEVEMENT_KING", 2);
+    store()->setSaveRequested(true);
+    store()->save();
+    const ValueMap full = readMainFile();
+    ASSERT_FALSE(full.empty());
+
+    struct Case {
+        const char* section;
+        Value replacement; // none: the section is deleted
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"towers", Value(), "missing"},
+        {"towers", Value("garbage"), "not a map"},
+        {"difficulty", Value(), "missing"},
+        {"difficulty", Value("hard"), "not a map"},
+        {"achievements", Value(ValueVector{Value(1)}), "not a map"},
+        {"heroes", Value(7), "not a map"},
+        {"power_ups", Value(), "missing"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(std::string(row.section) + " " + row.kind);
+        restartGame();
+        ValueMap edited = full;
+        if (row.replacement.getType() == Value::Type::NONE) {
+            edited.erase(row.section);
+        } else {
+            edited[row.section] = row.replacement;
+        }
+        std::filesystem::create_directories(writablePath());
+        ASSERT_TRUE(engine::FileUtils::getInstance()->writeToFile(edited, mainFile()));
+        bqtest::CaptureStdout out;
+        store()->load();
+        const std::string log = out.finish();
+        const std::string line = std::string("ERROR: BQGameSave::load: \"") + row.section + "\" is " + row.kind +
+                                 "; that store starts from its defaults";
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+        EXPECT_EQ(log.find("ERROR: BQGameSave"), log.rfind("ERROR: BQGameSave")) << "one line\n" << log;
+
+        // The damaged store holds its defaults; every other one what was saved.
+        const std::string section = row.section;
+        BQTowerMetagameData* towers = BQTowerMetagameData::getInstance();
+        for (int slot = 0; slot < 4; ++slot) EXPECT_GE(towers->getTowerAtPosition(slot), 0) << "slot " << slot;
+        EXPECT_EQ(BQGameDifficulty::getInstance()->getDifficulty(),
+                  section == "difficulty" ? BQGameDifficulty::kNormal : BQGameDifficulty::kHard);
+        EXPECT_EQ(BQGameAchievements::getInstance()->getQuantityCurrent(54), section == "achievements" ? 0 : 2);
+        EXPECT_EQ(BQGameCampaign::getInstance()->getLevelStatus(0), BQGameCampaign::kFirstWin);
+        EXPECT_EQ(BQGamePowerUps::getInstance()->getPowerUpAtPosition(0), 1) << "the bomb in the first item slot";
+        EXPECT_EQ(BQGameProgress::getInstance()->getGems(), 75);
+    }
+}
+
+TEST_F(BQGameSaveTest, ADamagedNotificationsSectionIsOnlyReported)
+{
+    writeSave({{"notifications", Value(3)}});
     bqtest::CaptureStdout out;
     store()->load();
-    const std::string log = out.finish();
-    for (const char* owner : {"heroes", "dizezu", "achievements"}) {
-        EXPECT_NE(log.find(std::string("ERROR: BQGameSave::load: \"") + owner + "\" is not a map; skipped"),
-                  std::string::npos)
-            << owner;
-    }
-    EXPECT_EQ(BQGameProgress::getInstance()->getGems(), 40);
+    EXPECT_NE(out.finish().find("ERROR: BQGameSave::load: \"notifications\" is not a map; skipped"), std::string::npos);
 }
 
 TEST_F(BQGameSaveTest, TheSystemLanguagePicksTheStartingLanguage)
