@@ -13,6 +13,7 @@
 #include "game/progress/BQGameAchievements.h"
 #include "game/skills/BQSkill.h"
 #include "game/skills/BQSkillUnitFollowParent.h"
+#include "game/skills/BQSkillUnitRespawn.h"
 
 #include <cmath>
 
@@ -36,6 +37,9 @@ BQUnit* BQUnit::swapUnit(const std::string& typeName, BQTower* tower, bool runSp
     if (isDead()) {
         _health = 0;
         if (_selected) postInfoChanged();
+        // The replacement of a soldier whose death has run out comes back through its respawn skill.
+        auto* respawn = dynamic_cast<BQSkillUnitRespawn*>(next->_respawnSkill);
+        if (next->_deathAnimationDone && respawn != nullptr) respawn->respawnOwner();
     }
     next->_destination = _destination;
     next->flipX(isFlippedX());

@@ -40,11 +40,11 @@ void BQSkillTowerSimpleAnimation::start()
             _owner->runAction(animate);
         } else {
             _owner->runAction(engine::Sequence::createWithTwoActions(
-                animate, engine::CallFunc::create(bindCallback([this, run] { finishRun(run); }))));
+                animate, engine::CallFunc::create(bindCallback([this, run] { endRunAnimation(run); }))));
         }
     }
     if (!BQUtils::getValue(_settings, "exec_action_on_finish").asBool()) {
-        _owner->runAction(BQUtils::delayedCallback(bindCallback([this] { act(); }), getActionTime()));
+        _owner->runAction(BQUtils::delayedCallback(bindCallback([this, run] { actRun(run); }), getActionTime()));
     }
     playShooterAnimation();
     castObjects();
@@ -97,7 +97,7 @@ void BQSkillTowerSimpleAnimation::playShooterAnimation()
     } else {
         const unsigned int run = _run;
         shooter->runAction(engine::Sequence::create(
-            animate, engine::CallFunc::create(bindCallback([this, run] { finishRun(run); })), idle, nullptr));
+            animate, engine::CallFunc::create(bindCallback([this, run] { endRunAnimation(run); })), idle, nullptr));
     }
     shooter->flipX(isTargetLeft(shooter));
 }
@@ -151,6 +151,30 @@ bool BQSkillTowerSimpleAnimation::isTargetLeft(BQTowerUnit* shooter)
 void BQSkillTowerSimpleAnimation::finishRun(unsigned int run)
 {
     if (_owner != nullptr && _owner->getCurrentSkill() == this && run == _run) finish();
+}
+
+void BQSkillTowerSimpleAnimation::endRunAnimation(unsigned int run)
+{
+    const bool actionDue = _actedRun != run && !BQUtils::getValue(_settings, "exec_action_on_finish").asBool();
+    if (!actionDue || _owner == nullptr || _owner->getCurrentSkill() != this || run != _run) {
+        finishRun(run);
+        return;
+    }
+    if (!_loggedShortAnimation) {
+        _loggedShortAnimation = true;
+        engine::log("ERROR: skill %s of \"%s\": its animation ends before its action time (%g s); the run ends at "
+                    "its action", getId().c_str(), _owner->getName().c_str(), static_cast<double>(getActionTime()));
+    }
+    _finishAtActionRun = run;
+}
+
+void BQSkillTowerSimpleAnimation::actRun(unsigned int run)
+{
+    _actedRun = run;
+    act();
+    if (_finishAtActionRun != run) return;
+    _finishAtActionRun = 0;
+    finishRun(run);
 }
 
 void BQSkillTowerSimpleAnimation::castObjects()

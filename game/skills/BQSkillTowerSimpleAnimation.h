@@ -42,6 +42,11 @@ protected:
     // Finishes the run of that number while the skill is still its owner's current skill: late calls of an
     // ended, cancelled or later run do nothing.
     void finishRun(unsigned int run);
+    // The animation that ends the run has played: the run finishes now, or at its action when that is still
+    // to come (finishing first would restart the tower's idle and drop the action with it).
+    void endRunAnimation(unsigned int run);
+    // The run's action moment: the action, then the finish that waited for it.
+    void actRun(unsigned int run);
     // "cast_objects": level objects laid over their common "type" at the skill's level, at their "position"
     // from the tower, in their "layer" or on the tower at "z".
     void castObjects();
@@ -55,4 +60,8 @@ protected:
     // The run whose "Out" part already plays: a second warning changes nothing.
     unsigned int _outRun = 0;
     bool _loggedOutWatchdog = false;
+    // The run whose action has run, and the run whose animation ended before its action.
+    unsigned int _actedRun = 0;
+    unsigned int _finishAtActionRun = 0;
+    bool _loggedShortAnimation = false;
 };

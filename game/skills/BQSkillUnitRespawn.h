@@ -23,6 +23,9 @@ public:
     virtual void startRespawn();
     // "max_respawns" may take the skill off; the owner enters its door tower, or is back in place.
     virtual void completeRespawn();
+    // The owner comes back now, by the core's road whatever the variant: a soldier made in place of a dead
+    // one (a tower upgrade's swap) is handed back through its door and counted against "max_respawns".
+    void respawnOwner() { BQSkillUnitRespawn::completeRespawn(); }
     virtual void showRespawnCountdown();
     virtual float getRespawnTime() const { return _respawnTime; }
 

@@ -146,6 +146,8 @@ void BQSkillUnitRespawnToPartner::completeRespawn()
     BQUnit* unit = _ownerUnit;
     if (unit == nullptr) return;
     BQSkillTrace::record(this, "back");
+    // Left current, the finished return would keep the soldier from every other skill.
+    unit->setCurrentSkill(nullptr);
     unit->respawn();
     BQTower* tower = unit->getTower();
     if (tower == nullptr) return;

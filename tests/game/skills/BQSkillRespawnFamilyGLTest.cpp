@@ -65,8 +65,12 @@ protected:
                                                                           {"dummy", Value(true)}})),
                                        Value(skill("dummy", {{"id", Value("gunner_shot")}, {"max_level", Value(3)}}))};
         const ValueMap gunner{{"health", Value(50)}, {"walk_type", Value(0)}, {"skills", Value(gunnerSkills)}};
+        // A barracks upgrade's soldier, with a respawn of its own.
+        const ValueVector veteranSkills{Value(skill("respawn", {{"time", Value(30)}, {"max_respawns", Value(3)}}))};
+        const ValueMap veteran{{"health", Value(60)}, {"walk_type", Value(0)}, {"skills", Value(veteranSkills)}};
         writeAssetPlist("units_settings.plist",
-                        {{"units", Value(ValueMap{{"sample_stand_in", Value(standIn)}, {"sample_gunner", Value(gunner)}})}});
+                        {{"units", Value(ValueMap{{"sample_stand_in", Value(standIn)}, {"sample_gunner", Value(gunner)},
+                                                  {"sample_veteran", Value(veteran)}})}});
         writeAssetPlist("upgrades_settings.plist",
                         {{"back_to_battle_multiplier", Value(0.5f)}, {"second_wind_chance", Value(1.0f)}});
         auto upgrade = [](const char* type) { return Value(ValueMap{{"upgrade_type", Value(type)}, {"cost", Value(1)}}); };
@@ -469,6 +473,44 @@ TEST_F(BQSkillRespawnFamilyGLTest, ASoldierWhosePartnerLeftTakesTheWalkersGoal)
     ASSERT_NE(framesUntilBack(soldier, 9 * kFramesPerSecond), -1);
     EXPECT_EQ(soldier->getPosition(), partnerAt + Vec2(10, 0)) << "the goal of the walk";
     EXPECT_EQ(tower->getSoldiers().at(0), soldier);
+}
+
+TEST_F(BQSkillRespawnFamilyGLTest, APartnerReturnLeavesTheSoldierFreeForItsOtherSkills)
+{
+    BQTower* tower = placeTower({}, 2);
+    BQUnit* soldier = placeSoldier(tower, {Value(partnerSkill(60.0f))}, Vec2(330, 260));
+    killQuietly(soldier);
+    stepFrames(2);
+    EXPECT_EQ(soldier->getCurrentSkill(), soldier->getSkillByKey("respawn_partner"));
+    ASSERT_NE(framesUntilBack(soldier, 10 * kFramesPerSecond), -1);
+    EXPECT_EQ(soldier->getCurrentSkill(), nullptr);
+}
+
+// A barracks upgrade swaps its soldiers; the one lying dead is replaced by a soldier that its own respawn
+// skill hands back (through the door of a gatehouse), not one standing there alive.
+TEST_F(BQSkillRespawnFamilyGLTest, TheReplacementOfADeadSoldierComesBackThroughItsRespawnSkill)
+{
+    struct Case {
+        bool door;
+    };
+    for (const Case& row : {Case{true}, Case{false}}) {
+        SCOPED_TRACE(row.door ? "gatehouse" : "plain tower");
+        BQTower* tower = row.door ? gatehouse() : placeTower({}, 2);
+        BQUnit* soldier = placeSoldier(tower, {Value(skill("respawn", {{"time", Value(30)}}))}, Vec2(300, 390));
+        killQuietly(soldier);
+        stepFrames(2);
+        ASSERT_TRUE(soldier->isDeathAnimationDone());
+        BQUnit* fresh = soldier->swapUnit("sample_veteran", tower, false, false);
+        ASSERT_NE(fresh, nullptr);
+        scene()->addEntity(fresh, nullptr);
+        auto* respawn = dynamic_cast<BQSkillUnitRespawn*>(fresh->getRespawnSkill());
+        ASSERT_NE(respawn, nullptr);
+        EXPECT_EQ(respawn->getRespawnCount(), 1) << "its return counts against \"max_respawns\"";
+        EXPECT_EQ(fresh->getCurrentSkill(), nullptr);
+        EXPECT_EQ(fresh->isInsideTower(), row.door) << "a gatehouse's soldier comes back behind its door";
+        EXPECT_EQ(fresh->getHealth(), fresh->getMaxHealth());
+        soldier->removeUnit(false);
+    }
 }
 
 TEST_F(BQSkillRespawnFamilyGLTest, AnUnknownCrewTypeTakesNoSeatAndTheCountStaysAtZeroOrAbove)

@@ -11,6 +11,7 @@
 #include "game/skills/BQSkillFactory.h"
 #include "game/skills/BQSkillTowerShooterIdle.h"
 #include "tests/game/support/SkillBench.h"
+#include "tests/support/CaptureStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,16 @@ TEST_F(BQSkillTowerSimpleAnimationGLTest, EachConfigurationPlaysAndEndsAsItsSett
         {"a suffix plays the suffixed animation and the suffix's sounds",
          with({{"animation_start", Value("attack")}, {"action_time", Value(0.1f)}, {"bench_suffix", Value("_charged")}}),
          Vec2(kRight, kBelow), -1, {"idle", "attack_charged", "idle"}, {"idleDown"}, 6, 12, {"snd_charged"}, false},
+        // The tower's "attack" (24 steps) is over before the action at 0.6 s (36 steps): the run ends with its
+        // action instead of dropping it with the idle that the end brings back.
+        {"a tower animation shorter than the action time: the run ends at its action",
+         with({{"animation_start", Value("attack")}, {"action_time", Value(0.6f)}}), Vec2(kRight, kBelow), -1,
+         {"idle", "attack", "idle"}, {"idleDown"}, 36, 36, {"snd_start"}, false},
+        {"a shooter animation shorter than the action time: the run ends at its action",
+         with({{"animation_start", Value("attack")}, {"action_time", Value(0.3f)}, {"animation_shooter", Value("shoot")},
+               {"animation_shooter_updown", Value(true)}, {"shooter_as_end", Value(true)}}),
+         Vec2(kRight, kBelow), -1, {"idle", "attack", "idle"}, {"idleDown", "shootDown", "idleDown"}, 18, 18,
+         {"snd_start"}, false},
         {"no tower animation and no shooter_as_end: only the subclass could end it",
          with({{"action_time", Value(0.1f)}, {"animation_shooter", Value("shoot")}}), Vec2(kRight, kBelow), -1, {"idle"},
          {"idleDown", "shoot", "idleDown"}, 6, -1, {"snd_start"}, false},
@@ -232,6 +243,23 @@ TEST_F(BQSkillTowerSimpleAnimationGLTest, EachConfigurationPlaysAndEndsAsItsSett
         tower->removeFromGame();
         target->removeUnit(false);
     }
+}
+
+TEST_F(BQSkillTowerSimpleAnimationGLTest, AnAnimationShorterThanTheActionTimeIsReportedOncePerSkill)
+{
+    BQUnit* target = enemyAt(Vec2(kRight, kBelow));
+    BQTower* tower = towerWith({{"animation_start", Value("attack")}, {"action_time", Value(0.6f)}, {"cooldown", Value(1)}}, 1);
+    bqtest::CaptureStdout out;
+    stepFrames(200);
+    const std::string log = out.finish();
+    const std::string line = "ERROR: skill shot of \"bench_archers\": its animation ends before its action time (0.6 s); "
+                             "the run ends at its action";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << "once, not at every shot";
+    EXPECT_GE(traceCount("shot", "action"), 2);
+    EXPECT_EQ(traceCount("shot", "action"), traceCount("shot", "finish"));
+    tower->removeFromGame();
+    target->removeUnit(false);
 }
 
 TEST_F(BQSkillTowerSimpleAnimationGLTest, IdleShootersResetEveryFigureAfterAQuietCooldown)
