@@ -51,7 +51,7 @@ bool AppDelegate::applicationDidFinishLaunching()
 {
     // Before anything may draw a number.
     if (_options.hasSeed) {
-        BQRandom::getInstance()->setSeed(_options.seed);
+        BQRandom::getInstanceSeeded(_options.seed);
         engine::log("Random seed: %llu (--seed)", static_cast<unsigned long long>(_options.seed));
     }
     // The engine's own files (the user defaults) go where the game's save goes.

@@ -3,13 +3,16 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
 #include "engine/platform/Application.h"
+#include "game/app/BQUtils.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
 
 constexpr const char* kStorePage = "https://store.example/app/bq7";
+constexpr const char* kCrashKeysFile = "crash_keys.txt";
 
 } // namespace
 
@@ -39,7 +42,17 @@ void BQUtilsLinux::recordError(const std::string& message, int code)
 void BQUtilsLinux::setCrashReportValue(const std::string& key, const std::string& value)
 {
     _crashValues[key] = value;
-    record("crash value " + key + " = " + value);
+    const std::string call = "crash value " + key + " = " + value;
+    _calls.push_back(call);
+    appendCrashKey(key + " = " + value);
+}
+
+void BQUtilsLinux::appendCrashKey(const std::string& line)
+{
+    const std::string path = BQUtils::getWritablePath() + kCrashKeysFile;
+    std::ofstream out(path, _crashKeysStarted ? std::ios::app : std::ios::trunc);
+    _crashKeysStarted = true;
+    out << line << '\n';
 }
 
 void BQUtilsLinux::enableCrashCollection()

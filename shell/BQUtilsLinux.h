@@ -1,6 +1,8 @@
 // BQUtilsLinux: the platform's side of the game's bridge on Linux. There is no crash reporter, messaging,
 // analytics or link service or store here, so every call is recorded (in memory and as a log line) for tests
-// and players to see; URLs open in the browser only when the shell runs in a window.
+// and players to see; URLs open in the browser only when the shell runs in a window. The crash reporter's
+// keys, set hundreds of times a level, go to their own record instead of the log: the file "crash_keys.txt"
+// in the writable folder, one "key = value" line per set, started afresh by each bridge.
 #pragma once
 
 #include "game/progress/BQPlatformBridge.h"
@@ -62,11 +64,13 @@ public:
 
 private:
     void record(const std::string& call);
+    void appendCrashKey(const std::string& line);
 
     bool _openURLs;
     bool _deletionFails = false;
     bool _crashCollection = false;
     bool _quitRequested = false;
+    bool _crashKeysStarted = false;
     std::vector<std::string> _calls;
     std::map<std::string, std::string> _crashValues;
     std::map<std::string, std::string> _userProperties;

@@ -9,12 +9,14 @@
 #include "engine/foundation/TimingTrace.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/linux/ApplicationLinux.h"
+#include "engine/platform/linux/AudioDecoder.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/ui/Label.h"
 #include "game/app/BQArmy.h"
 #include "game/app/BQClock.h"
 #include "game/app/BQGameSettings.h"
+#include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
@@ -91,6 +93,20 @@ std::int64_t gameMillis()
     return std::llround(g_frame.load() * kFrameMillis);
 }
 
+// A sound file's length in seconds, as the game's sound plays it on the run's clock; 0 when it cannot be read.
+double soundLength(const std::string& path)
+{
+    engine::experimental::AudioDecoder decoder;
+    const std::string full = engine::FileUtils::getInstance()->fullPathForFilename(path);
+    if (!decoder.open(full.c_str()) || decoder.getSampleRate() == 0) return 0.0;
+    return static_cast<double>(decoder.getTotalFrames()) / decoder.getSampleRate();
+}
+
+bool startsWith(const char* line, const char* prefix)
+{
+    return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
+}
+
 // Counts "ERROR: " lines, then hands every line on as before.
 void countErrors(const char* line)
 {
@@ -127,6 +143,7 @@ public:
         BQClock::getInstance()->setSources([] { return kWallStartMillis + gameMillis(); }, [] { return gameMillis(); });
         engine::experimental::AudioEngine::setClock(
             [] { return static_cast<double>(kWallStartMillis + gameMillis()) / 1000.0; });
+        BQGameSoundEngine::setGameClock([] { return static_cast<double>(gameMillis()) / 1000.0; }, &soundLength);
         g_errorLines = 0;
         // The director puts its console's forwarder in place when it is made: made first, the counter wraps
         // it, so the lines logged while the game launches (the first save load and write) count too.
@@ -166,6 +183,7 @@ public:
         engine::InputClock::set(nullptr);
         BQClock::getInstance()->setSources(nullptr, nullptr);
         engine::experimental::AudioEngine::setClock(nullptr);
+        BQGameSoundEngine::setGameClock(nullptr, nullptr);
         if (_hadWritableDir) {
             setenv("BQ7_WRITABLE_DIR", _oldWritableDir.c_str(), 1);
         } else {
@@ -232,6 +250,15 @@ struct LevelRunner::Result {
 LevelRunner::LevelRunner(Options options) : _options(std::move(options)) {}
 
 LevelRunner::~LevelRunner() = default;
+
+bool LevelRunner::printsByDefault(const char* line)
+{
+    if (std::strstr(line, "ERROR") != nullptr || std::strstr(line, "WARNING") != nullptr) return true;
+    for (const char* prefix : {"E/", "W/", "LevelRunner: ", "bq7: "}) {
+        if (startsWith(line, prefix)) return true;
+    }
+    return false;
+}
 
 bool LevelRunner::resolveLevel(const std::string& text, int& level)
 {
@@ -342,7 +369,9 @@ int LevelRunner::run()
         AppDelegate app(appOptions, environment.platform());
         _app = &app;
         _platform = &environment.platform();
-        if (_options.start == AppDelegate::Options::Start::Level) {
+        if (!_options.verbose) {
+            // Quiet: the start line is progress, not news.
+        } else if (_options.start == AppDelegate::Options::Start::Level) {
             engine::log("LevelRunner: level %d, mode %d, seed %llu, script %s", _level, _options.gameMode,
                         static_cast<unsigned long long>(_options.seed), _options.scriptPath.c_str());
         } else {
@@ -417,8 +446,10 @@ void LevelRunner::afterSceneChange()
     }
     engine::ValueMap change{{"frame", engine::Value(_frame)}, {"kind", engine::Value(kind)},
                             {"level", engine::Value(level)}};
-    engine::log("LevelRunner: frame %d: %s scene%s", _frame, kind,
-                level >= 0 ? (" of level " + std::to_string(level)).c_str() : "");
+    if (_options.verbose) {
+        engine::log("LevelRunner: frame %d: %s scene%s", _frame, kind,
+                    level >= 0 ? (" of level " + std::to_string(level)).c_str() : "");
+    }
     engine::TimingTrace::mark("scene_entered", kind);
     // The first level's load: from the end of the first frame of the loading scene on its road (the door
     // drawn) to the level entering.
@@ -523,10 +554,12 @@ void LevelRunner::play(Result& result)
     // The speed measured over the level's frames only, not the start-up; the figure on the main thread's own
     // processor time does not depend on what else the machine runs.
     const double gameSeconds = frame * static_cast<double>(kFrameStep);
-    engine::log("LevelRunner: %d frames (%d drawn) in %.3f s: %.0f times real time (%.0f on the main thread's "
-                "processor time)",
-                frame, _framesDrawn, seconds, seconds > 0.0 ? gameSeconds / seconds : 0.0,
-                cpuSeconds > 0.0 ? gameSeconds / cpuSeconds : 0.0);
+    if (_options.verbose) {
+        engine::log("LevelRunner: %d frames (%d drawn) in %.3f s: %.0f times real time (%.0f on the main thread's "
+                    "processor time)",
+                    frame, _framesDrawn, seconds, seconds > 0.0 ? gameSeconds / seconds : 0.0,
+                    cpuSeconds > 0.0 ? gameSeconds / cpuSeconds : 0.0);
+    }
     director->getEventDispatcher()->removeEventListener(screenshots);
     if (_watch != nullptr) {
         finishResult(result);

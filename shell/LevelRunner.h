@@ -57,6 +57,9 @@ public:
         // The run's writable folder, kept after the run: the game starts from a save there and leaves its own.
         // Empty: a fresh folder, removed after the run.
         std::string saveFolder;
+        // Logs the runner's own progress too (its start, each scene change, its speed); without it the runner
+        // logs only its warnings and its summary line.
+        bool verbose = true;
     };
 
     explicit LevelRunner(Options options);
@@ -75,6 +78,10 @@ public:
     // Called once the run's writable folder is there (BQ7_WRITABLE_DIR names it), before the game launches
     // (tests put a save there).
     void setLaunchHook(std::function<void()> hook) { _launchHook = std::move(hook); }
+
+    // Whether a line of the game's log is one a run prints by default: errors and warnings, and the runner's own
+    // lines (which, without verbose, are its warnings and its summary). The executable filters its output by it.
+    static bool printsByDefault(const char* line);
 
     // A level number as given, or the number of a name in the level list ("Level/levels.plist"); false
     // (logged) for anything else.

@@ -4,6 +4,7 @@
 // instead: a scripted headless playthrough from a level (or from the title or the map, across scene changes).
 #include "engine/foundation/EngineVersion.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/LogFilter.h"
 #include "engine/foundation/TimingTrace.h"
 #include "engine/platform/linux/SanitizerSupport.h"
 #include "game/app/BQRandom.h"
@@ -24,7 +25,7 @@ const char* const kUsage =
     "usage: bq7 [--headless] [--frames N] [--screenshot PATH] [--start title|map | --level N|NAME] "
     "[--mode campaign|heroic|iron] [--seed S] [--size WxH]; level runner: bq7 --headless "
     "[--start title|map | --level N|NAME] [--mode campaign|heroic|iron] --seed S --script FILE --report FILE "
-    "[--frames MAX] [--trace FILE] [--save-dir DIR] [--draw-all] [--size WxH]";
+    "[--frames MAX] [--trace FILE] [--save-dir DIR] [--draw-all] [--verbose] [--size WxH]";
 
 // The command line: the shell's options, and the level runner's when a script or a report is given.
 struct CommandLine {
@@ -40,10 +41,12 @@ struct CommandLine {
     std::string trace;
     std::string saveFolder;
     bool drawEveryFrame = false;
+    bool verbose = false;
 
     bool isRunner() const
     {
-        return !script.empty() || !report.empty() || !trace.empty() || !saveFolder.empty() || drawEveryFrame;
+        return !script.empty() || !report.empty() || !trace.empty() || !saveFolder.empty() || drawEveryFrame ||
+               verbose;
     }
 };
 constexpr int kMaxSide = 16384;
@@ -136,6 +139,8 @@ bool parseOptions(int argc, char** argv, CommandLine& line)
             line.shell.headless = true;
         } else if (arg == "--draw-all") {
             line.drawEveryFrame = true;
+        } else if (arg == "--verbose") {
+            line.verbose = true;
         } else if (i + 1 < argc && parseValue(arg, argv[i + 1], line)) {
             ++i;
         } else {
@@ -187,6 +192,7 @@ bool runnerOptions(const CommandLine& line, LevelRunner::Options& options)
     options.width = line.shell.width;
     options.height = line.shell.height;
     options.drawEveryFrame = line.drawEveryFrame;
+    options.verbose = line.verbose;
     return true;
 }
 
@@ -221,6 +227,8 @@ int main(int argc, char** argv)
     CommandLine line;
     if (!parseOptions(argc, argv, line)) return 2;
     if (line.isRunner()) {
+        // A run prints its warnings, errors and summary; --verbose prints the whole log.
+        if (!line.verbose) engine::setLogFilter(&LevelRunner::printsByDefault);
         LevelRunner::Options options;
         if (!runnerOptions(line, options)) return 2;
         return LevelRunner(options).run();

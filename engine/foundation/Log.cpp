@@ -1,4 +1,5 @@
 #include "engine/foundation/Log.h"
+#include "engine/foundation/LogFilter.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -10,6 +11,7 @@ namespace engine {
 namespace {
 
 std::atomic<LogForwarder> g_forwarder{nullptr};
+std::atomic<LogFilter> g_filter{nullptr};
 
 constexpr size_t kInitialSize = 16384;
 // Room kept after the text: newline, terminator and one spare byte.
@@ -55,8 +57,11 @@ void log(const char* format, ...) {
     if (!buffer) return;
     buffer[length] = '\n';
     buffer[length + 1] = '\0';
-    std::fputs(buffer, stdout);
-    std::fflush(stdout);
+    LogFilter filter = g_filter.load(std::memory_order_acquire);
+    if (filter == nullptr || filter(buffer)) {
+        std::fputs(buffer, stdout);
+        std::fflush(stdout);
+    }
     if (LogForwarder forward = g_forwarder.load(std::memory_order_acquire)) forward(buffer);
     std::free(buffer);
 }
@@ -64,5 +69,9 @@ void log(const char* format, ...) {
 void setLogForwarder(LogForwarder forwarder) { g_forwarder.store(forwarder, std::memory_order_release); }
 
 LogForwarder getLogForwarder() { return g_forwarder.load(std::memory_order_acquire); }
+
+void setLogFilter(LogFilter filter) { g_filter.store(filter, std::memory_order_release); }
+
+LogFilter getLogFilter() { return g_filter.load(std::memory_order_acquire); }
 
 } // namespace engine

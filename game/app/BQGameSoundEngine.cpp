@@ -6,6 +6,8 @@
 #include "game/app/BQUtils.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 using engine::Value;
 using engine::ValueMap;
@@ -15,6 +17,8 @@ using engine::experimental::AudioProfile;
 namespace {
 
 BQGameSoundEngine* s_instance = nullptr;
+std::function<double()> s_clockNow;
+std::function<double(const std::string&)> s_fileLength;
 
 const char* const kGroupPrefix = "group_";
 const char* const kDefaultProfile = "fx";
@@ -48,6 +52,12 @@ void BQGameSoundEngine::destroyInstance()
 {
     delete s_instance;
     s_instance = nullptr;
+}
+
+void BQGameSoundEngine::setGameClock(std::function<double()> now, std::function<double(const std::string&)> length)
+{
+    s_clockNow = std::move(now);
+    s_fileLength = std::move(length);
 }
 
 void BQGameSoundEngine::setInstance(BQGameSoundEngine* engine)
@@ -231,9 +241,23 @@ void BQGameSoundEngine::keepWithinInstanceLimit(const std::string& path, int lim
 int BQGameSoundEngine::startEffect(const std::string& path, bool loop, float volume, const AudioProfile* profile)
 {
     if (_effectsMuted) return AudioEngine::INVALID_AUDIO_ID;
+    const bool gameClock = static_cast<bool>(s_clockNow);
+    if (gameClock) {
+        reapPlayedOut();
+        if (isFullOnGameClock(path, profile)) return AudioEngine::INVALID_AUDIO_ID;
+    }
     const int id = AudioEngine::play2d(path, loop, volume, profile);
     if (id == AudioEngine::INVALID_AUDIO_ID) return id;
     _liveEffects.push_back(id);
+    if (gameClock) {
+        auto length = _fileLengths.find(path);
+        if (length == _fileLengths.end()) {
+            const double seconds = s_fileLength ? s_fileLength(path) : 0.0;
+            length = _fileLengths.emplace(path, std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0).first;
+        }
+        _effectEnds[id] = loop ? std::numeric_limits<double>::infinity() : s_clockNow() + length->second;
+        _effectProfiles[id] = profile != nullptr ? profile->name : std::string();
+    }
     std::shared_ptr<BQGameSoundEngine*> self = _self;
     AudioEngine::setFinishCallback(id, [self](int audioID, const std::string& file) {
         if (*self != nullptr) (*self)->onFinish(audioID, file);
@@ -263,9 +287,49 @@ void BQGameSoundEngine::onFinish(int audioID, const std::string& path)
         (void)playSound(_musicName);
         return;
     }
+    // On the game's clock an effect ends when its length has passed there, however fast the device played it.
+    if (_effectEnds.count(audioID) != 0) return;
     eraseValue(_liveEffects, audioID);
     const auto ids = _instancesPerFile.find(path);
     if (ids != _instancesPerFile.end()) eraseValue(ids->second, audioID);
+}
+
+void BQGameSoundEngine::reapPlayedOut()
+{
+    if (_pausedAt >= 0.0) return;
+    const double now = s_clockNow();
+    std::vector<int> ended;
+    for (const auto& effect : _effectEnds) {
+        if (effect.second <= now) ended.push_back(effect.first);
+    }
+    for (int id : ended) {
+        AudioEngine::stop(id);
+        forgetEffect(id);
+    }
+}
+
+bool BQGameSoundEngine::isFullOnGameClock(const std::string& path, const AudioProfile* profile) const
+{
+    const std::size_t playing = _liveEffects.size() + (_musicID != AudioEngine::INVALID_AUDIO_ID ? 1u : 0u);
+    if (playing >= AudioEngine::MAX_INSTANCES) {
+        engine::log("Fail to play %s cause by limited max instance of AudioEngine", path.c_str());
+        return true;
+    }
+    if (profile == nullptr || profile->maxInstances == 0) return false;
+    const auto inProfile = static_cast<unsigned int>(std::count_if(
+        _effectProfiles.begin(), _effectProfiles.end(),
+        [profile](const std::pair<const int, std::string>& effect) { return effect.second == profile->name; }));
+    if (inProfile < profile->maxInstances) return false;
+    engine::log("Fail to play %s cause by limited max instance of AudioProfile", path.c_str());
+    return true;
+}
+
+void BQGameSoundEngine::forgetEffect(int audioID)
+{
+    eraseValue(_liveEffects, audioID);
+    _effectEnds.erase(audioID);
+    _effectProfiles.erase(audioID);
+    for (auto& file : _instancesPerFile) eraseValue(file.second, audioID);
 }
 
 void BQGameSoundEngine::stopSound(int audioID)
@@ -273,22 +337,33 @@ void BQGameSoundEngine::stopSound(int audioID)
     if (!contains(_liveEffects, audioID)) return;
     AudioEngine::stop(audioID);
     eraseValue(_liveEffects, audioID);
+    _effectEnds.erase(audioID);
+    _effectProfiles.erase(audioID);
 }
 
 void BQGameSoundEngine::stopAllSounds()
 {
     for (int id : _liveEffects) AudioEngine::stop(id);
     _liveEffects.clear();
+    _effectEnds.clear();
+    _effectProfiles.clear();
 }
 
 void BQGameSoundEngine::pauseAllSounds()
 {
     for (int id : _liveEffects) AudioEngine::pause(id);
+    if (s_clockNow && _pausedAt < 0.0) _pausedAt = s_clockNow();
 }
 
 void BQGameSoundEngine::resumeAllSounds()
 {
     for (int id : _liveEffects) AudioEngine::resume(id);
+    // Paused effects did not play on: their ends move by the time the pause took.
+    if (s_clockNow && _pausedAt >= 0.0) {
+        const double paused = s_clockNow() - _pausedAt;
+        for (auto& effect : _effectEnds) effect.second += paused;
+    }
+    _pausedAt = -1.0;
 }
 
 float BQGameSoundEngine::getSoundVolume(int audioID)

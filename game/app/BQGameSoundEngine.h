@@ -6,6 +6,7 @@
 #include "engine/platform/AudioEngine.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,6 +50,13 @@ public:
     virtual bool isPreloadRequested() const { return _preloadRequested; }
     virtual void setPreloadRequested(bool requested) { _preloadRequested = requested; }
 
+    // Effects play by the game's clock (seconds) instead of the audio device's: an effect counts as playing
+    // until its file's length (seconds, from the second function) has passed on that clock, and the instance
+    // limits of its profile and of the audio engine are kept by that count. A run faster or slower than real
+    // time (the level runner) then plays and refuses the sounds a player would hear, the same on every run.
+    // Empty functions put the device's own ends back. Kept across instances.
+    static void setGameClock(std::function<double()> now, std::function<double(const std::string& path)> length);
+
 protected:
     // Puts an engine of a derived kind in place (a test's recording engine); the one before is dropped.
     static void setInstance(BQGameSoundEngine* engine);
@@ -64,6 +72,11 @@ private:
     int startEffect(const std::string& path, bool loop, float volume, const engine::experimental::AudioProfile* profile);
     void startMusic(const std::string& path, bool loop, float volume, const engine::experimental::AudioProfile* profile);
     void keepWithinInstanceLimit(const std::string& path, int limit, int audioID);
+    // On the game's clock: effects whose length has passed are stopped and forgotten.
+    void reapPlayedOut();
+    // On the game's clock: the profile or the audio engine already plays as many effects as it may (logged).
+    bool isFullOnGameClock(const std::string& path, const engine::experimental::AudioProfile* profile) const;
+    void forgetEffect(int audioID);
     void onFinish(int audioID, const std::string& path);
     void onPreloaded();
     const engine::experimental::AudioProfile* findProfile(const std::string& name) const;
@@ -90,6 +103,12 @@ private:
     int _preloadedCount = 0;
     bool _preloadRequested = false;
     std::map<std::string, std::vector<int>> _instancesPerFile;
+    // On the game's clock: each live effect's end (infinity for a loop) and profile; the files' lengths; the
+    // clock's reading when the effects were paused (negative while they play).
+    std::map<int, double> _effectEnds;
+    std::map<int, std::string> _effectProfiles;
+    std::map<std::string, double> _fileLengths;
+    double _pausedAt = -1.0;
     // Callbacks of the audio engine can outlive this object (destroyInstance): they hold it weakly.
     std::shared_ptr<BQGameSoundEngine*> _self;
 };

@@ -35,6 +35,16 @@ BQRandom* BQRandom::getInstance()
     return s_instance;
 }
 
+BQRandom* BQRandom::getInstanceSeeded(std::uint64_t seed)
+{
+    if (s_instance == nullptr) {
+        s_instance = new BQRandom(seed);
+    } else {
+        s_instance->setSeed(seed);
+    }
+    return s_instance;
+}
+
 void BQRandom::destroyInstance()
 {
     delete s_instance;

@@ -16,6 +16,9 @@ public:
     static BQRandom* getInstance();
     // Drops the singleton; the next getInstance seeds afresh.
     static void destroyInstance();
+    // Seeds the source with a seed given from outside (a command line): the singleton is made with it, no
+    // seed drawn from the device first, or the one there is restarted from it.
+    static BQRandom* getInstanceSeeded(std::uint64_t seed);
 
     // A seed as BQ_SEED gives it; false for an empty, negative, non-decimal or out-of-range text.
     static bool parseSeed(const char* text, std::uint64_t& seed);
@@ -28,6 +31,7 @@ public:
 
 private:
     BQRandom();
+    explicit BQRandom(std::uint64_t seed) { setSeed(seed); }
 
     std::uint64_t _seed = 0;
     std::mt19937 _streams[2];

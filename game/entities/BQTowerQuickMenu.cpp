@@ -163,6 +163,9 @@ void BQTower::replaceTower(const std::string& actionType, const std::string& act
                     getName().c_str());
         return;
     }
+    // The spot keeps its number (the holder entry's index), so what the level and its trace call the tower on
+    // it does not change with the tower.
+    next->setTag(getTag());
     // A holder starts the spending on the spot again.
     next->setGoldSpent(actionType == "sell_tower" || actionKey == "holder" ? 0 : charged + _goldSpent);
     if (scene != nullptr) scene->addTower(next);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@ namespace {
 
 using engine::Value;
 using engine::ValueMap;
+using engine::ValueVector;
 
 const std::string kFixtures = BQ_SOURCE_DIR "/tests/fixtures/levels/";
 
@@ -320,12 +322,87 @@ TEST_F(LevelRunnerTest, DefendedLevelOneEndsInVictoryWithThreeStars)
     EXPECT_EQ(number(result, "gold"), 300 - 3 * 70 - 2 * 110 + 34 * 6 + 4 * 8 + 2 * 25 + 60);
     EXPECT_EQ(number(result, "errors"), 0);
     EXPECT_EQ(output().find("refused"), std::string::npos) << "every build and upgrade was paid for";
+    // What a run prints by default: its warnings, its errors and its summary.
+    const std::string printed = output();
+    EXPECT_LT(std::count(printed.begin(), printed.end(), '\n'), 50) << printed;
+    EXPECT_NE(printed.find("LevelRunner: victory at frame "), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("crash value"), std::string::npos) << printed;
     const ValueMap menu = endMenu(result);
     EXPECT_EQ(text(menu, "kind"), "campaign");
     EXPECT_EQ(number(menu, "stars"), 3);
     EXPECT_TRUE(menu.at("flag").asBool());
     EXPECT_TRUE(menu.at("buttons").asBool());
     EXPECT_EQ(text(menu, "gems"), std::to_string(number(result, "level_gems")));
+
+    // The whole log of the same run twice is the same line for line, but for the speed the runner measured:
+    // the sounds play and are refused by the game's clock, not by how fast the machine ran.
+    std::vector<std::string> logs;
+    for (const char* name : {"verbose1.plist", "verbose2.plist"}) {
+        ASSERT_EQ(run(kFixtures + "level1_defended.txt", {"--verbose"}, name), 0) << output();
+        std::istringstream lines(output());
+        std::string kept;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("times real time") == std::string::npos && line.find(name) == std::string::npos) {
+                kept += line + "\n";
+            }
+        }
+        logs.push_back(kept);
+    }
+    EXPECT_GT(logs[0].size(), printed.size()) << "the whole log says more";
+    EXPECT_EQ(logs[0], logs[1]);
+}
+
+// An asset root that is the sample content but for one file: every other entry a link to the committed one.
+std::string assetRootWith(const bqtest::TempDir& dir, const std::string& relative, const ValueMap& replacement)
+{
+    namespace fs = std::filesystem;
+    const fs::path source = fs::path(BQ_SOURCE_ASSETS) / "BQ7";
+    const fs::path root = fs::path(dir.file("assets"));
+    const fs::path target = fs::path("BQ7") / relative;
+    // Down the replaced file's folders, linking every sibling.
+    fs::path made = root / "BQ7";
+    fs::path from = source;
+    fs::create_directories(made);
+    for (const fs::path& part : target.parent_path().lexically_relative("BQ7")) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+            if (entry.path().filename() != part) fs::create_symlink(entry.path(), made / entry.path().filename());
+        }
+        from /= part;
+        made /= part;
+        fs::create_directories(made);
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+        if (entry.path().filename() != target.filename()) fs::create_symlink(entry.path(), made / entry.path().filename());
+    }
+    EXPECT_TRUE(engine::FileUtils::getInstance()->writeToFile(replacement, (made / target.filename()).string()));
+    return root.string() + "/";
+}
+
+// A wave naming a path the level lacks: its subwave is left out at load with an error naming the wave, and the
+// level can still be won.
+TEST_F(LevelRunnerTest, AWaveOnAPathTheLevelLacksIsReportedAndTheLevelCanStillBeWon)
+{
+    const std::string relative = "LevelModes/Campaign/level1_campaign.plist";
+    ValueMap mode = engine::FileUtils::getInstance()->getValueMapFromFile(BQ_SOURCE_ASSETS "BQ7/" + relative);
+    ValueVector& waves = mode.at("waves").asValueVector();
+    ASSERT_EQ(waves.size(), 3u);
+    ValueVector& firstSubwaves = waves[0].asValueMap().at("subwaves").asValueVector();
+    ASSERT_EQ(firstSubwaves.size(), 1u);
+    firstSubwaves[0].asValueMap()["path_index"] = Value(5);
+    waves[1].asValueMap().at("subwaves").asValueVector()[1].asValueMap()["path_index"] = Value(-1);
+    setenv("BQ_ASSET_ROOT", assetRootWith(_dir, relative, mode).c_str(), 1);
+
+    ASSERT_EQ(run(kFixtures + "level1_defended.txt"), 0) << output();
+    const ValueMap result = report();
+    EXPECT_EQ(text(result, "outcome"), "victory") << output();
+    EXPECT_EQ(number(result, "waves_launched"), 3);
+    EXPECT_EQ(number(result, "lives"), 20);
+    for (const char* line : {"ERROR: BQWaveManager: wave 1 has a subwave on path 5, which the level lacks",
+                             "ERROR: BQWaveManager: wave 2 has a subwave on path -1, which the level lacks"}) {
+        EXPECT_NE(output().find(line), std::string::npos) << line << "\n" << output();
+    }
+    // The two subwaves, and wave 1 left without units.
+    EXPECT_EQ(number(result, "errors"), 3) << output();
 }
 
 // A machine without a sound card plays the level as one with sound does: the device is tried once, a line or
@@ -472,7 +549,8 @@ TEST_F(LevelRunnerTest, TheCampaignVictoryScreenShowsItsCoverBannerAndThreeStars
 
 TEST_F(LevelRunnerTest, UndefendedLevelOneRunsTwoHundredTimesFasterThanRealTime)
 {
-    ASSERT_EQ(run(kFixtures + "level1_undefended.txt"), 0) << output();
+    // The speed is progress, printed with the whole log.
+    ASSERT_EQ(run(kFixtures + "level1_undefended.txt", {"--verbose"}), 0) << output();
     ASSERT_EQ(text(report(), "outcome"), "defeat");
     EXPECT_GE(timesRealTime(), 200.0) << output();
 }

@@ -41,6 +41,8 @@ protected:
 
     std::string outputPath() const { return _dir.file("output.txt"); }
     std::string output() const { return bqtest::TempDir::read(outputPath()); }
+    // The crash reporter's keys the run set, one "key = value" line each: they stay out of the log.
+    std::string crashKeys() const { return bqtest::TempDir::read(writablePath() + "crash_keys.txt"); }
 
 private:
     bqtest::TempDir _dir;
@@ -51,8 +53,9 @@ TEST_F(ShellGameTest, AHeadlessRunEntersLevelOneAndShowsItsHud)
     Picture picture;
     ASSERT_EQ(runHeadless({"--frames", "120", "--level", "1"}, picture), 0) << output();
     const std::string log = output();
-    EXPECT_NE(log.find("Platform: crash value scene = level"), std::string::npos) << log;
-    EXPECT_NE(log.find("Platform: crash value current_level = 1"), std::string::npos) << log;
+    EXPECT_NE(crashKeys().find("scene = level\n"), std::string::npos) << crashKeys();
+    EXPECT_NE(crashKeys().find("current_level = 1\n"), std::string::npos) << crashKeys();
+    EXPECT_EQ(log.find("crash value"), std::string::npos) << "the keys are not logged\n" << log;
     EXPECT_NE(log.find("Screenshot: "), std::string::npos);
 
     ASSERT_EQ(picture.width, 1024);
@@ -81,12 +84,13 @@ TEST_F(ShellGameTest, WithoutALevelTheGameStartsOnItsTitleOrTheMap)
 {
     Picture picture;
     ASSERT_EQ(runHeadless({"--frames", "20"}, picture), 0) << output();
-    EXPECT_NE(output().find("Platform: crash value scene = main_menu"), std::string::npos) << output();
-    EXPECT_EQ(output().find("Platform: crash value scene = level"), std::string::npos);
+    EXPECT_NE(crashKeys().find("scene = main_menu\n"), std::string::npos) << crashKeys();
+    EXPECT_EQ(crashKeys().find("scene = level\n"), std::string::npos);
+    // Each run starts its record afresh.
     ASSERT_EQ(runHeadless({"--frames", "60", "--start", "map"}, picture), 0) << output();
-    EXPECT_NE(output().find("Platform: crash value scene = loading"), std::string::npos) << output();
-    EXPECT_NE(output().find("Platform: crash value scene = map"), std::string::npos) << output();
-    EXPECT_EQ(output().find("Platform: crash value scene = main_menu"), std::string::npos);
+    EXPECT_NE(crashKeys().find("scene = loading\n"), std::string::npos) << crashKeys();
+    EXPECT_NE(crashKeys().find("scene = map\n"), std::string::npos) << crashKeys();
+    EXPECT_EQ(crashKeys().find("scene = main_menu\n"), std::string::npos);
 }
 
 TEST_F(ShellGameTest, WithoutAViewTheGameDoesNotStart)

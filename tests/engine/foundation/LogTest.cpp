@@ -1,4 +1,5 @@
 #include "engine/foundation/Log.h"
+#include "engine/foundation/LogFilter.h"
 #include "tests/support/CaptureStdout.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,24 @@ TEST(Log, ForwardsEachLineWithItsNewlineWhileAForwarderIsSet) {
     EXPECT_EQ(out.finish(), "before\nduring 1\nafter\n");
     ASSERT_EQ(g_forwarded.size(), 1u);
     EXPECT_EQ(g_forwarded[0], "during 1\n");
+}
+
+bool keepShouting(const char* line) { return line[0] == '!'; }
+
+TEST(Log, AFilterKeepsLinesFromTheOutputButTheForwarderHearsThemAll) {
+    g_forwarded.clear();
+    bqtest::CaptureStdout out;
+    engine::setLogForwarder(&recordLine);
+    engine::setLogFilter(&keepShouting);
+    EXPECT_EQ(engine::getLogFilter(), &keepShouting);
+    engine::log("quiet %d", 1);
+    engine::log("!loud %d", 2);
+    engine::setLogFilter(nullptr);
+    engine::log("quiet again");
+    engine::setLogForwarder(nullptr);
+    EXPECT_EQ(out.finish(), "!loud 2\nquiet again\n");
+    EXPECT_EQ(g_forwarded, (std::vector<std::string>{"quiet 1\n", "!loud 2\n", "quiet again\n"}));
+    g_forwarded.clear();
 }
 
 TEST(Log, WorkerThreadsLogWholeLinesWithoutADirector) {

@@ -80,6 +80,7 @@ protected:
 
     void TearDown() override
     {
+        BQGameSoundEngine::setGameClock(nullptr, nullptr);
         bqtest::GameTest::TearDown();
         // Each test starts on a fresh audio back end.
         AudioEngine::end();
@@ -362,6 +363,53 @@ TEST_F(BQGameSoundEngineTest, AFinishedEffectLeavesTheListsAndReadsVolumeZero)
     ASSERT_TRUE(bqtest::updateSchedulerUntil([id] { return Access::liveEffects().empty(); }));
     EXPECT_FLOAT_EQ(engine->getSoundVolume(id), 0.0f);
     EXPECT_TRUE(Access::instancesOf("blip.caf").empty());
+}
+
+// On the game's clock an effect plays for its file's length on that clock: the device's own end (here long
+// before, a run far faster than the device) does not free its place, and a profile full by that count refuses.
+TEST_F(BQGameSoundEngineTest, OnTheGameClockEffectsLastTheirLengthThereAndTheProfileCountsByIt)
+{
+    double now = 10.0;
+    std::vector<std::string> asked;
+    BQGameSoundEngine::setGameClock([&now] { return now; },
+                                    [&asked](const std::string& path) {
+                                        asked.push_back(path);
+                                        return path == "blip.caf" ? 0.5 : 4.0;
+                                    });
+    BQGameSoundEngine* engine = useTable({{"blip", sound("blip", {{"profile", Value("short")}})}}, {},
+                                         {{"fx", Value(ValueMap{{"max_instances", Value(20)}})},
+                                          {"short", Value(ValueMap{{"max_instances", Value(2)}})}});
+    const int first = engine->playSound("blip");
+    const int second = engine->playSound("blip");
+    ASSERT_NE(first, kNone);
+    ASSERT_NE(second, kNone);
+    // The device plays the 50 ms tone out; the game's clock has not moved.
+    ASSERT_TRUE(bqtest::updateSchedulerUntil([first, second] { return !playing(first) && !playing(second); }));
+    EXPECT_EQ(Access::liveEffects(), (std::vector<int>{first, second})) << "still playing on the game's clock";
+    {
+        bqtest::CaptureStdout out;
+        EXPECT_EQ(engine->playSound("blip"), kNone) << "the profile is full";
+        EXPECT_NE(out.finish().find("Fail to play blip.caf cause by limited max instance of AudioProfile"),
+                  std::string::npos);
+    }
+    // Half a second later on the game's clock both are over.
+    now = 10.5;
+    const int third = engine->playSound("blip");
+    ASSERT_NE(third, kNone);
+    EXPECT_EQ(Access::liveEffects(), std::vector<int>{third});
+    EXPECT_EQ(asked, std::vector<std::string>{"blip.caf"}) << "the length is read once per file";
+
+    // A pause holds the clock of the effects that wait in it.
+    engine->pauseAllSounds();
+    now = 20.0;
+    engine->resumeAllSounds();
+    now = 20.4;
+    EXPECT_NE(engine->playSound("blip"), kNone);
+    EXPECT_EQ(Access::liveEffects().size(), 2u) << "the paused one has 0.1 s of its length left";
+    now = 20.6;
+    EXPECT_NE(engine->playSound("blip"), kNone);
+    EXPECT_EQ(Access::liveEffects().size(), 2u);
+    BQGameSoundEngine::setGameClock(nullptr, nullptr);
 }
 
 TEST_F(BQGameSoundEngineTest, MusicInACafFileRestartsWhenItEnds)

@@ -76,6 +76,23 @@ TEST_F(BQUtilsRandomTest, SeedComesFromTheEnvironmentOrTheRandomDevice)
     unsetenv("BQ_SEED");
 }
 
+// A seed from the command line makes the source without drawing (or logging) a seed from the device first, so
+// that two runs of one seed log the same lines.
+TEST_F(BQUtilsRandomTest, AGivenSeedMakesTheSourceWithoutADeviceSeed)
+{
+    unsetenv("BQ_SEED");
+    BQRandom::destroyInstance();
+    {
+        bqtest::CaptureStdout out;
+        EXPECT_EQ(BQRandom::getInstanceSeeded(42)->getSeed(), 42u);
+        EXPECT_EQ(out.finish().find("Random seed"), std::string::npos);
+    }
+    const std::uint32_t first = BQRandom::getInstance()->next();
+    EXPECT_EQ(firstDrawAfterSeed(42), first);
+    EXPECT_EQ(BQRandom::getInstanceSeeded(7), BQRandom::getInstance()) << "the one there is seeded again";
+    EXPECT_EQ(BQRandom::getInstance()->getSeed(), 7u);
+}
+
 TEST_F(BQUtilsRandomTest, RandomIntWithoutARangeDrawsNothing)
 {
     const std::uint32_t expected = firstDrawAfterSeed(99);

@@ -198,11 +198,14 @@ protected:
 TEST_F(BQTowerQuickMenuGLTest, BuildUpgradeAndSellCarryTheGoldSpentAndRefundSeventyPercent)
 {
     BQTower* holder = place("holder");
+    // The holder entry's index the level gave the spot.
+    holder->setTag(3);
     holder->onQuickMenuAction("upgrade_tower", "t1", 70);
     EXPECT_TRUE(holder->isRemoved());
     BQTower* first = onSpot();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->getName(), "t1");
+    EXPECT_EQ(first->getTag(), 3) << "the spot keeps its number";
     EXPECT_EQ(first->getGoldSpent(), 70);
     EXPECT_EQ(first->getRallyPoint(), kRally);
     EXPECT_EQ(scene->getGold(), kStartGold - 70);
@@ -221,6 +224,7 @@ TEST_F(BQTowerQuickMenuGLTest, BuildUpgradeAndSellCarryTheGoldSpentAndRefundSeve
     BQTower* again = onSpot();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->getName(), "holder");
+    EXPECT_EQ(again->getTag(), 3);
     EXPECT_EQ(again->getGoldSpent(), 0) << "a holder starts the spending again";
     EXPECT_EQ(scene->getGold(), kStartGold - 70 - 110 + 126);
     EXPECT_EQ(soldTowers(), 1);
