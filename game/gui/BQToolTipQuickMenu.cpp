@@ -170,9 +170,12 @@ void BQToolTipQuickMenu::fillLine(int line, const ValueMap& entry)
                     line + 1, sprite.c_str());
         return;
     }
+    // An icon with nothing beside it (a tower has no health to show) tells nothing: the line is left out.
+    const std::string text = BQLocalization::translate(BQUtils::getValue(mapAt(entry, "text"), "string").asString());
+    if (text.empty()) return;
     engine::Label* label = _labels[line];
     engine::Sprite* icon = _icons[line];
-    label->setString(BQLocalization::translate(BQUtils::getValue(mapAt(entry, "text"), "string").asString()));
+    label->setString(text);
     label->setPosition(Vec2(textX + kLineX + entry.at("sprite_offset").asFloat(), kLineY));
     icon->setSpriteFrame(sprite);
     icon->setPosition(Vec2(iconX + kLineX, kLineY));

@@ -22,6 +22,7 @@ using engine::Value;
 using engine::ValueMap;
 
 const std::string kDefended = BQ_SOURCE_DIR "/tests/fixtures/levels/level1_defended.txt";
+const std::string kFirstTry = BQ_SOURCE_DIR "/tests/fixtures/levels/level0_first_try.txt";
 // Each grunt's death counts towards it; five earn it.
 const char* const kGruntAchievement = "BQ7_ACHIEVEMENT_T800";
 constexpr int kGruntsNeeded = 5;
@@ -32,10 +33,11 @@ class LevelRunnerSaveTest : public ::testing::Test {
 protected:
     void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
 
-    // The defended level 1 with seed 7 and the extra options; the exit status.
-    int run(const std::string& script, const std::string& report, std::vector<std::string> extra)
+    // Level 1 (or the level given) with seed 7, the script and the extra options; the exit status.
+    int run(const std::string& script, const std::string& report, std::vector<std::string> extra,
+            const std::string& level = "1")
     {
-        std::vector<std::string> args = {"--headless", "--level", "1", "--seed", "7", "--script", script,
+        std::vector<std::string> args = {"--headless", "--level", level, "--seed", "7", "--script", script,
                                          "--report", _dir.file(report)};
         args.insert(args.end(), extra.begin(), extra.end());
         return bqtest::runGame(args, _dir.file("output.txt"));
@@ -167,6 +169,25 @@ TEST_F(LevelRunnerSaveTest, ADefendedRunSavesLevelOneWonWithThreeStarsAndTheNext
     EXPECT_EQ(at(levelRecord(kept, 1), "stars").asInt(), 3);
     EXPECT_TRUE(at(achievementRecord(kept, kGruntAchievement), "earned").asBool());
 
+    // The save with its towers section deleted: that store starts from its defaults (one error line), the
+    // rest loads as saved, and the level is won as with the whole save.
+    const std::string edited = _dir.file("edited");
+    std::filesystem::copy(folder, edited, std::filesystem::copy_options::recursive);
+    ValueMap damaged = plist(edited + "/save_data.plist");
+    ASSERT_EQ(damaged.erase("towers"), 1u);
+    ASSERT_TRUE(engine::FileUtils::getInstance()->writeToFile(damaged, edited + "/save_data.plist"));
+    ASSERT_EQ(run(kDefended, "edited.plist", {"--save-dir", edited}), 0) << output();
+    const ValueMap won = plist(_dir.file("edited.plist"));
+    EXPECT_EQ(outcome("edited.plist"), "victory");
+    EXPECT_EQ(at(won, "lives").asInt(), 20);
+    EXPECT_EQ(at(won, "errors").asInt(), 1) << output();
+    EXPECT_NE(output().find("ERROR: BQGameSave::load: \"towers\" is missing; that store starts from its defaults"),
+              std::string::npos)
+        << output();
+    EXPECT_EQ(output().find("refused"), std::string::npos) << "every build goes through\n" << output();
+    EXPECT_EQ(at(levelRecord(plist(edited + "/save_data.plist"), 1), "stars").asInt(), 3);
+    EXPECT_EQ(at(plist(edited + "/save_data.plist"), "towers").getType(), Value::Type::MAP) << "written back whole";
+
     // The banner (300 x 90 points) rests centred 50 points below the top of the 1024 x 768 screen. Points of
     // its bare background: a row 15 points above its bottom edge, between its icon and its right border.
     const std::string sheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Common/common_ui";
@@ -205,6 +226,26 @@ TEST_F(LevelRunnerSaveTest, TheReportCountsTheErrorsLoggedWhileTheGameLaunches)
     EXPECT_GE(logged, 1);
     EXPECT_EQ(at(plist(_dir.file("report.plist")), "errors").asInt(), logged) << log;
     EXPECT_EQ(bqtest::TempDir::read(folder + "/save_data.corrupt-1.plist"), "not a save");
+}
+
+// The campaign's first level: a plain first try wins it, and winning it again straight away (the map never
+// came between) is a sound save, not a corrupt one.
+TEST_F(LevelRunnerSaveTest, APlainFirstTryWinsLevelZeroAndASecondWinLogsNoError)
+{
+    const std::string folder = _dir.file("save");
+    for (const char* report : {"first.plist", "second.plist"}) {
+        SCOPED_TRACE(report);
+        ASSERT_EQ(run(kFirstTry, report, {"--save-dir", folder}, "0"), 0) << output();
+        const ValueMap result = plist(_dir.file(report));
+        EXPECT_EQ(outcome(report), "victory") << output();
+        EXPECT_EQ(at(result, "errors").asInt(), 0) << output();
+        EXPECT_EQ(output().find("corrupted"), std::string::npos) << output();
+        EXPECT_EQ(output().find("refused"), std::string::npos) << output();
+        EXPECT_GE(at(result, "lives").asInt(), 1);
+    }
+    const ValueMap level = levelRecord(plist(folder + "/save_data.plist"), 0);
+    EXPECT_EQ(at(level, "status").asInt(), 4) << "won, the map not yet moved on";
+    EXPECT_GE(at(level, "stars").asInt(), 1);
 }
 
 } // namespace

@@ -130,12 +130,19 @@ TEST_F(BQToolTipQuickMenuGLTest, WithoutItemsTheStripIsInvisibleAndThePanelTwent
     }
 }
 
-TEST_F(BQToolTipQuickMenuGLTest, AMissingValueLeavesItsTextEmptyAndAnEntryWithoutOffsetsIsNotShown)
+TEST_F(BQToolTipQuickMenuGLTest, AMissingOrEmptyValueLeavesItsLineOutAndAnEntryWithoutOffsetsIsNotShown)
 {
     bqtest::CaptureStdout capture;
     content->setContent(withLines({line(Value(5), 0, 0)}), ValueVector{Value("1"), Value("2")});
-    ASSERT_EQ(shownLines(), 1);
-    EXPECT_EQ(content->getLineLabel(0)->getString(), "");
+    EXPECT_EQ(shownLines(), 0) << "no heart without a number";
+
+    // A tower's values: damage and speed, no armour, no health.
+    content->setContent(withLines({line(Value(0), -92, -92), line(Value(2), -30, -30), line(Value(5), 50, 50)}),
+                        ValueVector{Value("4-6"), Value("COOLDOWN_2"), Value(""), Value("")});
+    ASSERT_EQ(shownLines(), 2);
+    EXPECT_TRUE(content->getLineIcon(0)->isVisible());
+    EXPECT_TRUE(content->getLineIcon(1)->isVisible());
+    EXPECT_FALSE(content->getLineIcon(2)->isVisible()) << "the heart of a tower without health";
 
     Value noText = line(Value(0), 0, 0);
     noText.asValueMap().erase("text");

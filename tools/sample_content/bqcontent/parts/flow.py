@@ -3,6 +3,7 @@ and map scenes' asset lists and frames, the pause menu and its confirm dialog, a
 (level 0, the ground of level 1 again), which a fresh campaign starts on."""
 
 import copy
+import math
 
 from .. import audio
 from ..art import shade
@@ -301,12 +302,39 @@ def title_background(c):
     c.text(c.w / 2, c.h * 0.3, "BQ7", 120, (246, 196, 46), INK, 4)
 
 
-def music_sound(symbol, crossed):
+def note(c, colour):
+    """Two beamed quavers: the music."""
+    w, h = c.w, c.h
+    heads = ((w * 0.40, h * 0.72), (w * 0.60, h * 0.66))
+    for x, y in heads:
+        c.ellipse(x, y, w * 0.07, h * 0.08, colour, INK, 1.2)
+    tops = [(x + w * 0.06, y - h * 0.46) for x, y in heads]
+    for (x, y), (tx, ty) in zip(heads, tops):
+        c.line([(x + w * 0.06, y), (tx, ty)], colour, 3)
+    c.polygon([tops[0], tops[1], (tops[1][0], tops[1][1] + h * 0.1), (tops[0][0], tops[0][1] + h * 0.1)],
+              colour, INK, 1.0)
+
+
+def speaker(c, colour):
+    """A loudspeaker with two waves: the sound effects."""
+    w, h = c.w, c.h
+    c.rect(w * 0.24, h * 0.38, w * 0.1, h * 0.24, colour, INK, 1.2)
+    c.polygon([(w * 0.34, h * 0.38), (w * 0.48, h * 0.2), (w * 0.48, h * 0.8), (w * 0.34, h * 0.62)],
+              colour, INK, 1.2)
+    for radius in (0.12, 0.22):
+        arc = [(w * 0.5 + w * radius * math.cos(math.radians(a)), h * 0.5 + w * radius * math.sin(math.radians(a)))
+               for a in range(-50, 51, 10)]
+        c.line(arc, colour, 3)
+
+
+def music_sound(icon, off):
+    """The pause menu's music and sound switches: the icon on blue while on; greyed and struck through while
+    off."""
     def paint(c):
-        flat((60, 90, 150) if not crossed else (50, 50, 60))(c)
-        c.text(c.w / 2, c.h / 2, symbol, c.h * 0.5, (250, 250, 246), INK, 1.5)
-        if crossed:
-            c.line([(10, 10), (c.w - 10, c.h - 10)], (200, 44, 36), 5)
+        flat((60, 90, 150) if not off else (50, 50, 60))(c)
+        icon(c, (250, 250, 246) if not off else (150, 150, 150))
+        if off:
+            c.line([(c.w * 0.22, c.h * 0.2), (c.w * 0.78, c.h * 0.8)], (200, 44, 36), 5)
     return paint
 
 
@@ -381,10 +409,10 @@ def pause_menu(content):
     sheet.add("option_menu_ingame_button_0002.png", 130, 100, labelled((150, 50, 40), "Leave", 24))
     sheet.add("option_menu_ingame_closebutton_base.png", 64, 64, flat((40, 30, 24), radius=32))
     sheet.add("option_menu_ingame_closebutton.png", 52, 52, labelled((170, 60, 40), "X", 26))
-    sheet.add("option_menu_ingame_button_music_sound_0001.png", 90, 64, music_sound("M", False))
-    sheet.add("option_menu_ingame_button_music_sound_0002.png", 90, 64, music_sound("M", True))
-    sheet.add("option_menu_ingame_button_music_sound_0003.png", 90, 64, music_sound("S", False))
-    sheet.add("option_menu_ingame_button_music_sound_0004.png", 90, 64, music_sound("S", True))
+    sheet.add("option_menu_ingame_button_music_sound_0001.png", 90, 64, music_sound(note, False))
+    sheet.add("option_menu_ingame_button_music_sound_0002.png", 90, 64, music_sound(note, True))
+    sheet.add("option_menu_ingame_button_music_sound_0003.png", 90, 64, music_sound(speaker, False))
+    sheet.add("option_menu_ingame_button_music_sound_0004.png", 90, 64, music_sound(speaker, True))
     content.asset_group(GAME_BASE_LIST, ("common",), textures=[OPTIONS_SHEET])
 
 
@@ -395,7 +423,7 @@ def first_level(content):
     objects = level1.object_positions(paths)
     stage = content.sheet(FIRST_STAGE_SHEET, "Gameplay/Levels", padding=0)
     stage.add("Stage_%d.png" % LEVEL, level1.STAGE_W, level1.STAGE_H,
-              level1.stage_painter(paths, holders, objects))
+              level1.stage_painter(paths, holders, objects, LEVEL))
     group = copy.deepcopy(content.asset_list(GAME_LIST)["level_%d" % level1.LEVEL])
     del group["textures"][level1.SHEET + ".plist"]
     group["textures"][FIRST_STAGE_SHEET + ".plist"] = {}
@@ -403,6 +431,22 @@ def first_level(content):
     for path in ("Level/level%d_data.plist", "LevelModes/Campaign/level%d_campaign.plist",
                  "LevelModes/Heroic/level%d_heroic.plist", "LevelModes/Iron/level%d_iron.plist"):
         content.plist(path % LEVEL, copy.deepcopy(content.plists[path % level1.LEVEL]))
+        if path.startswith("LevelModes/"):
+            content.plist(path % LEVEL)["waves"] = first_level_waves()
+
+
+def first_level_waves():
+    """The campaign's first level is won by a plain first try: a few towers on the first holders and the waves
+    taken as they come. Lighter waves than level 1's, and no chief: the brutes and their boss wait for later
+    levels."""
+    def wave(subwaves):
+        return {"interval": level1.WAVE_INTERVAL, "flagDelay": level1.FLAG_DELAY, "subwaves": subwaves}
+    return [
+        wave([level1.subwave(0, 0, [level1.spawn("grunt", 6, 60)])]),
+        wave([level1.subwave(0, 0, [level1.spawn("grunt", 8, 50)]),
+              level1.subwave(0, 150, [level1.spawn("bat", 2, 60, sub_path=0)])]),
+        wave([level1.subwave(0, 0, [level1.spawn("grunt", 10, 60, next_gap=90), level1.spawn("brute", 1, 30)])]),
+    ]
 
 
 def build(content):

@@ -84,7 +84,8 @@ def object_positions(paths):
         "signal_fire": (centre0[6][0] + 40, centre0[6][1] - 60),
         "bridge_guard": (720, 268),
         "cave": (centre1[10][0], centre1[10][1]),
-        "hero": (420, 215),
+        # Beside the road, within the knight's reach of its near lane.
+        "hero": (430, 245),
     }
 
 
@@ -123,7 +124,8 @@ def _near_road(paths, x, y, margin):
     return False
 
 
-def stage_painter(paths, holders, objects):
+def stage_painter(paths, holders, objects, level=LEVEL):
+    """The stage picture; its corner names the level it is drawn for."""
     def paint(c):
         c.fill(GRASS)
         for x, y in _scatter(7, 260):
@@ -174,7 +176,7 @@ def stage_painter(paths, holders, objects):
                 continue
             c.circle(x, y + 6, 13, (60, 100, 46), INK, 1)
             c.circle(x - 4, y, 9, (80, 128, 58))
-        c.text(STAGE_W - 70, STAGE_H - 16, "Stage 1", 14, (240, 240, 220), INK, 1.2)
+        c.text(STAGE_W - 70, STAGE_H - 16, "Stage %d" % level, 14, (240, 240, 220), INK, 1.2)
     return paint
 
 
@@ -372,8 +374,9 @@ def waves():
         return {"interval": WAVE_INTERVAL, "flagDelay": FLAG_DELAY, "subwaves": subwaves}
     return [
         wave([subwave(0, 0, [spawn("grunt", 8, 45)])]),
-        # the bats follow five seconds behind the grunts, all on the centre line
-        wave([subwave(0, 0, [spawn("grunt", 10, 40)]), subwave(0, 150, [spawn("bat", 4, 60, sub_path=0)])]),
+        # marchers that slide onto the road as they come (their entrance skill); the bats follow five seconds
+        # behind them, all on the centre line
+        wave([subwave(0, 0, [spawn("sample_marcher", 10, 40)]), subwave(0, 150, [spawn("bat", 4, 60, sub_path=0)])]),
         # spaced so that the towers can take them one by one; the brutes' chief walks in last
         wave([subwave(0, 0, [spawn("grunt", 12, 54, next_gap=90), spawn("brute", 2, 90, next_gap=90),
                              spawn("boss_brute", 1, 30)])]),

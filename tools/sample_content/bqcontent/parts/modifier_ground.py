@@ -1,8 +1,11 @@
 """The modifier ground (level 102): a proving ground for modifiers, not part of the campaign. One straight road
-of three sub-paths across a plain field, four holders beside it, a wave of grunts and one of warded grunts
-(the poison cannot touch them), and the poison tower, built from the first holder's menu, whose arrows carry
-the commons "modifier_poison" and an armour loss. The level runner plays it by its name.
+of three sub-paths across a plain field, four holders beside it, a wave of mailed grunts (grunts in armour, so
+the armour loss shows) and one of warded grunts (the poison cannot touch them), and the poison tower, built
+from the first holder's menu, whose arrows carry the commons "modifier_poison" and an armour loss. The level
+runner plays it by its name.
 """
+
+import copy
 
 from ..art import shade
 from .gui import GAME_LIST
@@ -36,6 +39,11 @@ ARROW_MODIFIERS = [
 ]
 
 
+# Grunts in mail: the armour that the poison's corrosion eats away, 2 a tick.
+MAILED_GRUNT = "mailed_grunt"
+MAILED_ARMOR = 20
+
+
 def point(x, y):
     return {"x": round(x, 2), "y": round(y, 2)}
 
@@ -66,7 +74,7 @@ def waves():
                 "subwaves": [{"interval": 0, "path_index": 0,
                               "spawns": [{"enemy": enemy, "cant": count, "interval": gap,
                                           "interval_next_spawn": 0}]}]}
-    return [wave("grunt", 5, 90), wave("warded_grunt", 5, 90)]
+    return [wave(MAILED_GRUNT, 5, 90), wave("warded_grunt", 5, 90)]
 
 
 def data_file():
@@ -127,6 +135,14 @@ def build(content):
     grounds[POISON_HOLDER] = proving_holder(content, [
         {"action_type": "upgrade_tower", "action_key": POISON_TOWER.level1, "image": POISON_TOWER.icon,
          "ghost_image": POISON_TOWER.ghost}])
+
+    units = settings_file(content, "units_settings.plist")
+    mailed = copy.deepcopy(units["enemies"]["grunt"])
+    mailed["armor"] = MAILED_ARMOR
+    mailed.pop("achievement_on_dead", None)
+    mailed["info"]["display_name"] = content.text("UNIT_MAILED_GRUNT_NAME", "Mailed Grunt")
+    mailed["info"]["description_short"] = content.text("UNIT_MAILED_GRUNT_DESCRIPTION", "A grunt in mail")
+    units["enemies"][MAILED_GRUNT] = mailed
 
     content.plist("Level/level%d_data.plist" % LEVEL, data_file())
     for mode, folder in (("campaign", "Campaign"), ("heroic", "Heroic"), ("iron", "Iron")):

@@ -31,8 +31,9 @@ SELL_CONFIRM = "quickmenu_sell_confirm.png"
 
 # The tooltip's stat icons by number: health, damage, magic damage, armour, magic armour, speed.
 STAT_ICONS = ("heart", "sword", "magic", "shield", "magic_shield", "clock")
-# The tower tooltip's three stat lines: damage (icon type 0), speed (2) and health (5), left to right.
-TOWER_LINES = ((0, -92), (2, -30), (5, 50))
+# The tower tooltip's three stat lines: damage (icon type 0), speed (2) and health (5), left to right, spaced
+# so that the longest speed word ("Very fast") ends well before the heart.
+TOWER_LINES = ((0, -92), (2, -38), (5, 62))
 
 
 def ring(c):

@@ -5,8 +5,8 @@ The marchers of the waves slide in from beside their road as they appear. The sa
 prebuilt on the first holder, keeps its three guards behind a door: a guard that dies comes back after 6 s
 to the gatehouse and waits there, and the door, which looks every second, lets all who wait out together.
 The crew tower prebuilt on the second holder seats one gunner per purchase of its crew skill (two seats,
-whose placeholders vanish as they fill); once both are taken a purchase trains the crew's shot instead, and
-a gunner's death frees its seat. The outpost on the third holder has one sentry: when it falls a stand-in takes
+whose placeholders vanish as they fill); its gunners shoot bolts at what passes, once both seats are taken a
+purchase trains their shot instead, and a gunner's death frees its seat. The outpost on the third holder has one sentry: when it falls a stand-in takes
 its place at once, and 6 s later the sentry walks out of the outpost to it and relieves it. A straggler placed
 below the first road makes for it when the level starts, out of reach until it is close, and marches on. The heroes (of every level) come back 10 s after they fall. The last wave brings the sample boss: when it dies its army dies with it,
 the waves stop, and the level is won 3 s later.
@@ -17,7 +17,7 @@ from .gui import GAME_LIST
 from .settings import WALK_PATH, settings_file
 from .skill_ground import point, proving_ground
 from .sounds import GAMEPLAY_LIST
-from .towers import INK, KINDS, RACE_SHEET, TowerKind, kind_animations, tower
+from .towers import ARROW_FRAME, INK, KINDS, RACE_SHEET, TowerKind, kind_animations, tower
 from .units import (FOOTMAN, HEROES, SHADOW_FRAME, SOLDIER_ANIMATIONS, Kind, add_frames, animation_file, figure,
                     unit_settings)
 
@@ -40,8 +40,13 @@ ATTACH_SKILL = {"key": "unit_attach", "unit_max": 2, "unit_type": "sample_gunner
                 "spawn_sprites": [{"sprite": SEAT_FRAME, "position": point(18, 30)},
                                   {"sprite": SEAT_FRAME, "position": point(46, 30)}],
                 "unit_skill": "gunner_shot", "cost": [50, 50, 80], "max_level": 4}
-# What the crew trains: a level the tower's purchases raise.
-GUNNER_SHOT = {"key": "dummy", "id": "gunner_shot", "max_level": 4}
+# The gunners' shot, which the crew trains: each purchase past the two seats raises its level (its damage).
+BOLT = {"type": "parabole", "t1": 14, "step": 30, "g": -1.5, "towards_unit": True, "damage_min": [1, 2, 3, 4],
+        "damage_max": [2, 3, 4, 5], "damage_type": 0, "animations": {"fixed_frame": ARROW_FRAME},
+        "rotation": {"type": 1}}
+GUNNER_SHOT = {"key": "range_unit", "id": "gunner_shot", "max_level": 4, "range": 150, "cooldown": 1.5,
+               "action_time": 0.1, "animation_start": "attack", "shoot_position": {"x": 0, "y": 22},
+               "proyectile": BOLT}
 DEATTACH = {"key": "deattach_on_death", "skill_id": "unit_attach", "dummy": True}
 SPAWN = {"key": "spawn", "walk_effect": True}
 RESPAWN = {"key": "respawn", "time": 6, "respawn_sound": {"id": "soldier_back"}}

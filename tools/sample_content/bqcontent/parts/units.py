@@ -27,8 +27,9 @@ STEP_FRAME = 2
 # Soldiers also hold an enemy (idleBlock) and strike it (attack).
 SOLDIER_ANIMATIONS = dict(ANIMATIONS, idleBlock=2, attack=4)
 SELECTOR_FRAME = "selector.png"
-# The barracks' footmen: blockers on rally points, the second level sturdier.
-FOOTMAN = {"armor": 10, "speed": 60, "skulls": 0, "gold": 0, "walk_type": 0, "block_type": 0, "block_range": 40,
+# The barracks' footmen: blockers on rally points, the second level sturdier. Their block range (an ellipse
+# 60 wide and 42 high round the rally point) reaches both side lanes, 15 points off the centre line.
+FOOTMAN = {"armor": 10, "speed": 60, "skulls": 0, "gold": 0, "walk_type": 0, "block_type": 0, "block_range": 60,
            "block_x_position": 10, "swap_type": "footman", "selector": {"file": SELECTOR_FRAME},
            "life_bar": {"x": 0, "y": 36, "size": 1}, "shadow": {"sprite": "unit_shadow.png"}}
 
