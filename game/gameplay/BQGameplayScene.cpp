@@ -202,15 +202,25 @@ void BQGameplayScene::startLevel()
         return;
     }
     // The first wave waits for its flag (or a script): the flags show without a countdown. A first wave with
-    // no flag to call it (its units all left out at load) would never come, and the level never end.
+    // no units (all left out at load) has no flag to call it: it would never come, and the level never end.
     runAction(BQUtils::delayedCallback([this] {
         showWaveFlags(0.0f);
-        if (!_waveFlagShown && _entities != nullptr && _entities->getCurrentWaveNumber() == 0) {
-            engine::log("BQGameplayScene: the first wave has no flag to call it; it starts at once");
+        if (isFirstWaveWithoutUnits()) {
+            engine::log("BQGameplayScene: the first wave has no units to call; it starts at once");
             startNextWave();
         }
     }, 0.5f));
     runAction(BQUtils::delayedCallback([this] { showGUI(); }, 0.5f));
+}
+
+bool BQGameplayScene::isFirstWaveWithoutUnits() const
+{
+    if (_entities == nullptr || _entities->getWaveManager() == nullptr || _entities->getPathCount() == 0) return false;
+    if (_entities->getCurrentWaveNumber() != 0 || _entities->getWaveManager()->getWaveCount() == 0) return false;
+    for (int path = 0; path < _entities->getPathCount(); ++path) {
+        if (!_entities->getWaveSpawnInfo(path).empty()) return false;
+    }
+    return true;
 }
 
 // --- The loop ---

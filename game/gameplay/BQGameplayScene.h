@@ -149,6 +149,8 @@ public:
 
     // The level begins: the tutorial on a tutorial level not yet viewed, else the interface slides in.
     void startLevel();
+    // The level's first wave is still to come and brings no unit on any path (its subwaves left out at load).
+    bool isFirstWaveWithoutUnits() const;
     void setIntroCutscene(bool introCutscene) { _introCutscene = introCutscene; }
     // Adds delta to the lives; at fewer than 1 (or forced) the level is lost and the defeat menu comes
     // after the delay. Nothing once the level is lost or won.
@@ -418,8 +420,6 @@ private:
 
     // Paths the next wave used that had no flag, already reported.
     std::set<int> _pathsWithoutFlag;
-    // Whether the last showWaveFlags put up a flag.
-    bool _waveFlagShown = false;
     engine::Vector<BQModifier*> _showAffected;
     engine::Vector<BQGameObject*> _targetListeners;
     engine::Vector<BQGameObject*> _fixedObjects;

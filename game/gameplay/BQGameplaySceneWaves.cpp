@@ -91,7 +91,6 @@ void BQGameplayScene::addWaveFlags(const engine::ValueVector& flags)
 
 void BQGameplayScene::showWaveFlags(float duration)
 {
-    _waveFlagShown = false;
     if (_entities == nullptr || _ingameGUI == nullptr) return;
     const int flags = static_cast<int>(_ingameGUI->getWaveFlags().size());
     for (int path = 0; path < _entities->getPathCount(); ++path) {
@@ -106,7 +105,6 @@ void BQGameplayScene::showWaveFlags(float duration)
         }
         _ingameGUI->setupWaveFlagData(path, enemies);
         _ingameGUI->showWaveFlag(path, duration);
-        _waveFlagShown = true;
     }
 }
 

@@ -18,7 +18,8 @@ void BQLayerEntities::loadWaves(const engine::ValueVector& waves, const engine::
         manager->setAllWavesLaunchedCallback([scene] { scene->setLastWaveLaunched(); });
         manager->setShowWaveFlagsCallback([scene](float duration) { scene->showWaveFlags(duration); });
     }
-    manager->setPathCount(getPathCount());
+    // Checked against the level's paths once they are loaded; a layer given waves alone has nothing to check by.
+    if (!_paths.empty()) manager->setPathCount(getPathCount());
     manager->loadWaves(waves);
     _waveManager = std::move(manager);
 

@@ -65,8 +65,12 @@ void handOverSection(const ValueMap& save, const char* key, Owner* owner)
         owner->loadSaveData(value.asValueMap());
         return;
     }
-    engine::log("ERROR: BQGameSave::load: \"%s\" is %s; that store starts from its defaults", key,
-                value.getType() == Value::Type::NONE ? "missing" : "not a map");
+    // A section an older save never had is worth a warning; one of another kind is damage.
+    if (value.getType() == Value::Type::NONE) {
+        engine::log("WARNING: BQGameSave::load: \"%s\" is missing; that store starts from its defaults", key);
+    } else {
+        engine::log("ERROR: BQGameSave::load: \"%s\" is not a map; that store starts from its defaults", key);
+    }
     owner->resetSaveData();
 }
 

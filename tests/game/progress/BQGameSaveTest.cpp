@@ -283,15 +283,16 @@ TEST_F(BQGameSaveTest, AMissingOrMistypedSectionGivesItsStoreItsDefaultsAndTheRe
         const char* section;
         Value replacement; // none: the section is deleted
         const char* kind;
+        const char* level;
     };
     const Case cases[] = {
-        {"towers", Value(), "missing"},
-        {"towers", Value("garbage"), "not a map"},
-        {"difficulty", Value(), "missing"},
-        {"difficulty", Value("hard"), "not a map"},
-        {"achievements", Value(ValueVector{Value(1)}), "not a map"},
-        {"heroes", Value(7), "not a map"},
-        {"power_ups", Value(), "missing"},
+        {"towers", Value(), "missing", "WARNING"},
+        {"towers", Value("garbage"), "not a map", "ERROR"},
+        {"difficulty", Value(), "missing", "WARNING"},
+        {"difficulty", Value("hard"), "not a map", "ERROR"},
+        {"achievements", Value(ValueVector{Value(1)}), "not a map", "ERROR"},
+        {"heroes", Value(7), "not a map", "ERROR"},
+        {"power_ups", Value(), "missing", "WARNING"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(std::string(row.section) + " " + row.kind);
@@ -307,10 +308,11 @@ TEST_F(BQGameSaveTest, AMissingOrMistypedSectionGivesItsStoreItsDefaultsAndTheRe
         bqtest::CaptureStdout out;
         store()->load();
         const std::string log = out.finish();
-        const std::string line = std::string("ERROR: BQGameSave::load: \"") + row.section + "\" is " + row.kind +
-                                 "; that store starts from its defaults";
+        // A section an older save never had is a warning, one of another kind an error: one line either way.
+        const std::string line = std::string(row.level) + ": BQGameSave::load: \"" + row.section + "\" is " +
+                                 row.kind + "; that store starts from its defaults";
         EXPECT_NE(log.find(line), std::string::npos) << log;
-        EXPECT_EQ(log.find("ERROR: BQGameSave"), log.rfind("ERROR: BQGameSave")) << "one line\n" << log;
+        EXPECT_EQ(log.find("BQGameSave::load"), log.rfind("BQGameSave::load")) << "one line\n" << log;
 
         // The damaged store holds its defaults; every other one what was saved.
         const std::string section = row.section;
