@@ -73,8 +73,10 @@ TEST_F(BulletGroundRunTest, EachTowersAttackStrikesTheWalkersAndTheBoltsJumpOn)
     EXPECT_GT(bqtest::countLines(trace, {"bullet", "point_to_point", "hit", "-"}), 0);
     EXPECT_GT(bqtest::countLines(trace, {"object", "decal_crater", "BQCOWithAnimationAndFadeOut"}), 0);
     EXPECT_GT(bqtest::countLines(trace, {"object", "decal_hole", "BQCOWithAnimationAndFadeOut", "-", "", "decals", "created"}), 0);
-    EXPECT_EQ(bqtest::countLines(trace, {"spike_tower_1#-1", "range_object", "placed"}),
-              bqtest::countLines(trace, {"spike_tower_1#-1", "range_object", "action"}));
+    // The tower built on holder 1 is traced by that holder's number.
+    EXPECT_GT(bqtest::countLines(trace, {"spike_tower_1#1", "range_object", "placed"}), 0);
+    EXPECT_EQ(bqtest::countLines(trace, {"spike_tower_1#1", "range_object", "placed"}),
+              bqtest::countLines(trace, {"spike_tower_1#1", "range_object", "action"}));
 
     // Arrows: a spark with every hit on a unit, and arrows stuck in the ground where they missed.
     std::map<int, int> arrowHits;

@@ -169,7 +169,7 @@ TEST_F(LevelRunnerSaveTest, ADefendedRunSavesLevelOneWonWithThreeStarsAndTheNext
     EXPECT_EQ(at(levelRecord(kept, 1), "stars").asInt(), 3);
     EXPECT_TRUE(at(achievementRecord(kept, kGruntAchievement), "earned").asBool());
 
-    // The save with its towers section deleted: that store starts from its defaults (one error line), the
+    // The save with its towers section deleted: that store starts from its defaults (one warning), the
     // rest loads as saved, and the level is won as with the whole save.
     const std::string edited = _dir.file("edited");
     std::filesystem::copy(folder, edited, std::filesystem::copy_options::recursive);
@@ -180,8 +180,8 @@ TEST_F(LevelRunnerSaveTest, ADefendedRunSavesLevelOneWonWithThreeStarsAndTheNext
     const ValueMap won = plist(_dir.file("edited.plist"));
     EXPECT_EQ(outcome("edited.plist"), "victory");
     EXPECT_EQ(at(won, "lives").asInt(), 20);
-    EXPECT_EQ(at(won, "errors").asInt(), 1) << output();
-    EXPECT_NE(output().find("ERROR: BQGameSave::load: \"towers\" is missing; that store starts from its defaults"),
+    EXPECT_EQ(at(won, "errors").asInt(), 0) << output();
+    EXPECT_NE(output().find("WARNING: BQGameSave::load: \"towers\" is missing; that store starts from its defaults"),
               std::string::npos)
         << output();
     EXPECT_EQ(output().find("refused"), std::string::npos) << "every build goes through\n" << output();

@@ -78,10 +78,9 @@ TEST_F(SkillGround4RunTest, GuardsReturnThroughTheDoorTheHeroAfterTenSecondsTheC
                                         // 6 s later they are back behind the door, which lets both out at once.
                                         "490 sample_guard#-1 respawn back",
                                         "490 sample_guard#-1 respawn back",
-                                        // The sentry walks out to its stand-in and relieves it; coming back
-                                        // to its rally point ends the skill that brought it.
+                                        // The sentry walks out to its stand-in and relieves it; the skill that
+                                        // brought it ends there, so nothing is left to cancel.
                                         "539 sample_sentry#-1 respawn_partner back",
-                                        "539 sample_sentry#-1 respawn_partner cancel",
                                         "540 sample_gatehouse#0 door start",
                                         "547 sample_gatehouse#0 door release",
                                         "583 sample_gatehouse#0 door finish",

@@ -82,7 +82,7 @@ struct Event {
     std::string what;
 };
 
-// The trace's lines of the owner ("arrow_tower_1#-1"), in order.
+// The trace's lines of the owner ("arrow_tower_1#0"), in order.
 std::vector<Event> eventsOf(const std::string& trace, const std::string& owner)
 {
     std::vector<Event> events;
@@ -108,7 +108,7 @@ TEST_F(SkillGroundRunTest, OnSkillGround2TheArchersTakeTurnsStandDownWhenQuietAn
     // a shot, then once per 2 s.
     std::vector<int> starts, shooters, idles, finishes;
     int lastFinish = -1000;
-    for (const Event& event : eventsOf(lines, "arrow_tower_1#-1")) {
+    for (const Event& event : eventsOf(lines, "arrow_tower_1#0")) {
         SCOPED_TRACE(std::to_string(event.frame) + " " + event.what);
         if (event.what == "range start") {
             ASSERT_EQ(starts.size(), finishes.size()) << "the previous shot finished first";
@@ -147,7 +147,7 @@ TEST_F(SkillGroundRunTest, OnSkillGround2TheArchersTakeTurnsStandDownWhenQuietAn
 
     // The mortar: its gunner raises the tube and lowers it when the shell lands, which ends the shot.
     std::vector<std::string> mortar;
-    for (const Event& event : eventsOf(lines, "sample_mortar_tower#-1")) {
+    for (const Event& event : eventsOf(lines, "sample_mortar_tower#1")) {
         if (event.what.rfind("mortar_shot ", 0) == 0) mortar.push_back(event.what.substr(12));
     }
     ASSERT_GE(mortar.size(), 15u) << lines;

@@ -84,8 +84,7 @@ def object_positions(paths):
         "signal_fire": (centre0[6][0] + 40, centre0[6][1] - 60),
         "bridge_guard": (720, 268),
         "cave": (centre1[10][0], centre1[10][1]),
-        # Beside the road, within the knight's reach of its near lane.
-        "hero": (430, 245),
+        "hero": (420, 215),
     }
 
 
@@ -374,9 +373,8 @@ def waves():
         return {"interval": WAVE_INTERVAL, "flagDelay": FLAG_DELAY, "subwaves": subwaves}
     return [
         wave([subwave(0, 0, [spawn("grunt", 8, 45)])]),
-        # marchers that slide onto the road as they come (their entrance skill); the bats follow five seconds
-        # behind them, all on the centre line
-        wave([subwave(0, 0, [spawn("sample_marcher", 10, 40)]), subwave(0, 150, [spawn("bat", 4, 60, sub_path=0)])]),
+        # the bats follow five seconds behind the grunts, all on the centre line
+        wave([subwave(0, 0, [spawn("grunt", 10, 40)]), subwave(0, 150, [spawn("bat", 4, 60, sub_path=0)])]),
         # spaced so that the towers can take them one by one; the brutes' chief walks in last
         wave([subwave(0, 0, [spawn("grunt", 12, 54, next_gap=90), spawn("brute", 2, 90, next_gap=90),
                              spawn("boss_brute", 1, 30)])]),
