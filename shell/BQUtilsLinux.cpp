@@ -18,11 +18,16 @@ constexpr const char* kCrashKeysFile = "crash_keys.txt";
 
 BQUtilsLinux::BQUtilsLinux(bool openURLs) : _openURLs(openURLs) {}
 
-void BQUtilsLinux::record(const std::string& call)
+void BQUtilsLinux::keep(const std::string& call)
 {
     // The oldest half goes once the record holds twice what it keeps: a cost spread over many calls.
     if (_calls.size() >= 2 * kKeptCalls) _calls.erase(_calls.begin(), _calls.begin() + static_cast<long>(kKeptCalls));
     _calls.push_back(call);
+}
+
+void BQUtilsLinux::record(const std::string& call)
+{
+    keep(call);
     engine::log("Platform: %s", call.c_str());
 }
 
@@ -42,8 +47,7 @@ void BQUtilsLinux::recordError(const std::string& message, int code)
 void BQUtilsLinux::setCrashReportValue(const std::string& key, const std::string& value)
 {
     _crashValues[key] = value;
-    const std::string call = "crash value " + key + " = " + value;
-    _calls.push_back(call);
+    keep("crash value " + key + " = " + value);
     appendCrashKey(key + " = " + value);
 }
 

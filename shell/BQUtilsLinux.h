@@ -63,6 +63,8 @@ public:
     bool isCrashCollectionEnabled() const { return _crashCollection; }
 
 private:
+    // Into the bounded record of calls; record also logs it.
+    void keep(const std::string& call);
     void record(const std::string& call);
     void appendCrashKey(const std::string& line);
 

@@ -21,6 +21,7 @@
 #include "tests/shell/GameTreeTest.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/Frames.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -122,13 +123,22 @@ TEST_F(AppDelegateGLTest, LaunchingRunsTheStartUpInOrder)
     EXPECT_TRUE(inOrder(log, {"Platform: services app created", "Platform: analytics started",
                               "Platform: dynamic links started",
                               "Platform: user property bqz_environment = production",
-                              // The resources manager chooses the sprite folder,
-                              "Platform: crash value hd = false",
-                              // loads the loading screens' group,
-                              "Platform: crash value game_load_assets = finish",
-                              // the save is read on the road, and the first scene is made,
-                              "Platform: crash value game_save = finish", "Platform: crash value scene = loading",
                               "AppDelegate: no news request", "AppDelegate: no age-consent request"}));
+    // The crash keys stay out of the log: the platform's calls hold them among the others, in order, and the
+    // crash-key record holds them alone.
+    std::string calls;
+    for (const std::string& call : platform().getCalls()) calls += call + "\n";
+    EXPECT_TRUE(inOrder(calls, {"services app created", "analytics started", "dynamic links started",
+                                "user property bqz_environment = production",
+                                // The resources manager chooses the sprite folder,
+                                "crash value hd = false",
+                                // loads the loading screens' group,
+                                "crash value game_load_assets = finish",
+                                // the save is read on the road, and the first scene is made.
+                                "crash value game_save = finish", "crash value scene = loading"}));
+    EXPECT_TRUE(inOrder(bqtest::TempDir::read(writablePath() + "crash_keys.txt"),
+                        {"hd = false\n", "game_load_assets = finish\n", "game_save = finish\n", "scene = loading\n"}));
+    EXPECT_EQ(log.find("crash value"), std::string::npos) << log;
     EXPECT_EQ(platform().getUserProperties().at("bqz_environment"), "production");
 
     engine::Director* director = engine::Director::getInstance();

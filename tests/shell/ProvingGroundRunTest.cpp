@@ -127,6 +127,7 @@ struct Reported {
     int frame;
     std::string type;
     int health;
+    int armor;
     std::vector<std::string> modifiers;
 };
 
@@ -138,7 +139,8 @@ std::vector<Reported> enemiesReported(const engine::ValueMap& report)
         for (const engine::Value& unit : entry.asValueMap().at("units").asValueVector()) {
             const engine::ValueMap& fields = unit.asValueMap();
             if (fields.at("army").asInt() != 0) continue;
-            Reported reported{frame, fields.at("type").asString(), fields.at("health").asInt(), {}};
+            Reported reported{frame, fields.at("type").asString(), fields.at("health").asInt(),
+                              fields.at("armor").asInt(), {}};
             for (const engine::Value& id : fields.at("modifiers").asValueVector()) {
                 reported.modifiers.push_back(id.asString());
             }
@@ -182,9 +184,9 @@ TEST_F(ProvingGroundRunTest, ThePoisonTowersArrowsPoisonTheGruntsTheyHitWhoDieSo
         const bool burst =
             lines.find(frame + " object fx_with_animation BQCOWithAnimation - " + place + " decals created") !=
             std::string::npos;
-        EXPECT_EQ(burst, type == "grunt") << line << ": only the poisoned burst";
+        EXPECT_EQ(burst, type == "mailed_grunt") << line << ": only the poisoned burst";
     }
-    ASSERT_EQ(fellAt["grunt"].size(), 5u) << lines;
+    ASSERT_EQ(fellAt["mailed_grunt"].size(), 5u) << lines;
     ASSERT_FALSE(fellAt["warded_grunt"].empty()) << lines;
     const auto mean = [](const std::vector<float>& values) {
         float sum = 0.0f;
@@ -192,25 +194,34 @@ TEST_F(ProvingGroundRunTest, ThePoisonTowersArrowsPoisonTheGruntsTheyHitWhoDieSo
         return sum / static_cast<float>(values.size());
     };
     // The same road, spacing and tower: poisoned, every grunt falls, and earlier on the road.
-    EXPECT_LT(fellAt["warded_grunt"].size(), fellAt["grunt"].size());
-    EXPECT_LT(mean(fellAt["grunt"]), mean(fellAt["warded_grunt"]));
+    EXPECT_LT(fellAt["warded_grunt"].size(), fellAt["mailed_grunt"].size());
+    EXPECT_LT(mean(fellAt["mailed_grunt"]), mean(fellAt["warded_grunt"]));
 
     // The reports: the poison only on grunts its arrows hit, never on a warded grunt, whom the armour loss
     // after it in the arrows' list still reaches.
-    int poisoned = 0, corroded = 0;
+    // The mailed grunts come in their full mail (20), which the armour loss wears down.
+    int poisoned = 0, corroded = 0, unmailed = 0;
     int lastGruntReport = -1;
     for (const Reported& unit : enemiesReported(first)) {
         SCOPED_TRACE(std::to_string(unit.frame) + " " + unit.type);
-        if (unit.type == "grunt") lastGruntReport = unit.frame;
+        if (unit.type == "mailed_grunt") {
+            lastGruntReport = unit.frame;
+            EXPECT_LE(unit.armor, 20);
+            if (!carries(unit, "poison_corrosion") && unit.health == 16) {
+                EXPECT_EQ(unit.armor, 20);
+            }
+            if (carries(unit, "poison_corrosion") && unit.armor < 20) ++unmailed;
+        }
         if (carries(unit, "modifier_poison")) {
             ++poisoned;
-            EXPECT_EQ(unit.type, "grunt");
+            EXPECT_EQ(unit.type, "mailed_grunt");
             EXPECT_LT(unit.health, 16) << "hit by an arrow";
         }
         if (unit.type == "warded_grunt" && carries(unit, "poison_corrosion")) ++corroded;
     }
     EXPECT_GE(poisoned, 10);
     EXPECT_GE(corroded, 1);
+    EXPECT_GE(unmailed, 1) << "the armour loss shows on a mailed grunt";
     // Once the last grunt has fallen nothing carries the poison.
     for (const Reported& unit : enemiesReported(first)) {
         if (unit.frame > lastGruntReport) {

@@ -108,9 +108,14 @@ TEST_F(SceneFlowRunGLTest, ExitClosesTheDoorsTheMapArrivesAndLevelOnesFlagLeadsB
     const std::string door = _dir.file("door.png");
     const std::string script = std::string("60 tap ") + kPauseButton + "\n90 tap " + kExit + "\n120 tap " + kYes +
                                "\n156 screenshot " + door + "\n300 tap " + kLevelOneFlag + "\n450 end\n";
-    ASSERT_EQ(run(Start::Level, script, [](int frame, BQGameplayScene*) {
-                  if (frame == 0) openLevelOne();
-              }),
+    // A folder of the test's own, to read the crash-key record from.
+    const std::string save = _dir.file("save") + "/";
+    ASSERT_EQ(run(
+                  Start::Level, script,
+                  [](int frame, BQGameplayScene*) {
+                      if (frame == 0) openLevelOne();
+                  },
+                  save),
               0)
         << _log;
     EXPECT_EQ(scenes(), (std::vector<std::string>{"loading", "level 1", "loading", "map", "loading", "level 1"}))
@@ -130,14 +135,18 @@ TEST_F(SceneFlowRunGLTest, ExitClosesTheDoorsTheMapArrivesAndLevelOnesFlagLeadsB
         EXPECT_EQ(bqtest::pixelAt(picture, x, picture.height - 1 - y), wood) << x << "," << y;
     }
 
-    // The loading scene let level 1's groups go before loading the map's.
-    const size_t loading = _log.find("LevelRunner: frame " + std::to_string(change(2).at("frame").asInt()) +
-                                     ": loading scene");
-    ASSERT_NE(loading, std::string::npos) << _log;
-    const size_t unloaded = _log.find("game_unload_assets_single_sound = arrow_release.caf", loading);
-    const size_t map = _log.find(": map scene", loading);
-    EXPECT_NE(unloaded, std::string::npos);
-    EXPECT_LT(unloaded, map);
+    // The loading scene let level 1's groups go before loading the map's: the crash-key record (the keys stay
+    // out of the log) has the unload between the second loading scene and the map.
+    const std::string keys = bqtest::TempDir::read(save + "crash_keys.txt");
+    const size_t level = keys.find("scene = level\n");
+    ASSERT_NE(level, std::string::npos) << keys;
+    const size_t loading = keys.find("scene = loading\n", level);
+    ASSERT_NE(loading, std::string::npos) << keys;
+    const size_t unloaded = keys.find("game_unload_assets_single_sound = arrow_release.caf\n", loading);
+    const size_t map = keys.find("scene = map\n", loading);
+    EXPECT_NE(unloaded, std::string::npos) << keys;
+    EXPECT_NE(map, std::string::npos) << keys;
+    EXPECT_LT(unloaded, map) << keys;
     EXPECT_EQ(_report.at("outcome").asString(), "running");
 }
 

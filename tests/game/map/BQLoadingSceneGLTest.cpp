@@ -230,7 +230,14 @@ TEST_F(BQLoadingSceneGLTest, LoadsOneEntryPerStepThenOpensTheLevel)
     EXPECT_EQ(level->getLevel(), 3);
     EXPECT_TRUE(level->showCloudLoadOnEnter);
     EXPECT_TRUE(level->showVersionAlertOnEnter);
-    EXPECT_NE(log.find("crash value scene = loading"), std::string::npos);
+    // The crash reporter's scene key (kept out of the log) named the loading scene, then the level.
+    std::vector<std::string> sceneKeys;
+    for (const std::string& call : platform().getCalls()) {
+        if (call.rfind("crash value scene = ", 0) == 0) sceneKeys.push_back(call);
+    }
+    ASSERT_GE(sceneKeys.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(sceneKeys.end() - 2, sceneKeys.end()),
+              (std::vector<std::string>{"crash value scene = loading", "crash value scene = level"}));
     EXPECT_NE(log.find("has no group power_soul_impact"), std::string::npos);
     EXPECT_NE(log.find("has no group fallen_ones"), std::string::npos);
 }
