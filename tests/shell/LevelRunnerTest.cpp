@@ -335,17 +335,27 @@ TEST_F(LevelRunnerTest, DefendedLevelOneEndsInVictoryWithThreeStars)
     EXPECT_EQ(text(menu, "gems"), std::to_string(number(result, "level_gems")));
 
     // The whole log of the same run twice is the same line for line, but for the speed the runner measured:
-    // the sounds play and are refused by the game's clock, not by how fast the machine ran.
+    // the sounds play and are refused by the game's clock, not by how fast the machine ran. The audio
+    // device opens on a thread of its own, so its lines (the opening, and a machine without a sound card's
+    // warning) come wherever that thread got to: the opening is counted, not placed.
+    const std::string deviceLine = "I/AudioEngine-inl (373): OpenAL was initialized successfully!";
+    const std::string noCardLine = "W/AudioEngine-inl (275): no audio device could be opened";
     std::vector<std::string> logs;
     for (const char* name : {"verbose1.plist", "verbose2.plist"}) {
         ASSERT_EQ(run(kFixtures + "level1_defended.txt", {"--verbose"}, name), 0) << output();
         std::istringstream lines(output());
         std::string kept;
+        int deviceLines = 0;
         for (std::string line; std::getline(lines, line);) {
-            if (line.find("times real time") == std::string::npos && line.find(name) == std::string::npos) {
+            if (line == deviceLine) {
+                ++deviceLines;
+            } else if (line.rfind(noCardLine, 0) == 0) {
+                continue;
+            } else if (line.find("times real time") == std::string::npos && line.find(name) == std::string::npos) {
                 kept += line + "\n";
             }
         }
+        EXPECT_EQ(deviceLines, 1) << output();
         logs.push_back(kept);
     }
     EXPECT_GT(logs[0].size(), printed.size()) << "the whole log says more";
