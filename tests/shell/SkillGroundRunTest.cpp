@@ -200,6 +200,10 @@ TEST_F(SkillGroundRunTest, OnSkillGround3GruntsAndFootmenTradeBlowsAndTheBarrack
     EXPECT_EQ(output().find("refused"), std::string::npos) << "both barracks are built\n" << output();
     EXPECT_EQ(outcomeOf(report), "victory");
     const std::string lines = trace("first");
+    // The barracks hold the road: their block reaches every lane and a fallen footman comes back, so only a
+    // few of the 25 get past (without the respawn 11 did, without the wide block 16).
+    EXPECT_LE(report.at("enemies_escaped").asInt(), 3) << lines;
+    EXPECT_NE(lines.find("footman#-1 respawn back"), std::string::npos) << lines;
     const MeleeCounts counts = meleeCounts(lines);
     // Both armies strike: the player's footmen and hero, the enemy's grunts, shieldbearer and brute.
     for (const char* type : {"footman", "hero_knight", "grunt", "brute"}) {

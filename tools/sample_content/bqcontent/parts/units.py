@@ -32,6 +32,8 @@ SELECTOR_FRAME = "selector.png"
 FOOTMAN = {"armor": 10, "speed": 60, "skulls": 0, "gold": 0, "walk_type": 0, "block_type": 0, "block_range": 60,
            "block_x_position": 10, "swap_type": "footman", "selector": {"file": SELECTOR_FRAME},
            "life_bar": {"x": 0, "y": 36, "size": 1}, "shadow": {"sprite": "unit_shadow.png"}}
+# A fallen footman stands up again at the rally point after this many seconds, so a barracks keeps its men.
+FOOTMAN_RESPAWN = {"key": "respawn", "time": 6}
 
 
 class Kind:
@@ -161,6 +163,8 @@ def unit_settings(content, kind):
         "skills": [],
     }
     settings.update(kind.settings)
+    # A list of the unit's own: parts append skills to it.
+    settings["skills"] = [dict(skill) for skill in settings["skills"]]
     return settings
 
 
@@ -194,10 +198,10 @@ UNITS = (
     Kind("boss_brute", "Brute Chief", "block", (130, 36, 40), 56, {
         "health": 240, "armor": 20, "speed": 22, "skulls": 5, "gold": 60, "walk_type": WALK_PATH, "is_boss": True},
          "Enemies/Zidadez"),
-    Kind("footman", "Footman", "knight", (170, 110, 60), 26, dict(FOOTMAN, health=60), "Races/DarkArmy/Soldiers",
-         SOLDIER_ANIMATIONS),
-    Kind("footman_2", "Veteran Footman", "knight", (190, 80, 50), 28, dict(FOOTMAN, health=90),
+    Kind("footman", "Footman", "knight", (170, 110, 60), 26, dict(FOOTMAN, health=60, skills=[FOOTMAN_RESPAWN]),
          "Races/DarkArmy/Soldiers", SOLDIER_ANIMATIONS),
+    Kind("footman_2", "Veteran Footman", "knight", (190, 80, 50), 28,
+         dict(FOOTMAN, health=90, skills=[FOOTMAN_RESPAWN]), "Races/DarkArmy/Soldiers", SOLDIER_ANIMATIONS),
     # An allied guard that level 1 places by the bridge.
     Kind("militia", "Militia", "knight", (150, 150, 160), 28, {
         "health": 120, "armor": 10, "speed": 50, "skulls": 0, "gold": 0, "walk_type": WALK_FREE},
