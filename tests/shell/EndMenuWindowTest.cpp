@@ -27,6 +27,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -164,6 +165,30 @@ TEST_F(EndMenuWindowTest, TheCampaignVictoryShowsThreeStarsOnItsFlag)
     }
     const std::vector<int> flag = rgb(flagPoint);
     EXPECT_GT(flag[2], flag[0] + 30) << "the flag's blue behind the stars";
+
+    // The restart and exit buttons hang below the flag, clear of its tip: the highest row of their flat
+    // colours (green, red) under the lowest row of the flag's flat blue, rows counted upwards.
+    const auto rows = [&](uint32_t colour, int& lowest, int& highest) {
+        lowest = picture.height;
+        highest = -1;
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 300; x < 724; ++x) {
+                if (bqtest::pixelAt(picture, x, picture.height - 1 - y) != colour) continue;
+                lowest = std::min(lowest, y);
+                highest = std::max(highest, y);
+            }
+        }
+    };
+    int flagLowest = 0, flagHighest = 0, restartLowest = 0, restartHighest = 0, exitLowest = 0, exitHighest = 0;
+    rows(0x2840a0ffu, flagLowest, flagHighest);
+    rows(0x3ca046ffu, restartLowest, restartHighest);
+    rows(0xbe3c32ffu, exitLowest, exitHighest);
+    ASSERT_GE(flagHighest, 0) << "no flag";
+    ASSERT_GE(restartHighest, 0) << "no restart button";
+    ASSERT_GE(exitHighest, 0) << "no exit button";
+    EXPECT_LT(restartHighest + 4, flagLowest) << "the restart button against the flag's tip";
+    EXPECT_LT(exitHighest + 4, flagLowest) << "the exit button against the flag's tip";
+    EXPECT_GT(restartLowest, 40) << "on the screen";
 }
 
 TEST_F(EndMenuWindowTest, AClickOnRestartAfterAVictoryGivesAFreshLevelOne)

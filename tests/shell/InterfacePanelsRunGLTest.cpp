@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -256,6 +257,74 @@ TEST_F(InterfacePanelsRunGLTest, TheChiefOfWaveThreeBringsItsBarDownAndAStrikeSh
     // The fill is 200 points wide at full health.
     EXPECT_NEAR(before, 200.0f * healthBefore / maxHealth, 2.0f);
     EXPECT_NEAR(before - after, 200.0f * (healthBefore - healthAfter) / maxHealth, 2.0f);
+}
+
+// A tapped build site names itself and says what a tap does: both texts sit inside the panel's inner frame,
+// the description (drawn in its own yellow) clear of the frame's top border.
+TEST_F(InterfacePanelsRunGLTest, ATappedBuildSiteShowsItsTextsInsideTheInfoPanel)
+{
+    constexpr int kShot = 170;
+    std::string name;
+    std::string description;
+    bool panelShown = false;
+    // The panel's inner frame on the screen: left, bottom, right, top (design points, y up).
+    float inner[4] = {0, 0, 0, 0};
+    const auto hook = [&](int frame, BQGameplayScene* scene) {
+        if (frame != kShot) return;
+        BQGameInfo* panel = scene->getGUILayer()->getInfoPanel();
+        panelShown = panel->isVisible() && panel->getPosition() == panel->getShownPosition();
+        name = panel->getNameLabel()->getString();
+        description = panel->getDescriptionLabel()->getString();
+        // The sample panel's inner line runs 4 points inside its edge.
+        const engine::Size size = panel->getContentSize();
+        const Vec2 low = panel->convertToWorldSpace(Vec2(4.0f, 4.0f));
+        const Vec2 high = panel->convertToWorldSpace(Vec2(size.width - 4.0f, size.height - 4.0f));
+        inner[0] = low.x;
+        inner[1] = low.y;
+        inner[2] = high.x;
+        inner[3] = high.y;
+    };
+    // Level 1's first holder, tapped once the sold tower has gone.
+    ASSERT_EQ(run("90 tap 202 575\n" + std::to_string(kShot) + " screenshot " + _dir.file("site.png") + "\n" +
+                      std::to_string(kShot + 2) + " end\n",
+                  400, hook),
+              0);
+    EXPECT_TRUE(panelShown);
+    EXPECT_EQ(name, "Build site");
+    EXPECT_EQ(description, "Tap to build a tower");
+    EXPECT_EQ(errors(), 0);
+    ASSERT_LT(inner[1], inner[3]);
+
+    const bqtest::Picture picture = screenshot("site.png");
+    ASSERT_EQ(picture.width, 1024);
+    // The cores of the description's glyphs (253, 244, 0) and of the name's (white), opaque: where each lies
+    // on the screen, rows counted upwards as the design points are.
+    const uint32_t yellow = 0xfdf400ffu;
+    const uint32_t white = 0xffffffffu;
+    int yellowPixels = 0, whitePixels = 0, strays = 0;
+    float yellowTop = 0.0f, yellowRows = 0.0f, whiteRows = 0.0f;
+    for (int x = static_cast<int>(inner[0]); x <= static_cast<int>(inner[2]); ++x) {
+        for (int y = 0; y < picture.height; ++y) {
+            const uint32_t pixel = pixelAtScreen(picture, Vec2(static_cast<float>(x), static_cast<float>(y)));
+            const bool within = y > inner[1] && y < inner[3];
+            if (pixel == yellow) {
+                if (!within) ++strays;
+                ++yellowPixels;
+                yellowRows += static_cast<float>(y);
+                yellowTop = std::max(yellowTop, static_cast<float>(y));
+            } else if (pixel == white && within) {
+                ++whitePixels;
+                whiteRows += static_cast<float>(y);
+            }
+        }
+    }
+    ASSERT_GT(yellowPixels, 20) << "the description is drawn";
+    ASSERT_GT(whitePixels, 0) << "the name is drawn";
+    EXPECT_EQ(strays, 0) << "description pixels on or outside the frame's inner line";
+    // Clear of the top line, not touching it (it sat 5 points under it, 4 above the name's line).
+    EXPECT_LE(yellowTop, inner[3] - 6.0f) << "the description's top row against the inner line at " << inner[3];
+    EXPECT_NEAR(yellowRows / static_cast<float>(yellowPixels), whiteRows / static_cast<float>(whitePixels), 2.0f)
+        << "the name and the description share a line";
 }
 
 } // namespace

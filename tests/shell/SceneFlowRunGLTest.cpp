@@ -275,7 +275,7 @@ TEST_F(SceneFlowRunGLTest, AFirstWinOfLevelZeroTurnsItsFlagCompletedOnTheMapAndL
         std::string("10 tap ") + kStart +
         "\n70 tower 0 upgrade_tower arrow_tower_1\n70 tower 1 upgrade_tower arrow_tower_1\n"
         "70 tower 2 upgrade_tower arrow_tower_1\n130 call_wave\n1870 tower 3 upgrade_tower arrow_tower_2\n"
-        "4270 tower 2 upgrade_tower arrow_tower_2\n9250 tap 622 189\n9700 screenshot " + shot + "\n9800 end\n";
+        "4270 tower 2 upgrade_tower arrow_tower_2\n9250 tap 622 162\n9700 screenshot " + shot + "\n9800 end\n";
     // The frames at which each level's status first took each value.
     std::map<std::pair<int, int>, int> firstFrame;
     const std::string save = _dir.file("save");

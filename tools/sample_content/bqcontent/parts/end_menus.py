@@ -4,7 +4,7 @@ victory screens and the defeat screen, the campaign's flag stars, and their soun
 Skeleton files are written in game coordinates (y up) and turned into the file's y-down matrices here; every
 part is centred on its skeleton's origin and placed by its matrix. Attach points sit where the menu code
 expects them: the gems banner just under the title banner, the stars on the flag where the menu puts their
-glows, the buttons below the stars.
+glows, the buttons below the stars, clear of the flag's tip.
 """
 
 import math
@@ -32,7 +32,8 @@ GEM = (90, 220, 230)
 
 # Menu-space places (the menu's origin is its centre) the skeletons put their points at.
 GEMS_BANNER_AT = (-20, -105)
-BUTTONS_Y = -235
+# The buttons (84 high) hang below the campaign flag, whose tip reaches 208 under the menu's centre.
+BUTTONS_Y = -262
 BUTTONS_X = 110
 # The menu puts its chains and buttons objects at (0, 86) and the campaign flag at (0, 92).
 BUTTONS_OBJECT_Y = 86

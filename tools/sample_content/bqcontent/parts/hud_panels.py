@@ -268,7 +268,7 @@ def bottom_info(content):
         "health_life_bar_text_position": point(148, 22),
         "name_text_max_width": 170,
         "description_text_max_width": 180,
-        "description_position": point(200, 46),
+        "description_position": point(200, 41),
         "description_position_with_image": point(70, 22),
         "types": types,
         "data": data,
