@@ -14,6 +14,7 @@
 #include "game/entities/BQMovementFactory.h"
 #include "game/entities/BQSquad.h"
 #include "game/gameplay/BQSceneServices.h"
+#include "game/gui/BQNotificationController.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/skills/BQSkill.h"
 #include "game/skills/BQSkillFactory.h"
@@ -194,6 +195,9 @@ void BQUnit::readPresentationSettings()
     _canBeSetFirstFrameWalking = BQUtils::getBool(_settings, "can_be_seted_first_frame_walking", true);
     _armorModifiable = BQUtils::getBool(_settings, "can_be_modified_armor", true);
     if (BQUtils::hasValue(_settings, "portrait")) createHeroPortrait();
+    if (_armyType == 0 && BQUtils::hasValue(_settings, "notification")) {
+        BQNotificationController::getInstance()->onNewEnemy(BQUtils::getValue(_settings, "type").asString());
+    }
     createSelector();
     _shadowFollowsHeight = BQUtils::getValue(_settings, "update_shadow_position").asBool();
     createShadow();

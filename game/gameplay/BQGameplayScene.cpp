@@ -66,6 +66,8 @@ BQGameplayScene* BQGameplayScene::create(int level, bool withLoadingLayer)
 BQGameplayScene::BQGameplayScene()
 {
     cloudAlertAllowed = true;
+    // The last level's buttons went with its scene.
+    BQNotificationController::getInstance()->clearButtons();
 }
 
 BQGameplayScene::~BQGameplayScene()
@@ -73,7 +75,6 @@ BQGameplayScene::~BQGameplayScene()
     if (_snowParticles != nullptr) _snowParticles->release();
     if (_entities != nullptr) _entities->setScreenAwake(false);
     BQTouchTarget::getInstance()->reset();
-    BQNotificationController::getInstance()->reset();
 }
 
 bool BQGameplayScene::init(int level, bool withLoadingLayer)

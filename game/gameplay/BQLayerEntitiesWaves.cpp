@@ -63,7 +63,7 @@ void BQLayerEntities::startNextWave()
     // Listeners read the new wave's number as text from the event's data.
     engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
         "bq_event_next_wave", const_cast<char*>(waveText.c_str()));
-    if (scene != nullptr) BQNotificationController::getInstance()->showWaveTips(scene->getLevel(), wave);
+    if (scene != nullptr) BQNotificationController::getInstance()->checkTips(scene->getLevel(), wave);
 }
 
 int BQLayerEntities::getCurrentWaveNumber() const

@@ -9,8 +9,12 @@ public:
     static BQGameTutorial* getInstance();
     static void destroyInstance();
 
-    // No step.
-    void reset() { _currentStep = -1; }
+    // No step; input allowed.
+    void reset()
+    {
+        _currentStep = -1;
+        _inputEnabled = true;
+    }
     // When the tutorial was not viewed, moves the level's camera at once to where it starts.
     void prepareLevel();
     void startTutorial() {}
@@ -28,6 +32,9 @@ public:
     void onQuickMenuShown();
     // The quick menu closed: at step 2 (nothing built) the step waits for the tap again (1).
     void onQuickMenuHidden();
+    // False while the tutorial's steps hold the notification buttons back.
+    bool isInputEnabled() const { return _inputEnabled; }
+    void setInputEnabled(bool enabled) { _inputEnabled = enabled; }
     bool allowPause() const { return true; }
     bool allowResume() const { return true; }
     void onWaveFlagCalled() {}
@@ -36,4 +43,5 @@ private:
     BQGameTutorial() = default;
 
     int _currentStep = -1;
+    bool _inputEnabled = true;
 };

@@ -13,6 +13,7 @@
 #include "game/app/BQLocalization.h"
 #include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQUtils.h"
+#include "game/gui/BQNotificationController.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/progress/BQGameCampaign.h"
 #include "game/progress/BQGameProgress.h"
@@ -124,8 +125,7 @@ ValueMap BQGameSave::buildSaveMap()
     save["upgrades"] = Value(BQGameUpgrades::getInstance()->getSaveData());
     save["power_ups"] = Value(BQGamePowerUps::getInstance()->getSaveData());
     save["achievements"] = Value(BQGameAchievements::getInstance()->getSaveData());
-    // The notification controller's map: empty until the in-game notifications exist.
-    save["notifications"] = Value(ValueMap());
+    save["notifications"] = Value(BQNotificationController::getInstance()->getSaveData());
     save["difficulty"] = Value(BQGameDifficulty::getInstance()->getSaveData());
     save["language"] = Value(_language);
     save["mute_music"] = Value(_musicMuted);
@@ -191,9 +191,11 @@ void BQGameSave::handOver(const ValueMap& save)
     handOverSection(save, "upgrades", BQGameUpgrades::getInstance());
     handOverSection(save, "power_ups", BQGamePowerUps::getInstance());
     handOverSection(save, "achievements", BQGameAchievements::getInstance());
-    // The notifications have no store yet: a damaged section is only reported.
+    // Only a save that has the notifications hands them over; a damaged section is reported and skipped.
     const Value& notifications = BQUtils::getValue(save, "notifications");
-    if (notifications.getType() != Value::Type::NONE && notifications.getType() != Value::Type::MAP) {
+    if (notifications.getType() == Value::Type::MAP) {
+        BQNotificationController::getInstance()->loadSaveData(notifications.asValueMap());
+    } else if (notifications.getType() != Value::Type::NONE) {
         engine::log("ERROR: BQGameSave::load: \"notifications\" is not a map; skipped");
     }
     handOverSection(save, "difficulty", BQGameDifficulty::getInstance());
@@ -237,6 +239,7 @@ void BQGameSave::resetSaveData()
     BQGameAchievements::getInstance()->resetSaveData();
     BQGameProgress::getInstance()->resetSaveData();
     BQGameDifficulty::getInstance()->resetSaveData();
+    BQNotificationController::getInstance()->resetSaveData();
     _saveRequested = true;
     _tutorialViewed = false;
     _cloudSaveEnabled = true;

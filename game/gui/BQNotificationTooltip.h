@@ -1,0 +1,75 @@
+// The notification parchments: a new enemy (BQNotificationTooltip), an unlocked special, the three gameplay
+// tips and the hero hint, each a BQNotificationTooltipBase with its own texts and pictures.
+#pragma once
+
+#include "game/gui/BQNotificationTooltipBase.h"
+
+#include <string>
+
+// A new enemy: its portrait and the texts of its "notification" settings.
+class BQNotificationTooltip : public BQNotificationTooltipBase {
+public:
+    static BQNotificationTooltip* create(const std::string& enemyType);
+    virtual bool initWithKey(const std::string& enemyType);
+    engine::Sprite* getPortrait() const { return _portrait; }
+
+private:
+    engine::Sprite* _portrait = nullptr;
+};
+
+// A special power just unlocked: its portrait and the texts of the power's "notification" settings.
+class BQNotificationTooltipSpecial : public BQNotificationTooltipBase {
+public:
+    static BQNotificationTooltipSpecial* create(const std::string& powerKey);
+    virtual bool initWithKey(const std::string& powerKey);
+    engine::Sprite* getPortrait() const { return _portrait; }
+
+private:
+    engine::Sprite* _portrait = nullptr;
+};
+
+class BQNotificationTooltipTip1 : public BQNotificationTooltipBase {
+public:
+    static BQNotificationTooltipTip1* create();
+    bool init() override;
+
+private:
+    engine::Sprite* _pictureB = nullptr;
+    engine::Sprite* _pictureC = nullptr;
+    engine::Sprite* _pictureA = nullptr;
+};
+
+// Built like the third tip with pictures and texts of its own.
+class BQNotificationTooltipTip2 : public BQNotificationTooltipBase {
+public:
+    static BQNotificationTooltipTip2* create();
+    bool init() override;
+
+private:
+    engine::Sprite* _picture1 = nullptr;
+    engine::Sprite* _picture2 = nullptr;
+    engine::Label* _bottomLabel = nullptr;
+};
+
+class BQNotificationTooltipTip3 : public BQNotificationTooltipBase {
+public:
+    static BQNotificationTooltipTip3* create();
+    bool init() override;
+
+private:
+    engine::Sprite* _picture1 = nullptr;
+    engine::Sprite* _picture2 = nullptr;
+    engine::Label* _bottomLabel = nullptr;
+};
+
+// The hero hint: two pictures, two speech bubbles and a comment.
+class BQNotificationTooltipHero : public BQNotificationTooltipBase {
+public:
+    static BQNotificationTooltipHero* create();
+    bool init() override;
+
+private:
+    engine::Sprite* _pictureB = nullptr;
+    engine::Sprite* _pictureA = nullptr;
+    engine::Label* _comment = nullptr;
+};
