@@ -12,6 +12,7 @@
 #include "engine/platform/linux/AudioDecoder.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "game/app/BQArmy.h"
 #include "game/app/BQClock.h"
@@ -27,6 +28,9 @@
 #include "game/map/BQMapScene.h"
 #include "game/gui/BQGameHud.h"
 #include "game/gui/BQLayerGUI.h"
+#include "game/gui/BQNotificationButton.h"
+#include "game/gui/BQNotificationController.h"
+#include "game/gui/BQNotificationTooltip.h"
 #include "game/gui/BQLayerIngameGUI.h"
 #include "game/gui/BQMenuButton.h"
 #include "game/gui/BQMenuDefeat.h"
@@ -941,6 +945,46 @@ engine::ValueMap endMenuReport(BQMenuEndGame* menu)
     return report;
 }
 
+// The notification buttons, top first: each one's name and the screen point to tap it.
+engine::ValueVector notificationButtonsReport()
+{
+    engine::ValueVector buttons;
+    for (BQNotificationButton* button : BQNotificationController::getInstance()->getButtons()) {
+        const engine::Size& size = button->getContentSize();
+        const engine::Vec2 middle = button->convertToWorldSpace(engine::Vec2(size.width, size.height) * 0.5f);
+        buttons.emplace_back(engine::ValueMap{{"name", engine::Value(button->getNotificationName())},
+                                              {"x", engine::Value(middle.x)},
+                                              {"y", engine::Value(middle.y)}});
+    }
+    return buttons;
+}
+
+// The kind of the notification tooltip open over the level, "none" without one.
+const char* notificationTooltipKind(const BQNotificationTooltipBase* tooltip)
+{
+    if (tooltip == nullptr) return "none";
+    if (dynamic_cast<const BQNotificationTooltip*>(tooltip) != nullptr) return "enemy";
+    if (dynamic_cast<const BQNotificationTooltipSpecial*>(tooltip) != nullptr) return "special";
+    if (dynamic_cast<const BQNotificationTooltipTip1*>(tooltip) != nullptr) return "tip_1";
+    if (dynamic_cast<const BQNotificationTooltipTip2*>(tooltip) != nullptr) return "tip_2";
+    if (dynamic_cast<const BQNotificationTooltipTip3*>(tooltip) != nullptr) return "tip_3";
+    if (dynamic_cast<const BQNotificationTooltipHero*>(tooltip) != nullptr) return "hero";
+    return "other";
+}
+
+// The open notification tooltip: its kind and the screen point of its OK button.
+engine::ValueMap notificationTooltipReport(BQNotificationTooltipBase* tooltip)
+{
+    engine::ValueMap report{{"kind", engine::Value(notificationTooltipKind(tooltip))}};
+    engine::Node* ok = tooltip != nullptr ? tooltip->getOkButton() : nullptr;
+    if (ok == nullptr) return report;
+    const engine::Size& size = ok->getContentSize();
+    const engine::Vec2 middle = ok->convertToWorldSpace(engine::Vec2(size.width, size.height) * 0.5f);
+    report["ok_x"] = engine::Value(middle.x);
+    report["ok_y"] = engine::Value(middle.y);
+    return report;
+}
+
 // The scene running when the run ends: the run's first level, a new level (a restart, or one entered from the
 // map), the loading scene, the map or the main screen; a level tells its number, lives and whether it is over.
 engine::ValueMap runningSceneReport(bool firstLevel)
@@ -1007,6 +1051,8 @@ engine::ValueMap LevelRunner::interfaceReport() const
     report["tooltips"] = engine::Value(std::move(tooltips));
     report["pause_menu"] = engine::Value(scene->getPauseMenu() != nullptr);
     report["quick_menu"] = engine::Value(quickMenuReport(scene));
+    report["notification_buttons"] = engine::Value(notificationButtonsReport());
+    report["notification_tooltip"] = engine::Value(notificationTooltipReport(scene->getNotificationTooltip()));
     if (gui != nullptr) {
         for (engine::Node* child : gui->getChildren()) {
             if (auto* menu = dynamic_cast<BQMenuEndGame*>(child)) report["end_menu"] = engine::Value(endMenuReport(menu));

@@ -79,6 +79,20 @@ ValueMap levelRecord(const ValueMap& save, int level)
     return {};
 }
 
+// The names of the notification buttons the report's interface lists.
+std::vector<std::string> notificationButtons(const ValueMap& report)
+{
+    std::vector<std::string> names;
+    const Value& interface = at(report, "interface");
+    if (interface.getType() != Value::Type::MAP) return names;
+    const Value& buttons = at(interface.asValueMap(), "notification_buttons");
+    if (buttons.getType() != Value::Type::VECTOR) return names;
+    for (const Value& button : buttons.asValueVector()) {
+        if (button.getType() == Value::Type::MAP) names.push_back(at(button.asValueMap(), "name").asString());
+    }
+    return names;
+}
+
 ValueMap achievementRecord(const ValueMap& save, const char* id)
 {
     const Value& achievements = at(save, "achievements");
@@ -146,6 +160,13 @@ TEST_F(LevelRunnerSaveTest, ADefendedRunSavesLevelOneWonWithThreeStarsAndTheNext
     const ValueMap grunts = achievementRecord(save, kGruntAchievement);
     EXPECT_TRUE(at(grunts, "earned").asBool());
     EXPECT_EQ(at(grunts, "quantity_current").asInt(), kGruntsNeeded);
+    // Level 1's bat and wave 2's tip were given: their buttons (never tapped) and their records in the save.
+    const std::vector<std::string> given{"tooltip_notification_tip_1", "bat"};
+    EXPECT_EQ(notificationButtons(plist(_dir.file("first.plist"))), given);
+    const Value& notifications = at(save, "notifications");
+    ASSERT_EQ(notifications.getType(), Value::Type::MAP);
+    EXPECT_TRUE(at(at(notifications.asValueMap(), "enemies").asValueMap(), "bat").asBool());
+    EXPECT_TRUE(at(at(notifications.asValueMap(), "tips").asValueMap(), "tooltip_notification_tip_1").asBool());
 
     const int earned = nthGruntDeath(bqtest::TempDir::read(trace), kGruntsNeeded);
     ASSERT_GT(earned, 0) << "five grunts died";
@@ -164,6 +185,9 @@ TEST_F(LevelRunnerSaveTest, ADefendedRunSavesLevelOneWonWithThreeStarsAndTheNext
                   "fresh.plist", {}),
               0)
         << output();
+
+    EXPECT_TRUE(notificationButtons(plist(_dir.file("again.plist"))).empty()) << "given in the first run";
+    EXPECT_EQ(notificationButtons(plist(_dir.file("fresh.plist"))), given);
 
     const ValueMap kept = plist(folder + "/save_data.plist");
     EXPECT_EQ(at(levelRecord(kept, 1), "stars").asInt(), 3);

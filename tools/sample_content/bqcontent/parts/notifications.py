@@ -1,0 +1,147 @@
+"""The notifications of a level: the bat's new-enemy button, portrait and texts, level 1's tip for wave 2, the
+parchment tooltips' settings, title plates, OK button and tip pictures, and the sound of a button appearing.
+
+Buttons, plates and pictures are flat colours (with a darker rim), so a picture of the running game shows
+where each lies: the pixel tests look for the colours of FLAT."""
+
+from .. import audio
+from ..art import shade
+from .gui import GAME_BASE_LIST, INK
+from .settings import settings_file
+from .sounds import INTERFACE_LIST
+
+SHEET = "notifications"
+
+FLAT = {
+    "notification_enemy_bat.png": (200, 60, 210),
+    "notification_tip_1.png": (60, 200, 90),
+    "notification_tip_2.png": (60, 170, 200),
+    "notification_tip_3.png": (200, 170, 60),
+    "notification_button.png": (96, 64, 160),
+    "notification_title.png": (170, 48, 40),
+    "notification_title_blue.png": (48, 84, 170),
+    "notification_portrait_bat.png": (120, 70, 150),
+}
+SIZES = {
+    "notification_enemy_bat.png": (74, 64), "notification_tip_1.png": (74, 64), "notification_tip_2.png": (74, 64),
+    "notification_tip_3.png": (74, 64), "notification_button.png": (242, 76), "notification_title.png": (380, 64),
+    "notification_title_blue.png": (380, 64), "notification_portrait_bat.png": (248, 238),
+}
+# The tips' and the hero hint's pictures: a size and a colour each.
+PICTURES = {
+    "notification_newtip_01_a_0001.png": ((96, 96), (230, 200, 120)),
+    "notification_newtip_01_a_0002.png": ((96, 96), (200, 230, 120)),
+    "notification_newtip_01_a_0003.png": ((96, 96), (230, 150, 120)),
+    "notification_newtip_01_b.png": ((220, 150), (180, 150, 110)),
+    "notification_newtip_01_c.png": ((260, 170), (160, 140, 120)),
+    "notification_newtip_02_a_0001.png": ((430, 170), (150, 160, 130)),
+    "notification_newtip_02_a_0002.png": ((430, 170), (170, 150, 130)),
+    "notification_hero_01_a.png": ((300, 200), (150, 170, 190)),
+    "notification_hero_01_b.png": ((150, 200), (190, 160, 150)),
+}
+# The button of each tip key: only these three open a tooltip when tapped.
+TIP_BUTTONS = {"tooltip_notification_tip_1": "notification_tip_1.png",
+               "tooltip_notification_tip_2": "notification_tip_2.png",
+               "tooltip_notification_tip_3": "notification_tip_3.png"}
+
+TEXTS = {
+    "NEW_ENEMY": "New enemy!",
+    "NEW_TIP": "New tip!",
+    "HINT": "Hint",
+    "SPECIAL_UNLOCKED": "Special unlocked!",
+    "NOTIFICATION_BAT_TITLE": "Cave Bat",
+    "NOTIFICATION_BAT_DESCRIPTION": "Flies over the road: only towers that shoot into the air can reach it.",
+    "NOTIFICATION_BAT_BOTTOM": "Flying",
+    "NOTIFICATION_TOOLTIP_ENEMY_TITLE": "A new enemy",
+    "NOTIFICATION_TOOLTIP_ENEMY_DESCRIPTION": "An enemy you have not met yet.",
+    "NOTIFICATION_TOOLTIP_SPECIAL_TITLE": "A new special",
+    "NOTIFICATION_TOOLTIP_SPECIAL_DESCRIPTION": "A special power is ready to use.",
+    "NOTIFICATION_TOOLTIP_TIP_1_TITLE": "Call waves early",
+    "NOTIFICATION_TOOLTIP_TIP_1_DESCRIPTION": "Tap a wave flag twice to call the wave early and earn gold.",
+    "NOTIFICATION_TOOLTIP_TIP_1_COMMENT_1": "Tap the flag",
+    "NOTIFICATION_TOOLTIP_TIP_1_COMMENT_2": "Tap it again to call the wave",
+    "NOTIFICATION_TOOLTIP_TIP_1_COMMENT_3": "Earlier is richer",
+    "NOTIFICATION_TOOLTIP_TIP_2_TITLE": "Armoured enemies",
+    "NOTIFICATION_TOOLTIP_TIP_2_DESCRIPTION": "Armour turns aside arrows: use magic against it.",
+    "NOTIFICATION_TOOLTIP_TIP_2_COMMENT_1": "Armour",
+    "NOTIFICATION_TOOLTIP_TIP_2_BOTTOM": "Watch the armour of the enemies in the info panel.",
+    "NOTIFICATION_TOOLTIP_TIP_3_TITLE": "Magic resistance",
+    "NOTIFICATION_TOOLTIP_TIP_3_DESCRIPTION": "Some enemies shrug off magic: use arrows against them.",
+    "NOTIFICATION_TOOLTIP_TIP_3_COMMENT_1": "Magic resistance",
+    "NOTIFICATION_TOOLTIP_TIP_3_BOTTOM": "Watch the magic resistance of the enemies in the info panel.",
+    "NOTIFICATION_TOOLTIP_HERO_TITLE": "Your hero",
+    "NOTIFICATION_TOOLTIP_HERO_DESCRIPTION": "Select your hero and tap the road to move him.",
+    "NOTIFICATION_TOOLTIP_HERO_COMMENT": "Heroes come back after a while",
+    "NOTIFICATION_HERO_TOOLTIP_1": "Tap the hero",
+    "NOTIFICATION_HERO_TOOLTIP_2": "Tap where he goes",
+    "ENEMY_SULFUR_ALCHEMIST_NAME": "Sulfur Alchemist",
+    "ENEMY_WARHAMMER_GUARD_NAME": "Warhammer Guard",
+}
+
+# Settings entry -> (title key, main key, bottom key or None).
+TOOLTIPS = {
+    "tooltip_notification_enemy": ("NOTIFICATION_TOOLTIP_ENEMY_TITLE", "NOTIFICATION_TOOLTIP_ENEMY_DESCRIPTION"),
+    "tooltip_notification_special": ("NOTIFICATION_TOOLTIP_SPECIAL_TITLE",
+                                     "NOTIFICATION_TOOLTIP_SPECIAL_DESCRIPTION"),
+    "tooltip_notification_tip_1": ("NOTIFICATION_TOOLTIP_TIP_1_TITLE", "NOTIFICATION_TOOLTIP_TIP_1_DESCRIPTION"),
+    "tooltip_notification_tip_2": ("NOTIFICATION_TOOLTIP_TIP_2_TITLE", "NOTIFICATION_TOOLTIP_TIP_2_DESCRIPTION"),
+    "tooltip_notification_tip_3": ("NOTIFICATION_TOOLTIP_TIP_3_TITLE", "NOTIFICATION_TOOLTIP_TIP_3_DESCRIPTION"),
+    "tooltip_notification_hero": ("NOTIFICATION_TOOLTIP_HERO_TITLE", "NOTIFICATION_TOOLTIP_HERO_DESCRIPTION"),
+}
+TITLE_FONT = {"name": "ObelixPro.ttf", "size": 26, "color": {"r": 90, "g": 40, "b": 20}}
+BODY_FONT = {"name": "Comic_Book.ttf", "size": 18, "color": {"r": 70, "g": 45, "b": 30}}
+
+
+def flat(frame):
+    colour = FLAT[frame]
+
+    def paint(c):
+        c.fill(shade(colour, 0.6))
+        c.rect(2, 2, c.w - 4, c.h - 4, colour)
+    return paint
+
+
+def picture(colour):
+    def paint(c):
+        c.fill(shade(colour, 0.7))
+        c.rect(3, 3, c.w - 6, c.h - 6, colour)
+        c.circle(c.w / 2, c.h / 2, min(c.w, c.h) / 5, shade(colour, 1.3), INK, 1.5)
+    return paint
+
+
+def tooltip_settings(content):
+    entries = {}
+    for key, (title, main) in sorted(TOOLTIPS.items()):
+        entries[key] = {
+            "title_text": {"text": title, "horizontal_alignment": 1, "font": TITLE_FONT},
+            "main_text": {"text": main, "horizontal_alignment": 1, "font": BODY_FONT},
+            "bottom_text": {"text": "", "horizontal_alignment": 1, "font": BODY_FONT},
+        }
+        if key in TIP_BUTTONS:
+            entries[key]["button_image"] = TIP_BUTTONS[key]
+    return entries
+
+
+def build(content):
+    sheet = content.sheet(SHEET, "Gameplay/Gui")
+    for frame in sorted(FLAT):
+        w, h = SIZES[frame]
+        sheet.add(frame, w, h, flat(frame))
+    for frame, ((w, h), colour) in sorted(PICTURES.items()):
+        sheet.add(frame, w, h, picture(colour))
+    content.asset_group(GAME_BASE_LIST, ("common",), textures=[SHEET])
+
+    content.sounds.add("show_notification",
+                       audio.sequence([audio.tone([784.0], 0.05, 0.35), audio.tone([1046.5], 0.09, 0.35)]),
+                       "Fx/Commons", ("commons",))
+    content.sound_list(INTERFACE_LIST)["show_notification"] = True
+
+    for key, text in sorted(TEXTS.items()):
+        content.text(key, text)
+    settings_file(content, "tooltip_settings.plist").update(tooltip_settings(content))
+    settings_file(content, "gui_ingame_settings.plist")["notification_tips"] = {
+        "1": {"2": ["tooltip_notification_tip_1"]}}
+    units = settings_file(content, "units_settings.plist")
+    units["enemies"]["bat"]["notification"] = {"button_image": "notification_enemy_bat.png",
+                                               "tooltip_text": "NOTIFICATION_BAT",
+                                               "tooltip_image": "notification_portrait_bat.png"}
