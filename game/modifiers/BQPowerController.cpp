@@ -1,8 +1,14 @@
 #include "game/modifiers/BQPowerController.h"
 
 #include "engine/foundation/Log.h"
+#include "game/app/BQGameSettings.h"
+#include "game/app/BQUtils.h"
+#include "game/gameplay/BQGameplayScene.h"
+#include "game/gui/BQNotificationController.h"
 
 #include <new>
+
+using engine::Value;
 
 BQPowerController* BQPowerController::create()
 {
@@ -10,6 +16,19 @@ BQPowerController* BQPowerController::create()
     if (controller == nullptr) return nullptr;
     controller->autorelease();
     return controller;
+}
+
+void BQPowerController::openPower(const std::string& key)
+{
+    record("openPower " + key);
+    const Value& entry = BQUtils::getValue(BQGameSettings::getInstance()->powerSettings, key);
+    if (entry.getType() != Value::Type::MAP) return;
+    const Value& notification = BQUtils::getValue(entry.asValueMap(), "notification");
+    if (notification.getType() != Value::Type::MAP) return;
+    const Value& level = BQUtils::getValue(notification.asValueMap(), "show_level");
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (level.getType() == Value::Type::NONE || scene == nullptr || level.asInt() != scene->getLevel()) return;
+    BQNotificationController::getInstance()->showNotification(key, BQNotificationController::kSpecial);
 }
 
 void BQPowerController::record(const std::string& call)

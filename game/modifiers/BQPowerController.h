@@ -21,8 +21,9 @@ public:
     void reduceCooldowns(int seconds) { record("reduceCooldowns " + std::to_string(seconds)); }
     // Every power refreshes and becomes usable (the first wave of a level).
     void openPowers() { record("openPowers"); }
-    // The one power opens (a tutorial wave hands it over).
-    void openPower(const std::string& key) { record("openPower " + key); }
+    // The one power opens (a tutorial wave hands it over); when its "notification" names this level as its
+    // "show_level", its special notification opens.
+    void openPower(const std::string& key);
 
     // The requests so far, e.g. "pause", "reduceCooldowns 3".
     const std::vector<std::string>& getCalls() const { return _calls; }

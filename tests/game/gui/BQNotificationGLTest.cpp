@@ -14,6 +14,7 @@
 #include "game/gui/BQNotificationTooltip.h"
 #include "game/gui/BQUITooltip.h"
 #include "game/map/SWCoverLayer.h"
+#include "game/modifiers/BQPowerController.h"
 #include "game/progress/BQGameSave.h"
 #include "tests/game/gui/GuiTestViews.h"
 #include "tests/game/gui/GuiWidgetGLTest.h"
@@ -79,10 +80,12 @@ protected:
             tooltips[key] = texts(std::string(key) + "_TITLE");
         }
         writeAssetPlist("tooltip_settings.plist", tooltips);
-        writeAssetPlist("power_settings.plist",
-                        {{"power_one", Value(ValueMap{{"notification", Value(ValueMap{
-                                                                          {"tooltip_text", Value("NOTE_POWER")},
-                                                                          {"tooltip_image", Value("none.png")}})}})}});
+        const auto power = [](int level) {
+            return Value(ValueMap{{"notification", Value(ValueMap{{"tooltip_text", Value("NOTE_POWER")},
+                                                                  {"tooltip_image", Value("none.png")},
+                                                                  {"show_level", Value(level)}})}});
+        };
+        writeAssetPlist("power_settings.plist", {{"power_one", power(1)}, {"power_two", power(2)}});
         const ValueVector waveThree{Value("tooltip_notification_tip_1"), Value("tooltip_notification_tip_3")};
         writeAssetPlist("gui_ingame_settings.plist",
                         {{"notification_tips",
@@ -546,6 +549,19 @@ TEST_F(BQNotificationGLTest, SpecialAndHeroHintsOpenAtOnceEveryTimeWithoutRecord
     EXPECT_NE(dynamic_cast<BQNotificationTooltipHero*>(openTooltip()), nullptr);
     EXPECT_TRUE(controller->getSaveData().empty());
     EXPECT_TRUE(controller->getButtons().empty());
+}
+
+TEST_F(BQNotificationGLTest, APowerOpeningOnItsShowLevelOpensItsSpecialNotification)
+{
+    BQPowerController* powers = scene->getGUILayer()->getPowerController();
+    ASSERT_NE(powers, nullptr);
+    powers->openPower("power_two");
+    powers->openPower("power_unknown");
+    EXPECT_EQ(openTooltip(), nullptr) << "level 1 is not their show level";
+    powers->openPower("power_one");
+    auto* special = dynamic_cast<BQNotificationTooltipSpecial*>(openTooltip());
+    ASSERT_NE(special, nullptr);
+    EXPECT_FALSE(scene->isGameRunning());
 }
 
 struct ShortScreen {

@@ -327,6 +327,9 @@ TEST_F(SampleContentLevelGLTest, EverySampleUnitIsMadeAtEachDifficultyWithItsHea
     const ValueVector difficulties = BQUtils::getValue(bqtest::readContentPlist("Settings/metagame_settings.plist"),
                                                        "difficulty").asValueVector();
     ASSERT_EQ(difficulties.size(), 4u);
+    // The bat's first sight offers the save store a save: the fixture's pending one (fresh progress, without
+    // the player's tower choice) would be written there, and its tower check logs.
+    BQGameSave::getInstance()->setSaveRequested(false);
     int made = 0;
     for (const auto& group : file) {
         if (group.first == "default_config") continue;
