@@ -305,6 +305,34 @@ TEST_F(LevelRunnerTest, UndefendedLevelOneEndsInDefeat)
     EXPECT_TRUE(menu.at("buttons").asBool());
 }
 
+// Level 0 plays on level 1's ground: the two pictures are alike but for the stage label in the bottom-right
+// corner, which names the level being played.
+TEST_F(LevelRunnerTest, TheStageLabelInTheCornerFollowsTheLevelBeingPlayed)
+{
+    std::vector<bqtest::Picture> pictures(2);
+    for (int level : {0, 1}) {
+        const std::string shot = _dir.file("stage" + std::to_string(level) + ".png");
+        const std::vector<std::string> args = {"--headless", "--level", std::to_string(level), "--seed", "7",
+                                               "--script", script("2 screenshot " + shot + "\n3 end\n"),
+                                               "--report", reportPath()};
+        ASSERT_EQ(bqtest::runGame(args, outputPath()), 0) << output();
+        ASSERT_TRUE(bqtest::readPng(shot, pictures[static_cast<size_t>(level)])) << output();
+        ASSERT_EQ(pictures[static_cast<size_t>(level)].width, 1024);
+    }
+    // Pixels that differ between the two pictures in a box (picture rows, top down).
+    const auto differing = [&](int left, int top, int right, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                count += bqtest::pixelAt(pictures[0], x, y) != bqtest::pixelAt(pictures[1], x, y) ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(differing(900, 740, 1010, 766), 10) << "level 0's corner shows level 1's label";
+    EXPECT_EQ(differing(0, 300, 1024, 735), 0) << "the ground between is the same";
+}
+
 TEST_F(LevelRunnerTest, DefendedLevelOneEndsInVictoryWithThreeStars)
 {
     ASSERT_EQ(run(kFixtures + "level1_defended.txt"), 0) << output();
