@@ -42,12 +42,16 @@
 #include "game/map/BQMainScreen.h"
 #include "game/map/BQMapFlagsLayer.h"
 #include "game/map/BQMapScene.h"
+#include "game/map/BQMapUILayer.h"
 #include "game/map/BQUIMapFlag.h"
+#include "game/map/BQUIMapStageBriefing.h"
+#include "game/map/BQUIMapStageBriefingModeButton.h"
 #include "game/modifiers/BQModifier.h"
 #include "game/modifiers/BQModifierFactory.h"
 #include "game/entities/BQBulletTrace.h"
 #include "game/objects/BQCommonObjectTrace.h"
 #include "game/progress/BQGameCampaign.h"
+#include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
 #include "game/progress/BQPlatformBridge.h"
 #include "game/skills/BQSkillTrace.h"
@@ -230,6 +234,7 @@ std::string hexHash(std::uint64_t hash)
 // Defined with the other report helpers below.
 engine::ValueMap runningSceneReport(bool firstLevel);
 engine::ValueVector mapFlagsReport(BQMapScene* map);
+engine::ValueMap briefingReport(BQMapScene* map);
 
 } // namespace
 
@@ -424,6 +429,10 @@ int LevelRunner::run()
 
 void LevelRunner::beforeSceneChange()
 {
+    if (auto* map = dynamic_cast<BQMapScene*>(engine::Director::getInstance()->getRunningScene())) {
+        engine::ValueMap briefing = briefingReport(map);
+        if (!briefing.empty()) _briefing = std::move(briefing);
+    }
     if (_watch == nullptr) return;
     _leftLevel = std::make_unique<Result>();
     finishResult(*_leftLevel);
@@ -578,7 +587,10 @@ void LevelRunner::play(Result& result)
     result.interface["running_scene"] = engine::Value(runningSceneReport(_levelsEntered <= 1));
     if (auto* map = dynamic_cast<BQMapScene*>(director->getRunningScene())) {
         result.interface["map_flags"] = engine::Value(mapFlagsReport(map));
+        engine::ValueMap briefing = briefingReport(map);
+        if (!briefing.empty()) _briefing = std::move(briefing);
     }
+    if (!_briefing.empty()) result.interface["briefing"] = engine::Value(_briefing);
     delete _watch;
     _watch = nullptr;
 }
@@ -1028,6 +1040,50 @@ engine::ValueVector mapFlagsReport(BQMapScene* map)
         flags.emplace_back(std::move(entry));
     }
     return flags;
+}
+
+// The middle of a node on the screen, and whether it shows.
+engine::ValueMap pointReport(engine::Node* node)
+{
+    const engine::Size& size = node->getContentSize();
+    const engine::Vec2 middle = node->convertToWorldSpace(engine::Vec2(size.width, size.height) * 0.5f);
+    return engine::ValueMap{{"x", engine::Value(middle.x)},
+                            {"y", engine::Value(middle.y)},
+                            {"visible", engine::Value(shownInTree(node))}};
+}
+
+// The stage briefing open on the map: its level, the game mode and difficulty chosen, the challenge towers shown,
+// and the screen points of its buttons; empty when none is open.
+engine::ValueMap briefingReport(BQMapScene* map)
+{
+    BQUIMapStageBriefing* briefing = nullptr;
+    for (engine::Node* child : map->getUILayer()->getChildren()) {
+        if (auto* found = dynamic_cast<BQUIMapStageBriefing*>(child)) briefing = found;
+    }
+    if (briefing == nullptr) return {};
+    engine::ValueMap report{{"level", engine::Value(briefing->getLevel())},
+                            {"game_mode", engine::Value(BQGameProgress::getInstance()->getGameMode())},
+                            {"iron_towers", engine::Value(static_cast<int>(briefing->getIronTowerIcons().size()))},
+                            {"playing", engine::Value(briefing->isPlaying())}};
+    if (engine::ui::Button* play = briefing->getPlayButton()) report["play"] = engine::Value(pointReport(play));
+    if (engine::ui::Button* close = briefing->getCloseButton()) report["close"] = engine::Value(pointReport(close));
+    if (engine::ui::Button* difficulty = briefing->getDifficultyButton()) {
+        engine::ValueMap entry = pointReport(difficulty);
+        if (difficulty->getTitleRenderer() != nullptr) entry["title"] = engine::Value(difficulty->getTitleRenderer()->getString());
+        report["difficulty"] = engine::Value(std::move(entry));
+    }
+    engine::ValueVector modes;
+    for (int mode = 0; mode < 3; ++mode) {
+        BQUIMapStageBriefingModeButton* button = briefing->getModeButton(mode);
+        if (button == nullptr) continue;
+        engine::ValueMap entry = pointReport(button);
+        entry["mode"] = engine::Value(mode);
+        entry["locked"] = engine::Value(button->isLocked());
+        entry["selected"] = engine::Value(button->getMarker() != nullptr && button->getMarker()->isVisible());
+        modes.emplace_back(std::move(entry));
+    }
+    report["modes"] = engine::Value(std::move(modes));
+    return report;
 }
 
 } // namespace

@@ -139,6 +139,8 @@ private:
     // Each scene that came: "frame", "kind" ("title", "loading", "map", "level" or "other"), "level" (-1 but
     // for a level) and, for a level, its "state_hash" as it entered.
     engine::ValueVector _sceneChanges;
+    // The stage briefing open on the map when the map was left (the run may end in the level it led to).
+    engine::ValueMap _briefing;
     // The result of the last level left, until another level comes.
     std::unique_ptr<Result> _leftLevel;
     // Levels that came so far: the run's own level, then restarts and levels entered from the map.

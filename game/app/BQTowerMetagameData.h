@@ -50,6 +50,8 @@ public:
     void applyLevelTowers(const engine::ValueMap& rules);
     // Brings back the choice kept aside by applyLevelTowers.
     void restoreSelection();
+    // A challenge's towers are imposed and the player's own choice is kept aside.
+    bool isKeepingSelection() const { return !_keptStates.empty(); }
     // Gathers the textures of the towers a level's mode file lists.
     void collectLevelTowerTextures(const engine::ValueVector& levelTowers);
     // The chosen towers' and the gathered textures, sorted and once each; empties the gathered ones.

@@ -16,14 +16,18 @@
 #include "game/map/BQLoadingLayer.h"
 #include "game/map/BQLoadingScene.h"
 #include "game/map/BQMapFlagsLayer.h"
+#include "game/map/BQMapUILayer.h"
 #include "game/map/BQUIMapAlert.h"
 #include "game/map/BQUIMapCloudLoad.h"
 #include "game/map/BQUIMapHUD.h"
 #include "game/map/BQUIMapMenu.h"
+#include "game/map/BQUIMapStageBriefing.h"
 #include "game/map/BQUIUtils.h"
 #include "game/map/BQUIVersionAlert.h"
 #include "game/map/SWCoverLayer.h"
+#include "game/app/BQTowerMetagameData.h"
 #include "game/progress/BQGameCampaign.h"
+#include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
 #include "game/progress/BQPlatformBridge.h"
 
@@ -34,10 +38,7 @@ namespace {
 constexpr int kDoorZ = 10;
 constexpr int kAlertZ = 20;
 constexpr int kQuitQuestionZ = 4;
-constexpr int kHudZ = 3;
-// Safe-area anchoring flags.
-constexpr int kSafeLeft = 1;
-constexpr int kSafeTop = 8;
+constexpr int kBriefingZ = 4;
 // The rating question's text size (the confirm dialog's kind 18).
 constexpr float kRatingDialogFontSize = 18.0f;
 const char* const kVersionAlertName = "dialog_version_alert";
@@ -75,14 +76,12 @@ bool BQMapScene::init(bool loadClouds)
         background->setPosition(engine::Vec2(window.width / 2.0f, window.height / 2.0f));
         _map->addChild(background, -1);
     }
-    _uiLayer = engine::Layer::create();
+    _uiLayer = BQMapUILayer::create();
+    if (_uiLayer == nullptr) return false;
     addChild(_uiLayer, 5);
-    // The heads-up plate hangs 20 points in from the safe area's left edge and 32 below its top.
-    _hud = BQUIMapHUD::create();
-    if (_hud != nullptr) {
-        _hud->setPosition(BQUtils::getSafeAreaPosition(engine::Vec2(20.0f, 32.0f), kSafeLeft | kSafeTop));
-        _uiLayer->addChild(_hud, kHudZ);
-    }
+    // The rows and the plate come in when the map hands the player control.
+    _uiLayer->hideButtonsInstantly();
+    _uiLayer->hideHudInstantly();
     // The doors the loading scene shut open over the map.
     if (BQLoadingLayer* door = BQLoadingLayer::create(BQLoadingScene::kNone, BQLoadingScene::kNone, {}, false, true)) {
         addChild(door, kDoorZ);
@@ -100,6 +99,10 @@ void BQMapScene::onBackKey()
     if (_currentAlert != nullptr) {
         _currentAlert->close();
         _currentAlert = nullptr;
+        return;
+    }
+    if (auto* briefing = dynamic_cast<BQUIMapStageBriefing*>(_currentMenu)) {
+        briefing->hide();
         return;
     }
     if (auto* menu = dynamic_cast<BQUIMapMenu*>(_currentMenu)) {
@@ -155,18 +158,49 @@ void BQMapScene::enableTouchWithDelay(float seconds)
         seconds));
 }
 
+BQUIMapHUD* BQMapScene::getHud() const
+{
+    return _uiLayer->getHud();
+}
+
 void BQMapScene::showMapInterface()
 {
-    // The interface layer's buttons and heads-up display come with their own screens; nothing slides yet.
+    _uiLayer->showButtons();
+    _uiLayer->showHud();
 }
 
 void BQMapScene::hideMapInterface()
 {
+    _uiLayer->hideButtons();
+    _uiLayer->hideHud();
 }
 
 void BQMapScene::refreshHudStars()
 {
-    if (_hud != nullptr) _hud->refreshStars();
+    _uiLayer->refreshHudStars();
+}
+
+void BQMapScene::hideUpgradesButtonAlert()
+{
+    _uiLayer->hideUpgradesAlert();
+}
+
+void BQMapScene::hideHeroButtonAlert()
+{
+    _uiLayer->hideHeroesAlert();
+}
+
+void BQMapScene::openStageBriefing(int level)
+{
+    BQUIMapStageBriefing* briefing = BQUIMapStageBriefing::create(level);
+    if (briefing == nullptr) {
+        engine::log("ERROR: BQMapScene: no briefing for level %d", level);
+        return;
+    }
+    setCurrentMenu(briefing);
+    addChildToUILayer(briefing, kBriefingZ);
+    setMenuOpen(true);
+    hideMapInterface();
 }
 
 void BQMapScene::askForUserRating()
@@ -192,6 +226,8 @@ void BQMapScene::askForUserRating()
 void BQMapScene::triggerMapStart()
 {
     addTouchCover();
+    _uiLayer->hideButtonsInstantly();
+    _uiLayer->hideHudInstantly();
     _flagsLayer = BQMapFlagsLayer::create();
     if (_flagsLayer == nullptr) return;
     // The map is running: the layer's entry, with the integrity check and every flag, runs in this call.
@@ -223,17 +259,6 @@ void BQMapScene::triggerMapStart()
     } else {
         showMapInterface();
     }
-}
-
-void BQMapScene::goToLevel(int level)
-{
-    BQLoadingLayer* door =
-        BQLoadingLayer::create(BQLoadingScene::kMap, BQLoadingScene::kLevel,
-                               {{"level", engine::Value(level)}, {"openDoor", engine::Value(true)}}, true, true);
-    if (door == nullptr) return;
-    // The closing door is the menu now: nothing else on the map acts.
-    setMenuOpen(true);
-    addChild(door, kDoorZ);
 }
 
 void BQMapScene::addCloudAlert()
@@ -274,6 +299,19 @@ void BQMapScene::onEnterTransitionDidFinish()
         addCloudAlert();
         return;
     }
+    // Back from a heroic or iron level: the player's own towers and tower levels return.
+    BQGameProgress* progress = BQGameProgress::getInstance();
+    if (progress->getGameMode() != 0) {
+        progress->restoreTowerLevels();
+        BQTowerMetagameData::getInstance()->restoreSelection();
+        progress->setGameMode(0);
+    }
     const BQGameCampaign* campaign = BQGameCampaign::getInstance();
     if (!_loadClouds || campaign->getLevelStatus(1) != BQGameCampaign::kNew) triggerMapStart();
+    // Every badge of the interface recomputes itself.
+    engine::EventDispatcher* events = getEventDispatcher();
+    for (const char* event : {"on_hero_skill_points_change", "on_upgrade_points_change", "refresh_upgrade_points_alert",
+                              "on_gems_change", "refresh_shop_alert"}) {
+        events->dispatchCustomEvent(event);
+    }
 }

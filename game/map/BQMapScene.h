@@ -6,6 +6,7 @@
 
 class BQGameObject;
 class BQMapFlagsLayer;
+class BQMapUILayer;
 class BQUIMapHUD;
 class SWCoverLayer;
 class BQUIMapAlert;
@@ -34,7 +35,7 @@ public:
 
     bool isLoadingClouds() const { return _loadClouds; }
     engine::Node* getMapNode() const { return _map; }
-    engine::Node* getUILayer() const { return _uiLayer; }
+    BQMapUILayer* getUILayer() const { return _uiLayer; }
     void addChildToUILayer(engine::Node* node, int zOrder);
     // The map's child of that name as a game object; null when there is none.
     BQGameObject* getMapObjectByName(const std::string& name) const;
@@ -44,7 +45,7 @@ public:
     void unlockMapRoad(int roadIndex, int level);
     BQMapFlagsLayer* getFlagsLayer() const { return _flagsLayer; }
     // The heads-up plate with the stars and gems; null when it could not be made.
-    BQUIMapHUD* getHud() const { return _hud; }
+    BQUIMapHUD* getHud() const;
     // While the touch cover stands, nothing on the map takes a touch; a delayed call removes it.
     void addTouchCover();
     void enableTouchWithDelay(float seconds);
@@ -54,10 +55,13 @@ public:
     void hideMapInterface();
     // The heads-up display's star counter is rewritten.
     void refreshHudStars();
+    // The rooms hide their button's badge when they close.
+    void hideUpgradesButtonAlert();
+    void hideHeroButtonAlert();
+    // The level's briefing as the open menu, with the interface slid out.
+    void openStageBriefing(int level);
     // The store's rating prompt, or the game's own question where there is none.
     void askForUserRating();
-    // Runs the closing door towards the level.
-    void goToLevel(int level);
 
     // Pause the map and show the notice; the version alert only once.
     void addCloudAlert() override;
@@ -78,8 +82,7 @@ private:
     engine::Node* _currentMenu = nullptr;
     BQUIMapAlert* _currentAlert = nullptr;
     engine::Node* _map = nullptr;
-    engine::Node* _uiLayer = nullptr;
+    BQMapUILayer* _uiLayer = nullptr;
     BQMapFlagsLayer* _flagsLayer = nullptr;
     SWCoverLayer* _touchCover = nullptr;
-    BQUIMapHUD* _hud = nullptr;
 };

@@ -11,9 +11,11 @@
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/Animate.h"
 #include "engine/scene/Sprite.h"
+#include "game/app/BQGameDifficulty.h"
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQUtils.h"
 #include "game/map/BQMapScene.h"
+#include "game/map/BQUIDifficulty.h"
 #include "game/map/BQUIUtils.h"
 #include "game/progress/BQGameCampaign.h"
 #include "game/progress/BQGameProgress.h"
@@ -34,6 +36,7 @@ constexpr float kTouchBack = 0.5f;
 constexpr float kWaveMin = 5.0f;
 constexpr float kWaveMax = 20.0f;
 constexpr float kDragLimit = 30.0f;
+constexpr int kDifficultyZ = 4;
 const engine::Vec2 kStarPlace(0.0f, 67.0f);
 const engine::Vec2 kNotificationPlace(18.0f, 8.0f);
 
@@ -485,11 +488,21 @@ void BQUIMapFlag::onTouchEnded(engine::Touch* touch, engine::Event*)
     if (touch->getLocation().distance(touch->getStartLocation()) >= kDragLimit) return;
     BQMapScene* scene = map();
     if (scene == nullptr || scene->isMenuOpen()) return;
-    // The stage briefing comes with its own issue: until then a tap leads into the level.
-    scene->goToLevel(_levelIndex);
+    scene->openStageBriefing(_levelIndex);
     if (_modeNotification != nullptr) {
         _modeNotification->setVisible(false);
         campaign()->setModeNotificationSeen(_levelIndex, true);
         BQGameSave::getInstance()->setSaveRequested(true);
+    }
+    // The first tap of a game asks for the difficulty over the briefing.
+    BQGameDifficulty* difficulty = BQGameDifficulty::getInstance();
+    if (difficulty->isShowDifficultySettings()) {
+        if (BQUIDifficulty* dialog = BQUIDifficulty::create(true)) {
+            scene->addChildToUILayer(dialog, kDifficultyZ);
+            scene->setMenuOpen(true);
+            scene->hideMapInterface();
+            difficulty->setShowDifficultySettings(false);
+            BQGameSave::getInstance()->setSaveRequested(true);
+        }
     }
 }

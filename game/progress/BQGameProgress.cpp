@@ -190,7 +190,8 @@ void BQGameProgress::applyModeRules(const ValueMap& rules)
 {
     const Value& maxTowerLevel = BQUtils::getValue(rules, "max_tower_level");
     if (maxTowerLevel.getType() == Value::Type::NONE) return;
-    _savedTowerKeys = _availableTowerKeys;
+    // Imposing again before a restore must not keep the restricted keys aside in place of the full ones.
+    if (_savedTowerKeys.empty()) _savedTowerKeys = _availableTowerKeys;
     _availableTowerKeys = firstTowerKeys(maxTowerLevel.asInt());
 }
 

@@ -47,6 +47,8 @@ public:
     void applyModeRules(const engine::ValueMap& rules);
     // Brings back the keys kept aside by applyModeRules.
     void restoreTowerLevels();
+    // A challenge's tower levels are in force and the keys available before are kept aside.
+    bool isKeepingTowerLevels() const { return !_savedTowerKeys.empty(); }
 
     // {"gems"}.
     engine::ValueMap getSaveData() const;

@@ -3,9 +3,12 @@
 #include "game/map/BQUIMapFlag.h"
 
 #include "engine/foundation/Touch.h"
+#include "game/app/BQGameDifficulty.h"
 #include "game/app/BQUtils.h"
-#include "game/map/BQLoadingLayer.h"
 #include "game/map/BQMapFlagsLayer.h"
+#include "game/map/BQMapUILayer.h"
+#include "game/map/BQUIDifficulty.h"
+#include "game/map/BQUIMapStageBriefing.h"
 #include "game/progress/BQGameCampaign.h"
 #include "tests/game/map/MapGLTest.h"
 #include "tests/game/progress/ProgressTestData.h"
@@ -170,37 +173,58 @@ TEST_F(BQUIMapFlagGLTest, StarsShowByTheStatusAndTheStarsEarned)
     }
 }
 
-TEST_F(BQUIMapFlagGLTest, ATapLeadsIntoTheLevelButNotADragAnOpenMenuOrADummy)
+TEST_F(BQUIMapFlagGLTest, ATapOpensTheBriefingTheFirstOneTheDifficultyTooButNotADragAnOpenMenuOrADummy)
 {
     Campaign::getInstance()->setLevelStatus(0, Campaign::kCompleted);
     Campaign::getInstance()->setLevelStars(0, 3);
     Campaign::getInstance()->setLevelStatus(1, Campaign::kPending);
     Campaign::getInstance()->setLevelStatus(2, Campaign::kPending);
+    BQGameDifficulty::getInstance()->setShowDifficultySettings(true);
     BQMapScene* map = BQMapScene::create(false);
     runScene(map);
     bqtest::stepSeconds(0.6f);
     ASSERT_EQ(map->getTouchCover(), nullptr);
-    const auto door = [map] {
-        for (engine::Node* child : map->getChildren()) {
-            if (dynamic_cast<BQLoadingLayer*>(child) != nullptr) return true;
+    const auto briefing = [map]() -> BQUIMapStageBriefing* {
+        for (engine::Node* child : map->getUILayer()->getChildren()) {
+            if (auto* found = dynamic_cast<BQUIMapStageBriefing*>(child)) return found;
         }
-        return false;
+        return nullptr;
     };
     bqtest::tapScreenPoint(engine::Vec2(800, 400));
-    EXPECT_FALSE(door()) << "a dummy flag takes no touch";
+    EXPECT_EQ(briefing(), nullptr) << "a dummy flag takes no touch";
     using bqtest::TouchPhase;
     bqtest::touchScreen(TouchPhase::Down, engine::Vec2(600, 400));
     bqtest::touchScreen(TouchPhase::Move, engine::Vec2(615, 400));
     bqtest::touchScreen(TouchPhase::Up, engine::Vec2(618, 426));
-    EXPECT_FALSE(door()) << "a drag of 30 points or more only bounces";
+    EXPECT_EQ(briefing(), nullptr) << "a drag of 30 points or more only bounces";
     EXPECT_EQ(played("quickmenu_selection"), 1);
     map->setMenuOpen(true);
     bqtest::tapScreenPoint(engine::Vec2(600, 400));
-    EXPECT_FALSE(door()) << "another popup is open";
+    EXPECT_EQ(briefing(), nullptr) << "another popup is open";
     EXPECT_EQ(played("quickmenu_selection"), 2);
     map->setMenuOpen(false);
+
+    // The first tap: the briefing with the difficulty choice over it, the prompt not asked again.
     bqtest::tapScreenPoint(engine::Vec2(600, 400));
-    EXPECT_TRUE(door());
+    ASSERT_NE(briefing(), nullptr);
+    EXPECT_EQ(briefing()->getLevel(), 1);
+    EXPECT_TRUE(map->isMenuOpen());
+    auto* dialog = dynamic_cast<BQUIDifficulty*>(map->getCurrentMenu());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(dialog->getInfoLabel(), nullptr) << "the first-time line";
+    EXPECT_FALSE(BQGameDifficulty::getInstance()->isShowDifficultySettings());
+    map->onBackKey();
+    bqtest::stepSeconds(0.5f);
+    EXPECT_EQ(map->getCurrentMenu(), briefing()) << "the briefing is the open menu again";
+    map->onBackKey();
+    bqtest::stepSeconds(0.2f);
+    EXPECT_EQ(briefing(), nullptr);
+    EXPECT_FALSE(map->isMenuOpen());
+
+    // A later tap: the briefing alone.
+    bqtest::tapScreenPoint(engine::Vec2(600, 400));
+    ASSERT_NE(briefing(), nullptr);
+    EXPECT_EQ(map->getCurrentMenu(), briefing());
 }
 
 } // namespace

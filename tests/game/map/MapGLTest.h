@@ -7,6 +7,7 @@
 #include "engine/foundation/EventListenerTouch.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/map/BQMapScene.h"
+#include "game/map/BQMapUILayer.h"
 #include "tests/game/gui/GuiTestViews.h"
 #include "tests/game/support/LevelGLTest.h"
 #include "tests/game/support/ScreenTouches.h"
@@ -60,6 +61,8 @@ protected:
     // level's flag holds it until the flag is down).
     BQMapScene* runMap(const engine::Size& frame = engine::Size(1024, 768))
     {
+        // The interface layer places itself on the view's safe area as the scene is made.
+        if (engine::Director::getInstance()->getOpenGLView() == nullptr) useView(new RecordingGLView(frame));
         BQMapScene* map = BQMapScene::create(false);
         runScene(map, frame);
         stepSeconds(0.5f);

@@ -485,6 +485,6 @@ def build(content):
     content.plist("Level/level%d_data.plist" % LEVEL, data_file(paths, holders, objects, snowfall))
     content.plist("LevelModes/Campaign/level%d_campaign.plist" % LEVEL, mode_file(cave_position))
     content.plist("LevelModes/Heroic/level%d_heroic.plist" % LEVEL, mode_file(cave_position))
-    rules = {"towers": ["BQ7_TOWER_SHADOW_ARCHERS", "BQ7_TOWER_ORC_DENTS", "BQ7_TOWER_INFERNAL_ACOLYTE",
-                        "BQ7_TOWER_ROCKET_RIDERS"]}
+    # The iron challenge: two towers, each up to its second level.
+    rules = {"towers": ["BQ7_TOWER_SHADOW_ARCHERS", "BQ7_TOWER_ORC_DENTS"], "max_tower_level": 2}
     content.plist("LevelModes/Iron/level%d_iron.plist" % LEVEL, mode_file(cave_position, {"rules": rules}))

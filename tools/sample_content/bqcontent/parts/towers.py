@@ -177,6 +177,11 @@ def fx_ring(index, frames, colour):
     return paint
 
 
+def level_select_image(kind):
+    """The tower's picture in the stage briefing (drawn on the map's briefing sheet)."""
+    return "map_levelselect_tower_%s.png" % kind.stem
+
+
 def icon(kind):
     def paint(c):
         c.circle(c.w / 2, c.h / 2, c.w / 2 - 2, (60, 44, 30), (230, 190, 60), 2.5)
@@ -538,7 +543,7 @@ def build(content):
             "towers": [kind.level1] + ([ARCHERS_2.level1] if kind is ARCHERS else [])
             + ([BARRACKS_2.level1] if kind is BARRACKS else []),
             "texture": kind.texture,
-            "level_select_image": kind.icon,
+            "level_select_image": level_select_image(kind),
             "quickmenu": {"main_level": kind.level1, "main_icon": kind.icon, "ghost_image": kind.ghost},
         } for kind in KINDS],
         "tower_specials": [],
