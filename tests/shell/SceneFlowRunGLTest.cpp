@@ -6,9 +6,15 @@
 
 #include "engine/foundation/FileUtils.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
+#include "game/app/BQGameDifficulty.h"
+#include "game/app/BQUtils.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/gui/BQLayerIngameGUI.h"
+#include "game/gui/BQQuickMenu.h"
+#include "game/gui/BQQuickMenuItem.h"
 #include "game/map/BQLoadingLayer.h"
 #include "game/progress/BQGameCampaign.h"
+#include "game/progress/BQGameProgress.h"
 #include "tests/shell/Pictures.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/TempDir.h"
@@ -34,12 +40,18 @@ const char* const kYes = "619 322";
 const char* const kLevelZeroFlag = "300 420";
 const char* const kLevelOneFlag = "560 450";
 const char* const kStart = "512 230";
+// The stage briefing's play button and its iron mode button (the panel settles centred 9 points above the middle),
+// and the hard portrait of the difficulty choice.
+const char* const kPlay = "510 140";
+const char* const kIron = "266 298";
+const char* const kHard = "633 335";
 // The quit question's OK: its panel (484 x 264) rests centred on the screen, the button 240, 70 into it.
 const char* const kQuitOk = "510 322";
 
 const std::string kDoorSheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Loading/loading_doors";
 const std::string kMenuSheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Common/ui_common";
 const std::string kMapSheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Map/map_scene";
+const std::string kBriefingSheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Map/map_levelselect";
 
 bool hasDoor(engine::Node* scene)
 {
@@ -49,11 +61,12 @@ bool hasDoor(engine::Node* scene)
     return false;
 }
 
-// Level 0 done and level 1 open, so the map shows both flags.
+// Level 0 done and level 1 open, so the map shows both flags; a flag's tap opens the briefing alone.
 void openLevelOne()
 {
     BQGameCampaign::getInstance()->setLevelStatus(0, BQGameCampaign::kCompleted);
     BQGameCampaign::getInstance()->setLevelStatus(1, BQGameCampaign::kPending);
+    BQGameDifficulty::getInstance()->setShowDifficultySettings(false);
 }
 
 class SceneFlowRunGLTest : public ::testing::Test {
@@ -107,7 +120,8 @@ TEST_F(SceneFlowRunGLTest, ExitClosesTheDoorsTheMapArrivesAndLevelOnesFlagLeadsB
 {
     const std::string door = _dir.file("door.png");
     const std::string script = std::string("60 tap ") + kPauseButton + "\n90 tap " + kExit + "\n120 tap " + kYes +
-                               "\n156 screenshot " + door + "\n300 tap " + kLevelOneFlag + "\n450 end\n";
+                               "\n156 screenshot " + door + "\n300 tap " + kLevelOneFlag + "\n330 tap " + kPlay +
+                               "\n480 end\n";
     // A folder of the test's own, to read the crash-key record from.
     const std::string save = _dir.file("save") + "/";
     ASSERT_EQ(run(
@@ -124,7 +138,7 @@ TEST_F(SceneFlowRunGLTest, ExitClosesTheDoorsTheMapArrivesAndLevelOnesFlagLeadsB
     // The doors shut 0.56 s after the answer, one step after the tap.
     EXPECT_GE(change(2).at("frame").asInt(), 121 + 33);
     EXPECT_LE(change(2).at("frame").asInt(), 121 + 36);
-    EXPECT_GT(change(5).at("frame").asInt(), 300);
+    EXPECT_GT(change(5).at("frame").asInt(), 330);
 
     // Both leaves cover the screen, away from their iron, the tip and the skull.
     bqtest::Picture picture;
@@ -236,7 +250,7 @@ TEST_F(SceneFlowRunGLTest, TheTitlesBackKeyAsksToQuitAndItsOkEndsTheRunWithItsRe
 TEST_F(SceneFlowRunGLTest, TheTitleTakesAFurtherCampaignToTheMapAndAFlagIntoItsLevel)
 {
     const std::string script =
-        std::string("10 tap ") + kStart + "\n200 tap " + kLevelOneFlag + "\n400 end\n";
+        std::string("10 tap ") + kStart + "\n200 tap " + kLevelOneFlag + "\n230 tap " + kPlay + "\n430 end\n";
     ASSERT_EQ(run(Start::Title, script, [](int frame, BQGameplayScene*) {
                   if (frame == 0) openLevelOne();
               }),
@@ -250,8 +264,12 @@ TEST_F(SceneFlowRunGLTest, TheTitleTakesAFurtherCampaignToTheMapAndAFlagIntoItsL
 TEST_F(SceneFlowRunGLTest, OnTheMapLevelCommandsWaitForALevelAndAFlagLeadsIntoTheFirstLevel)
 {
     const std::string script = std::string("1 call_wave\n2 tower 0 upgrade_tower arrow_tower_1\n100 tap ") +
-                               kLevelZeroFlag + "\n300 end\n";
-    ASSERT_EQ(run(Start::Map, script), 0) << _log;
+                               kLevelZeroFlag + "\n130 tap " + kPlay + "\n330 end\n";
+    ASSERT_EQ(run(Start::Map, script, [](int frame, BQGameplayScene*) {
+                  if (frame == 0) BQGameDifficulty::getInstance()->setShowDifficultySettings(false);
+              }),
+              0)
+        << _log;
     EXPECT_NE(_log.find("LevelRunner: frame 1: line 1: call_wave needs a running level"), std::string::npos) << _log;
     EXPECT_NE(_log.find("LevelRunner: frame 2: line 2: tower needs a running level"), std::string::npos);
     EXPECT_EQ(scenes(), (std::vector<std::string>{"loading", "map", "loading", "level 0"}));
@@ -345,6 +363,101 @@ TEST_F(SceneFlowRunGLTest, AFirstWinOfLevelZeroTurnsItsFlagCompletedOnTheMapAndL
     ASSERT_NE(frameColour("mapFlag_completed_0001.png"), frameColour("mapFlag_pending_0001.png"));
     EXPECT_EQ(cloth(zero), frameColour("mapFlag_completed_0001.png"));
     EXPECT_EQ(cloth(one), frameColour("mapFlag_pending_0001.png"));
+}
+
+// The tower keys a holder's open build menu offers (the blocked slots left out).
+std::vector<std::string> offeredTowers(BQGameplayScene* scene)
+{
+    std::vector<std::string> keys;
+    BQQuickMenu* menu = scene->getIngameGUILayer()->getQuickMenu();
+    if (menu == nullptr || scene->getIngameGUILayer()->getQuickMenuOwner() == nullptr) return keys;
+    for (BQQuickMenuItem* item : menu->getItems()) {
+        if (!item->isVisible() || item->isBlocked()) continue;
+        keys.push_back(BQUtils::getValue(item->getSettings(), "action_key").asString());
+    }
+    return keys;
+}
+
+TEST_F(SceneFlowRunGLTest, AFlagsBriefingTakesLevelOneIntoIronWithItsTwoTowersAndTheMapGivesEveryTowerBack)
+{
+    // Level 1 won with a star: the first tap opens its briefing with the first-time difficulty choice over it;
+    // hard, iron and two taps on play; in the level a holder's menu, then the pause menu's exit, the map, the
+    // briefing in campaign mode and the holder again.
+    const std::string shot = _dir.file("briefing.png");
+    const std::string holder = "201.77 565.04";
+    const std::string script = std::string("100 tap ") + kLevelOneFlag + "\n140 tap " + kHard + "\n180 tap " + kIron +
+                               "\n190 screenshot " + shot + "\n200 tap " + kPlay + "\n203 tap " + kPlay +
+                               "\n600 tap " + holder + "\n640 tap " + kPauseButton + "\n670 tap " + kExit +
+                               "\n700 tap " + kYes + "\n1100 tap " + kLevelOneFlag + "\n1140 tap " + kPlay +
+                               "\n1600 tap " + holder + "\n1640 end\n";
+    int difficulty = -1;
+    int briefedMode = -1;
+    std::vector<int> modes;
+    std::vector<std::string> ironTowers;
+    ASSERT_EQ(run(Start::Map, script,
+                  [&](int frame, BQGameplayScene* scene) {
+                      if (frame == 0) {
+                          BQGameCampaign::getInstance()->setLevelStatus(0, BQGameCampaign::kCompleted);
+                          BQGameCampaign::getInstance()->setLevelStars(0, 3);
+                          BQGameCampaign::getInstance()->setLevelStatus(1, BQGameCampaign::kCompleted);
+                          BQGameCampaign::getInstance()->setLevelStars(1, 1);
+                      }
+                      if (frame == 195) {
+                          difficulty = BQGameDifficulty::getInstance()->getDifficulty();
+                          briefedMode = BQGameProgress::getInstance()->getGameMode();
+                      }
+                      if (scene == nullptr) return;
+                      if (modes.empty() || modes.size() < static_cast<size_t>(frame > 1000 ? 2 : 1)) {
+                          modes.push_back(BQGameProgress::getInstance()->getGameMode());
+                      }
+                      if (frame == 620) ironTowers = offeredTowers(scene);
+                  }),
+              0)
+        << _log;
+    // One door from each tap on play, however many taps.
+    EXPECT_EQ(scenes(), (std::vector<std::string>{"loading", "map", "loading", "level 1", "loading", "map", "loading",
+                                                  "level 1"}))
+        << _log;
+    EXPECT_EQ(difficulty, 2) << "hard, chosen in the first tap's dialog";
+    EXPECT_EQ(briefedMode, 2);
+    EXPECT_EQ(modes, (std::vector<int>{2, 0})) << "iron in the first visit, campaign after the map";
+    EXPECT_EQ(ironTowers, (std::vector<std::string>{"arrow_tower_1", "barracks_1"})) << "the challenge's two towers";
+    EXPECT_EQ(_report.at("errors").asInt(), 0) << _log;
+
+    const engine::ValueMap& interface = _report.at("interface").asValueMap();
+    const engine::ValueMap& running = interface.at("running_scene").asValueMap();
+    EXPECT_EQ(running.at("level").asInt(), 1);
+    const engine::ValueMap& quickMenu = interface.at("quick_menu").asValueMap();
+    ASSERT_TRUE(quickMenu.at("open").asBool());
+    int towers = 0;
+    for (const engine::Value& item : quickMenu.at("items").asValueVector()) {
+        towers += item.asValueMap().at("state").asString() != "blocked";
+    }
+    EXPECT_EQ(towers, 4) << "every tower of the player's own choice again";
+    // The briefing of the second visit, as the map was left: campaign, hard, its play where the script taps it.
+    const engine::ValueMap& briefing = interface.at("briefing").asValueMap();
+    EXPECT_EQ(briefing.at("level").asInt(), 1);
+    EXPECT_EQ(briefing.at("game_mode").asInt(), 0);
+    EXPECT_TRUE(briefing.at("playing").asBool());
+    EXPECT_EQ(briefing.at("iron_towers").asInt(), 2);
+    EXPECT_EQ(briefing.at("difficulty").asValueMap().at("title").asString(), "Hard");
+    const engine::ValueMap& play = briefing.at("play").asValueMap();
+    EXPECT_NEAR(play.at("x").asFloat(), 510.0f, 2.0f);
+    EXPECT_NEAR(play.at("y").asFloat(), 140.0f, 2.0f);
+    const engine::ValueMap& iron = briefing.at("modes").asValueVector().at(2).asValueMap();
+    EXPECT_FALSE(iron.at("locked").asBool());
+    EXPECT_NEAR(iron.at("x").asFloat(), 266.0f, 2.0f);
+    EXPECT_NEAR(iron.at("y").asFloat(), 298.0f, 2.0f);
+
+    // The briefing's panel on the screen, beside its pictures.
+    bqtest::Picture picture;
+    ASSERT_TRUE(bqtest::readPng(shot, picture));
+    const uint32_t panel = bqtest::sheetFrameMiddle(kBriefingSheet + ".plist", kBriefingSheet + ".png",
+                                                    "map_levelselect_totalframe_base.png");
+    ASSERT_NE(panel, 0u);
+    for (const auto& [x, y] : {std::make_pair(78, 400), std::make_pair(200, 165)}) {
+        EXPECT_EQ(bqtest::pixelAt(picture, x, picture.height - 1 - y), panel) << x << "," << y;
+    }
 }
 
 } // namespace

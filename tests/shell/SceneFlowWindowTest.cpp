@@ -11,6 +11,8 @@
 #include "game/map/BQMapFlagsLayer.h"
 #include "game/map/BQMapScene.h"
 #include "game/map/BQUIMapFlag.h"
+#include "game/map/BQUIMapStageBriefing.h"
+#include "game/app/BQGameDifficulty.h"
 #include "game/map/BQUIMapAlert.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/ui/Scale9Sprite.h"
@@ -79,8 +81,16 @@ TEST_F(SceneFlowWindowTest, ClicksOnTheTitleAndOnAFlagOfTheMapLeadIntoTheLevel)
                 // A campaign past its first level starts on the map.
                 BQGameCampaign::getInstance()->setLevelStatus(0, BQGameCampaign::kCompleted);
                 BQGameCampaign::getInstance()->setLevelStatus(1, BQGameCampaign::kPending);
+                BQGameDifficulty::getInstance()->setShowDifficultySettings(false);
                 click(title->getChildByName("start_button"));
             } else if (auto* map = dynamic_cast<BQMapScene*>(scene)) {
+                // The flag opens its briefing, whose play button leads into the level once the panel rests.
+                if (auto* briefing = dynamic_cast<BQUIMapStageBriefing*>(map->getCurrentMenu())) {
+                    if (seen.size() != 2 || briefing->getFrame()->getPosition() != engine::Vec2(0, 0)) return;
+                    seen.push_back("briefing");
+                    click(briefing->getPlayButton());
+                    return;
+                }
                 if (seen.size() != 1 || hasDoor(map) || map->getTouchCover() != nullptr) return;
                 BQUIMapFlag* flag = map->getFlagsLayer() != nullptr ? map->getFlagsLayer()->getFlag(1) : nullptr;
                 if (flag == nullptr || !flag->isVisible()) return;
@@ -102,7 +112,7 @@ TEST_F(SceneFlowWindowTest, ClicksOnTheTitleAndOnAFlagOfTheMapLeadIntoTheLevel)
         ASSERT_EQ(waitpid(clicker, &status, 0), clicker);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"title", "map", "level"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"title", "map", "briefing", "level"}));
     EXPECT_EQ(level, 1);
 }
 

@@ -154,7 +154,8 @@ def build(content):
     briefing(sheet)
     content.plist(NOTIFICATION_ANIMATIONS, {"animations": {"map_levelselect_button_notification_in": {
         "prefix": "map_levelselect_button_notification", "fromIndex": 1, "toIndex": 2}}})
-    content.asset_group(flow.MAP_LIST, ("common",), animations=[NOTIFICATION_ANIMATIONS.split("/")[-1]])
+    content.asset_group(flow.MAP_LIST, ("common",), textures=[SHEET],
+                        animations=[NOTIFICATION_ANIMATIONS.split("/")[-1]])
     # The loading scene queues each member of "textures" on its own: the briefing's sheet and the heroes' buttons.
     content.asset_group(flow.MAP_LIST, ("textures", "levelselect"), textures=[SHEET])
     content.asset_group(flow.MAP_LIST, ("textures", "heroes"), textures=[HERO_ROOM_SHEET])
