@@ -355,12 +355,13 @@ void BQUIMapStageBriefing::createCampaignSection()
     if (_descriptionLabel != nullptr) section->addChild(_descriptionLabel);
 }
 
-void BQUIMapStageBriefing::createHeroicSection()
+engine::Node* BQUIMapStageBriefing::createChallengeSection(int mode, const std::string& titleKey, int titleSize,
+                                                           const std::string& wavesKey)
 {
     engine::Node* section = engine::Node::create();
     section->setCascadeOpacityEnabled(true);
     _frame->addChild(section);
-    _sections[1] = section;
+    _sections[mode] = section;
     const std::string comic = BQLocalization::getFontPath("Comic_Book.ttf");
     for (const auto& [frame, y] : {std::make_pair("map_levelselect_rules_icon_0002.png", 142.0f),
                                    std::make_pair("map_levelselect_rules_icon_0001.png", 107.0f)}) {
@@ -369,37 +370,28 @@ void BQUIMapStageBriefing::createHeroicSection()
             section->addChild(icon);
         }
     }
-    if (engine::Label* title = addLabel(section, "LEVEL_SELECT_HEROIC_TITLE", comic, 21, getSectionTitleColor(_level),
+    if (engine::Label* title = addLabel(section, titleKey, comic, titleSize, getSectionTitleColor(_level),
                                         Vec2(270.0f, 230.0f), Vec2(0.0f, 0.5f))) {
         title->enableOutline(RGBAByteColor(0, 0, 0, 255), 2);
     }
     addLabel(section, "LEVEL_SELECT_CHALLENGE_RULES", comic, 21, kCream, Vec2(270.0f, 202.0f), Vec2(0.0f, 1.0f));
-    addLabel(section, "LEVEL_SELECT_HEROIC_WAVES", comic, 18, kCream, Vec2(310.0f, 142.0f), Vec2(0.0f, 0.5f));
+    if (mode == 2) {
+        addLabel(section, "LEVEL_SELECT_AVAILABLE_TOWERS", comic, 21, kCream, Vec2(695.0f, 202.0f), Vec2(0.5f, 1.0f));
+    }
+    addLabel(section, wavesKey, comic, 18, kCream, Vec2(310.0f, 142.0f), Vec2(0.0f, 0.5f));
     addLabel(section, "LEVEL_SELECT_LIVES", comic, 18, kCream, Vec2(310.0f, 107.0f), Vec2(0.0f, 0.5f));
+    return section;
+}
+
+void BQUIMapStageBriefing::createHeroicSection()
+{
+    createChallengeSection(1, "LEVEL_SELECT_HEROIC_TITLE", 21, "LEVEL_SELECT_HEROIC_WAVES");
 }
 
 void BQUIMapStageBriefing::createIronSection()
 {
-    engine::Node* section = engine::Node::create();
-    section->setCascadeOpacityEnabled(true);
-    _frame->addChild(section);
-    _sections[2] = section;
-    const std::string comic = BQLocalization::getFontPath("Comic_Book.ttf");
-    for (const auto& [frame, y] : {std::make_pair("map_levelselect_rules_icon_0002.png", 142.0f),
-                                   std::make_pair("map_levelselect_rules_icon_0001.png", 107.0f)}) {
-        if (engine::Sprite* icon = engine::Sprite::createWithSpriteFrameName(frame)) {
-            icon->setPosition(Vec2(285.0f, y));
-            section->addChild(icon);
-        }
-    }
-    if (engine::Label* title = addLabel(section, "LEVEL_SELECT_IRON_TITLE", comic, 22, getSectionTitleColor(_level),
-                                        Vec2(270.0f, 230.0f), Vec2(0.0f, 0.5f))) {
-        title->enableOutline(RGBAByteColor(0, 0, 0, 255), 2);
-    }
-    addLabel(section, "LEVEL_SELECT_CHALLENGE_RULES", comic, 21, kCream, Vec2(270.0f, 202.0f), Vec2(0.0f, 1.0f));
-    addLabel(section, "LEVEL_SELECT_AVAILABLE_TOWERS", comic, 21, kCream, Vec2(695.0f, 202.0f), Vec2(0.5f, 1.0f));
-    addLabel(section, "LEVEL_SELECT_IRON_WAVES", comic, 18, kCream, Vec2(310.0f, 142.0f), Vec2(0.0f, 0.5f));
-    addLabel(section, "LEVEL_SELECT_LIVES", comic, 18, kCream, Vec2(310.0f, 107.0f), Vec2(0.0f, 0.5f));
+    // The iron title is one point larger than the other two.
+    engine::Node* section = createChallengeSection(2, "LEVEL_SELECT_IRON_TITLE", 22, "LEVEL_SELECT_IRON_WAVES");
     // The challenge's towers, 70 points apart and centred on x = 695.
     const std::vector<std::string> towers = getIronTowers(_level);
     const int count = static_cast<int>(towers.size());

@@ -74,6 +74,9 @@ private:
     void createTitle();
     void createCampaignSection();
     void createHeroicSection();
+    // A challenge's section: its rules' icons and texts (the iron one with the towers' heading).
+    engine::Node* createChallengeSection(int mode, const std::string& titleKey, int titleSize,
+                                         const std::string& wavesKey);
     void createIronSection();
     void addEarnedStar(engine::Sprite* slot);
     void playIntro();

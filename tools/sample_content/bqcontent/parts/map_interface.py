@@ -43,10 +43,7 @@ BACKGROUNDS = {"0003": (150, 96, 60), "0004": (74, 50, 110)}
 PICTURES = {"0106": (90, 70, 130), "0001": (120, 140, 80)}
 
 
-def flat(colour, radius=8, rim=2):
-    def paint(c):
-        c.rect(rim, rim, c.w - 2 * rim, c.h - 2 * rim, colour, shade(colour, 0.6), rim, radius=radius)
-    return paint
+flat = flow.flat
 
 
 def labelled(colour, text, size, radius=8):
@@ -87,13 +84,6 @@ def mark_icon(fill, symbol):
     def paint(c):
         c.circle(c.w / 2, c.h / 2, c.w / 2 - 2, fill, INK, 1.5)
         c.text(c.w / 2, c.h / 2, symbol, c.h * 0.5, (250, 250, 246), INK, 1)
-    return paint
-
-
-def notification(size):
-    def paint(c):
-        c.circle(c.w / 2, c.h / 2, size, (240, 170, 40), INK, 1.5)
-        c.text(c.w / 2, c.h / 2, "!", size * 1.4, (250, 250, 246), INK, 1)
     return paint
 
 
@@ -143,7 +133,7 @@ def briefing(sheet):
     for kind in towers.KINDS:
         sheet.add(towers.level_select_image(kind), 64, 64, towers.icon(kind))
     for frame, size in ((1, 7), (2, 11)):
-        sheet.add("map_levelselect_button_notification_%04d.png" % frame, 26, 26, notification(size))
+        sheet.add("map_levelselect_button_notification_%04d.png" % frame, 26, 26, flow.notification(size))
 
 
 def build(content):
