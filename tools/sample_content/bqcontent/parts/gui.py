@@ -103,13 +103,16 @@ TOOLTIP_STYLES = {"quickmenu_tooltip": (64, 48), "waveflag_tooltip": (64, 48), "
                   "notification_tooltip": (64, 48), "tutorial_text_background": (64, 48)}
 
 
-def flat_panel(frame):
-    colour = FLAT[frame]
-
+def flat_box(colour):
+    """A flat colour inside a darker one-pixel rim."""
     def paint(c):
         c.fill(shade(colour, 0.6))
         c.rect(1, 1, c.w - 2, c.h - 2, colour)
     return paint
+
+
+def flat_panel(frame):
+    return flat_box(FLAT[frame])
 
 
 def flat_arrow(frame):

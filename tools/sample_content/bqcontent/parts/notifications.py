@@ -6,7 +6,7 @@ where each lies: the pixel tests look for the colours of FLAT."""
 
 from .. import audio
 from ..art import shade
-from .gui import GAME_BASE_LIST, INK
+from .gui import GAME_BASE_LIST, INK, flat_box
 from .settings import settings_file
 from .sounds import INTERFACE_LIST
 
@@ -29,15 +29,15 @@ SIZES = {
 }
 # The tips' and the hero hint's pictures: a size and a colour each.
 PICTURES = {
-    "notification_newtip_01_a_0001.png": ((96, 96), (230, 200, 120)),
-    "notification_newtip_01_a_0002.png": ((96, 96), (200, 230, 120)),
-    "notification_newtip_01_a_0003.png": ((96, 96), (230, 150, 120)),
-    "notification_newtip_01_b.png": ((220, 150), (180, 150, 110)),
-    "notification_newtip_01_c.png": ((260, 170), (160, 140, 120)),
-    "notification_newtip_02_a_0001.png": ((430, 170), (150, 160, 130)),
-    "notification_newtip_02_a_0002.png": ((430, 170), (170, 150, 130)),
-    "notification_hero_01_a.png": ((300, 200), (150, 170, 190)),
-    "notification_hero_01_b.png": ((150, 200), (190, 160, 150)),
+    "notification_newtip_01_a_0001.png": ((64, 64), (230, 200, 120)),
+    "notification_newtip_01_a_0002.png": ((64, 64), (200, 230, 120)),
+    "notification_newtip_01_a_0003.png": ((64, 64), (230, 150, 120)),
+    "notification_newtip_01_b.png": ((200, 110), (180, 150, 110)),
+    "notification_newtip_01_c.png": ((220, 120), (160, 140, 120)),
+    "notification_newtip_02_a_0001.png": ((400, 120), (150, 160, 130)),
+    "notification_newtip_02_a_0002.png": ((400, 120), (170, 150, 130)),
+    "notification_hero_01_a.png": ((260, 160), (150, 170, 190)),
+    "notification_hero_01_b.png": ((120, 160), (190, 160, 150)),
 }
 # The button of each tip key: only these three open a tooltip when tapped.
 TIP_BUTTONS = {"tooltip_notification_tip_1": "notification_tip_1.png",
@@ -78,7 +78,9 @@ TEXTS = {
     "ENEMY_WARHAMMER_GUARD_NAME": "Warhammer Guard",
 }
 
-# Settings entry -> (title key, main key, bottom key or None).
+# The new-enemy and special parchments keep their texts right of the portrait, which stands in their left part.
+PORTRAIT_BORDER = 260
+# Settings entry -> (title key, main key).
 TOOLTIPS = {
     "tooltip_notification_enemy": ("NOTIFICATION_TOOLTIP_ENEMY_TITLE", "NOTIFICATION_TOOLTIP_ENEMY_DESCRIPTION"),
     "tooltip_notification_special": ("NOTIFICATION_TOOLTIP_SPECIAL_TITLE",
@@ -90,15 +92,6 @@ TOOLTIPS = {
 }
 TITLE_FONT = {"name": "ObelixPro.ttf", "size": 26, "color": {"r": 90, "g": 40, "b": 20}}
 BODY_FONT = {"name": "Comic_Book.ttf", "size": 18, "color": {"r": 70, "g": 45, "b": 30}}
-
-
-def flat(frame):
-    colour = FLAT[frame]
-
-    def paint(c):
-        c.fill(shade(colour, 0.6))
-        c.rect(2, 2, c.w - 4, c.h - 4, colour)
-    return paint
 
 
 def picture(colour):
@@ -119,6 +112,10 @@ def tooltip_settings(content):
         }
         if key in TIP_BUTTONS:
             entries[key]["button_image"] = TIP_BUTTONS[key]
+        if key in ("tooltip_notification_enemy", "tooltip_notification_special"):
+            entries[key]["border_width_left"] = PORTRAIT_BORDER
+            for section in ("title_text", "main_text", "bottom_text"):
+                entries[key][section]["horizontal_alignment"] = 0
     return entries
 
 
@@ -126,7 +123,7 @@ def build(content):
     sheet = content.sheet(SHEET, "Gameplay/Gui")
     for frame in sorted(FLAT):
         w, h = SIZES[frame]
-        sheet.add(frame, w, h, flat(frame))
+        sheet.add(frame, w, h, flat_box(FLAT[frame]))
     for frame, ((w, h), colour) in sorted(PICTURES.items()):
         sheet.add(frame, w, h, picture(colour))
     content.asset_group(GAME_BASE_LIST, ("common",), textures=[SHEET])

@@ -1,0 +1,77 @@
+// Level 1 of the sample content in a real SDL window under Xvfb: the bat's new-enemy button at the top left, and
+// a pointer click sent through the X server (xdotool) on it opens the bat's parchment over the paused level.
+#include "engine/foundation/Director.h"
+#include "engine/foundation/Scheduler.h"
+#include "engine/platform/linux/FileUtilsLinux.h"
+#include "game/gameplay/BQGameplayScene.h"
+#include "game/gui/BQLayerGUI.h"
+#include "game/gui/BQNotificationButton.h"
+#include "game/gui/BQNotificationController.h"
+#include "game/gui/BQNotificationTooltip.h"
+#include "shell/AppDelegate.h"
+#include "tests/game/support/GameTest.h"
+#include "tests/shell/MiniWindowManager.h"
+#include "tests/shell/WindowClicks.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+namespace {
+
+class NotificationWindowTest : public bqtest::GameTest {
+protected:
+    void SetUp() override
+    {
+        bqtest::GameTest::SetUp();
+        engine::FileUtilsLinux::setResourceRoot(BQ_SOURCE_ASSETS);
+    }
+};
+
+TEST_F(NotificationWindowTest, AnXPointerClickOnTheBatsButtonOpensItsParchment)
+{
+    bqtest::MiniWindowManager manager;
+    ASSERT_TRUE(manager.start()) << "no display: is Xvfb (xvfb-run) there?";
+    AppDelegate::Options options;
+    // A bound on a stuck run only (half a minute): the test ends as soon as the parchment opens.
+    options.frames = 60 * 30;
+    AppDelegate app(options, platform());
+
+    pid_t clicker = 0;
+    int settled = 0;
+    bool opened = false;
+    bool paused = false;
+    engine::Director* director = engine::Director::getInstance();
+    director->getScheduler()->schedule(
+        [&](float) {
+            auto* scene = dynamic_cast<BQGameplayScene*>(director->getRunningScene());
+            if (scene == nullptr || scene->getGUILayer() == nullptr || !scene->isGameRunning()) {
+                if (scene != nullptr && scene->getNotificationTooltip() != nullptr) {
+                    opened = dynamic_cast<BQNotificationTooltip*>(scene->getNotificationTooltip()) != nullptr;
+                    paused = !scene->isGameRunning();
+                    director->end();
+                }
+                return;
+            }
+            // The bat's first sight, as its unit gives it when wave 2 brings it.
+            BQNotificationController* controller = BQNotificationController::getInstance();
+            if (!controller->isSeen("bat")) controller->onNewEnemy("bat");
+            if (controller->getButtons().empty() || clicker != 0 || ++settled < 30) return;
+            BQNotificationButton* button = controller->getButtons().front();
+            const engine::Vec2 middle = bqtest::windowPoint(button->getPosition());
+            clicker = bqtest::clickWindow("marrowgate-x", static_cast<int>(middle.x), static_cast<int>(middle.y));
+            ASSERT_NE(clicker, 0) << "xdotool could not start";
+        },
+        &clicker, 0.0f, false, "click");
+    app.run();
+
+    ASSERT_TRUE(app.launched());
+    ASSERT_NE(clicker, 0) << "the bat's button never came";
+    int status = 0;
+    ASSERT_EQ(waitpid(clicker, &status, 0), clicker);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
+    EXPECT_TRUE(opened) << "the click did not open the bat's parchment";
+    EXPECT_TRUE(paused);
+}
+
+} // namespace
