@@ -75,6 +75,8 @@ BQGameplayScene::~BQGameplayScene()
     if (_snowParticles != nullptr) _snowParticles->release();
     if (_entities != nullptr) _entities->setScreenAwake(false);
     BQTouchTarget::getInstance()->reset();
+    // The buttons were nodes of this level: no pointer to them outlives it.
+    BQNotificationController::getInstance()->clearButtons();
 }
 
 bool BQGameplayScene::init(int level, bool withLoadingLayer)

@@ -321,6 +321,16 @@ TEST_F(BQNotificationGLTest, ButtonsStackDownTheLeftAndCloseTheGapWhenOneIsTappe
     EXPECT_FLOAT_EQ(third->getPositionY(), top - 177.0f);
 }
 
+TEST_F(BQNotificationGLTest, LeavingTheLevelForgetsItsButtons)
+{
+    controller->onNewEnemy("bat");
+    ASSERT_EQ(controller->getButtons().size(), 1u);
+    runScene(engine::Scene::create());
+    bqtest::runFrames(2, 1.0f / 60);
+    EXPECT_TRUE(controller->getButtons().empty());
+    EXPECT_TRUE(controller->isSeen("bat")) << "the records stay";
+}
+
 TEST_F(BQNotificationGLTest, HidingAndShowingTheGUISlidesTheColumnOutAndBack)
 {
     controller->onNewEnemy("bat");
