@@ -260,6 +260,7 @@ public:
     void releaseUnselectable();
     int getUnselectableHolds() const { return _unselectableHolds; }
     bool canBeBlocked() const { return _canBeBlocked; }
+    void setCanBeBlocked(bool blockable) { _canBeBlocked = blockable; }
     // The A* terrain masks of route walking and of move orders.
     int getPathTerrainMask() const { return _pathTerrainMask; }
     int getRallyTerrainMask() const { return _rallyTerrainMask; }
@@ -283,6 +284,8 @@ public:
     // Stores the point only.
     void setDestination(const engine::Vec2& point) { _destination = point; }
     int getFacing() const { return _facing; }
+    // Mounts hand their facing to their riders.
+    void setFacing(int facing) { _facing = facing; }
     // In the fight: set at init, cleared while the unit is taken out of it (and at death). A stun disables
     // the unit but leaves it in play: it is still a target and still takes modifiers.
     bool isActive() { return (isEnabled() || _stunCount > 0) && _outOfPlayHolds == 0; }
@@ -556,6 +559,8 @@ protected:
     int getEnemyHealth() const;
     // A soldier of the player's tower gains the war-rations share of its health.
     void applyWarRations();
+    // The walk of the facing with the prefix; "walk" when the up or down one is missing.
+    std::string walkAnimationName(int facing);
 
     // Fields in the order of the unit model.
     bool _deathOnFloor = false;
@@ -696,8 +701,6 @@ private:
     void createOffscreenIndicator();
     // Forgets the skills it pointed at once they are released.
     void forgetSkills();
-    // The walk of the facing with the prefix; "walk" when the up or down one is missing.
-    std::string walkAnimationName(int facing);
     // The point a tap may send the unit to.
     bool isValidMovePoint(const engine::Vec2& point) const;
     // The life bar's x for the flip: the anchor offset plus the mirrored "life_bar" x.

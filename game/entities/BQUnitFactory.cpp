@@ -3,6 +3,13 @@
 #include "engine/foundation/Log.h"
 #include "game/app/BQGameSettings.h"
 #include "game/entities/BQUnit.h"
+#include "game/entities/BQUnitBossViking.h"
+#include "game/entities/BQUnitBossVikingRider.h"
+#include "game/entities/BQUnitDemonDizezu.h"
+#include "game/entities/BQUnitFlying.h"
+#include "game/entities/BQUnitGryphon.h"
+#include "game/entities/BQUnitGryphonRider.h"
+#include "game/entities/BQUnitMegaBossDragon.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
 
 #include <iterator>
@@ -14,6 +21,12 @@ namespace {
 
 BQUnitFactory* s_instance = nullptr;
 
+template <typename T>
+BQUnit* make(ValueMap settings, engine::Vec2 position, BQTower* tower, int level)
+{
+    return createBasicInstance<T>(std::move(settings), position, tower, level);
+}
+
 struct UnitEntry {
     const char* key;
     BQUnitFactory::Creator creator;
@@ -22,17 +35,17 @@ struct UnitEntry {
 // The unit kinds with code of their own, in filling order, with the class that serves each; until its
 // class exists a key makes a plain unit like every other name.
 const UnitEntry kUnitTable[] = {
-    {"griffin_bombardier", nullptr},        // BQUnitGryphon
-    {"griffin_bombardier_rider", nullptr},  // BQUnitGryphonRider
-    {"viking_boss_dragon", nullptr},        // BQUnitBossViking
-    {"viking_boss_dragon_rider", nullptr},  // BQUnitBossVikingRider
-    {"mega_boss_dragon", nullptr},          // BQUnitMegaBossDragon
-    {"hero_beresad", nullptr},              // BQUnitFlying
+    {"griffin_bombardier", &make<BQUnitGryphon>},
+    {"griffin_bombardier_rider", &make<BQUnitGryphonRider>},
+    {"viking_boss_dragon", &make<BQUnitBossViking>},
+    {"viking_boss_dragon_rider", &make<BQUnitBossVikingRider>},
+    {"mega_boss_dragon", &make<BQUnitMegaBossDragon>},
+    {"hero_beresad", &make<BQUnitFlying>},
     {"hero_tank", nullptr},                 // BQUnitHeroTank
-    {"demon_dizezu", nullptr},              // BQUnitDemonDizezu
+    {"demon_dizezu", &make<BQUnitDemonDizezu>},
     {"war_wagon", nullptr},                 // BQUnitWarWagon
-    {"hero_eiskalt", nullptr},              // BQUnitFlying
-    {"hero_murglun", nullptr},              // BQUnitFlying
+    {"hero_eiskalt", &make<BQUnitFlying>},
+    {"hero_murglun", &make<BQUnitFlying>},
     {"hero_eiskalt_frosty", nullptr},       // BQUnitHeroEiskaltFrosty
     {"yeti", nullptr},                      // BQUnitYeti
     {"yeti_ski", nullptr},                  // BQUnitYeti
