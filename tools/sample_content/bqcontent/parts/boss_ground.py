@@ -1,0 +1,272 @@
+"""Boss ground (level 124): the units that draw themselves in pieces, on the skill-ground template.
+
+Gryphons fly the lower road, each a body with its front drawn over it and a rider on its back; the viking
+dragon follows, a boss with a shadow, a front and a rider of its own, that can take off to its flying height
+and land again; the mega dragon walks the upper road breathing six flames, its stun and damaged looks drawn
+and its spikes ready; the demon comes last on the upper road, and a mega knight waits for it by the road. The
+build sites offer the arrow and the bomb tower.
+"""
+
+import math
+
+from ..art import shade
+from .gui import GAME_LIST
+from .settings import WALK_PATH, settings_file
+from .skill_ground import ROADS_Y, point, proving_ground
+from .towers import (ARCHERS, ARCHER_FILE, BOMBS, COMMON_SHEET, INK, MUZZLE_FLASH_FILE, RACE_SHEET,
+                     proving_holder)
+
+LEVEL = 124
+NAME = "boss ground"
+SHEET = "boss_ground"
+HOLDER_TYPE = "sample_boss_holder"
+FOLDER = "Animations/Enemies/Zidadez/"
+SHADOW_FRAME = "boss_ground_shadow.png"
+# Three build sites beside each road, close enough for an arrow tower's reach.
+HOLDERS = ((200, ROADS_Y[0] - 70), (450, ROADS_Y[0] + 70), (700, ROADS_Y[0] - 70),
+           (300, ROADS_Y[1] + 70), (550, ROADS_Y[1] - 70), (800, ROADS_Y[1] + 70))
+KNIGHT_POSITION = (700, ROADS_Y[1] + 40)
+
+GRYPHON = "griffin_bombardier"
+VIKING = "viking_boss_dragon"
+MEGA = "mega_boss_dragon"
+DEMON = "demon_dizezu"
+KNIGHT = "mega_knight"
+
+STUN_PARTS = ("toStunned", "stunned", "toIdle")
+DAMAGE_LOOKS = ("", "Damage1", "Damage2")
+BREATH_FILE = "mega_boss_dragon_breath_%d_animations.plist"
+SPIKES = ("asset_spikes_over_boss_damage1.png", "asset_spikes_over_boss_damage2.png")
+DEMON_ICON_FILE = "demon_progress_bar_icon_demon_animations.plist"
+DEMON_BAR_FRAMES = {"demon_progress_bar_base.png": (380, 30), "demon_progress_bar_0001.png": (330, 12),
+                    "demon_progress_bar_0002.png": (340, 16), "demon_progress_bar_icon_castle.png": (22, 24)}
+
+
+# --- painters ----------------------------------------------------------------------------------------------
+
+def lift(animation, index, frames):
+    """How far a frame's figure is raised: wings beat on the walk, rise on "toFly", settle on "outFly"."""
+    t = index / max(1, frames - 1)
+    return {"walk": 3 * math.sin(math.pi * t), "toFly": 8 * t, "outFly": 8 * (1 - t)}.get(animation, 0.0)
+
+
+def beast(colour, label):
+    """A winged body seen from the side; dying it sinks and fades."""
+    def frames(animation, index, count):
+        def paint(c):
+            alpha = int(255 * (1 - 0.6 * (index + 1) / count)) if animation.startswith("death") else 255
+            up = lift(animation, index, count)
+            body = rgba(colour, alpha)
+            cy = c.h * 0.55 - up
+            flap = math.sin(2 * math.pi * index / count)
+            for side in (-1, 1):
+                c.polygon([(c.w * 0.45, cy - 4), (c.w * 0.45 + side * c.w * 0.1, cy - c.h * 0.4 * (0.6 + 0.4 * flap)),
+                           (c.w * 0.6, cy - 6)], shade(body, 0.7), rgba(INK, alpha), 1)
+            c.ellipse(c.w * 0.45, cy, c.w * 0.35, c.h * 0.2, body, rgba(INK, alpha), 1.4)
+            if animation.startswith("stunned"):
+                c.star(c.w * 0.5, cy - c.h * 0.3, 6, 3, fill=(250, 230, 90, 230))
+            if "Damage" in animation:
+                c.line([(c.w * 0.3, cy - 4), (c.w * 0.5, cy + 5)], (120, 20, 20, alpha), 2)
+            c.text(c.w * 0.45, cy, label, 9, (255, 255, 240), INK, 1)
+        return paint
+    return frames
+
+
+def head(colour):
+    """The front piece: a head on its neck, drawn over the body."""
+    def frames(animation, index, count):
+        def paint(c):
+            up = lift(animation, index, count)
+            c.line([(c.w * 0.2, c.h * 0.7 - up), (c.w * 0.6, c.h * 0.35 - up)], shade(colour, 0.8), 5)
+            c.ellipse(c.w * 0.7, c.h * 0.3 - up, c.w * 0.2, c.h * 0.15, colour, INK, 1.2)
+            c.circle(c.w * 0.75, c.h * 0.27 - up, 1.5, (255, 240, 120))
+        return paint
+    return frames
+
+
+def rider(colour):
+    """A small helmeted rider."""
+    def frames(animation, index, count):
+        def paint(c):
+            sway = math.sin(2 * math.pi * index / count)
+            c.rect(c.w / 2 - 4, c.h * 0.45, 8, c.h * 0.45, colour, INK, 1, radius=2)
+            c.circle(c.w / 2 + sway, c.h * 0.3, 5, shade(colour, 1.4), INK, 1)
+            c.polygon([(c.w / 2 - 5, c.h * 0.25), (c.w / 2, c.h * 0.05), (c.w / 2 + 5, c.h * 0.25)],
+                      (200, 200, 210), INK, 0.8)
+        return paint
+    return frames
+
+
+def knight(animation, index, count):
+    def paint(c):
+        c.rect(c.w / 2 - 9, c.h * 0.35, 18, c.h * 0.6, (70, 90, 170), INK, 1.4, radius=3)
+        c.circle(c.w / 2, c.h * 0.25, 8, (200, 200, 215), INK, 1.2)
+        c.line([(c.w / 2 + 13, c.h * 0.95), (c.w / 2 + 13, c.h * 0.15 + 2 * (index % 2))], (220, 220, 230), 2.5)
+    return paint
+
+
+def flame(index, count):
+    def paint(c):
+        lick = 3 * math.sin(2 * math.pi * index / count)
+        c.ellipse(c.w / 2, c.h / 2 + 2, c.w / 2 - 2, c.h / 2 - 3 - lick, (240, 110, 30, 200))
+        c.ellipse(c.w / 2, c.h / 2 + 3, c.w / 4, c.h / 4, (255, 220, 90, 230))
+    return paint
+
+
+def face(number, index):
+    def paint(c):
+        c.circle(c.w / 2, c.h / 2, c.w / 2 - 1, (170, 40, 50), INK, 1.2)
+        mouth = c.h * (0.62 + 0.05 * number) + index
+        c.line([(c.w * 0.3, mouth), (c.w * 0.7, mouth)], INK, 1.5)
+        for x in (c.w * 0.35, c.w * 0.65):
+            c.circle(x, c.h * 0.4, 1.5 + number * 0.5 * (index % 2), (255, 230, 90))
+    return paint
+
+
+def rgba(colour, alpha):
+    return tuple(colour[:3]) + (alpha,)
+
+
+# --- frames and animation files ----------------------------------------------------------------------------
+
+def animations(content, sheet, stem, frames_by_name, size, painter, file=None):
+    """The frames "<stem>_<name>_NNNN.png" drawn by painter(name, index, frames) and their animation file;
+    the file's name."""
+    entries = {}
+    for name, count in sorted(frames_by_name.items()):
+        prefix = "%s_%s" % (stem, name)
+        for index in range(count):
+            sheet.add("%s_%04d.png" % (prefix, index + 1), size[0], size[1], painter(name, index, count))
+        entries[prefix] = {"prefix": prefix, "fromIndex": 1, "toIndex": count}
+    file = file or stem + "_animations.plist"
+    content.plist(FOLDER + file, {"animations": entries})
+    return file
+
+
+def unit_entry(content, key, name, file, extra):
+    settings = {"info": {"display_name": content.text("UNIT_%s_NAME" % key.upper(), name), "type": "enemy"},
+                "animations": {"animations_file": file}, "anchor": {"x": 0.5, "y": 0.1}, "skills": []}
+    settings.update(extra)
+    return settings
+
+
+def rider_entry(key, file):
+    """A rider carried by its mount: it stands, has no health of its own and is no one's target."""
+    return {"animations": {"animations_file": file}, "anchor": {"x": 0.5, "y": 0.0}, "walk_type": 2,
+            "can_be_targeted": False, "can_be_selected": False, "skills": []}
+
+
+def owned_rider(key, position):
+    return {"units": [{"key": key, "position": point(*position)}]}
+
+
+def gryphon(content, sheet):
+    colour = (200, 160, 70)
+    body = animations(content, sheet, GRYPHON, {"idle": 2, "walk": 4, "death": 3}, (56, 44), beast(colour, "G"))
+    front = animations(content, sheet, GRYPHON + "_front", {"idle": 2, "walk": 4}, (30, 26), head(colour))
+    seat = animations(content, sheet, GRYPHON + "_rider", {"walk": 2}, (16, 26), rider((150, 60, 50)))
+    units = {GRYPHON: unit_entry(content, GRYPHON, "Gryphon Bombardier", body, {
+        "health": 24, "armor": 0, "speed": 45, "skulls": 1, "gold": 10, "walk_type": WALK_PATH, "flying": True,
+        "height": 20, "hit_position": point(0, 24), "life_bar": {"x": 0, "y": 52, "size": 1},
+        "animations_front": {"animations_file": front}, "units": owned_rider(GRYPHON + "_rider", (0, 0))}),
+        GRYPHON + "_rider": rider_entry(GRYPHON + "_rider", seat)}
+    return units, [body, front, seat]
+
+
+def viking(content, sheet):
+    colour = (90, 130, 170)
+    names = {"idle": 2, "walk": 4, "toFly": 4, "outFly": 4, "death": 3}
+    body = animations(content, sheet, VIKING, names, (110, 80), beast(colour, "VIKING"))
+    front = animations(content, sheet, VIKING + "_front", {k: v for k, v in names.items() if k != "death"}, (50, 40),
+                       head(colour))
+    seat = animations(content, sheet, VIKING + "_rider", {"idle": 2, "walk": 2, "toFly": 2, "outFly": 2}, (20, 32),
+                      rider((170, 150, 60)))
+    units = {VIKING: unit_entry(content, VIKING, "Viking Dragon", body, {
+        "health": 110, "armor": 0, "speed": 22, "skulls": 5, "gold": 80, "walk_type": WALK_PATH, "is_boss": True,
+        "life_bar_boss": {"name": "UNIT_VIKING_BOSS_DRAGON_NAME", "icon_name": "viking_boss_dragon_icon.png",
+                          "animated": True, "intro_anim": True},
+        "shadow": {"sprite": SHADOW_FRAME}, "height": 60, "hit_position": point(0, 40),
+        "animations_front": {"animations_file": front}, "units": owned_rider(VIKING + "_rider", (0, -45))}),
+        VIKING + "_rider": rider_entry(VIKING + "_rider", seat)}
+    sheet.add("viking_boss_dragon_icon.png", 40, 40, lambda c: c.circle(20, 20, 18, colour, INK, 1.5))
+    return units, [body, front, seat]
+
+
+def mega(content, sheet):
+    colour = (120, 50, 60)
+    names = {}
+    for look in DAMAGE_LOOKS:
+        for part in ("idle", "walk", "death") + STUN_PARTS:
+            names[part + look] = 2
+    body = animations(content, sheet, MEGA, names, (150, 110), beast(colour, "MEGA"))
+    files = [body]
+    for number in (1, 2, 3):
+        stem = "mega_boss_dragon_breath_%d" % number
+        files.append(animations(content, sheet, stem, {"run": 3}, (28 + 6 * number, 22),
+                                lambda name, index, count: flame(index, count), BREATH_FILE % number))
+    for frame in SPIKES:
+        sheet.add(frame, 24, 30, lambda c: c.polygon([(2, c.h - 2), (c.w / 2, 2), (c.w - 2, c.h - 2)],
+                                                     (220, 220, 230), INK, 1.2))
+    units = {MEGA: unit_entry(content, MEGA, "Mega Dragon", body, {
+        "health": 100, "armor": 0, "speed": 20, "skulls": 5, "gold": 120, "walk_type": WALK_PATH, "is_boss": True,
+        "hit_position": point(0, 50), "life_bar": {"x": 0, "y": 110, "size": 2}, "level_cooldown": [30, 60]})}
+    return units, files
+
+
+def demon(content, sheet):
+    body = animations(content, sheet, DEMON, {"idle": 2, "walk": 4, "death": 3}, (60, 70), beast((150, 30, 40), "D"))
+    icon_frames = {"idle": 1, "face1": 3, "face2": 3, "face3": 3}
+    icon = animations(content, sheet, "demon_progress_bar_icon_demon", icon_frames, (26, 26),
+                      lambda name, index, count: face(int(name[-1]) if name != "idle" else 0, index), DEMON_ICON_FILE)
+    for frame, (w, h) in sorted(DEMON_BAR_FRAMES.items()):
+        fill = (200, 60, 40) if frame.endswith("0001.png") else (60, 40, 40)
+        sheet.add(frame, w, h, lambda c, fill=fill: c.rect(0, 0, c.w, c.h, fill, INK, 1.5, radius=3))
+    guard = animations(content, sheet, KNIGHT, {"idle": 2, "walk": 2}, (36, 44), knight)
+    units = {
+        DEMON: unit_entry(content, DEMON, "Demon", body, {
+            "health": 70, "armor": 0, "speed": 30, "skulls": 5, "gold": 60, "walk_type": WALK_PATH,
+            "block_type": 0, "block_range": 60, "hit_position": point(0, 30), "life_bar": {"x": 0, "y": 72, "size": 1}}),
+        KNIGHT: {"info": {"display_name": content.text("UNIT_MEGA_KNIGHT_NAME", "Mega Knight"), "type": "soldier"},
+                 "animations": {"animations_file": guard}, "anchor": {"x": 0.5, "y": 0.05}, "walk_type": 2,
+                 "block_type": 1, "health": 400, "armor": 0, "skills": []},
+    }
+    return units, [body, icon, guard]
+
+
+# --- the level ---------------------------------------------------------------------------------------------
+
+def waves():
+    def spawn(enemy, count, gap):
+        return {"enemy": enemy, "cant": count, "interval": gap, "interval_next_spawn": 0}
+
+    def wave(road, spawns):
+        return {"interval": 300, "flagDelay": 60,
+                "subwaves": [{"interval": 0, "path_index": road, "spawns": spawns}]}
+    return [wave(0, [spawn(GRYPHON, 4, 40)]), wave(0, [spawn(VIKING, 1, 0)]),
+            wave(1, [spawn(MEGA, 1, 0), spawn(DEMON, 1, 0)])]
+
+
+def build(content):
+    sheet = content.sheet(SHEET, "Gameplay/Enemies")
+    sheet.add(SHADOW_FRAME, 70, 20, lambda c: c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 1, c.h / 2 - 1, (0, 0, 0, 90)))
+    units = settings_file(content, "units_settings.plist").setdefault("boss_ground", {})
+    files = []
+    for maker in (gryphon, viking, mega, demon):
+        made, made_files = maker(content, sheet)
+        units.update(made)
+        files += made_files
+
+    towers = settings_file(content, "towers_settings.plist")
+    towers.setdefault("proving_grounds", {})[HOLDER_TYPE] = proving_holder(content, [
+        {"action_type": "upgrade_tower", "action_key": kind.level1, "image": kind.icon, "ghost_image": kind.ghost}
+        for kind in (ARCHERS, BOMBS)])
+
+    knight_entry = {"type": KNIGHT, "is_unit": True, "army_type": 1, "add_on_init": True, "layer": "entities",
+                    "position": point(*KNIGHT_POSITION)}
+    proving_ground(content, LEVEL, "Boss ground", holder_types={index: HOLDER_TYPE for index in range(len(HOLDERS))},
+                   holders=HOLDERS, objects=[knight_entry], wave_list=waves())
+    # Like every unit of the sample, these can be made in any level.
+    content.asset_group(GAME_LIST, ("common",), textures=[SHEET], animations=files)
+    content.asset_group(GAME_LIST, ("level_%d" % LEVEL,), textures=[RACE_SHEET, COMMON_SHEET],
+                        animations=[ARCHERS.level1 + "_anim.plist", BOMBS.level1 + "_anim.plist", ARCHER_FILE,
+                                    MUZZLE_FLASH_FILE])
