@@ -192,13 +192,74 @@ def viking(content, sheet):
     return units, [body, front, seat]
 
 
+# Parts of the mega dragon's skeleton: (frame size, centre offset in the file's y-down points).
+MEGA_PARTS = (("body", (150, 70), (0, -50)), ("wing", (90, 60), (-20, -105)), ("head", (64, 46), (78, -95)),
+              ("scars", (70, 28), (0, -52)), ("stars", (48, 18), (80, -135)))
+# Where the rider and the spikes are pinned: on the dragon's back.
+MEGA_BOSS_POINT = (0, 90)
+
+
+def mega_part(name, colour):
+    def paint(c):
+        if name == "body":
+            c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 2, c.h / 2 - 2, colour, INK, 1.6)
+            c.text(c.w / 2, c.h / 2, "MEGA", 12, (255, 255, 240), INK, 1)
+        elif name == "wing":
+            c.polygon([(4, c.h - 4), (c.w / 2, 2), (c.w - 4, c.h - 10), (c.w / 2, c.h - 16)], shade(colour, 0.7),
+                      INK, 1.2)
+        elif name == "head":
+            c.ellipse(c.w * 0.6, c.h * 0.4, c.w * 0.35, c.h * 0.3, shade(colour, 1.2), INK, 1.4)
+            c.line([(c.w * 0.1, c.h - 4), (c.w * 0.4, c.h * 0.55)], shade(colour, 0.9), 7)
+            c.circle(c.w * 0.72, c.h * 0.35, 2.5, (255, 230, 90))
+        elif name == "scars":
+            for x in (10, 30, 50):
+                c.line([(x, 4), (x + 10, c.h - 4)], (90, 10, 20), 2.5)
+        else:
+            for x in (8, 24, 40):
+                c.star(x, c.h / 2, 7, 3, fill=(250, 230, 90, 230))
+    return paint
+
+
+def mega_frame(duration, look, bob=0.0, flap=0.0, nod=0.0, alpha=1.0, stars=0.0):
+    """One pose: the body bobs, the wing flaps, the head nods; the damaged looks show their scars."""
+    from .end_menus import place, point as attach
+    scars = {"": 0.0, "Damage1": 0.6, "Damage2": 1.0}[look] * alpha
+    parts = [("mega_boss_dragon_wing", place(1.0, 1.0 - 0.3 * flap, 0, bob + 4 * flap), alpha),
+             ("mega_boss_dragon_body", place(1.0, 1.0, 0, bob), alpha),
+             ("mega_boss_dragon_scars", place(1.0, 1.0, 0, bob), scars),
+             ("mega_boss_dragon_head", place(1.0, 1.0, 0, bob + nod), alpha),
+             ("mega_boss_dragon_stars", place(1.0, 1.0, 0, bob), stars)]
+    return {"duration": duration, "events": [],
+            "parts": [{"name": name, "matrix": matrix, "alpha": round(a, 3)} for name, matrix, a in parts],
+            "attachPoints": [attach("boss", MEGA_BOSS_POINT[0], MEGA_BOSS_POINT[1] + bob, alpha)]}
+
+
+def mega_skeleton():
+    animations = []
+    for look in DAMAGE_LOOKS:
+        def poses(count, duration, **pose):
+            return [mega_frame(duration, look, **{k: v(i / max(1, count - 1)) for k, v in pose.items()})
+                    for i in range(count)]
+        animations += [
+            {"name": "idle" + look, "frames": poses(3, 0.25, nod=lambda t: 3 * math.sin(math.pi * t))},
+            {"name": "walk" + look, "frames": poses(4, 0.12, bob=lambda t: 3 * math.sin(math.pi * t),
+                                                     flap=lambda t: math.sin(2 * math.pi * t))},
+            {"name": "death" + look, "frames": poses(4, 0.2, bob=lambda t: -10 * t, alpha=lambda t: 1 - 0.7 * t)},
+            {"name": "toStunned" + look, "frames": poses(2, 0.15, nod=lambda t: -8 * t)},
+            {"name": "stunned" + look, "frames": poses(3, 0.25, nod=lambda t: -8.0, stars=lambda t: 1.0)},
+            {"name": "toIdle" + look, "frames": poses(2, 0.15, nod=lambda t: -8 * (1 - t))},
+        ]
+    return {"parts": [{"name": "mega_boss_dragon_" + name, "offsetX": offset[0], "offsetY": offset[1]}
+                      for name, _, offset in MEGA_PARTS],
+            "partScaleCompensation": 1, "animations": animations}
+
+
 def mega(content, sheet):
     colour = (120, 50, 60)
-    names = {}
-    for look in DAMAGE_LOOKS:
-        for part in ("idle", "walk", "death") + STUN_PARTS:
-            names[part + look] = 2
-    body = animations(content, sheet, MEGA, names, (150, 110), beast(colour, "MEGA"))
+    for name, size, _ in MEGA_PARTS:
+        sheet.add("mega_boss_dragon_%s.png" % name, size[0], size[1], mega_part(name, colour))
+    body = MEGA + "_animations.plist"
+    content.plist(FOLDER + body, mega_skeleton())
     files = [body]
     for number in (1, 2, 3):
         stem = "mega_boss_dragon_breath_%d" % number
@@ -208,6 +269,7 @@ def mega(content, sheet):
         sheet.add(frame, 24, 30, lambda c: c.polygon([(2, c.h - 2), (c.w / 2, 2), (c.w - 2, c.h - 2)],
                                                      (220, 220, 230), INK, 1.2))
     units = {MEGA: unit_entry(content, MEGA, "Mega Dragon", body, {
+        "animations": {"exoskeleton_key": MEGA},
         "health": 100, "armor": 0, "speed": 20, "skulls": 5, "gold": 120, "walk_type": WALK_PATH, "is_boss": True,
         "hit_position": point(0, 50), "life_bar": {"x": 0, "y": 110, "size": 2}, "level_cooldown": [30, 60]})}
     return units, files
