@@ -25,7 +25,10 @@
 #include "game/map/BQUIUtils.h"
 #include "game/map/BQUIVersionAlert.h"
 #include "game/map/SWCoverLayer.h"
+#include "game/app/BQGameHeroes.h"
+#include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQTowerMetagameData.h"
+#include "game/progress/BQGameAchievements.h"
 #include "game/progress/BQGameCampaign.h"
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
@@ -36,7 +39,6 @@
 namespace {
 
 constexpr int kDoorZ = 10;
-constexpr int kAlertZ = 20;
 constexpr int kQuitQuestionZ = 4;
 constexpr int kBriefingZ = 4;
 // The rating question's text size (the confirm dialog's kind 18).
@@ -91,6 +93,7 @@ bool BQMapScene::init(bool loadClouds)
         if (code == engine::EventKeyboard::KeyCode::KEY_BACK) onBackKey();
     };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    checkCampaignAchievements();
     return true;
 }
 
@@ -251,6 +254,9 @@ void BQMapScene::triggerMapStart()
     }
     if (campaign->isFirstPlay()) {
         campaign->setFirstPlay(false);
+        // The hand points at the first flag, or at the next one once the first's win has played.
+        const int target = result != -1 ? 1 : 0;
+        runAction(BQUtils::delayedCallback([this, target] { showStartHand(target); }, result != -1 ? 11.65f : 1.65f));
         return;
     }
     enableTouchWithDelay(0.5f);
@@ -263,26 +269,94 @@ void BQMapScene::triggerMapStart()
 
 void BQMapScene::addCloudAlert()
 {
-    _map->pause();
-    _uiLayer->setVisible(false);
-    if (BQUIMapCloudLoad* alert = BQUIMapCloudLoad::create()) addChild(alert, kAlertZ);
+    // The cloud bridge may call from its own thread: the notice is shown on the main loop.
+    retain();
+    engine::Director::getInstance()->getScheduler()->performFunctionInMainThread([this] {
+        showAlert(BQUIMapCloudLoad::create());
+        release();
+    });
 }
 
 void BQMapScene::addVersionAlert()
 {
-    // Asked from outside the frame (the cloud merge): shown on the main loop.
+    // Asked from outside the frame (the cloud merge): shown on the main loop, once.
     retain();
     engine::Director::getInstance()->getScheduler()->performFunctionInMainThread([this] {
-        if (getChildByName(kVersionAlertName) == nullptr) {
-            _map->pause();
-            _uiLayer->setVisible(false);
+        if (_uiLayer->getChildByName(kVersionAlertName) == nullptr) {
             if (BQUIVersionAlert* alert = BQUIVersionAlert::create()) {
                 alert->setName(kVersionAlertName);
-                addChild(alert, kAlertZ);
+                showAlert(alert);
             }
         }
         release();
     });
+}
+
+void BQMapScene::showAlert(engine::Node* alert)
+{
+    if (alert == nullptr) return;
+    _map->pause();
+    setMenuOpen(true);
+    _uiLayer->hideButtonsInstantly();
+    _uiLayer->hideHudInstantly();
+    _uiLayer->addChild(alert, 0);
+}
+
+void BQMapScene::showStartHand(int level)
+{
+    const engine::ValueMap flag = BQGameCampaign::getInstance()->getLevelFlagConfig(level);
+    const engine::Value& position = BQUtils::getValue(flag, "position");
+    if (position.getType() != engine::Value::Type::MAP) {
+        engine::log("ERROR: BQMapScene: level %d's flag has no \"position\"; no start hand", level);
+        return;
+    }
+    const engine::Vec2 point(BQUtils::getValue(position.asValueMap(), "x").asFloat(),
+                             BQUtils::getValue(position.asValueMap(), "y").asFloat());
+    _hand = BQGameObject::create();
+    if (_hand != nullptr) {
+        _hand->loadAnimations("mapFlag_hand_animations.plist");
+        _hand->setPosition(point + engine::Vec2(0.0f, 100.0f));
+        _hand->setOpacity(0);
+        _hand->setAnimationFrame("run", 0);
+        _map->addChild(_hand);
+        auto* loop = engine::CallFunc::create([this] {
+            engine::ActionInterval* run = _hand->createAnimate("run");
+            if (run != nullptr) _hand->runAction(engine::RepeatForever::create(run));
+        });
+        _hand->runAction(engine::Sequence::createWithTwoActions(engine::FadeIn::create(0.3f), loop));
+    }
+    _startCircle = engine::Sprite::createWithSpriteFrameName("map_starthere_circle.png");
+    if (_startCircle != nullptr) {
+        _startCircle->setPosition(point);
+        _map->addChild(_startCircle);
+        _startCircle->runAction(engine::RepeatForever::create(engine::Sequence::createWithTwoActions(
+            engine::ScaleTo::create(0.33f, 1.09f), engine::ScaleTo::create(0.33f, 1.0f))));
+    }
+}
+
+void BQMapScene::checkCampaignAchievements()
+{
+    BQGameCampaign* campaign = BQGameCampaign::getInstance();
+    BQGameHeroes* heroes = BQGameHeroes::getInstance();
+    const std::pair<bool, int> hits[] = {
+        {campaign->isLevelCompleted(1), 25},
+        {campaign->isLevelCompleted(6), 36},
+        {campaign->isLevelCompleted(11), 45},
+        {campaign->isLevelCompleted(16), 54},
+        {campaign->isLevelCompleted(31), 74},
+        {campaign->areLevelsCompleted(1, 6, true), 35},
+        {campaign->areLevelsCompleted(2, 11, true), 44},
+        {campaign->areLevelsCompleted(12, 16, true), 53},
+        {campaign->areLevelsHeroicCompleted(1, 16), 11},
+        {campaign->areLevelsIronCompleted(1, 16), 12},
+        {heroes->getLevel(2) >= 10, 2},
+        {heroes->getLevel(1) >= 10, 1},
+        {heroes->getLevel(0) >= 10, 0},
+    };
+    // Earned before this map was made (a level won, a hero grown): caught up without banners.
+    for (const auto& [hit, index] : hits) {
+        if (hit) BQGameAchievements::getInstance()->earn(index, false);
+    }
 }
 
 void BQMapScene::onEnterTransitionDidFinish()
@@ -306,6 +380,8 @@ void BQMapScene::onEnterTransitionDidFinish()
         BQTowerMetagameData::getInstance()->restoreSelection();
         progress->setGameMode(0);
     }
+    BQGameSave::getInstance()->requestCloudLoad();
+    BQGameSoundEngine::getInstance()->playSound("map_scene_music");
     const BQGameCampaign* campaign = BQGameCampaign::getInstance();
     if (!_loadClouds || campaign->getLevelStatus(1) != BQGameCampaign::kNew) triggerMapStart();
     // Every badge of the interface recomputes itself.

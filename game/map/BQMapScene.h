@@ -9,6 +9,10 @@ class BQMapFlagsLayer;
 class BQMapUILayer;
 class BQUIMapHUD;
 class SWCoverLayer;
+
+namespace engine {
+class Sprite;
+}
 class BQUIMapAlert;
 
 class BQMapScene : public BQScene {
@@ -50,6 +54,9 @@ public:
     void addTouchCover();
     void enableTouchWithDelay(float seconds);
     SWCoverLayer* getTouchCover() const { return _touchCover; }
+    // The first play's start hand and circle; null until shown.
+    BQGameObject* getStartHand() const { return _hand; }
+    engine::Sprite* getStartCircle() const { return _startCircle; }
     // The interface's buttons and heads-up display slide in, or out.
     void showMapInterface();
     void hideMapInterface();
@@ -74,8 +81,15 @@ protected:
     virtual bool init(bool loadClouds);
     // Repairs the statuses, builds the flags and gives touch back as the start needs.
     void triggerMapStart();
+    // The first play's hand 100 points above the level's flag and the pulsing circle on it.
+    void showStartHand(int level);
+    // The campaign's and heroes' achievements earned before this map, caught up without banners.
+    void checkCampaignAchievements();
 
 private:
+    // An alert over the map: the menu flag set and the interface out at once.
+    void showAlert(engine::Node* alert);
+
     bool _roomOpened = false;
     bool _menuOpen = false;
     bool _loadClouds = false;
@@ -85,4 +99,6 @@ private:
     BQMapUILayer* _uiLayer = nullptr;
     BQMapFlagsLayer* _flagsLayer = nullptr;
     SWCoverLayer* _touchCover = nullptr;
+    BQGameObject* _hand = nullptr;
+    engine::Sprite* _startCircle = nullptr;
 };

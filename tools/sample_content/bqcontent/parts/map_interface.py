@@ -1,6 +1,6 @@
-"""The map's interface: the bottom row's buttons, the options button, the "new" tooltips, and the stage briefing
-a flag opens (its panel, mode buttons, stars and marks, the level pictures, the iron towers' pictures), with
-their texts."""
+"""The map's interface: the bottom row's buttons, the options button, the "new" tooltips, the stage briefing a
+flag opens (its panel, mode buttons, stars and marks, the level pictures, the iron towers' pictures) with their
+texts, and the first play's start hand and circle."""
 
 from ..art import shade
 from . import flow, towers
@@ -8,6 +8,7 @@ from .metagame import HERO_ROOM_SHEET
 
 SHEET = "map_levelselect"
 NOTIFICATION_ANIMATIONS = "Animations/GUI/map_levelselect_button_notification_animations.plist"
+HAND_ANIMATIONS = "Animations/GUI/mapFlag_hand_animations.plist"
 INK = (30, 24, 20)
 # The briefing's panel: a picture of an open briefing is mostly this colour (the runner's tests look for it).
 PANEL = (92, 44, 118)
@@ -87,6 +88,19 @@ def mark_icon(fill, symbol):
     return paint
 
 
+def hand(drop):
+    """The first play's hand, pointing down; its second frame a little lower."""
+    def paint(c):
+        tip = c.h - 4 - drop
+        c.polygon([(c.w / 2, tip), (c.w / 2 - 14, tip - 22), (c.w / 2 + 14, tip - 22)], (250, 230, 200), INK, 2)
+        c.rect(c.w / 2 - 8, tip - 50 + drop, 16, 30, (250, 230, 200), INK, 2, radius=6)
+    return paint
+
+
+def start_circle(c):
+    c.circle(c.w / 2, c.h / 2, c.w / 2 - 4, None, (246, 206, 46), 4)
+
+
 def picture(colour):
     def paint(c):
         c.rect(2, 2, c.w - 4, c.h - 4, colour, INK, 2, radius=6)
@@ -136,16 +150,25 @@ def briefing(sheet):
         sheet.add("map_levelselect_button_notification_%04d.png" % frame, 26, 26, flow.notification(size))
 
 
+def start_hand(content, sheet):
+    sheet.add("mapFlag_hand_0001.png", 40, 70, hand(0))
+    sheet.add("mapFlag_hand_0002.png", 40, 70, hand(6))
+    sheet.add("map_starthere_circle.png", 80, 80, start_circle)
+    content.plist(HAND_ANIMATIONS, {"animations": {"mapFlag_hand_run": {
+        "prefix": "mapFlag_hand", "fromIndex": 1, "toIndex": 2}}})
+
+
 def build(content):
     for key, text in sorted(TEXTS.items()):
         content.text(key, text)
     sheet = content.sheet(SHEET, "Map")
     interface(sheet)
     briefing(sheet)
+    start_hand(content, sheet)
     content.plist(NOTIFICATION_ANIMATIONS, {"animations": {"map_levelselect_button_notification_in": {
         "prefix": "map_levelselect_button_notification", "fromIndex": 1, "toIndex": 2}}})
     content.asset_group(flow.MAP_LIST, ("common",), textures=[SHEET],
-                        animations=[NOTIFICATION_ANIMATIONS.split("/")[-1]])
+                        animations=[path.split("/")[-1] for path in (NOTIFICATION_ANIMATIONS, HAND_ANIMATIONS)])
     # The loading scene queues each member of "textures" on its own: the briefing's sheet and the heroes' buttons.
     content.asset_group(flow.MAP_LIST, ("textures", "levelselect"), textures=[SHEET])
     content.asset_group(flow.MAP_LIST, ("textures", "heroes"), textures=[HERO_ROOM_SHEET])
