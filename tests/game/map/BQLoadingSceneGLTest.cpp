@@ -5,6 +5,7 @@
 #include "game/map/BQLoadingLayer.h"
 #include "game/map/BQMainScreen.h"
 #include "game/map/BQMapScene.h"
+#include "game/map/BQMapUILayer.h"
 
 #include "engine/foundation/Director.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -354,7 +355,7 @@ TEST_F(BQLoadingSceneGLTest, TheLevelLeftIsUnloadedAndTheMapOpensWithTheVersionA
     EXPECT_EQ(entries, (Entries{"mapScene.assets.plist:common/", "mapScene.assets.plist:textures/flags"}));
     EXPECT_NE(frames->getSpriteFrameByName("map_flag.png"), nullptr);
     bqtest::runFrames(3, 1.0f / 60);
-    EXPECT_NE(map->getChildByName("dialog_version_alert"), nullptr) << "the version alert wins over the cloud one";
+    EXPECT_NE(map->getUILayer()->getChildByName("dialog_version_alert"), nullptr) << "the version alert wins over the cloud one";
 }
 
 TEST_F(BQLoadingSceneGLTest, AnUnknownTargetIsAnErrorAndOpensTheMainScreen)
