@@ -529,6 +529,12 @@ std::string BQSkill::getId() const
     return BQUtils::getValue(_settings, "id").asString();
 }
 
+void BQSkill::setMain(bool main)
+{
+    _isMain = main;
+    if (main && _owner != nullptr) _owner->setMainSkill(this);
+}
+
 void BQSkill::silence()
 {
     if (_canBeSilenced) _isSilenced = true;

@@ -174,7 +174,11 @@ public:
     void setManualOnly() { _type = kManualOnly; }
     void setAutomatic() { _type = kAutomatic; }
     bool isMain() const { return _isMain; }
+    // A skill marked main becomes its owner's main skill; taking the mark away leaves the owner's choice alone.
+    void setMain(bool main);
     bool isDummy() const { return _isDummy; }
+    // A dummy is never stepped.
+    void setDummy(bool dummy) { _isDummy = dummy; }
     bool canBeCanceled() const { return _canBeCanceled; }
     bool canBeSilenced() const { return _canBeSilenced; }
     bool isSilenced() const { return _isSilenced; }

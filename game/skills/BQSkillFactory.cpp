@@ -23,6 +23,14 @@
 #include "game/skills/BQSkillTowerSimpleAnimationRange.h"
 #include "game/skills/BQSkillTowerSimpleAnimationRangeDamage.h"
 #include "game/skills/BQSkillTowerSimpleAnimationRangeObject.h"
+#include "game/skills/BQSkillIgnisAltarSingleExtinction.h"
+#include "game/skills/BQSkillTowerMeltingFurnaceBurningFuel.h"
+#include "game/skills/BQSkillTowerRangeModifier.h"
+#include "game/skills/BQSkillTowerRangeModifierWithShooter.h"
+#include "game/skills/BQSkillTowerRangeObject.h"
+#include "game/skills/BQSkillTowerSimpleAnimationRangeModifier.h"
+#include "game/skills/BQSkillTowerSimpleAnimationRangeUpgradeable.h"
+#include "game/skills/BQSkillTowerWarmongerArcherSpecialRange.h"
 #include "game/skills/BQSkillTowerSpawnOnLocation.h"
 #include "game/skills/BQSkillTowerSpawnUnitOnTarget.h"
 #include "game/skills/BQSkillTowerSwapUnit.h"
@@ -85,29 +93,29 @@ const SkillEntry kSkillTable[] = {
     {"forward_necromancer", &createBasicInstance<BQSkill>},
     {"idle_shooters", &createBasicInstance<BQSkillTowerShooterIdle>},
     {"range_object", &createBasicInstance<BQSkillTowerSimpleAnimationRangeObject>},
-    {"range_modifier", nullptr},                        // BQSkillTowerSimpleAnimationRangeModifier
+    {"range_modifier", &createBasicInstance<BQSkillTowerSimpleAnimationRangeModifier>},
     {"range_on_unit", &createBasicInstance<BQSkill>},
     {"range_damage", &createBasicInstance<BQSkillTowerSimpleAnimationRangeDamage>},
-    {"melting_furnace_burning_fuel", nullptr},          // BQSkillTowerMeltingFurnaceBurningFuel
+    {"melting_furnace_burning_fuel", &createBasicInstance<BQSkillTowerMeltingFurnaceBurningFuel>},
     {"necromancer_tower", nullptr},                     // BQSkillTowerNecromancer
-    {"passive_range_object", nullptr},                  // BQSkillTowerRangeObject
+    {"passive_range_object", &createBasicInstance<BQSkillTowerRangeObject>},
     {"unit_spawner", &createBasicInstance<BQSkillTowerUnitSpawner>},
     {"range_locked", nullptr},                          // BQSkillTowerSimpleAnimationRangeLocked
     {"spider_nest", nullptr},                           // BQSkillTowerSpiderNest
     {"spider_nest_sticky_web", nullptr},                // BQSkillTowerSpiderNestStickyWeb
     {"spawn_unit_on_target", &createBasicInstance<BQSkillTowerSpawnUnitOnTarget>},
-    {"range_modifier_passive", nullptr},                // BQSkillTowerRangeModifier
+    {"range_modifier_passive", &createBasicInstance<BQSkillTowerRangeModifier>},
     {"rotten_forest_fog", nullptr},                     // BQSkillTowerRottenForestFog
     {"rotten_forest_swap", nullptr},                    // BQSkillTowerSwapRottenForest
     {"wicked_sisters_witch_cauldron", nullptr},         // BQSkillWickedSistersWitchCauldron
     {"spawner_controller", nullptr},                    // BQSkillTowerSpawnerController
     {"spawn_pack", nullptr},                            // BQSkillTowerCaravanSpawnPack
-    {"warmonger_archer_special", nullptr},              // BQSkillTowerWarmongerArcherSpecialRange
+    {"warmonger_archer_special", &createBasicInstance<BQSkillTowerWarmongerArcherSpecialRange>},
     {"overcharge_crystal", nullptr},                    // BQSkillTowerOverchargeCrystal
     {"ice_block", nullptr},                             // BQSkillTowerIceBlock
     {"halloween_roots", nullptr},                       // BQSkillTowerHalloweenRoots
-    {"range_upgraded", nullptr},                        // BQSkillTowerSimpleAnimationRangeUpgradeable
-    {"range_modifier_passive_with_shooter", nullptr},   // BQSkillTowerRangeModifierWithShooter
+    {"range_upgraded", &createBasicInstance<BQSkillTowerSimpleAnimationRangeUpgradeable>},
+    {"range_modifier_passive_with_shooter", &createBasicInstance<BQSkillTowerRangeModifierWithShooter>},
     {"unit_attach_ignis_altar", &createBasicInstance<BQSkillTowerIgnisAltarAttachUnit>},
     {"ignis_altar_charge", &createBasicInstance<BQSkillTowerIgnisAltarCharge>},
     {"range_unit", &createBasicInstance<BQSkillUnitAnimationRange>},
@@ -274,7 +282,7 @@ const SkillEntry kSkillTable[] = {
     {"shaolin_monks", nullptr},                         // BQSkillShaolinTempleAddUnits
     {"pterodactyl_dwarf_spawn", nullptr},               // BQSkillPterodactylDwarfDrop
     {"hero_mammoth_passive", nullptr},                  // BQSkillHeroMammothPassive
-    {"single_extinction", nullptr},                     // BQSkillIgnisAltarSingleExtinction
+    {"single_extinction", &createBasicInstance<BQSkillIgnisAltarSingleExtinction>},
     {"carnivorous_plant_teleport", nullptr},            // BQSkillUnitCarnivorousPlantTeleport
     {"carnivorous_plant_spit", nullptr},                // BQSkillUnitCarnivorousPlantSpit
     {"carnivorous_plant_controller", nullptr},          // BQSkillUnitCarnivorousPlantController

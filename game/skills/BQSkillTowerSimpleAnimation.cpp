@@ -50,23 +50,25 @@ void BQSkillTowerSimpleAnimation::start()
     castObjects();
     playSounds(_animationSuffix.empty() ? _soundStart : _soundSuffix);
 
-    // A run that waits for its projectile's warning would hang the tower for good when no warning comes
-    // (projectiles that ignore "warn_skill", one removed without a hit, a tower without shooters).
     const bool shooterEnds = _ownerTower != nullptr && _ownerTower->hasShooters() &&
                              BQUtils::hasValue(_settings, "animation_shooter") &&
                              !BQUtils::getValue(_settings, "animation_shooter_inout").asBool();
-    if (_shooterAsEnd && !shooterEnds) {
-        engine::Node* node = _owner->getScheduleNode() != nullptr ? _owner->getScheduleNode() : _owner;
-        node->runAction(BQUtils::delayedCallback(bindCallback([this, run] {
-            if (run != _run || _owner->getCurrentSkill() != this) return;
-            if (!_loggedOutWatchdog) {
-                _loggedOutWatchdog = true;
-                engine::log("skill %s of \"%s\": no warning ended the shot, ended %g s after its action", getId().c_str(),
-                            _owner->getName().c_str(), static_cast<double>(kOutWatchdogSeconds));
-            }
-            playOutAnimation();
-        }), getActionTime() + kOutWatchdogSeconds));
-    }
+    if (_shooterAsEnd && !shooterEnds) armOutWatchdog(run, getActionTime());
+}
+
+void BQSkillTowerSimpleAnimation::armOutWatchdog(unsigned int run, float actionTime)
+{
+    if (_owner == nullptr) return;
+    engine::Node* node = _owner->getScheduleNode() != nullptr ? _owner->getScheduleNode() : _owner;
+    node->runAction(BQUtils::delayedCallback(bindCallback([this, run] {
+        if (run != _run || _owner->getCurrentSkill() != this) return;
+        if (!_loggedOutWatchdog) {
+            _loggedOutWatchdog = true;
+            engine::log("skill %s of \"%s\": no warning ended the shot, ended %g s after its action", getId().c_str(),
+                        _owner->getName().c_str(), static_cast<double>(kOutWatchdogSeconds));
+        }
+        playOutAnimation();
+    }), actionTime + kOutWatchdogSeconds));
 }
 
 void BQSkillTowerSimpleAnimation::playShooterAnimation()

@@ -47,6 +47,10 @@ protected:
     void endRunAnimation(unsigned int run);
     // The run's action moment: the action, then the finish that waited for it.
     void actRun(unsigned int run);
+    // A run that waits for its projectile's warning would hang the tower for good when no warning comes
+    // (projectiles that ignore "warn_skill", one removed without a hit, a tower without shooters): the run of
+    // that number plays its out part anyway the watchdog's seconds after its action is due.
+    void armOutWatchdog(unsigned int run, float actionTime);
     // "cast_objects": level objects laid over their common "type" at the skill's level, at their "position"
     // from the tower, in their "layer" or on the tower at "z".
     void castObjects();

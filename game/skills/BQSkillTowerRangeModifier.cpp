@@ -1,0 +1,80 @@
+#include "game/skills/BQSkillTowerRangeModifier.h"
+
+#include "game/app/BQUtils.h"
+#include "game/entities/BQTower.h"
+#include "game/entities/BQUnit.h"
+#include "game/gameplay/BQTarget.h"
+#include "game/modifiers/BQModifierFactory.h"
+#include "game/progress/BQGameAchievements.h"
+#include "game/skills/BQSkillTrace.h"
+
+using engine::Value;
+using engine::ValueMap;
+using engine::Vec2;
+
+namespace {
+
+constexpr int kPlayerSide = 2;
+
+} // namespace
+
+BQSkillTowerRangeModifier::~BQSkillTowerRangeModifier() = default;
+
+bool BQSkillTowerRangeModifier::canExecute()
+{
+    return BQSkill::canExecute() && findTargets();
+}
+
+void BQSkillTowerRangeModifier::start()
+{
+    if (_owner == nullptr) return;
+    BQSkillTrace::record(this, "start");
+    playSounds(_soundStart);
+    _hitTargets.clear();
+    resetCooldown();
+    resetSkillsOnStart();
+    const Value& achievements = BQUtils::getValue(_settings, "achievements_on_start");
+    if (achievements.getType() != Value::Type::NONE) BQGameAchievements::getInstance()->addProgress(achievements, 1);
+    act();
+}
+
+bool BQSkillTowerRangeModifier::isValidTarget(BQUnit* unit)
+{
+    if (!BQSkill::isValidTarget(unit)) return false;
+    const Value& modifier = BQUtils::getValue(_settings, "modifier");
+    if (modifier.getType() == Value::Type::MAP && !unit->acceptsModifiers(modifier)) return false;
+    const Vec2 centre = _ownerTower != nullptr ? _ownerTower->getBasePosition() : _owner->getPosition();
+    return BQUtils::isInRangeBand(unit->getFloorPosition(), centre, 0.0f, static_cast<float>(getRange()));
+}
+
+engine::Vector<BQTarget*> BQSkillTowerRangeModifier::actionTargets() const
+{
+    if (!_targets.empty()) return _targets;
+    engine::Vector<BQTarget*> fixed;
+    if (_fixedTarget != nullptr) fixed.pushBack(_fixedTarget);
+    return fixed;
+}
+
+void BQSkillTowerRangeModifier::execAction()
+{
+    applyTo(actionTargets());
+}
+
+void BQSkillTowerRangeModifier::applyTo(const engine::Vector<BQTarget*>& targets)
+{
+    const Value& modifier = BQUtils::getValue(_levelSettings, "modifier");
+    for (BQTarget* target : targets) {
+        BQUnit* unit = target->getUnit();
+        if (unit == nullptr || unit->isRemoved()) continue;
+        BQModifierFactory::getInstance()->applyModifiers(unit, modifier, _level, false, kPlayerSide);
+        BQSkillTrace::recordOn(this, "modifier", unit);
+    }
+}
+
+ValueMap BQSkillTowerRangeModifier::getInfo()
+{
+    const int damage = BQUtils::getValue(_settings, "damage").asInt();
+    return ValueMap{{"damage", Value(ValueMap{{"min", Value(damage)}, {"max", Value(damage)}})},
+                    {"cooldown", Value(getEffectiveCooldown())},
+                    {"range", Value(getRange())}};
+}
