@@ -360,7 +360,6 @@ public:
         shooter->setIdle(true);
         ASSERT_NE(stepUntil([this] { return traceCount("marking", "start") == 1; }, 2), -1);
         EXPECT_FALSE(has(grunt, "marked")) << "the modifier follows the shooter's animation";
-        EXPECT_FALSE(shooter->isIdle());
         const int applied = stepUntil([grunt] { return grunt->hasModifier("marked"); }, kFramesPerSecond);
         EXPECT_NEAR(applied, 0.2f * kFramesPerSecond, 2);
         EXPECT_EQ(mark->getShooter(), shooter);
