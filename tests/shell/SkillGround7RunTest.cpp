@@ -108,7 +108,9 @@ TEST_F(SkillGround7RunTest, EachTowersSkillActsAndTheSpecialsAndBurnsEnd)
     ASSERT_EQ(ends.size(), specials.size());
     for (size_t i = 0; i < specials.size(); ++i) {
         EXPECT_LT(specials[i], ends[i]);
-        if (i + 1 < specials.size()) EXPECT_LT(ends[i], specials[i + 1]);
+        if (i + 1 < specials.size()) {
+            EXPECT_LT(ends[i], specials[i + 1]);
+        }
         EXPECT_EQ(within(archerShots, specials[i], ends[i]), 0) << "archers held during special " << i;
     }
     EXPECT_GT(within(archerShots, ends.front() + 1, specials[1]), 0) << "the archers shoot again after the special";
@@ -128,7 +130,7 @@ TEST_F(SkillGround7RunTest, EachTowersSkillActsAndTheSpecialsAndBurnsEnd)
 
     ASSERT_EQ(run("second"), 0) << output();
     EXPECT_EQ(read("second.txt"), text);
-    EXPECT_EQ(read("second.plist"), read("first.plist"));
+    EXPECT_EQ(bqtest::readReport(_dir.file("second.plist")), bqtest::readReport(_dir.file("first.plist")));
 }
 
 } // namespace

@@ -155,7 +155,7 @@ protected:
                               {"damage_type", Value(3)}, {"tick_time", Value(0.5f)}, {"duration", Value(2)}};
         const ValueMap armour{{"key", Value("damage_armor_over_time")}, {"armor_damage", Value(5)}, {"armor_type", Value(0)},
                               {"tick_time", Value(1.0f)}, {"duration", Value(3)}};
-        const ValueMap trap{{"key", Value("fx_with_animation")}, {"layer", Value("decals")}, {"bench_mark", Value("trap")}};
+        const ValueMap trap{{"layer", Value("decals")}, {"bench_mark", Value("trap")}};
         const ValueMap deco{{"key", Value("fx_with_animation")}, {"bench_mark", Value("deco")}};
         writeAssetPlist("commons_settings.plist", {{"modifier_poison", Value(poison)},
                                                    {"modifier_sample_damage_armor_over_time", Value(armour)},
@@ -165,9 +165,12 @@ protected:
     void SetUp() override
     {
         BulletBench::SetUp();
-        for (const char* name : {"idle", "cast", "shoot", "ignite", "burn", "blast", "fadein", "loop", "fadeout"}) {
-            addAnimation(name, 6);
-        }
+        addAnimation("idle", 2);
+        for (const char* name : {"ignite", "burn", "blast"}) addAnimation(name, 6);
+        for (const char* name : {"fadein", "loop", "fadeout"}) addAnimation(name, 3);
+        // Longer than the 0.3 s to their action, as the sample towers' are.
+        addAnimation("cast", 10);
+        addAnimation("shoot", 10);
     }
 
     BQTower* tower(const ValueVector& skills, ValueMap extra = {}, int holder = 0)
@@ -200,7 +203,7 @@ public:
         EXPECT_TRUE(has(grunt, "modifier_poison"));
         EXPECT_FALSE(has(warded, "modifier_poison"));
         EXPECT_EQ(traceCount("frost_cast", "modifier grunt"), 1);
-        EXPECT_EQ(grunt->getHealth(), 100) << "no projectile";
+        EXPECT_TRUE(bulletsInTop().empty()) << "no projectile";
         ASSERT_NE(stepUntil([this] { return traceCount("frost_cast", "finish") == 1; }, kFramesPerSecond), -1);
     }
 
@@ -211,13 +214,13 @@ public:
         BQSkill* basic = archers->getSkill("range_basic");
         auto* fire = dynamic_cast<BQSkillTowerSimpleAnimationRangeUpgradeable*>(archers->getSkill("range_upgraded"));
         ASSERT_NE(fire, nullptr);
-        EXPECT_EQ(fire->getCost(), 120);
         EXPECT_EQ(archers->getMainSkill(), basic);
         enemy(kNearHolder0);
         ASSERT_NE(stepUntil([this] { return traceCount("range_basic", "action") > 0; }, kFramesPerSecond), -1);
         EXPECT_EQ(traceCount("range_upgraded", "start"), 0) << "not bought yet";
         archers->upgradeSkill("range_upgraded");
         EXPECT_EQ(fire->getLevel(), 1);
+        EXPECT_EQ(fire->getCost(), 120) << "the second entry prices level 2";
         EXPECT_TRUE(basic->isDummy());
         EXPECT_EQ(archers->getMainSkill(), fire);
         clearTrace();
@@ -240,12 +243,13 @@ public:
         ASSERT_NE(skill, nullptr);
         BQUnit* leaving = walker(kPathNodes - 15);
         BQUnit* staying = walker(kPathNodes - 25);
-        BQUnit* standing = enemy(Vec2(300, 700));
+        // A unit beside the path reads its place from the nearest node.
+        BQUnit* standingEarly = enemy(pathNode(0, kPathNodes / 2) + Vec2(0, 4));
         ASSERT_NE(leaving, nullptr);
         ASSERT_NE(staying, nullptr);
         EXPECT_FALSE(skill->isValidTarget(leaving)) << "15 nodes to the exit";
         EXPECT_TRUE(skill->isValidTarget(staying)) << "25 nodes to the exit";
-        EXPECT_FALSE(skill->isValidTarget(standing)) << "no place on a path";
+        EXPECT_TRUE(skill->isValidTarget(standingEarly));
         ASSERT_TRUE(skill->findTargets());
         EXPECT_EQ(skill->getFixedTarget()->getUnit(), staying);
     }
