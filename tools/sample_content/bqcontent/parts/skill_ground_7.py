@@ -267,4 +267,4 @@ def build(content):
 
     proving_ground(content, LEVEL, "Skill ground 7", holder_types={index: HOLDER_TYPE for index in range(len(HOLDERS))},
                    holders=HOLDERS, wave_list=waves())
-    content.asset_group(GAME_LIST, ("level_%d" % LEVEL,), textures=[SHEET], animations=files)
+    content.asset_group(GAME_LIST, ("common",), textures=[SHEET], animations=files)
