@@ -68,13 +68,13 @@ TEST_F(SkillGround7RunTest, EachTowersSkillActsAndTheSpecialsAndBurnsEnd)
 
     // Every skill of every tower acts.
     const std::map<std::string, std::vector<std::string>> skills{
-        {"sample_frost_tower#-1", {"frost_cast"}},
-        {"sample_archer_2#-1", {"range_basic", "range_upgraded", "marking"}},
-        {"sample_extinction_tower#-1", {"extinction"}},
-        {"sample_warmonger#-1", {"warmonger_special"}},
+        {"sample_frost_tower#2", {"frost_cast"}},
+        {"sample_archer_2#4", {"range_basic", "range_upgraded", "marking"}},
+        {"sample_extinction_tower#5", {"extinction"}},
+        {"sample_warmonger#3", {"warmonger_special"}},
         {"sample_warmonger_archer#-1", {"archer_shot"}},
-        {"sample_furnace#-1", {"range_damage", "burning_fuel"}},
-        {"sample_totem#-1", {"totem_curse", "totem_trap"}},
+        {"sample_furnace#1", {"range_damage", "burning_fuel"}},
+        {"sample_totem#0", {"totem_curse", "totem_trap"}},
     };
     for (const auto& owner : skills) {
         for (const std::string& id : owner.second) {
@@ -83,26 +83,26 @@ TEST_F(SkillGround7RunTest, EachTowersSkillActsAndTheSpecialsAndBurnsEnd)
     }
 
     // The frost tower poisons grunts, never the warded ones; the marking archer and the totem modify too.
-    EXPECT_GT(bqtest::countLines(lines, {"sample_frost_tower#-1", "frost_cast", "modifier", "grunt"}), 0);
-    EXPECT_EQ(bqtest::countLines(lines, {"sample_frost_tower#-1", "frost_cast", "modifier", "warded_grunt"}), 0);
-    EXPECT_GT(bqtest::countLines(lines, {"sample_archer_2#-1", "marking", "modifier"}), 0);
-    EXPECT_GT(bqtest::countLines(lines, {"sample_totem#-1", "totem_trap", "placed", "sample_trap"}), 0);
+    EXPECT_GT(bqtest::countLines(lines, {"sample_frost_tower#2", "frost_cast", "modifier", "grunt"}), 0);
+    EXPECT_EQ(bqtest::countLines(lines, {"sample_frost_tower#2", "frost_cast", "modifier", "warded_grunt"}), 0);
+    EXPECT_GT(bqtest::countLines(lines, {"sample_archer_2#4", "marking", "modifier"}), 0);
+    EXPECT_GT(bqtest::countLines(lines, {"sample_totem#0", "totem_trap", "placed", "sample_trap"}), 0);
     // The curse reaches at most three units at a time.
     std::map<int, int> cursedAt;
-    for (int frame : framesOf(lines, {"sample_totem#-1", "totem_curse", "modifier"})) ++cursedAt[frame];
+    for (int frame : framesOf(lines, {"sample_totem#0", "totem_curse", "modifier"})) ++cursedAt[frame];
     for (const auto& entry : cursedAt) EXPECT_LE(entry.second, 3) << entry.first;
 
     // The bought fire arrows take over: the plain arrows only before the purchase, the fire ones only after.
-    const std::vector<int> plain = framesOf(lines, {"sample_archer_2#-1", "range_basic", "start"});
-    const std::vector<int> fire = framesOf(lines, {"sample_archer_2#-1", "range_upgraded", "start"});
+    const std::vector<int> plain = framesOf(lines, {"sample_archer_2#4", "range_basic", "start"});
+    const std::vector<int> fire = framesOf(lines, {"sample_archer_2#4", "range_upgraded", "start"});
     ASSERT_FALSE(plain.empty());
     ASSERT_FALSE(fire.empty());
     EXPECT_LE(plain.back(), kPurchaseFrame);
     EXPECT_GT(fire.front(), kPurchaseFrame);
 
     // The warmonger's special always ends, and its archers shoot only outside it, and again after it.
-    const std::vector<int> specials = framesOf(lines, {"sample_warmonger#-1", "warmonger_special", "start"});
-    const std::vector<int> ends = framesOf(lines, {"sample_warmonger#-1", "warmonger_special", "finish"});
+    const std::vector<int> specials = framesOf(lines, {"sample_warmonger#3", "warmonger_special", "start"});
+    const std::vector<int> ends = framesOf(lines, {"sample_warmonger#3", "warmonger_special", "finish"});
     const std::vector<int> archerShots = framesOf(lines, {"sample_warmonger_archer#-1", "archer_shot", "start"});
     ASSERT_GE(specials.size(), 2u) << text;
     ASSERT_EQ(ends.size(), specials.size());
@@ -116,9 +116,9 @@ TEST_F(SkillGround7RunTest, EachTowersSkillActsAndTheSpecialsAndBurnsEnd)
     EXPECT_GT(within(archerShots, ends.front() + 1, specials[1]), 0) << "the archers shoot again after the special";
 
     // Each burn ends; the ordinary strike waits while it burns and strikes between the burns.
-    const std::vector<int> burns = framesOf(lines, {"sample_furnace#-1", "burning_fuel", "start"});
-    const std::vector<int> burnt = framesOf(lines, {"sample_furnace#-1", "burning_fuel", "finish"});
-    const std::vector<int> ordinary = framesOf(lines, {"sample_furnace#-1", "range_damage", "start"});
+    const std::vector<int> burns = framesOf(lines, {"sample_furnace#1", "burning_fuel", "start"});
+    const std::vector<int> burnt = framesOf(lines, {"sample_furnace#1", "burning_fuel", "finish"});
+    const std::vector<int> ordinary = framesOf(lines, {"sample_furnace#1", "range_damage", "start"});
     ASSERT_FALSE(burns.empty());
     ASSERT_EQ(burnt.size(), burns.size());
     for (size_t i = 0; i < burns.size(); ++i) {
