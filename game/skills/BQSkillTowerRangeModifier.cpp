@@ -5,7 +5,6 @@
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQTarget.h"
 #include "game/modifiers/BQModifierFactory.h"
-#include "game/progress/BQGameAchievements.h"
 #include "game/skills/BQSkillTrace.h"
 
 using engine::Value;
@@ -20,27 +19,9 @@ constexpr int kPlayerSide = 2;
 
 BQSkillTowerRangeModifier::~BQSkillTowerRangeModifier() = default;
 
-bool BQSkillTowerRangeModifier::canExecute()
-{
-    return BQSkill::canExecute() && findTargets();
-}
-
-void BQSkillTowerRangeModifier::start()
-{
-    if (_owner == nullptr) return;
-    BQSkillTrace::record(this, "start");
-    playSounds(_soundStart);
-    _hitTargets.clear();
-    resetCooldown();
-    resetSkillsOnStart();
-    const Value& achievements = BQUtils::getValue(_settings, "achievements_on_start");
-    if (achievements.getType() != Value::Type::NONE) BQGameAchievements::getInstance()->addProgress(achievements, 1);
-    act();
-}
-
 bool BQSkillTowerRangeModifier::isValidTarget(BQUnit* unit)
 {
-    if (!BQSkill::isValidTarget(unit)) return false;
+    if (!BQSkillTowerInstantPassive::isValidTarget(unit)) return false;
     const Value& modifier = BQUtils::getValue(_settings, "modifier");
     if (modifier.getType() == Value::Type::MAP && !unit->acceptsModifiers(modifier)) return false;
     const Vec2 centre = _ownerTower != nullptr ? _ownerTower->getBasePosition() : _owner->getPosition();

@@ -4,17 +4,12 @@
 #pragma once
 
 #include "engine/foundation/Vector.h"
-#include "game/skills/BQSkill.h"
+#include "game/skills/BQSkillTowerInstantPassive.h"
 
-class BQSkillTowerRangeModifier : public BQSkill {
+class BQSkillTowerRangeModifier : public BQSkillTowerInstantPassive {
 public:
     ~BQSkillTowerRangeModifier() override;
 
-    // The base conditions, then a target search.
-    bool canExecute() override;
-    // Acts at once: the start sound, the hit list emptied, the cooldown restarted, the reset lists and the
-    // start's achievements, then the action; never current, never finished.
-    void start() override;
     // The modifier on every listed target, else on the fixed one.
     void execAction() override;
     // The base conditions; the unit's floor point inside the range band round the tower's base; a unit that

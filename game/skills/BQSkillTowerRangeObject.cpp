@@ -8,7 +8,6 @@
 #include "game/gameplay/BQTarget.h"
 #include "game/objects/BQCommonObject.h"
 #include "game/objects/BQCommonObjectFactory.h"
-#include "game/progress/BQGameAchievements.h"
 #include "game/skills/BQSkillTrace.h"
 
 using engine::Value;
@@ -26,32 +25,14 @@ BQSkillTowerRangeObject::~BQSkillTowerRangeObject() = default;
 
 bool BQSkillTowerRangeObject::init(BQGameObject* owner, ValueMap settings)
 {
-    if (!BQSkill::init(owner, std::move(settings))) return false;
+    if (!BQSkillTowerInstantPassive::init(owner, std::move(settings))) return false;
     _range = BQUtils::getIntForLevel(_level, BQUtils::getValue(_levelSettings, "range"));
     return true;
 }
 
-bool BQSkillTowerRangeObject::canExecute()
-{
-    return BQSkill::canExecute() && findTargets();
-}
-
-void BQSkillTowerRangeObject::start()
-{
-    if (_owner == nullptr) return;
-    BQSkillTrace::record(this, "start");
-    playSounds(_soundStart);
-    _hitTargets.clear();
-    resetCooldown();
-    resetSkillsOnStart();
-    const Value& achievements = BQUtils::getValue(_settings, "achievements_on_start");
-    if (achievements.getType() != Value::Type::NONE) BQGameAchievements::getInstance()->addProgress(achievements, 1);
-    act();
-}
-
 bool BQSkillTowerRangeObject::isValidTarget(BQUnit* unit)
 {
-    if (!BQSkill::isValidTarget(unit)) return false;
+    if (!BQSkillTowerInstantPassive::isValidTarget(unit)) return false;
     const Vec2 centre = _ownerTower != nullptr ? _ownerTower->getBasePosition() : _owner->getPosition();
     return BQUtils::isInRangeBand(unit->getFuturePosition(kNodeSpacing, kLookAhead), centre, 0.0f,
                                   static_cast<float>(getRange()));

@@ -3,20 +3,16 @@
 #pragma once
 
 #include "engine/foundation/Value.h"
-#include "game/skills/BQSkill.h"
+#include "game/skills/BQSkillTowerInstantPassive.h"
 
 class BQCommonObject;
 
-class BQSkillTowerRangeObject : public BQSkill {
+class BQSkillTowerRangeObject : public BQSkillTowerInstantPassive {
 public:
     ~BQSkillTowerRangeObject() override;
 
     // The base init; the level's "range".
     bool init(BQGameObject* owner, engine::ValueMap settings) override;
-    // The base conditions, then a target search.
-    bool canExecute() override;
-    // Acts at once, as the passive modifier does; never current, never finished.
-    void start() override;
     // The "object" resolved for the skill's level, with that level in it, then spawnObject.
     void execAction() override;
     // The base conditions; where the unit will be 0.7 s ahead inside the range band round the tower's base.

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -287,8 +288,10 @@ public:
         EXPECT_EQ(special->getReservedUnit(), nullptr);
     }
 
-    BQTower* warmongerTower(const ValueMap& projectile)
+    BQTower* warmongerTower(const ValueMap& projectile, const ValueMap& extraSettings = {})
     {
+        ValueMap special = warmongerSpecial(projectile);
+        for (const auto& entry : extraSettings) special[entry.first] = entry.second;
         const ValueMap units{{"units", Value(ValueVector{
             Value(ValueMap{{"key", Value("bench_archer")}, {"position", Value(point(-10, 52))}}),
             Value(ValueMap{{"key", Value("bench_archer")}, {"position", Value(point(10, 52))}})})}};
@@ -296,7 +299,7 @@ public:
                                                        {"z", Value(0)}})},
                              {"drum", Value(ValueMap{{"type", Value("bench_deco")}, {"position", Value(point(18, 16))},
                                                      {"z", Value(2)}})}};
-        return tower({Value(warmongerSpecial(projectile))}, {{"units", Value(units)}, {"decos", Value(decos)}}, 1);
+        return tower({Value(special)}, {{"units", Value(units)}, {"decos", Value(decos)}}, 1);
     }
 
     void furnaceRow()
@@ -419,5 +422,151 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"range_modifier_passive_with_shooter", &F::withShooterRow},
                     Row{"passive_range_object", &F::rangeObjectRow}),
     [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.key); });
+
+// --- Edge rows ---
+
+
+TEST_F(BQSkillTowerRangedFamilyGLTest, TheSpecialsDirectionFollowsTheAngleToItsTarget)
+{
+    BQTower* warmonger = warmongerTower(arrow("warmonger_special"));
+    ASSERT_NE(warmonger, nullptr);
+    auto* special = dynamic_cast<BQSkillTowerWarmongerArcherSpecialRange*>(warmonger->getSkill("warmonger_special"));
+    ASSERT_NE(special, nullptr);
+    struct Case {
+        int degrees;
+        const char* key;
+    };
+    for (const Case& row : {Case{90, "up"}, Case{300, "down"}, Case{340, "lateral"}}) {
+        SCOPED_TRACE(row.degrees);
+        const float radians = static_cast<float>(row.degrees) / 57.29578f;
+        const Vec2 from = warmonger->getFloorPosition();
+        BQUnit* target = enemy(from + Vec2(std::cos(radians), std::sin(radians)) * 90.0f);
+        EXPECT_EQ(BQSkillTowerWarmongerArcherSpecialRange::angleBetween(from, target->getFloorPosition()), row.degrees);
+        ASSERT_TRUE(special->findTargets());
+        special->updateAngleKey();
+        EXPECT_EQ(special->getAngleKey(), row.key);
+        target->removeUnit(false);
+    }
+}
+
+TEST_F(BQSkillTowerRangedFamilyGLTest, ALeftKeyMirrorsBothArchersAndSwapsTheirDigits)
+{
+    const ValueVector angles{Value(ValueMap{{"from", Value(0)}, {"to", Value(359)}, {"animation", Value("upLeft")}})};
+    BQTower* warmonger = warmongerTower(arrow("warmonger_special"), {{"angles", Value(angles)}});
+    ASSERT_NE(warmonger, nullptr);
+    BQSkill* special = warmonger->getSkill("warmonger_special");
+    enemy(warmonger->getFloorPosition() + Vec2(60, 0));
+    special->clearCooldown();
+    stepFrames(2);
+    ASSERT_EQ(traceCount("warmonger_special", "start"), 1);
+    for (BQUnit* archer : warmonger->getUnits()) EXPECT_TRUE(archer->isFlippedX());
+    EXPECT_EQ(traceCount("warmonger_special", "shooter 0 aim_upLeft2"), 1);
+    EXPECT_EQ(traceCount("warmonger_special", "shooter 1 aim_upLeft1"), 1);
+    // An upward key: the shot after "action_time_up".
+    const int shot = stepUntil([this] { return traceCount("warmonger_special", "action") == 1; }, kFramesPerSecond);
+    EXPECT_NEAR(shot, 0.5f * kFramesPerSecond - 2, 2);
+}
+
+TEST_F(BQSkillTowerRangedFamilyGLTest, OneBusyArcherHoldsTheSpecialBack)
+{
+    BQTower* warmonger = warmongerTower(arrow("warmonger_special"));
+    ASSERT_NE(warmonger, nullptr);
+    auto* special = dynamic_cast<BQSkillTowerWarmongerArcherSpecialRange*>(warmonger->getSkill("warmonger_special"));
+    const engine::Vector<BQUnit*> archers = warmonger->getUnits();
+    ASSERT_EQ(archers.size(), 2u);
+    enemy(warmonger->getFloorPosition() + Vec2(0, -60));
+    // The second archer is still busy with a shot of its own.
+    archers.back()->setCurrentSkill(special);
+    special->clearCooldown();
+    stepFrames(kFramesPerSecond);
+    EXPECT_EQ(traceCount("warmonger_special", "start"), 0);
+    EXPECT_EQ(special->getReservedUnit(), archers.front()) << "the free one waits, reserved";
+    for (BQUnit* archer : archers) EXPECT_FALSE(archer->isEnabled()) << "both held back meanwhile";
+    archers.back()->setCurrentSkill(nullptr);
+    EXPECT_NE(stepUntil([this] { return traceCount("warmonger_special", "start") == 1; }, 3), -1);
+}
+
+TEST_F(BQSkillTowerRangedFamilyGLTest, ASpecialWhoseProjectileNeverWarnsEndsByTheWatchdog)
+{
+    BQTower* warmonger = warmongerTower(arrow());
+    ASSERT_NE(warmonger, nullptr);
+    BQSkill* special = warmonger->getSkill("warmonger_special");
+    enemy(warmonger->getFloorPosition() + Vec2(0, -60));
+    special->clearCooldown();
+    stepFrames(2);
+    ASSERT_EQ(traceCount("warmonger_special", "start"), 1);
+    // The down shot comes 0.4 s in; the watchdog plays the out part 3 s after it.
+    const int ended = stepUntil([this] { return traceCount("warmonger_special", "finish") == 1; }, 5 * kFramesPerSecond);
+    ASSERT_NE(ended, -1);
+    EXPECT_GE(ended, 3 * kFramesPerSecond);
+    EXPECT_EQ(warmonger->getCurrentSkill(), nullptr);
+    for (BQUnit* archer : warmonger->getUnits()) {
+        EXPECT_TRUE(archer->isEnabled());
+        EXPECT_FALSE(archer->isInactive());
+    }
+}
+
+TEST_F(BQSkillTowerRangedFamilyGLTest, TheBurnStrikesNothingOnceItsEnemiesAreGone)
+{
+    BQTower* furnace = tower({Value(furnaceStrike()), Value(burningFuel())});
+    ASSERT_NE(furnace, nullptr);
+    auto* burn = dynamic_cast<BQSkillTowerMeltingFurnaceBurningFuel*>(furnace->getSkill("burning_fuel"));
+    ASSERT_NE(burn, nullptr);
+    BQUnit* target = enemy(kNearHolder0, {{"health", Value(10000)}});
+    ASSERT_TRUE(burn->findTargets());
+    burn->start();
+    ASSERT_NE(stepUntil([this] { return traceCount("burning_fuel", "action") == 1; }, kFramesPerSecond), -1);
+    target->removeUnit(false);
+    ASSERT_NE(stepUntil([this] { return traceCount("burning_fuel", "finish") == 1; }, 8 * kFramesPerSecond), -1);
+    EXPECT_EQ(traceCount("burning_fuel", "action"), 1) << "no strike without an enemy";
+    EXPECT_EQ(furnace->getMainSkill(), furnace->getSkill("range_damage"));
+}
+
+TEST_F(BQSkillTowerRangedFamilyGLTest, TheMarkingSkipsAUnitGoneBeforeItsDelayAndActsAtOnceWithoutShooters)
+{
+    BQTower* archers = tower({Value(marking())}, {{"shooters", Value(ValueVector{Value(figure(-9)), Value(figure(9))})}});
+    ASSERT_NE(archers, nullptr);
+    BQSkill* mark = archers->getSkill("marking");
+    BQUnit* leaving = enemy(kNearHolder0);
+    archers->getCurrentShooter()->setIdle(true);
+    mark->clearCooldown();
+    ASSERT_NE(stepUntil([this] { return traceCount("marking", "start") == 1; }, 3), -1);
+    leaving->removeUnit(false);
+    stepFrames(kFramesPerSecond);
+    EXPECT_EQ(traceCount("marking", "modifier"), 0) << "the unit left before the modifier came";
+
+    // A tower without shooters: the modifier in the start's own step.
+    BQTower* plain = tower({Value(marking())}, {}, 1);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_FALSE(plain->hasShooters());
+    BQUnit* grunt = enemy(holders()[1] + Vec2(0, -50));
+    clearTrace();
+    plain->getSkill("marking")->clearCooldown();
+    ASSERT_NE(stepUntil([this] { return traceCount("marking", "start") == 1; }, 3), -1);
+    EXPECT_TRUE(grunt->hasModifier("marked"));
+    EXPECT_EQ(traceCount("marking", "modifier grunt"), 1);
+}
+
+TEST_F(BQSkillTowerRangedFamilyGLTest, ThePlacingPassiveWithSeveralTargetsPlacesAtTheFirstListed)
+{
+    ValueMap settings = totemTrap();
+    settings["max_targets"] = Value(3);
+    BQTower* totem = tower({Value(settings)});
+    ASSERT_NE(totem, nullptr);
+    BQSkill* trap = totem->getSkill("totem_trap");
+    for (int i = 0; i < 5; ++i) enemy(kNearHolder0 + Vec2(-40.0f + 20.0f * static_cast<float>(i), 0));
+    trap->clearCooldown();
+    stepFrames(2);
+    ASSERT_EQ(traceCount("totem_trap", "placed sample_trap"), 1) << "one object, not one per target";
+    ASSERT_EQ(trap->getTargets().size(), 3u);
+    EXPECT_EQ(trap->getFixedTarget(), nullptr);
+    std::vector<BQCommonObject*> placed;
+    for (engine::Node* child : BQUtils::getGameplayLayer("decals")->getChildren()) {
+        auto* object = dynamic_cast<BQCommonObject*>(child);
+        if (object != nullptr && BQUtils::getValue(object->getSettings(), "bench_mark").asString() == "trap") placed.push_back(object);
+    }
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed.front()->getPosition(), trap->getTargets().front()->getNodeFloorCenterPosition());
+}
 
 } // namespace
