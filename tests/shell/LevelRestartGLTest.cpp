@@ -43,11 +43,14 @@ long residentKilobytes()
     return -1;
 }
 
-// Bytes the allocator has handed out and not had back, once the GL driver has finished the frames queued.
+// Bytes the allocator has handed out and not had back, once the GL driver has finished the frames queued. The
+// blocks it maps on their own count too: which large blocks it maps moves with its threshold, which other
+// threads' frees raise at moments of their own, and the heap alone then jumps by the level file's buffer.
 long heapInUse()
 {
     glFinish();
-    return static_cast<long>(mallinfo2().uordblks);
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>(info.uordblks + info.hblkhd);
 }
 
 // As a headless run steps: a frame is drawn when a scene comes, the others only step the game.
