@@ -5,6 +5,8 @@
 #include "game/entities/BQTower.h"
 #include "game/entities/BQTowerUnit.h"
 #include "game/entities/BQUnit.h"
+#include "game/gameplay/BQGameplayScene.h"
+#include "game/gameplay/BQPath.h"
 #include "game/gameplay/BQTarget.h"
 #include "game/skills/BQSkillIgnisAltarSingleExtinction.h"
 #include "game/skills/BQSkillTowerMeltingFurnaceBurningFuel.h"
@@ -567,6 +569,59 @@ TEST_F(BQSkillTowerRangedFamilyGLTest, ThePlacingPassiveWithSeveralTargetsPlaces
     }
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed.front()->getPosition(), trap->getTargets().front()->getNodeFloorCenterPosition());
+}
+
+TEST_F(BQSkillTowerRangedFamilyGLTest, TheFrostCastRefusesAWalkerThatLeavesItsBandWithinItsLookAhead)
+{
+    // Walkers go left to right at 40 points a second: 0.7 s ahead is 4 nodes of 7 points. The last node
+    // inside the band round holder 0 whose fourth node on lies outside it:
+    const Vec2 centre = holders().front();
+    const auto inside = [&](int node) { return BQUtils::isInRangeBand(pathNode(0, node), centre, 0.0f, 400.0f); };
+    int edge = -1;
+    for (int node = kPathNodes / 3; node + 4 < kPathNodes && edge < 0; ++node) {
+        if (inside(node) && !inside(node + 4)) edge = node;
+    }
+    ASSERT_GT(edge, 0) << "the band's right edge crosses the bench path";
+    ASSERT_TRUE(inside(edge - 12));
+    BQUnit* leaving = walker(edge - 1);
+    BQUnit* staying = walker(edge - 12);
+    ASSERT_NE(leaving, nullptr);
+    ASSERT_NE(staying, nullptr);
+    // Under way before the tower looks for them: a unit standing still is judged where it stands.
+    stepFrames(1);
+    ValueMap settings = frostCast();
+    settings["range"] = Value(400);
+    BQTower* frost = tower({Value(settings)});
+    ASSERT_NE(frost, nullptr);
+    ASSERT_EQ(frost->getBasePosition(), centre);
+    auto* cast = dynamic_cast<BQSkillTowerSimpleAnimationRangeModifier*>(frost->getSkill("frost_cast"));
+    ASSERT_NE(cast, nullptr);
+    ASSERT_TRUE(BQUtils::isInRangeBand(leaving->getFloorPosition(), centre, 0.0f, 400.0f)) << "still inside now";
+    EXPECT_FALSE(cast->isValidTarget(leaving));
+    EXPECT_TRUE(cast->isValidTarget(staying));
+    cast->clearCooldown();
+    ASSERT_NE(stepUntil([this] { return traceCount("frost_cast", "action") == 1; }, kFramesPerSecond), -1);
+    ASSERT_NE(cast->getFixedTarget(), nullptr);
+    EXPECT_EQ(cast->getFixedTarget()->getUnit(), staying) << "the one still in reach, though the other is nearer the exit";
+    EXPECT_TRUE(has(staying, "modifier_poison"));
+    EXPECT_FALSE(has(leaving, "modifier_poison"));
+}
+
+TEST_F(BQSkillTowerRangedFamilyGLTest, TheExtinctionRefusesAUnitWithNoPlaceOnAnActivePath)
+{
+    BQTower* altar = tower({Value(extinction())});
+    ASSERT_NE(altar, nullptr);
+    auto* skill = dynamic_cast<BQSkillIgnisAltarSingleExtinction*>(altar->getSkill("extinction"));
+    ASSERT_NE(skill, nullptr);
+    BQUnit* standing = enemy(pathNode(0, kPathNodes / 2) + Vec2(0, 4));
+    ASSERT_TRUE(skill->isValidTarget(standing)) << "placed by its nearest node";
+    const std::shared_ptr<BQPath> path = scene()->getPath(0);
+    ASSERT_NE(path, nullptr);
+    path->setActive(false);
+    EXPECT_FALSE(skill->isValidTarget(standing)) << "no node of an inactive path gives it a place";
+    EXPECT_FALSE(skill->findTargets());
+    path->setActive(true);
+    EXPECT_TRUE(skill->isValidTarget(standing));
 }
 
 } // namespace
