@@ -17,6 +17,7 @@
 #include "game/skills/BQSkillUnitRespawn.h"
 #include "game/skills/BQSkillUnitRespawnAwayFromPath.h"
 #include "game/skills/BQSkillUnitRespawnToPartner.h"
+#include "tests/game/support/KeyTable.h"
 #include "tests/game/support/SkillBench.h"
 #include "tests/support/CaptureStdout.h"
 
@@ -348,17 +349,9 @@ public:
     }
 };
 
-struct Row {
-    const char* key;
-    void (BQSkillRespawnFamilyGLTest::*run)();
-};
+using Row = bqtest::KeyRow<BQSkillRespawnFamilyGLTest>;
 
-void PrintTo(const Row& row, std::ostream* out)
-{
-    *out << row.key;
-}
-
-class BQSkillRespawnFamilyTableGLTest : public BQSkillRespawnFamilyGLTest, public testing::WithParamInterface<Row> {
+class BQSkillRespawnFamilyTableGLTest : public bqtest::KeyTable<BQSkillRespawnFamilyGLTest> {
 public:
     void attachUnitRow() { attachRow("unit_attach"); }
     void attachAltarRow() { attachRow("unit_attach_ignis_altar"); }
@@ -366,7 +359,7 @@ public:
 
 TEST_P(BQSkillRespawnFamilyTableGLTest, OwnerEventAndResult)
 {
-    (this->*GetParam().run)();
+    runRow();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -385,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"defeat_on_death", &BQSkillRespawnFamilyGLTest::defeatOnDeathRow},
                     Row{"lords_death", &BQSkillRespawnFamilyGLTest::lordsDeathRow},
                     Row{"deattach_on_death", &BQSkillRespawnFamilyGLTest::deattachOnDeathRow}),
-    [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.key); });
+    bqtest::KeyRowName());
 
 // --- The hero's upgrades and the respawn limit ---
 

@@ -17,6 +17,7 @@
 #include "game/skills/BQSkillTowerSimpleAnimationRangeUpgradeable.h"
 #include "game/skills/BQSkillTowerWarmongerArcherSpecialRange.h"
 #include "tests/game/support/BulletBench.h"
+#include "tests/game/support/KeyTable.h"
 
 #include <gtest/gtest.h>
 
@@ -396,22 +397,13 @@ public:
     }
 };
 
-struct Row {
-    const char* key;
-    void (BQSkillTowerRangedFamilyGLTest::*run)();
-};
+using Row = bqtest::KeyRow<BQSkillTowerRangedFamilyGLTest>;
 
-void PrintTo(const Row& row, std::ostream* out)
-{
-    *out << row.key;
-}
-
-class BQSkillTowerRangedFamilyTableGLTest : public BQSkillTowerRangedFamilyGLTest,
-                                            public testing::WithParamInterface<Row> {};
+using BQSkillTowerRangedFamilyTableGLTest = bqtest::KeyTable<BQSkillTowerRangedFamilyGLTest>;
 
 TEST_P(BQSkillTowerRangedFamilyTableGLTest, TowerSituationAndResult)
 {
-    (this->*GetParam().run)();
+    runRow();
 }
 
 using F = BQSkillTowerRangedFamilyGLTest;
@@ -423,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"range_modifier_passive", &F::rangeModifierPassiveRow},
                     Row{"range_modifier_passive_with_shooter", &F::withShooterRow},
                     Row{"passive_range_object", &F::rangeObjectRow}),
-    [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.key); });
+    bqtest::KeyRowName());
 
 // --- Edge rows ---
 

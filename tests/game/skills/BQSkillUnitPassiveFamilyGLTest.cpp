@@ -22,6 +22,7 @@
 #include "game/skills/BQSkillUnitRallyDelay.h"
 #include "game/skills/BQSkillUnitSwapModifiers.h"
 #include "game/skills/BQSkillVelociraptorUpdateWalkPassive.h"
+#include "tests/game/support/KeyTable.h"
 #include "tests/game/support/SkillBench.h"
 
 #include <gtest/gtest.h>
@@ -521,22 +522,13 @@ public:
     }
 };
 
-struct Row {
-    const char* key;
-    void (BQSkillUnitPassiveFamilyGLTest::*run)();
-};
+using Row = bqtest::KeyRow<BQSkillUnitPassiveFamilyGLTest>;
 
-void PrintTo(const Row& row, std::ostream* out)
-{
-    *out << row.key;
-}
-
-class BQSkillUnitPassiveFamilyTableGLTest : public BQSkillUnitPassiveFamilyGLTest,
-                                            public testing::WithParamInterface<Row> {};
+using BQSkillUnitPassiveFamilyTableGLTest = bqtest::KeyTable<BQSkillUnitPassiveFamilyGLTest>;
 
 TEST_P(BQSkillUnitPassiveFamilyTableGLTest, OwnerSituationAndResult)
 {
-    (this->*GetParam().run)();
+    runRow();
 }
 
 using F = BQSkillUnitPassiveFamilyGLTest;
@@ -551,7 +543,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"rally_delay", &F::rallyDelayRow}, Row{"velociraptor_walk_update_passive", &F::velociraptorRow},
                     Row{"shield", &F::shieldRow}, Row{"shield_walk", &F::shieldWalkRow},
                     Row{"unit_main_data", &F::mainDataRow}, Row{"extra_gold", &F::extraGoldRow}),
-    [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.key); });
+    bqtest::KeyRowName());
 
 // --- Shields ---
 
