@@ -6,7 +6,6 @@
 #include "engine/foundation/EventListenerCustom.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/platform/GLView.h"
-#include "engine/platform/linux/FileUtilsLinux.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "game/gameplay/BQExoSkeletonAttachPoint.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -17,11 +16,12 @@
 #include "game/gui/BQMenuEndGameVictory.h"
 #include "game/map/BQMapScene.h"
 #include "shell/AppDelegate.h"
-#include "tests/game/support/GameTest.h"
-#include "tests/shell/MiniWindowManager.h"
 #include "tests/shell/Pictures.h"
+#include "tests/shell/SourceAssetsGameTest.h"
 #include "tests/shell/WindowClicks.h"
 #include "tests/support/TempDir.h"
+// Last: the X11 headers' macros clash with names of the engine and the test framework.
+#include "tests/shell/MiniWindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -52,14 +52,8 @@ Vec2 screenPoint(engine::Node* node)
     return node->getParent()->convertToWorldSpace(node->getPosition());
 }
 
-class EndMenuWindowTest : public bqtest::GameTest {
+class EndMenuWindowTest : public bqtest::SourceAssetsGameTest {
 protected:
-    void SetUp() override
-    {
-        bqtest::GameTest::SetUp();
-        engine::FileUtilsLinux::setResourceRoot(BQ_SOURCE_ASSETS);
-    }
-
     // Level 1 in a window, ended by `finish` once loaded; `watch` then sees every frame with the ended level
     // and its menu, and ends the run by returning true, after the window's picture of that frame is written
     // to the screenshot path when one is given. A bound on a stuck run only: half a minute.

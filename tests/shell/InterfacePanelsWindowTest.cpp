@@ -5,7 +5,6 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Scheduler.h"
-#include "engine/platform/linux/FileUtilsLinux.h"
 #include "engine/scene/ProgressTimer.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
@@ -15,11 +14,12 @@
 #include "game/gui/BQHealthBarBoss.h"
 #include "game/gui/BQHeroPortrait.h"
 #include "game/gui/BQLayerGUI.h"
-#include "tests/game/support/GameTest.h"
 #include "tests/game/support/ScreenTouches.h"
-#include "tests/shell/MiniWindowManager.h"
 #include "tests/shell/Pictures.h"
+#include "tests/shell/SourceAssetsGameTest.h"
 #include "tests/support/TempDir.h"
+// Last: the X11 headers' macros clash with names of the engine and the test framework.
+#include "tests/shell/MiniWindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +29,7 @@ namespace {
 
 using engine::Vec2;
 
-class InterfacePanelsWindowTest : public bqtest::GameTest {
-protected:
-    void SetUp() override
-    {
-        bqtest::GameTest::SetUp();
-        engine::FileUtilsLinux::setResourceRoot(BQ_SOURCE_ASSETS);
-    }
-};
+class InterfacePanelsWindowTest : public bqtest::SourceAssetsGameTest {};
 
 TEST_F(InterfacePanelsWindowTest, ThePortraitATappedEnemysPanelAndAStruckBossesBarShowInTheWindow)
 {

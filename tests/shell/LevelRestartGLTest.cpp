@@ -3,11 +3,10 @@
 // keep the process's memory flat.
 #include "engine/foundation/Director.h"
 #include "engine/platform/AudioEngine.h"
-#include "engine/platform/linux/FileUtilsLinux.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gui/BQGameMenuPause.h"
 #include "shell/AppDelegate.h"
-#include "tests/game/support/GameTest.h"
+#include "tests/shell/SourceAssetsGameTest.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -71,14 +70,8 @@ BQGameplayScene* runningLevel()
     return dynamic_cast<BQGameplayScene*>(engine::Director::getInstance()->getRunningScene());
 }
 
-class LevelRestartGLTest : public bqtest::GameTest {
+class LevelRestartGLTest : public bqtest::SourceAssetsGameTest {
 protected:
-    void SetUp() override
-    {
-        bqtest::GameTest::SetUp();
-        engine::FileUtilsLinux::setResourceRoot(BQ_SOURCE_ASSETS);
-    }
-
     void TearDown() override
     {
         engine::Director* director = engine::Director::getInstance();

@@ -2,16 +2,16 @@
 // a pointer click sent through the X server (xdotool) on it opens the bat's parchment over the paused level.
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Scheduler.h"
-#include "engine/platform/linux/FileUtilsLinux.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gui/BQLayerGUI.h"
 #include "game/gui/BQNotificationButton.h"
 #include "game/gui/BQNotificationController.h"
 #include "game/gui/BQNotificationTooltip.h"
 #include "shell/AppDelegate.h"
-#include "tests/game/support/GameTest.h"
-#include "tests/shell/MiniWindowManager.h"
+#include "tests/shell/SourceAssetsGameTest.h"
 #include "tests/shell/WindowClicks.h"
+// Last: the X11 headers' macros clash with names of the engine and the test framework.
+#include "tests/shell/MiniWindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,7 @@
 
 namespace {
 
-class NotificationWindowTest : public bqtest::GameTest {
-protected:
-    void SetUp() override
-    {
-        bqtest::GameTest::SetUp();
-        engine::FileUtilsLinux::setResourceRoot(BQ_SOURCE_ASSETS);
-    }
-};
+class NotificationWindowTest : public bqtest::SourceAssetsGameTest {};
 
 TEST_F(NotificationWindowTest, AnXPointerClickOnTheBatsButtonOpensItsParchment)
 {

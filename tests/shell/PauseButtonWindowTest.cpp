@@ -4,16 +4,16 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/platform/GLView.h"
-#include "engine/platform/linux/FileUtilsLinux.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gui/BQGamePause.h"
 #include "game/gui/BQLayerGUI.h"
 #include "shell/AppDelegate.h"
-#include "tests/game/support/GameTest.h"
-#include "tests/shell/MiniWindowManager.h"
 #include "tests/shell/Pictures.h"
+#include "tests/shell/SourceAssetsGameTest.h"
 #include "tests/shell/WindowClicks.h"
 #include "tests/support/TempDir.h"
+// Last: the X11 headers' macros clash with names of the engine and the test framework.
+#include "tests/shell/MiniWindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +24,7 @@
 
 namespace {
 
-class PauseButtonWindowTest : public bqtest::GameTest {
-protected:
-    void SetUp() override
-    {
-        bqtest::GameTest::SetUp();
-        engine::FileUtilsLinux::setResourceRoot(BQ_SOURCE_ASSETS);
-    }
-};
+class PauseButtonWindowTest : public bqtest::SourceAssetsGameTest {};
 
 TEST_F(PauseButtonWindowTest, AnXPointerClickOnThePauseButtonOpensThePauseMenu)
 {

@@ -4,7 +4,6 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/scene/ActionManager.h"
-#include "engine/platform/linux/FileUtilsLinux.h"
 #include "game/entities/BQTower.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
@@ -12,9 +11,10 @@
 #include "game/gui/BQQuickMenu.h"
 #include "game/gui/BQQuickMenuItem.h"
 #include "shell/AppDelegate.h"
-#include "tests/game/support/GameTest.h"
-#include "tests/shell/MiniWindowManager.h"
+#include "tests/shell/SourceAssetsGameTest.h"
 #include "tests/shell/WindowClicks.h"
+// Last: the X11 headers' macros clash with names of the engine and the test framework.
+#include "tests/shell/MiniWindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +25,7 @@
 
 namespace {
 
-class QuickMenuWindowTest : public bqtest::GameTest {
-protected:
-    void SetUp() override
-    {
-        bqtest::GameTest::SetUp();
-        engine::FileUtilsLinux::setResourceRoot(BQ_SOURCE_ASSETS);
-    }
-};
+class QuickMenuWindowTest : public bqtest::SourceAssetsGameTest {};
 
 TEST_F(QuickMenuWindowTest, ClicksOpenAHoldersRingChooseTheArchersAndBuildThemForTheirPrice)
 {

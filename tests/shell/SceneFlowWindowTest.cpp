@@ -3,7 +3,6 @@
 // loading doors into level 1.
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Scheduler.h"
-#include "engine/platform/linux/FileUtilsLinux.h"
 #include "engine/ui/Button.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/map/BQLoadingLayer.h"
@@ -18,11 +17,12 @@
 #include "engine/ui/Scale9Sprite.h"
 #include "game/progress/BQGameCampaign.h"
 #include "shell/AppDelegate.h"
-#include "tests/game/support/GameTest.h"
-#include "tests/shell/MiniWindowManager.h"
 #include "tests/shell/Pictures.h"
-#include "tests/support/TempDir.h"
+#include "tests/shell/SourceAssetsGameTest.h"
 #include "tests/shell/WindowClicks.h"
+#include "tests/support/TempDir.h"
+// Last: the X11 headers' macros clash with names of the engine and the test framework.
+#include "tests/shell/MiniWindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +33,7 @@
 
 namespace {
 
-class SceneFlowWindowTest : public bqtest::GameTest {
-protected:
-    void SetUp() override
-    {
-        bqtest::GameTest::SetUp();
-        engine::FileUtilsLinux::setResourceRoot(BQ_SOURCE_ASSETS);
-    }
-};
+class SceneFlowWindowTest : public bqtest::SourceAssetsGameTest {};
 
 bool hasDoor(engine::Node* scene)
 {

@@ -3,15 +3,15 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
-#include "engine/platform/linux/FileUtilsLinux.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/scene/ParticleSystemQuad.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "shell/AppDelegate.h"
-#include "tests/game/support/GameTest.h"
-#include "tests/shell/MiniWindowManager.h"
 #include "tests/shell/Pictures.h"
+#include "tests/shell/SourceAssetsGameTest.h"
 #include "tests/support/TempDir.h"
+// Last: the X11 headers' macros clash with names of the engine and the test framework.
+#include "tests/shell/MiniWindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +22,7 @@
 
 namespace {
 
-class SnowWindowTest : public bqtest::GameTest {
-protected:
-    void SetUp() override
-    {
-        bqtest::GameTest::SetUp();
-        engine::FileUtilsLinux::setResourceRoot(BQ_SOURCE_ASSETS);
-    }
-};
+class SnowWindowTest : public bqtest::SourceAssetsGameTest {};
 
 // The pixels that differ between two pictures of one size, as a mask.
 std::vector<bool> differences(const bqtest::Picture& a, const bqtest::Picture& b)

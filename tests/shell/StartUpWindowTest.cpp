@@ -7,15 +7,15 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
-#include "engine/platform/linux/FileUtilsLinux.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "game/map/BQLoadingScene.h"
 #include "game/map/BQMainScreen.h"
 #include "shell/AppDelegate.h"
-#include "tests/game/support/GameTest.h"
-#include "tests/shell/MiniWindowManager.h"
 #include "tests/shell/Pictures.h"
+#include "tests/shell/SourceAssetsGameTest.h"
 #include "tests/support/TempDir.h"
+// Last: the X11 headers' macros clash with names of the engine and the test framework.
+#include "tests/shell/MiniWindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -43,14 +43,7 @@ struct Shot {
     bool written = false;
 };
 
-class StartUpWindowTest : public bqtest::GameTest {
-protected:
-    void SetUp() override
-    {
-        bqtest::GameTest::SetUp();
-        engine::FileUtilsLinux::setResourceRoot(BQ_SOURCE_ASSETS);
-    }
-};
+class StartUpWindowTest : public bqtest::SourceAssetsGameTest {};
 
 TEST_F(StartUpWindowTest, TheDoorShowsAtOnceAndTheTitleWithinASecondOfTheWindowOpening)
 {
