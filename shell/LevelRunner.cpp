@@ -23,6 +23,7 @@
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
+#include "game/gameplay/PanZoomLayer.h"
 #include "game/map/BQLoadingScene.h"
 #include "game/map/BQMainScreen.h"
 #include "game/map/BQMapScene.h"
@@ -234,6 +235,7 @@ std::string hexHash(std::uint64_t hash)
 // Defined with the other report helpers below.
 engine::ValueMap runningSceneReport(bool firstLevel);
 engine::ValueVector mapFlagsReport(BQMapScene* map);
+engine::ValueMap mapViewReport(BQMapScene* map);
 engine::ValueMap briefingReport(BQMapScene* map);
 
 } // namespace
@@ -587,6 +589,7 @@ void LevelRunner::play(Result& result)
     result.interface["running_scene"] = engine::Value(runningSceneReport(_levelsEntered <= 1));
     if (auto* map = dynamic_cast<BQMapScene*>(director->getRunningScene())) {
         result.interface["map_flags"] = engine::Value(mapFlagsReport(map));
+        result.interface["map_view"] = engine::Value(mapViewReport(map));
         engine::ValueMap briefing = briefingReport(map);
         if (!briefing.empty()) _briefing = std::move(briefing);
     }
@@ -1040,6 +1043,18 @@ engine::ValueVector mapFlagsReport(BQMapScene* map)
         flags.emplace_back(std::move(entry));
     }
     return flags;
+}
+
+// The camera over the map (its zoom and place) and whether an alert, such as the quit question, is open.
+engine::ValueMap mapViewReport(BQMapScene* map)
+{
+    engine::ValueMap view{{"alert", engine::Value(map->getCurrentAlert() != nullptr)}};
+    if (PanZoomLayer* camera = map->getPanZoomLayer()) {
+        view["scale"] = engine::Value(camera->getScaleX());
+        view["x"] = engine::Value(camera->getPositionX());
+        view["y"] = engine::Value(camera->getPositionY());
+    }
+    return view;
 }
 
 // The middle of a node on the screen, and whether it shows.

@@ -7,11 +7,14 @@
 #include "engine/foundation/Log.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "engine/platform/GLView.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/ParticleSystemQuad.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQGameObject.h"
+#include "game/gameplay/PanZoomLayer.h"
 #include "game/gui/BQGameConfirm.h"
 #include "game/map/BQLoadingLayer.h"
 #include "game/map/BQLoadingScene.h"
@@ -34,11 +37,23 @@
 #include "game/progress/BQGameSave.h"
 #include "game/progress/BQPlatformBridge.h"
 
+#include <cmath>
 #include <new>
+#include <string>
 
 namespace {
 
 constexpr int kDoorZ = 10;
+constexpr int kInterfaceZ = 1;
+constexpr int kFlagsZ = 1;
+constexpr int kParticlesZ = 2;
+// The map picture's size and the map layer's place: the picture's middle on the camera's origin.
+constexpr float kMapWidth = 2001.0f;
+constexpr float kMapHeight = 1637.0f;
+const engine::Vec2 kMapOrigin(-1000.5f, -818.5f);
+constexpr float kStartScale = 0.7f;
+constexpr float kMinScale = 0.7f;
+constexpr float kMaxScale = 1.0f;
 constexpr int kQuitQuestionZ = 4;
 constexpr int kBriefingZ = 4;
 // The rating question's text size (the confirm dialog's kind 18).
@@ -69,18 +84,15 @@ bool BQMapScene::init(bool loadClouds)
     if (!engine::Scene::init()) return false;
     setName("map_scene");
     BQUtils::setCrashReportValue("scene", "map");
+    BQUtils::setCrashReportValue("language", std::to_string(BQGameSave::getInstance()->getLanguage()));
     _loadClouds = loadClouds;
-    _map = engine::Node::create();
-    _map->setName("map");
-    addChild(_map, 0);
-    const engine::Size window = engine::Director::getInstance()->getWinSize();
-    if (engine::Sprite* background = engine::Sprite::createWithSpriteFrameName("map_background.png")) {
-        background->setPosition(engine::Vec2(window.width / 2.0f, window.height / 2.0f));
-        _map->addChild(background, -1);
-    }
-    _uiLayer = BQMapUILayer::create();
-    if (_uiLayer == nullptr) return false;
-    addChild(_uiLayer, 5);
+    const engine::Value settings = BQUtils::getMetagameSettings("map");
+    const engine::ValueMap mapSettings =
+        settings.getType() == engine::Value::Type::MAP ? settings.asValueMap() : engine::ValueMap();
+    const engine::Value& zoomAreas = BQUtils::getValue(mapSettings, "zoom_areas");
+    // Without it the view keeps its place where a region was wanted (logged there).
+    if (zoomAreas.getType() == engine::Value::Type::MAP) _zoomAreas = zoomAreas.asValueMap();
+    if (!createMap(mapSettings)) return false;
     // The rows and the plate come in when the map hands the player control.
     _uiLayer->hideButtonsInstantly();
     _uiLayer->hideHudInstantly();
@@ -122,6 +134,149 @@ void BQMapScene::onBackKey()
 void BQMapScene::addChildToUILayer(engine::Node* node, int zOrder)
 {
     if (node != nullptr) _uiLayer->addChild(node, zOrder);
+}
+
+bool BQMapScene::createMap(const engine::ValueMap& settings)
+{
+    _map = engine::Layer::create();
+    if (_map == nullptr) return false;
+    _map->setName("map");
+    _map->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+    _map->setPosition(kMapOrigin);
+    if (engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName("map.png")) {
+        picture->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+        _map->addChild(picture, 0);
+    }
+    // The decorations, the clouds and their transition are made by kinds of their own.
+    createParticles(settings);
+    _panZoom = PanZoomLayer::create();
+    if (_panZoom == nullptr) return false;
+    addChild(_panZoom, 0);
+    _panZoom->setScale(kStartScale);
+    _panZoom->setMaxScale(kMaxScale);
+    _panZoom->setMinScale(kMinScale);
+    _panZoom->setPanBounds(engine::Rect(kMapOrigin.x, kMapOrigin.y, kMapWidth, kMapHeight));
+    _panZoom->addChild(_map, 0);
+    _panZoom->setPositionClamped(engine::Vec2(0.0f, 0.0f));
+    _uiLayer = BQMapUILayer::create();
+    if (_uiLayer == nullptr) return false;
+    addChild(_uiLayer, kInterfaceZ);
+    createShadowBorders();
+    return true;
+}
+
+void BQMapScene::createParticles(const engine::ValueMap& settings)
+{
+    const engine::Value& particles = BQUtils::getValue(settings, "particles");
+    if (particles.getType() != engine::Value::Type::VECTOR) return;
+    for (const engine::Value& entry : particles.asValueVector()) {
+        if (entry.getType() != engine::Value::Type::MAP) continue;
+        engine::ParticleSystemQuad* system = engine::ParticleSystemQuad::create(entry.asValueMap());
+        if (system == nullptr) continue;
+        system->setPositionType(engine::ParticleSystem::PositionType::RELATIVE);
+        _map->addChild(system, kParticlesZ);
+    }
+}
+
+void BQMapScene::createShadowBorders()
+{
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    const float w = window.width;
+    const float h = window.height;
+    // Fixed on the screen: above the map, below the interface.
+    const auto add = [this](const char* frame, const engine::Vec2& position, const engine::Vec2& anchor, float rotation,
+                            bool flipped) -> engine::Sprite* {
+        engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
+        if (sprite == nullptr) return nullptr;
+        sprite->setAnchorPoint(anchor);
+        sprite->setPosition(position);
+        sprite->setRotation(rotation);
+        sprite->setFlippedX(flipped);
+        addChild(sprite, 0);
+        return sprite;
+    };
+    const engine::Vec2 middle(0.5f, 0.5f);
+    add("map_shadow_border.png", engine::Vec2(45.0f, h - 45.0f), middle, 0.0f, false);
+    add("map_shadow_border.png", engine::Vec2(45.0f, 45.0f), middle, -90.0f, false);
+    add("map_shadow_border.png", engine::Vec2(w - 45.0f, 45.0f), middle, -180.0f, false);
+    add("map_shadow_border.png", engine::Vec2(w - 45.0f, h - 45.0f), middle, 90.0f, false);
+    // The line frame is four points long: a quarter of the edge it covers.
+    const float down = (h - 180.0f) * 0.25f;
+    const float across = (w - 180.0f) * 0.25f;
+    const engine::Vec2 top(0.5f, 1.0f);
+    const engine::Vec2 bottom(0.5f, 0.0f);
+    if (auto* line = add("map_shadow_line.png", engine::Vec2(45.0f, h - 90.0f), top, 0.0f, false)) line->setScaleY(down);
+    if (auto* line = add("map_shadow_line.png", engine::Vec2(w - 45.0f, h - 90.0f), top, 0.0f, true)) line->setScaleY(down);
+    if (auto* line = add("map_shadow_line.png", engine::Vec2(90.0f, h - 45.0f), bottom, 90.0f, false)) line->setScaleY(across);
+    if (auto* line = add("map_shadow_line.png", engine::Vec2(90.0f, 45.0f), bottom, 90.0f, true)) line->setScaleY(across);
+    if (auto* shade = add("map_shadow_bottom.png", engine::Vec2(w * 0.5f, 0.0f), bottom, 0.0f, false)) {
+        const float width = shade->getContentSize().width;
+        if (width > 0.0f) shade->setScaleX(w / width);
+    }
+}
+
+void BQMapScene::centerMapOn(const engine::Vec2& point, float zoom)
+{
+    _panZoom->setScale(zoom);
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    const engine::Size design =
+        view != nullptr ? view->getDesignResolutionSize() : engine::Director::getInstance()->getWinSize();
+    const int width = static_cast<int>(design.width);
+    const int height = static_cast<int>(design.height);
+    const float x = std::trunc(static_cast<float>(width / 2) - _map->getPositionX()) - point.x;
+    const float y = std::trunc(static_cast<float>(height / 2) - _map->getPositionY()) - point.y;
+    _panZoom->setPositionClamped(engine::Vec2(x, y));
+}
+
+const char* BQMapScene::getZoomRegion(int level)
+{
+    if (level <= 0) return "tower";
+    if (level <= 6) return "dwarves";
+    if (level <= 11) return "barbarians";
+    if (level <= 16) return "zidadez";
+    if (level <= 19) return "sapos";
+    if (level <= 22) return "hielo";
+    if (level <= 25) return "chino";
+    if (level <= 28) return "halloween";
+    return "dinos";
+}
+
+bool BQMapScene::centerMapOnRegion(int level)
+{
+    const char* region = getZoomRegion(level);
+    const engine::Value& area = BQUtils::getValue(_zoomAreas, region);
+    const engine::Value& zoom = BQUtils::getValue(_zoomAreas, "zoom");
+    if (area.getType() != engine::Value::Type::MAP || zoom.getType() == engine::Value::Type::NONE) {
+        engine::log("ERROR: BQMapScene: \"zoom_areas\" lacks the region \"%s\" or the \"zoom\"; the view stays "
+                    "where it is",
+                    region);
+        return false;
+    }
+    const engine::ValueMap& point = area.asValueMap();
+    centerMapOn(engine::Vec2(BQUtils::getValue(point, "x").asFloat(), BQUtils::getValue(point, "y").asFloat()),
+                zoom.asFloat());
+    return true;
+}
+
+bool BQMapScene::getFlagPosition(int level, engine::Vec2& point) const
+{
+    const engine::ValueMap flag = BQGameCampaign::getInstance()->getLevelFlagConfig(level);
+    const engine::Value& position = BQUtils::getValue(flag, "position");
+    if (position.getType() != engine::Value::Type::MAP) {
+        engine::log("ERROR: BQMapScene: level %d's flag has no \"position\"", level);
+        return false;
+    }
+    point = engine::Vec2(BQUtils::getValue(position.asValueMap(), "x").asFloat(),
+                         BQUtils::getValue(position.asValueMap(), "y").asFloat());
+    return true;
+}
+
+engine::Vec2 BQMapScene::getFlagPositionOrMiddle(int level) const
+{
+    engine::Vec2 point;
+    if (getFlagPosition(level, point)) return point;
+    engine::log("BQMapScene: the view centres on the map's middle instead");
+    return engine::Vec2(kMapWidth / 2.0f, kMapHeight / 2.0f);
 }
 
 BQGameObject* BQMapScene::getMapObjectByName(const std::string& name) const
@@ -234,24 +389,40 @@ void BQMapScene::triggerMapStart()
     _flagsLayer = BQMapFlagsLayer::create();
     if (_flagsLayer == nullptr) return;
     // The map is running: the layer's entry, with the integrity check and every flag, runs in this call.
-    _map->addChild(_flagsLayer, 1);
+    _map->addChild(_flagsLayer, kFlagsZ);
     BQGameCampaign* campaign = BQGameCampaign::getInstance();
     const int result = campaign->getLevelToAnimate();
     const std::vector<int> pending = campaign->getPendingLevels();
     if (campaign->isLevelCompleted(0)) campaign->setFirstPlay(false);
-    // The view is not moved yet: the map is one screen until it can pan and zoom.
-    if (result != -1 && !campaign->isFirstPlay()) return;
+    if (result != -1 && !campaign->isFirstPlay()) {
+        // From the title the clouds cover the map; the flags' animations give touch back either way.
+        if (_loadClouds) return;
+        engine::Vec2 point = getFlagPositionOrMiddle(result);
+        engine::Vec2 next;
+        if (campaign->getLevelStatus(result) == BQGameCampaign::kFirstWin &&
+            !campaign->getLevelFlagConfig(result + 1).empty() && getFlagPosition(result + 1, next)) {
+            point = (point + next) * 0.5f;
+        }
+        centerMapOn(point, 1.0f);
+        return;
+    }
     if (!pending.empty() && !campaign->isFirstPlay()) {
         if (_loadClouds) {
+            centerMapOnRegion(pending.front());
             runAction(engine::Sequence::create(
                 engine::DelayTime::create(1.0f), engine::CallFunc::create([this] { enableTouchWithDelay(0.5f); }),
                 engine::CallFunc::create([this] { showMapInterface(); }), nullptr));
         } else {
+            centerMapOn(getFlagPositionOrMiddle(pending.front()), 1.0f);
             showMapInterface();
             enableTouchWithDelay(0.5f);
         }
         return;
     }
+    engine::Vec2 point = getFlagPositionOrMiddle(0);
+    engine::Vec2 second;
+    if (result != -1 && getFlagPosition(1, second)) point = (point + second) * 0.5f;
+    centerMapOn(point, 1.0f);
     if (campaign->isFirstPlay()) {
         campaign->setFirstPlay(false);
         // The hand points at the first flag, or at the next one once the first's win has played.

@@ -2,9 +2,12 @@
 // layer above it, and the menu that is open over it.
 #pragma once
 
+#include "engine/foundation/Value.h"
+#include "engine/foundation/Vec2.h"
 #include "game/app/BQScene.h"
 
 class BQGameObject;
+class PanZoomLayer;
 class BQMapFlagsLayer;
 class BQMapUILayer;
 class BQUIMapHUD;
@@ -38,7 +41,14 @@ public:
     void onBackKey();
 
     bool isLoadingClouds() const { return _loadClouds; }
+    // The map layer: the map picture and everything placed on it, in map points from its lower-left corner.
     engine::Node* getMapNode() const { return _map; }
+    // The camera over the map layer: pans with a finger, zooms between 0.7 and 1.0.
+    PanZoomLayer* getPanZoomLayer() const { return _panZoom; }
+    // The view shows the map point in the middle of the design size at that zoom, kept inside the map.
+    void centerMapOn(const engine::Vec2& point, float zoom);
+    // The region of "zoom_areas" that the view goes to when the first level waiting is this one.
+    static const char* getZoomRegion(int level);
     BQMapUILayer* getUILayer() const { return _uiLayer; }
     void addChildToUILayer(engine::Node* node, int zOrder);
     // The map's child of that name as a game object; null when there is none.
@@ -89,6 +99,17 @@ protected:
 private:
     // An alert over the map: the menu flag set and the interface out at once.
     void showAlert(engine::Node* alert);
+    // The map layer with its picture and particles, the camera over it, the interface and the edge shadows.
+    bool createMap(const engine::ValueMap& settings);
+    void createParticles(const engine::ValueMap& settings);
+    void createShadowBorders();
+    // The "position" of the level's flag; false (logged) when its settings have none.
+    bool getFlagPosition(int level, engine::Vec2& point) const;
+    // The flag's position, or the map's middle (logged) when the flag has none.
+    engine::Vec2 getFlagPositionOrMiddle(int level) const;
+    // The view on the region of the first level waiting, at the regions' zoom; false (logged) when either
+    // is missing from "zoom_areas".
+    bool centerMapOnRegion(int level);
 
     bool _roomOpened = false;
     bool _menuOpen = false;
@@ -96,6 +117,8 @@ private:
     engine::Node* _currentMenu = nullptr;
     BQUIMapAlert* _currentAlert = nullptr;
     engine::Node* _map = nullptr;
+    PanZoomLayer* _panZoom = nullptr;
+    engine::ValueMap _zoomAreas;
     BQMapUILayer* _uiLayer = nullptr;
     BQMapFlagsLayer* _flagsLayer = nullptr;
     SWCoverLayer* _touchCover = nullptr;

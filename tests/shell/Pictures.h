@@ -63,4 +63,28 @@ inline uint32_t sheetFrameMiddle(const std::string& plistPath, const std::string
     return sheetFramePoint(plistPath, pngPath, frame, 0.5f, 0.5f);
 }
 
+// Whether two colours agree within a tolerance a channel (a 16-bit texture keeps 5 or 6 bits of each).
+inline bool nearColour(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int shift = 8; shift < 32; shift += 8) {
+        const int difference = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (difference > tolerance || difference < -tolerance) return false;
+    }
+    return true;
+}
+
+// The sum of the red, green and blue of a colour.
+inline int brightness(uint32_t colour)
+{
+    return static_cast<int>((colour >> 24) & 0xFF) + static_cast<int>((colour >> 16) & 0xFF) +
+           static_cast<int>((colour >> 8) & 0xFF);
+}
+
+// The sample map picture's colour at a map point (y up, from its lower-left corner; the picture is 2001 x 1637).
+inline uint32_t mapPictureAt(const std::string& assetRoot, float x, float y)
+{
+    const std::string sheet = assetRoot + "BQ7/Sprites/SD/Map/map_picture";
+    return sheetFramePoint(sheet + ".plist", sheet + ".png", "map.png", x / 2001.0f, 1.0f - y / 1637.0f);
+}
+
 } // namespace bqtest

@@ -36,9 +36,18 @@ const char* const kPauseButton = "991 732";
 const char* const kExit = "432 392";
 const char* const kRestart = "592 392";
 const char* const kYes = "619 322";
-// The flags at their "position" on the map, and the title's start button.
-const char* const kLevelZeroFlag = "300 420";
-const char* const kLevelOneFlag = "560 450";
+// Where the flags show, by where the map's view goes (flag 0 at (330, 300) on the map, flag 1 at (700, 400), the
+// dummy flag 99 at (1000, 520), the region "dwarves" at (800, 400) with the regions' zoom 0.85; the map picture's
+// lower-left corner at (-1000.5, -818.5) in the camera, which keeps the view on the map):
+// a fresh campaign centres on flag 0, and the view stops at the map's lower-left corner;
+const char* const kLevelZeroFlag = "330 300";
+// back from a level with level 1 waiting, the view centres on flag 1 at zoom 1;
+const char* const kLevelOneFlag = "512 384";
+// from the title with level 1 waiting, on "dwarves" at 0.85, the view stopped at the map's lower edge:
+// (712 + 0.85 (700 - 1000.5), 695.725 + 0.85 (400 - 818.5));
+const char* const kLevelOneFlagFromTitle = "457 340";
+// with level 1 won and the dummy level 99 waiting, on flag 99 at zoom 1: (512 + 700 - 1000.5, 682 + 400 - 818.5).
+const char* const kLevelOneFlagBesideTheDummy = "212 264";
 const char* const kStart = "512 230";
 // The stage briefing's play button and its iron mode button (the panel settles centred 9 points above the middle),
 // and the hard portrait of the difficulty choice.
@@ -250,7 +259,7 @@ TEST_F(SceneFlowRunGLTest, TheTitlesBackKeyAsksToQuitAndItsOkEndsTheRunWithItsRe
 TEST_F(SceneFlowRunGLTest, TheTitleTakesAFurtherCampaignToTheMapAndAFlagIntoItsLevel)
 {
     const std::string script =
-        std::string("10 tap ") + kStart + "\n200 tap " + kLevelOneFlag + "\n230 tap " + kPlay + "\n430 end\n";
+        std::string("10 tap ") + kStart + "\n200 tap " + kLevelOneFlagFromTitle + "\n230 tap " + kPlay + "\n430 end\n";
     ASSERT_EQ(run(Start::Title, script, [](int frame, BQGameplayScene*) {
                   if (frame == 0) openLevelOne();
               }),
@@ -293,7 +302,8 @@ TEST_F(SceneFlowRunGLTest, AFirstWinOfLevelZeroTurnsItsFlagCompletedOnTheMapAndL
         std::string("10 tap ") + kStart +
         "\n70 tower 0 upgrade_tower arrow_tower_1\n70 tower 1 upgrade_tower arrow_tower_1\n"
         "70 tower 2 upgrade_tower arrow_tower_1\n130 call_wave\n1870 tower 3 upgrade_tower arrow_tower_2\n"
-        "4270 tower 2 upgrade_tower arrow_tower_2\n9250 tap 622 162\n9700 screenshot " + shot + "\n9800 end\n";
+        "4270 tower 2 upgrade_tower arrow_tower_2\n9250 tap 622 162\n9700 screenshot " + shot +
+        "\n9750 back\n9800 end\n";
     // The frames at which each level's status first took each value.
     std::map<std::pair<int, int>, int> firstFrame;
     const std::string save = _dir.file("save");
@@ -340,13 +350,24 @@ TEST_F(SceneFlowRunGLTest, AFirstWinOfLevelZeroTurnsItsFlagCompletedOnTheMapAndL
     EXPECT_EQ(one.at("status").asInt(), BQGameCampaign::kPending);
     EXPECT_TRUE(one.at("visible").asBool());
 
+    // The view centred at zoom 1 on the midpoint of flags 0 and 1, (515, 350): (1512 - 515, 1202 - 350), its y kept
+    // at 818.5 by the map's lower edge; and the back key with nothing open asked whether to quit.
+    const engine::ValueMap& view = _report.at("interface").asValueMap().at("map_view").asValueMap();
+    EXPECT_FLOAT_EQ(view.at("scale").asFloat(), 1.0f);
+    EXPECT_FLOAT_EQ(view.at("x").asFloat(), 997.0f);
+    EXPECT_FLOAT_EQ(view.at("y").asFloat(), 818.5f);
+    EXPECT_TRUE(view.at("alert").asBool());
+
     // The run's save holds both.
     const engine::ValueMap saved = engine::FileUtils::getInstance()->getValueMapFromFile(save + "/save_data.plist");
     std::map<int, int> statuses;
     for (const engine::Value& level : saved.at("campaign").asValueMap().at("levels").asValueVector()) {
         statuses[level.asValueMap().at("level_index").asInt()] = level.asValueMap().at("status").asInt();
     }
-    EXPECT_EQ(statuses, (std::map<int, int>{{0, BQGameCampaign::kCompleted}, {1, BQGameCampaign::kPending}}));
+    // The dummy flag of the levels to come waits, locked, for level 1's win.
+    EXPECT_EQ(statuses, (std::map<int, int>{{0, BQGameCampaign::kCompleted},
+                                            {1, BQGameCampaign::kPending},
+                                            {99, BQGameCampaign::kInactive}}));
 
     // The cloths (30 points down the 60 x 80 flags, under the stars, 24 points in from their poles' side) in
     // their states' colours.
@@ -361,6 +382,13 @@ TEST_F(SceneFlowRunGLTest, AFirstWinOfLevelZeroTurnsItsFlagCompletedOnTheMapAndL
         return bqtest::sheetFramePoint(kMapSheet + ".plist", kMapSheet + ".png", frame, 0.4f, 0.375f);
     };
     ASSERT_NE(frameColour("mapFlag_completed_0001.png"), frameColour("mapFlag_pending_0001.png"));
+    // The map picture under them, where the view puts it: the middle of the region "dwarves", (800, 400) on the
+    // map, at (800 + 997 - 1000.5, 400 + 818.5 - 818.5).
+    const uint32_t dwarves = bqtest::mapPictureAt(BQ_SOURCE_ASSETS, 800, 400);
+    ASSERT_NE(dwarves, 0u);
+    EXPECT_NE(dwarves, bqtest::mapPictureAt(BQ_SOURCE_ASSETS, 20, 1600)) << "the region is tinted";
+    const uint32_t shown = bqtest::pixelAt(picture, 796, picture.height - 1 - 400);
+    EXPECT_TRUE(bqtest::nearColour(shown, dwarves, 8)) << std::hex << shown << " vs " << dwarves;
     EXPECT_EQ(cloth(zero), frameColour("mapFlag_completed_0001.png"));
     EXPECT_EQ(cloth(one), frameColour("mapFlag_pending_0001.png"));
 }
@@ -385,10 +413,10 @@ TEST_F(SceneFlowRunGLTest, AFlagsBriefingTakesLevelOneIntoIronWithItsTwoTowersAn
     // briefing in campaign mode and the holder again.
     const std::string shot = _dir.file("briefing.png");
     const std::string holder = "201.77 565.04";
-    const std::string script = std::string("100 tap ") + kLevelOneFlag + "\n140 tap " + kHard + "\n180 tap " + kIron +
+    const std::string script = std::string("100 tap ") + kLevelOneFlagBesideTheDummy + "\n140 tap " + kHard + "\n180 tap " + kIron +
                                "\n190 screenshot " + shot + "\n200 tap " + kPlay + "\n203 tap " + kPlay +
                                "\n600 tap " + holder + "\n640 tap " + kPauseButton + "\n670 tap " + kExit +
-                               "\n700 tap " + kYes + "\n1100 tap " + kLevelOneFlag + "\n1140 tap " + kPlay +
+                               "\n700 tap " + kYes + "\n1100 tap " + kLevelOneFlagBesideTheDummy + "\n1140 tap " + kPlay +
                                "\n1600 tap " + holder + "\n1640 end\n";
     int difficulty = -1;
     int briefedMode = -1;
@@ -401,6 +429,8 @@ TEST_F(SceneFlowRunGLTest, AFlagsBriefingTakesLevelOneIntoIronWithItsTwoTowersAn
                           BQGameCampaign::getInstance()->setLevelStars(0, 3);
                           BQGameCampaign::getInstance()->setLevelStatus(1, BQGameCampaign::kCompleted);
                           BQGameCampaign::getInstance()->setLevelStars(1, 1);
+                          // Level 1's win opened the dummy flag of the levels to come.
+                          BQGameCampaign::getInstance()->setLevelStatus(99, BQGameCampaign::kPending);
                       }
                       if (frame == 195) {
                           difficulty = BQGameDifficulty::getInstance()->getDifficulty();

@@ -5,6 +5,7 @@
 #include "engine/foundation/Scheduler.h"
 #include "engine/ui/Button.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/gameplay/PanZoomLayer.h"
 #include "game/map/BQLoadingLayer.h"
 #include "game/map/BQMainScreen.h"
 #include "game/map/BQMapFlagsLayer.h"
@@ -56,6 +57,13 @@ TEST_F(SceneFlowWindowTest, ClicksOnTheTitleAndOnAFlagOfTheMapLeadIntoTheLevel)
     std::vector<pid_t> clickers;
     std::vector<std::string> seen;
     int level = -1;
+    bqtest::TempDir dir;
+    const std::string shot = dir.file("map.png");
+    bool shotTaken = false;
+    // Where the map showed the middle of the region "dwarves" and what lay under the screen's left edge.
+    engine::Vec2 dwarves;
+    engine::Vec2 underLeftEdge;
+    float zoom = 0.0f;
     engine::Director* director = engine::Director::getInstance();
     // One click per scene, on the button once it rests where it is drawn.
     const auto click = [&](engine::Node* button) {
@@ -87,6 +95,15 @@ TEST_F(SceneFlowWindowTest, ClicksOnTheTitleAndOnAFlagOfTheMapLeadIntoTheLevel)
                 if (seen.size() != 1 || hasDoor(map) || map->getTouchCover() != nullptr) return;
                 BQUIMapFlag* flag = map->getFlagsLayer() != nullptr ? map->getFlagsLayer()->getFlag(1) : nullptr;
                 if (flag == nullptr || !flag->isVisible()) return;
+                // The map as drawn, before the click.
+                if (!shotTaken) {
+                    auto* view = dynamic_cast<engine::GLViewImpl*>(director->getOpenGLView());
+                    shotTaken = view != nullptr && view->saveScreenshot(shot);
+                    dwarves = map->getMapNode()->convertToWorldSpace(engine::Vec2(800, 400));
+                    underLeftEdge = map->getMapNode()->convertToNodeSpace(engine::Vec2(6, 384));
+                    zoom = map->getPanZoomLayer()->getScaleX();
+                    return;
+                }
                 seen.push_back("map");
                 click(flag);
             } else if (auto* gameplay = dynamic_cast<BQGameplayScene*>(scene)) {
@@ -107,6 +124,25 @@ TEST_F(SceneFlowWindowTest, ClicksOnTheTitleAndOnAFlagOfTheMapLeadIntoTheLevel)
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"title", "map", "briefing", "level"}));
     EXPECT_EQ(level, 1);
+
+    // From the title with level 1 waiting, the view went to its region at the regions' zoom: the region's middle
+    // shows the picture's colour there, and the edge shadow darkens the map along the screen's left edge.
+    EXPECT_FLOAT_EQ(zoom, 0.85f);
+    bqtest::Picture picture;
+    ASSERT_TRUE(bqtest::readPng(shot, picture));
+    const auto screen = [&picture](const engine::Vec2& point) {
+        return bqtest::pixelAt(picture, static_cast<int>(point.x), picture.height - 1 - static_cast<int>(point.y));
+    };
+    EXPECT_NEAR(dwarves.x, 541.6f, 0.5f);
+    EXPECT_NEAR(dwarves.y, 340.0f, 0.5f);
+    const uint32_t region = bqtest::mapPictureAt(BQ_SOURCE_ASSETS, 800, 400);
+    ASSERT_NE(region, 0u);
+    EXPECT_NE(region, bqtest::mapPictureAt(BQ_SOURCE_ASSETS, 20, 1600)) << "the region is tinted";
+    EXPECT_TRUE(bqtest::nearColour(screen(dwarves), region, 8)) << std::hex << screen(dwarves) << " vs " << region;
+    const uint32_t edge = bqtest::mapPictureAt(BQ_SOURCE_ASSETS, underLeftEdge.x, underLeftEdge.y);
+    ASSERT_NE(edge, 0u);
+    EXPECT_LT(bqtest::brightness(screen(engine::Vec2(6, 384))), bqtest::brightness(edge) - 60)
+        << std::hex << screen(engine::Vec2(6, 384)) << " vs " << edge;
 }
 
 TEST_F(SceneFlowWindowTest, TheEscapeKeyOnTheTitleAsksToQuitAndAClickOnOkEndsTheGame)

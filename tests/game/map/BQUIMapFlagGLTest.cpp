@@ -184,28 +184,31 @@ TEST_F(BQUIMapFlagGLTest, ATapOpensTheBriefingTheFirstOneTheDifficultyTooButNotA
     runScene(map);
     bqtest::stepSeconds(0.6f);
     ASSERT_EQ(map->getTouchCover(), nullptr);
+    // The flags where the map's view shows them (flag 1 at (600, 400) on the map, the dummy flag 2 at (800, 400)).
+    const engine::Vec2 one = map->getMapNode()->convertToWorldSpace(engine::Vec2(600, 400));
+    const engine::Vec2 dummy = map->getMapNode()->convertToWorldSpace(engine::Vec2(800, 400));
     const auto briefing = [map]() -> BQUIMapStageBriefing* {
         for (engine::Node* child : map->getUILayer()->getChildren()) {
             if (auto* found = dynamic_cast<BQUIMapStageBriefing*>(child)) return found;
         }
         return nullptr;
     };
-    bqtest::tapScreenPoint(engine::Vec2(800, 400));
+    bqtest::tapScreenPoint(dummy);
     EXPECT_EQ(briefing(), nullptr) << "a dummy flag takes no touch";
     using bqtest::TouchPhase;
-    bqtest::touchScreen(TouchPhase::Down, engine::Vec2(600, 400));
-    bqtest::touchScreen(TouchPhase::Move, engine::Vec2(615, 400));
-    bqtest::touchScreen(TouchPhase::Up, engine::Vec2(618, 426));
+    bqtest::touchScreen(TouchPhase::Down, one);
+    bqtest::touchScreen(TouchPhase::Move, one + engine::Vec2(15, 0));
+    bqtest::touchScreen(TouchPhase::Up, one + engine::Vec2(18, 26));
     EXPECT_EQ(briefing(), nullptr) << "a drag of 30 points or more only bounces";
     EXPECT_EQ(played("quickmenu_selection"), 1);
     map->setMenuOpen(true);
-    bqtest::tapScreenPoint(engine::Vec2(600, 400));
+    bqtest::tapScreenPoint(one);
     EXPECT_EQ(briefing(), nullptr) << "another popup is open";
     EXPECT_EQ(played("quickmenu_selection"), 2);
     map->setMenuOpen(false);
 
     // The first tap: the briefing with the difficulty choice over it, the prompt not asked again.
-    bqtest::tapScreenPoint(engine::Vec2(600, 400));
+    bqtest::tapScreenPoint(one);
     ASSERT_NE(briefing(), nullptr);
     EXPECT_EQ(briefing()->getLevel(), 1);
     EXPECT_TRUE(map->isMenuOpen());
@@ -222,7 +225,7 @@ TEST_F(BQUIMapFlagGLTest, ATapOpensTheBriefingTheFirstOneTheDifficultyTooButNotA
     EXPECT_FALSE(map->isMenuOpen());
 
     // A later tap: the briefing alone.
-    bqtest::tapScreenPoint(engine::Vec2(600, 400));
+    bqtest::tapScreenPoint(one);
     ASSERT_NE(briefing(), nullptr);
     EXPECT_EQ(map->getCurrentMenu(), briefing());
 }

@@ -253,7 +253,7 @@ const std::vector<std::string>& framesNamedByCode()
         "victory_screen_glow.png", "victory_screen_star_glow.png", "defeat_screen_hand.png",
         "loading_door.png", "loading_door_detail1.png", "loading_door_detail2.png", "loading_door_tip_container.png",
         "loading_door_skull.png", "loading_door_skull_eyes_mask.png", "loading_door_skull_eyes_front.png",
-        "map_background.png", "mapFlag_star1_0001.png", "mapFlag_star2_0001.png", "mapFlag_star3_0001.png", "map_dizezuHUD.png",
+        "map.png", "map_shadow_border.png", "map_shadow_line.png", "map_shadow_bottom.png", "mapFlag_star1_0001.png", "mapFlag_star2_0001.png", "mapFlag_star3_0001.png", "map_dizezuHUD.png",
         "map_mainbuttons_alert.png", "difficulty_portraits_background.png",
         "difficulty_portraits_background_selected.png", "difficulty_portraits_0001.png", "difficulty_portraits_0002.png",
         "difficulty_portraits_0003.png", "difficulty_portraits_0004.png", "difficulty_portraits_0005.png",

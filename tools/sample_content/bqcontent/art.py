@@ -120,8 +120,8 @@ class Canvas:
         self.text(x, y, text, size, **options)
 
 
-def render(width, height, scale, painter):
+def render(width, height, scale, painter, supersample=SUPERSAMPLE):
     """The image of a painter (a function of a Canvas) at a scale (1 SD, 2 HD)."""
-    canvas = Canvas(width, height, scale)
+    canvas = Canvas(width, height, scale, supersample)
     painter(canvas)
     return canvas.result()

@@ -73,10 +73,10 @@ class Content:
         self.sound_lists = {}
         self.asset_lists = {}
 
-    def sheet(self, name, folder, padding=2):
+    def sheet(self, name, folder, padding=2, **options):
         """The sheet of that name, made in Sprites/<SD|HD>/folder on first use."""
         if name not in self.sheets:
-            self.sheets[name] = SpriteSheet(name, folder, padding)
+            self.sheets[name] = SpriteSheet(name, folder, padding, **options)
         elif self.sheets[name].folder != folder:
             raise ValueError("sheet %s in two folders" % name)
         return self.sheets[name]

@@ -29,12 +29,14 @@ class Frame:
 class SpriteSheet:
     """One sheet: BQ7/Sprites/<SD|HD>/<folder>/<name>.plist with its texture <name>.png beside it."""
 
-    def __init__(self, name, folder, padding=2):
+    def __init__(self, name, folder, padding=2, supersample=art.SUPERSAMPLE):
         if "." in name:
             raise ValueError("a sheet name has no dot (its texture is the name cut at the first dot): " + name)
         self.name = name
         self.folder = folder
         self.padding = padding
+        # Very large pictures (the world map) are drawn without supersampling to keep the memory in bounds.
+        self.supersample = supersample
         self.frames = []
 
     @property
@@ -89,7 +91,7 @@ class SpriteSheet:
             sheet = Image.new("RGBA", (width * scale, height * scale), (0, 0, 0, 0))
             frames = {}
             for frame in sorted(self.frames, key=lambda f: f.name):
-                image = art.render(frame.width, frame.height, scale, frame.painter)
+                image = art.render(frame.width, frame.height, scale, frame.painter, self.supersample)
                 sheet.paste(image, (frame.x * scale, frame.y * scale))
                 w, h = frame.width * scale, frame.height * scale
                 frames[frame.name] = {

@@ -135,13 +135,6 @@ def army(colour, spacing, height):
     return paint
 
 
-def map_background(c):
-    c.rect(0, 0, c.w, c.h, (104, 140, 82))
-    c.line([(60, 600), (300, 420), (520, 460), (760, 300), (1300, 260)], (180, 150, 100), 26)
-    for x, y, r in ((200, 200, 70), (900, 560, 90), (1150, 160, 60)):
-        c.circle(x, y, r, (70, 110, 60), INK, 1)
-
-
 # The flags' cloth by state: the colour a screenshot of the map tells the state by.
 FLAG_PENDING = (200, 44, 36)
 FLAG_COMPLETED = (236, 188, 40)
@@ -363,7 +356,6 @@ def doors(content):
 
 def scenes(content):
     sheet = content.sheet(MAP_SHEET, "Map")
-    sheet.add("map_background.png", 1366, 768, map_background)
     content.asset_group(MAP_LIST, ("common",), textures=[MAP_SHEET])
     map_flags(content, sheet)
     sheet.add("map_dizezuHUD.png", 260, 50, map_hud)
