@@ -475,14 +475,11 @@ void BQMapScene::showAlert(engine::Node* alert)
 
 void BQMapScene::showStartHand(int level)
 {
-    const engine::ValueMap flag = BQGameCampaign::getInstance()->getLevelFlagConfig(level);
-    const engine::Value& position = BQUtils::getValue(flag, "position");
-    if (position.getType() != engine::Value::Type::MAP) {
-        engine::log("ERROR: BQMapScene: level %d's flag has no \"position\"; no start hand", level);
+    engine::Vec2 point;
+    if (!getFlagPosition(level, point)) {
+        engine::log("BQMapScene: no start hand for level %d", level);
         return;
     }
-    const engine::Vec2 point(BQUtils::getValue(position.asValueMap(), "x").asFloat(),
-                             BQUtils::getValue(position.asValueMap(), "y").asFloat());
     _hand = BQGameObject::create();
     if (_hand != nullptr) {
         _hand->loadAnimations("mapFlag_hand_animations.plist");

@@ -87,12 +87,17 @@ class SpriteSheet:
 
     def write(self, tree):
         width, height = self.layout()
+        # A picture alone in its sheet is the sheet: no second copy of a large picture.
+        alone = self.padding == 0 and len(self.frames) == 1
         for kind, scale in SCALES.items():
-            sheet = Image.new("RGBA", (width * scale, height * scale), (0, 0, 0, 0))
+            sheet = None if alone else Image.new("RGBA", (width * scale, height * scale), (0, 0, 0, 0))
             frames = {}
             for frame in sorted(self.frames, key=lambda f: f.name):
                 image = art.render(frame.width, frame.height, scale, frame.painter, self.supersample)
-                sheet.paste(image, (frame.x * scale, frame.y * scale))
+                if alone:
+                    sheet = image
+                else:
+                    sheet.paste(image, (frame.x * scale, frame.y * scale))
                 w, h = frame.width * scale, frame.height * scale
                 frames[frame.name] = {
                     "frame": "{{%d,%d},{%d,%d}}" % (frame.x * scale, frame.y * scale, w, h),
