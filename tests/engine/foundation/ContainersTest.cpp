@@ -14,21 +14,27 @@ using engine::Vector;
 
 namespace {
 
+// Numbers of the objects destroyed during the test, in order.
 std::vector<unsigned int> g_destroyed;
 
 class Tracked : public Ref {
 public:
-    ~Tracked() override { g_destroyed.push_back(_ID); }
+    explicit Tracked(unsigned int number) : number(number) {}
+    ~Tracked() override { g_destroyed.push_back(number); }
+
+    const unsigned int number;
 };
 
-// Three test-owned objects (one reference each, ids 1..3), released at the end of the test.
+// Three test-owned objects (one reference each, numbered 1..3), released at the end of the test.
 class ContainerFixture : public testing::Test {
 protected:
+    void SetUp() override { g_destroyed.clear(); }
     void TearDown() override
     {
         for (Tracked* object : {a, b, c}) {
             if (object != nullptr) object->release();
         }
+        g_destroyed.clear();
     }
     // Gives up the test's own reference, leaving the object to the containers.
     void dropOwn(Tracked*& object)
@@ -37,9 +43,9 @@ protected:
         object = nullptr;
     }
 
-    Tracked* a = new Tracked();
-    Tracked* b = new Tracked();
-    Tracked* c = new Tracked();
+    Tracked* a = new Tracked(1);
+    Tracked* b = new Tracked(2);
+    Tracked* c = new Tracked(3);
 };
 
 using VectorTest = ContainerFixture;
@@ -93,6 +99,7 @@ TEST_F(VectorTest, EraseReleasesAfterRemovingSoDestructorsSeeTheNewContents)
     static Vector<Tracked*>* watched;
     static bool stillContained;
     struct Watcher : Tracked {
+        Watcher() : Tracked(4) {}
         ~Watcher() override { stillContained = watched->contains(this); }
     };
     Vector<Tracked*> vector;
@@ -330,7 +337,7 @@ TEST_F(MapTest, ClearReleasesEveryValueInIterationOrder)
     map.insert("b", b);
     map.insert("c", c);
     std::vector<unsigned int> order;
-    for (const auto& entry : map) order.push_back(entry.second->_ID);
+    for (const auto& entry : map) order.push_back(entry.second->number);
     dropOwn(a);
     dropOwn(b);
     dropOwn(c);

@@ -14,19 +14,34 @@ using engine::ScriptEngineManager;
 
 namespace {
 
-// Records the ids of destroyed objects, in order.
+// The cases share a process, so objects are numbered from the case's first tracked object (1), as their ids
+// run in a process of its own.
+unsigned int g_firstId = 0;
+
+unsigned int numberOf(unsigned int id) { return id - g_firstId + 1; }
+
+// Records the numbers of destroyed objects, in order.
 std::vector<unsigned int> g_destroyed;
 
 class Tracked : public Ref {
 public:
-    ~Tracked() override { g_destroyed.push_back(_ID); }
+    Tracked() { noteFirst(); }
+    Tracked(const Tracked& other) : Ref(other) { noteFirst(); }
+    Tracked& operator=(const Tracked&) = default;
+    ~Tracked() override { g_destroyed.push_back(numberOf(_ID)); }
     bool init(bool ok) { return ok; }
+
+private:
+    void noteFirst()
+    {
+        if (g_firstId == 0) g_firstId = _ID;
+    }
 };
 
 bool isDestroyed(unsigned int id)
 {
     for (unsigned int destroyed : g_destroyed) {
-        if (destroyed == id) return true;
+        if (destroyed == numberOf(id)) return true;
     }
     return false;
 }
@@ -77,9 +92,34 @@ public:
     MOCK_METHOD(void, handleLastRelease, (Ref*), (override));
 };
 
+// Each case starts with an empty pool, nothing recorded and its numbering not begun, and leaves no script
+// engine behind.
+class RefCase : public testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override
+    {
+        ScriptEngineManager::destroyInstance();
+        PoolManager::destroyInstance();
+        reset();
+    }
+
+private:
+    static void reset()
+    {
+        g_destroyed.clear();
+        g_firstId = 0;
+    }
+};
+
 } // namespace
 
-TEST(RefTest, ObjectIdsStartAtOneAndIncreaseByOnePerConstruction)
+class RefTest : public RefCase {};
+class AutoreleasePoolTest : public RefCase {};
+class PoolManagerTest : public RefCase {};
+class ScriptEngineTest : public RefCase {};
+
+TEST_F(RefTest, ObjectIdsStartAtOneAndIncreaseByOnePerConstruction)
 {
     // Registered to run in a process of its own, so this is the first Ref ever constructed there.
     Tracked* first = new Tracked();
@@ -95,7 +135,7 @@ TEST(RefTest, ObjectIdsStartAtOneAndIncreaseByOnePerConstruction)
     EXPECT_EQ(Tracked()._ID, 4u); // ids are never reused
 }
 
-TEST(RefTest, NewObjectHasOneOwnerAndNoScriptCounterpart)
+TEST_F(RefTest, NewObjectHasOneOwnerAndNoScriptCounterpart)
 {
     Ref object;
     EXPECT_EQ(object.getReferenceCount(), 1u);
@@ -104,7 +144,7 @@ TEST(RefTest, NewObjectHasOneOwnerAndNoScriptCounterpart)
     EXPECT_FALSE(object._rooted);
 }
 
-TEST(RefTest, CopyIsANewObjectWithItsOwnCount)
+TEST_F(RefTest, CopyIsANewObjectWithItsOwnCount)
 {
     Tracked original;
     original.retain();
@@ -118,7 +158,7 @@ TEST(RefTest, CopyIsANewObjectWithItsOwnCount)
     EXPECT_EQ(original.getReferenceCount(), 3u);
 }
 
-TEST(RefTest, ReleaseToZeroRunsTheMostDerivedDestructor)
+TEST_F(RefTest, ReleaseToZeroRunsTheMostDerivedDestructor)
 {
     Ref* object = new Tracked();
     const unsigned int id = object->_ID;
@@ -131,7 +171,7 @@ TEST(RefTest, ReleaseToZeroRunsTheMostDerivedDestructor)
     EXPECT_TRUE(isDestroyed(id));
 }
 
-TEST(RefTest, AutoreleaseReturnsTheObjectAndKeepsTheCount)
+TEST_F(RefTest, AutoreleaseReturnsTheObjectAndKeepsTheCount)
 {
     Tracked* object = new Tracked();
     EXPECT_EQ(object->autorelease(), object);
@@ -140,7 +180,7 @@ TEST(RefTest, AutoreleaseReturnsTheObjectAndKeepsTheCount)
     EXPECT_EQ(currentPool()->size(), 1u);
 }
 
-TEST(RefTest, CreateAndInitAutoreleasesOnSuccess)
+TEST_F(RefTest, CreateAndInitAutoreleasesOnSuccess)
 {
     Tracked* object = engine::createAndInit<Tracked>(true);
     ASSERT_NE(object, nullptr);
@@ -151,14 +191,14 @@ TEST(RefTest, CreateAndInitAutoreleasesOnSuccess)
     EXPECT_TRUE(isDestroyed(id));
 }
 
-TEST(RefTest, CreateAndInitDeletesOnFailure)
+TEST_F(RefTest, CreateAndInitDeletesOnFailure)
 {
     EXPECT_EQ(engine::createAndInit<Tracked>(false), nullptr);
     EXPECT_EQ(g_destroyed, std::vector<unsigned int>{1u});
     EXPECT_EQ(currentPool()->size(), 0u);
 }
 
-TEST(RefTest, CreateFuncMacroCallsProtectedInit)
+TEST_F(RefTest, CreateFuncMacroCallsProtectedInit)
 {
     WithCreateFunc* object = WithCreateFunc::create();
     ASSERT_NE(object, nullptr);
@@ -166,7 +206,7 @@ TEST(RefTest, CreateFuncMacroCallsProtectedInit)
     EXPECT_TRUE(currentPool()->contains(object));
 }
 
-TEST(RefTest, CreateAutoreleasedPassesConstructorArguments)
+TEST_F(RefTest, CreateAutoreleasedPassesConstructorArguments)
 {
     WithConstructorArgument* object = engine::createAutoreleased<WithConstructorArgument>(42);
     ASSERT_NE(object, nullptr);
@@ -175,7 +215,7 @@ TEST(RefTest, CreateAutoreleasedPassesConstructorArguments)
     EXPECT_TRUE(currentPool()->contains(object));
 }
 
-TEST(AutoreleasePoolTest, UnretainedObjectIsDeletedAtTheNextClearRetainedOneSurvives)
+TEST_F(AutoreleasePoolTest, UnretainedObjectIsDeletedAtTheNextClearRetainedOneSurvives)
 {
     Tracked* dropped = new Tracked();
     Tracked* kept = new Tracked();
@@ -194,7 +234,7 @@ TEST(AutoreleasePoolTest, UnretainedObjectIsDeletedAtTheNextClearRetainedOneSurv
     kept->release();
 }
 
-TEST(AutoreleasePoolTest, DoubleAutoreleaseReleasesTwice)
+TEST_F(AutoreleasePoolTest, DoubleAutoreleaseReleasesTwice)
 {
     Tracked* onceRetained = new Tracked();
     Tracked* twiceRetained = new Tracked();
@@ -213,7 +253,7 @@ TEST(AutoreleasePoolTest, DoubleAutoreleaseReleasesTwice)
     twiceRetained->release();
 }
 
-TEST(AutoreleasePoolTest, ReleasesInTheOrderAdded)
+TEST_F(AutoreleasePoolTest, ReleasesInTheOrderAdded)
 {
     Tracked* a = new Tracked();
     Tracked* b = new Tracked();
@@ -225,7 +265,7 @@ TEST(AutoreleasePoolTest, ReleasesInTheOrderAdded)
     EXPECT_EQ(g_destroyed, (std::vector<unsigned int>{2u, 3u, 1u}));
 }
 
-TEST(AutoreleasePoolTest, ObjectAutoreleasedByADestructorDuringClearWaitsForTheNextClear)
+TEST_F(AutoreleasePoolTest, ObjectAutoreleasedByADestructorDuringClearWaitsForTheNextClear)
 {
     Tracked* inner = new Tracked();                                  // id 1
     auto* outer = new AutoreleasingOnDestruction(inner);             // id 2, holds inner
@@ -241,7 +281,7 @@ TEST(AutoreleasePoolTest, ObjectAutoreleasedByADestructorDuringClearWaitsForTheN
     EXPECT_EQ(g_destroyed, (std::vector<unsigned int>{2u, 1u}));
 }
 
-TEST(PoolManagerTest, FirstPoolIsTheCurrentNamedEnginePool)
+TEST_F(PoolManagerTest, FirstPoolIsTheCurrentNamedEnginePool)
 {
     PoolManager* manager = PoolManager::getInstance();
     ASSERT_NE(manager, nullptr);
@@ -250,7 +290,7 @@ TEST(PoolManagerTest, FirstPoolIsTheCurrentNamedEnginePool)
     EXPECT_EQ(manager->getCurrentPool()->size(), 0u);
 }
 
-TEST(PoolManagerTest, PushedPoolTakesAutoreleasesUntilItIsDeleted)
+TEST_F(PoolManagerTest, PushedPoolTakesAutoreleasesUntilItIsDeleted)
 {
     AutoreleasePool* outer = currentPool();
     Tracked* inOuter = new Tracked();
@@ -271,7 +311,7 @@ TEST(PoolManagerTest, PushedPoolTakesAutoreleasesUntilItIsDeleted)
     EXPECT_TRUE(outer->contains(inOuter));
 }
 
-TEST(PoolManagerTest, DestroyInstanceReleasesPendingObjectsAndGetInstanceStartsAfresh)
+TEST_F(PoolManagerTest, DestroyInstanceReleasesPendingObjectsAndGetInstanceStartsAfresh)
 {
     Tracked* object = new Tracked();
     object->autorelease();
@@ -290,7 +330,7 @@ TEST(PoolManagerTest, DestroyInstanceReleasesPendingObjectsAndGetInstanceStartsA
     PoolManager::destroyInstance();
 }
 
-TEST(ScriptEngineTest, ManagerHoldsNoEngineByDefault)
+TEST_F(ScriptEngineTest, ManagerHoldsNoEngineByDefault)
 {
     ScriptEngineManager* manager = ScriptEngineManager::getInstance();
     ASSERT_NE(manager, nullptr);
@@ -306,7 +346,7 @@ TEST(ScriptEngineTest, ManagerHoldsNoEngineByDefault)
     EXPECT_EQ(g_destroyed, std::vector<unsigned int>{1u});
 }
 
-TEST(ScriptEngineTest, DestroyInstanceDeletesTheInstalledEngine)
+TEST_F(ScriptEngineTest, DestroyInstanceDeletesTheInstalledEngine)
 {
     auto* engineMock = new testing::StrictMock<MockScriptEngine>();
     ScriptEngineManager::getInstance()->setScriptEngine(engineMock);
@@ -316,7 +356,7 @@ TEST(ScriptEngineTest, DestroyInstanceDeletesTheInstalledEngine)
     EXPECT_EQ(ScriptEngineManager::installedEngine(), nullptr);
 }
 
-TEST(ScriptEngineTest, KindTwoEngineGetsLastReleaseNoticeBeforeDestruction)
+TEST_F(ScriptEngineTest, KindTwoEngineGetsLastReleaseNoticeBeforeDestruction)
 {
     auto* engineMock = new testing::StrictMock<MockScriptEngine>();
     ScriptEngineManager::getInstance()->setScriptEngine(engineMock);
@@ -335,7 +375,7 @@ TEST(ScriptEngineTest, KindTwoEngineGetsLastReleaseNoticeBeforeDestruction)
     ScriptEngineManager::destroyInstance();
 }
 
-TEST(ScriptEngineTest, OtherKindOnlyDropsObjectsThatHaveAScriptId)
+TEST_F(ScriptEngineTest, OtherKindOnlyDropsObjectsThatHaveAScriptId)
 {
     auto* engineMock = new testing::StrictMock<MockScriptEngine>();
     ScriptEngineManager::getInstance()->setScriptEngine(engineMock);
@@ -354,7 +394,7 @@ TEST(ScriptEngineTest, OtherKindOnlyDropsObjectsThatHaveAScriptId)
     ScriptEngineManager::destroyInstance();
 }
 
-TEST(ScriptEngineTest, EventSendersBuildRecordsAndHonourTheCalledFromScriptFlag)
+TEST_F(ScriptEngineTest, EventSendersBuildRecordsAndHonourTheCalledFromScriptFlag)
 {
     auto* engineMock = new testing::NiceMock<MockScriptEngine>();
     ScriptEngineManager::getInstance()->setScriptEngine(engineMock);
@@ -381,7 +421,7 @@ TEST(ScriptEngineTest, EventSendersBuildRecordsAndHonourTheCalledFromScriptFlag)
     ScriptEngineManager::destroyInstance();
 }
 
-TEST(ScriptEngineTest, ActionEventCarriesTypeAndData)
+TEST_F(ScriptEngineTest, ActionEventCarriesTypeAndData)
 {
     auto* engineMock = new testing::NiceMock<MockScriptEngine>();
     ScriptEngineManager::getInstance()->setScriptEngine(engineMock);
