@@ -231,6 +231,17 @@ public:
     void removeFromGame();
 
 protected:
+    // The quick menu's data of an upgrade the tower sells on another skill's behalf ("cost_<name>",
+    // "max_level_<name>", "upgrade_<name>_sound" of that skill) with that many levels bought. The merchant's cut
+    // stays a float; empty without the skill.
+    static engine::ValueMap readBoughtUpgradeData(BQSkill* skill, const std::string& name, int bought);
+    // The "image" of every "change_power" item of the working settings: its "image_violet" or "image_green".
+    void refreshChangePowerImage(bool violet);
+    // A "change_power" item's texts: "tooltip_key" + the state's suffix + "_TITLE" / "_DESCRIPTION"; the menu
+    // shows them.
+    static void showChangePowerTooltip(BQQuickMenu* menu, engine::ValueMap& tooltip, const std::string& suffix);
+    // The rally range again, after a rally upgrade.
+    void reshowRallyRange();
     // Builds, upgrades or sells: the effect, the new tower of the key on the spot with the gold spent carried
     // over, the swap skills told, then this tower leaves.
     void replaceTower(const std::string& actionType, const std::string& actionKey, int charged);

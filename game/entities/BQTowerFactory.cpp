@@ -3,6 +3,10 @@
 #include "engine/foundation/Log.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
+#include "game/entities/BQTowerDarkArmyBlazingWatcher.h"
+#include "game/entities/BQTowerSwampMonster.h"
+#include "game/entities/BQTowerWarmongerArcherLevel4.h"
+#include "game/entities/BQTowerWickedSisters.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
 
 #include <iterator>
@@ -23,19 +27,19 @@ struct TowerEntry {
 // The tower kinds with code of their own, in filling order, with the class that serves each; until its
 // class exists a key makes a plain tower like every other name.
 const TowerEntry kTowerTable[] = {
-    {"warmongers_archer_spear_throwers", nullptr},  // BQTowerWarmongerArcherLevel4
-    {"dark_army_blazing_watcher_level1", nullptr},  // BQTowerDarkArmyBlazingWatcher
-    {"dark_army_blazing_watcher_level2", nullptr},
-    {"dark_army_blazing_watcher_level3", nullptr},
-    {"dark_army_blazing_watcher_level4", nullptr},
-    {"wicked_sisters_level1", nullptr},  // BQTowerWickedSisters
-    {"wicked_sisters_level2", nullptr},
-    {"wicked_sisters_level3", nullptr},
-    {"wicked_sisters_level4", nullptr},
-    {"swamp_monster_level1", nullptr},  // BQTowerSwampMonster
-    {"swamp_monster_level2", nullptr},
-    {"swamp_monster_level3", nullptr},
-    {"swamp_monster_level4", nullptr},
+    {"warmongers_archer_spear_throwers", &createBasicInstance<BQTowerWarmongerArcherLevel4>},
+    {"dark_army_blazing_watcher_level1", &createBasicInstance<BQTowerDarkArmyBlazingWatcher>},
+    {"dark_army_blazing_watcher_level2", &createBasicInstance<BQTowerDarkArmyBlazingWatcher>},
+    {"dark_army_blazing_watcher_level3", &createBasicInstance<BQTowerDarkArmyBlazingWatcher>},
+    {"dark_army_blazing_watcher_level4", &createBasicInstance<BQTowerDarkArmyBlazingWatcher>},
+    {"wicked_sisters_level1", &createBasicInstance<BQTowerWickedSisters>},
+    {"wicked_sisters_level2", &createBasicInstance<BQTowerWickedSisters>},
+    {"wicked_sisters_level3", &createBasicInstance<BQTowerWickedSisters>},
+    {"wicked_sisters_level4", &createBasicInstance<BQTowerWickedSisters>},
+    {"swamp_monster_level1", &createBasicInstance<BQTowerSwampMonster>},
+    {"swamp_monster_level2", &createBasicInstance<BQTowerSwampMonster>},
+    {"swamp_monster_level3", &createBasicInstance<BQTowerSwampMonster>},
+    {"swamp_monster_level4", &createBasicInstance<BQTowerSwampMonster>},
     {"shaolin_temple_level1", nullptr},  // BQTowerShaolinTemple
     {"shaolin_temple_level2", nullptr},
     {"shaolin_temple_level3", nullptr},

@@ -29,6 +29,7 @@ namespace {
 constexpr int kTargetingSystemUpgrade = 1;
 constexpr int kWarRationsUpgrade = 2;
 constexpr int kSupremeArchitectsUpgrade = 5;
+constexpr int kMerchantUpgrade = 7;
 constexpr int kSoldTowersAchievement = 7;
 constexpr float kSellRefundFraction = 0.7f;
 
@@ -197,9 +198,56 @@ ValueMap BQTower::readLevelData(const std::string& skillId)
                     {"sound", Value(skill->getUpgradeSound())}};
 }
 
+ValueMap BQTower::readBoughtUpgradeData(BQSkill* skill, const std::string& name, int bought)
+{
+    if (skill == nullptr) return ValueMap();
+    const ValueMap& working = skill->getLevelSettings();
+    float cost = static_cast<float>(BQUtils::getIntForLevel(bought + 1, BQUtils::getValue(working, "cost_" + name)));
+    BQGameUpgrades* upgrades = BQGameUpgrades::getInstance();
+    if (BQUtils::getBool(working, "merchant_sale", true) && upgrades->isUpgradeActive(kMerchantUpgrade)) {
+        cost -= cost * upgrades->getMerchantSalePercent();
+    }
+    return ValueMap{{"cost", Value(cost)},
+                    {"max_level", Value(BQUtils::getValue(working, "max_level_" + name).asInt())},
+                    {"current_level", Value(bought)},
+                    {"init_level", Value(0)},
+                    {"sound", Value(BQUtils::getValue(working, "upgrade_" + name + "_sound").asString())}};
+}
+
 void BQTower::upgradeSkill(const std::string& skillId)
 {
     levelUpSkill(skillId);
+}
+
+void BQTower::reshowRallyRange()
+{
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (scene == nullptr) return;
+    scene->hideIndicators();
+    scene->showRallyRange(getBasePosition(), findUnitForCurrentSkill());
+}
+
+void BQTower::refreshChangePowerImage(bool violet)
+{
+    Value& quickMenu = _settings["quickmenu"];
+    if (!isMap(quickMenu)) return;
+    Value& items = quickMenu.asValueMap()["items"];
+    if (items.getType() != Value::Type::VECTOR) return;
+    for (Value& item : items.asValueVector()) {
+        if (!isMap(item)) continue;
+        ValueMap& fields = item.asValueMap();
+        if (BQUtils::getValue(fields, "action_type").asString() != "change_power") continue;
+        fields["image"] = Value(BQUtils::getValue(fields, violet ? "image_violet" : "image_green").asString());
+    }
+}
+
+void BQTower::showChangePowerTooltip(BQQuickMenu* menu, ValueMap& tooltip, const std::string& suffix)
+{
+    if (tooltip.empty()) return;
+    const std::string stem = BQUtils::getValue(tooltip, "tooltip_key").asString() + suffix;
+    setTooltipText(tooltip, "title_text", stem + "_TITLE");
+    setTooltipText(tooltip, "main_text", stem + "_DESCRIPTION");
+    if (menu != nullptr) menu->showTooltip(tooltip, ValueVector(4, Value("")));
 }
 
 // --- Tooltips ---

@@ -37,17 +37,18 @@ bool BQGameplayScene::confirmTowerAction(int holderIndex, const std::string& act
         engine::log("tower %d %s %s: not available now", holderIndex, actionType.c_str(), actionKey.c_str());
         return false;
     }
-    const int price = BQUtils::hasValue(*offer, "override_cost")
-                          ? offer->at("override_cost").asInt()
-                          : BQUtils::getValue(tower->getQuickMenuActionInfo(actionType, actionKey), "cost").asInt();
-    if (getGold() < price) {
-        engine::log("tower %d %s %s: %d gold short of %d", holderIndex, actionType.c_str(), actionKey.c_str(),
-                    price - getGold(), price);
+    // Upgrades a tower sells for another skill keep the merchant's cut as a float: the gold must cover it all.
+    const float price = BQUtils::hasValue(*offer, "override_cost")
+                            ? static_cast<float>(offer->at("override_cost").asInt())
+                            : BQUtils::getValue(tower->getQuickMenuActionInfo(actionType, actionKey), "cost").asFloat();
+    if (static_cast<float>(getGold()) < price) {
+        engine::log("tower %d %s %s: %g gold short of %g", holderIndex, actionType.c_str(), actionKey.c_str(),
+                    static_cast<double>(price - static_cast<float>(getGold())), static_cast<double>(price));
         return false;
     }
     // Copies: the caller's strings may live in the tower's settings, which go when the tower is replaced.
     const std::string type = actionType;
     const std::string key = actionKey;
-    tower->onQuickMenuAction(type, key, price);
+    tower->onQuickMenuAction(type, key, static_cast<int>(price));
     return true;
 }

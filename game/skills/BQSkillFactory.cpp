@@ -22,6 +22,7 @@
 #include "game/skills/BQSkillTowerShooterIdle.h"
 #include "game/skills/BQSkillTowerSimpleAnimationRange.h"
 #include "game/skills/BQSkillTowerSimpleAnimationRangeDamage.h"
+#include "game/skills/BQSkillTowerSimpleAnimationRangeLocked.h"
 #include "game/skills/BQSkillTowerSimpleAnimationRangeObject.h"
 #include "game/skills/BQSkillIgnisAltarSingleExtinction.h"
 #include "game/skills/BQSkillTowerMeltingFurnaceBurningFuel.h"
@@ -100,7 +101,7 @@ const SkillEntry kSkillTable[] = {
     {"necromancer_tower", nullptr},                     // BQSkillTowerNecromancer
     {"passive_range_object", &createBasicInstance<BQSkillTowerRangeObject>},
     {"unit_spawner", &createBasicInstance<BQSkillTowerUnitSpawner>},
-    {"range_locked", nullptr},                          // BQSkillTowerSimpleAnimationRangeLocked
+    {"range_locked", &createBasicInstance<BQSkillTowerSimpleAnimationRangeLocked>},
     {"spider_nest", nullptr},                           // BQSkillTowerSpiderNest
     {"spider_nest_sticky_web", nullptr},                // BQSkillTowerSpiderNestStickyWeb
     {"spawn_unit_on_target", &createBasicInstance<BQSkillTowerSpawnUnitOnTarget>},

@@ -1,0 +1,108 @@
+// The level runner on the tower ground (level 122) of the committed sample content: the witch sisters switching
+// powers, the swamp monster sent onto the road, the blazing watcher's beam charging step by step and the
+// purchases of the two upgrades the towers sell for their skills. Without an error or a refused command, won,
+// and one seed gives one trace and one report.
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Value.h"
+#include "tests/shell/RunGame.h"
+#include "tests/shell/TraceLines.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kScript = BQ_SOURCE_DIR "/tests/fixtures/levels/tower_ground.txt";
+// What the script does when.
+constexpr int kMonsterSent = 120;
+constexpr int kViolet = 600;
+constexpr int kGreen = 1200;
+constexpr int kVioletAgain = 2700;
+const char* const kWatcher = "dark_army_blazing_watcher_level1#2";
+
+using bqtest::TraceLine;
+
+std::vector<int> framesOf(const std::vector<TraceLine>& lines, const std::vector<std::string>& start)
+{
+    std::vector<int> frames;
+    for (const TraceLine& line : lines) {
+        if (line.is(start)) frames.push_back(line.frame);
+    }
+    return frames;
+}
+
+int within(const std::vector<int>& frames, int from, int to)
+{
+    int count = 0;
+    for (int frame : frames) count += frame >= from && frame <= to ? 1 : 0;
+    return count;
+}
+
+class TowerGroundRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
+
+    int run(const std::string& name)
+    {
+        return bqtest::runGame({"--headless", "--level", "122", "--seed", "7", "--script", kScript, "--report",
+                                _dir.file(name + ".plist"), "--trace", _dir.file(name + ".txt")},
+                               _dir.file("output.txt"));
+    }
+    std::string read(const std::string& name) const { return bqtest::TempDir::read(_dir.file(name)); }
+    std::string output() const { return read("output.txt"); }
+
+    bqtest::TempDir _dir;
+};
+
+TEST_F(TowerGroundRunTest, TheTowersSwitchPowersChargeTheirBeamAndSellTheirUpgrades)
+{
+    ASSERT_EQ(run("first"), 0) << output();
+    const engine::ValueMap report = engine::FileUtils::getInstance()->getValueMapFromFile(_dir.file("first.plist"));
+    EXPECT_EQ(report.at("errors").asInt(), 0) << output();
+    EXPECT_EQ(output().find("refused"), std::string::npos) << output();
+    EXPECT_EQ(report.at("outcome").asString(), "victory");
+    const std::string text = read("first.txt");
+    const std::vector<TraceLine> lines = bqtest::traceLines(text);
+
+    // The sisters shoot green, violet from the first switch, green again from the second.
+    const std::vector<int> green = framesOf(lines, {"sample_witch_sister#-1", "range_unit_green", "action"});
+    const std::vector<int> violet = framesOf(lines, {"sample_witch_sister#-1", "range_unit_violet", "action"});
+    EXPECT_GT(within(green, 0, kViolet), 0) << text;
+    EXPECT_GT(within(violet, kViolet + 1, kGreen), 0) << text;
+    EXPECT_EQ(within(violet, 0, kViolet), 0);
+    EXPECT_EQ(within(green, kViolet + 1, kGreen), 0);
+    EXPECT_EQ(within(violet, kGreen + 1, kVioletAgain), 0);
+
+    // The monster fights only once it has been sent out.
+    const std::vector<int> bites = framesOf(lines, {"sample_swamp_monster#-1", "melee", "action"});
+    EXPECT_GT(bites.size(), 0u) << text;
+    EXPECT_EQ(within(bites, 0, kMonsterSent), 0);
+
+    // The watcher's beam charges a level a second: every step after the first follows the one before it by
+    // one second, within the same lock.
+    const std::vector<int> locks = framesOf(lines, {kWatcher, "range_locked", "start"});
+    ASSERT_FALSE(locks.empty()) << text;
+    int steps = 0;
+    for (int level = 2; level <= 5; ++level) {
+        const std::vector<int> at = framesOf(lines, {kWatcher, "range_locked", "charge", std::to_string(level)});
+        steps += static_cast<int>(at.size());
+        if (level == 2) continue;
+        const std::vector<int> before = framesOf(lines, {kWatcher, "range_locked", "charge", std::to_string(level - 1)});
+        for (int frame : at) {
+            EXPECT_EQ(within(before, frame - 61, frame - 59), 1) << "charge " << level << " at " << frame;
+        }
+    }
+    EXPECT_GT(steps, 0) << text;
+    // Every lock but one still under way at the end closes.
+    EXPECT_GE(framesOf(lines, {kWatcher, "range_locked", "finish"}).size() + 1, locks.size());
+
+    ASSERT_EQ(run("second"), 0) << output();
+    EXPECT_EQ(read("second.txt"), text);
+    EXPECT_EQ(bqtest::readReport(_dir.file("second.plist")), bqtest::readReport(_dir.file("first.plist")));
+}
+
+} // namespace
