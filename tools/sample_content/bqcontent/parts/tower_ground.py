@@ -49,7 +49,7 @@ STUN_ICON = "quickmenu_stun.png"
 
 GREEN_BOLT_FRAME = "sample_green_bolt.png"
 VIOLET_BOLT_FRAME = "sample_violet_bolt.png"
-SPEAR_FRAME = "sample_spear.png"
+SPEAR_FRAME = "sample_thrown_spear.png"
 BOOMERANG_FRAME = "sample_great_boomerang.png"
 CAULDRON_FRAME = "sample_cauldron.png"
 WITCH_FRAME = "sample_witch.png"
