@@ -4,6 +4,7 @@
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTowerDarkArmyBlazingWatcher.h"
+#include "game/entities/BQTowerShaolinTemple.h"
 #include "game/entities/BQTowerSwampMonster.h"
 #include "game/entities/BQTowerWarmongerArcherLevel4.h"
 #include "game/entities/BQTowerWickedSisters.h"
@@ -40,10 +41,10 @@ const TowerEntry kTowerTable[] = {
     {"swamp_monster_level2", &createBasicInstance<BQTowerSwampMonster>},
     {"swamp_monster_level3", &createBasicInstance<BQTowerSwampMonster>},
     {"swamp_monster_level4", &createBasicInstance<BQTowerSwampMonster>},
-    {"shaolin_temple_level1", nullptr},  // BQTowerShaolinTemple
-    {"shaolin_temple_level2", nullptr},
-    {"shaolin_temple_level3", nullptr},
-    {"shaolin_temple_level4", nullptr},
+    {"shaolin_temple_level1", &createBasicInstance<BQTowerShaolinTemple>},
+    {"shaolin_temple_level2", &createBasicInstance<BQTowerShaolinTemple>},
+    {"shaolin_temple_level3", &createBasicInstance<BQTowerShaolinTemple>},
+    {"shaolin_temple_level4", &createBasicInstance<BQTowerShaolinTemple>},
 };
 
 static_assert(std::size(kTowerTable) == 17, "seventeen tower kinds have classes of their own");

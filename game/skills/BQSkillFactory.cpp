@@ -34,6 +34,8 @@
 #include "game/skills/BQSkillTowerWarmongerArcherSpecialRange.h"
 #include "game/skills/BQSkillTowerSpawnOnLocation.h"
 #include "game/skills/BQSkillTowerSpawnUnitOnTarget.h"
+#include "game/skills/BQSkillTowerHalloweenRoots.h"
+#include "game/skills/BQSkillTowerSpiderNestStickyWeb.h"
 #include "game/skills/BQSkillTowerSwapUnit.h"
 #include "game/skills/BQSkillTowerUnitSpawner.h"
 #include "game/skills/BQSkillUnitAnimation.h"
@@ -46,6 +48,7 @@
 #include "game/skills/BQSkillUnitAnimationRange.h"
 #include "game/skills/BQSkillUnitAnimationSpawnObjectOnTarget.h"
 #include "game/skills/BQSkillUnitSpikedArmor.h"
+#include "game/skills/BQSkillShaolinTempleAbundance.h"
 #include "game/skills/BQSkillShield.h"
 #include "game/skills/BQSkillShieldWalk.h"
 #include "game/skills/BQSkillUnitExtraGold.h"
@@ -103,7 +106,7 @@ const SkillEntry kSkillTable[] = {
     {"unit_spawner", &createBasicInstance<BQSkillTowerUnitSpawner>},
     {"range_locked", &createBasicInstance<BQSkillTowerSimpleAnimationRangeLocked>},
     {"spider_nest", nullptr},                           // BQSkillTowerSpiderNest
-    {"spider_nest_sticky_web", nullptr},                // BQSkillTowerSpiderNestStickyWeb
+    {"spider_nest_sticky_web", &createBasicInstance<BQSkillTowerSpiderNestStickyWeb>},
     {"spawn_unit_on_target", &createBasicInstance<BQSkillTowerSpawnUnitOnTarget>},
     {"range_modifier_passive", &createBasicInstance<BQSkillTowerRangeModifier>},
     {"rotten_forest_fog", nullptr},                     // BQSkillTowerRottenForestFog
@@ -114,7 +117,7 @@ const SkillEntry kSkillTable[] = {
     {"warmonger_archer_special", &createBasicInstance<BQSkillTowerWarmongerArcherSpecialRange>},
     {"overcharge_crystal", nullptr},                    // BQSkillTowerOverchargeCrystal
     {"ice_block", nullptr},                             // BQSkillTowerIceBlock
-    {"halloween_roots", nullptr},                       // BQSkillTowerHalloweenRoots
+    {"halloween_roots", &createBasicInstance<BQSkillTowerHalloweenRoots>},
     {"range_upgraded", &createBasicInstance<BQSkillTowerSimpleAnimationRangeUpgradeable>},
     {"range_modifier_passive_with_shooter", &createBasicInstance<BQSkillTowerRangeModifierWithShooter>},
     {"unit_attach_ignis_altar", &createBasicInstance<BQSkillTowerIgnisAltarAttachUnit>},
@@ -279,7 +282,7 @@ const SkillEntry kSkillTable[] = {
     {"dragon_king_boss_water", nullptr},                // BQSkillDragonKingBossWater
     {"dragon_king_boss_move", nullptr},                 // BQSkillDragonKingBossMove
     {"shaolin_move_to_target", nullptr},                // BQSkillShaolinTempleMoveToTarget
-    {"shaolin_abundance", nullptr},                     // BQSkillShaolinTempleAbundance
+    {"shaolin_abundance", &createBasicInstance<BQSkillShaolinTempleAbundance>},
     {"shaolin_monks", nullptr},                         // BQSkillShaolinTempleAddUnits
     {"pterodactyl_dwarf_spawn", nullptr},               // BQSkillPterodactylDwarfDrop
     {"hero_mammoth_passive", nullptr},                  // BQSkillHeroMammothPassive

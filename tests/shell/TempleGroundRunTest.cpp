@@ -1,0 +1,109 @@
+// The level runner on the temple ground (level 123) of the committed sample content: the roots block their empty
+// spot after their cooldown and building there is refused until the spot is cleared; the spider nest lays its
+// webs; the fourth temple's abundance pays more gold than the same play without it; one seed gives one report.
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Value.h"
+#include "tests/shell/RunGame.h"
+#include "tests/shell/TraceLines.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kScript = BQ_SOURCE_DIR "/tests/fixtures/levels/temple_ground.txt";
+// The roots' cooldown in frames, and the frames of the script's lines on their spot.
+constexpr int kRootsCooldown = 20 * 60;
+constexpr int kRefusedBuild = 1300;
+constexpr int kClearing = 1320;
+
+using bqtest::TraceLine;
+
+std::vector<int> framesOf(const std::vector<TraceLine>& lines, const std::vector<std::string>& start)
+{
+    std::vector<int> frames;
+    for (const TraceLine& line : lines) {
+        if (line.is(start)) frames.push_back(line.frame);
+    }
+    return frames;
+}
+
+class TempleGroundRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
+
+    int run(const std::string& name, const std::string& script = kScript)
+    {
+        return bqtest::runGame({"--headless", "--level", "123", "--seed", "7", "--script", script, "--report",
+                                _dir.file(name + ".plist"), "--trace", _dir.file(name + ".txt")},
+                               _dir.file(name + "_output.txt"));
+    }
+    std::string read(const std::string& name) const { return bqtest::TempDir::read(_dir.file(name)); }
+    engine::ValueMap report(const std::string& name) const
+    {
+        return engine::FileUtils::getInstance()->getValueMapFromFile(_dir.file(name + ".plist"));
+    }
+
+    // The script without the lines that build the fourth temple and buy its abundance.
+    std::string scriptWithoutAbundance() const
+    {
+        std::istringstream in(bqtest::TempDir::read(kScript));
+        std::ofstream out(_dir.file("without.txt"));
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("shaolin_temple_level4") == std::string::npos && line.find("shaolin_abundance") == std::string::npos) {
+                out << line << "\n";
+            }
+        }
+        return _dir.file("without.txt");
+    }
+
+    bqtest::TempDir _dir;
+};
+
+TEST_F(TempleGroundRunTest, RootsBlockTheSpotWebsAreLaidAndAbundancePays)
+{
+    ASSERT_EQ(run("first"), 0) << read("first_output.txt");
+    const engine::ValueMap first = report("first");
+    const std::string output = read("first_output.txt");
+    EXPECT_EQ(first.at("errors").asInt(), 0) << output;
+    const std::string text = read("first.txt");
+    const std::vector<TraceLine> lines = bqtest::traceLines(text);
+
+    // The roots fire once their cooldown has run, on the empty spot: it turns into a blocked one.
+    const std::vector<int> blocking = framesOf(lines, {"holder#0", "halloween_roots", "roots", "holder"});
+    ASSERT_EQ(blocking.size(), 1u) << text;
+    EXPECT_NEAR(blocking.front(), kRootsCooldown, 2);
+    // Building on the blocked spot is refused; its clearing item is not, and the tower then goes up there.
+    EXPECT_NE(output.find("frame " + std::to_string(kRefusedBuild) + ": tower 0 upgrade_tower \"arrow_tower_1\" refused"),
+              std::string::npos)
+        << output;
+    size_t refusals = 0;
+    for (size_t at = output.find("refused"); at != std::string::npos; at = output.find("refused", at + 1)) ++refusals;
+    EXPECT_EQ(refusals, 1u) << output;
+    EXPECT_GT(bqtest::countLines(lines, {"arrow_tower_1#0", "", "action"}), 0) << text;
+    // The roots followed every replacement: they fire on the tower built after the clearing.
+    EXPECT_GT(bqtest::countLines(lines, {"arrow_tower_1#0", "halloween_roots", "roots", "arrow_tower_1"}), 0) << text;
+
+    // The bought webs: three laid by the nest's skill upgrade.
+    EXPECT_EQ(bqtest::countLines(lines, {"spider_nest_1#3", "sticky_web", "web"}), 3) << text;
+    // The abundance counts kills round the temple.
+    const int paid = bqtest::countLines(lines, {"shaolin_temple_level4#1", "shaolin_abundance", "gold"});
+    EXPECT_GT(paid, 0) << text;
+    EXPECT_GT(kClearing, blocking.front());
+
+    ASSERT_EQ(run("without", scriptWithoutAbundance()), 0) << read("without_output.txt");
+    EXPECT_GT(first.at("gold").asInt(), report("without").at("gold").asInt())
+        << "the abundance pays more than the fourth level and its purchase cost";
+
+    ASSERT_EQ(run("second"), 0) << read("second_output.txt");
+    EXPECT_EQ(read("second.txt"), text);
+    EXPECT_EQ(bqtest::readReport(_dir.file("second.plist")), bqtest::readReport(_dir.file("first.plist")));
+}
+
+} // namespace
