@@ -5,7 +5,13 @@
 #include "engine/foundation/Scheduler.h"
 #include "engine/platform/GLView.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "engine/platform/linux/GLViewImpl.h"
+#include "engine/scene/ActionManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Scale9Sprite.h"
+#include "game/gui/BQGameMenuPause.h"
 #include "game/gui/BQGamePause.h"
+#include "game/progress/BQGameSave.h"
 #include "game/gui/BQLayerGUI.h"
 #include "shell/AppDelegate.h"
 #include "tests/shell/Pictures.h"
@@ -19,6 +25,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -89,6 +96,137 @@ TEST_F(PauseButtonWindowTest, TheWindowShowsTheHudAndThePauseButtonInTheirCorner
               bqtest::sheetFrameMiddle(sheet + ".plist", sheet + ".png", "hud_background.png"));
     EXPECT_EQ(bqtest::pixelAt(picture, 1024 - 33, 36),
               bqtest::sheetFrameMiddle(sheet + ".plist", sheet + ".png", "hud_buttons_0001.png"));
+}
+
+// The point of a button at fractions of its width and height from its top-left corner, on the screen.
+engine::Vec2 buttonPoint(engine::Node* button, float fx, float fy)
+{
+    const engine::Size& size = button->getContentSize();
+    return button->convertToWorldSpace(engine::Vec2(size.width * fx, size.height * (1.0f - fy)));
+}
+
+TEST_F(PauseButtonWindowTest, ThePauseMenuShowsTheNoteAndTheSpeakerAndAClickStrikesTheMusicOut)
+{
+    bqtest::MiniWindowManager manager;
+    ASSERT_TRUE(manager.start()) << "no display: is Xvfb (xvfb-run) there?";
+    AppDelegate::Options options;
+    // A bound on a stuck run only (half a minute): the test ends once both pictures are taken.
+    options.frames = 60 * 30;
+    AppDelegate app(options, platform());
+
+    bqtest::TempDir dir;
+    // Steps: 0 waiting for the pause button, 1 clicked, 2 the menu pictured and its music button clicked,
+    // 3 the music off and pictured.
+    int step = 0;
+    int restingFrames = 0;
+    std::vector<pid_t> clickers;
+    // The buttons' points of each picture in its pixels, taken with it (the window goes with the run).
+    struct Shot {
+        std::string path;
+        engine::Vec2 musicHead, musicBackground, musicMiddle, speakerBody, soundBackground;
+    };
+    std::vector<Shot> shots;
+    bool musicMutedAfter = false;
+    engine::Director* director = engine::Director::getInstance();
+    const auto click = [&clickers](const engine::Vec2& design) {
+        const engine::Vec2 point = bqtest::windowPoint(design);
+        clickers.push_back(bqtest::clickWindow("marrowgate-x", static_cast<int>(point.x), static_cast<int>(point.y)));
+    };
+    const auto resting = [](engine::Node* node) {
+        return node->getActionManager()->getNumberOfRunningActionsInTarget(node) == 0;
+    };
+    const auto picture = [&](BQGameMenuPause* menu) -> bool {
+        auto* view = dynamic_cast<engine::GLViewImpl*>(director->getOpenGLView());
+        Shot shot;
+        shot.path = dir.file("pause" + std::to_string(shots.size()) + ".png");
+        if (view == nullptr || !view->saveScreenshot(shot.path)) return false;
+        // The note's lower head, the switch's plate, the middle (where the off state's stroke crosses) and the
+        // speaker's body.
+        shot.musicHead = bqtest::windowPoint(buttonPoint(menu->getMusicButton(), 0.40f, 0.72f));
+        shot.musicBackground = bqtest::windowPoint(buttonPoint(menu->getMusicButton(), 0.10f, 0.5f));
+        shot.musicMiddle = bqtest::windowPoint(buttonPoint(menu->getMusicButton(), 0.5f, 0.5f));
+        shot.speakerBody = bqtest::windowPoint(buttonPoint(menu->getSoundButton(), 0.29f, 0.5f));
+        shot.soundBackground = bqtest::windowPoint(buttonPoint(menu->getSoundButton(), 0.10f, 0.5f));
+        shots.push_back(shot);
+        return true;
+    };
+    director->getScheduler()->schedule(
+        [&](float) {
+            auto* scene = dynamic_cast<BQGameplayScene*>(director->getRunningScene());
+            BQLayerGUI* gui = scene != nullptr ? scene->getGUILayer() : nullptr;
+            if (gui == nullptr || gui->getPauseButton() == nullptr) return;
+            BQGameMenuPause* menu = scene->getPauseMenu();
+            if (step == 0) {
+                BQGamePause* button = gui->getPauseButton();
+                if (button->isShowing() || button->getPosition() != button->getShownPosition()) return;
+                click(button->getPosition());
+                step = 1;
+                return;
+            }
+            if (menu == nullptr || !resting(menu) || !resting(menu->getPanel()) || !resting(menu->getMusicButton())) {
+                restingFrames = 0;
+                return;
+            }
+            // A few frames drawn at rest before each picture.
+            if (++restingFrames < 6) return;
+            if (step == 1) {
+                if (!picture(menu)) {
+                    director->end();
+                    return;
+                }
+                click(buttonPoint(menu->getMusicButton(), 0.10f, 0.5f));
+                step = 2;
+                restingFrames = 0;
+            } else if (step == 2 && BQGameSave::getInstance()->isMusicMuted()) {
+                musicMutedAfter = true;
+                picture(menu);
+                step = 3;
+                director->end();
+            }
+        },
+        &step, 0.0f, false, "clicks");
+    app.run();
+
+    ASSERT_TRUE(app.launched());
+    for (pid_t clicker : clickers) {
+        ASSERT_NE(clicker, 0) << "xdotool could not start";
+        int status = 0;
+        ASSERT_EQ(waitpid(clicker, &status, 0), clicker);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
+    }
+    ASSERT_EQ(step, 3) << "the clicks stopped at step " << step;
+    EXPECT_TRUE(musicMutedAfter);
+    ASSERT_EQ(shots.size(), 2u);
+
+    const std::string sheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Gameplay/Gui/ingame_options";
+    const auto frame = [&sheet](int number, float fx, float fy) {
+        char name[64];
+        std::snprintf(name, sizeof(name), "option_menu_ingame_button_music_sound_%04d.png", number);
+        return bqtest::sheetFramePoint(sheet + ".plist", sheet + ".png", name, fx, fy);
+    };
+    // The states differ where the checks look: the icon lit or greyed, the plate blue or grey, the stroke.
+    ASSERT_NE(frame(1, 0.40f, 0.72f), frame(2, 0.40f, 0.72f));
+    ASSERT_NE(frame(1, 0.10f, 0.5f), frame(2, 0.10f, 0.5f));
+    ASSERT_NE(frame(1, 0.5f, 0.5f), frame(2, 0.5f, 0.5f));
+    ASSERT_NE(frame(1, 0.40f, 0.72f), frame(1, 0.10f, 0.5f)) << "the note stands out of its plate";
+    ASSERT_NE(frame(3, 0.29f, 0.5f), frame(3, 0.10f, 0.5f)) << "the speaker stands out of its plate";
+    const auto expectShown = [](const std::string& path, const engine::Vec2& point, uint32_t expected,
+                                const char* what) {
+        bqtest::Picture picture;
+        ASSERT_TRUE(bqtest::readPng(path, picture));
+        const uint32_t shown = bqtest::pixelAt(picture, static_cast<int>(point.x), static_cast<int>(point.y));
+        EXPECT_TRUE(bqtest::nearColour(shown, expected, 24)) << what << ": " << std::hex << shown << " vs " << expected;
+    };
+    const Shot& on = shots[0];
+    expectShown(on.path, on.musicHead, frame(1, 0.40f, 0.72f), "the note, music on");
+    expectShown(on.path, on.musicBackground, frame(1, 0.10f, 0.5f), "the music plate, on");
+    expectShown(on.path, on.speakerBody, frame(3, 0.29f, 0.5f), "the speaker, sound on");
+    expectShown(on.path, on.soundBackground, frame(3, 0.10f, 0.5f), "the sound plate, on");
+    const Shot& off = shots[1];
+    expectShown(off.path, off.musicHead, frame(2, 0.40f, 0.72f), "the note greyed, music off");
+    expectShown(off.path, off.musicBackground, frame(2, 0.10f, 0.5f), "the music plate, off");
+    expectShown(off.path, off.musicMiddle, frame(2, 0.5f, 0.5f), "the stroke over the note");
+    expectShown(off.path, off.speakerBody, frame(3, 0.29f, 0.5f), "the speaker, sound still on");
 }
 
 } // namespace
