@@ -31,7 +31,7 @@ public:
     void resumeAllSounds();
     // The engine's volume of a live effect; 0 for any other id.
     float getSoundVolume(int audioID);
-    void setSoundVolume(int audioID, float volume);
+    virtual void setSoundVolume(int audioID, float volume);
 
     virtual void stopMusic();
     float getMusicVolume() const { return _currentMusicVolume; }

@@ -5,11 +5,13 @@
 #include "game/entities/BQUnit.h"
 #include "game/entities/BQUnitBossViking.h"
 #include "game/entities/BQUnitBossVikingRider.h"
+#include "game/entities/BQUnitCorrosiveSoul.h"
 #include "game/entities/BQUnitDemonDizezu.h"
 #include "game/entities/BQUnitFlying.h"
 #include "game/entities/BQUnitGryphon.h"
 #include "game/entities/BQUnitGryphonRider.h"
 #include "game/entities/BQUnitMegaBossDragon.h"
+#include "game/entities/BQUnitWarWagon.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
 
 #include <iterator>
@@ -43,13 +45,13 @@ const UnitEntry kUnitTable[] = {
     {"hero_beresad", &make<BQUnitFlying>},
     {"hero_tank", nullptr},                 // BQUnitHeroTank
     {"demon_dizezu", &make<BQUnitDemonDizezu>},
-    {"war_wagon", nullptr},                 // BQUnitWarWagon
+    {"war_wagon", &make<BQUnitWarWagon>},
     {"hero_eiskalt", &make<BQUnitFlying>},
     {"hero_murglun", &make<BQUnitFlying>},
     {"hero_eiskalt_frosty", nullptr},       // BQUnitHeroEiskaltFrosty
     {"yeti", nullptr},                      // BQUnitYeti
     {"yeti_ski", nullptr},                  // BQUnitYeti
-    {"corrosive_soul", nullptr},            // BQUnitCorrosiveSoul
+    {"corrosive_soul", &make<BQUnitCorrosiveSoul>},
     {"hero_jacko_horse", nullptr},          // BQUnitHeroJackoHorse
     {"lord_of_afterlife", nullptr},         // BQUnitLordOfAfterlife
     {"lord_of_afterlife_2", nullptr},       // BQUnitLordOfAfterlife

@@ -36,10 +36,13 @@ public:
     // Each play gets the next audio id, from 1.
     int playSound(const std::string& name) override;
     void stopSound(int audioID) override;
+    void setSoundVolume(int audioID, float volume) override { volumes.emplace_back(audioID, volume); }
     void stopMusic() override { ++musicStops; }
 
     std::vector<std::string> played;
     std::vector<int> stopped;
+    // Each volume set, with its audio id.
+    std::vector<std::pair<int, float>> volumes;
     int musicStops = 0;
 
 private:
