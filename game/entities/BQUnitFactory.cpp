@@ -10,6 +10,8 @@
 #include "game/entities/BQUnitFlying.h"
 #include "game/entities/BQUnitGryphon.h"
 #include "game/entities/BQUnitGryphonRider.h"
+#include "game/entities/BQUnitHeroEiskaltFrosty.h"
+#include "game/entities/BQUnitHeroJackoHorse.h"
 #include "game/entities/BQUnitMegaBossDragon.h"
 #include "game/entities/BQUnitWarWagon.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
@@ -48,11 +50,11 @@ const UnitEntry kUnitTable[] = {
     {"war_wagon", &make<BQUnitWarWagon>},
     {"hero_eiskalt", &make<BQUnitFlying>},
     {"hero_murglun", &make<BQUnitFlying>},
-    {"hero_eiskalt_frosty", nullptr},       // BQUnitHeroEiskaltFrosty
+    {"hero_eiskalt_frosty", &make<BQUnitHeroEiskaltFrosty>},
     {"yeti", nullptr},                      // BQUnitYeti
     {"yeti_ski", nullptr},                  // BQUnitYeti
     {"corrosive_soul", &make<BQUnitCorrosiveSoul>},
-    {"hero_jacko_horse", nullptr},          // BQUnitHeroJackoHorse
+    {"hero_jacko_horse", &make<BQUnitHeroJackoHorse>},
     {"lord_of_afterlife", nullptr},         // BQUnitLordOfAfterlife
     {"lord_of_afterlife_2", nullptr},       // BQUnitLordOfAfterlife
     {"hero_dianyun", nullptr},              // BQUnitHeroDinayun
