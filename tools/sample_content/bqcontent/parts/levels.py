@@ -3,7 +3,8 @@
 and boss levels take the next free number from 101 as they come.
 """
 
-from . import (boss_ground, bullet_ground, crowd_ground, effects_ground, flight_ground, flow, level1, modifier_ground,
+from . import (boss_ground, bullet_ground, crowd_ground, effects_ground, flight_ground, flow, hero_ground, level1,
+               modifier_ground,
                scenery_ground,
                skill_ground, skill_ground_2,
                skill_ground_3, skill_ground_4, skill_ground_5, skill_ground_6, skill_ground_7, stun_ground,
@@ -11,7 +12,7 @@ from . import (boss_ground, bullet_ground, crowd_ground, effects_ground, flight_
 
 LEVEL_MODULES = (flow, level1, scenery_ground, modifier_ground, effects_ground, skill_ground, skill_ground_2,
                  skill_ground_3, skill_ground_4, skill_ground_5, bullet_ground, flight_ground, stun_ground,
-                 skill_ground_6, crowd_ground, boss_ground, skill_ground_7, tower_ground, temple_ground)
+                 skill_ground_6, crowd_ground, boss_ground, skill_ground_7, tower_ground, temple_ground, hero_ground)
 
 
 def build(content):

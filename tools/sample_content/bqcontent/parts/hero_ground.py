@@ -1,0 +1,188 @@
+"""Hero ground (level 125): units that draw or carry themselves their own way, on the skill-ground template.
+
+War wagons drive the lower road: a vehicle drawn from eight headings, each with its own walk and idle and the
+dust clouds that swirl around it while it drives, a rumble that grows louder as it moves and a wreck that
+lies flat on the ground. Corrosive souls drift along the upper road leaving a trail of green wisps. By the
+hero's place a horse companion trots for a while, dropping sparks behind it, and a frost companion rolls
+with its rumbling loop until its lifetime runs out. The build sites offer the arrow and the bomb tower.
+"""
+
+import math
+
+from .. import audio
+from .boss_ground import animations, unit_entry
+from .gui import GAME_LIST
+from .settings import WALK_PATH, settings_file
+from .skill_ground import ROADS_Y, point, proving_ground
+from .sounds import ENEMIES_LIST, GAMEPLAY_LIST
+from .towers import (ARCHERS, ARCHER_FILE, BOMBS, COMMON_SHEET, INK, MUZZLE_FLASH_FILE, RACE_SHEET,
+                     proving_holder)
+
+LEVEL = 125
+NAME = "hero ground"
+SHEET = "hero_ground"
+HOLDER_TYPE = "sample_hero_holder"
+HOLDERS = ((200, ROADS_Y[0] - 70), (450, ROADS_Y[0] + 70), (700, ROADS_Y[0] - 70),
+           (300, ROADS_Y[1] + 70), (550, ROADS_Y[1] - 70), (800, ROADS_Y[1] + 70))
+
+WAGON = "war_wagon"
+SOUL = "corrosive_soul"
+HORSE = "hero_jacko_horse"
+FROSTY = "hero_eiskalt_frosty"
+DUST_FILE = "war_wagon_dust_animations.plist"
+RUMBLE = "zidadez_war_wagon_move_loop"
+ROLL = "hero_eiskalt_frosty_roll_loop"
+WISP_FRAME = "corrosive_soul_wisp.png"
+SPARK_FRAME = "hero_jacko_horse_spark.png"
+
+# Eight headings of 45 degrees from east, counter-clockwise: the walk prefix, the facing (1 up, 2 down, 3 left,
+# 4 right) and how many dust clouds swirl at that heading.
+HEADINGS = (("east", 4, 2), ("northEast", 4, 1), ("north", 1, 1), ("northWest", 3, 1), ("west", 3, 2),
+            ("southWest", 3, 1), ("south", 2, 1), ("southEast", 4, 1))
+
+
+def angle_table():
+    table = []
+    for index, (prefix, face, dusts) in enumerate(HEADINGS):
+        low = (index * 45 - 22) % 360
+        entries = [(low, low + 45)] if low + 45 <= 360 else [(low, 360), (0, low + 45 - 360)]
+        heading = math.radians(index * 45)
+        clouds = [{"position": point(round(-22 * math.cos(heading) + 8 * side, 1), round(6 - 10 * math.sin(heading), 1)),
+                   "z": -1, "rotation": 20 * side} for side in range(dusts)]
+        for low_edge, high_edge in entries:
+            table.append({"min": low_edge, "max": high_edge, "face": face, "anim": prefix, "idle": prefix + "Idle",
+                          "dusts": clouds})
+    return table
+
+
+def wagon(heading_index):
+    """The wagon seen from its heading: a box on wheels, its shaft pointing the way it drives."""
+    def frames(animation, index, count):
+        def paint(c):
+            alpha = int(255 * (1 - 0.6 * (index + 1) / count)) if animation == "death" else 255
+            cx, cy = c.w / 2, c.h * 0.55
+            angle = math.radians(heading_index * 45)
+            rock = 1.5 * math.sin(math.pi * index / max(1, count - 1)) if animation.endswith("Walk") else 0.0
+            c.rect(cx - 16, cy - 10 + rock, 32, 18, (120, 80, 40, alpha), INK, 1.4, radius=3)
+            for wx in (-11, 11):
+                c.circle(cx + wx, cy + 10, 5, (60, 50, 40, alpha), INK, 1)
+            c.line([(cx, cy), (cx + 22 * math.cos(angle), cy - 12 * math.sin(angle))], (90, 60, 30, alpha), 3)
+            if animation == "death":
+                c.line([(cx - 14, cy - 8), (cx + 12, cy + 6)], (40, 20, 10, alpha), 3)
+        return paint
+    return frames
+
+
+def wagon_frames(name, index, count):
+    if name == "death":
+        return wagon(0)(name, index, count)
+    prefix = name[:-4]  # "Walk" or "Idle"
+    heading = [h[0] for h in HEADINGS].index(prefix)
+    return wagon(heading)(name, index, count)
+
+
+def dust(name, index, count):
+    def paint(c):
+        r = c.w / 2 - 2 - index
+        c.circle(c.w / 2, c.h / 2, r, (200, 180, 140, 150))
+        c.circle(c.w / 2 + 2, c.h / 2 - 1, r / 2, (230, 215, 180, 170))
+    return paint
+
+
+def soul(name, index, count):
+    def paint(c):
+        alpha = int(255 * (1 - 0.7 * (index + 1) / count)) if name == "death" else 230
+        sway = 2 * math.sin(2 * math.pi * index / count)
+        c.polygon([(c.w / 2 - 10, c.h - 4), (c.w / 2 + sway, 4), (c.w / 2 + 10, c.h - 4)], (110, 200, 90, alpha),
+                  INK, 1.2)
+        c.circle(c.w / 2 - 3 + sway, c.h * 0.4, 2, (20, 40, 20, alpha))
+        c.circle(c.w / 2 + 3 + sway, c.h * 0.4, 2, (20, 40, 20, alpha))
+    return paint
+
+
+def horse(name, index, count):
+    def paint(c):
+        step = 3 * math.sin(2 * math.pi * index / count) if name == "walk" else 0.0
+        c.ellipse(c.w / 2, c.h * 0.5, c.w * 0.32, c.h * 0.18, (90, 60, 40), INK, 1.2)
+        c.ellipse(c.w * 0.82, c.h * 0.3, c.w * 0.12, c.h * 0.12, (90, 60, 40), INK, 1)
+        for lx in (0.3, 0.65):
+            c.line([(c.w * lx, c.h * 0.6), (c.w * lx + step, c.h - 2)], INK, 2)
+    return paint
+
+
+def frosty(name, index, count):
+    def paint(c):
+        roll = 2 * math.pi * index / count
+        c.circle(c.w / 2, c.h / 2, c.w / 2 - 2, (210, 235, 250), INK, 1.2)
+        c.line([(c.w / 2, c.h / 2), (c.w / 2 + 8 * math.cos(roll), c.h / 2 + 8 * math.sin(roll))], (90, 150, 200), 2)
+    return paint
+
+
+def waves():
+    def spawn(enemy, count, gap):
+        return {"enemy": enemy, "cant": count, "interval": gap, "interval_next_spawn": 0}
+
+    def wave(road, spawns):
+        return {"interval": 300, "flagDelay": 60, "subwaves": [{"interval": 0, "path_index": road, "spawns": spawns}]}
+    return [wave(0, [spawn(WAGON, 2, 90)]), wave(1, [spawn(SOUL, 4, 45)]),
+            wave(0, [spawn(WAGON, 1, 0), spawn(SOUL, 2, 60)])]
+
+
+def build(content):
+    sheet = content.sheet(SHEET, "Gameplay/Enemies")
+    wagon_names = {"death": 3}
+    for prefix, _, _ in HEADINGS:
+        wagon_names[prefix + "Walk"] = 4
+        wagon_names[prefix + "Idle"] = 1
+    wagon_file = animations(content, sheet, WAGON, wagon_names, (56, 44), wagon_frames)
+    dust_file = animations(content, sheet, "war_wagon_dust", {"run": 4}, (22, 16), dust, DUST_FILE)
+    soul_file = animations(content, sheet, SOUL, {"idle": 2, "walk": 4, "death": 3}, (28, 36), soul)
+    horse_file = animations(content, sheet, HORSE, {"idle": 1, "walk": 4}, (40, 30), horse)
+    frosty_file = animations(content, sheet, FROSTY, {"idle": 1, "walk": 4}, (26, 26), frosty)
+    sheet.add(WISP_FRAME, 12, 12, lambda c: c.circle(c.w / 2, c.h / 2, c.w / 2 - 1, (120, 220, 100, 150)))
+    sheet.add(SPARK_FRAME, 8, 8, lambda c: c.star(c.w / 2, c.h / 2, c.w / 2, c.w / 5, points=4,
+                                                  fill=(255, 220, 120, 220)))
+
+    commons = settings_file(content, "commons_settings.plist")
+    commons["sample_soul_wisp"] = {"key": "fx_with_animation", "id": "sample_soul_wisp", "layer": "decals",
+                                   "single_frame": WISP_FRAME, "destroy_with_duration": 0.6, "fadeout": 0.4}
+    commons["sample_horse_spark"] = {"key": "fx_with_animation", "id": "sample_horse_spark", "layer": "decals",
+                                     "single_frame": SPARK_FRAME, "destroy_with_duration": 0.3, "fadeout": 0.3}
+
+    units = settings_file(content, "units_settings.plist").setdefault("hero_ground", {})
+    units[WAGON] = unit_entry(content, WAGON, "War Wagon", wagon_file, {
+        "health": 90, "armor": 0, "speed": 25, "skulls": 2, "gold": 30, "walk_type": WALK_PATH,
+        "block_type": 0, "flip_on_facing": True, "angles": angle_table(), "hit_position": point(0, 20),
+        "life_bar": {"x": 0, "y": 46, "size": 1}})
+    units[SOUL] = unit_entry(content, SOUL, "Corrosive Soul", soul_file, {
+        "health": 20, "armor": 0, "speed": 30, "skulls": 1, "gold": 8, "walk_type": WALK_PATH, "block_type": 0,
+        "particle": {"type": "sample_soul_wisp"}, "hit_position": point(0, 16), "life_bar": {"x": 0, "y": 38, "size": 1}})
+    units[HORSE] = {"info": {"display_name": content.text("UNIT_HERO_JACKO_HORSE_NAME", "Horse"), "type": "soldier"},
+                    "animations": {"animations_file": horse_file}, "anchor": {"x": 0.5, "y": 0.1}, "walk_type": 0,
+                    "speed": 60, "duration": 12, "particles": [{"type": "sample_horse_spark"}],
+                    "can_be_targeted": False, "skills": []}
+    units[FROSTY] = {"info": {"display_name": content.text("UNIT_HERO_EISKALT_FROSTY_NAME", "Frosty"), "type": "soldier"},
+                     "animations": {"animations_file": frosty_file}, "anchor": {"x": 0.5, "y": 0.1}, "walk_type": 0,
+                     "health": 60, "armor": 0, "block_type": 1,
+                     "skills": [{"key": "lifetime", "id": "lifetime", "cooldown": 15}]}
+
+    content.sounds.add(RUMBLE, audio.noise(1.2, 0.4, seed=31, smooth=0.9), "Fx/Enemies/Zidadez", ("enemies",),
+                       loop=True)
+    content.sounds.add(ROLL, audio.noise(0.8, 0.3, seed=37, smooth=0.95), "Fx/Heroes", ("heroes",), loop=True)
+    content.sound_list(ENEMIES_LIST)[RUMBLE] = True
+    content.sound_list(GAMEPLAY_LIST)[ROLL] = True
+
+    towers = settings_file(content, "towers_settings.plist")
+    towers.setdefault("proving_grounds", {})[HOLDER_TYPE] = proving_holder(content, [
+        {"action_type": "upgrade_tower", "action_key": kind.level1, "image": kind.icon, "ghost_image": kind.ghost}
+        for kind in (ARCHERS, BOMBS)])
+
+    companions = [{"type": key, "is_unit": True, "army_type": 1, "add_on_init": True, "layer": "entities",
+                   "position": point(*position)} for key, position in ((HORSE, (860, 430)), (FROSTY, (900, 350)))]
+    proving_ground(content, LEVEL, "Hero ground", holder_types={index: HOLDER_TYPE for index in range(len(HOLDERS))},
+                   holders=HOLDERS, objects=companions, wave_list=waves())
+    content.asset_group(GAME_LIST, ("common",), textures=[SHEET],
+                        animations=[wagon_file, dust_file, soul_file, horse_file, frosty_file])
+    content.asset_group(GAME_LIST, ("level_%d" % LEVEL,), textures=[RACE_SHEET, COMMON_SHEET],
+                        animations=[ARCHERS.level1 + "_anim.plist", BOMBS.level1 + "_anim.plist", ARCHER_FILE,
+                                    MUZZLE_FLASH_FILE])
