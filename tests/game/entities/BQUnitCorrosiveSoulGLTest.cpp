@@ -3,8 +3,6 @@
 #include "game/entities/BQUnitCorrosiveSoul.h"
 
 #include "game/app/BQUtils.h"
-#include "game/entities/BQUnitFactory.h"
-#include "game/gameplay/BQLayerEntities.h"
 #include "game/objects/BQCommonObject.h"
 #include "tests/game/support/SkillBench.h"
 
@@ -38,26 +36,10 @@ protected:
 
     BQUnitCorrosiveSoul* spawn(const Vec2& position)
     {
-        auto* soul = dynamic_cast<BQUnitCorrosiveSoul*>(
-            BQUnitFactory::getInstance()->createUnit("corrosive_soul", position, nullptr, 0, 0, 0, 1));
-        EXPECT_NE(soul, nullptr);
-        if (soul == nullptr) return nullptr;
-        entities()->addChild(soul);
-        scene()->registerEntity(soul);
-        return soul;
+        return dynamic_cast<BQUnitCorrosiveSoul*>(spawnUnit("corrosive_soul", position));
     }
 
-    static std::vector<BQCommonObject*> particles()
-    {
-        std::vector<BQCommonObject*> found;
-        for (engine::Node* child : BQUtils::getGameplayLayer("decals")->getChildren()) {
-            auto* object = dynamic_cast<BQCommonObject*>(child);
-            if (object != nullptr && BQUtils::getValue(object->getSettings(), "bench_mark").asString() == "soul_particle") {
-                found.push_back(object);
-            }
-        }
-        return found;
-    }
+    static std::vector<BQCommonObject*> particles() { return markedObjects("decals", "soul_particle"); }
 
     // Steps a frame at a time and notes the frames at which new particles came, with their number.
     std::vector<std::pair<int, int>> bursts(int frames)

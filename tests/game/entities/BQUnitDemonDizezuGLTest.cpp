@@ -4,7 +4,6 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQProgressBarDemon.h"
-#include "game/entities/BQUnitFactory.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "tests/game/support/SkillBench.h"
 
@@ -63,12 +62,7 @@ protected:
 
     BQUnit* spawn(const std::string& key, int army, const Vec2& position, int level = 1)
     {
-        BQUnit* unit = BQUnitFactory::getInstance()->createUnit(key, position, nullptr, army, 0, 0, level);
-        EXPECT_NE(unit, nullptr) << key;
-        if (unit == nullptr) return nullptr;
-        entities()->addChild(unit);
-        scene()->registerEntity(unit);
-        return unit;
+        return spawnUnit(key, position, army, level);
     }
 
     static ssize_t actionsOn(engine::Node* node)

@@ -4,8 +4,6 @@
 #include "game/entities/BQUnitHeroJackoHorse.h"
 
 #include "game/app/BQUtils.h"
-#include "game/entities/BQUnitFactory.h"
-#include "game/gameplay/BQLayerEntities.h"
 #include "game/objects/BQCommonObject.h"
 #include "game/skills/BQSkill.h"
 #include "tests/game/support/SkillBench.h"
@@ -49,25 +47,10 @@ protected:
     template <typename Unit>
     Unit* spawn(const std::string& key, const Vec2& position)
     {
-        auto* unit = dynamic_cast<Unit*>(BQUnitFactory::getInstance()->createUnit(key, position, nullptr, 1, 0, 0, 1));
-        EXPECT_NE(unit, nullptr) << key;
-        if (unit == nullptr) return nullptr;
-        entities()->addChild(unit);
-        scene()->registerEntity(unit);
-        return unit;
+        return dynamic_cast<Unit*>(spawnUnit(key, position, 1));
     }
 
-    static std::vector<BQCommonObject*> particles()
-    {
-        std::vector<BQCommonObject*> found;
-        for (engine::Node* child : BQUtils::getGameplayLayer("decals")->getChildren()) {
-            auto* object = dynamic_cast<BQCommonObject*>(child);
-            if (object != nullptr && BQUtils::getValue(object->getSettings(), "bench_mark").asString() == "horse_particle") {
-                found.push_back(object);
-            }
-        }
-        return found;
-    }
+    static std::vector<BQCommonObject*> particles() { return markedObjects("decals", "horse_particle"); }
 
     int stops(int id) const { return static_cast<int>(std::count(sounds().stopped.begin(), sounds().stopped.end(), id)); }
 };

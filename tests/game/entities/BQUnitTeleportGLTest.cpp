@@ -81,17 +81,7 @@ protected:
         return -1;
     }
 
-    static std::vector<BQCommonObject*> effects()
-    {
-        std::vector<BQCommonObject*> found;
-        for (engine::Node* child : BQUtils::getGameplayLayer("entities")->getChildren()) {
-            auto* object = dynamic_cast<BQCommonObject*>(child);
-            if (object != nullptr && BQUtils::getValue(object->getSettings(), "bench_mark").asString() == "teleport_fx") {
-                found.push_back(object);
-            }
-        }
-        return found;
-    }
+    static std::vector<BQCommonObject*> effects() { return markedObjects("entities", "teleport_fx"); }
 
     std::vector<BQUnit*> _ended;
     std::vector<int> _endFrames;

@@ -2,8 +2,6 @@
 #include "game/entities/BQUnitWarWagon.h"
 
 #include "game/app/BQUtils.h"
-#include "game/entities/BQUnitFactory.h"
-#include "game/gameplay/BQLayerEntities.h"
 #include "tests/game/support/SkillBench.h"
 
 #include <gtest/gtest.h>
@@ -74,13 +72,7 @@ protected:
 
     BQUnitWarWagon* spawn(const Vec2& position = Vec2(400, 300))
     {
-        auto* wagon = dynamic_cast<BQUnitWarWagon*>(
-            BQUnitFactory::getInstance()->createUnit("war_wagon", position, nullptr, 0, 0, 0, 1));
-        EXPECT_NE(wagon, nullptr);
-        if (wagon == nullptr) return nullptr;
-        entities()->addChild(wagon);
-        scene()->registerEntity(wagon);
-        return wagon;
+        return dynamic_cast<BQUnitWarWagon*>(spawnUnit("war_wagon", position));
     }
 
     // The volumes the rumble was given, in order.

@@ -9,11 +9,14 @@
 #include "game/entities/BQTower.h"
 #include "game/entities/BQTowerFactory.h"
 #include "game/entities/BQUnit.h"
+#include "game/entities/BQUnitFactory.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/BQPath.h"
 #include "game/progress/BQGameAchievements.h"
 #include "tests/support/Frames.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
@@ -217,6 +220,30 @@ BQCommonObject* SkillBench::placeObject(const ValueMap& settings, const Vec2& po
     if (object == nullptr) return nullptr;
     entities()->addChild(object);
     return object;
+}
+
+BQUnit* SkillBench::spawnUnit(const std::string& key, const Vec2& position, int army, int level)
+{
+    BQUnit* unit = BQUnitFactory::getInstance()->createUnit(key, position, nullptr, army, 0, 0, level);
+    EXPECT_NE(unit, nullptr) << key;
+    if (unit == nullptr) return nullptr;
+    entities()->addChild(unit);
+    _scene->registerEntity(unit);
+    return unit;
+}
+
+std::vector<BQCommonObject*> SkillBench::markedObjects(const std::string& layer, const std::string& mark)
+{
+    std::vector<BQCommonObject*> found;
+    engine::Node* node = BQUtils::getGameplayLayer(layer);
+    if (node == nullptr) return found;
+    for (engine::Node* child : node->getChildren()) {
+        auto* object = dynamic_cast<BQCommonObject*>(child);
+        if (object != nullptr && BQUtils::getValue(object->getSettings(), "bench_mark").asString() == mark) {
+            found.push_back(object);
+        }
+    }
+    return found;
 }
 
 void SkillBench::stepFrames(int frames)

@@ -96,6 +96,11 @@ protected:
     BQTower* placeTower(const engine::ValueMap& settings, int holder);
     // A stepped level object at the position, in the entities layer.
     BQCommonObject* placeObject(const engine::ValueMap& settings, const engine::Vec2& position);
+    // A unit of the key through the unit registry (its class and "units_settings" entry), in the entities layer
+    // and its army's list; null (a test failure) when none is made.
+    BQUnit* spawnUnit(const std::string& key, const engine::Vec2& position, int army = 0, int level = 1);
+    // The level objects in the gameplay layer whose settings carry "bench_mark" = mark, in child order.
+    static std::vector<BQCommonObject*> markedObjects(const std::string& layer, const std::string& mark);
 
     // The director's frames, each exactly one fixed step long.
     void stepFrames(int frames);
