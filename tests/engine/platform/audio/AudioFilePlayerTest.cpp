@@ -76,7 +76,9 @@ TEST_F(AudioFilePlayerTest, LoopsPlayTheFileAgainBeforeTheEnd)
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(player->play());
     ASSERT_TRUE(bqtest::updateUntil([&] { return delegate.finished > 0; }));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+    // Two rounds are 200 ms; the output mixes ahead by a period or two, so the end may come a little early,
+    // but a single round would end near 100 ms.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
 }
 
 TEST_F(AudioFilePlayerTest, PauseHoldsStopKeepsTheTimeAndSetCurrentTimeMoves)
