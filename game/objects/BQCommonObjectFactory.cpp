@@ -4,14 +4,24 @@
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/gameplay/BQGenericSpawnerObject.h"
+#include "game/objects/BQCOAssemblyLine.h"
+#include "game/objects/BQCOCondor.h"
 #include "game/objects/BQCODefensePoint.h"
 #include "game/objects/BQCOFadeLoop.h"
+#include "game/objects/BQCOGolemHouse.h"
+#include "game/objects/BQCOMovingCloud.h"
 #include "game/objects/BQCONumbers.h"
 #include "game/objects/BQCOPathArrow.h"
 #include "game/objects/BQCOPathSegmentDecoAnim.h"
 #include "game/objects/BQCOPathSegmentDecoGlow.h"
 #include "game/objects/BQCOPop.h"
+#include "game/objects/BQCOSmoke.h"
 #include "game/objects/BQCOTutorialHolderGlow.h"
+#include "game/objects/BQCOWall.h"
+#include "game/objects/BQCOWaterWaves.h"
+#include "game/objects/BQCOWickedSistersCauldron.h"
+#include "game/objects/BQCOWickedSistersDeco.h"
+#include "game/objects/BQCOWickedSistersWitch.h"
 #include "game/objects/BQCOWithAnimation.h"
 #include "game/objects/BQCOWithAnimationAndFadeOut.h"
 #include "game/objects/BQCOWithAnimationScaleFadeOut.h"
@@ -69,7 +79,7 @@ const ObjectEntry kObjectTable[] = {
     {"demogorgon", nullptr},                                // BQCODemogorgon
     {"tutorial_holder_glow", &createBasicInstance<BQCOTutorialHolderGlow>},
     {"pop", &createBasicInstance<BQCOPop>},
-    {"smoke", nullptr},                                     // BQCOSmoke
+    {"smoke", &createBasicInstance<BQCOSmoke>},
     {"mine", nullptr},                                      // BQCOMine
     {"cluster", nullptr},                                   // BQCOCluster
     {"trolley", nullptr},                                   // BQCOTrolley
@@ -82,7 +92,7 @@ const ObjectEntry kObjectTable[] = {
     {"boss_deco_barbarian", nullptr},                       // BQCOTouchBarbarianBossDeco
     {"dwarf_boss_deco", nullptr},                           // BQCOTouchDwarfBossDeco
     {"hodor", nullptr},                                     // BQCOTouchHodor
-    {"assembly_line", nullptr},                             // BQCOAssemblyLine
+    {"assembly_line", &createBasicInstance<BQCOAssemblyLine>},
     {"ship", nullptr},                                      // BQCOShip
     {"iceberg", nullptr},                                   // BQCOIceberg
     {"seal", nullptr},                                      // BQCOSeal
@@ -102,25 +112,25 @@ const ObjectEntry kObjectTable[] = {
     {"troll_skater", nullptr},                              // BQCOTrollSkater
     {"snow_storm", nullptr},                                // BQCOSnowStorm
     {"windmill", nullptr},                                  // BQCOWindmill
-    {"water_waves", nullptr},                               // BQCOWaterWaves
+    {"water_waves", &createBasicInstance<BQCOWaterWaves>},
     {"groot", nullptr},                                     // BQCOTouchGroot
     {"elf_hole", nullptr},                                  // BQCOElfHole
     {"gummi_bears", nullptr},                               // BQCOGummiBears
-    {"golem_house", nullptr},                               // BQCOGolemHouse
+    {"golem_house", &createBasicInstance<BQCOGolemHouse>},
     {"teleporter_spawner", nullptr},                        // BQCOTeleporterSpawner
     {"rotten_forest_root", nullptr},                        // BQCORottenForestRoot
     {"mega_boss_dragon_breath", nullptr},                   // BQCOMegaBossDragonFreezeBreath
-    {"cauldron", nullptr},                                  // BQCOWickedSistersCauldron
-    {"witch", nullptr},                                     // BQCOWickedSistersWitch
-    {"wicked_sisters_deco", nullptr},                       // BQCOWickedSistersDeco
+    {"cauldron", &createBasicInstance<BQCOWickedSistersCauldron>},
+    {"witch", &createBasicInstance<BQCOWickedSistersWitch>},
+    {"wicked_sisters_deco", &createBasicInstance<BQCOWickedSistersDeco>},
     {"party_sarcophagus", nullptr},                         // BQCOPartySarcophagus
     {"numbers", &createBasicInstance<BQCONumbers>},
     {"path_arrow", &createBasicInstance<BQCOPathArrow>},
     {"multiple_objects", nullptr},                          // BQCOMultipleObjectsController
     {"eruption", nullptr},                                  // BQCOEruption
-    {"moving_cloud", nullptr},                              // BQCOMovingCloud
+    {"moving_cloud", &createBasicInstance<BQCOMovingCloud>},
     {"bilbo", nullptr},                                     // BQCOTouchBilbo
-    {"condor", nullptr},                                    // BQCOCondor
+    {"condor", &createBasicInstance<BQCOCondor>},
     {"add_modifiers", nullptr},                             // BQCOAddModifier
     {"path_segment_deco_anim", &createBasicInstance<BQCOPathSegmentDecoAnim>},
     {"path_segment_deco_glow", &createBasicInstance<BQCOPathSegmentDecoGlow>},
@@ -132,7 +142,7 @@ const ObjectEntry kObjectTable[] = {
     {"cannon_darur", nullptr},                              // BQCOCannonDarur
     {"demon_dizezu_spawn", nullptr},                        // BQCOSpawnDemonDizezu
     {"darur_guard_spawn", nullptr},                         // BQCOSpawnDarurGuard
-    {"wall", nullptr},                                      // BQCOWall
+    {"wall", &createBasicInstance<BQCOWall>},
     {"dezezez_spawn", nullptr},                             // BQCODezezezSpawn
     {"caravan_spawner", nullptr},                           // BQCOTowerCaravanSpawner
     {"bullywag_spawner", nullptr},                          // BQCOBullywagSpawner

@@ -12,7 +12,8 @@ class BQCommonObject;
 struct BQCommonObjectTraceEntry {
     // The director's frame count when it happened.
     unsigned int frame = 0;
-    // "created" (first placed in a layer) or "removed" (cleaned up after that).
+    // "created" (first placed in a layer), "removed" (cleaned up after that), or a kind's own moment
+    // ("alarm": an assembly line's gate scene starts).
     std::string event;
     std::string key;
     std::string className;

@@ -58,6 +58,24 @@ enum class Setup {
     FadeLoop,
     // Nothing of its own: it waits, hidden, for the controller that gives it a path.
     Waiting,
+    // A puff fading out in 11 to 33 steps.
+    Smoke,
+    // Seven waves taking turns.
+    Waves,
+    // A frame drifting to its end point and back.
+    Cloud,
+    // A frame crossing after pauses.
+    Condor,
+    // Stage frames of its own, or a wall of none the cache knows.
+    StageFrames,
+    // Its cauldron, fire and smoke animations.
+    Cauldron,
+    // The witch's four animations.
+    Witch,
+    // "loop" and "run" with pauses between.
+    Deco,
+    // The belt's animations and two robot kinds.
+    AssemblyLine,
 };
 
 struct Row {
@@ -67,6 +85,8 @@ struct Row {
     Setup setup = Setup::None;
     // The frame at which the object has removed itself, or kAlive.
     int removedAt = kAlive;
+    // How far from that frame its removal may fall.
+    int slack = 1;
 };
 
 // Every key of the registry with its class; a row whose key has no class yet checks that it makes a plain
@@ -110,7 +130,7 @@ const std::vector<Row>& rows()
         {"demogorgon", "BQCODemogorgon"},
         {"tutorial_holder_glow", "BQCOTutorialHolderGlow", Setup::TutorialGlow, kAlive},
         {"pop", "BQCOPop", Setup::Pop, 63},
-        {"smoke", "BQCOSmoke"},
+        {"smoke", "BQCOSmoke", Setup::Smoke, 23, 11},
         {"mine", "BQCOMine"},
         {"cluster", "BQCOCluster"},
         {"trolley", "BQCOTrolley"},
@@ -123,7 +143,7 @@ const std::vector<Row>& rows()
         {"boss_deco_barbarian", "BQCOTouchBarbarianBossDeco"},
         {"dwarf_boss_deco", "BQCOTouchDwarfBossDeco"},
         {"hodor", "BQCOTouchHodor"},
-        {"assembly_line", "BQCOAssemblyLine"},
+        {"assembly_line", "BQCOAssemblyLine", Setup::AssemblyLine, kAlive},
         {"ship", "BQCOShip"},
         {"iceberg", "BQCOIceberg"},
         {"seal", "BQCOSeal"},
@@ -143,25 +163,25 @@ const std::vector<Row>& rows()
         {"troll_skater", "BQCOTrollSkater"},
         {"snow_storm", "BQCOSnowStorm"},
         {"windmill", "BQCOWindmill"},
-        {"water_waves", "BQCOWaterWaves"},
+        {"water_waves", "BQCOWaterWaves", Setup::Waves, kAlive},
         {"groot", "BQCOTouchGroot"},
         {"elf_hole", "BQCOElfHole"},
         {"gummi_bears", "BQCOGummiBears"},
-        {"golem_house", "BQCOGolemHouse"},
+        {"golem_house", "BQCOGolemHouse", Setup::StageFrames, kAlive},
         {"teleporter_spawner", "BQCOTeleporterSpawner"},
         {"rotten_forest_root", "BQCORottenForestRoot"},
         {"mega_boss_dragon_breath", "BQCOMegaBossDragonFreezeBreath"},
-        {"cauldron", "BQCOWickedSistersCauldron"},
-        {"witch", "BQCOWickedSistersWitch"},
-        {"wicked_sisters_deco", "BQCOWickedSistersDeco"},
+        {"cauldron", "BQCOWickedSistersCauldron", Setup::Cauldron, kAlive},
+        {"witch", "BQCOWickedSistersWitch", Setup::Witch, kAlive},
+        {"wicked_sisters_deco", "BQCOWickedSistersDeco", Setup::Deco, kAlive},
         {"party_sarcophagus", "BQCOPartySarcophagus"},
         {"numbers", "BQCONumbers", Setup::Numbers, 54},
         {"path_arrow", "BQCOPathArrow", Setup::Waiting, kAlive},
         {"multiple_objects", "BQCOMultipleObjectsController"},
         {"eruption", "BQCOEruption"},
-        {"moving_cloud", "BQCOMovingCloud"},
+        {"moving_cloud", "BQCOMovingCloud", Setup::Cloud, kAlive},
         {"bilbo", "BQCOTouchBilbo"},
-        {"condor", "BQCOCondor"},
+        {"condor", "BQCOCondor", Setup::Condor, kAlive},
         {"add_modifiers", "BQCOAddModifier"},
         {"path_segment_deco_anim", "BQCOPathSegmentDecoAnim", Setup::SegmentAnim, kAlive},
         {"path_segment_deco_glow", "BQCOPathSegmentDecoGlow", Setup::SegmentGlow, kAlive},
@@ -173,7 +193,7 @@ const std::vector<Row>& rows()
         {"cannon_darur", "BQCOCannonDarur"},
         {"demon_dizezu_spawn", "BQCOSpawnDemonDizezu"},
         {"darur_guard_spawn", "BQCOSpawnDarurGuard"},
-        {"wall", "BQCOWall"},
+        {"wall", "BQCOWall", Setup::StageFrames, kAlive},
         {"dezezez_spawn", "BQCODezezezSpawn"},
         {"caravan_spawner", "BQCOTowerCaravanSpawner"},
         {"bullywag_spawner", "BQCOBullywagSpawner"},
@@ -289,6 +309,52 @@ ValueMap settingsOf(const Row& row)
         settings["loop_max"] = Value(3);
         break;
     }
+    case Setup::Smoke:
+        settings["single_frame"] = Value("bench_spark.png");
+        break;
+    case Setup::Waves:
+        settings["animations"] = bqtest::ObjectBench::runAnimation();
+        settings["wave_start_index"] = Value(5);
+        break;
+    case Setup::Cloud:
+        settings["single_frame"] = Value("bench_spark.png");
+        settings["end_position"] = bqtest::point(400, 150);
+        settings["reset_position"] = bqtest::point(0, 150);
+        settings["duration"] = Value(2.0f);
+        break;
+    case Setup::Condor:
+        settings["single_frame"] = Value("bench_spark.png");
+        settings["position"] = bqtest::point(0, 300);
+        settings["end_position"] = bqtest::point(400, 350);
+        settings["min_cooldown"] = Value(0);
+        settings["max_cooldown"] = Value(1);
+        settings["duration"] = Value(1.0f);
+        break;
+    case Setup::StageFrames:
+        break;
+    case Setup::Cauldron:
+        settings["animations"] = bqtest::ObjectBench::animations({{"toGreen", "bench_run"}, {"toViolet", "bench_run"}});
+        settings["animations_fire"] = bqtest::ObjectBench::animations({{"run", "bench_short"}});
+        settings["animations_smoke"] = bqtest::ObjectBench::animations({{"green", "bench_short"}, {"violet", "bench_short"}});
+        break;
+    case Setup::Witch:
+        settings["animations"] = bqtest::ObjectBench::animations(
+            {{"idle", "bench_short"}, {"stir", "bench_run"}, {"toBasic", "bench_short"}, {"toPoison", "bench_short"}});
+        break;
+    case Setup::Deco:
+        settings["animations"] = bqtest::ObjectBench::animations({{"loop", "bench_short"}, {"run", "bench_run"}});
+        settings["min_cooldown"] = Value(0.5f);
+        settings["max_cooldown"] = Value(1.0f);
+        break;
+    case Setup::AssemblyLine:
+        settings["animations"] = bqtest::ObjectBench::animations(
+            {{"move", "bench_short"}, {"hammer", "bench_short"}, {"light", "bench_short"}, {"open", "bench_short"},
+             {"close", "bench_short"}});
+        settings["delay_robot"] = Value(0.5f);
+        settings["robot_probabilities"] = Value(ValueMap{{"a", Value(0.5f)}, {"b", Value(0.5f)}});
+        settings["delay_open"] = Value(0.5f);
+        settings["action_time"] = Value(0.5f);
+        break;
     case Setup::FadeLoop:
         settings["single_frame"] = Value("bench_spark.png");
         settings["opacity_start"] = Value(255);
@@ -322,7 +388,9 @@ TEST_F(BQCommonObjectFactoryGLTest, TheTableHoldsEveryKeyOnceAndTheRegistryNothi
     for (const char* key : {"fx_with_animation", "teleport", "fx_unit_explode_small", "decal_crater", "decal_hole",
                             "bolt_particle", "fx_scale_fadeout", "defense_point", "path_segment_deco_glow",
                             "path_segment_deco_anim", "pop", "numbers", "tutorial_holder_glow", "miner",
-                            "multiple_loop", "fx_repeat_forever", "fade_loop"}) {
+                            "multiple_loop", "fx_repeat_forever", "fade_loop", "smoke", "water_waves",
+                            "moving_cloud", "condor", "wall", "golem_house", "cauldron", "witch",
+                            "wicked_sisters_deco", "assembly_line"}) {
         EXPECT_TRUE(registry()->hasCreator(key)) << key;
     }
     EXPECT_EQ(BQCommonObjectFactory::getInstance(), registry()) << "made once";
@@ -362,7 +430,7 @@ TEST_F(BQCommonObjectFactoryGLTest, EveryKeyMakesItsClassStepsOnItsOwnAndLeavesN
             EXPECT_EQ(entry.removedAt, kAlive) << row.key;
             entry.object->removeFromParentAndCleanup(true);
         } else {
-            EXPECT_NEAR(entry.removedAt, expected, 1) << row.key;
+            EXPECT_NEAR(entry.removedAt, expected, row.slack) << row.key;
         }
         EXPECT_FALSE(isListener(entry.object)) << row.key;
         EXPECT_FALSE(isPlaying(entry.loopSound)) << row.key;

@@ -30,7 +30,7 @@ namespace bqtest {
 
 namespace {
 
-constexpr int kSheetFrames = 60;
+constexpr int kSheetFrames = 160;
 constexpr float kPathY = 384.0f;
 constexpr float kSubPathOffset = 12.0f;
 constexpr float kPathStartX = 100.0f;
