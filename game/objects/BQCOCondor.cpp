@@ -4,19 +4,12 @@
 #include "engine/scene/ActionInterval.h"
 #include "game/app/BQUtils.h"
 
-using engine::Value;
 using engine::ValueMap;
 using engine::Vec2;
 
 namespace {
 
 constexpr int kFlightChain = 0;
-
-Vec2 pointOf(const ValueMap& settings, const char* key)
-{
-    const Value& value = BQUtils::getValue(settings, key);
-    return value.getType() == Value::Type::MAP ? BQUtils::getVec2(value.asValueMap()) : Vec2();
-}
 
 } // namespace
 
@@ -30,7 +23,7 @@ bool BQCOCondor::init(ValueMap settings, Vec2 position, BQTarget* target, BQUnit
 
 void BQCOCondor::fly()
 {
-    setPosition(pointOf(_settings, "position"));
+    setPosition(pointSetting("position"));
     // The pause only changes the picture.
     const int pause = BQUtils::randomInt(BQUtils::getValue(_settings, "min_cooldown").asInt(),
                                          BQUtils::getValue(_settings, "max_cooldown").asInt(),
@@ -38,6 +31,6 @@ void BQCOCondor::fly()
     // A condor without pauses and flight time flies once per frame, not for ever within one.
     runAction(engine::Sequence::create(
         engine::DelayTime::create(static_cast<float>(pause)),
-        engine::MoveTo::create(BQUtils::getValue(_settings, "duration").asFloat(), pointOf(_settings, "end_position")),
+        engine::MoveTo::create(BQUtils::getValue(_settings, "duration").asFloat(), pointSetting("end_position")),
         engine::CallFunc::create([this] { restartChain(kFlightChain, [this] { fly(); }); }), nullptr));
 }

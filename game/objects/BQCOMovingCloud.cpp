@@ -6,19 +6,12 @@
 
 #include <algorithm>
 
-using engine::Value;
 using engine::ValueMap;
 using engine::Vec2;
 
 namespace {
 
 constexpr int kDriftChain = 0;
-
-Vec2 pointOf(const ValueMap& settings, const char* key)
-{
-    const Value& value = BQUtils::getValue(settings, key);
-    return value.getType() == Value::Type::MAP ? BQUtils::getVec2(value.asValueMap()) : Vec2();
-}
 
 } // namespace
 
@@ -33,8 +26,8 @@ bool BQCOMovingCloud::init(ValueMap settings, Vec2 position, BQTarget* target, B
 float BQCOMovingCloud::firstLegTime() const
 {
     const float duration = BQUtils::getValue(_settings, "duration").asFloat();
-    const int endX = static_cast<int>(pointOf(_settings, "end_position").x);
-    const int resetX = static_cast<int>(pointOf(_settings, "reset_position").x);
+    const int endX = static_cast<int>(pointSetting("end_position").x);
+    const int resetX = static_cast<int>(pointSetting("reset_position").x);
     // Equal x would divide by 0: the leg takes a whole drift.
     if (endX == resetX) return duration;
     const int ahead = static_cast<int>(static_cast<float>(endX) - getPositionX());
@@ -46,12 +39,12 @@ void BQCOMovingCloud::drift(float seconds)
 {
     // A cloud without a duration jumps once per frame, not for ever within one.
     runAction(engine::Sequence::create(
-        engine::MoveTo::create(seconds, pointOf(_settings, "end_position")),
+        engine::MoveTo::create(seconds, pointSetting("end_position")),
         engine::CallFunc::create([this] { restartChain(kDriftChain, [this] { reset(); }); }), nullptr));
 }
 
 void BQCOMovingCloud::reset()
 {
-    setPosition(pointOf(_settings, "reset_position"));
+    setPosition(pointSetting("reset_position"));
     drift(BQUtils::getValue(_settings, "duration").asFloat());
 }

@@ -220,6 +220,12 @@ void BQCommonObject::restartChain(int chain, const std::function<void()>& turn)
     turn();
 }
 
+Vec2 BQCommonObject::pointSetting(const std::string& key) const
+{
+    const ValueMap* point = mapAt(_settings, key);
+    return point != nullptr ? BQUtils::getVec2(*point) : Vec2();
+}
+
 engine::ActionInterval* BQCommonObject::animateStep(const std::string& name, bool reverse)
 {
     return BQUtils::createAnimateStep(this, name, getKey(), reverse);

@@ -81,6 +81,8 @@ protected:
     // the chain of that number already turned in this frame, at the next frame. A chain whose steps take
     // no time (a wait of 0, a missing animation) thus turns once per frame instead of for ever in one pass.
     void restartChain(int chain, const std::function<void()>& turn);
+    // The point of the settings' map under the key ("x" and "y"); (0, 0) without such a map.
+    engine::Vec2 pointSetting(const std::string& key) const;
     // The object's animation of the name as a chain step (BQUtils::createAnimateStep under this key).
     engine::ActionInterval* animateStep(const std::string& name, bool reverse = false);
 

@@ -25,16 +25,7 @@ constexpr int kStartGold = 500;
 constexpr int kBlastFrame = 2520;
 
 using Line = bqtest::TraceLine;
-
-// The frames of the lines that start with the words ("" matches any word).
-std::vector<int> framesOf(const std::vector<Line>& lines, const std::vector<std::string>& start)
-{
-    std::vector<int> frames;
-    for (const Line& line : lines) {
-        if (line.is(start)) frames.push_back(line.frame);
-    }
-    return frames;
-}
+using bqtest::framesOf;
 
 // The healths of one unit type in one "report" of the script.
 std::vector<int> healths(const engine::ValueMap& report, const std::string& type)

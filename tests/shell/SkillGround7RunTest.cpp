@@ -22,15 +22,7 @@ const std::string kScript = BQ_SOURCE_DIR "/tests/fixtures/levels/skill_ground_7
 constexpr int kPurchaseFrame = 1500;
 
 using bqtest::TraceLine;
-
-std::vector<int> framesOf(const std::vector<TraceLine>& lines, const std::vector<std::string>& start)
-{
-    std::vector<int> frames;
-    for (const TraceLine& line : lines) {
-        if (line.is(start)) frames.push_back(line.frame);
-    }
-    return frames;
-}
+using bqtest::framesOf;
 
 // How many of the frames lie inside [from, to].
 int within(const std::vector<int>& frames, int from, int to)

@@ -22,15 +22,7 @@ const std::string kScript = BQ_SOURCE_DIR "/tests/fixtures/levels/stage_ground.t
 constexpr int kActionSteps = 60;
 
 using bqtest::TraceLine;
-
-std::vector<int> framesOf(const std::vector<TraceLine>& lines, const std::vector<std::string>& start)
-{
-    std::vector<int> frames;
-    for (const TraceLine& line : lines) {
-        if (line.is(start)) frames.push_back(line.frame);
-    }
-    return frames;
-}
+using bqtest::framesOf;
 
 // The frames at which enemies spawned on the path ("unit <type> path <path>.<sub path> ... spawned").
 std::vector<int> spawnsOnPath(const std::vector<TraceLine>& lines, int path)

@@ -40,6 +40,16 @@ inline std::vector<TraceLine> traceLines(const std::string& trace)
     return result;
 }
 
+// The frames of the lines that begin with these words, in order.
+inline std::vector<int> framesOf(const std::vector<TraceLine>& trace, const std::vector<std::string>& start)
+{
+    std::vector<int> frames;
+    for (const TraceLine& line : trace) {
+        if (line.is(start)) frames.push_back(line.frame);
+    }
+    return frames;
+}
+
 // How many lines begin with these words.
 inline int countLines(const std::vector<TraceLine>& trace, const std::vector<std::string>& start)
 {

@@ -16,7 +16,7 @@ from .. import audio
 from ..art import shade
 from .gui import GAME_LIST
 from .settings import settings_file
-from .skill_ground import ROADS_Y, point, proving_ground
+from .skill_ground import ROADS_Y, figure_animations, point, proving_ground
 from .towers import INK
 
 LEVEL = 172
@@ -192,27 +192,16 @@ def pot(animation, index, frames):
     return paint
 
 
-def animation_file(content, sheet, stem, frames_by_animation, size, painter):
-    """Frames "<stem>_<animation>_NNNN.png" and the animation file "<stem>_anim.plist" naming them."""
-    animations = {}
-    for animation, frames in sorted(frames_by_animation.items()):
-        prefix = "%s_%s" % (stem, animation)
-        for index in range(frames):
-            sheet.add("%s_%04d.png" % (prefix, index + 1), size[0], size[1], painter(animation, index, frames))
-        animations[prefix] = {"prefix": prefix, "fromIndex": 1, "toIndex": frames}
-    name = stem + "_anim.plist"
-    content.plist("Animations/Levels/" + name, {"animations": animations})
-    return name
-
-
 def frames(content):
     sheet = content.sheet(SHEET, FOLDER)
-    files = [
-        animation_file(content, sheet, "stage_factory", FACTORY_FRAMES, FACTORY_SIZE, factory),
-        animation_file(content, sheet, "stage_wave", {"run": WAVE_FRAMES}, (70, 22), lambda a, i, n: wave(i)),
-        animation_file(content, sheet, "stage_pot", DECO_FRAMES, (48, 64), pot),
-        animation_file(content, sheet, "stage_blast", {"run": BLAST_FRAMES}, (72, 72), lambda a, i, n: blast(i)),
-    ]
+    files = []
+    for stem, frames_by_animation, size, painter in (
+            ("stage_factory", FACTORY_FRAMES, FACTORY_SIZE, factory),
+            ("stage_wave", {"run": WAVE_FRAMES}, (70, 22), lambda a, i, n: wave(i)),
+            ("stage_pot", DECO_FRAMES, (48, 64), pot),
+            ("stage_blast", {"run": BLAST_FRAMES}, (72, 72), lambda a, i, n: blast(i))):
+        files.append(stem + "_anim.plist")
+        figure_animations(content, sheet, stem, frames_by_animation, size, painter, files[-1])
     sheet.add("Stage5_assembly_lineMask.png", 34, 30, mask)
     sheet.add("Stage5_assembly_lineMask2.png", 70, 24, front_cover)
     for name, colour in sorted(ROBOTS.items()):
