@@ -561,7 +561,10 @@ TEST_F(SampleContentTest, LevelsHoldWhatLevelLoadingReads)
                     if (at(entry.asValueMap(), "object").getType() != Value::Type::NONE) {
                         const int object = at(entry.asValueMap(), "object").asInt();
                         ASSERT_TRUE(object >= 0 && object < int(spawnerObjects.size())) << event.first;
-                        EXPECT_EQ(at(spawnerObjects[object].asValueMap(), "key").asString(), "spawner") << event.first;
+                        // A kind whose one-shot performance times the batch.
+                        const std::string key = at(spawnerObjects[object].asValueMap(), "key").asString();
+                        EXPECT_TRUE(key == "spawner" || key == "assembly_line" || key == "golem_house")
+                            << event.first << ": " << key;
                     }
                     const ValueMap& batch = at(entry.asValueMap(), "config").asValueMap();
                     EXPECT_LT(at(batch, "path").asInt(), int(paths.size())) << event.first;

@@ -266,9 +266,9 @@ def objects():
 def custom_spawners():
     return {
         "objects": [
-            {"type": "stage_assembly_line", "position": point(*FACTORY), "delay_robot": 2.7,
+            {"type": "stage_assembly_line", "key": "assembly_line", "position": point(*FACTORY), "delay_robot": 2.7,
              "robot_probabilities": {"a": 0.5, "b": 0.5}, "delay_open": 2.0, "action_time": 1.0},
-            {"type": "stage_golem_house", "position": point(*GOLEM_HOUSE)},
+            {"type": "stage_golem_house", "key": "golem_house", "position": point(*GOLEM_HOUSE)},
         ],
         "groups": {"factory": ["group1"]},
         "events": {
