@@ -25,14 +25,7 @@ constexpr int kClearing = 1320;
 
 using bqtest::TraceLine;
 
-std::vector<int> framesOf(const std::vector<TraceLine>& lines, const std::vector<std::string>& start)
-{
-    std::vector<int> frames;
-    for (const TraceLine& line : lines) {
-        if (line.is(start)) frames.push_back(line.frame);
-    }
-    return frames;
-}
+using bqtest::framesOf;
 
 class TempleGroundRunTest : public ::testing::Test {
 protected:

@@ -26,14 +26,7 @@ const char* const kWatcher = "dark_army_blazing_watcher_level1#2";
 
 using bqtest::TraceLine;
 
-std::vector<int> framesOf(const std::vector<TraceLine>& lines, const std::vector<std::string>& start)
-{
-    std::vector<int> frames;
-    for (const TraceLine& line : lines) {
-        if (line.is(start)) frames.push_back(line.frame);
-    }
-    return frames;
-}
+using bqtest::framesOf;
 
 int within(const std::vector<int>& frames, int from, int to)
 {
