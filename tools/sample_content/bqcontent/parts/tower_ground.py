@@ -53,6 +53,14 @@ SPEAR_FRAME = "sample_thrown_spear.png"
 BOOMERANG_FRAME = "sample_great_boomerang.png"
 CAULDRON_FRAME = "sample_cauldron.png"
 WITCH_FRAME = "sample_witch.png"
+# The cauldron's colour changes rest on their 23rd frame; the smoke over it and the fire under it loop.
+CAULDRON_FILE = "sample_cauldron_anim.plist"
+CAULDRON_FRAMES = {"toGreen": 23, "toViolet": 23}
+CAULDRON_FIRE_FILE = "sample_cauldron_fire_anim.plist"
+CAULDRON_SMOKE_FILE = "sample_cauldron_smoke_anim.plist"
+WITCH_FILE = "sample_witch_anim.plist"
+WITCH_FRAMES = {"idle": 1, "stir": 4, "toBasic": 3, "toPoison": 3}
+GREEN_BREW, VIOLET_BREW = (110, 200, 90), (170, 100, 230)
 REEDS_FRAME = "sample_reeds.png"
 BUBBLES_FRAME = "sample_bubbles.png"
 BURST_FRAME = "sample_volatile_burst.png"
@@ -186,10 +194,11 @@ def towers(content):
         ("_TO_ROAD", "Unleash", "The monster bursts out of the swamp onto the road."),
         ("_TO_HOLDER", "Recall", "The monster sinks back into the swamp and heals.")))
     decorations = {
-        "cauldron": {"key": "cauldron", "position": {"x": -16, "y": 14}, "create_animations_on_init": True,
-                     "single_frame": CAULDRON_FRAME},
-        "witch": {"key": "witch", "position": {"x": 16, "y": 20}, "create_animations_on_init": True,
-                  "single_frame": WITCH_FRAME},
+        "cauldron": {"key": "cauldron", "position": {"x": -16, "y": 14},
+                     "animations": {"animations_file": CAULDRON_FILE},
+                     "animations_fire": {"animations_file": CAULDRON_FIRE_FILE},
+                     "animations_smoke": {"animations_file": CAULDRON_SMOKE_FILE}},
+        "witch": {"key": "witch", "position": {"x": 16, "y": 20}, "animations": {"animations_file": WITCH_FILE}},
     }
 
     def sisters(kind, soldiers, items):
@@ -258,6 +267,39 @@ def great_boomerang(c):
 def cauldron(c):
     c.ellipse(c.w / 2, c.h - 8, c.w / 2 - 2, 7, (40, 40, 44), INK, 1.2)
     c.ellipse(c.w / 2, 8, c.w / 2 - 4, 4, (110, 200, 90, 220), INK, 0.8)
+
+
+def cauldron_figure(animation, index, frames):
+    """The brew turns from one colour to the other over the change."""
+    def paint(c):
+        t = index / max(1, frames - 1)
+        start, end = (VIOLET_BREW, GREEN_BREW) if animation == "toGreen" else (GREEN_BREW, VIOLET_BREW)
+        brew = tuple(int(a + (b - a) * t) for a, b in zip(start, end))
+        c.ellipse(c.w / 2, c.h - 8, c.w / 2 - 2, 7, (40, 40, 44), INK, 1.2)
+        c.ellipse(c.w / 2, 8, c.w / 2 - 4, 4, brew + (220,), INK, 0.8)
+    return paint
+
+
+def cauldron_fire(animation, index, frames):
+    def paint(c):
+        c.ellipse(c.w / 2, c.h / 2 + 1, c.w / 2 - 1, c.h / 2 - 1 - index % 2, (240, 120, 30, 220))
+    return paint
+
+
+def cauldron_smoke(animation, index, frames):
+    def paint(c):
+        colour = GREEN_BREW if animation == "green" else VIOLET_BREW
+        c.circle(c.w / 2, c.h - 5 - 3 * index, 4 + index, colour + (150,))
+    return paint
+
+
+def witch_figure(animation, index, frames):
+    """The witch; stirring she swings her ladle, changing power she raises it."""
+    def paint(c):
+        witch(c)
+        swing = {"stir": 4 * (index % 2 * 2 - 1), "toBasic": -3 * index, "toPoison": -3 * index}.get(animation, 0)
+        c.line([(c.w / 2 + 4, c.h / 2), (c.w / 2 + 9, c.h / 2 + 6 + swing)], (120, 90, 50), 2)
+    return paint
 
 
 def witch(c):
@@ -357,7 +399,11 @@ def build(content):
             ("sample_watcher_gem", GEM_FRAMES, (22, 22), gem_figure, GEM_FILE),
             ("sample_watcher_sparkles", SPARKLES_FRAMES, (24, 24), sparkles_figure, SPARKLES_FILE),
             ("sample_watcher_beam", BEAM_FRAMES, (32, 8), beam_painter, BEAM_FILE),
-            ("swamp_monster_tower_spawn_explosion", EXPLOSION_FRAMES, (48, 40), explosion_figure, EXPLOSION_FILE)):
+            ("swamp_monster_tower_spawn_explosion", EXPLOSION_FRAMES, (48, 40), explosion_figure, EXPLOSION_FILE),
+            ("sample_cauldron", CAULDRON_FRAMES, (24, 22), cauldron_figure, CAULDRON_FILE),
+            ("sample_cauldron_fire", {"run": 3}, (10, 8), cauldron_fire, CAULDRON_FIRE_FILE),
+            ("sample_cauldron_smoke", {"green": 3, "violet": 3}, (14, 18), cauldron_smoke, CAULDRON_SMOKE_FILE),
+            ("sample_witch", WITCH_FRAMES, (20, 28), witch_figure, WITCH_FILE)):
         figure_animations(content, sheet, stem, frames, size, painter, file)
         files.append(file)
 
