@@ -5,6 +5,8 @@
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/objects/BQCommonObject.h"
 #include "game/objects/BQCommonObjectFactory.h"
+#include "game/objects/BQCOWickedSistersCauldron.h"
+#include "game/objects/BQCOWickedSistersWitch.h"
 #include "game/skills/BQSkill.h"
 
 using engine::Value;
@@ -78,6 +80,8 @@ void BQTowerWickedSisters::onQuickMenuAction(const std::string& actionType, cons
     BQTower::onQuickMenuAction(actionType, actionKey, cost);
     if (actionType == "change_power") {
         _greenPower = !_greenPower;
+        if (auto* cauldron = dynamic_cast<BQCOWickedSistersCauldron*>(_cauldron)) cauldron->changeColour();
+        if (auto* witch = dynamic_cast<BQCOWickedSistersWitch*>(_witch)) witch->changePower();
         applyPowerToSisters();
         refreshPowerButton();
     } else if (actionType == "upgrade_skill" && actionKey == "rally") {
@@ -95,6 +99,12 @@ void BQTowerWickedSisters::fillQuickMenuTooltip(const std::string& actionType, c
 void BQTowerWickedSisters::setGreenPower(bool green)
 {
     _greenPower = green;
+    // Shown at once, without the change animations.
+    if (auto* cauldron = dynamic_cast<BQCOWickedSistersCauldron*>(_cauldron)) {
+        cauldron->setGreen(green);
+        cauldron->applyColour();
+    }
+    if (auto* witch = dynamic_cast<BQCOWickedSistersWitch*>(_witch)) witch->setPoison(green);
     applyPowerToSisters();
     refreshPowerButton();
 }

@@ -5,6 +5,8 @@
 #include "engine/foundation/AutoreleasePool.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
+#include "game/objects/BQCOWickedSistersCauldron.h"
+#include "game/objects/BQCOWickedSistersWitch.h"
 #include "game/objects/BQCommonObject.h"
 #include "game/skills/BQSkill.h"
 #include "tests/game/support/SkillBench.h"
@@ -96,14 +98,25 @@ TEST_F(BQTowerWickedSistersGLTest, TwoPowerChangesLeadBackToGreenTheItemAlwaysOf
     EXPECT_EQ(tooltipTitle(tower), "SISTERS_POWER_TO_VIOLET_TITLE");
     const int gold = scene()->getGold();
 
+    auto* cauldron = dynamic_cast<BQCOWickedSistersCauldron*>(tower->getCauldron());
+    auto* witch = dynamic_cast<BQCOWickedSistersWitch*>(tower->getWitch());
+    ASSERT_NE(cauldron, nullptr) << "the \"cauldron\" kind";
+    ASSERT_NE(witch, nullptr) << "the \"witch\" kind";
+    ASSERT_TRUE(cauldron->isGreen());
+    ASSERT_TRUE(witch->isPoison());
+
     tower->onQuickMenuAction("change_power", "", 0);
     EXPECT_FALSE(tower->isGreenPower());
+    EXPECT_FALSE(cauldron->isGreen()) << "the cauldron turns with the power";
+    EXPECT_FALSE(witch->isPoison());
     expectSistersUse(tower, false);
     EXPECT_EQ(itemImage(tower), "to_green.png");
     EXPECT_EQ(tooltipTitle(tower), "SISTERS_POWER_TO_GREEN_TITLE");
 
     tower->onQuickMenuAction("change_power", "", 0);
     EXPECT_TRUE(tower->isGreenPower());
+    EXPECT_TRUE(cauldron->isGreen());
+    EXPECT_TRUE(witch->isPoison());
     expectSistersUse(tower, true);
     EXPECT_EQ(itemImage(tower), "to_violet.png");
     EXPECT_EQ(scene()->getGold(), gold) << "switching is free";
@@ -121,6 +134,11 @@ TEST_F(BQTowerWickedSistersGLTest, APowerSetFromOutsideTakesTheSistersAndTheItem
     ASSERT_NE(tower, nullptr);
     tower->setGreenPower(false);
     EXPECT_FALSE(tower->isGreenPower());
+    auto* cauldron = dynamic_cast<BQCOWickedSistersCauldron*>(tower->getCauldron());
+    auto* witch = dynamic_cast<BQCOWickedSistersWitch*>(tower->getWitch());
+    ASSERT_TRUE(cauldron != nullptr && witch != nullptr);
+    EXPECT_FALSE(cauldron->isGreen()) << "shown violet at once";
+    EXPECT_FALSE(witch->isPoison());
     expectSistersUse(tower, false);
     EXPECT_EQ(itemImage(tower), "to_green.png") << "the item offers green";
     tower->setGreenPower(true);
