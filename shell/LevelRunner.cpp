@@ -24,10 +24,13 @@
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/PanZoomLayer.h"
+#include "game/map/BQComic.h"
 #include "game/map/BQLoadingScene.h"
 #include "game/map/BQMainScreen.h"
 #include "game/map/BQMapScene.h"
 #include "game/gui/BQGameHud.h"
+#include "game/gui/BQGameTutorial.h"
+#include "game/gui/BQHeroPortrait.h"
 #include "game/gui/BQLayerGUI.h"
 #include "game/gui/BQNotificationButton.h"
 #include "game/gui/BQNotificationController.h"
@@ -607,7 +610,7 @@ bool LevelRunner::applyCommands(int frame, bool& draw)
         apply(command);
         // Input through the view and pictures are drawn; the rest changes only the level's state.
         using Kind = LevelRunnerCommand::Kind;
-        if (command.kind == Kind::Tap || command.kind == Kind::Down || command.kind == Kind::Move ||
+        if (command.kind == Kind::Tap || command.kind == Kind::TapMap || command.kind == Kind::Down || command.kind == Kind::Move ||
             command.kind == Kind::Up || command.kind == Kind::Cancel || command.kind == Kind::Back ||
             command.kind == Kind::Screenshot) {
             draw = true;
@@ -627,6 +630,7 @@ bool LevelRunner::needsLevel(const LevelRunnerCommand& command) const
     case Kind::Modifier:
     case Kind::Report:
     case Kind::Tower:
+    case Kind::TapMap:
         break;
     default:
         return false;
@@ -646,6 +650,12 @@ void LevelRunner::apply(const LevelRunnerCommand& command)
     case Kind::Tap:
         tap(command.args[0], command.args[1]);
         break;
+    case Kind::TapMap: {
+        // A map point where the camera shows it now; the scene's origin is the screen's.
+        const engine::Vec2 point = scene->convertMapToWorld(engine::Vec2(command.args[0], command.args[1]));
+        tap(point.x, point.y);
+        break;
+    }
     case Kind::Down:
     case Kind::Move:
     case Kind::Up:
@@ -1124,6 +1134,13 @@ engine::ValueMap LevelRunner::interfaceReport() const
     report["quick_menu"] = engine::Value(quickMenuReport(scene));
     report["notification_buttons"] = engine::Value(notificationButtonsReport());
     report["notification_tooltip"] = engine::Value(notificationTooltipReport(scene->getNotificationTooltip()));
+    report["tutorial_step"] = engine::Value(BQGameTutorial::getInstance()->getStep());
+    // The page shown from 1; 0 without a comic.
+    auto* comic = dynamic_cast<BQComic*>(scene->getComic());
+    report["comic_page"] = engine::Value(comic != nullptr ? comic->getPageIndex() + 1 : 0);
+    if (BQHeroPortrait* portrait = gui != nullptr ? gui->getHeroPortrait() : nullptr) {
+        report["hero_door_open"] = engine::Value(!portrait->isLocked());
+    }
     if (gui != nullptr) {
         for (engine::Node* child : gui->getChildren()) {
             if (auto* menu = dynamic_cast<BQMenuEndGame*>(child)) report["end_menu"] = engine::Value(endMenuReport(menu));

@@ -26,7 +26,7 @@ constexpr CommandForm kForms[] = {
     {"background", Kind::Background, 0}, {"foreground", Kind::Foreground, 0}, {"screenshot", Kind::Screenshot, 0},
     {"end", Kind::End, 0},          {"modifier", Kind::Modifier, 0},      {"report", Kind::Report, 0},
     {"tower", Kind::Tower, 0},      {"down", Kind::Down, 2},              {"move", Kind::Move, 2},
-    {"up", Kind::Up, 2},            {"cancel", Kind::Cancel, 2},
+    {"up", Kind::Up, 2},            {"cancel", Kind::Cancel, 2},          {"tap_map", Kind::TapMap, 2},
 };
 
 constexpr long long kLastFrame = 1000000000;

@@ -8,7 +8,7 @@
 struct LevelRunnerCommand {
     enum class Kind {
         Tap, CallWave, AreaDamage, Pause, Resume, Back, Background, Foreground, Screenshot, End, Modifier, Report,
-        Tower, Down, Move, Up, Cancel
+        Tower, Down, Move, Up, Cancel, TapMap
     };
 
     int frame = 0;

@@ -5,6 +5,7 @@
 #include "engine/foundation/EventKeyboard.h"
 #include "engine/foundation/EventListenerCustom.h"
 #include "engine/foundation/EventListenerKeyboard.h"
+#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
 #include "engine/scene/Animate.h"
 #include "engine/scene/Animation.h"
@@ -31,6 +32,7 @@
 #include "game/gui/BQLayerIngameGUI.h"
 #include "game/gui/BQLayerTop.h"
 #include "game/gui/BQNotificationController.h"
+#include "game/map/BQComicIntro.h"
 #include "game/map/BQLoadingLayer.h"
 #include "game/map/BQUIMapCloudLoad.h"
 #include "game/map/BQUIVersionAlert.h"
@@ -48,6 +50,8 @@ constexpr int kBlitzTacticsUpgrade = 0;
 constexpr float kFourByThree = 1.3333334f;
 constexpr float kZoomRange = 1.3f;
 constexpr int kArrivalDoorZ = 120;
+constexpr int kComicZ = 10;
+const char* const kComicsSettingsFile = "comics_settings.plist";
 
 } // namespace
 
@@ -136,6 +140,7 @@ void BQGameplayScene::onEnterTransitionDidFinish()
         return;
     }
     buildLayers();
+    const bool comicShown = addIntroComic();
     scheduleUpdate();
 
     const int mode = BQGameProgress::getInstance()->getGameMode();
@@ -155,10 +160,24 @@ void BQGameplayScene::onEnterTransitionDidFinish()
         BQGameTutorial::getInstance()->prepareLevel();
         if (!BQGameSave::getInstance()->getUnlockTowerShowed() && _ingameGUI != nullptr) _ingameGUI->setWaveFlagsInvisible();
     }
-    // Without comics the level starts at once, unless its intro cutscene starts it.
-    if (!_introCutscene) startLevel();
+    // Without an intro comic the level starts at once, unless its intro cutscene starts it; the comic starts
+    // it when it ends.
+    if (!_introCutscene && !comicShown) startLevel();
     _entities->sendLevelStart();
     BQGameSave::getInstance()->requestCloudLoad();
+}
+
+bool BQGameplayScene::addIntroComic()
+{
+    const engine::ValueMap comics = engine::FileUtils::getInstance()->getValueMapFromFile(kComicsSettingsFile);
+    const engine::Value& entry = BQUtils::getValue(comics, "level" + BQUtils::toString(_level));
+    _comicSettings = entry.getType() == engine::Value::Type::MAP ? entry.asValueMap() : engine::ValueMap();
+    const engine::Value& intro = BQUtils::getValue(_comicSettings, "intro");
+    if (!_introAllowed || intro.getType() != engine::Value::Type::MAP) return false;
+    BQComicIntro* comic = BQComicIntro::create(intro.asValueMap());
+    if (comic == nullptr) return false;
+    addChild(comic, kComicZ);
+    return true;
 }
 
 void BQGameplayScene::buildLayers()

@@ -70,6 +70,8 @@ public:
     // The comic being shown, not owned.
     virtual engine::Node* getComic() const { return _comic; }
     virtual void setComic(engine::Node* comic) { _comic = comic; }
+    // The level's entry of the comics' settings (empty without one).
+    const engine::ValueMap& getComicSettings() const { return _comicSettings; }
     virtual bool isGameOver() const { return _gameOver; }
     virtual void setGameOver(bool gameOver) { _gameOver = gameOver; }
 
@@ -380,6 +382,8 @@ protected:
 
 private:
     void buildLayers();
+    // Reads the level's comics; the intro comic shows when the level came through the doors in the campaign.
+    bool addIntroComic();
     void onBackKey();
     void showVersionAlert();
     void showCloudAlert();

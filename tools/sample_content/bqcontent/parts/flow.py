@@ -5,7 +5,7 @@ and map scenes' asset lists and frames, the pause menu and its confirm dialog, a
 import copy
 import math
 
-from .. import audio
+from .. import audio, geometry
 from ..art import shade
 from . import level1
 from .gui import GAME_BASE_LIST, GAME_LIST
@@ -408,36 +408,89 @@ def pause_menu(content):
     content.asset_group(GAME_BASE_LIST, ("common",), textures=[OPTIONS_SHEET])
 
 
+# Level 0 is drawn around the places its tutorial points at: the first holder (528, 368) above the road's
+# lower arm, the wave flag near (316, 610) by the road's entry, and the road's exit at the left edge, with
+# open ground at (53, 284) between the two marked places (58, 229) and (58, 327).
+FIRST_PATH_CONTROLS = ((380, 810), (372, 690), (368, 590), (420, 480), (520, 455), (640, 420), (680, 330),
+                       (620, 270), (480, 262), (330, 280), (180, 290), (60, 284), (-40, 284))
+FIRST_HOLDERS = ((528, 368), (250, 362), (292, 520))
+FIRST_FLAG = (316, 610)
+FIRST_HERO = (150, 170)
+FIRST_GOLD = 260
+
+
+def first_level_paths():
+    centre = geometry.resample(geometry.catmull_rom(FIRST_PATH_CONTROLS), level1.NODE_SPACING)
+    left, right = geometry.sides(centre, level1.SIDE_OFFSET)
+    return [[geometry.rounded(line) for line in (centre, left, right)]]
+
+
+def nearest_node(line, position):
+    return min(range(len(line)), key=lambda i: math.hypot(line[i][0] - position[0], line[i][1] - position[1]))
+
+
+def first_level_holders(paths):
+    """Each holder with its rally point: on the road, 14 points from its centre towards the holder."""
+    centre = paths[0][0]
+    holders = []
+    for x, y in FIRST_HOLDERS:
+        node = centre[nearest_node(centre, (x, y))]
+        dx, dy = x - node[0], y - node[1]
+        length = math.hypot(dx, dy) or 1.0
+        holders.append(((x, y), (node[0] + dx / length * 14, node[1] + dy / length * 14)))
+    return holders
+
+
+def first_level_data(paths, holders):
+    centre = paths[0][0]
+    point = level1.point
+    return {
+        "tutorial": True,
+        "paths": [{"subpaths": [[point(x, y) for x, y in line] for line in paths[0]], "metadata": {}}],
+        "towers": [{"type": "holder", "position": point(*position), "rally_point": point(*rally)}
+                   for position, rally in holders],
+        "terrain": 2,
+        "grid": level1.grid(),
+        "music": {"battle": "music_battle", "preBattle": "music_prebattle"},
+        "ambience_sounds": [{"sounds": ["ambience_wind", "ambience_birds"], "cooldown_min": 8, "cooldown_max": 15}],
+        "waveFlags": [{"position": point(*FIRST_FLAG), "pointPosition": point(*centre[0])}],
+        "objects": [],
+        "hero_position": point(*FIRST_HERO),
+        "paths_width": {"0": {"width": [{"start_node": 0, "end_node": len(centre) - 1, "width": 30}]}},
+        "back_color": {"start": {"r": 70, "g": 110, "b": 52}, "end": {"r": 40, "g": 70, "b": 34}},
+        "achievements_on_win": ["BQ7_ACHIEVEMENT_ZIDADEZ"],
+    }
+
+
 def first_level(content):
-    """Level 0 plays on level 1's ground, with a stage picture of its own name."""
-    paths = level1.build_paths()
-    holders = level1.holder_positions(paths)
-    objects = level1.object_positions(paths)
+    """Level 0, the tutorial's level: one road on level 1's grass, three holders, three light waves."""
+    paths = first_level_paths()
+    holders = first_level_holders(paths)
     stage = content.sheet(FIRST_STAGE_SHEET, "Gameplay/Levels", padding=0)
     stage.add("Stage_%d.png" % LEVEL, level1.STAGE_W, level1.STAGE_H,
-              level1.stage_painter(paths, holders, objects, LEVEL))
+              level1.stage_painter(paths, holders, {"hero": FIRST_HERO}, LEVEL, bridge=None))
     group = copy.deepcopy(content.asset_list(GAME_LIST)["level_%d" % level1.LEVEL])
     del group["textures"][level1.SHEET + ".plist"]
     group["textures"][FIRST_STAGE_SHEET + ".plist"] = {}
     content.asset_list(GAME_LIST)["level_%d" % LEVEL] = group
-    for path in ("Level/level%d_data.plist", "LevelModes/Campaign/level%d_campaign.plist",
-                 "LevelModes/Heroic/level%d_heroic.plist", "LevelModes/Iron/level%d_iron.plist"):
-        content.plist(path % LEVEL, copy.deepcopy(content.plists[path % level1.LEVEL]))
-        if path.startswith("LevelModes/"):
-            content.plist(path % LEVEL)["waves"] = first_level_waves()
+    content.plist("Level/level%d_data.plist" % LEVEL, first_level_data(paths, holders))
+    mode = {"waves": first_level_waves(), "custom_spawners": {"objects": [], "groups": {}, "events": {}},
+            "gold": FIRST_GOLD, "gems": level1.GEMS}
+    for path in ("LevelModes/Campaign/level%d_campaign.plist", "LevelModes/Heroic/level%d_heroic.plist",
+                 "LevelModes/Iron/level%d_iron.plist"):
+        content.plist(path % LEVEL, copy.deepcopy(mode))
 
 
 def first_level_waves():
-    """The campaign's first level is won by a plain first try: a few towers on the first holders and the waves
-    taken as they come. Lighter waves than level 1's, and no chief: the brutes and their boss wait for later
-    levels."""
+    """The campaign's first level is won by a plain first try: a tower or two on the holders and the waves
+    taken as they come. Light waves, and no chief: the brutes and their boss wait for later levels."""
     def wave(subwaves):
         return {"interval": level1.WAVE_INTERVAL, "flagDelay": level1.FLAG_DELAY, "subwaves": subwaves}
     return [
-        wave([level1.subwave(0, 0, [level1.spawn("grunt", 6, 60)])]),
-        wave([level1.subwave(0, 0, [level1.spawn("grunt", 8, 50)]),
+        wave([level1.subwave(0, 0, [level1.spawn("grunt", 5, 60)])]),
+        wave([level1.subwave(0, 0, [level1.spawn("grunt", 7, 50)]),
               level1.subwave(0, 150, [level1.spawn("bat", 2, 60, sub_path=0)])]),
-        wave([level1.subwave(0, 0, [level1.spawn("grunt", 10, 60, next_gap=90), level1.spawn("brute", 1, 30)])]),
+        wave([level1.subwave(0, 0, [level1.spawn("grunt", 8, 60, next_gap=90), level1.spawn("brute", 1, 30)])]),
     ]
 
 

@@ -123,8 +123,8 @@ def _near_road(paths, x, y, margin):
     return False
 
 
-def stage_painter(paths, holders, objects, level=LEVEL):
-    """The stage picture; its corner names the level it is drawn for."""
+def stage_painter(paths, holders, objects, level=LEVEL, bridge=BRIDGE_NODES):
+    """The stage picture; its corner names the level it is drawn for. Without a bridge, no river."""
     def paint(c):
         c.fill(GRASS)
         for x, y in _scatter(7, 260):
@@ -139,12 +139,13 @@ def stage_painter(paths, holders, objects, level=LEVEL):
             c.rect(x - CELL / 2, STAGE_H - y - CELL / 2, CELL, CELL, (130, 130, 135), (80, 80, 85), 1.5, radius=3)
         # river under the bridge of path 0
         centre = paths[0][0]
-        mid = (BRIDGE_NODES[0] + BRIDGE_NODES[1]) // 2
-        nx, ny = normal_at(centre, mid)
-        tx, ty = ny, -nx
-        river = [(centre[mid][0] + tx * s * 18 + nx * t, centre[mid][1] + ty * s * 18 + ny * t)
-                 for s, t in ((-1, -900), (-1, 900), (1, 900), (1, -900))]
-        c.polygon(_image_points(river), (74, 128, 196))
+        if bridge is not None:
+            mid = (bridge[0] + bridge[1]) // 2
+            nx, ny = normal_at(centre, mid)
+            tx, ty = ny, -nx
+            river = [(centre[mid][0] + tx * s * 18 + nx * t, centre[mid][1] + ty * s * 18 + ny * t)
+                     for s, t in ((-1, -900), (-1, 900), (1, 900), (1, -900))]
+            c.polygon(_image_points(river), (74, 128, 196))
         # roads as discs along the centre lines (smooth at every bend), edges first
         for radius, colour in ((ROAD_HALF_WIDTH + 3, shade(ROAD, 0.7)), (ROAD_HALF_WIDTH, ROAD)):
             for path in paths:
@@ -155,19 +156,20 @@ def stage_painter(paths, holders, objects, level=LEVEL):
                 x, y = path[0][index]
                 c.ellipse(x, STAGE_H - y, 3, 2, shade(ROAD, 0.85))
         # bridge planks over the river
-        for index in range(BRIDGE_NODES[0], BRIDGE_NODES[1] + 1, 2):
+        for index in (range(bridge[0], bridge[1] + 1, 2) if bridge is not None else ()):
             x, y = centre[index]
             nx, ny = normal_at(centre, index)
             ends = [(x + nx * (ROAD_HALF_WIDTH + 4), y + ny * (ROAD_HALF_WIDTH + 4)),
                     (x - nx * (ROAD_HALF_WIDTH + 4), y - ny * (ROAD_HALF_WIDTH + 4))]
             c.line(_image_points(ends), (120, 84, 50), 6, round_ends=False)
         # trees away from the roads, the river, the pond and the holders
-        bx, by = centre[mid]
         pond = ((px0 + px1) / 2, STAGE_H - (py0 + py1) / 2)
         for x, y in _scatter(31, 70):
             if _near_road(paths, x, STAGE_H - y, 70) or y < 30:
                 continue
-            if abs((x - bx) * tx + (STAGE_H - y - by) * ty) < 40 or math.hypot(x - pond[0], y - pond[1]) < 80:
+            if bridge is not None and abs((x - centre[mid][0]) * tx + (STAGE_H - y - centre[mid][1]) * ty) < 40:
+                continue
+            if math.hypot(x - pond[0], y - pond[1]) < 80:
                 continue
             if any((hx - x) ** 2 + (STAGE_H - hy - y) ** 2 < 60 ** 2 for (hx, hy), _ in holders):
                 continue
