@@ -94,20 +94,50 @@ void BQGameTutorial::destroyInstance()
 
 BQGameTutorial::BQGameTutorial()
 {
-    _actionNode = engine::Node::create();
-    if (_actionNode != nullptr) _actionNode->retain();
+    ensureActionNode();
 }
 
 BQGameTutorial::~BQGameTutorial()
 {
     reset();
-    if (_actionNode != nullptr) _actionNode->release();
+    if (_actionNode == nullptr) return;
+    if (_resetListener != nullptr) _actionNode->getEventDispatcher()->removeEventListener(_resetListener);
+    _actionNode->release();
+}
+
+void BQGameTutorial::ensureActionNode()
+{
+    if (_actionNode != nullptr) return;
+    _actionNode = engine::Node::create();
+    if (_actionNode == nullptr) return;
+    _actionNode->retain();
+    // The node belongs to the director that made it: when that director goes (a game started again in the
+    // same process), the node goes with it and the next level gets a new one.
+    _resetListener = engine::EventListenerCustom::create(engine::Director::EVENT_RESET,
+                                                         [this](engine::EventCustom*) { onDirectorReset(); });
+    _actionNode->getEventDispatcher()->addEventListenerWithFixedPriority(_resetListener, 1);
+}
+
+void BQGameTutorial::onDirectorReset()
+{
+    // The dispatcher drops every listener right after this event.
+    _resetListener = nullptr;
+    _waveListener = nullptr;
+    _deathListener = nullptr;
+    dropReferences();
+    if (_actionNode != nullptr) {
+        _actionNode->cleanup();
+        _actionNode->release();
+        _actionNode = nullptr;
+    }
+    clearState();
 }
 
 // --- Level life ---
 
 void BQGameTutorial::reset()
 {
+    ensureActionNode();
     if (_actionNode != nullptr) {
         // Left mid-tutorial: its timers and listeners must not reach into the next level.
         removeDeathListener();
@@ -119,6 +149,11 @@ void BQGameTutorial::reset()
         _actionNode->resume();
     }
     dropReferences();
+    clearState();
+}
+
+void BQGameTutorial::clearState()
+{
     _currentStep = -1;
     _killCount = 0;
     _inputEnabled = true;

@@ -86,6 +86,8 @@ private:
     BQGameTutorial();
     ~BQGameTutorial();
 
+    void ensureActionNode();
+    void onDirectorReset();
     void startIntro();
     void pointAtFirstHolder();
     void moveToWaveFlag();
@@ -120,6 +122,8 @@ private:
     void after(float seconds, void (BQGameTutorial::*step)());
     void removeDeathListener();
     void dropReferences();
+    // No step, no kill, input and pausing allowed.
+    void clearState();
 
     int _currentStep = -1;
     bool _inputEnabled = true;
@@ -132,6 +136,7 @@ private:
 
     // Retained: the action node, the marks, tooltips, highlight and spotlight while held.
     engine::Node* _actionNode = nullptr;
+    engine::EventListenerCustom* _resetListener = nullptr;
     engine::EventListenerCustom* _waveListener = nullptr;
     engine::EventListenerCustom* _deathListener = nullptr;
     BQCommonObject* _hand = nullptr;

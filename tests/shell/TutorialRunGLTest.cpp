@@ -9,11 +9,18 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "engine/scene/Sprite.h"
+#include "game/gameplay/BQExoSkeletonData.h"
+#include "game/gameplay/BQExoSkeletonNode.h"
+#include "game/gameplay/BQGameObject.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/ShadowLayer.h"
 #include "game/gui/BQGameTutorial.h"
+#include "game/gui/BQHeroPortrait.h"
+#include "game/gui/BQLayerGUI.h"
 #include "game/gui/BQUITooltip.h"
+#include "game/map/BQComic.h"
 #include "game/progress/BQGameSave.h"
+#include "tests/shell/Pictures.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/TempDir.h"
 
@@ -26,6 +33,8 @@
 
 namespace {
 
+using Start = AppDelegate::Options::Start;
+
 // The first item of the first holder's menu while the camera is zoomed in on it (the runner's quick-menu report).
 const char* const kFirstItem = "475.5 493.7";
 
@@ -37,9 +46,10 @@ protected:
     void SetUp() override { engine::FileUtilsLinux::setResourceRoot(BQ_SOURCE_ASSETS); }
 
     int run(const std::string& script, const std::function<void(int, BQGameplayScene*)>& hook,
-            const std::string& saveFolder = "")
+            const std::string& saveFolder = "", Start start = Start::Level)
     {
         LevelRunner::Options options;
+        options.start = start;
         options.level = "0";
         options.seed = 3;
         options.saveFolder = saveFolder;
@@ -251,5 +261,187 @@ TEST_F(TutorialRunGLTest, AFreshSaveWalksTheFirstTowerTheWaveFlagAndBothKillsThe
     EXPECT_GT(seen.rbegin()->second.heard, seen[stepsEnd].heard) << trace;
     EXPECT_EQ(seen.rbegin()->second.kills, 2);
     EXPECT_EQ(interface().at("tutorial_step").asInt(), -1);
+    EXPECT_EQ(_report.at("errors").asInt(), 0) << _log;
+}
+
+TEST_F(TutorialRunGLTest, TheThirdWaveBeforeTheStepsEndMarksTheTutorialViewedSavesAndOpensTheDoorWhileTheStepsGoOn)
+{
+    // Wave 1 from its flag, waves 2 and 3 sent at once by the hook, before any grunt falls.
+    const std::string script = std::string("320 tap_map 528 368\n400 tap ") + kFirstItem + "\n410 tap " + kFirstItem +
+                               "\n700 call_wave\n1100 tap 697 191\n3400 end\n";
+    const std::string save = _dir.file("save") + "/";
+    std::map<int, bool> viewed;
+    std::map<int, bool> doorOpen;
+    bool heroTooltip = false;
+    Watcher watcher;
+    ASSERT_EQ(run(script, watcher.hook([&](int frame, BQGameplayScene* scene) {
+                      if (frame == 900 || frame == 1000) scene->startNextWave();
+                      viewed[frame] = BQGameSave::getInstance()->isTutorialViewed();
+                      BQHeroPortrait* portrait = scene->getGUILayer()->getHeroPortrait();
+                      doorOpen[frame] = portrait != nullptr && !portrait->isLocked();
+                      if (frame == 1090) heroTooltip = scene->getNotificationTooltip() != nullptr;
+                  }),
+                  save),
+              0)
+        << _log;
+    const std::string trace = changes(watcher.seen, 690);
+    int viewedAt = -1;
+    for (const auto& [frame, value] : viewed) {
+        if (value) {
+            viewedAt = frame;
+            break;
+        }
+    }
+    ASSERT_EQ(viewedAt, 1000) << trace << _log;
+    EXPECT_EQ(watcher.seen[viewedAt].kills, 0) << "before the steps of the kills";
+    EXPECT_EQ(watcher.seen[viewedAt].step, 3);
+    EXPECT_FALSE(doorOpen[viewedAt - 1]);
+    EXPECT_TRUE(doorOpen[viewedAt]);
+    EXPECT_TRUE(heroTooltip) << "the hero's notification";
+    // Written at once: the save file says so.
+    const engine::ValueMap saved = engine::FileUtils::getInstance()->getValueMapFromFile(save + "save_data.plist");
+    ASSERT_NE(saved.find("tutorial_viewed"), saved.end());
+    EXPECT_TRUE(saved.at("tutorial_viewed").asBool());
+    // The steps went on to their end.
+    EXPECT_EQ(watcher.seen.rbegin()->second.kills, 2) << trace;
+    EXPECT_EQ(interface().at("tutorial_step").asInt(), -1) << trace;
+    EXPECT_TRUE(interface().at("hero_door_open").asBool());
+    EXPECT_NE(_log.find("Wave 3"), std::string::npos) << _log;
+    EXPECT_EQ(_report.at("errors").asInt(), 0) << _log;
+}
+
+namespace {
+
+// What the hook saw of the intro comic on one frame.
+struct ComicSeen {
+    bool shown = false;
+    int page = -1;
+    bool playing = false;
+    bool changing = false;
+    int framesPlayed = 0;
+    bool sign = false;
+    engine::Vec2 signAt;
+    int signOpacity = -1;
+    // The skeleton's parts shown, by number.
+    std::string parts;
+    int overlayOpacity = -1;
+};
+
+std::string comicChanges(const std::map<int, ComicSeen>& seen)
+{
+    std::string trace;
+    std::string last;
+    for (const auto& [frame, state] : seen) {
+        const std::string line = !state.shown ? "none"
+                                              : "page " + std::to_string(state.page) +
+                                                    (state.playing ? " playing" : "") +
+                                                    (state.changing ? " changing" : "") + " frames " +
+                                                    std::to_string(state.framesPlayed) + (state.sign ? " sign" : "") +
+                                                    " parts " + state.parts;
+        if (line == last) continue;
+        last = line;
+        trace += std::to_string(frame) + ": " + line + "\n";
+    }
+    return trace;
+}
+
+} // namespace
+
+TEST_F(TutorialRunGLTest, TheTitlesStartPlaysTheIntroComicThenTheTutorialToItsEndAndSavesItViewed)
+{
+    // Start; a tap while page 1's frames play, one to turn it, one during the change; page 2 played out and a
+    // tap to end; then the tutorial as the player goes through it, with strikes for the kills and every
+    // flag called as it shows.
+    std::string script = std::string("10 tap 512 230\n200 tap 512 384\n230 tap 512 384\n240 tap 512 384\n") +
+                         "460 tap 512 384\n780 screenshot " + _dir.file("spot.png") + "\n800 tap_map 528 368\n" +
+                         "830 tap " + kFirstItem + "\n840 tap " + kFirstItem + "\n1100 call_wave\n" +
+                         "1500 area_damage 400 600 400 1000\n1800 area_damage 400 600 400 1000\n";
+    for (int frame = 2400; frame <= 4400; frame += 100) script += std::to_string(frame) + " call_wave\n";
+    script += "5000 end\n";
+    std::map<int, ComicSeen> comics;
+    const std::string save = _dir.file("save") + "/";
+    Watcher watcher;
+    ASSERT_EQ(run(script, watcher.hook([&](int frame, BQGameplayScene* scene) {
+                      ComicSeen now;
+                      auto* comic = dynamic_cast<BQComic*>(scene->getComic());
+                      if (comic != nullptr) {
+                          now.shown = true;
+                          now.page = comic->getPageIndex() + 1;
+                          now.playing = comic->isFramesPlaying();
+                          now.changing = comic->isPageChanging();
+                          now.framesPlayed = comic->getFramesPlayed();
+                          if (engine::Sprite* sign = comic->getContinueSprite()) {
+                              now.sign = true;
+                              now.signAt = sign->getPosition();
+                              now.signOpacity = sign->getOpacity();
+                          }
+                          BQGameObject* page = comic->getComicObject();
+                          if (page != nullptr && page->getExoSkeletonNode() != nullptr) {
+                              for (int part : page->getExoSkeletonNode()->getData()->getPartIndices()) {
+                                  now.parts += std::to_string(part + 1);
+                              }
+                          }
+                          now.overlayOpacity = comic->getFadeOverlay()->getOpacity();
+                      }
+                      comics[frame] = now;
+                  }),
+                  save, Start::Title),
+              0)
+        << _log;
+    const std::string trace = comicChanges(comics);
+    // The comic came with the level; its first page a second later, revealing its frames.
+    int entered = comics.begin()->first;
+    EXPECT_TRUE(comics[entered].shown);
+    EXPECT_EQ(comics[entered + 59].framesPlayed, 0) << trace;
+    EXPECT_TRUE(comics[entered + 62].playing) << trace;
+    EXPECT_EQ(comics[entered + 62].framesPlayed, 3);
+    // The tap during the frames: the whole page and the sign at once, at its place and opaque.
+    EXPECT_FALSE(comics[201].playing) << trace;
+    EXPECT_EQ(comics[201].parts, "123") << trace;
+    EXPECT_TRUE(comics[201].sign);
+    EXPECT_EQ(comics[201].signAt, engine::Vec2(360.0f, -255.0f));
+    EXPECT_EQ(comics[201].signOpacity, 255);
+    // The next tap turns the page: half a second to black; the tap meanwhile does nothing.
+    EXPECT_TRUE(comics[231].changing) << trace;
+    EXPECT_EQ(comics[231].page, 1);
+    EXPECT_GT(comics[245].overlayOpacity, 0);
+    EXPECT_EQ(comics[262].page, 2) << trace;
+    EXPECT_FALSE(comics[262].changing);
+    EXPECT_TRUE(comics[262].playing);
+    EXPECT_EQ(comics[262].framesPlayed, 5);
+    EXPECT_EQ(comics[262].overlayOpacity, 0);
+    // Page 2 plays out by itself: its frames are 4 and 5; the sign rises in, then taps count again.
+    EXPECT_FALSE(comics[455].playing) << trace;
+    EXPECT_EQ(comics[455].parts, "45") << trace;
+    EXPECT_EQ(comics[455].signAt, engine::Vec2(360.0f, -255.0f));
+    // The last page's tap ends the comic; the level starts when it has faded.
+    EXPECT_FALSE(comics[461].shown) << trace;
+    EXPECT_EQ(watcher.seen[461].step, -1);
+    EXPECT_EQ(watcher.seen[552].step, 0) << changes(watcher.seen, 440);
+    EXPECT_EQ(watcher.seen[775].step, 1) << changes(watcher.seen, 440);
+
+    // The spotlight on the first holder darkens the screen outside its circle.
+    bqtest::Picture picture;
+    ASSERT_TRUE(bqtest::readPng(_dir.file("spot.png"), picture));
+    const auto brightness = [&picture](int x, int y) {
+        const uint32_t p = bqtest::pixelAt(picture, x, picture.height - 1 - y);
+        return static_cast<int>((p >> 24) & 0xFF) + static_cast<int>((p >> 16) & 0xFF) + static_cast<int>((p >> 8) & 0xFF);
+    };
+    // The holder sits at the screen's (533, 405) with the camera zoomed in; the grass beside it in the light
+    // against the grass far outside.
+    const int lit = brightness(590, 430);
+    for (const auto& [x, y] : {std::make_pair(60, 60), std::make_pair(980, 100), std::make_pair(100, 450)}) {
+        EXPECT_LT(brightness(x, y) * 2, lit) << x << "," << y;
+        EXPECT_GT(brightness(x, y), 0) << "darkened, not black";
+    }
+
+    // The tutorial to its end, the hero's door open, the tutorial saved as viewed.
+    EXPECT_EQ(interface().at("tutorial_step").asInt(), -1) << changes(watcher.seen, 440);
+    EXPECT_TRUE(interface().at("hero_door_open").asBool());
+    EXPECT_EQ(interface().at("comic_page").asInt(), 0);
+    EXPECT_EQ(watcher.seen.rbegin()->second.kills, 2);
+    const engine::ValueMap saved = engine::FileUtils::getInstance()->getValueMapFromFile(save + "save_data.plist");
+    ASSERT_NE(saved.find("tutorial_viewed"), saved.end());
+    EXPECT_TRUE(saved.at("tutorial_viewed").asBool());
     EXPECT_EQ(_report.at("errors").asInt(), 0) << _log;
 }
