@@ -490,6 +490,11 @@ void BQGameTutorial::hideHandAndGlow()
 
 // --- Tooltips, spotlight, marks ---
 
+Vec2 BQGameTutorial::getTooltip2Point(float designHeight)
+{
+    return designHeight < kLowDesignHeight ? kTooltip2Low : kTooltip2;
+}
+
 BQUITooltip* BQGameTutorial::getTooltip(int number) const
 {
     switch (number) {
@@ -534,8 +539,8 @@ void BQGameTutorial::showTooltip2()
         return;
     }
     const engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
-    const bool low = view != nullptr && view->getDesignResolutionSize().height < kLowDesignHeight;
-    hold(_tooltip2, createTutorialTooltip(low ? kTooltip2Low : kTooltip2, "BQ7_TUTORIAL_TOOLTIP_2"));
+    const float height = view != nullptr ? view->getDesignResolutionSize().height : kLowDesignHeight;
+    hold(_tooltip2, createTutorialTooltip(getTooltip2Point(height), "BQ7_TUTORIAL_TOOLTIP_2"));
 }
 
 void BQGameTutorial::showTooltip3(const Vec2& position)

@@ -78,6 +78,9 @@ public:
     const engine::Vector<BQCommonObject*>& getEnemyGlows() const { return _enemyGlows; }
     const engine::Vector<BQCommonObject*>& getPlaceGlows() const { return _placeGlows; }
 
+    // The map point of the flag's tooltip: lower on screens of a design height below 576 points.
+    static engine::Vec2 getTooltip2Point(float designHeight);
+
     // The fixed places of the first level the steps point at (map points).
     static const engine::Vec2 kFirstHolder;
     static const engine::Vec2 kHeroDoorTarget;

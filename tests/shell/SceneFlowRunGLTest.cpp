@@ -295,15 +295,16 @@ TEST_F(SceneFlowRunGLTest, ARunThatNeverReachesALevelSaysSo)
 
 TEST_F(SceneFlowRunGLTest, AFirstWinOfLevelZeroTurnsItsFlagCompletedOnTheMapAndLevelOnesFlagDropsIn)
 {
-    // Level 0 held as level 1 is by its defended script (from frame 64, when it enters), then the victory
-    // menu's exit and the map.
+    // Level 0 (from frame 64, when it enters) after its intro comic, tapped through: the tutorial's tower from
+    // the first holder's menu, arrow towers on the other two holders, the flag's wave, the hero's notice at
+    // the third wave closed; then the victory menu's exit and the map.
     const std::string shot = _dir.file("map.png");
     const std::string script =
         std::string("10 tap ") + kStart +
-        "\n70 tower 0 upgrade_tower arrow_tower_1\n70 tower 1 upgrade_tower arrow_tower_1\n"
-        "70 tower 2 upgrade_tower arrow_tower_1\n130 call_wave\n1870 tower 3 upgrade_tower arrow_tower_2\n"
-        "4270 tower 2 upgrade_tower arrow_tower_2\n9250 tap 622 162\n9700 screenshot " + shot +
-        "\n9750 back\n9800 end\n";
+        "\n200 tap 512 384\n230 tap 512 384\n300 tap 512 384\n330 tap 512 384\n660 tap_map 528 368\n"
+        "690 tap 475.5 493.7\n700 tap 475.5 493.7\n710 tower 1 upgrade_tower arrow_tower_1\n"
+        "710 tower 2 upgrade_tower arrow_tower_1\n1000 call_wave\n6000 tap 697 191\n10000 tap 622 162\n"
+        "10450 screenshot " + shot + "\n10500 back\n10550 end\n";
     // The frames at which each level's status first took each value.
     std::map<std::pair<int, int>, int> firstFrame;
     const std::string save = _dir.file("save");
