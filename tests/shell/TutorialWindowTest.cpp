@@ -3,6 +3,7 @@
 // on the holder the hand points at and on its menu's first item twice build the tutorial's tower; the
 // spotlight on that holder darkens the window outside its circle.
 #include "engine/foundation/Director.h"
+#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/scene/ActionManager.h"
@@ -16,9 +17,9 @@
 #include "game/map/BQComic.h"
 #include "game/map/BQMainScreen.h"
 #include "shell/AppDelegate.h"
+#include "tests/shell/SourceAssetsGameTest.h"
 #include "tests/shell/MiniWindowManager.h"
 #include "tests/shell/Pictures.h"
-#include "tests/shell/SourceAssetsGameTest.h"
 #include "tests/shell/WindowClicks.h"
 #include "tests/support/TempDir.h"
 

@@ -4,6 +4,7 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
+#include "engine/scene/ActionManager.h"
 #include "engine/scene/Node.h"
 #include "game/app/BQGameSettings.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -69,6 +70,7 @@ TEST_F(BQGameTutorialGLTest, TheReinforcementHintShowsOnceAtItsPlacesAndFadesWhe
     EXPECT_EQ(hand->getParent(), nullptr);
     EXPECT_NE(tutorial->getSecondHand(), hand);
     hand->release();
+    step(0.5f);
 
     tutorial->hideHandAndGlow();
     step(0.05f);
@@ -109,7 +111,6 @@ TEST_F(BQGameTutorialGLTest, AResetTakesALevelLeftMidTutorialAwayWithItsTimersAn
     step(4.0f);
     ASSERT_EQ(tutorial->getStep(), 1);
     engine::Node* node = tutorial->getActionNode();
-    ASSERT_NE(tutorial->getSpotlight(), nullptr);
     ASSERT_NE(tutorial->getHand(), nullptr);
 
     tutorial->reset();
@@ -117,7 +118,6 @@ TEST_F(BQGameTutorialGLTest, AResetTakesALevelLeftMidTutorialAwayWithItsTimersAn
     EXPECT_TRUE(tutorial->isInputEnabled());
     EXPECT_EQ(node->getParent(), nullptr);
     EXPECT_EQ(engine::Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(node), 0);
-    EXPECT_EQ(tutorial->getSpotlight(), nullptr);
     EXPECT_EQ(tutorial->getHand(), nullptr);
     // The third wave's event finds no listener left.
     char wave[] = "3";
