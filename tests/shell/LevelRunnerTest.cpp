@@ -330,7 +330,7 @@ TEST_F(LevelRunnerTest, TheStageLabelInTheCornerFollowsTheLevelBeingPlayed)
         return count;
     };
     EXPECT_GT(differing(900, 740, 1010, 766), 10) << "level 0's corner shows level 1's label";
-    EXPECT_EQ(differing(0, 300, 1024, 735), 0) << "the ground between is the same";
+    EXPECT_GT(differing(0, 300, 1024, 735), 1000) << "level 0 has a road of its own";
 }
 
 TEST_F(LevelRunnerTest, DefendedLevelOneEndsInVictoryWithThreeStars)

@@ -8,6 +8,7 @@
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/progress/BQGameSave.h"
 #include "game/gui/BQLayerGUI.h"
 #include "game/modifiers/BQPowerController.h"
 #include "tests/game/support/LevelFiles.h"
@@ -268,6 +269,8 @@ TEST_F(BQLayerEntitiesStepGLTest, TheTutorialOpensOnePowerAtEachOfItsWavesTwoToF
 {
     data["tutorial"] = Value(true);
     mode["waves"] = Value(bqtest::levelWaves(5));
+    // Seen before: its steps (which hide and pause the powers) are not this test's.
+    BQGameSave::getInstance()->setTutorialViewed(true);
     load();
     ASSERT_TRUE(scene->isTutorialLevel());
     const std::vector<std::vector<std::string>> expected{
