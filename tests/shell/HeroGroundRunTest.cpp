@@ -1,43 +1,19 @@
 // The level runner on the hero ground (level 125) of the committed sample content: war wagons drive the lower
 // road and corrosive souls drift along the upper one until the built towers bring them down, while the horse
 // and the frost companions play out their lives by the hero's place. One seed gives one trace and one report.
-#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
-#include "tests/shell/RunGame.h"
+#include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
 
-const std::string kFixtures = BQ_SOURCE_DIR "/tests/fixtures/levels/";
-
-class HeroGroundRunTest : public ::testing::Test {
+class HeroGroundRunTest : public bqtest::GroundRunTest {
 protected:
-    void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
-
-    int run(const std::string& name)
-    {
-        return bqtest::runGame({"--headless", "--level", "hero ground", "--seed", "7", "--script",
-                                kFixtures + "hero_ground.txt", "--report", _dir.file(name + ".plist"), "--trace",
-                                _dir.file(name + ".txt")},
-                               _dir.file("output.txt"));
-    }
-    std::string read(const std::string& name) const { return bqtest::TempDir::read(_dir.file(name)); }
-    std::string output() const { return read("output.txt"); }
-    engine::ValueMap report(const std::string& name) const
-    {
-        engine::ValueMap map = engine::FileUtils::getInstance()->getValueMapFromFile(_dir.file(name + ".plist"));
-        // The load time follows the wall clock.
-        map.erase("load_ms");
-        return map;
-    }
-
-    bqtest::TempDir _dir;
+    HeroGroundRunTest() : GroundRunTest("hero ground", "hero_ground.txt") {}
 };
 
 TEST_F(HeroGroundRunTest, TheTowersStopTheWagonsAndTheSoulsWhileTheCompanionsLiveOutTheirTime)

@@ -4,9 +4,8 @@
 // strikes, and the totem's curse and traps. Without an error, won, and one seed gives one trace and one report.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
-#include "tests/shell/RunGame.h"
+#include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,35 +16,17 @@
 
 namespace {
 
-const std::string kScript = BQ_SOURCE_DIR "/tests/fixtures/levels/skill_ground_7.txt";
 // The script buys the fire arrows at this frame.
 constexpr int kPurchaseFrame = 1500;
 
 using bqtest::TraceLine;
 using bqtest::framesOf;
 
-// How many of the frames lie inside [from, to].
-int within(const std::vector<int>& frames, int from, int to)
-{
-    int count = 0;
-    for (int frame : frames) count += frame >= from && frame <= to ? 1 : 0;
-    return count;
-}
+using bqtest::countWithin;
 
-class SkillGround7RunTest : public ::testing::Test {
+class SkillGround7RunTest : public bqtest::GroundRunTest {
 protected:
-    void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
-
-    int run(const std::string& name)
-    {
-        return bqtest::runGame({"--headless", "--level", "131", "--seed", "7", "--script", kScript, "--report",
-                                _dir.file(name + ".plist"), "--trace", _dir.file(name + ".txt")},
-                               _dir.file("output.txt"));
-    }
-    std::string read(const std::string& name) const { return bqtest::TempDir::read(_dir.file(name)); }
-    std::string output() const { return read("output.txt"); }
-
-    bqtest::TempDir _dir;
+    SkillGround7RunTest() : GroundRunTest("131", "skill_ground_7.txt") {}
 };
 
 TEST_F(SkillGround7RunTest, EachTowersSkillActsAndTheSpecialsAndBurnsEnd)
@@ -103,9 +84,9 @@ TEST_F(SkillGround7RunTest, EachTowersSkillActsAndTheSpecialsAndBurnsEnd)
         if (i + 1 < specials.size()) {
             EXPECT_LT(ends[i], specials[i + 1]);
         }
-        EXPECT_EQ(within(archerShots, specials[i], ends[i]), 0) << "archers held during special " << i;
+        EXPECT_EQ(countWithin(archerShots, specials[i], ends[i]), 0) << "archers held during special " << i;
     }
-    EXPECT_GT(within(archerShots, ends.front() + 1, specials[1]), 0) << "the archers shoot again after the special";
+    EXPECT_GT(countWithin(archerShots, ends.front() + 1, specials[1]), 0) << "the archers shoot again after the special";
 
     // Each burn ends; the ordinary strike waits while it burns and strikes between the burns.
     const std::vector<int> burns = framesOf(lines, {"sample_furnace#1", "burning_fuel", "start"});
@@ -117,7 +98,7 @@ TEST_F(SkillGround7RunTest, EachTowersSkillActsAndTheSpecialsAndBurnsEnd)
         // The intro, then 6 s of burning (or the strike under way at its end).
         EXPECT_GE(burnt[i] - burns[i], 6 * 60) << i;
         EXPECT_LE(burnt[i] - burns[i], 8 * 60) << i;
-        EXPECT_EQ(within(ordinary, burns[i], burnt[i]), 0) << i;
+        EXPECT_EQ(countWithin(ordinary, burns[i], burnt[i]), 0) << i;
     }
 
     ASSERT_EQ(run("second"), 0) << output();

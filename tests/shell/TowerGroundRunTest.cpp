@@ -4,9 +4,8 @@
 // and one seed gives one trace and one report.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
-#include "tests/shell/RunGame.h"
+#include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +15,6 @@
 
 namespace {
 
-const std::string kScript = BQ_SOURCE_DIR "/tests/fixtures/levels/tower_ground.txt";
 // What the script does when.
 constexpr int kMonsterSent = 120;
 constexpr int kViolet = 600;
@@ -28,27 +26,11 @@ using bqtest::TraceLine;
 
 using bqtest::framesOf;
 
-int within(const std::vector<int>& frames, int from, int to)
-{
-    int count = 0;
-    for (int frame : frames) count += frame >= from && frame <= to ? 1 : 0;
-    return count;
-}
+using bqtest::countWithin;
 
-class TowerGroundRunTest : public ::testing::Test {
+class TowerGroundRunTest : public bqtest::GroundRunTest {
 protected:
-    void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
-
-    int run(const std::string& name)
-    {
-        return bqtest::runGame({"--headless", "--level", "122", "--seed", "7", "--script", kScript, "--report",
-                                _dir.file(name + ".plist"), "--trace", _dir.file(name + ".txt")},
-                               _dir.file("output.txt"));
-    }
-    std::string read(const std::string& name) const { return bqtest::TempDir::read(_dir.file(name)); }
-    std::string output() const { return read("output.txt"); }
-
-    bqtest::TempDir _dir;
+    TowerGroundRunTest() : GroundRunTest("122", "tower_ground.txt") {}
 };
 
 TEST_F(TowerGroundRunTest, TheTowersSwitchPowersChargeTheirBeamAndSellTheirUpgrades)
@@ -64,16 +46,16 @@ TEST_F(TowerGroundRunTest, TheTowersSwitchPowersChargeTheirBeamAndSellTheirUpgra
     // The sisters shoot green, violet from the first switch, green again from the second.
     const std::vector<int> green = framesOf(lines, {"sample_witch_sister#-1", "range_unit_green", "action"});
     const std::vector<int> violet = framesOf(lines, {"sample_witch_sister#-1", "range_unit_violet", "action"});
-    EXPECT_GT(within(green, 0, kViolet), 0) << text;
-    EXPECT_GT(within(violet, kViolet + 1, kGreen), 0) << text;
-    EXPECT_EQ(within(violet, 0, kViolet), 0);
-    EXPECT_EQ(within(green, kViolet + 1, kGreen), 0);
-    EXPECT_EQ(within(violet, kGreen + 1, kVioletAgain), 0);
+    EXPECT_GT(countWithin(green, 0, kViolet), 0) << text;
+    EXPECT_GT(countWithin(violet, kViolet + 1, kGreen), 0) << text;
+    EXPECT_EQ(countWithin(violet, 0, kViolet), 0);
+    EXPECT_EQ(countWithin(green, kViolet + 1, kGreen), 0);
+    EXPECT_EQ(countWithin(violet, kGreen + 1, kVioletAgain), 0);
 
     // The monster fights only once it has been sent out.
     const std::vector<int> bites = framesOf(lines, {"sample_swamp_monster#-1", "melee", "action"});
     EXPECT_GT(bites.size(), 0u) << text;
-    EXPECT_EQ(within(bites, 0, kMonsterSent), 0);
+    EXPECT_EQ(countWithin(bites, 0, kMonsterSent), 0);
 
     // The watcher's beam charges a level a second: every step after the first follows the one before it by
     // one second, within the same lock.
@@ -86,7 +68,7 @@ TEST_F(TowerGroundRunTest, TheTowersSwitchPowersChargeTheirBeamAndSellTheirUpgra
         if (level == 2) continue;
         const std::vector<int> before = framesOf(lines, {kWatcher, "range_locked", "charge", std::to_string(level - 1)});
         for (int frame : at) {
-            EXPECT_EQ(within(before, frame - 61, frame - 59), 1) << "charge " << level << " at " << frame;
+            EXPECT_EQ(countWithin(before, frame - 61, frame - 59), 1) << "charge " << level << " at " << frame;
         }
     }
     EXPECT_GT(steps, 0) << text;

@@ -50,6 +50,14 @@ inline std::vector<int> framesOf(const std::vector<TraceLine>& trace, const std:
     return frames;
 }
 
+// How many of the frames lie inside [from, to].
+inline int countWithin(const std::vector<int>& frames, int from, int to)
+{
+    int count = 0;
+    for (int frame : frames) count += frame >= from && frame <= to ? 1 : 0;
+    return count;
+}
+
 // How many lines begin with these words.
 inline int countLines(const std::vector<TraceLine>& trace, const std::vector<std::string>& start)
 {

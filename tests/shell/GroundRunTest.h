@@ -1,0 +1,49 @@
+// A runner test of one sample level and its fixture script: each run plays it headless with seed 7 and keeps
+// its report, trace and output in the test's own folder under the run's name.
+#pragma once
+
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Value.h"
+#include "tests/shell/RunGame.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+namespace bqtest {
+
+class GroundRunTest : public ::testing::Test {
+protected:
+    // The level by number or name; the script by its file name in tests/fixtures/levels.
+    GroundRunTest(std::string level, std::string script) : _level(std::move(level)), _script(std::move(script)) {}
+
+    void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
+
+    int run(const std::string& name)
+    {
+        return runGame({"--headless", "--level", _level, "--seed", "7", "--script",
+                        BQ_SOURCE_DIR "/tests/fixtures/levels/" + _script, "--report", _dir.file(name + ".plist"),
+                        "--trace", _dir.file(name + ".txt")},
+                       _dir.file("output.txt"));
+    }
+    std::string read(const std::string& name) const { return TempDir::read(_dir.file(name)); }
+    std::string output() const { return read("output.txt"); }
+    // The run's report without its "load_ms", the one entry that follows the wall clock.
+    engine::ValueMap report(const std::string& name) const
+    {
+        engine::ValueMap map = engine::FileUtils::getInstance()->getValueMapFromFile(_dir.file(name + ".plist"));
+        map.erase("load_ms");
+        return map;
+    }
+
+    TempDir _dir;
+
+private:
+    std::string _level;
+    std::string _script;
+};
+
+} // namespace bqtest
