@@ -12,7 +12,7 @@ import math
 from ..art import shade
 from .gui import GAME_LIST
 from .settings import WALK_PATH, settings_file
-from .skill_ground import ROADS_Y, point, proving_ground
+from .skill_ground import ROADS_Y, point, proving_ground, road_wave, spawn
 from .towers import (ARCHERS, ARCHER_FILE, BOMBS, COMMON_SHEET, INK, MUZZLE_FLASH_FILE, RACE_SHEET,
                      proving_holder)
 
@@ -298,12 +298,8 @@ def demon(content, sheet):
 # --- the level ---------------------------------------------------------------------------------------------
 
 def waves():
-    def spawn(enemy, count, gap):
-        return {"enemy": enemy, "cant": count, "interval": gap, "interval_next_spawn": 0}
-
     def wave(road, spawns):
-        return {"interval": 300, "flagDelay": 60,
-                "subwaves": [{"interval": 0, "path_index": road, "spawns": spawns}]}
+        return road_wave(spawns, road)
     return [wave(0, [spawn(GRYPHON, 4, 40)]), wave(0, [spawn(VIKING, 1, 0)]),
             wave(1, [spawn(MEGA, 1, 0), spawn(DEMON, 1, 0)])]
 

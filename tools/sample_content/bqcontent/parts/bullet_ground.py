@@ -12,7 +12,7 @@ arrows spark on a hit and stick in the ground when they miss. Grunts and cave ba
 from .. import audio
 from .gui import GAME_LIST
 from .settings import settings_file
-from .skill_ground import ROADS_Y, proving_ground
+from .skill_ground import ROADS_Y, proving_ground, road_wave, spawn
 from .sounds import GAMEPLAY_LIST
 from .towers import INK, TowerKind, icon, kind_animations, proving_holder, tower
 
@@ -196,13 +196,8 @@ def sounds(content):
 
 def waves():
     """Three waves of grunts, the later two with cave bats, on the lower road."""
-    def spawn(enemy, count, gap):
-        return {"enemy": enemy, "cant": count, "interval": gap, "interval_next_spawn": 0}
-
-    def wave(spawns):
-        return {"interval": 300, "flagDelay": 60, "subwaves": [{"interval": 0, "path_index": 0, "spawns": spawns}]}
-    return [wave([spawn("grunt", 6, 30)]), wave([spawn("bat", 3, 45), spawn("grunt", 6, 30)]),
-            wave([spawn("grunt", 8, 24), spawn("bat", 3, 30)])]
+    return [road_wave([spawn("grunt", 6, 30)]), road_wave([spawn("bat", 3, 45), spawn("grunt", 6, 30)]),
+            road_wave([spawn("grunt", 8, 24), spawn("bat", 3, 30)])]
 
 
 def build(content):

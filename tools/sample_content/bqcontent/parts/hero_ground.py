@@ -13,7 +13,7 @@ from .. import audio
 from .boss_ground import animations, unit_entry
 from .gui import GAME_LIST
 from .settings import WALK_PATH, settings_file
-from .skill_ground import ROADS_Y, point, proving_ground
+from .skill_ground import ROADS_Y, point, proving_ground, road_wave, spawn
 from .sounds import ENEMIES_LIST, GAMEPLAY_LIST
 from .towers import (ARCHERS, ARCHER_FILE, BOMBS, COMMON_SHEET, INK, MUZZLE_FLASH_FILE, RACE_SHEET,
                      proving_holder)
@@ -119,11 +119,8 @@ def frosty(name, index, count):
 
 
 def waves():
-    def spawn(enemy, count, gap):
-        return {"enemy": enemy, "cant": count, "interval": gap, "interval_next_spawn": 0}
-
     def wave(road, spawns):
-        return {"interval": 300, "flagDelay": 60, "subwaves": [{"interval": 0, "path_index": road, "spawns": spawns}]}
+        return road_wave(spawns, road)
     return [wave(0, [spawn(WAGON, 2, 90)]), wave(1, [spawn(SOUL, 4, 45)]),
             wave(0, [spawn(WAGON, 1, 0), spawn(SOUL, 2, 60)])]
 

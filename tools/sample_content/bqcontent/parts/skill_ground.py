@@ -75,6 +75,17 @@ def waves():
     return [wave(0, 3, 45), wave(1, 3, 45)]
 
 
+def spawn(enemy, count, gap):
+    """A spawn entry: count enemies, gap frames apart."""
+    return {"enemy": enemy, "cant": count, "interval": gap, "interval_next_spawn": 0}
+
+
+def road_wave(spawns, road=0):
+    """A wave of one subwave on the road, with the grounds' 10 s countdown and its flag."""
+    return {"interval": WAVE_INTERVAL, "flagDelay": 60,
+            "subwaves": [{"interval": 0, "path_index": road, "spawns": spawns}]}
+
+
 def proving_ground(content, level, title, holder_types=None, objects=(), holders=HOLDERS, wave_list=None):
     """The ground's stage, data and mode files and asset group; holder_types: tower types prebuilt on holders
     by index; objects: the level's object entries; holders: their places; wave_list: the waves, else the

@@ -12,7 +12,7 @@ import math
 from .. import audio
 from .gui import GAME_LIST
 from .settings import WALK_PATH, settings_file
-from .skill_ground import ROADS_Y, figure_animations, proving_ground
+from .skill_ground import ROADS_Y, figure_animations, proving_ground, road_wave, spawn
 from .sounds import GAMEPLAY_LIST
 from .towers import INK
 from .units import HEROES, SHADOW_FRAME, UNIT_SHEET, UNITS, Kind, add_frames, animation_file, figure, unit_settings
@@ -157,12 +157,8 @@ def units_and_effects(content):
 
 
 def waves():
-    def spawn(enemy, count, gap):
-        return {"enemy": enemy, "cant": count, "interval": gap, "interval_next_spawn": 0}
-
     def wave(road, spawns):
-        return {"interval": 300, "flagDelay": 60,
-                "subwaves": [{"interval": 0, "path_index": road, "spawns": spawns}]}
+        return road_wave(spawns, road)
     # Enough grunts at the end that an undefended road costs every life.
     return [wave(0, [spawn("grunt", 3, 45), spawn("sample_shieldbearer", 1, 0)]),
             wave(0, [spawn("brute", 1, 90), spawn("grunt", 4, 40)]), wave(0, [spawn("grunt", 16, 30)])]

@@ -13,7 +13,7 @@ wears down the armour of up to three enemies at a time and lays traps under them
 
 from .gui import GAME_LIST
 from .settings import WALK_PATH, settings_file
-from .skill_ground import ROADS_Y, figure_animations, proving_ground
+from .skill_ground import ROADS_Y, figure_animations, proving_ground, road_wave, spawn
 from .towers import ARROW_FRAME, INK, TowerKind, archers, icon, kind_animations, proving_holder, tower
 from .units import Kind, add_frames, animation_file, figure, unit_settings
 
@@ -215,14 +215,9 @@ def trap(c):
 
 def waves():
     """Grunts, warded grunts and cave bats on the lower road."""
-    def spawn(enemy, count, gap):
-        return {"enemy": enemy, "cant": count, "interval": gap, "interval_next_spawn": 0}
-
-    def wave(spawns):
-        return {"interval": 300, "flagDelay": 60, "subwaves": [{"interval": 0, "path_index": 0, "spawns": spawns}]}
-    return [wave([spawn("grunt", 5, 40), spawn("warded_grunt", 2, 40)]),
-            wave([spawn("grunt", 6, 30), spawn("bat", 2, 45)]),
-            wave([spawn("warded_grunt", 3, 30), spawn("grunt", 6, 24)])]
+    return [road_wave([spawn("grunt", 5, 40), spawn("warded_grunt", 2, 40)]),
+            road_wave([spawn("grunt", 6, 30), spawn("bat", 2, 45)]),
+            road_wave([spawn("warded_grunt", 3, 30), spawn("grunt", 6, 24)])]
 
 
 def build(content):

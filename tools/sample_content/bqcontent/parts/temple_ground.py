@@ -11,7 +11,7 @@ one, which only a paid clearing opens again.
 
 from .gui import GAME_LIST
 from .settings import settings_file
-from .skill_ground import ROADS_Y, figure_animations, proving_ground
+from .skill_ground import ROADS_Y, figure_animations, proving_ground, road_wave, spawn
 from .towers import (BUILD_DURATION, DECAL, INK, RALLY_RANGE, TowerKind, icon, kind_animations, proving_holder,
                      tower)
 
@@ -172,13 +172,8 @@ def web(c):
 
 def waves():
     """Grunts and brutes on the lower road, towards the temple's footmen."""
-    def spawn(enemy, count, gap):
-        return {"enemy": enemy, "cant": count, "interval": gap, "interval_next_spawn": 0}
-
-    def wave(spawns):
-        return {"interval": 300, "flagDelay": 60, "subwaves": [{"interval": 0, "path_index": 0, "spawns": spawns}]}
-    return [wave([spawn("grunt", 6, 50)]), wave([spawn("brute", 2, 120), spawn("grunt", 5, 45)]),
-            wave([spawn("brute", 2, 120), spawn("grunt", 6, 45)])]
+    return [road_wave([spawn("grunt", 6, 50)]), road_wave([spawn("brute", 2, 120), spawn("grunt", 5, 45)]),
+            road_wave([spawn("brute", 2, 120), spawn("grunt", 6, 45)])]
 
 
 def build(content):

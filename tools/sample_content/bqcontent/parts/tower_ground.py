@@ -14,7 +14,7 @@ from .. import audio
 from .flight_ground import beam as beam_painter
 from .gui import GAME_LIST
 from .settings import settings_file
-from .skill_ground import ROADS_Y, figure_animations, proving_ground
+from .skill_ground import ROADS_Y, figure_animations, proving_ground, road_wave, spawn
 from .skill_ground_3 import SOLDIER_MELEE
 from .sounds import GAMEPLAY_LIST
 from .towers import INK, TowerKind, icon, kind_animations, proving_holder, tower
@@ -362,14 +362,9 @@ def explosion_figure(animation, index, frames):
 
 def waves():
     """Grunts, brutes and cave bats on the lower road."""
-    def spawn(enemy, count, gap):
-        return {"enemy": enemy, "cant": count, "interval": gap, "interval_next_spawn": 0}
-
-    def wave(spawns):
-        return {"interval": 300, "flagDelay": 60, "subwaves": [{"interval": 0, "path_index": 0, "spawns": spawns}]}
-    return [wave([spawn("grunt", 6, 40), spawn("brute", 1, 40)]),
-            wave([spawn("grunt", 6, 30), spawn("bat", 2, 45)]),
-            wave([spawn("brute", 2, 60), spawn("grunt", 6, 24)])]
+    return [road_wave([spawn("grunt", 6, 40), spawn("brute", 1, 40)]),
+            road_wave([spawn("grunt", 6, 30), spawn("bat", 2, 45)]),
+            road_wave([spawn("brute", 2, 60), spawn("grunt", 6, 24)])]
 
 
 def build(content):
