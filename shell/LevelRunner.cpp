@@ -768,6 +768,9 @@ void LevelRunner::recordUnits(int frame)
                                                 {"health", engine::Value(unit->getHealth())},
                                                 {"armor", engine::Value(unit->getArmor())},
                                                 {"magic_armor", engine::Value(unit->getMagicArmor())},
+                                                {"x", engine::Value(unit->getPosition().x)},
+                                                {"y", engine::Value(unit->getPosition().y)},
+                                                {"speed_factor", engine::Value(unit->getSpeedFactor())},
                                                 {"modifiers", engine::Value(modifiers)}});
         }
     }

@@ -1,4 +1,3 @@
-#include "game/modifiers/BQModifierFactory.h"
 
 #include "engine/foundation/Log.h"
 #include "game/app/BQArmy.h"
@@ -8,9 +7,17 @@
 #include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/gameplay/BQGameObject.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/modifiers/BQHeroMammothAttackSpeedMultiplier.h"
 #include "game/modifiers/BQModifier.h"
+#include "game/modifiers/BQModifierDamageMultiplier.h"
+#include "game/modifiers/BQModifierFactory.h"
 #include "game/modifiers/BQModifierFreeze.h"
+#include "game/modifiers/BQModifierHealthMultiplier.h"
+#include "game/modifiers/BQModifierHeroEiskaltFrozenThroat.h"
+#include "game/modifiers/BQModifierInstantDamage.h"
+#include "game/modifiers/BQModifierJackoAccumulateDamage.h"
 #include "game/modifiers/BQModifierLayer.h"
+#include "game/modifiers/BQModifierMissChance.h"
 #include "game/modifiers/BQModifierOverTImeArmorDamage.h"
 #include "game/modifiers/BQModifierOverTimeAddModifier.h"
 #include "game/modifiers/BQModifierOverTimeDamage.h"
@@ -18,14 +25,19 @@
 #include "game/modifiers/BQModifierOverTimeDamageReceivedMultiplier.h"
 #include "game/modifiers/BQModifierOverTimeHeal.h"
 #include "game/modifiers/BQModifierOverTimeHealthMultiplier.h"
+#include "game/modifiers/BQModifierRangeMultiplier.h"
+#include "game/modifiers/BQModifierReceiveDamage.h"
 #include "game/modifiers/BQModifierRedSpinNet.h"
 #include "game/modifiers/BQModifierShield.h"
 #include "game/modifiers/BQModifierShowAffected.h"
 #include "game/modifiers/BQModifierSilence.h"
 #include "game/modifiers/BQModifierStun.h"
+#include "game/modifiers/BQModifierTowerImproveAim.h"
 #include "game/modifiers/BQModifierUnitHideShadow.h"
 #include "game/modifiers/BQModifierUnitInactive.h"
 #include "game/modifiers/BQModifierUnitInvisible.h"
+#include "game/modifiers/BQModifierUnitMainData.h"
+#include "game/modifiers/BQModifierUnitSkillData.h"
 #include "game/modifiers/BQModifierWinterLordDamageOvertime.h"
 
 #include <set>
@@ -54,8 +66,8 @@ const ModifierEntry kModifierTable[] = {
     {"overtime_damage_mult", &createBasicInstance<BQModifierOverTimeDamageMultiplier>},
     {"overtime_health_mult", &createBasicInstance<BQModifierOverTimeHealthMultiplier>},
     {"overtime_damage_received_mult", &createBasicInstance<BQModifierOverTimeDamageReceivedMultiplier>},
-    {"unit_extra_data", nullptr},                       // BQModifierUnitMainData
-    {"receive_damage_multiplier", nullptr},             // BQModifierReceiveDamage
+    {"unit_extra_data", &createBasicInstance<BQModifierUnitMainData>},
+    {"receive_damage_multiplier", &createBasicInstance<BQModifierReceiveDamage>},
     {"swap_army", nullptr},                             // BQModifierSwapArmy
     {"add_modifier_overtime", &createBasicInstance<BQModifierOverTimeAddModifier>},
     // The heal aura is the same kind: what it hands out lies in its description.
@@ -67,8 +79,8 @@ const ModifierEntry kModifierTable[] = {
     {"silence", &createBasicInstance<BQModifierSilence>},
     {"freeze", &createBasicInstance<BQModifierFreeze>},
     {"shield", &createBasicInstance<BQModifierShield>},
-    {"instant_damage", nullptr},                        // BQModifierInstantDamage
-    {"unit_skill_data", nullptr},                       // BQModifierUnitSkillData
+    {"instant_damage", &createBasicInstance<BQModifierInstantDamage>},
+    {"unit_skill_data", &createBasicInstance<BQModifierUnitSkillData>},
     {"modifier_layer", &createBasicInstance<BQModifierLayer>},
     {"inactive", &createBasicInstance<BQModifierUnitInactive>},
     {"invisible", &createBasicInstance<BQModifierUnitInvisible>},
@@ -77,17 +89,17 @@ const ModifierEntry kModifierTable[] = {
     {"stun_demon_dizezu", nullptr},                     // BQModifierStunDemonDizezu
     {"stun_red_spin", &createBasicInstance<BQModifierRedSpinNet>},
     {"winter_lord_damage_over_time", &createBasicInstance<BQModifierWinterLordDamageOvertime>},
-    {"eiskalt_frozen_throat_slow", nullptr},            // BQModifierHeroEiskaltFrozenThroat
-    {"accumulate_damage_modifier", nullptr},            // BQModifierJackoAccumulateDamage
-    {"health_multiplier", nullptr},                     // BQModifierHealthMultiplier
+    {"eiskalt_frozen_throat_slow", &createBasicInstance<BQModifierHeroEiskaltFrozenThroat>},
+    {"accumulate_damage_modifier", &createBasicInstance<BQModifierJackoAccumulateDamage>},
+    {"health_multiplier", &createBasicInstance<BQModifierHealthMultiplier>},
     {"tower_block", nullptr},                           // BQModifierTowerBlock
-    {"tower_improve_aim", nullptr},                     // BQModifierTowerImproveAim
+    {"tower_improve_aim", &createBasicInstance<BQModifierTowerImproveAim>},
     {"tower_block_brea", nullptr},                      // BQModifierCannonDarurBrea
     {"tower_block_halloween_roots", nullptr},           // BQModifierTowerHalloweenRoots
-    {"range_multiplier", nullptr},                      // BQModifierRangeMultiplier
-    {"damage_multiplier", nullptr},                     // BQModifierDamageMultiplier
-    {"miss_chance", nullptr},                           // BQModifierMissChance
-    {"hero_mammoth_attack_speed_multiplier", nullptr},  // BQHeroMammothAttackSpeedMultiplier
+    {"range_multiplier", &createBasicInstance<BQModifierRangeMultiplier>},
+    {"damage_multiplier", &createBasicInstance<BQModifierDamageMultiplier>},
+    {"miss_chance", &createBasicInstance<BQModifierMissChance>},
+    {"hero_mammoth_attack_speed_multiplier", &createBasicInstance<BQHeroMammothAttackSpeedMultiplier>},
     {"modifier_show_affected", &createBasicInstance<BQModifierShowAffected>},
 };
 

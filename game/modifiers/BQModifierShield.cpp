@@ -19,8 +19,8 @@ bool BQModifierShield::init(BQGameObject* target, engine::ValueMap settings)
 
 void BQModifierShield::remove()
 {
-    // One slot: removing either of two stacked shields empties it.
-    if (_unit != nullptr) _unit->setShieldModifier(nullptr);
+    // One slot: a shield that was taken over leaves the newer one in it.
+    if (_unit != nullptr && _unit->getShieldModifier() == this) _unit->setShieldModifier(nullptr);
     BQModifier::remove();
 }
 

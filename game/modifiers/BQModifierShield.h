@@ -12,7 +12,7 @@ public:
     // The base init, then the unit's shield slot (taken over from any other shield) and "shield_type",
     // "block_hits_amount", "block_damage_total".
     bool init(BQGameObject* target, engine::ValueMap settings) override;
-    // Empties the unit's shield slot, then the base removal.
+    // Empties the unit's shield slot when it still holds this shield, then the base removal.
     void remove() override;
     // The part of the hit that still reaches the unit (before its received-damage factor and armour).
     virtual int absorbDamage(int damage);

@@ -1,7 +1,8 @@
 // The level runner on the proving grounds of the committed sample content, as a level designer runs them:
 // found by their names, the scenery ground (level 101) places its scenery, the effects ground (level 103)
 // plays its effects out, and on the modifier ground (level 102) a poison tower built by script poisons the
-// grunts it hits, without an error; one seed gives one trace.
+// grunts it hits, while on its second road the mud slows the grunts and the blessing shields them from the
+// short bow's arrows, without an error; one seed gives one trace.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/RunGame.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -230,6 +232,88 @@ TEST_F(ProvingGroundRunTest, ThePoisonTowersArrowsPoisonTheGruntsTheyHitWhoDieSo
     }
 
     ASSERT_EQ(run("modifier ground", script, "7", "second", "3300"), 0) << output();
+    EXPECT_EQ(trace("second"), lines);
+    EXPECT_EQ(bqtest::readReport(_dir.file("second.plist")), bqtest::readReport(_dir.file("first.plist")));
+}
+
+// The modifier ground's second road, as the ground lays it out: a plain stretch, the mud and the blessing
+// (first and last x of each); its units walk at y 130, 15 points either side at most.
+constexpr float kPlain[] = {60.0f, 256.0f};
+constexpr float kMud[] = {263.0f, 459.0f};
+constexpr float kBlessing[] = {600.0f, 1060.0f};
+constexpr float kSecondRoadTop = 160.0f;
+
+bool within(float x, const float (&stretch)[2], float margin)
+{
+    return x >= stretch[0] + margin && x <= stretch[1] - margin;
+}
+
+TEST_F(ProvingGroundRunTest, OnTheSecondRoadTheMudHalvesTheGruntsSpeedAndTheBlessingBlocksThreeArrows)
+{
+    // The short bow goes up by the second road, the first wave is called; a report every 10 frames.
+    std::string text = "1 tower 4 upgrade_tower short_bow_tower_1\n";
+    for (int frame = 10; frame < 3000; frame += 10) {
+        text += std::to_string(frame) + " report\n";
+        if (frame == 60) text += "60 call_wave\n";
+    }
+    text += "3000 end\n";
+    const std::string script = _dir.write("roads.txt", text);
+    ASSERT_EQ(run("modifier ground", script, "11", "first", "3000"), 0) << output();
+    const engine::ValueMap first = report("first");
+    EXPECT_EQ(first.at("errors").asInt(), 0) << output();
+    EXPECT_EQ(output().find("refused"), std::string::npos) << "the short bow is built\n" << output();
+
+    // Per report, the walkers of the second road: inside the mud they carry it and walk at half speed,
+    // elsewhere at their own; as many reports find them in the mud as in twice the plain stretch.
+    int inPlain = 0, inMud = 0, blessed = 0;
+    for (const engine::Value& entry : first.at("unit_reports").asValueVector()) {
+        const int frame = entry.asValueMap().at("frame").asInt();
+        for (const engine::Value& unit : entry.asValueMap().at("units").asValueVector()) {
+            const engine::ValueMap& fields = unit.asValueMap();
+            if (fields.at("army").asInt() != 0 || fields.at("y").asFloat() > kSecondRoadTop) continue;
+            const std::string type = fields.at("type").asString();
+            SCOPED_TRACE(std::to_string(frame) + " " + type);
+            const float x = fields.at("x").asFloat();
+            std::set<std::string> ids;
+            for (const engine::Value& id : fields.at("modifiers").asValueVector()) ids.insert(id.asString());
+            if (within(x, kPlain, 0.0f)) ++inPlain;
+            if (within(x, kMud, 0.0f)) ++inMud;
+            if (within(x, kMud, 10.0f)) {
+                EXPECT_EQ(ids.count("mud"), 1u);
+                EXPECT_FLOAT_EQ(fields.at("speed_factor").asFloat(), 0.5f);
+            } else if (x < kMud[0] - 10.0f || x > kMud[1] + 10.0f) {
+                EXPECT_EQ(ids.count("mud"), 0u);
+                EXPECT_FLOAT_EQ(fields.at("speed_factor").asFloat(), 1.0f);
+            }
+            if (ids.count("blessing") != 0) {
+                ++blessed;
+                EXPECT_EQ(type, "grunt") << "the wary grunts are passed over";
+                EXPECT_TRUE(within(x, kBlessing, -10.0f)) << x;
+            }
+        }
+    }
+    ASSERT_GT(inPlain, 0);
+    EXPECT_NEAR(static_cast<float>(inMud) / static_cast<float>(inPlain), 2.0f, 0.2f) << inMud << " / " << inPlain;
+    EXPECT_GE(blessed, 1);
+
+    // Arrows that struck each kind, and kills: every walker falls to the bow, a blessed grunt after three
+    // arrows more than a wary one.
+    std::map<std::string, int> hits, kills;
+    const std::string lines = trace("first");
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string frame, kind, second, third, fourth;
+        words >> frame >> kind >> second >> third >> fourth;
+        if (kind == "bullet" && third == "hit") ++hits[fourth];
+        if (kind == "unit" && fourth == "killed") ++kills[second];
+    }
+    ASSERT_EQ(kills["grunt"], 3) << lines;
+    ASSERT_EQ(kills["wary_grunt"], 3) << lines;
+    const float extra = static_cast<float>(hits["grunt"] - hits["wary_grunt"]) / 3.0f;
+    EXPECT_NEAR(extra, 3.0f, 1.0f) << hits["grunt"] << " arrows on grunts, " << hits["wary_grunt"] << " on wary grunts";
+
+    ASSERT_EQ(run("modifier ground", script, "11", "second", "3000"), 0) << output();
     EXPECT_EQ(trace("second"), lines);
     EXPECT_EQ(bqtest::readReport(_dir.file("second.plist")), bqtest::readReport(_dir.file("first.plist")));
 }

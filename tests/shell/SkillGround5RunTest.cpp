@@ -166,6 +166,24 @@ TEST_F(SkillGround5RunTest, EachSampleUnitsSkillsActOnTheSoldiersAndTheHero)
         }
         EXPECT_TRUE(onlyPlayerUnits(hexed)) << lines;
         EXPECT_EQ(chanted, std::set<std::string>{"sample_witch_doctor"}) << lines;
+
+        // Its hex slows: a unit carrying "slow" walks at half the speed it has without it.
+        std::map<std::string, std::set<float>> free, slowed;
+        for (const engine::Value& entry : report.at("unit_reports").asValueVector()) {
+            for (const engine::Value& unit : entry.asValueMap().at("units").asValueVector()) {
+                const engine::ValueMap& fields = unit.asValueMap();
+                if (fields.at("army").asInt() != 1) continue;
+                bool carries = false;
+                for (const engine::Value& id : fields.at("modifiers").asValueVector()) carries = carries || id.asString() == "slow";
+                (carries ? slowed : free)[fields.at("type").asString()].insert(fields.at("speed_factor").asFloat());
+            }
+        }
+        ASSERT_FALSE(slowed.empty()) << lines;
+        for (const auto& type : slowed) {
+            SCOPED_TRACE(type.first);
+            ASSERT_EQ(free[type.first].size(), 1u) << "one speed factor without the slow";
+            EXPECT_EQ(type.second, std::set<float>{*free[type.first].begin() * 0.5f});
+        }
     }
 
     // The warlock: seizes a unit of the player's, and places up to three pools a cast, 0.2 s (12 steps)

@@ -1,7 +1,8 @@
 """Modifier descriptions in the commons: the show-affected marker, the poison the poison tower's arrows carry
 (with its bubbling effect, its sound and the burst when a poisoned unit dies) and one sample per modifier kind
 the game has, with the looks of the stun, freeze, net, rage, aura and silence, which the level runner's
-"modifier" command applies by name.
+"modifier" command applies by name. The sample of the skill-data kind names no skill (units share no skill
+ids), and that of the hit-watching kind is for a hero with the reflecting melee skill.
 """
 
 import math
@@ -56,9 +57,29 @@ SAMPLES = {
     "invisible": {"duration": 2, "modifiers_not_remove": ["modifier_poison"]},
     "hide_shadow": {"duration": 3},
     "modifier_layer": {"duration": 3, "layer": "top", "z": 10},
+    "damage_multiplier": {"multiplier": [1.5, 2.0], "duration": 5,
+                          "effects": [{"animations": {"single_frame": "modifier_rage.png"}, "position_type": 0}]},
+    "range_multiplier": {"multiplier": [1.2, 1.3], "duration": 5},
+    "tower_improve_aim": {"multiplier": 1.25, "duration": 5,
+                          "effect": {"animations": {"single_frame": "modifier_aura_ring.png"}, "position_type": 2,
+                                     "layer": "decals", "fade_in": 0.2, "fade_out": 0.2}},
+    "miss_chance": {"miss_chance": [0.3, 0.5], "duration": 4,
+                    "effects": [{"animations": {"single_frame": "modifier_silence.png"}, "position_type": 1}]},
+    "hero_mammoth_attack_speed_multiplier": {"multiplier": [0.8, 0.6], "duration": 5},
+    "health_multiplier": {"multiplier": 1.5, "duration": 6},
+    "receive_damage_multiplier": {"damage_receive_multiplier": [1.5, 2.0], "duration": 4},
+    "accumulate_damage_modifier": {},
+    "unit_extra_data": {"speed_factor": [0.7, 0.5], "gain_armor": [10, 20], "duration": 3},
+    "eiskalt_frozen_throat_slow": {"speed_factor": 0.6, "duration": 2},
+    "unit_skill_data": {"skills": [], "duration": 4},
+    "instant_damage": {"damage_min": 5, "damage_max": 8, "damage_type": 1},
 }
 # Kinds whose samples keep only the effects they name: the poison's bubbles would hide what they show.
-OWN_EFFECTS = {"shield", "overtime_damage_received_mult", "inactive", "invisible", "hide_shadow", "modifier_layer"}
+OWN_EFFECTS = {"shield", "overtime_damage_received_mult", "inactive", "invisible", "hide_shadow", "modifier_layer",
+               "damage_multiplier", "range_multiplier", "tower_improve_aim", "miss_chance",
+               "hero_mammoth_attack_speed_multiplier", "health_multiplier", "receive_damage_multiplier",
+               "accumulate_damage_modifier", "unit_extra_data", "eiskalt_frozen_throat_slow", "unit_skill_data",
+               "instant_damage"}
 STUN_FRAMES = 6
 
 

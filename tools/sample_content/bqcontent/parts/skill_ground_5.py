@@ -61,7 +61,7 @@ SHAMAN_SKILL = {
     "action_time": 0.3, "animation_start": "slam", "area_damage": {"damage": 10},
     "decal": {"type": "sample_scorch"}, "hit_fx": {"type": "sample_spark"},
 }
-# The slow and the stun name kinds the modifier factory may not make yet; the regeneration heals.
+# The slow halves the speed of the unit it hexes, the stun holds it, the regeneration heals.
 SLOW = {"id": "slow", "key": "unit_extra_data", "speed_factor": 0.5, "duration": 3}
 REGEN = {"id": "regen", "key": "heal", "healing_points": 15, "healing_points_tick": 3, "tick_time": 1.0,
          "duration": 5}

@@ -1,4 +1,5 @@
-"""Enemies and heroes: their frames (walk 6, idle 4, death 4), animation files, unit settings and names.
+"""Enemies and heroes: their frames (walk 6, idle 4, death 4; the grunt also wades through mud), animation files,
+unit settings and names.
 
 Every figure is drawn from one painter with a body shape and colours, so the kinds are told apart by
 silhouette and colour: the grunt a small green round body, the bat purple wings off the ground, the
@@ -27,6 +28,11 @@ STEP_FRAME = 2
 # Soldiers also hold an enemy (idleBlock) and strike it (attack).
 SOLDIER_ANIMATIONS = dict(ANIMATIONS, idleBlock=2, attack=4)
 SELECTOR_FRAME = "selector.png"
+# Walks that path segments switch a unit to ("animation_walk_prefix"): drawn on a sheet of their own, so the
+# shared sheet keeps its layout.
+SEGMENT_WALKS = ("mudWalk",)
+SEGMENT_SHEET = "units_segments"
+MUD = (110, 80, 45)
 # The barracks' footmen: blockers on rally points, the second level sturdier. Their block range (an ellipse
 # 60 wide and 42 high round the rally point) reaches both side lanes, 15 points off the centre line.
 FOOTMAN = {"armor": 10, "speed": 60, "skulls": 0, "gold": 0, "walk_type": 0, "block_type": 0, "block_range": 60,
@@ -58,6 +64,8 @@ def _pose(animation, index, frames):
     phase = 2 * math.pi * index / frames
     if animation == "walk":
         return 1.5 * abs(math.sin(phase)), math.sin(phase), 1.0, 255
+    if animation == "mudWalk":
+        return 0.5 * abs(math.sin(phase)), 0.5 * math.sin(phase), 1.0, 255
     if animation == "idle":
         return 0.0, 0.0, 1.0 + 0.04 * math.sin(phase), 255
     if animation == "levelUp":
@@ -119,6 +127,12 @@ def figure(kind, animation, index):
             c.polygon([(cx - 7, top + 3), (cx - 10, top - 5), (cx - 3, top + 1)], light, ink, 1)
             c.polygon([(cx + 7, top + 3), (cx + 10, top - 5), (cx + 3, top + 1)], light, ink, 1)
             eye_y = top + (bottom - top) * 0.35
+        if animation == "mudWalk":
+            # Sunk to the ankles, mud splashing off the feet.
+            c.ellipse(cx, ground - 2, kind.size * 0.42, 4, MUD + (alpha,), shade(MUD, 0.6)[:3] + (alpha,), 1)
+            for side in (-1, 1):
+                c.circle(cx + side * (kind.size * 0.3 + step * 2), ground - 6 - abs(step) * 3, 1.8,
+                         shade(MUD, 1.2)[:3] + (alpha,))
         if animation == "levelUp":
             grow = (index + 1) / frames
             c.ellipse(cx, (top + bottom) / 2, kind.size * 0.5 * grow, kind.size * 0.35 * grow, None,
@@ -137,17 +151,19 @@ def animation_file(kind):
     animations = {}
     for animation, frames in sorted(kind.animations.items()):
         entry = {"prefix": "%s_%s" % (kind.key, animation), "fromIndex": 1, "toIndex": frames}
-        if animation == "walk" and not kind.settings.get("flying"):
+        if animation in ("walk",) + SEGMENT_WALKS and not kind.settings.get("flying"):
             entry["sounds"] = [{"frame": STEP_FRAME, "config": {"id": "group_steps"}}]
         animations["%s_%s" % (kind.key, animation)] = entry
     return {"animations": animations}
 
 
-def add_frames(sheet, kind):
+def add_frames(sheet, kind, segment_sheet=None):
+    """The kind's frames; its segment walks go to segment_sheet when one is given."""
     w, h = kind.size + 12, int(kind.size * 1.25) + 12
     for animation, frames in sorted(kind.animations.items()):
+        target = segment_sheet if segment_sheet is not None and animation in SEGMENT_WALKS else sheet
         for index in range(frames):
-            sheet.add("%s_%s_%04d.png" % (kind.key, animation, index + 1), w, h, figure(kind, animation, index))
+            target.add("%s_%s_%04d.png" % (kind.key, animation, index + 1), w, h, figure(kind, animation, index))
 
 
 def unit_settings(content, kind):
@@ -181,7 +197,7 @@ UNITS = (
         "health": 16, "armor": 0, "speed": 40, "skulls": 1, "gold": 6, "walk_type": WALK_PATH, "block_x_position": 10,
         "life_bar": {"x": 0, "y": 38, "size": 1}, "shadow": {"sprite": SHADOW_FRAME}, "height": 0,
         "death_sound": "grunt_death", "blood_decal_type": 1, "achievement_on_dead": GRUNT_ACHIEVEMENT},
-         "Enemies/Zidadez"),
+         "Enemies/Zidadez", dict(ANIMATIONS, mudWalk=6)),
     Kind("bat", "Cave Bat", "bat", (120, 70, 150), 30, {
         "health": 24, "armor": 0, "speed": 55, "skulls": 1, "gold": 8, "walk_type": WALK_PATH, "flying": True,
         "height": 28, "life_bar": {"x": 0, "y": 44, "size": 1}, "shadow": {"sprite": SHADOW_FRAME},
@@ -232,16 +248,17 @@ def build(content):
         content.sounds.add(name, audio.tone(freqs, seconds, 0.45, sweep=sweep, harmonics=(1.0, 0.4)),
                            "Fx/Enemies/Zidadez", ("enemies",))
         content.sound_list(ENEMIES_LIST)[name] = True
+    segments = content.sheet(SEGMENT_SHEET, "Gameplay/Enemies")
     includes = {}
     for kind in UNITS:
-        add_frames(sheet, kind)
+        add_frames(sheet, kind, segments)
         content.plist("Animations/%s/%s" % (kind.folder, kind.animation_file), animation_file(kind))
         includes[kind.animation_file] = True
         group = "allies" if kind.settings["walk_type"] in (WALK_FREE, 0) else "enemies"
         units.setdefault(group, {})[kind.key] = unit_settings(content, kind)
     # One file names the others through "includes"; the asset group loads only it.
     content.plist("Animations/" + UNIT_ANIMATIONS, {"animations": {}, "includes": includes})
-    content.asset_group(GAME_LIST, ("common",), textures=[UNIT_SHEET], animations=[UNIT_ANIMATIONS],
+    content.asset_group(GAME_LIST, ("common",), textures=[UNIT_SHEET, SEGMENT_SHEET], animations=[UNIT_ANIMATIONS],
                         sounds=[ENEMIES_LIST])
 
     for kind in HEROES:
