@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,38 @@ TEST_F(BQModifierMultiplierGLTest, ADamageMultiplierUndoesExactlyTheTowersUnitsI
     EXPECT_FLOAT_EQ(respawned->getDamageMultiplier(), 1.0f);
     EXPECT_FLOAT_EQ(leaving->getDamageMultiplier(), 1.0f) << "it left the tower multiplied";
     EXPECT_FLOAT_EQ(joined->getDamageMultiplier(), 1.0f) << "it was never multiplied";
+}
+
+TEST_F(BQModifierMultiplierGLTest, TheAimEffectStaysWhereItWasPutAndPulsesWhileItLasts)
+{
+    // On a unit, whose layer effects would otherwise follow it every step.
+    BQUnit* unit = placeFixtureUnit();
+    const ValueMap aim = entry("tower_improve_aim",
+                               {{"multiplier", Value(1.25f)},
+                                {"effect", Value(effect({{"layer", Value("decals")}, {"position_type", Value(2)}}))},
+                                {"effects", Value(ValueVector{Value(effect({}))})}});
+    BQModifier* modifier = apply(unit, aim);
+    ASSERT_NE(modifier, nullptr);
+    ASSERT_EQ(modifier->getEffectNodes().size(), 1) << "one node, from \"effect\" alone";
+    engine::Node* node = modifier->getEffectNodes().at(0);
+    EXPECT_EQ(node->getParent(), BQUtils::getGameplayLayer("decals"));
+    EXPECT_FLOAT_EQ(unit->getSkill("blade")->getRangeFactor(), 1.25f);
+    const engine::Vec2 placed = node->getPosition();
+    unit->setPosition(unit->getPosition() + engine::Vec2(40, 0));
+    float smallest = 2.0f, largest = 0.0f;
+    for (int frame = 0; frame < 161; ++frame) {
+        stepFrames(1);
+        smallest = std::min(smallest, node->getScale());
+        largest = std::max(largest, node->getScale());
+    }
+    EXPECT_EQ(node->getPosition(), placed);
+    EXPECT_NEAR(largest, 1.03f, 0.001f);
+    EXPECT_NEAR(smallest, 1.0f, 0.001f);
+    node->retain();
+    modifier->remove();
+    EXPECT_EQ(node->getParent(), nullptr);
+    EXPECT_FLOAT_EQ(unit->getSkill("blade")->getRangeFactor(), 1.0f);
+    node->release();
 }
 
 TEST_F(BQModifierMultiplierGLTest, AClampedMissChanceTakesOffOnlyTheChangeItMade)
