@@ -245,9 +245,12 @@ public:
     BQTower* getTower() const { return _tower; }
     int getWalkType() const { return _walkType; }
     int getWalkDirection() const { return _walkDirection; }
+    // 1 walks the path backwards.
+    void setWalkDirection(int direction) { _walkDirection = direction; }
     int getBlockType() const { return _blockType; }
     int getBlockingRange() const { return _blockingRange; }
     bool isFlying() const { return _flying; }
+    void setFlying(bool flying) { _flying = flying; }
     bool canBeTargeted() const { return _canBeTargeted; }
     void setCanBeTargeted(bool targetable) { _canBeTargeted = targetable; }
     bool canBeSelected() const { return _canBeSelected; }
@@ -272,8 +275,11 @@ public:
     bool isInPathMargin() const { return _inPathMargin; }
     void setInPathMargin(bool inMargin) { _inPathMargin = inMargin; }
     const engine::Vec2& getHitOffset() const { return _hitPosition; }
+    // Skills move the points for a while and put them back.
+    void setHitOffset(const engine::Vec2& offset) { _hitPosition = offset; }
     // The "foot_position" offset.
     const engine::Vec2& getFootPosition() const { return _footPosition; }
+    void setFootPosition(const engine::Vec2& offset) { _footPosition = offset; }
     // Its place on a path (path, sub-path, node), set when the level puts it on one.
     int getPathIndex() const { return _pathIndex; }
     int getSubPathIndex() const { return _subPathIndex; }

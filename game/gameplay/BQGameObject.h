@@ -202,6 +202,7 @@ public:
     // 1.0 for a modifier size of 1, else 0.7.
     float getModifierEffectScale() const { return _modifierSize == 1 ? 1.0f : 0.7f; }
     const engine::Vec2& getModifierPosition() const { return _modifierPosition; }
+    void setModifierPosition(const engine::Vec2& position) { _modifierPosition = position; }
     // The anchor point in points plus the modifier position.
     engine::Vec2 getModifierOffset();
     void setCustomFill(const std::string& key, int value) { _customFills[key] = value; }

@@ -38,6 +38,16 @@
 #include "game/skills/BQSkillTowerSpiderNestStickyWeb.h"
 #include "game/skills/BQSkillTowerSwapUnit.h"
 #include "game/skills/BQSkillTowerUnitSpawner.h"
+#include "game/skills/BQSKillUnitSpecialWalk.h"
+#include "game/skills/BQSkillSwampMonsterMovement.h"
+#include "game/skills/BQSkillUnitBuried.h"
+#include "game/skills/BQSkillUnitDarkCall.h"
+#include "game/skills/BQSkillUnitFly.h"
+#include "game/skills/BQSkillUnitLaunch.h"
+#include "game/skills/BQSkillUnitMoveToUnit.h"
+#include "game/skills/BQSkillUnitTeleport.h"
+#include "game/skills/BQSkillUnitWalkOverPath.h"
+#include "game/skills/BQSkillUnitWalkSideToSide.h"
 #include "game/skills/BQSkillUnitAnimation.h"
 #include "game/skills/BQSkillUnitAnimationDodge.h"
 #include "game/skills/BQSkillUnitAnimationMelee.h"
@@ -135,7 +145,7 @@ const SkillEntry kSkillTable[] = {
     {"heal", nullptr},                                  // BQSkillUnitAnimationHeal
     {"refresh_recently_damaged", &createBasicInstance<BQSkillUnitPassiveRefreshRecentlyDamaged>},
     {"dodge", &createBasicInstance<BQSkillUnitAnimationDodge>},
-    {"buried", nullptr},                                // BQSkillUnitBuried
+    {"buried", &createBasicInstance<BQSkillUnitBuried>},
     {"spawner", nullptr},                               // BQSkillUnitObjectsSpawner
     {"respawn_away_from_path", &createBasicInstance<BQSkillUnitRespawnAwayFromPath>},
     {"spawn", &createBasicInstance<BQSkillUnitSpawn>},
@@ -146,7 +156,7 @@ const SkillEntry kSkillTable[] = {
     {"melee_swap_by_health", nullptr},                  // BQSkillUnitPassiveMeleeSkillSwapByHealth
     {"area_modifier_death", nullptr},                   // BQSkillUnitModifierOnDeath
     {"area_spawn", nullptr},                            // BQSkillUnitAnimationNecromancer
-    {"teleport_rally", nullptr},                        // BQSkillUnitTeleport
+    {"teleport_rally", &createBasicInstance<BQSkillUnitTeleport>},
     {"unit_main_data", &createBasicInstance<BQSkillUnitMainData>},
     {"preparation", nullptr},                           // BQSkillUnitAnimationPreparation
     {"swap_on_idle_block", &createBasicInstance<BQSkillUnitPassiveMovePositionsOnIdleBlock>},
@@ -161,19 +171,19 @@ const SkillEntry kSkillTable[] = {
     {"launch_waves", nullptr},                          // BQSkillUnitLaunchWaves
     {"respawn_partner", &createBasicInstance<BQSkillUnitRespawnToPartner>},
     {"deattach_on_death", &createBasicInstance<BQSkillUnitPassiveDettachFromTower>},
-    {"fly", nullptr},                                   // BQSkillUnitFly
+    {"fly", &createBasicInstance<BQSkillUnitFly>},
     {"destroy_on_touch", nullptr},                      // BQSkillUnitDestroyOnTouch
     {"taunt", nullptr},                                 // BQSkillUnitTaunt
     {"spawn_unit_on_death", nullptr},                   // BQSkillUnitSpawnUnitOnDeath
     {"melee_instakill", nullptr},                       // BQSkillUnitAnimationMeleeInstakill
     {"modifier_on_self", &createBasicInstance<BQSkillUnitAnimationModifierOnSelf>},
     {"spiked_armor", &createBasicInstance<BQSkillUnitSpikedArmor>},
-    {"launch_movement", nullptr},                       // BQSkillUnitLaunch
-    {"special_walk", nullptr},                          // BQSKillUnitSpecialWalk
+    {"launch_movement", &createBasicInstance<BQSkillUnitLaunch>},
+    {"special_walk", &createBasicInstance<BQSKillUnitSpecialWalk>},
     {"range_at_path", nullptr},                         // BQSkillUnitAnimationRangeAtPath
     {"control_unit", &createBasicInstance<BQSkillUnitAnimationControlUnit>},
-    {"walk_over_path", nullptr},                        // BQSkillUnitWalkOverPath
-    {"walk_side_to_side", nullptr},                     // BQSkillUnitWalkSideToSide
+    {"walk_over_path", &createBasicInstance<BQSkillUnitWalkOverPath>},
+    {"walk_side_to_side", &createBasicInstance<BQSkillUnitWalkSideToSide>},
     {"damage_over_time", &createBasicInstance<BQSkillUnitSelfDamageOverTime>},
     {"boss_death", &createBasicInstance<BQSkillUnitBossDeath>},
     {"find_swap_tower", nullptr},                       // BQSkillUnitFindSwapTower
@@ -191,7 +201,7 @@ const SkillEntry kSkillTable[] = {
     {"dizezu_shoot", nullptr},                          // BQSkillDizezuShoot
     {"demon_dizezu_punch", nullptr},                    // BQSkillDemonDizezuPunch
     {"demon_dizezu_break_door", nullptr},               // BQSkillDizezuDemonBreakDoor
-    {"move_to_unit", nullptr},                          // BQSkillUnitMoveToUnit
+    {"move_to_unit", &createBasicInstance<BQSkillUnitMoveToUnit>},
     {"swap_modifiers", &createBasicInstance<BQSkillUnitSwapModifiers>},
     {"unit_necromancer", nullptr},                      // BQSkillUnitPassiveNecromancer
     {"modifier_on_target", &createBasicInstance<BQSkillUnitAnimationModifierOnTarget>},
@@ -271,7 +281,7 @@ const SkillEntry kSkillTable[] = {
     {"melee_swamp_monster", nullptr},                   // BQSkillUnitAnimationMeleeSwampMonster
     {"melee_instakill_swamp_monster", nullptr},         // BQSkillUnitAnimationMeleeInstakillSwampMonster
     {"swamp_monster_carnivore", &createBasicInstance<BQSkillSwampMonsterCarnivore>},
-    {"swamp_monster_walk", nullptr},                    // BQSkillSwampMonsterMovement
+    {"swamp_monster_walk", &createBasicInstance<BQSkillSwampMonsterMovement>},
     {"mogwai_duplication", nullptr},                    // BQSkillUnitMogwaiDuplication
     {"dinayun_respawn", &createBasicInstance<BQSkillUnitHeroDinayunRespawn>},
     {"range_dinayun", nullptr},                         // BQSkillHeroDinayunAttack
@@ -292,7 +302,7 @@ const SkillEntry kSkillTable[] = {
     {"carnivorous_plant_controller", nullptr},          // BQSkillUnitCarnivorousPlantController
     {"boss_great_t_cutscene_intro", nullptr},           // BQSkillBossGreatTCutsceneIntro
     {"boss_great_t_cutscene_end", nullptr},             // BQSkillBossGreatTCutsceneEnd
-    {"dark_call", nullptr},                             // BQSkillUnitDarkCall
+    {"dark_call", &createBasicInstance<BQSkillUnitDarkCall>},
     {"beast_lifetime", &createBasicInstance<BQSkillUnitMargosaBeastLifetime>},
     {"undead_servitude", nullptr},                      // BQSkillUnitUndeadServitude
     {"jigou_earthshake", nullptr},                      // BQSkillHeroJigouEarthshake
