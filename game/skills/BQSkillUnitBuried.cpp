@@ -11,6 +11,8 @@
 #include "game/objects/BQCommonObjectFactory.h"
 #include "game/skills/BQSkillTrace.h"
 
+#include <string>
+
 using engine::Value;
 using engine::ValueMap;
 
@@ -49,6 +51,8 @@ void BQSkillUnitBuried::start()
     _animating = true;
     _elapsed = 0.0f;
     _underground = true;
+    // Where it goes in, so a run can tell how far on it comes up.
+    BQSkillTrace::record(this, ("dig " + std::to_string(_ownerUnit->getNodeIndex())).c_str());
 }
 
 void BQSkillUnitBuried::placeDecal(const char* key)
@@ -90,7 +94,7 @@ void BQSkillUnitBuried::updateCustom()
         if (sound.getType() == Value::Type::MAP) playSounds(sound.asValueMap());
         placeDecal("decal_out");
         _animating = true;
-        BQSkillTrace::record(this, "surface");
+        BQSkillTrace::record(this, ("surface " + std::to_string(_ownerUnit->getNodeIndex())).c_str());
         return;
     }
     if (_elapsed > kWatchdogSeconds) {

@@ -81,8 +81,10 @@ void BQSkillUnitFly::takeOff()
     if (pointOf(_settings, "hit_position", point)) _ownerUnit->setHitOffset(point);
     if (pointOf(_settings, "head_position", point)) _ownerUnit->setHeadOffset(point);
     if (pointOf(_settings, "modifier_position", point)) _owner->setModifierPosition(point);
-    if (bar != nullptr && pointOf(_settings, "life_bar", point)) {
-        bar->setPosition(BQUtils::getOffsetFromAnchor(_owner, Vec2(0.0f, point.y)));
+    const Value& lifeBar = BQUtils::getValue(_settings, "life_bar");
+    if (bar != nullptr && lifeBar.getType() == Value::Type::MAP) {
+        const float y = BQUtils::getFloat(lifeBar.asValueMap(), "y", 0.0f);
+        bar->setPosition(BQUtils::getOffsetFromAnchor(_owner, Vec2(0.0f, y)));
     }
     if (pointOf(_settings, "foot_position", point)) _ownerUnit->setFootPosition(point);
     BQSkillTrace::record(this, "take_off");

@@ -141,7 +141,7 @@ SISTER_2 = Kind("sample_witch_sister_2", "Elder Witch Sister", "knight", (170, 1
                 FOLDER, SISTER_ANIMATIONS)
 MONSTER = Kind("sample_swamp_monster", "Swamp Monster", "block", (70, 120, 60), 40,
                dict(FOOTMAN, health=260, armor=20, swap_type="sample_swamp_monster",
-                    skills=[dict(SOLDIER_MELEE, damage_min=6, damage_max=10)]), FOLDER,
+                    skills=[dict(SOLDIER_MELEE, damage_min=6, damage_max=10), {"key": "swamp_monster_walk"}]), FOLDER,
                dict(SOLDIER_ANIMATIONS, attack=12, attackEnd=4, out=4))
 LURKER = Kind("sample_swamp_lurker", "Lurking Eyes", "round", (50, 80, 50), 22,
               {"health": 10, "armor": 0, "speed": 0, "skulls": 0, "gold": 0, "walk_type": 2, "block_type": 2},
