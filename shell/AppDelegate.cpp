@@ -13,6 +13,7 @@
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/BQGameAssets.h"
+#include "game/app/BQGameHeroes.h"
 #include "game/app/BQGameResources.h"
 #include "game/app/BQRandom.h"
 #include "game/app/BQScene.h"
@@ -112,18 +113,34 @@ bool AppDelegate::applicationDidFinishLaunching()
     return true;
 }
 
-BQLoadingScene* AppDelegate::createLevelRoad(int level, int gameMode)
+BQLoadingScene* AppDelegate::createLevelRoad(int level, int gameMode, const std::string& hero)
 {
     BQGameSave::getInstance()->load();
+    // Chosen over the save's hero before the loading scene queues the hero's assets.
+    if (!selectHero(hero)) return nullptr;
     BQGameProgress::getInstance()->setGameMode(gameMode);
     return BQLoadingScene::create(BQLoadingScene::kNone, BQLoadingScene::kLevel,
                                   {{"level", engine::Value(level)}, {"openDoor", engine::Value(false)}});
 }
 
+bool AppDelegate::selectHero(const std::string& unitKey)
+{
+    if (unitKey.empty()) return true;
+    BQGameHeroes* heroes = BQGameHeroes::getInstance();
+    const int index = heroes->getHeroIndexByUnit(unitKey);
+    if (index < 0) {
+        engine::log("ERROR: AppDelegate: no hero has the unit \"%s\"", unitKey.c_str());
+        return false;
+    }
+    heroes->setSelectedHero(index);
+    return true;
+}
+
 engine::Scene* AppDelegate::createFirstScene(const Options& options)
 {
-    if (options.start == Options::Start::Level) return createLevelRoad(options.level, options.gameMode);
+    if (options.start == Options::Start::Level) return createLevelRoad(options.level, options.gameMode, options.hero);
     BQGameSave::getInstance()->load();
+    if (!selectHero(options.hero)) return nullptr;
     BQGameProgress::getInstance()->setGameMode(options.gameMode);
     if (options.start == Options::Start::Title) {
         // A window shows the door at once and the title once its assets have loaded behind it.

@@ -40,6 +40,8 @@ public:
         // Seeds the game's random source when set, as BQ_SEED does.
         bool hasSeed = false;
         std::uint64_t seed = 0;
+        // The unit key of the hero taken into battle; empty keeps the save's choice.
+        std::string hero;
     };
 
     // The platform layer records the outside services' calls; it must outlive the application.
@@ -59,8 +61,12 @@ public:
     // one fills the width and the design height follows the frame's shape (MATCH_WIDTH).
     static void setDesignResolution(engine::GLView* view);
     // The road into a level: the save loaded, the game mode set, and the loading scene (run or replace
-    // with it) that loads the level's asset groups and then opens the level. Null when it cannot be made.
-    static BQLoadingScene* createLevelRoad(int level, int gameMode);
+    // with it) that loads the level's asset groups and then opens the level. Null when it cannot be made
+    // or when a hero is named (by its unit key) that no hero has.
+    static BQLoadingScene* createLevelRoad(int level, int gameMode, const std::string& hero = {});
+    // The hero whose unit is that key becomes the one taken into battle (for this run, the save keeps its
+    // own); an empty key changes nothing; false (logged) when no hero has that unit.
+    static bool selectHero(const std::string& unitKey);
     // The save loaded, the game mode set, and the scene the options start on: the title, the loading scene
     // towards the map, or the road into the level. Null when it cannot be made.
     static engine::Scene* createFirstScene(const Options& options);

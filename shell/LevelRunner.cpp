@@ -378,6 +378,7 @@ int LevelRunner::run()
         appOptions.start = _options.start;
         appOptions.level = _level;
         appOptions.gameMode = _options.gameMode;
+        appOptions.hero = _options.hero;
         appOptions.hasSeed = true;
         appOptions.seed = _options.seed;
         AppDelegate app(appOptions, environment.platform());

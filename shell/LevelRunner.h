@@ -44,6 +44,8 @@ public:
         std::string level = "1";
         // 0 campaign, 1 heroic, 2 iron.
         int gameMode = 0;
+        // The unit key of the hero the run takes into battle; empty keeps the save's.
+        std::string hero;
         std::uint64_t seed = 0;
         std::string scriptPath;
         std::string reportPath;

@@ -23,8 +23,9 @@ namespace {
 constexpr int kHeadlessFrames = 60;
 const char* const kUsage =
     "usage: bq7 [--headless] [--frames N] [--screenshot PATH] [--start title|map | --level N|NAME] "
-    "[--mode campaign|heroic|iron] [--seed S] [--size WxH]; level runner: bq7 --headless "
-    "[--start title|map | --level N|NAME] [--mode campaign|heroic|iron] --seed S --script FILE --report FILE "
+    "[--mode campaign|heroic|iron] [--hero UNIT] [--seed S] [--size WxH]; level runner: bq7 --headless "
+    "[--start title|map | --level N|NAME] [--mode campaign|heroic|iron] [--hero UNIT] --seed S --script FILE "
+    "--report FILE "
     "[--frames MAX] [--trace FILE] [--save-dir DIR] [--draw-all] [--verbose] [--size WxH]";
 
 // The command line: the shell's options, and the level runner's when a script or a report is given.
@@ -121,6 +122,7 @@ bool parseValue(const std::string& option, const char* value, CommandLine& line)
     if (option == "--start") return parseStart(value, line.start);
     if (option == "--mode") return parseMode(value, options.gameMode);
     if (option == "--size") return parseSize(value, options.width, options.height);
+    if (option == "--hero") return parsePath(value, options.hero);
     if (option == "--seed") return options.hasSeed = BQRandom::parseSeed(value, options.seed);
     if (option == "--screenshot") return parsePath(value, options.screenshotPath);
     if (option == "--script") return parsePath(value, line.script);
@@ -183,6 +185,7 @@ bool runnerOptions(const CommandLine& line, LevelRunner::Options& options)
     // The runner plays a level unless told to start elsewhere.
     if (!line.start.empty()) options.start = startOf(line);
     options.gameMode = line.shell.gameMode;
+    options.hero = line.shell.hero;
     options.seed = line.shell.seed;
     options.scriptPath = line.script;
     options.reportPath = line.report;

@@ -10,8 +10,10 @@
 #include "game/entities/BQUnitFlying.h"
 #include "game/entities/BQUnitGryphon.h"
 #include "game/entities/BQUnitGryphonRider.h"
+#include "game/entities/BQUnitHeroDinayun.h"
 #include "game/entities/BQUnitHeroEiskaltFrosty.h"
 #include "game/entities/BQUnitHeroJackoHorse.h"
+#include "game/entities/BQUnitHeroTank.h"
 #include "game/entities/BQUnitMegaBossDragon.h"
 #include "game/entities/BQUnitWarWagon.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
@@ -45,7 +47,7 @@ const UnitEntry kUnitTable[] = {
     {"viking_boss_dragon_rider", &make<BQUnitBossVikingRider>},
     {"mega_boss_dragon", &make<BQUnitMegaBossDragon>},
     {"hero_beresad", &make<BQUnitFlying>},
-    {"hero_tank", nullptr},                 // BQUnitHeroTank
+    {"hero_tank", &make<BQUnitHeroTank>},
     {"demon_dizezu", &make<BQUnitDemonDizezu>},
     {"war_wagon", &make<BQUnitWarWagon>},
     {"hero_eiskalt", &make<BQUnitFlying>},
@@ -57,7 +59,7 @@ const UnitEntry kUnitTable[] = {
     {"hero_jacko_horse", &make<BQUnitHeroJackoHorse>},
     {"lord_of_afterlife", nullptr},         // BQUnitLordOfAfterlife
     {"lord_of_afterlife_2", nullptr},       // BQUnitLordOfAfterlife
-    {"hero_dianyun", nullptr},              // BQUnitHeroDinayun
+    {"hero_dianyun", &make<BQUnitHeroDinayun>},
 };
 
 static_assert(std::size(kUnitTable) == 19, "nineteen unit kinds have classes of their own");

@@ -10,6 +10,8 @@
 #include "game/skills/BQSkillTowerIgnisAltarAttachUnit.h"
 #include "game/skills/BQSkillUnitBossDeath.h"
 #include "game/skills/BQSkillUnitHeroDinayunRespawn.h"
+#include "game/skills/BQSkillUnitAnimationHeroTankSoldiers.h"
+#include "game/skills/BQSkillHeroDinayunAttack.h"
 #include "game/skills/BQSkillUnitPassiveDettachFromTower.h"
 #include "game/skills/BQSkillUnitRespawn.h"
 #include "game/skills/BQSkillUnitRespawnAwayFromPath.h"
@@ -254,7 +256,7 @@ const SkillEntry kSkillTable[] = {
     {"lightseeker_cutscene_intro", nullptr},            // BQSkillLightseekerCutsceneIntro
     {"lightseeker_defeat", nullptr},                    // BQSkillLightseekerDefeat
     {"lightseeker_cutscene_end", nullptr},              // BQSkillLightseekerCutsceneEnd
-    {"hero_tank_soldiers", nullptr},                    // BQSkillUnitAnimationHeroTankSoldiers
+    {"hero_tank_soldiers", &createBasicInstance<BQSkillUnitAnimationHeroTankSoldiers>},
     {"hero_tank_cannon", nullptr},                      // BQSkillUnitAnimationHeroTankCannon
     {"hero_tank_ground", nullptr},                      // BQSkillUnitAnimationHeroTankGroundSlam
     {"blacksmith_fire", nullptr},                       // BQSkillBlacksmithFire
@@ -284,7 +286,7 @@ const SkillEntry kSkillTable[] = {
     {"swamp_monster_walk", &createBasicInstance<BQSkillSwampMonsterMovement>},
     {"mogwai_duplication", nullptr},                    // BQSkillUnitMogwaiDuplication
     {"dinayun_respawn", &createBasicInstance<BQSkillUnitHeroDinayunRespawn>},
-    {"range_dinayun", nullptr},                         // BQSkillHeroDinayunAttack
+    {"range_dinayun", &createBasicInstance<BQSkillHeroDinayunAttack>},
     {"dianyun_son_range", nullptr},                     // BQSkillHeroDianyunElectricSonRange
     {"dianyun_passive", nullptr},                       // BQSkillHeroDinayunPassive
     {"dragon_king_boss_cutscene_intro", nullptr},       // BQSkillDragonKingBossCutsceneIntro

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace bqtest {
 
@@ -22,12 +23,14 @@ protected:
 
     void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
 
-    int run(const std::string& name)
+    // More options (a hero to take into battle) may follow the common ones.
+    int run(const std::string& name, const std::vector<std::string>& more = {})
     {
-        return runGame({"--headless", "--level", _level, "--seed", "7", "--script",
-                        BQ_SOURCE_DIR "/tests/fixtures/levels/" + _script, "--report", _dir.file(name + ".plist"),
-                        "--trace", _dir.file(name + ".txt")},
-                       _dir.file("output.txt"));
+        std::vector<std::string> args{"--headless", "--level", _level, "--seed", "7", "--script",
+                                      BQ_SOURCE_DIR "/tests/fixtures/levels/" + _script, "--report",
+                                      _dir.file(name + ".plist"), "--trace", _dir.file(name + ".txt")};
+        args.insert(args.end(), more.begin(), more.end());
+        return runGame(args, _dir.file("output.txt"));
     }
     std::string read(const std::string& name) const { return TempDir::read(_dir.file(name)); }
     std::string output() const { return read("output.txt"); }

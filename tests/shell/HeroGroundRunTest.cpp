@@ -1,6 +1,7 @@
 // The level runner on the hero ground (level 125) of the committed sample content: war wagons drive the lower
 // road and corrosive souls drift along the upper one until the built towers bring them down, while the horse
 // and the frost companions play out their lives by the hero's place. One seed gives one trace and one report.
+// The tank and the storm dragon, taken into battle with --hero, win the ground too.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -38,6 +39,63 @@ TEST_F(HeroGroundRunTest, TheTowersStopTheWagonsAndTheSoulsWhileTheCompanionsLiv
     ASSERT_EQ(run("again"), 0) << output();
     EXPECT_EQ(read("again.txt"), text);
     EXPECT_EQ(engine::Value(report("again")), engine::Value(first));
+}
+
+// Each hero plays the ground once: the tank deploys its three soldiers behind it as soon as it stands, the
+// dragon's two lightning attacks take turns on the enemies that come in reach; the towers and the heroes win.
+TEST_F(HeroGroundRunTest, TheTankAndTheStormDragonEachWinTheGroundWithTheirOwnSkills)
+{
+    const struct {
+        const char* hero;
+    } heroes[] = {{"hero_tank"}, {"hero_dianyun"}};
+    for (const auto& row : heroes) {
+        SCOPED_TRACE(row.hero);
+        ASSERT_EQ(run(row.hero, {"--hero", row.hero}), 0) << output();
+        const engine::ValueMap result = report(row.hero);
+        EXPECT_EQ(result.at("errors").asInt(), 0) << output();
+        EXPECT_EQ(output().find("ERROR"), std::string::npos) << output();
+        EXPECT_EQ(result.at("outcome").asString(), "victory");
+        EXPECT_EQ(result.at("waves_launched").asInt(), 3);
+        EXPECT_EQ(result.at("enemies_killed").asInt(), 9);
+        EXPECT_EQ(result.at("enemies_escaped").asInt(), 0);
+        const std::string text = read(std::string(row.hero) + ".txt");
+        const std::vector<bqtest::TraceLine> trace = bqtest::traceLines(text);
+        const std::string self = std::string(row.hero) + "#-1";
+        EXPECT_EQ(bqtest::countLines(trace, {"hero_knight#-1"}), 0) << "the save's hero stays home";
+        if (std::string(row.hero) == "hero_tank") {
+            // One execution of three loops, one soldier each, before the first wave is called.
+            EXPECT_EQ(bqtest::countLines(trace, {self, "expendables", "start"}), 1) << text;
+            EXPECT_EQ(bqtest::countLines(trace, {self, "expendables", "action"}), 3) << text;
+            EXPECT_EQ(bqtest::countLines(trace, {self, "expendables", "finish"}), 1) << text;
+            EXPECT_EQ(bqtest::countLines(trace, {"hero_tank_soldier#-1", "spawn", "start"}), 3) << text;
+            EXPECT_EQ(bqtest::countLines(trace, {"hero_tank_soldier#-1", "spawn", "finish"}), 3) << text;
+            for (const bqtest::TraceLine& line : trace) {
+                if (line.words.size() > 1 && line.words[0] == "hero_tank_soldier#-1") {
+                    EXPECT_LT(line.frame, 60) << text;
+                }
+            }
+        } else {
+            const int main = bqtest::countLines(trace, {self, "range_dinayun_main", "start"});
+            const int ricochet = bqtest::countLines(trace, {self, "range_dinayun_ricochet", "start"});
+            EXPECT_GE(main, 3) << text;
+            EXPECT_GE(ricochet, 1) << text;
+            // Every attack fires at least one bolt, and no bolt comes without an attack.
+            const int shots = bqtest::countLines(trace, {self, "range_dinayun_main", "shot"});
+            EXPECT_EQ(shots, main) << text;
+            EXPECT_GE(bqtest::countLines(trace, {self, "range_dinayun_ricochet", "shot"}), ricochet) << text;
+            // Each ricochet restarts the main attack's cooldown of 1.5 s: no main attack within 90 frames after one.
+            std::vector<int> ricochets;
+            for (const bqtest::TraceLine& line : trace) {
+                if (line.words.size() == 3 && line.words[0] == self && line.words[2] == "start") {
+                    if (line.words[1] == "range_dinayun_ricochet") {
+                        ricochets.push_back(line.frame);
+                    } else if (!ricochets.empty()) {
+                        EXPECT_GE(line.frame - ricochets.back(), 90) << text;
+                    }
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -5,18 +5,23 @@ dust clouds that swirl around it while it drives, a rumble that grows louder as 
 lies flat on the ground. Corrosive souls drift along the upper road leaving a trail of green wisps. By the
 hero's place a horse companion trots for a while, dropping sparks behind it, and a frost companion rolls
 with its rumbling loop until its lifetime runs out. The build sites offer the arrow and the bomb tower.
+
+Two heroes can be taken onto any level (the runner's --hero): the tank, which turns by four sectors, smokes and
+raises dust while it drives and deploys three expendable soldiers behind it, and the storm dragon wrapped in its
+thirteen clouds, whose lightning lights the clouds up.
 """
 
 import math
 
 from .. import audio
-from .boss_ground import animations, unit_entry
+from .boss_ground import FOLDER, animations, unit_entry
 from .gui import GAME_LIST
-from .settings import WALK_PATH, settings_file
+from .settings import WALK_FREE, WALK_PATH, settings_file
 from .skill_ground import ROADS_Y, point, proving_ground, road_wave, spawn
 from .sounds import ENEMIES_LIST, GAMEPLAY_LIST
 from .towers import (ARCHERS, ARCHER_FILE, BOMBS, COMMON_SHEET, INK, MUZZLE_FLASH_FILE, RACE_SHEET,
                      proving_holder)
+from .units import FOOTMAN, LEVEL_UP_SKILL
 
 LEVEL = 125
 NAME = "hero ground"
@@ -118,6 +123,144 @@ def frosty(name, index, count):
     return paint
 
 
+TANK = "hero_tank"
+TANK_SOLDIER = "hero_tank_soldier"
+TANK_DUST_FILE = "hero_tank_dust_animations.plist"
+TANK_SMOKE_FRAME = "hero_tank_smoke.png"
+DRAGON = "hero_dianyun"
+CLOUD_PREFIX = "hero_storm_dragon_cloud"
+CLOUD_FILE = "hero_storm_dragon_cloud_animations.plist"
+PUFF_FRAME = "hero_storm_dragon_cloud_particle_steady.png"
+BOLT_FRAME = "hero_storm_dragon_bolt.png"
+# The tank's sectors: [min, max) in degrees, the facing, the walk prefix, its smoke stacks and dust clouds.
+TANK_SECTORS = ((0, 45, 4, "east", 2, 2), (45, 135, 1, "north", 1, 1), (135, 225, 3, "west", 2, 2),
+                (225, 315, 2, "south", 1, 2), (315, 360, 4, "east", 2, 2))
+TANK_HEADINGS = {"east": 0, "north": 90, "west": 0, "south": 270}
+
+
+def tank_angles():
+    table = []
+    for low, high, face, prefix, smokes, dusts in TANK_SECTORS:
+        table.append({"min": low, "max": high, "face": face, "anim": prefix,
+                      "toIdle": [prefix + "ToIdle", "idleTurn"],
+                      "smokes": [{"position": point(-14 + 8 * k, 34)} for k in range(smokes)],
+                      "dusts": [{"position": point(-18 + 36 * k, 4), "z": -1} for k in range(dusts)]})
+    return table
+
+
+def tank(name, index, count):
+    """A tank seen from its heading: hull, tracks and a gun pointing the way it drives."""
+    def paint(c):
+        alpha = int(255 * (1 - 0.6 * (index + 1) / count)) if name == "death" else 255
+        cx, cy = c.w / 2, c.h * 0.55
+        heading = next((TANK_HEADINGS[p] for p in TANK_HEADINGS if name.startswith(p)), 0)
+        angle = math.radians(heading)
+        track = index % 2
+        c.rect(cx - 20, cy + 4, 40, 8, (60, 60, 55, alpha), INK, 1, radius=3)
+        c.line([(cx - 16 + 6 * track, cy + 8), (cx + 16 + 6 * track - 6, cy + 8)], (30, 30, 28, alpha), 1)
+        c.rect(cx - 16, cy - 8, 32, 14, (90, 110, 70, alpha), INK, 1.4, radius=2)
+        c.circle(cx, cy - 4, 7, (110, 130, 80, alpha), INK, 1)
+        recoil = 3 if name == "deploy" and index == 1 else 0
+        c.line([(cx, cy - 4), (cx + (22 - recoil) * math.cos(angle), cy - 4 - 12 * math.sin(angle))],
+               (50, 60, 40, alpha), 3)
+        if name.endswith("ToIdle") or name == "idleTurn":
+            c.circle(cx, cy - 4, 3, (230, 200, 80, alpha))
+    return paint
+
+
+def tank_dust(name, index, count):
+    def paint(c):
+        r = c.w / 2 - 2 - (index if name == "run" else 2 * index)
+        c.circle(c.w / 2, c.h / 2, max(2, r), (190, 170, 130, 160 if name == "run" else 120 - 30 * index))
+    return paint
+
+
+def dragon(name, index, count):
+    def paint(c):
+        alpha = int(255 * (1 - 0.6 * (index + 1) / count)) if name == "death" else 255
+        beat = 4 * math.sin(2 * math.pi * index / count)
+        cx, cy = c.w / 2, c.h * 0.55
+        c.polygon([(cx - 24, cy - 6 - beat), (cx, cy), (cx + 24, cy - 6 - beat), (cx, cy - 14)], (70, 90, 160, alpha),
+                  INK, 1)
+        c.ellipse(cx, cy, 16, 7, (60, 80, 150, alpha), INK, 1.2)
+        c.circle(cx + 14, cy - 6, 5, (80, 100, 170, alpha), INK, 1)
+    return paint
+
+
+def cloud_layer(layer, index, count):
+    """Layer 1 the cloud; 2 and 3 the sparks shown while the dragon attacks."""
+    def paint(c):
+        drift = math.sin(2 * math.pi * index / count)
+        if layer == 1:
+            c.ellipse(c.w / 2 + drift, c.h / 2, c.w / 2 - 2, c.h / 2 - 3, (120, 130, 150, 220), INK, 1)
+            c.circle(c.w / 2 - 5, c.h / 2 - 2, c.h / 4, (150, 160, 180, 220))
+        else:
+            colour = (250, 240, 120, 230) if layer == 2 else (140, 220, 255, 230)
+            c.line([(c.w / 2 - 6, c.h / 2 + 4 - drift), (c.w / 2, c.h / 2 - 2), (c.w / 2 + 5, c.h / 2 + 5 + drift)],
+                   colour, 2)
+    return paint
+
+
+def hero_units(content):
+    """The tank and the storm dragon, each in its own race group, and the tank's soldiers."""
+    units = settings_file(content, "units_settings.plist").setdefault("heroes", {})
+    commons = settings_file(content, "commons_settings.plist")
+
+    sheet = content.sheet(TANK, "Gameplay/Heroes")
+    frames = {"idle": 2, "idleTurn": 1, "deploy": 3, "death": 3, "levelUp": 2}
+    for prefix in ("east", "north", "west", "south"):
+        frames[prefix + "Walk"] = 4
+        frames[prefix + "ToIdle"] = 1
+    tank_file = animations(content, sheet, TANK, frames, (56, 44), tank)
+    dust_file = animations(content, sheet, "hero_tank_dust", {"run": 3, "out": 3}, (18, 14), tank_dust, TANK_DUST_FILE)
+    sheet.add(TANK_SMOKE_FRAME, 14, 14, lambda c: c.circle(c.w / 2, c.h / 2, c.w / 2 - 1, (90, 90, 90, 150)))
+    units[TANK] = unit_entry(content, TANK, "Iron Tank", tank_file, {
+        "info": {"display_name": content.text("UNIT_HERO_TANK_NAME", "Iron Tank"), "type": "hero"},
+        "health": 500, "armor": 40, "speed": 50, "skulls": 0, "gold": 0, "walk_type": WALK_FREE, "is_hero": True,
+        "terrains_allowed_rally": 1, "terrains_allowed_path": 1, "flip_on_facing": True, "angles": tank_angles(),
+        "smoke_config": {"key": "fx_with_animation", "layer": "decals", "single_frame": TANK_SMOKE_FRAME,
+                         "destroy_with_duration": 0.5, "fadeout": 0.4},
+        "hit_position_vector": [point(-12, 14), point(0, 22), point(12, 14)],
+        "life_bar": {"x": 0, "y": 46, "size": 1},
+        "skills": [dict(LEVEL_UP_SKILL),
+                   {"key": "hero_tank_soldiers", "id": "expendables", "level": 1, "type": 2, "cooldown": 8,
+                    "cooldown_appear": 1, "units": [TANK_SOLDIER] * 3, "loop_time": 3, "animation_loop": "deploy",
+                    "action_frame": 1, "spawn_point": point(-20, 0)}]})
+    units[TANK_SOLDIER] = dict(FOOTMAN, health=40, info={"display_name": content.text("UNIT_HERO_TANK_SOLDIER_NAME",
+                                                                                          "Expendable"),
+                                                           "type": "soldier"},
+                               animations={"animations_file": "footman_anim.plist"}, anchor=point(0.5, 0.12),
+                               skills=[{"key": "spawn"}])
+    del units[TANK_SOLDIER]["swap_type"]
+    content.asset_group(GAME_LIST, ("races", TANK), textures=[TANK], animations=[tank_file, dust_file])
+
+    sheet = content.sheet(DRAGON, "Gameplay/Heroes")
+    dragon_file = animations(content, sheet, DRAGON, {"idle": 4, "death": 4, "levelUp": 2}, (60, 44), dragon)
+    cloud_frames = 4
+    for layer in (1, 2, 3):
+        for index in range(cloud_frames):
+            sheet.add("%s%d_%04d.png" % (CLOUD_PREFIX, layer, index + 1), 24, 16, cloud_layer(layer, index, cloud_frames))
+    content.plist(FOLDER + CLOUD_FILE, {"animations": {CLOUD_PREFIX + "_run": {
+        "prefix": CLOUD_PREFIX, "fromIndex": 1, "toIndex": cloud_frames, "layerStart": 1, "layerEnd": 3}}})
+    sheet.add(PUFF_FRAME, 12, 10, lambda c: c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 1, c.h / 2 - 1, (170, 180, 200, 200)))
+    sheet.add(BOLT_FRAME, 8, 20, lambda c: c.line([(c.w / 2 + 2, 1), (c.w / 2 - 2, c.h / 2), (c.w / 2 + 2, c.h / 2),
+                                                    (c.w / 2 - 2, c.h - 1)], (250, 240, 120), 2))
+    bolt = {"type": "parabole", "t1": 10, "step": 30, "g": -1.0, "towards_unit": True, "damage_min": 6,
+            "damage_max": 10, "damage_type": 1, "animations": {"fixed_frame": BOLT_FRAME}}
+    attack = {"key": "range_dinayun", "level": 1, "range": 900, "min_range": 0, "proyectile": bolt,
+              "offset_position_target": point(0, 120), "proyectile_layer": "top"}
+    units[DRAGON] = unit_entry(content, DRAGON, "Storm Dragon", dragon_file, {
+        "info": {"display_name": content.text("UNIT_HERO_DIANYUN_NAME", "Storm Dragon"), "type": "hero"},
+        "health": 350, "armor": 0, "speed": 70, "skulls": 0, "gold": 0, "walk_type": WALK_FREE, "is_hero": True,
+        "flying": True, "terrains_allowed_rally": 1, "terrains_allowed_path": 1, "hit_position": point(0, 30),
+        "life_bar": {"x": 0, "y": 96, "size": 1},
+        "skills": [dict(LEVEL_UP_SKILL),
+                   dict(attack, id="range_dinayun_main", cooldown=1.5, max_targets=1),
+                   dict(attack, id="range_dinayun_ricochet", cooldown=4, max_targets=3, delay_between_rays=0.15),
+                   {"key": "dinayun_respawn", "time": 8}]})
+    content.asset_group(GAME_LIST, ("races", DRAGON), textures=[DRAGON], animations=[dragon_file, CLOUD_FILE])
+
+
 def waves():
     def wave(road, spawns):
         return road_wave(spawns, road)
@@ -168,6 +311,8 @@ def build(content):
     content.sounds.add(ROLL, audio.noise(0.8, 0.3, seed=37, smooth=0.95), "Fx/Heroes", ("heroes",), loop=True)
     content.sound_list(ENEMIES_LIST)[RUMBLE] = True
     content.sound_list(GAMEPLAY_LIST)[ROLL] = True
+
+    hero_units(content)
 
     towers = settings_file(content, "towers_settings.plist")
     towers.setdefault("proving_grounds", {})[HOLDER_TYPE] = proving_holder(content, [

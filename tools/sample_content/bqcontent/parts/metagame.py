@@ -70,6 +70,10 @@ HEROES = (
       ("ultimate", "Charge", [2, 3, 4]))),
     ("BQ7_HERO_ASRA", "hero_ranger", "Asra", "Ranger", (50, 130, 80),
      (("quiver_of_sorrow", "Quiver of Sorrow", [1, 2, 3]), ("ultimate", "Arrow Storm", [2, 3, 4]))),
+    ("BQ7_HERO_TANK", "hero_tank", "Iron Tank", "Tank", (90, 110, 70),
+     (("heavy_armor", "Heavy Armor", [1, 2, 3]), ("ultimate", "Barrage", [2, 3, 4]))),
+    ("BQ7_HERO_DIANYUN", "hero_dianyun", "Dianyun", "Storm Dragon", (70, 90, 160),
+     (("lord_storm", "Lord of the Storm", [1, 2, 3]), ("ultimate", "Thunderhead", [2, 3, 4]))),
 )
 SKILL_LEVELS = 3
 
