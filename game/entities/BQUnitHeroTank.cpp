@@ -4,6 +4,7 @@
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "game/app/BQUtils.h"
+#include "game/entities/BQUnitAngleTable.h"
 #include "game/gameplay/BQAStar.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQPath.h"
@@ -61,25 +62,14 @@ void BQUnitHeroTank::faceTowards(const Vec2& point, bool replayWalk)
     const float product = std::atan2(point.y - getPositionY(), point.x - getPositionX()) * 180.0f;
     int angle = static_cast<int>(std::round(static_cast<double>(product) / kPi));
     if (angle < 0) angle += 360;
-    int found = static_cast<int>(_angles.size());
-    for (std::size_t i = 0; i < _angles.size(); ++i) {
-        if (_angles[i].getType() != Value::Type::MAP) continue;
-        const ValueMap& entry = _angles[i].asValueMap();
-        if (angle < BQUtils::getValue(entry, "min").asInt() || angle >= BQUtils::getValue(entry, "max").asInt()) continue;
-        const int face = BQUtils::getValue(entry, "face").asInt();
-        if (face != _facing) {
-            _facing = face;
-            if ((face == kFacingLeft || face == kFacingRight) && face != _lastSideFacing) {
-                _lastSideFacing = face;
-                flipTowards(point);
-            }
-        }
+    const int found = BQUnitAngleTable::find(_angles, angle);
+    if (found < static_cast<int>(_angles.size())) {
+        const ValueMap& entry = _angles[static_cast<std::size_t>(found)].asValueMap();
+        BQUnitAngleTable::takeFacing(*this, entry, _lastSideFacing, point);
         setWalkAnimationPrefix(BQUtils::getValue(entry, "anim").asString());
         _toIdleFrames = vectorOf(entry, "toIdle");
         _smokes = vectorOf(entry, "smokes");
         _dusts = vectorOf(entry, "dusts");
-        found = static_cast<int>(i);
-        break;
     }
     if (replayWalk && found != _angleIndex) playWalkAnimation();
     _angleIndex = found;

@@ -5,6 +5,7 @@
 #include "engine/scene/ActionInterval.h"
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQUtils.h"
+#include "game/entities/BQUnitAngleTable.h"
 #include "game/gameplay/BQFadeIn.h"
 #include "game/gameplay/BQFadeOut.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -54,25 +55,14 @@ void BQUnitWarWagon::faceTowards(const Vec2& point, bool replayWalk)
                                       static_cast<double>(point.x - getPositionX()));
     int angle = static_cast<int>(std::round(radians * 180.0 / kPi));
     if (angle < 0) angle += 360;
-    int found = static_cast<int>(_angles.size());
-    for (std::size_t i = 0; i < _angles.size(); ++i) {
-        if (_angles[i].getType() != Value::Type::MAP) continue;
-        const ValueMap& entry = _angles[i].asValueMap();
-        if (angle < BQUtils::getValue(entry, "min").asInt() || angle >= BQUtils::getValue(entry, "max").asInt()) continue;
-        const int face = BQUtils::getValue(entry, "face").asInt();
-        if (face != _facing) {
-            _facing = face;
-            if ((face == kFacingLeft || face == kFacingRight) && face != _lastSideFacing) {
-                _lastSideFacing = face;
-                flipTowards(point);
-            }
-        }
+    const int found = BQUnitAngleTable::find(_angles, angle);
+    if (found < static_cast<int>(_angles.size())) {
+        const ValueMap& entry = _angles[static_cast<std::size_t>(found)].asValueMap();
+        BQUnitAngleTable::takeFacing(*this, entry, _lastSideFacing, point);
         setWalkAnimationPrefix(BQUtils::getValue(entry, "anim").asString());
         _angleIdleAnimation = BQUtils::getValue(entry, "idle").asString();
         const Value& dusts = BQUtils::getValue(entry, "dusts");
         _dusts = dusts.getType() == Value::Type::VECTOR ? dusts.asValueVector() : ValueVector();
-        found = static_cast<int>(i);
-        break;
     }
     if (replayWalk && found != _angleEntryIndex) playWalkAnimation();
     _angleEntryIndex = found;

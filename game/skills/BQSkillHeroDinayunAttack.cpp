@@ -11,6 +11,8 @@
 #include "game/objects/BQCommonObjectFactory.h"
 #include "game/skills/BQSkillTrace.h"
 
+#include <memory>
+
 using engine::Value;
 using engine::ValueMap;
 using engine::Vec2;
@@ -80,14 +82,12 @@ void BQSkillHeroDinayunAttack::start()
     const engine::Vector<BQTarget*> targets = _targets;
     for (ssize_t k = 0; k < targets.size(); ++k) {
         BQTarget* target = targets.at(k);
-        // Held until its bolt is fired, even when the skill is gone by then.
+        // Held until its bolt is fired or the call is dropped, even when the skill is gone by then.
         target->retain();
-        auto shoot = bindCallback([this, target] { shootAt(target); });
+        const std::shared_ptr<BQTarget> held(target, [](BQTarget* released) { released->release(); });
+        auto shoot = bindCallback([this, held] { shootAt(held.get()); });
         _owner->runAction(engine::Sequence::createWithTwoActions(
-            engine::DelayTime::create(delay * static_cast<float>(k)), engine::CallFunc::create([shoot, target] {
-                shoot();
-                target->release();
-            })));
+            engine::DelayTime::create(delay * static_cast<float>(k)), engine::CallFunc::create(shoot)));
     }
 }
 

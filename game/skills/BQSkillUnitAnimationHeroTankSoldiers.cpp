@@ -127,7 +127,10 @@ void BQSkillUnitAnimationHeroTankSoldiers::deployNext()
         if (soldier != nullptr) {
             soldier->setLevel(_level, _level);
             soldier->flipX(!mirrored);
-            if (auto* spawn = dynamic_cast<BQSkillUnitSpawn*>(soldier->getSkillByKey("spawn"))) spawn->setRallyPoint(point);
+            auto* spawn = dynamic_cast<BQSkillUnitSpawn*>(soldier->getSkillByKey("spawn"));
+            if (spawn != nullptr) spawn->setRallyPoint(point);
+            // An entrance already over (or none at all) would leave the soldier where it appeared.
+            if (spawn == nullptr || soldier->getCurrentSkill() != spawn) soldier->moveToRallyPoint(point, false, false);
             if (tank != nullptr) tank->addSoldier(soldier);
         }
         if (!advance()) {
