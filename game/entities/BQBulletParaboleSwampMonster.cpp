@@ -10,8 +10,5 @@ void BQBulletParaboleSwampMonster::applyKillEffects(BQUnit* unit, int damage)
     if (_source == nullptr || !unit->isDead()) return;
     auto* tower = dynamic_cast<BQTower*>(_source->getHost());
     if (tower == nullptr || tower->getSoldiersCount() == 0) return;
-    BQUnit* monster = tower->getSoldiers().at(0);
-    if (auto* carnivore = dynamic_cast<BQSkillSwampMonsterCarnivore*>(monster->getSkillByKey("swamp_monster_carnivore"))) {
-        carnivore->healOwner();
-    }
+    BQSkillSwampMonsterCarnivore::healOwnerOf(tower->getSoldiers().at(0));
 }

@@ -244,6 +244,8 @@ public:
 
     BQTower* getTower() const { return _tower; }
     int getWalkType() const { return _walkType; }
+    // A unit held in place stands (kStanding) until it is let go onto its path again.
+    void setWalkType(int walkType) { _walkType = walkType; }
     int getWalkDirection() const { return _walkDirection; }
     // 1 walks the path backwards.
     void setWalkDirection(int direction) { _walkDirection = direction; }
@@ -284,6 +286,7 @@ public:
     int getPathIndex() const { return _pathIndex; }
     int getSubPathIndex() const { return _subPathIndex; }
     int getNodeIndex() const { return _nodeIndex; }
+    void setNodeIndex(int nodeIndex) { _nodeIndex = nodeIndex; }
     // Walking towards a destination; a unit without one stands.
     bool isMoving() const { return !(_destination == engine::Vec2()); }
     const engine::Vec2& getDestination() const { return _destination; }

@@ -6,6 +6,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQGameSettings.h"
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQGameUpgrades.h"
 #include "game/app/BQUtils.h"
@@ -16,6 +17,8 @@
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/BQTarget.h"
 #include "game/modifiers/BQModifierFactory.h"
+#include "game/objects/BQCommonObject.h"
+#include "game/objects/BQCommonObjectFactory.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/skills/BQSkillTrace.h"
 
@@ -352,6 +355,17 @@ void BQSkill::finish()
     BQGameObject* host = owner->getHost();
     if (host != nullptr && _ownerUnit != nullptr) host->swapSkills(getKey());
     release();
+}
+
+BQCommonObject* BQSkill::spawnObjectInScene(const Value& description, const engine::Vec2& point)
+{
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (scene == nullptr || description.getType() != Value::Type::MAP) return nullptr;
+    ValueMap config = description.asValueMap();
+    const ValueMap resolved = BQGameSettings::getInstance()->resolveCommonSettings(config, _level);
+    BQCommonObject* object = BQCommonObjectFactory::getInstance()->create(resolved, point, nullptr, nullptr);
+    if (object != nullptr) scene->addChild(object);
+    return object;
 }
 
 void BQSkill::act()

@@ -16,6 +16,7 @@ class EventListener;
 class FiniteTimeAction;
 }
 
+class BQCommonObject;
 class BQGameObject;
 class BQTower;
 class BQUnit;
@@ -278,6 +279,9 @@ protected:
     // "reset_parent_skills_on_start" on the other units its host owns, each id of
     // "reset_tower_soldiers_skills_on_start" on the other soldiers of the owner unit's tower.
     void resetSkillsOnStart();
+    // A level-object description (a map) resolved against the commons at the skill's level, made at the point
+    // and added to the gameplay scene; null when none is made.
+    BQCommonObject* spawnObjectInScene(const engine::Value& description, const engine::Vec2& point);
     // Shows or hides the layers of "turn_on_layer".
     void setLayersVisible(bool visible);
     // The searches of findTargets.

@@ -79,6 +79,17 @@
 #include "game/skills/BQSkillUnitSelfDamageOverTime.h"
 #include "game/skills/BQSkillUnitSwapModifiers.h"
 #include "game/skills/BQSkillVelociraptorUpdateWalkPassive.h"
+#include "game/skills/BQSkillDarurGuardMelee.h"
+#include "game/skills/BQSkillDemonDizezuPunch.h"
+#include "game/skills/BQSkillTargetTowerAnimationModifier.h"
+#include "game/skills/BQSkillTargetTowerPasiveAura.h"
+#include "game/skills/BQSkillTargetTowerWithShakeAnimationModifier.h"
+#include "game/skills/BQSkillUnitAnimationHeal.h"
+#include "game/skills/BQSkillUnitAnimationMeleeInstakill.h"
+#include "game/skills/BQSkillUnitAnimationMeleeInstakillSwampMonster.h"
+#include "game/skills/BQSkillUnitAnimationMeleeJacko.h"
+#include "game/skills/BQSkillUnitAnimationMeleeSwampMonster.h"
+#include "game/skills/BQSkillUnitGreatTNestOrPlantKill.h"
 
 #include <iterator>
 
@@ -144,7 +155,7 @@ const SkillEntry kSkillTable[] = {
     {"repair", nullptr},                                // BQSkillUnitRepair
     {"transform_on_melee", nullptr},                    // BQSkillUnitTransformOnMelee
     {"overheat", nullptr},                              // BQSkillUnitOverheat
-    {"heal", nullptr},                                  // BQSkillUnitAnimationHeal
+    {"heal", &createBasicInstance<BQSkillUnitAnimationHeal>},
     {"refresh_recently_damaged", &createBasicInstance<BQSkillUnitPassiveRefreshRecentlyDamaged>},
     {"dodge", &createBasicInstance<BQSkillUnitAnimationDodge>},
     {"buried", &createBasicInstance<BQSkillUnitBuried>},
@@ -177,7 +188,7 @@ const SkillEntry kSkillTable[] = {
     {"destroy_on_touch", nullptr},                      // BQSkillUnitDestroyOnTouch
     {"taunt", nullptr},                                 // BQSkillUnitTaunt
     {"spawn_unit_on_death", nullptr},                   // BQSkillUnitSpawnUnitOnDeath
-    {"melee_instakill", nullptr},                       // BQSkillUnitAnimationMeleeInstakill
+    {"melee_instakill", &createBasicInstance<BQSkillUnitAnimationMeleeInstakill>},
     {"modifier_on_self", &createBasicInstance<BQSkillUnitAnimationModifierOnSelf>},
     {"spiked_armor", &createBasicInstance<BQSkillUnitSpikedArmor>},
     {"launch_movement", &createBasicInstance<BQSkillUnitLaunch>},
@@ -201,7 +212,7 @@ const SkillEntry kSkillTable[] = {
     {"explode_on_proximity", nullptr},                  // BQSkillUnitExplodeOnProximity
     {"defeat_on_death", &createBasicInstance<BQSkillDefeatOnDeath>},
     {"dizezu_shoot", nullptr},                          // BQSkillDizezuShoot
-    {"demon_dizezu_punch", nullptr},                    // BQSkillDemonDizezuPunch
+    {"demon_dizezu_punch", &createBasicInstance<BQSkillDemonDizezuPunch>},
     {"demon_dizezu_break_door", nullptr},               // BQSkillDizezuDemonBreakDoor
     {"move_to_unit", &createBasicInstance<BQSkillUnitMoveToUnit>},
     {"swap_modifiers", &createBasicInstance<BQSkillUnitSwapModifiers>},
@@ -214,13 +225,13 @@ const SkillEntry kSkillTable[] = {
     {"mammoth_whirlwind", nullptr},                     // BQSkillHeroMammothWhirlwind
     {"mammoth_decal_on_death", nullptr},                // BQSkillHeroMammothDecalOnDeath
     {"velociraptor_walk_update_passive", &createBasicInstance<BQSkillVelociraptorUpdateWalkPassive>},
-    {"melee_plant_or_nest_kill", nullptr},              // BQSkillUnitGreatTNestOrPlantKill
+    {"melee_plant_or_nest_kill", &createBasicInstance<BQSkillUnitGreatTNestOrPlantKill>},
     {"range_great_t", nullptr},                         // BQSkillUnitGreatTRangedAttack
     {"rts_patrol", nullptr},                            // BQSkillUnitRTSPatrol
     {"ai_build_tower", nullptr},                        // BQTDDefendSkillBuildTower
-    {"aura_with_towers", nullptr},                      // BQSkillTargetTowerPasiveAura
-    {"tower_modifier", nullptr},                        // BQSkillTargetTowerAnimationModifier
-    {"tower_modifier_with_shake", nullptr},             // BQSkillTargetTowerWithShakeAnimationModifier
+    {"aura_with_towers", &createBasicInstance<BQSkillTargetTowerPasiveAura>},
+    {"tower_modifier", &createBasicInstance<BQSkillTargetTowerAnimationModifier>},
+    {"tower_modifier_with_shake", &createBasicInstance<BQSkillTargetTowerWithShakeAnimationModifier>},
     {"parachute", nullptr},                             // BQSkillParachute
     {"range_on_box", nullptr},                          // BQSkillUnitRangeOnABox
     {"splash", nullptr},                                // BQSkillSplash
@@ -267,7 +278,7 @@ const SkillEntry kSkillTable[] = {
     {"caravan_thief_wait_spawn", nullptr},              // BQSkillWaitToSpawn
     {"dizezu_demon_spawn", nullptr},                    // BQSkillDizezuDemonSpawn
     {"darur_guard_spawn", nullptr},                     // BQSkillDarurGuardsSpawn
-    {"megaknight_knockback", nullptr},                  // BQSkillDarurGuardMelee
+    {"megaknight_knockback", &createBasicInstance<BQSkillDarurGuardMelee>},
     {"boss_darur_intro_cutscene", nullptr},             // BQSkillBossDarurIntroCutscene
     {"dizezu_end_cinematic", nullptr},                  // BQSkillDizezuEndCinematic
     {"infuser_charge_crystal", nullptr},                // BQSkillUnitInfuserChargeCrystal
@@ -278,10 +289,10 @@ const SkillEntry kSkillTable[] = {
     {"winter_queen_cutscene_end", nullptr},             // BQSkillWinterQueenCutsceneEnd
     {"murglun_passive", nullptr},                       // BQSkillHeroMurglunPassive
     {"murglun_geyser", nullptr},                        // BQSkillHeroMurglunGeyser
-    {"hero_jacko_melee", nullptr},                      // BQSkillUnitAnimationMeleeJacko
+    {"hero_jacko_melee", &createBasicInstance<BQSkillUnitAnimationMeleeJacko>},
     {"lords_death", &createBasicInstance<BQSkillLordsOfAfterlifeDeath>},
-    {"melee_swamp_monster", nullptr},                   // BQSkillUnitAnimationMeleeSwampMonster
-    {"melee_instakill_swamp_monster", nullptr},         // BQSkillUnitAnimationMeleeInstakillSwampMonster
+    {"melee_swamp_monster", &createBasicInstance<BQSkillUnitAnimationMeleeSwampMonster>},
+    {"melee_instakill_swamp_monster", &createBasicInstance<BQSkillUnitAnimationMeleeInstakillSwampMonster>},
     {"swamp_monster_carnivore", &createBasicInstance<BQSkillSwampMonsterCarnivore>},
     {"swamp_monster_walk", &createBasicInstance<BQSkillSwampMonsterMovement>},
     {"mogwai_duplication", nullptr},                    // BQSkillUnitMogwaiDuplication

@@ -11,6 +11,8 @@ public:
     void loadLevelData() override;
     // A living owner unit heals int(factor x its maximum health); nothing with a factor of 0.
     void healOwner();
+    // The monster's carnivore skill heals it, when the monster carries one.
+    static void healOwnerOf(BQGameObject* monster);
     float getHealthFactor() const { return _healthFactor; }
 
 private:

@@ -234,6 +234,11 @@ void BQSkillUnitAnimationMelee::spawnHitFx(BQUnit* opponent, int modifierSize)
     if (engine::Node* layer = BQUtils::getGameplayLayer(layerName)) layer->addChild(object);
 }
 
+BQCommonObject* BQSkillUnitAnimationMelee::spawnDecal(const Value& decal, const Vec2& point)
+{
+    return spawnObjectInScene(decal, point);
+}
+
 void BQSkillUnitAnimationMelee::spawnOnDeath(BQUnit* killed)
 {
     BQGameplayScene* scene = BQUtils::getGameplayScene();

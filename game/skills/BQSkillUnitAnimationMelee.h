@@ -7,6 +7,7 @@
 #include "engine/foundation/Vec2.h"
 #include "game/skills/BQSkillUnitAnimation.h"
 
+class BQCommonObject;
 class BQUnit;
 
 class BQSkillUnitAnimationMelee : public BQSkillUnitAnimation {
@@ -49,6 +50,9 @@ protected:
     void doSingleBlow(BQUnit* opponent);
     // "hit_fx" (or "hit_fx_big_target" for big targets) at the owner's side, sorted with the fighters.
     void spawnHitFx(BQUnit* opponent, int modifierSize);
+    // A level-object description resolved at the skill's level, made at the point and added to the level's
+    // scene.
+    BQCommonObject* spawnDecal(const engine::Value& decal, const engine::Vec2& point);
     // "spawn_on_death": a unit of the owner's army rises where the killed one fell.
     void spawnOnDeath(BQUnit* killed);
     bool isFreeFighter() const;

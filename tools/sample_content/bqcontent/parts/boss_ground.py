@@ -3,8 +3,9 @@
 Gryphons fly the lower road, each a body with its front drawn over it and a rider on its back; the viking
 dragon follows, a boss with a shadow, a front and a rider of its own, that can take off to its flying height
 and land again; the mega dragon walks the upper road breathing six flames, its stun and damaged looks drawn
-and its spikes ready; the demon comes last on the upper road, and a mega knight waits for it by the road. The
-build sites offer the arrow and the bomb tower.
+and its spikes ready; the demon comes last on the upper road, and a mega knight waits for it by the road: his
+blows knock the demon back along the road, and the demon's punch holds him still until it lands. The build
+sites offer the arrow and the bomb tower.
 """
 
 import math
@@ -34,6 +35,14 @@ DEMON = "demon_dizezu"
 KNIGHT = "mega_knight"
 
 STUN_PARTS = ("toStunned", "stunned", "toIdle")
+# A knight's blow knocks the demon five nodes back, stunned while it slides; he strikes only before node 60.
+KNOCKBACK = {"key": "megaknight_knockback", "id": "megaknight_knockback", "nodes_move": -5, "node_limit": 60,
+             "cooldown": 2, "modifier": {"id": "knockback", "key": "stun", "duration": 0.5},
+             "animation_start": "attack", "animation_loop": "idle", "loop_duration": 0.3, "animation_end": "attack",
+             "action_time": 0.3, "delay_to_end": 0.2}
+# The demon's punch holds a knight still until it lands, or cuts a knockback short.
+PUNCH = {"key": "demon_dizezu_punch", "id": "demon_dizezu_punch", "cooldown": 4, "range": 140, "max_units": 2,
+         "area_damage": {"damage_min": 20, "damage_max": 30}, "animation_start": "punch", "action_time": 0.3}
 DAMAGE_LOOKS = ("", "Damage1", "Damage2")
 BREATH_FILE = "mega_boss_dragon_breath_%d_animations.plist"
 SPIKES = ("asset_spikes_over_boss_damage1.png", "asset_spikes_over_boss_damage2.png")
@@ -98,10 +107,15 @@ def rider(colour):
 
 
 def knight(animation, index, count):
+    """A knight with his sword raised; striking, he sweeps it forwards."""
     def paint(c):
         c.rect(c.w / 2 - 9, c.h * 0.35, 18, c.h * 0.6, (70, 90, 170), INK, 1.4, radius=3)
         c.circle(c.w / 2, c.h * 0.25, 8, (200, 200, 215), INK, 1.2)
-        c.line([(c.w / 2 + 13, c.h * 0.95), (c.w / 2 + 13, c.h * 0.15 + 2 * (index % 2))], (220, 220, 230), 2.5)
+        if animation == "attack":
+            t = index / max(1, count - 1)
+            c.line([(c.w / 2 + 8, c.h * 0.6), (c.w / 2 + 8 + 9 * t, c.h * 0.15 + 0.3 * c.h * t)], (220, 220, 230), 2.5)
+        else:
+            c.line([(c.w / 2 + 13, c.h * 0.95), (c.w / 2 + 13, c.h * 0.15 + 2 * (index % 2))], (220, 220, 230), 2.5)
     return paint
 
 
@@ -276,21 +290,24 @@ def mega(content, sheet):
 
 
 def demon(content, sheet):
-    body = animations(content, sheet, DEMON, {"idle": 2, "walk": 4, "death": 3}, (60, 70), beast((150, 30, 40), "D"))
+    body = animations(content, sheet, DEMON, {"idle": 2, "walk": 4, "death": 3, "punch": 12}, (60, 70),
+                      beast((150, 30, 40), "D"))
     icon_frames = {"idle": 1, "face1": 3, "face2": 3, "face3": 3}
     icon = animations(content, sheet, "demon_progress_bar_icon_demon", icon_frames, (26, 26),
                       lambda name, index, count: face(int(name[-1]) if name != "idle" else 0, index), DEMON_ICON_FILE)
     for frame, (w, h) in sorted(DEMON_BAR_FRAMES.items()):
         fill = (200, 60, 40) if frame.endswith("0001.png") else (60, 40, 40)
         sheet.add(frame, w, h, lambda c, fill=fill: c.rect(0, 0, c.w, c.h, fill, INK, 1.5, radius=3))
-    guard = animations(content, sheet, KNIGHT, {"idle": 2, "walk": 2}, (36, 44), knight)
+    guard = animations(content, sheet, KNIGHT, {"idle": 2, "walk": 2, "attack": 4}, (36, 44), knight)
     units = {
         DEMON: unit_entry(content, DEMON, "Demon", body, {
             "health": 70, "armor": 0, "speed": 30, "skulls": 5, "gold": 60, "walk_type": WALK_PATH,
-            "block_type": 0, "block_range": 60, "hit_position": point(0, 30), "life_bar": {"x": 0, "y": 72, "size": 1}}),
+            "block_type": 0, "block_range": 60, "hit_position": point(0, 30), "life_bar": {"x": 0, "y": 72, "size": 1},
+            "skills": [dict(PUNCH)]}),
         KNIGHT: {"info": {"display_name": content.text("UNIT_MEGA_KNIGHT_NAME", "Mega Knight"), "type": "soldier"},
-                 "animations": {"animations_file": guard}, "anchor": {"x": 0.5, "y": 0.05}, "walk_type": 2,
-                 "block_type": 1, "health": 400, "armor": 0, "skills": []},
+                 "animations": {"animations_file": guard}, "anchor": {"x": 0.5, "y": 0.05}, "walk_type": 0,
+                 "speed": 40,
+                 "block_type": 1, "health": 400, "armor": 0, "skills": [dict(KNOCKBACK)]},
     }
     return units, [body, icon, guard]
 

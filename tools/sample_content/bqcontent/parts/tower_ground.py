@@ -4,7 +4,7 @@ Four towers go up on the ground's own build sites along the lower road. The witc
 sisters who shoot green bolts until its power item turns them to violet ones (and back); a cauldron and a witch
 stand on it, and it upgrades to a second level. The swamp-monster tower hides its monster in the holder under a
 lurking figure until its power item sends the monster onto the road, its reeds and bubbles showing while it is
-out. The blazing watcher's gem floats over three mages and locks a beam onto one enemy, charging it once a
+out; each enemy it kills heals it by a tenth of its health. The blazing watcher's gem floats over three mages and locks a beam onto one enemy, charging it once a
 second up to level 5 (the strongest looks from level 4); its menu sells "inner volatility", which makes the
 beam's victims burst. The spear throwers' two archers shoot on their own and the tower throws a great boomerang;
 its menu sells a stun that their projectiles then carry.
@@ -141,7 +141,9 @@ SISTER_2 = Kind("sample_witch_sister_2", "Elder Witch Sister", "knight", (170, 1
                 FOLDER, SISTER_ANIMATIONS)
 MONSTER = Kind("sample_swamp_monster", "Swamp Monster", "block", (70, 120, 60), 40,
                dict(FOOTMAN, health=260, armor=20, swap_type="sample_swamp_monster",
-                    skills=[dict(SOLDIER_MELEE, damage_min=6, damage_max=10), {"key": "swamp_monster_walk"}]), FOLDER,
+                    skills=[dict(SOLDIER_MELEE, key="melee_swamp_monster", id="melee", damage_min=6, damage_max=10),
+                            {"key": "swamp_monster_carnivore", "health_factor": [0.1, 0.2]},
+                            {"key": "swamp_monster_walk"}]), FOLDER,
                dict(SOLDIER_ANIMATIONS, attack=12, attackEnd=4, out=4))
 LURKER = Kind("sample_swamp_lurker", "Lurking Eyes", "round", (50, 80, 50), 22,
               {"health": 10, "armor": 0, "speed": 0, "skulls": 0, "gold": 0, "walk_type": 2, "block_type": 2},

@@ -1,0 +1,79 @@
+// The level runner on skill ground 12 (level 136) of the committed sample content: the saboteurs' modifier
+// reaches the towers nearest to them, the banner tower's aura its neighbours, the mega knights knock the demon
+// back and its punch holds and frees them, the executioner kills outright, the medic heals and the swamp
+// monster feeds on its kills. One seed gives one trace and one report.
+#include "engine/foundation/Value.h"
+#include "tests/shell/GroundRunTest.h"
+#include "tests/shell/TraceLines.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bqtest::countLines;
+using bqtest::framesOf;
+using bqtest::TraceLine;
+
+class SkillGround12RunTest : public bqtest::GroundRunTest {
+protected:
+    SkillGround12RunTest() : GroundRunTest("136", "skill_ground_12.txt") {}
+};
+
+TEST_F(SkillGround12RunTest, TowersTakeTheSkillsModifiersTheKnightsHoldTheDemonAndTheMonsterFeeds)
+{
+    ASSERT_EQ(run("first"), 0) << output();
+    const engine::ValueMap first = report("first");
+    EXPECT_EQ(first.at("errors").asInt(), 0) << output();
+    EXPECT_EQ(output().find("refused"), std::string::npos) << output();
+    const std::string text = read("first.txt");
+    const std::vector<TraceLine> lines = bqtest::traceLines(text);
+
+    // The saboteurs' modifier reaches towers, at most two at a time; the banner's aura never its own tower.
+    EXPECT_GT(countLines(lines, {"sample_saboteur#-1", "tower_modifier", "tower"}), 0) << text;
+    for (const TraceLine& line : lines) {
+        if (line.is({"sample_saboteur#-1", "tower_modifier", "towers"})) {
+            EXPECT_LE(std::stoi(line.words.back()), 2);
+        }
+    }
+    EXPECT_GT(countLines(lines, {"sample_banner_tower#2", "aura_with_towers", "aura", "arrow_tower_1"}), 0) << text;
+    EXPECT_EQ(countLines(lines, {"sample_banner_tower#2", "aura_with_towers", "aura", "sample_banner_tower"}), 0);
+
+    // A knight knocks the demon back; the demon's punch holds a knight and frees it as it lands.
+    EXPECT_GT(countLines(lines, {"mega_knight#-1", "megaknight_knockback", "knockback", "demon_dizezu"}), 0) << text;
+    const std::vector<int> holds = framesOf(lines, {"demon_dizezu#-1", "demon_dizezu_punch", "hold", "mega_knight"});
+    const std::vector<int> releases = framesOf(lines, {"demon_dizezu#-1", "demon_dizezu_punch", "release", "mega_knight"});
+    const std::vector<int> punches = framesOf(lines, {"demon_dizezu#-1", "demon_dizezu_punch", "action"});
+    ASSERT_FALSE(holds.empty()) << text;
+    ASSERT_EQ(releases.size(), holds.size());
+    for (std::size_t i = 0; i < holds.size(); ++i) {
+        EXPECT_LT(holds[i], releases[i]);
+        EXPECT_NE(std::find(punches.begin(), punches.end(), releases[i]), punches.end()) << "freed by the punch";
+    }
+
+    // The swamp monster heals a tenth of its 260 for each kill; the executioner kills outright.
+    const int feeds = countLines(lines, {"sample_swamp_monster#-1", "swamp_monster_carnivore", "heal"});
+    EXPECT_GT(feeds, 0) << text;
+    EXPECT_EQ(countLines(lines, {"sample_swamp_monster#-1", "swamp_monster_carnivore", "heal", "26"}), feeds);
+    EXPECT_GT(countLines(lines, {"sample_executioner#-1", "melee_instakill", "instakill"}), 0) << text;
+
+    // The troll's two blows on the plants, each followed by the shaking skill.
+    const std::vector<int> firstPlant = framesOf(lines, {"sample_grand_troll#-1", "melee_plant_or_nest_kill", "phase", "1"});
+    const std::vector<int> secondPlant = framesOf(lines, {"sample_grand_troll#-1", "melee_plant_or_nest_kill", "phase", "2"});
+    const std::vector<int> shakes = framesOf(lines, {"sample_grand_troll#-1", "tower_modifier_with_shake", "start"});
+    ASSERT_EQ(firstPlant.size(), 1u) << text;
+    ASSERT_EQ(secondPlant.size(), 1u);
+    ASSERT_EQ(shakes.size(), 2u);
+    EXPECT_LT(firstPlant[0], shakes[0]);
+    EXPECT_LT(shakes[0], secondPlant[0]);
+    EXPECT_LT(secondPlant[0], shakes[1]);
+
+    ASSERT_EQ(run("second"), 0) << output();
+    EXPECT_EQ(read("second.txt"), text);
+    EXPECT_EQ(report("second"), first);
+}
+
+} // namespace
