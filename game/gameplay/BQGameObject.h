@@ -267,6 +267,9 @@ public:
 
     // The units of "units"/"units", carried in this object's animation node.
     void createUnits();
+    // Appends the unit to the owned units (retained) with this object as its host; where it is drawn stays the
+    // caller's choice.
+    void addOwnedUnit(BQUnit* unit);
     // A retained copy.
     engine::Vector<BQUnit*> getUnits() const;
     int getAlternateIndex() const { return _alternateIndex; }

@@ -263,9 +263,7 @@ void BQGameObject::createUnits()
         BQUnit* unit = BQUnitFactory::getInstance()->createUnit(
             key.asString(), BQUtils::getVec2(position.asValueMap()), nullptr, _armyType, 0, 0, 1);
         if (unit == nullptr) continue;
-        unit->retain();
-        _units.push_back(unit);
-        unit->setHost(this);
+        addOwnedUnit(unit);
         unit->setFreeStanding(false);
         unit->removeFromParentAndCleanup(false);
         addChildToAnimation(unit);
@@ -277,6 +275,14 @@ void BQGameObject::createUnits()
     for (const Value& skillKey : BQUtils::getValue(units.asValueMap(), "skills_alternate").asValueVector()) {
         activateAlternateSkill(skillKey.asString());
     }
+}
+
+void BQGameObject::addOwnedUnit(BQUnit* unit)
+{
+    if (unit == nullptr) return;
+    unit->retain();
+    _units.push_back(unit);
+    unit->setHost(this);
 }
 
 void BQGameObject::disableSkillOnUnits(const std::string& key)

@@ -61,6 +61,10 @@
 #include "game/skills/BQSkillUnitAnimationSpawnObjectOnTarget.h"
 #include "game/skills/BQSkillUnitSpikedArmor.h"
 #include "game/skills/BQSkillShaolinTempleAbundance.h"
+#include "game/skills/BQSkillShaolinTempleAddUnits.h"
+#include "game/skills/BQSkillShaolinTempleMoveToTarget.h"
+#include "game/skills/BQSkillTowerNecromancer.h"
+#include "game/skills/BQSkillTowerSpiderNest.h"
 #include "game/skills/BQSkillShield.h"
 #include "game/skills/BQSkillShieldWalk.h"
 #include "game/skills/BQSkillUnitExtraGold.h"
@@ -124,11 +128,11 @@ const SkillEntry kSkillTable[] = {
     {"range_on_unit", &createBasicInstance<BQSkill>},
     {"range_damage", &createBasicInstance<BQSkillTowerSimpleAnimationRangeDamage>},
     {"melting_furnace_burning_fuel", &createBasicInstance<BQSkillTowerMeltingFurnaceBurningFuel>},
-    {"necromancer_tower", nullptr},                     // BQSkillTowerNecromancer
+    {"necromancer_tower", &createBasicInstance<BQSkillTowerNecromancer>},
     {"passive_range_object", &createBasicInstance<BQSkillTowerRangeObject>},
     {"unit_spawner", &createBasicInstance<BQSkillTowerUnitSpawner>},
     {"range_locked", &createBasicInstance<BQSkillTowerSimpleAnimationRangeLocked>},
-    {"spider_nest", nullptr},                           // BQSkillTowerSpiderNest
+    {"spider_nest", &createBasicInstance<BQSkillTowerSpiderNest>},
     {"spider_nest_sticky_web", &createBasicInstance<BQSkillTowerSpiderNestStickyWeb>},
     {"spawn_unit_on_target", &createBasicInstance<BQSkillTowerSpawnUnitOnTarget>},
     {"range_modifier_passive", &createBasicInstance<BQSkillTowerRangeModifier>},
@@ -304,9 +308,9 @@ const SkillEntry kSkillTable[] = {
     {"dragon_king_boss_cutscene_end", nullptr},         // BQSkillDragonKingBossCutsceneEnd
     {"dragon_king_boss_water", nullptr},                // BQSkillDragonKingBossWater
     {"dragon_king_boss_move", nullptr},                 // BQSkillDragonKingBossMove
-    {"shaolin_move_to_target", nullptr},                // BQSkillShaolinTempleMoveToTarget
+    {"shaolin_move_to_target", &createBasicInstance<BQSkillShaolinTempleMoveToTarget>},
     {"shaolin_abundance", &createBasicInstance<BQSkillShaolinTempleAbundance>},
-    {"shaolin_monks", nullptr},                         // BQSkillShaolinTempleAddUnits
+    {"shaolin_monks", &createBasicInstance<BQSkillShaolinTempleAddUnits>},
     {"pterodactyl_dwarf_spawn", nullptr},               // BQSkillPterodactylDwarfDrop
     {"hero_mammoth_passive", nullptr},                  // BQSkillHeroMammothPassive
     {"single_extinction", &createBasicInstance<BQSkillIgnisAltarSingleExtinction>},

@@ -112,13 +112,15 @@ void SkillBench::writeBenchData() const
                                                 {"merchant_sale_percent", Value(0.1f)},
                                                 {"shield_protection", Value(0.5f)},
                                                 {"bigger_bombs_increase_range", Value(1.25f)},
-                                                {"runes_of_powers_chance", Value(1.0f)}});
+                                                {"runes_of_powers_chance", Value(1.0f)},
+                                                {"war_rations_increase_health", Value(20.0f)}});
     ValueVector flags;
     for (int level = 0; level < 10; ++level) flags.emplace_back(ValueMap{{"level_index", Value(level)}});
     const ValueVector upgrades{Value(upgrade("BQ7_UPGRADE_TACTICIAN_GOBLIN_TARGETING")),
                                Value(upgrade("BQ7_UPGRADE_TACTICIAN_MERCHANT")),
                                Value(upgrade("BQ7_UPGRADE_HEROES_SHIELD_PROTECTION")),
-                               Value(upgrade("BQ7_UPGRADE_TACTICIAN_BRUTAL_MAGIC"))};
+                               Value(upgrade("BQ7_UPGRADE_TACTICIAN_BRUTAL_MAGIC")),
+                               Value(upgrade("BQ7_UPGRADE_TACTICIAN_WAR_RATIONS"))};
     const ValueVector achievements{Value(achievement(kAchievementA)), Value(achievement(kAchievementB))};
     writeAssetPlist("metagame_settings.plist",
                     {{"map", Value(ValueMap{{"flags", Value(flags)}})},

@@ -122,7 +122,8 @@ protected:
     static const char* const kAchievementB;
 
     // The meta-game upgrades the bench defines: targeting system (range x 1.1), merchant (10 % off), the
-    // heroes' shield protection (0.5) and brutal magic (a doubling chance of 1); bigger bombs widen by 1.25.
+    // heroes' shield protection (0.5), brutal magic (a doubling chance of 1) and war rations (20 % more health); bigger
+    // bombs widen by 1.25.
     static void setUpgradeActive(int index, bool active);
 
 private:
