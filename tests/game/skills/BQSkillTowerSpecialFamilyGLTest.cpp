@@ -496,6 +496,24 @@ TEST_F(BQSkillTowerSpecialFamilyGLTest, TwoReadyEggsHatchAtOneEnemyAndTheMotherR
     EXPECT_GT(stepUntil([&] { return !nest->isRefreshing(); }, 120), 0) << "she goes back in";
 }
 
+TEST_F(BQSkillTowerSpecialFamilyGLTest, EveryHatchingNeedsALayingEvenWithAnEnemyStandingByTheNest)
+{
+    BQSkillTowerSpiderNest* nest = placeNest();
+    nest->levelUp();
+    ASSERT_GT(untilReady(nest, {0, 2}, 240), 0);
+    enemy(Vec2(500, 400), {{"health", Value(1000000)}});
+    // The mother lays into shells while the enemy stands there: an egg may hatch while it is still being laid.
+    stepFrames(static_cast<int>(30.0f / kFrame));
+    const std::vector<std::string> events = traceEvents("nest");
+    for (const std::string egg : {"0", "2"}) {
+        const long hatches = std::count(events.begin(), events.end(), "hatch " + egg);
+        const long layings = std::count(events.begin(), events.end(), "egg " + egg + " eggIn");
+        EXPECT_GE(hatches, 3) << egg;
+        EXPECT_LE(hatches, layings) << "egg " << egg << " hatched more often than it was laid";
+    }
+    EXPECT_EQ(traceCountPrefix("nest", "spider"), traceCountPrefix("nest", "hatch"));
+}
+
 TEST_F(BQSkillTowerSpecialFamilyGLTest, AnEggConfigWithoutThreeMapsMakesNoNest)
 {
     for (int count : {0, 2}) {
