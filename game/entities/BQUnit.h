@@ -193,6 +193,8 @@ public:
     // with a fade time of 0.
     void fadeOutCorpse();
     bool isDeathAnimationDone() const { return _deathAnimationDone; }
+    // A skill that stands in for the dead unit marks its death as through, so its respawn may go on.
+    void setDeathAnimationDone(bool done) { _deathAnimationDone = done; }
     bool isAwaitingRespawn() const { return _awaitingRespawn; }
     void setAwaitingRespawn(bool awaiting) { _awaitingRespawn = awaiting; }
     int getArmor() const { return _armor; }

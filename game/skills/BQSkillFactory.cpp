@@ -82,6 +82,15 @@
 #include "game/skills/BQSkillUnitRallyDelay.h"
 #include "game/skills/BQSkillUnitSelfDamageOverTime.h"
 #include "game/skills/BQSkillUnitSwapModifiers.h"
+#include "game/skills/BQSkillUnitObjectsSpawner.h"
+#include "game/skills/BQSkillUnitModifierOnDeath.h"
+#include "game/skills/BQSkillUnitLaunchWaves.h"
+#include "game/skills/BQSkillUnitSpawnUnitOnDeath.h"
+#include "game/skills/BQSkillUnitSpawnObjectsOnDeath.h"
+#include "game/skills/BQSkillHatchEggPassive.h"
+#include "game/skills/BQSkillUnitAnimationRunSpawner.h"
+#include "game/skills/BQSkillWaitToSpawn.h"
+#include "game/skills/BQSkillPterodactylDwarfDrop.h"
 #include "game/skills/BQSkillVelociraptorUpdateWalkPassive.h"
 #include "game/skills/BQSkillDarurGuardMelee.h"
 #include "game/skills/BQSkillDemonDizezuPunch.h"
@@ -163,7 +172,7 @@ const SkillEntry kSkillTable[] = {
     {"refresh_recently_damaged", &createBasicInstance<BQSkillUnitPassiveRefreshRecentlyDamaged>},
     {"dodge", &createBasicInstance<BQSkillUnitAnimationDodge>},
     {"buried", &createBasicInstance<BQSkillUnitBuried>},
-    {"spawner", nullptr},                               // BQSkillUnitObjectsSpawner
+    {"spawner", &createBasicInstance<BQSkillUnitObjectsSpawner>},
     {"respawn_away_from_path", &createBasicInstance<BQSkillUnitRespawnAwayFromPath>},
     {"spawn", &createBasicInstance<BQSkillUnitSpawn>},
     {"multiple_targets_on_area", &createBasicInstance<BQSkillUnitAnimationMultipleTargetOnArea>},
@@ -171,7 +180,7 @@ const SkillEntry kSkillTable[] = {
     {"modifier_on_melee", &createBasicInstance<BQSkillUnitPassiveAddModifierOnMelee>},
     {"aura", &createBasicInstance<BQSkillUnitPassiveAura>},
     {"melee_swap_by_health", nullptr},                  // BQSkillUnitPassiveMeleeSkillSwapByHealth
-    {"area_modifier_death", nullptr},                   // BQSkillUnitModifierOnDeath
+    {"area_modifier_death", &createBasicInstance<BQSkillUnitModifierOnDeath>},
     {"area_spawn", nullptr},                            // BQSkillUnitAnimationNecromancer
     {"teleport_rally", &createBasicInstance<BQSkillUnitTeleport>},
     {"unit_main_data", &createBasicInstance<BQSkillUnitMainData>},
@@ -185,13 +194,13 @@ const SkillEntry kSkillTable[] = {
     {"follow", nullptr},                                // BQSkillUnitFollowParent
     {"unit_attack", nullptr},                           // BQSkillUnitAttack
     {"range_with_charge", nullptr},                     // BQSkillUnitAnimationRangeWithCharge
-    {"launch_waves", nullptr},                          // BQSkillUnitLaunchWaves
+    {"launch_waves", &createBasicInstance<BQSkillUnitLaunchWaves>},
     {"respawn_partner", &createBasicInstance<BQSkillUnitRespawnToPartner>},
     {"deattach_on_death", &createBasicInstance<BQSkillUnitPassiveDettachFromTower>},
     {"fly", &createBasicInstance<BQSkillUnitFly>},
     {"destroy_on_touch", nullptr},                      // BQSkillUnitDestroyOnTouch
     {"taunt", nullptr},                                 // BQSkillUnitTaunt
-    {"spawn_unit_on_death", nullptr},                   // BQSkillUnitSpawnUnitOnDeath
+    {"spawn_unit_on_death", &createBasicInstance<BQSkillUnitSpawnUnitOnDeath>},
     {"melee_instakill", &createBasicInstance<BQSkillUnitAnimationMeleeInstakill>},
     {"modifier_on_self", &createBasicInstance<BQSkillUnitAnimationModifierOnSelf>},
     {"spiked_armor", &createBasicInstance<BQSkillUnitSpikedArmor>},
@@ -211,7 +220,7 @@ const SkillEntry kSkillTable[] = {
     {"reset_cooldowns", &createBasicInstance<BQSkillUnitPassiveResetSkillsCooldown>},
     {"door_open", nullptr},                             // BQSkillDoorOpen
     {"range_unit_reverse", nullptr},                    // BQSkillUnitAnimationRangeReverse
-    {"spawn_on_death", nullptr},                        // BQSkillUnitSpawnObjectsOnDeath
+    {"spawn_on_death", &createBasicInstance<BQSkillUnitSpawnObjectsOnDeath>},
     {"change_idle_anim", nullptr},                      // BQSkillUnitChangeIdleAnim
     {"explode_on_proximity", nullptr},                  // BQSkillUnitExplodeOnProximity
     {"defeat_on_death", &createBasicInstance<BQSkillDefeatOnDeath>},
@@ -223,7 +232,7 @@ const SkillEntry kSkillTable[] = {
     {"unit_necromancer", nullptr},                      // BQSkillUnitPassiveNecromancer
     {"modifier_on_target", &createBasicInstance<BQSkillUnitAnimationModifierOnTarget>},
     {"death_modifier_on_self", &createBasicInstance<BQSkillUnitPassiveModifierOnSelf>},
-    {"spawn_velociraptor", nullptr},                    // BQSkillHatchEggPassive
+    {"spawn_velociraptor", &createBasicInstance<BQSkillHatchEggPassive>},
     {"ancestral_force", nullptr},                       // BQSkillHeroMammothAncestralForce
     {"mammoth_melee", nullptr},                         // BQSkillHeroMammothMelee
     {"mammoth_whirlwind", nullptr},                     // BQSkillHeroMammothWhirlwind
@@ -253,7 +262,7 @@ const SkillEntry kSkillTable[] = {
     {"farmer_joe", nullptr},                            // BQSkillFarmerJoe
     {"boss_viking_dragon_controller", nullptr},         // BQSkillBossVikingDragonController
     {"boss_viking_dragon_fly_attack", nullptr},         // BQSkillBossVikingDragonFlyAttack
-    {"run_spawner", nullptr},                           // BQSkillUnitAnimationRunSpawner
+    {"run_spawner", &createBasicInstance<BQSkillUnitAnimationRunSpawner>},
     {"boss_viking_dragon_out_controller", nullptr},     // BQSkillBossVikingDragonOutController
     {"mega_boss_dragon_horn", nullptr},                 // BQSkillMegaBossDragonHorn
     {"mega_boss_dragon_freeze", nullptr},               // BQSkillMegaBossDragonFreeze
@@ -279,7 +288,7 @@ const SkillEntry kSkillTable[] = {
     {"dezezez_cutscene_end", nullptr},                  // BQSkillUnitDezezezCutsceneEnd
     {"dezezez_cutscene_intro", nullptr},                // BQSkillUnitDezezezCutsceneIntro
     {"tower_spawn_on_location", &createBasicInstance<BQSkillTowerSpawnOnLocation>},
-    {"caravan_thief_wait_spawn", nullptr},              // BQSkillWaitToSpawn
+    {"caravan_thief_wait_spawn", &createBasicInstance<BQSkillWaitToSpawn>},
     {"dizezu_demon_spawn", nullptr},                    // BQSkillDizezuDemonSpawn
     {"darur_guard_spawn", nullptr},                     // BQSkillDarurGuardsSpawn
     {"megaknight_knockback", &createBasicInstance<BQSkillDarurGuardMelee>},
@@ -311,7 +320,7 @@ const SkillEntry kSkillTable[] = {
     {"shaolin_move_to_target", &createBasicInstance<BQSkillShaolinTempleMoveToTarget>},
     {"shaolin_abundance", &createBasicInstance<BQSkillShaolinTempleAbundance>},
     {"shaolin_monks", &createBasicInstance<BQSkillShaolinTempleAddUnits>},
-    {"pterodactyl_dwarf_spawn", nullptr},               // BQSkillPterodactylDwarfDrop
+    {"pterodactyl_dwarf_spawn", &createBasicInstance<BQSkillPterodactylDwarfDrop>},
     {"hero_mammoth_passive", nullptr},                  // BQSkillHeroMammothPassive
     {"single_extinction", &createBasicInstance<BQSkillIgnisAltarSingleExtinction>},
     {"carnivorous_plant_teleport", nullptr},            // BQSkillUnitCarnivorousPlantTeleport
