@@ -1,6 +1,7 @@
 #include "game/skills/BQSkillUnitLaunchWaves.h"
 
 #include "engine/foundation/Log.h"
+#include "engine/scene/ActionInterval.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameObject.h"

@@ -5,6 +5,7 @@
 #include "game/app/BQUtils.h"
 #include "game/entities/BQBullet.h"
 #include "game/entities/BQBulletFactory.h"
+#include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQTarget.h"
 #include "game/objects/BQCommonObject.h"

@@ -1,3 +1,4 @@
+#include "engine/scene/ActionInterval.h"
 #include "game/skills/BQSkillUnitSpawnUnitOnDeath.h"
 
 #include "game/app/BQUtils.h"

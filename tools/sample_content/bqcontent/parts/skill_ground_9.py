@@ -7,7 +7,7 @@ then flies on without it. The bloater bursts into three mites scattered on the r
 soldiers round it. The mortar bug's death throws four blobs of acid on the road round it, 0.3 s apart. The
 herald blows its horn when it reaches road node 12: the level's "ambush" event sends three mites down the road
 and asks the herald to call up two more. Eggs roll along and hatch into velociraptors after 5 s. The thief waits
-on the road with a pulsing call over its head.
+on the road with a pulsing call over its head, and slips away after 8 s.
 """
 
 from .gui import GAME_LIST
@@ -34,7 +34,7 @@ HIVE_SKILL = {"key": "spawner", "cooldown": 6, "qty": 2, "probabilities": {"mite
               "objects": {"mite": {"is_unit": True, "type": "sample_mite"}, "pool": {"type": "sample_pool"}},
               "min_nodes": 2, "max_nodes": 8, "step_in_nodes": 2, "delay": 0.5, "animation_start": "summon",
               "action_time": 0.4}
-DROP_SKILL = {"key": "pterodactyl_dwarf_spawn", "cast_once": True, "nodes_to_exit_trigger": 40,
+DROP_SKILL = {"key": "pterodactyl_dwarf_spawn", "cooldown": 8, "cast_once": True, "nodes_to_exit_trigger": 40,
               "custom_spawn_points": [{"x": -20, "y": 0}], "qty": 1, "probabilities": {"rider": 1},
               "objects": {"rider": {"is_unit": True, "type": "sample_rider", "without_gold": False}},
               "inherit_path": True, "animation_start": "drop", "action_time": 0.3}
@@ -49,6 +49,8 @@ HATCH_SKILL = {"key": "spawn_velociraptor", "cooldown": 5}
 EGG_ENTRANCE = {"key": "spawn", "id": "egg_spawn", "animation": "hatch"}
 WAIT_SKILL = {"key": "caravan_thief_wait_spawn", "id": "call_anim", "tip": CALL_FRAME, "tip_position": {"x": 12, "y": 44},
               "animation": "beckon", "cooldown": 1}
+# Nobody on the ground tells the thief to stop waiting: it slips away after 8 s.
+THIEF_EXIT = {"key": "lifetime", "cooldown": 8, "override_other_skill": True}
 
 # The ambush: three mites down the lower road at once, and two more that the herald calls up a second later.
 AMBUSH = [{"delay": 0, "group": "ambushers",
@@ -70,10 +72,11 @@ def enemy(key, name, shape, colour, size, health, speed, skills, extra_animation
 
 UNITS = (
     enemy("sample_hive", "Hive", "block", (170, 140, 60), 40, 90, 14, [HIVE_SKILL], {"summon": CAST_FRAMES}),
-    enemy("sample_mite", "Mite", "round", (120, 150, 60), 16, 6, 46, []),
+    # Mites dropped beside the road find their way onto it as they come in.
+    enemy("sample_mite", "Mite", "round", (120, 150, 60), 16, 6, 46, [{"key": "spawn"}]),
     enemy("sample_pterodactyl", "Pterodactyl", "bat", (150, 110, 80), 40, 300, 34, [DROP_SKILL],
           {"drop": CAST_FRAMES, "noDwarfWalk": 6, "noDwarfIdle": 4, "noDwarfDeath": 4},
-          {"flying": True, "height": 28}),
+          {"flying": True, "height": 28, "armor": 90}),
     enemy("sample_rider", "Rider", "knight", (110, 90, 70), 24, 20, 36, []),
     enemy("sample_bloater", "Bloater", "round", (110, 160, 90), 36, 30, 22, [BURST_SKILL, POISON_CLOUD]),
     enemy("sample_mortar_bug", "Mortar Bug", "round", (90, 110, 70), 30, 30, 26, [ACID_SKILL]),
@@ -81,7 +84,8 @@ UNITS = (
           {"horn": CAST_FRAMES}),
     enemy("sample_egg", "Egg", "round", (230, 220, 190), 20, 40, 12, [HATCH_SKILL]),
     enemy("velociraptor", "Velociraptor", "knight", (90, 130, 110), 28, 24, 60, [EGG_ENTRANCE], {"hatch": 6}),
-    enemy("sample_thief", "Thief", "knight", (70, 70, 90), 26, 30, 30, [WAIT_SKILL], {"beckon": CAST_FRAMES}),
+    enemy("sample_thief", "Thief", "knight", (70, 70, 90), 26, 30, 30, [WAIT_SKILL, THIEF_EXIT],
+          {"beckon": CAST_FRAMES}),
 )
 GLOWS = {"summon": (240, 200, 90), "drop": (220, 120, 60), "horn": (250, 230, 120), "hatch": (240, 240, 220),
          "beckon": (150, 150, 240)}
