@@ -431,6 +431,8 @@ public:
     void faceOpponent();
     BQUnit* getOpponent() const { return _opponent; }
     bool isInMelee() const { return _inMelee; }
+    // Skills that steer a block type 3 unit into its fight set the flag themselves.
+    void setInMelee(bool inMelee) { _inMelee = inMelee; }
     bool isEngaged() const { return _engaged; }
     const engine::Vec2& getMeleeSpot() const { return _meleeSpot; }
     int getMeleeSide() const { return _meleeSide; }

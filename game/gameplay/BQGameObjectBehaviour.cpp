@@ -242,6 +242,13 @@ engine::Vector<BQUnit*> BQGameObject::getUnits() const
     return units;
 }
 
+void BQGameObject::addOwnedUnit(BQUnit* unit)
+{
+    if (unit == nullptr || std::find(_units.begin(), _units.end(), unit) != _units.end()) return;
+    unit->retain();
+    _units.push_back(unit);
+}
+
 const ValueMap& BQGameObject::getUnitsSettings() const
 {
     return BQUtils::getValue(_settings, "units").asValueMap();

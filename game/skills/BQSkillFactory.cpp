@@ -51,6 +51,15 @@
 #include "game/skills/BQSkillUnitWalkOverPath.h"
 #include "game/skills/BQSkillUnitWalkSideToSide.h"
 #include "game/skills/BQSkillUnitAnimation.h"
+#include "game/skills/BQSkillUnitAnimationNecromancer.h"
+#include "game/skills/BQSkillUnitAttack.h"
+#include "game/skills/BQSkillUnitCharge.h"
+#include "game/skills/BQSkillUnitFollowParent.h"
+#include "game/skills/BQSkillUnitMogwaiDuplication.h"
+#include "game/skills/BQSkillUnitPassiveNecromancer.h"
+#include "game/skills/BQSkillUnitPet.h"
+#include "game/skills/BQSkillUnitRTSPatrol.h"
+#include "game/skills/BQSkillUnitUndeadServitude.h"
 #include "game/skills/BQSkillUnitAnimationDodge.h"
 #include "game/skills/BQSkillUnitAnimationMelee.h"
 #include "game/skills/BQSkillUnitAnimationControlUnit.h"
@@ -181,18 +190,18 @@ const SkillEntry kSkillTable[] = {
     {"aura", &createBasicInstance<BQSkillUnitPassiveAura>},
     {"melee_swap_by_health", nullptr},                  // BQSkillUnitPassiveMeleeSkillSwapByHealth
     {"area_modifier_death", &createBasicInstance<BQSkillUnitModifierOnDeath>},
-    {"area_spawn", nullptr},                            // BQSkillUnitAnimationNecromancer
+    {"area_spawn", &createBasicInstance<BQSkillUnitAnimationNecromancer>},
     {"teleport_rally", &createBasicInstance<BQSkillUnitTeleport>},
     {"unit_main_data", &createBasicInstance<BQSkillUnitMainData>},
     {"preparation", nullptr},                           // BQSkillUnitAnimationPreparation
     {"swap_on_idle_block", &createBasicInstance<BQSkillUnitPassiveMovePositionsOnIdleBlock>},
     {"transform_unit", nullptr},                        // BQSkillUnitAnimationSwapUnit
     {"object_on_target", &createBasicInstance<BQSkillUnitAnimationSpawnObjectOnTarget>},
-    {"charge", nullptr},                                // BQSkillUnitCharge
-    {"pet", nullptr},                                   // BQSkillUnitPet
+    {"charge", &createBasicInstance<BQSkillUnitCharge>},
+    {"pet", &createBasicInstance<BQSkillUnitPet>},
     {"move_to_kill", nullptr},                          // BQSkillUnitMoveToTargetAndInstakill
-    {"follow", nullptr},                                // BQSkillUnitFollowParent
-    {"unit_attack", nullptr},                           // BQSkillUnitAttack
+    {"follow", &createBasicInstance<BQSkillUnitFollowParent>},
+    {"unit_attack", &createBasicInstance<BQSkillUnitAttack>},
     {"range_with_charge", nullptr},                     // BQSkillUnitAnimationRangeWithCharge
     {"launch_waves", &createBasicInstance<BQSkillUnitLaunchWaves>},
     {"respawn_partner", &createBasicInstance<BQSkillUnitRespawnToPartner>},
@@ -229,7 +238,7 @@ const SkillEntry kSkillTable[] = {
     {"demon_dizezu_break_door", nullptr},               // BQSkillDizezuDemonBreakDoor
     {"move_to_unit", &createBasicInstance<BQSkillUnitMoveToUnit>},
     {"swap_modifiers", &createBasicInstance<BQSkillUnitSwapModifiers>},
-    {"unit_necromancer", nullptr},                      // BQSkillUnitPassiveNecromancer
+    {"unit_necromancer", &createBasicInstance<BQSkillUnitPassiveNecromancer>},
     {"modifier_on_target", &createBasicInstance<BQSkillUnitAnimationModifierOnTarget>},
     {"death_modifier_on_self", &createBasicInstance<BQSkillUnitPassiveModifierOnSelf>},
     {"spawn_velociraptor", &createBasicInstance<BQSkillHatchEggPassive>},
@@ -240,7 +249,7 @@ const SkillEntry kSkillTable[] = {
     {"velociraptor_walk_update_passive", &createBasicInstance<BQSkillVelociraptorUpdateWalkPassive>},
     {"melee_plant_or_nest_kill", &createBasicInstance<BQSkillUnitGreatTNestOrPlantKill>},
     {"range_great_t", nullptr},                         // BQSkillUnitGreatTRangedAttack
-    {"rts_patrol", nullptr},                            // BQSkillUnitRTSPatrol
+    {"rts_patrol", &createBasicInstance<BQSkillUnitRTSPatrol>},
     {"ai_build_tower", nullptr},                        // BQTDDefendSkillBuildTower
     {"aura_with_towers", &createBasicInstance<BQSkillTargetTowerPasiveAura>},
     {"tower_modifier", &createBasicInstance<BQSkillTargetTowerAnimationModifier>},
@@ -308,7 +317,7 @@ const SkillEntry kSkillTable[] = {
     {"melee_instakill_swamp_monster", &createBasicInstance<BQSkillUnitAnimationMeleeInstakillSwampMonster>},
     {"swamp_monster_carnivore", &createBasicInstance<BQSkillSwampMonsterCarnivore>},
     {"swamp_monster_walk", &createBasicInstance<BQSkillSwampMonsterMovement>},
-    {"mogwai_duplication", nullptr},                    // BQSkillUnitMogwaiDuplication
+    {"mogwai_duplication", &createBasicInstance<BQSkillUnitMogwaiDuplication>},
     {"dinayun_respawn", &createBasicInstance<BQSkillUnitHeroDinayunRespawn>},
     {"range_dinayun", &createBasicInstance<BQSkillHeroDinayunAttack>},
     {"dianyun_son_range", nullptr},                     // BQSkillHeroDianyunElectricSonRange
@@ -330,7 +339,7 @@ const SkillEntry kSkillTable[] = {
     {"boss_great_t_cutscene_end", nullptr},             // BQSkillBossGreatTCutsceneEnd
     {"dark_call", &createBasicInstance<BQSkillUnitDarkCall>},
     {"beast_lifetime", &createBasicInstance<BQSkillUnitMargosaBeastLifetime>},
-    {"undead_servitude", nullptr},                      // BQSkillUnitUndeadServitude
+    {"undead_servitude", &createBasicInstance<BQSkillUnitUndeadServitude>},
     {"jigou_earthshake", nullptr},                      // BQSkillHeroJigouEarthshake
     {"ultimate_hero_orc", nullptr},                     // BQSkillUltimateHeroOrc
     {"ultimate_hero_asra", nullptr},                    // BQSkillUltimateHeroAsra
