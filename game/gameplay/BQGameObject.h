@@ -272,8 +272,9 @@ public:
     void addOwnedUnit(BQUnit* unit);
     // A retained copy.
     engine::Vector<BQUnit*> getUnits() const;
-    // Appends a unit made elsewhere (retained); it leaves the list when it is removed and goes with this object.
-    void addOwnedUnit(BQUnit* unit);
+    // Appends a unit made elsewhere that walks on its own (retained, no host set); it leaves the list when it is
+    // removed and goes with this object.
+    void addFollowingUnit(BQUnit* unit);
     int getAlternateIndex() const { return _alternateIndex; }
     void activateAlternateSkill(const std::string& key);
     void rotateAlternateSkill(const std::string& key);

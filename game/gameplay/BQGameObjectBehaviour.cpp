@@ -242,7 +242,7 @@ engine::Vector<BQUnit*> BQGameObject::getUnits() const
     return units;
 }
 
-void BQGameObject::addOwnedUnit(BQUnit* unit)
+void BQGameObject::addFollowingUnit(BQUnit* unit)
 {
     if (unit == nullptr || std::find(_units.begin(), _units.end(), unit) != _units.end()) return;
     unit->retain();

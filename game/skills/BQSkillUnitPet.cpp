@@ -91,7 +91,7 @@ void BQSkillUnitPet::createPets()
         BQUnit* pet = scene->spawnUnit(BQUtils::getValue(entry, "key").asString(), _owner->getArmyType(), position, true,
                                        0, "spawn", 1);
         if (pet == nullptr) continue;
-        _owner->addOwnedUnit(pet);
+        _owner->addFollowingUnit(pet);
         for (BQSkill* skill : pet->getSkills()) skill->upgradeToLevel(_level);
         // A pet without a follow skill stands where it came.
         if (auto* follow = dynamic_cast<BQSkillUnitFollowParent*>(pet->getSkillByKey("follow"))) {
