@@ -15,7 +15,7 @@ from .gui import GAME_LIST
 from .settings import WALK_PATH, settings_file
 from .skill_ground import ROADS_Y, point, proving_ground, road_wave, spawn
 from .towers import ARCHERS, ARCHER_FILE, COMMON_SHEET, INK, MUZZLE_FLASH_FILE, RACE_SHEET, proving_holder
-from .units import ANIMATIONS as BASIC, SHADOW_FRAME, Kind, add_frames, animation_file, figure, unit_settings
+from .units import ANIMATIONS as BASIC, SHADOW_FRAME, Kind, add_kind_frames, figure, unit_settings
 
 LEVEL = 134
 NAME = "skill ground 10"
@@ -137,17 +137,7 @@ def build(content):
     units = settings_file(content, "units_settings.plist").setdefault(SECTION, {})
     files = []
     for kind in UNITS:
-        add_frames(sheet, Kind(kind.key, kind.name, kind.shape, kind.colour, kind.size, kind.settings, kind.folder,
-                               BASIC))
-        w, h = kind.size + 12, int(kind.size * 1.25) + 12
-        for animation, frames in kind.animations.items():
-            if animation in BASIC:
-                continue
-            for index in range(frames):
-                sheet.add("%s_%s_%04d.png" % (kind.key, animation, index + 1), w, h,
-                          cast_frame(kind, animation, index, frames))
-        content.plist("Animations/%s/%s" % (kind.folder, kind.animation_file), animation_file(kind))
-        files.append(kind.animation_file)
+        files.append(add_kind_frames(content, sheet, kind, cast_frame))
         units[kind.key] = unit_settings(content, kind)
 
     commons = settings_file(content, "commons_settings.plist")

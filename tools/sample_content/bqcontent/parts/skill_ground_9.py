@@ -14,7 +14,7 @@ from .gui import GAME_LIST
 from .settings import WALK_PATH, settings_file
 from .skill_ground import ROADS_Y, proving_ground, road_wave, spawn
 from .towers import INK
-from .units import ANIMATIONS as BASIC, SHADOW_FRAME, Kind, add_frames, animation_file, figure, unit_settings
+from .units import ANIMATIONS as BASIC, SHADOW_FRAME, Kind, add_kind_frames, figure, unit_settings
 
 LEVEL = 133
 NAME = "skill ground 9"
@@ -126,17 +126,7 @@ def build(content):
     units = settings_file(content, "units_settings.plist")
     files = []
     for kind in UNITS:
-        add_frames(sheet, Kind(kind.key, kind.name, kind.shape, kind.colour, kind.size, kind.settings, kind.folder,
-                               BASIC))
-        w, h = kind.size + 12, int(kind.size * 1.25) + 12
-        for animation, frames in kind.animations.items():
-            if animation in BASIC:
-                continue
-            for index in range(frames):
-                sheet.add("%s_%s_%04d.png" % (kind.key, animation, index + 1), w, h,
-                          extra_frame(kind, animation, index, frames))
-        content.plist("Animations/%s/%s" % (kind.folder, kind.animation_file), animation_file(kind))
-        files.append(kind.animation_file)
+        files.append(add_kind_frames(content, sheet, kind, extra_frame))
         units["enemies"][kind.key] = unit_settings(content, kind)
 
     waves = [road_wave([spawn("sample_hive", 1, 0), spawn("sample_egg", 2, 60)]),

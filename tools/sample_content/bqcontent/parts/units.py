@@ -166,6 +166,22 @@ def add_frames(sheet, kind, segment_sheet=None):
             target.add("%s_%s_%04d.png" % (kind.key, animation, index + 1), w, h, figure(kind, animation, index))
 
 
+def add_kind_frames(content, sheet, kind, draw_extra):
+    """The kind's basic animations drawn as every unit's, its others by draw_extra(kind, animation, index, frames),
+    and its animation file; returns the file's name."""
+    add_frames(sheet, Kind(kind.key, kind.name, kind.shape, kind.colour, kind.size, kind.settings, kind.folder,
+                           ANIMATIONS))
+    w, h = kind.size + 12, int(kind.size * 1.25) + 12
+    for animation, frames in kind.animations.items():
+        if animation in ANIMATIONS:
+            continue
+        for index in range(frames):
+            sheet.add("%s_%s_%04d.png" % (kind.key, animation, index + 1), w, h,
+                      draw_extra(kind, animation, index, frames))
+    content.plist("Animations/%s/%s" % (kind.folder, kind.animation_file), animation_file(kind))
+    return kind.animation_file
+
+
 def unit_settings(content, kind):
     settings = {
         "info": {"display_name": content.text("UNIT_%s_NAME" % kind.key.upper(), kind.name)},
