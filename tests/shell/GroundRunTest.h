@@ -32,6 +32,15 @@ protected:
         args.insert(args.end(), more.begin(), more.end());
         return runGame(args, _dir.file("output.txt"));
     }
+    // Plays a run that must end cleanly: exit 0, no error in its report, no refused script command. Called through
+    // ASSERT_NO_FATAL_FAILURE, a run that does not start or exit stops the test.
+    void playClean(const std::string& name, engine::ValueMap& result)
+    {
+        ASSERT_EQ(run(name), 0) << output();
+        result = report(name);
+        EXPECT_EQ(result.at("errors").asInt(), 0) << output();
+        EXPECT_EQ(output().find("refused"), std::string::npos) << output();
+    }
     std::string read(const std::string& name) const { return TempDir::read(_dir.file(name)); }
     std::string output() const { return read("output.txt"); }
     // The run's report without its "load_ms", the one entry that follows the wall clock.

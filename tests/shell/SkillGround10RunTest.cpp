@@ -24,10 +24,8 @@ protected:
 
 TEST_F(SkillGround10RunTest, TheDeadRiseGremlinsCopyTheHawkPecksAndTheBoarsCharge)
 {
-    ASSERT_EQ(run("first"), 0) << output();
-    const engine::ValueMap first = report("first");
-    EXPECT_EQ(first.at("errors").asInt(), 0) << output();
-    EXPECT_EQ(output().find("refused"), std::string::npos) << output();
+    engine::ValueMap first;
+    ASSERT_NO_FATAL_FAILURE(playClean("first", first));
     EXPECT_EQ(first.at("waves_launched").asInt(), 3);
     const std::string text = read("first.txt");
     const std::vector<TraceLine> trace = bqtest::traceLines(text);

@@ -42,10 +42,8 @@ std::vector<int> nodesOf(const std::vector<TraceLine>& lines, const std::vector<
 
 TEST_F(SkillGround11RunTest, UnitsLeapFlyBurrowTeleportSprintAndLaunchAndTheLevelEnds)
 {
-    ASSERT_EQ(run("first"), 0) << output();
-    const engine::ValueMap result = report("first");
-    EXPECT_EQ(result.at("errors").asInt(), 0) << output();
-    EXPECT_EQ(output().find("refused"), std::string::npos) << output();
+    engine::ValueMap result;
+    ASSERT_NO_FATAL_FAILURE(playClean("first", result));
     EXPECT_EQ(result.at("outcome").asString(), "victory");
     const std::string text = read("first.txt");
     const std::vector<TraceLine> lines = bqtest::traceLines(text);

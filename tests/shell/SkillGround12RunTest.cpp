@@ -25,10 +25,8 @@ protected:
 
 TEST_F(SkillGround12RunTest, TowersTakeTheSkillsModifiersTheKnightsHoldTheDemonAndTheMonsterFeeds)
 {
-    ASSERT_EQ(run("first"), 0) << output();
-    const engine::ValueMap first = report("first");
-    EXPECT_EQ(first.at("errors").asInt(), 0) << output();
-    EXPECT_EQ(output().find("refused"), std::string::npos) << output();
+    engine::ValueMap first;
+    ASSERT_NO_FATAL_FAILURE(playClean("first", first));
     const std::string text = read("first.txt");
     const std::vector<TraceLine> lines = bqtest::traceLines(text);
 
