@@ -349,6 +349,8 @@ public:
             stepFrames(1);
             for (BQBullet* bullet : bulletsInTop()) {
                 if (std::find(seen.begin(), seen.end(), bullet) != seen.end()) continue;
+                // Held so a finished bullet's address cannot come back as a new one's.
+                bullet->retain();
                 seen.push_back(bullet);
                 ASSERT_NE(bullet->getTarget(), nullptr);
                 const auto place = pathPlace(bullet->getTarget()->getFloorPosition());
@@ -357,6 +359,7 @@ public:
                 EXPECT_LE(std::abs(place.second - died), 4);
             }
         }
+        for (BQBullet* bullet : seen) bullet->release();
         EXPECT_EQ(seen.size(), 4u);
         EXPECT_EQ(offsets(framesOf("spawn_on_death", "throw")), (std::vector<int>{0, 18, 36, 54}));
     }
