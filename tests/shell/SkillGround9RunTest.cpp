@@ -1,8 +1,8 @@
 // The level runner on skill ground 9 (level 133) of the committed sample content: units that bring others into
 // play. The hive drops mites and pools beside itself, the bloaters burst into mites and poison the footmen, the
 // mortar bugs throw acid as they die, the herald's horn at road node 12 launches the ambush and has the herald
-// call up more, the eggs hatch, the thief waits with its call and the pterodactyl drops its rider. Without an
-// error, and one seed gives one trace and one report.
+// call up more, the eggs hatch, the thief waits with its call and the pterodactyl drops its rider and flies on
+// to the exit, so the level is won. Without an error, and one seed gives one trace and one report.
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
 
@@ -19,21 +19,13 @@ using Line = bqtest::TraceLine;
 class SkillGround9RunTest : public bqtest::GroundRunTest {
 protected:
     SkillGround9RunTest() : GroundRunTest("skill ground 9", "skill_ground_9.txt") {}
-
-    int runFor(const std::string& name)
-    {
-        return bqtest::runGame({"--headless", "--level", "skill ground 9", "--seed", "7", "--script",
-                                BQ_SOURCE_DIR "/tests/fixtures/levels/skill_ground_9.txt", "--report",
-                                _dir.file(name + ".plist"), "--trace", _dir.file(name + ".txt"), "--frames", "4200"},
-                               _dir.file("output.txt"));
-    }
 };
 
 TEST_F(SkillGround9RunTest, HivesDeathSpawnsTheAmbushAndEggsShowInOneRun)
 {
-    ASSERT_EQ(runFor("first"), 0) << output();
-    const engine::ValueMap first = report("first");
-    EXPECT_EQ(first.at("errors").asInt(), 0) << output();
+    engine::ValueMap first;
+    ASSERT_NO_FATAL_FAILURE(playClean("first", first));
+    EXPECT_EQ(first.at("outcome").asString(), "victory") << output();
     EXPECT_EQ(output().find("ERROR: BQSkill"), std::string::npos) << output();
     const std::string text = read("first.txt");
     const std::vector<Line> lines = bqtest::traceLines(text);
@@ -94,11 +86,17 @@ TEST_F(SkillGround9RunTest, HivesDeathSpawnsTheAmbushAndEggsShowInOneRun)
         EXPECT_EQ(framesOf(lines, {"velociraptor#-1", "egg_spawn", "start"}), hatched);
     }
 
-    // The thief waits with its call; the pterodactyl drops its one rider.
+    // The thief waits with its call; the pterodactyl drops its one rider and flies on to the exit without it,
+    // so the level ends.
     EXPECT_EQ(framesOf(lines, {"sample_thief#-1", "call_anim", "start"}).size(), 1u);
-    EXPECT_EQ(framesOf(lines, {"sample_pterodactyl#-1", "pterodactyl_dwarf_spawn", "spawn", "sample_rider"}).size(), 1u);
+    const std::vector<int> drops =
+        framesOf(lines, {"sample_pterodactyl#-1", "pterodactyl_dwarf_spawn", "spawn", "sample_rider"});
+    ASSERT_EQ(drops.size(), 1u) << text;
+    const std::vector<int> escaped = framesOf(lines, {"unit", "sample_pterodactyl", "escaped"});
+    ASSERT_EQ(escaped.size(), 1u) << text;
+    EXPECT_GT(escaped[0], drops[0]);
 
-    ASSERT_EQ(runFor("second"), 0) << output();
+    ASSERT_EQ(run("second"), 0) << output();
     EXPECT_EQ(read("second.txt"), text);
     EXPECT_EQ(report("second"), first);
 }

@@ -76,7 +76,7 @@ UNITS = (
     enemy("sample_mite", "Mite", "round", (120, 150, 60), 16, 6, 46, [{"key": "spawn"}]),
     enemy("sample_pterodactyl", "Pterodactyl", "bat", (150, 110, 80), 40, 300, 34, [DROP_SKILL],
           {"drop": CAST_FRAMES, "noDwarfWalk": 6, "noDwarfIdle": 4, "noDwarfDeath": 4},
-          {"flying": True, "height": 28, "armor": 90}),
+          {"flying": True, "can_be_blocked": False, "height": 28, "armor": 90}),
     enemy("sample_rider", "Rider", "knight", (110, 90, 70), 24, 20, 36, []),
     enemy("sample_bloater", "Bloater", "round", (110, 160, 90), 36, 30, 22, [BURST_SKILL, POISON_CLOUD]),
     enemy("sample_mortar_bug", "Mortar Bug", "round", (90, 110, 70), 30, 30, 26, [ACID_SKILL]),
