@@ -4,6 +4,7 @@
 #include "engine/foundation/Value.h"
 #include "tests/shell/Pictures.h"
 #include "tests/shell/RunGame.h"
+#include "tests/shell/TraceLines.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -752,12 +753,18 @@ TEST_F(LevelRunnerTest, LevelOnesWavesAndItsWaveThreeEventReleaseTheSameUnitsOnT
         if (unit.find(" 1.") != std::string::npos) caveFrames.push_back(frame);
         EXPECT_GE(frame, releases.waveFrames.begin()->second) << unit << ": nothing before the first wave";
     }
-    // 8 + 10 + 12 grunts, 4 bats, 2 brutes and the boss down the road; the cave's 4 grunts on path 1.
+    // 8 + 10 + 12 grunts, 4 bats, 2 brutes and the boss down the road; the cave's 4 raiders on path 1.
     EXPECT_EQ(counts, (std::map<std::string, int>{
-                          {"bat", 4}, {"boss_brute", 1}, {"brute", 2}, {"grunt", 30}, {"grunt cave", 4}}));
+                          {"bat", 4}, {"boss_brute", 1}, {"brute", 2}, {"cave_grunt cave", 4}, {"grunt", 30}}));
     EXPECT_EQ(releases.units.front().first, releases.waveFrames.at(1)) << "the first grunt comes with its wave";
     ASSERT_EQ(caveFrames.size(), 4u);
     // The cave's event: 2 s after wave 3 starts, its 1.5 s opening, then a grunt every 1.5 s.
     EXPECT_NEAR(caveFrames[0] - releases.waveFrames.at(3), 210, 2);
     EXPECT_NEAR(caveFrames[3] - caveFrames[0], 270, 2);
+    // Each raider enters through its climb out of the ground (8 pictures), out of play meanwhile.
+    const std::vector<bqtest::TraceLine> lines = bqtest::traceLines(first);
+    EXPECT_EQ(bqtest::framesOf(lines, {"cave_grunt#-1", "spawn", "start"}), caveFrames);
+    const std::vector<int> climbed = bqtest::framesOf(lines, {"cave_grunt#-1", "spawn", "finish"});
+    ASSERT_EQ(climbed.size(), 4u);
+    for (size_t i = 0; i < climbed.size(); ++i) EXPECT_NEAR(climbed[i] - caveFrames[i], 17, 1) << i;
 }

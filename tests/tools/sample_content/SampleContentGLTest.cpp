@@ -260,15 +260,15 @@ TEST_F(SampleContentLevelGLTest, LevelOnesWavesAndItsCaveReleaseTheSameUnitsOnTh
     const std::vector<Release> other = play(8, &again);
     EXPECT_FALSE(first == other) << "sub-paths and gem carriers follow the seed";
 
-    // 8 + 10 + 12 grunts, 4 bats on the centre line, 2 brutes and their chief on path 0; the cave's 4 grunts on
-    // path 1.
+    // 8 + 10 + 12 grunts, 4 bats on the centre line, 2 brutes and their chief on path 0; the cave's 4 raiders
+    // on path 1.
     std::map<std::string, int> onPath0;
     std::vector<int> caveFrames;
     int gems = 0;
     for (const Release& release : first) {
         gems += release.gems;
         if (release.path == 1) {
-            EXPECT_EQ(release.key, "grunt");
+            EXPECT_EQ(release.key, "cave_grunt");
             caveFrames.push_back(release.frame);
             continue;
         }

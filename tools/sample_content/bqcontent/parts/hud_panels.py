@@ -63,6 +63,7 @@ TEXTS = {
 # Short descriptions by unit key, the boss's name, and what the towers and the build site say of themselves.
 UNIT_DESCRIPTIONS = {
     "grunt": "Small and many",
+    "cave_grunt": "Climbs out of the caves",
     "bat": "Flies over the road",
     "warded_grunt": "Shrugs off poison",
     "brute": "Slow, hits hard",

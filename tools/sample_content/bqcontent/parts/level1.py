@@ -395,7 +395,7 @@ def custom_spawners(cave_position):
         "events": {"wave3": [{
             "delay": 2.0, "group": "cave_raiders", "object": 0,
             "config": {"path": 1, "interval_spawns": 0,
-                       "spawns": [{"is_unit": True, "type": "grunt", "cant": 4, "interval": 1.5}]},
+                       "spawns": [{"is_unit": True, "type": "cave_grunt", "cant": 4, "interval": 1.5}]},
         }]},
     }
 

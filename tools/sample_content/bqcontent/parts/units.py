@@ -70,6 +70,10 @@ def _pose(animation, index, frames):
         return 0.0, 0.0, 1.0 + 0.04 * math.sin(phase), 255
     if animation == "levelUp":
         return 6.0 * math.sin(math.pi * index / (frames - 1)), 0.0, 1.0, 255
+    if animation == "climb":
+        # Up out of the ground: starts below the frame's foot line and fades in as it rises.
+        progress = (index + 1) / frames
+        return -20.0 * (1.0 - progress), 0.0, 1.0, int(255 * (0.4 + 0.6 * progress))
     progress = (index + 1) / frames
     return 0.0, 0.0, 1.0 - 0.6 * progress, int(255 * (1.0 - 0.55 * progress))
 
@@ -208,12 +212,16 @@ DEATH_SOUNDS = {"grunt_death": ([392.0, 311.1], 0.35, 0.45), "bat_death": ([1568
 
 # Units of the shared sheet: the enemies and the level's allied guard. The enemies are light enough for level
 # 1's arrow towers, with two upgrades, to stop them all.
+GRUNT = {"health": 16, "armor": 0, "speed": 40, "skulls": 1, "gold": 6, "walk_type": WALK_PATH, "block_x_position": 10,
+         "life_bar": {"x": 0, "y": 38, "size": 1}, "shadow": {"sprite": SHADOW_FRAME}, "height": 0,
+         "death_sound": "grunt_death", "blood_decal_type": 1, "achievement_on_dead": GRUNT_ACHIEVEMENT}
 UNITS = (
-    Kind("grunt", "Grunt", "round", (96, 160, 64), 28, {
-        "health": 16, "armor": 0, "speed": 40, "skulls": 1, "gold": 6, "walk_type": WALK_PATH, "block_x_position": 10,
-        "life_bar": {"x": 0, "y": 38, "size": 1}, "shadow": {"sprite": SHADOW_FRAME}, "height": 0,
-        "death_sound": "grunt_death", "blood_decal_type": 1, "achievement_on_dead": GRUNT_ACHIEVEMENT},
-         "Enemies/Zidadez", dict(ANIMATIONS, mudWalk=6)),
+    Kind("grunt", "Grunt", "round", (96, 160, 64), 28, GRUNT, "Enemies/Zidadez", dict(ANIMATIONS, mudWalk=6)),
+    # Level 1's cave raiders: grunts that climb out of the ground (their entrance) before they walk; lighter, as
+    # they come late and near the exit.
+    Kind("cave_grunt", "Cave Grunt", "round", (110, 150, 80), 28,
+         dict(GRUNT, health=10, skills=[{"key": "spawn", "animation": "climb"}]), "Enemies/Zidadez",
+         dict(ANIMATIONS, mudWalk=6, climb=8)),
     Kind("bat", "Cave Bat", "bat", (120, 70, 150), 30, {
         "health": 24, "armor": 0, "speed": 55, "skulls": 1, "gold": 8, "walk_type": WALK_PATH, "flying": True,
         "height": 28, "life_bar": {"x": 0, "y": 44, "size": 1}, "shadow": {"sprite": SHADOW_FRAME},
