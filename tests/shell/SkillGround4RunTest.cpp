@@ -3,11 +3,9 @@
 // off the road walks onto it, the hero stands again 10 s after its fall, two purchases of the
 // crew tower's skill seat two gunners and a third trains their shot, and the boss's death wins the level 3 s
 // later; without an error, and one seed gives one trace and one report.
-#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "shell/LevelRunner.h"
-#include "tests/shell/RunGame.h"
-#include "tests/support/TempDir.h"
+#include "tests/shell/GroundRunTest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +15,12 @@
 
 namespace {
 
-const std::string kScript = BQ_SOURCE_DIR "/tests/fixtures/levels/skill_ground_4.txt";
-
-class SkillGround4RunTest : public ::testing::Test {
+class SkillGround4RunTest : public bqtest::GroundRunTest {
 protected:
-    void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
+    SkillGround4RunTest() : GroundRunTest("skill ground 4", "skill_ground_4.txt") {}
 
-    int run(const std::string& name)
-    {
-        return bqtest::runGame({"--headless", "--level", "skill ground 4", "--seed", "7", "--script", kScript,
-                                "--report", _dir.file(name + ".plist"), "--trace", _dir.file(name + ".txt"),
-                                "--frames", "1500"},
-                               _dir.file("output.txt"));
-    }
-    std::string trace(const std::string& name) const { return bqtest::TempDir::read(_dir.file(name + ".txt")); }
-    std::string output() const { return bqtest::TempDir::read(_dir.file("output.txt")); }
+    int run(const std::string& name) { return GroundRunTest::run(name, {"--frames", "1500"}); }
+    std::string trace(const std::string& name) const { return read(name + ".txt"); }
 
     // The trace's lines of the skills and units this ground is about (the marchers' entrances and the level
     // objects have their own lines).
@@ -47,13 +36,12 @@ protected:
         return lines;
     }
 
-    bqtest::TempDir _dir;
 };
 
 TEST_F(SkillGround4RunTest, GuardsReturnThroughTheDoorTheHeroAfterTenSecondsTheCrewGrowsAndTheBossWins)
 {
     ASSERT_EQ(run("first"), 0) << output();
-    const engine::ValueMap report = engine::FileUtils::getInstance()->getValueMapFromFile(_dir.file("first.plist"));
+    const engine::ValueMap report = GroundRunTest::report("first");
     EXPECT_EQ(report.at("errors").asInt(), 0) << output();
     EXPECT_EQ(output().find("refused"), std::string::npos) << "every purchase goes through\n" << output();
     EXPECT_EQ(groundLines("first"), (std::vector<std::string>{
@@ -109,7 +97,7 @@ TEST_F(SkillGround4RunTest, GuardsReturnThroughTheDoorTheHeroAfterTenSecondsTheC
 
     ASSERT_EQ(run("second"), 0) << output();
     EXPECT_EQ(trace("second"), trace("first"));
-    EXPECT_EQ(bqtest::readReport(_dir.file("second.plist")), bqtest::readReport(_dir.file("first.plist")));
+    EXPECT_EQ(GroundRunTest::report("second"), report);
 }
 
 } // namespace

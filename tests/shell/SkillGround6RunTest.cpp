@@ -3,11 +3,9 @@
 // knight's shield rises at the script's blast and drops, the veterans heal between the waves and wait a moment
 // before they walk to a new rally point, the drummer heals them, and the bounty tower's kills show in the gold.
 // Without an error, won, and one seed gives one trace and one report.
-#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
-#include "tests/shell/RunGame.h"
+#include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +17,6 @@
 
 namespace {
 
-const std::string kScript = BQ_SOURCE_DIR "/tests/fixtures/levels/skill_ground_6.txt";
 constexpr int kStartGold = 500;
 // The script's blast on the knight.
 constexpr int kBlastFrame = 2520;
@@ -38,27 +35,19 @@ std::vector<int> healths(const engine::ValueMap& report, const std::string& type
     return found;
 }
 
-class SkillGround6RunTest : public ::testing::Test {
+class SkillGround6RunTest : public bqtest::GroundRunTest {
 protected:
-    void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
+    SkillGround6RunTest() : GroundRunTest("skill ground 6", "skill_ground_6.txt") {}
 
-    int run(const std::string& name)
-    {
-        return bqtest::runGame({"--headless", "--level", "skill ground 6", "--seed", "7", "--script", kScript,
-                                "--report", _dir.file(name + ".plist"), "--trace", _dir.file(name + ".txt"),
-                                "--frames", "9000"},
-                               _dir.file("output.txt"));
-    }
-    std::string trace(const std::string& name) const { return bqtest::TempDir::read(_dir.file(name + ".txt")); }
-    std::string output() const { return bqtest::TempDir::read(_dir.file("output.txt")); }
+    int run(const std::string& name) { return GroundRunTest::run(name, {"--frames", "9000"}); }
+    std::string trace(const std::string& name) const { return read(name + ".txt"); }
 
-    bqtest::TempDir _dir;
 };
 
 TEST_F(SkillGround6RunTest, LifetimesShieldsHealingsAndTheBountyShowInOneRun)
 {
     ASSERT_EQ(run("first"), 0) << output();
-    const engine::ValueMap report = engine::FileUtils::getInstance()->getValueMapFromFile(_dir.file("first.plist"));
+    const engine::ValueMap report = GroundRunTest::report("first");
     EXPECT_EQ(report.at("errors").asInt(), 0) << output();
     EXPECT_EQ(output().find("refused"), std::string::npos) << output();
     EXPECT_EQ(report.at("outcome").asString(), "victory");
@@ -134,7 +123,7 @@ TEST_F(SkillGround6RunTest, LifetimesShieldsHealingsAndTheBountyShowInOneRun)
 
     ASSERT_EQ(run("second"), 0) << output();
     EXPECT_EQ(trace("second"), text);
-    EXPECT_EQ(bqtest::readReport(_dir.file("second.plist")), bqtest::readReport(_dir.file("first.plist")));
+    EXPECT_EQ(GroundRunTest::report("second"), report);
 }
 
 } // namespace
