@@ -112,6 +112,14 @@
 #include "game/skills/BQSkillUnitAnimationMeleeJacko.h"
 #include "game/skills/BQSkillUnitAnimationMeleeSwampMonster.h"
 #include "game/skills/BQSkillUnitGreatTNestOrPlantKill.h"
+#include "game/skills/BQSkillUnitTransformOnMelee.h"
+#include "game/skills/BQSkillUnitPassiveMeleeSkillSwapByHealth.h"
+#include "game/skills/BQSkillUnitAnimationSwapUnit.h"
+#include "game/skills/BQSkillUnitMoveToTargetAndInstakill.h"
+#include "game/skills/BQSkillUnitFindSwapTower.h"
+#include "game/skills/BQSkillUnitAnimationSwapUnitByHealth.h"
+#include "game/skills/BQSkillUnitChangeIdleAnim.h"
+#include "game/skills/BQSkillUnitMoveToTargetAndDeath.h"
 
 #include <iterator>
 
@@ -175,7 +183,7 @@ const SkillEntry kSkillTable[] = {
     {"level_up", &createBasicInstance<BQSkillSimpleAnimation>},
     {"lifetime", &createBasicInstance<BQSkillUnitPassiveLifetime>},
     {"repair", nullptr},                                // BQSkillUnitRepair
-    {"transform_on_melee", nullptr},                    // BQSkillUnitTransformOnMelee
+    {"transform_on_melee", &createBasicInstance<BQSkillUnitTransformOnMelee>},
     {"overheat", nullptr},                              // BQSkillUnitOverheat
     {"heal", &createBasicInstance<BQSkillUnitAnimationHeal>},
     {"refresh_recently_damaged", &createBasicInstance<BQSkillUnitPassiveRefreshRecentlyDamaged>},
@@ -188,18 +196,18 @@ const SkillEntry kSkillTable[] = {
     {"rally_delay", &createBasicInstance<BQSkillUnitRallyDelay>},
     {"modifier_on_melee", &createBasicInstance<BQSkillUnitPassiveAddModifierOnMelee>},
     {"aura", &createBasicInstance<BQSkillUnitPassiveAura>},
-    {"melee_swap_by_health", nullptr},                  // BQSkillUnitPassiveMeleeSkillSwapByHealth
+    {"melee_swap_by_health", &createBasicInstance<BQSkillUnitPassiveMeleeSkillSwapByHealth>},
     {"area_modifier_death", &createBasicInstance<BQSkillUnitModifierOnDeath>},
     {"area_spawn", &createBasicInstance<BQSkillUnitAnimationNecromancer>},
     {"teleport_rally", &createBasicInstance<BQSkillUnitTeleport>},
     {"unit_main_data", &createBasicInstance<BQSkillUnitMainData>},
     {"preparation", nullptr},                           // BQSkillUnitAnimationPreparation
     {"swap_on_idle_block", &createBasicInstance<BQSkillUnitPassiveMovePositionsOnIdleBlock>},
-    {"transform_unit", nullptr},                        // BQSkillUnitAnimationSwapUnit
+    {"transform_unit", &createBasicInstance<BQSkillUnitAnimationSwapUnit>},
     {"object_on_target", &createBasicInstance<BQSkillUnitAnimationSpawnObjectOnTarget>},
     {"charge", &createBasicInstance<BQSkillUnitCharge>},
     {"pet", &createBasicInstance<BQSkillUnitPet>},
-    {"move_to_kill", nullptr},                          // BQSkillUnitMoveToTargetAndInstakill
+    {"move_to_kill", &createBasicInstance<BQSkillUnitMoveToTargetAndInstakill>},
     {"follow", &createBasicInstance<BQSkillUnitFollowParent>},
     {"unit_attack", &createBasicInstance<BQSkillUnitAttack>},
     {"range_with_charge", nullptr},                     // BQSkillUnitAnimationRangeWithCharge
@@ -221,16 +229,16 @@ const SkillEntry kSkillTable[] = {
     {"walk_side_to_side", &createBasicInstance<BQSkillUnitWalkSideToSide>},
     {"damage_over_time", &createBasicInstance<BQSkillUnitSelfDamageOverTime>},
     {"boss_death", &createBasicInstance<BQSkillUnitBossDeath>},
-    {"find_swap_tower", nullptr},                       // BQSkillUnitFindSwapTower
+    {"find_swap_tower", &createBasicInstance<BQSkillUnitFindSwapTower>},
     {"steal_gold", nullptr},                            // BQSkillUnitStealGold
-    {"swap_unit_by_health", nullptr},                   // BQSkillUnitAnimationSwapUnitByHealth
+    {"swap_unit_by_health", &createBasicInstance<BQSkillUnitAnimationSwapUnitByHealth>},
     {"range_unit_distances", nullptr},                  // BQSkillUnitAnimationRangeOnDistances
     {"extra_gold", &createBasicInstance<BQSkillUnitExtraGold>},
     {"reset_cooldowns", &createBasicInstance<BQSkillUnitPassiveResetSkillsCooldown>},
     {"door_open", nullptr},                             // BQSkillDoorOpen
     {"range_unit_reverse", nullptr},                    // BQSkillUnitAnimationRangeReverse
     {"spawn_on_death", &createBasicInstance<BQSkillUnitSpawnObjectsOnDeath>},
-    {"change_idle_anim", nullptr},                      // BQSkillUnitChangeIdleAnim
+    {"change_idle_anim", &createBasicInstance<BQSkillUnitChangeIdleAnim>},
     {"explode_on_proximity", nullptr},                  // BQSkillUnitExplodeOnProximity
     {"defeat_on_death", &createBasicInstance<BQSkillDefeatOnDeath>},
     {"dizezu_shoot", nullptr},                          // BQSkillDizezuShoot
@@ -283,7 +291,7 @@ const SkillEntry kSkillTable[] = {
     {"house_toad_eat", nullptr},                        // BQSkillUnitHouseToadEat
     {"spoon", nullptr},                                 // BQSkillUnitSpoon
     {"spoon_controller", nullptr},                      // BQSkillUnitVovazaSpoonController
-    {"move_to_target_and_death", nullptr},              // BQSkillUnitMoveToTargetAndDeath
+    {"move_to_target_and_death", &createBasicInstance<BQSkillUnitMoveToTargetAndDeath>},
     {"lightseeker_controller", nullptr},                // BQSkillLightseekerController
     {"lightseeker_cutscene_mid_game", nullptr},         // BQSkillLightseekerCutsceneMidGame
     {"lightseeker_cutscene_intro", nullptr},            // BQSkillLightseekerCutsceneIntro

@@ -86,11 +86,13 @@ def road_wave(spawns, road=0):
             "subwaves": [{"interval": 0, "path_index": road, "spawns": spawns}]}
 
 
-def proving_ground(content, level, title, holder_types=None, objects=(), holders=HOLDERS, wave_list=None):
+def proving_ground(content, level, title, holder_types=None, objects=(), holders=HOLDERS, wave_list=None,
+                   holder_extras=None):
     """The ground's stage, data and mode files and asset group; holder_types: tower types prebuilt on holders
     by index; objects: the level's object entries; holders: their places; wave_list: the waves, else the
-    template's grunts."""
+    template's grunts; holder_extras: more keys of a holder's entry by index (its "army")."""
     holder_types = holder_types or {}
+    holder_extras = holder_extras or {}
     sheet = "stage_%d" % level
     content.sheet(sheet, "Gameplay/Levels", padding=0).add("Stage_%d.png" % level, STAGE_W, STAGE_H,
                                                            stage_painter(title, holders))
@@ -98,8 +100,9 @@ def proving_ground(content, level, title, holder_types=None, objects=(), holders
     sites = []
     for index, (x, y) in enumerate(holders):
         rally = (x, y - 40) if y > ROADS_Y[1] else (x, y + 40)
-        sites.append({"type": holder_types.get(index, "holder"), "position": point(x, y),
-                        "rally_point": point(*rally)})
+        site = {"type": holder_types.get(index, "holder"), "position": point(x, y), "rally_point": point(*rally)}
+        site.update(holder_extras.get(index, {}))
+        sites.append(site)
     data = {
         "paths": [{"subpaths": subpaths, "metadata": {}} for subpaths in roads()],
         "towers": sites,
