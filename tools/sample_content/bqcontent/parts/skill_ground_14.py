@@ -7,7 +7,7 @@ are up. The alchemist turns two grunts at a time into frogs, each keeping its sh
 vanishes, appears beside an enemy, stuns it and kills it outright, then comes back to its post. Above the
 road's start stands an enemy house: a peasant that passes walks in at its door, waits 2 s while the house
 shakes and smokes, and comes out as a bandit or a thug that goes on from the upper road. On the upper road
-a footman holds a berserk that grows stronger while it fights and turns back when the fight is over, and
+footmen hold a berserk, which grows stronger while it fights and turns back when the fight is over, and
 arrow towers wear down a golem, which breaks into shards at 30 percent of its health, and a duelist, whose
 melee turns to fury below half its health and to a last stand below a fifth. A sitter by the field's edge
 stretches and sits down every 20 s.
@@ -44,7 +44,7 @@ CHASERS = ((150, LOWER + 40), (150, 390))
 ALCHEMIST = (520, LOWER)
 ASSASSIN = (760, LOWER + 40)
 SITTER = (120, 680)
-FOOTMAN_POST = (200, UPPER + 20)
+FOOTMAN_POSTS = ((200, UPPER + 20), (620, UPPER + 20))
 
 # --- the skills --------------------------------------------------------------------------------------------
 
@@ -184,7 +184,8 @@ def build(content):
                 "position": point(*position)}
     objects = [placed("sample_chaser", at) for at in CHASERS]
     objects += [placed("sample_alchemist", ALCHEMIST), placed("sample_assassin", ASSASSIN),
-                placed("sample_sitter", SITTER), placed("footman", FOOTMAN_POST)]
+                placed("sample_sitter", SITTER)]
+    objects += [placed("footman", at) for at in FOOTMAN_POSTS]
     holder_types = {index: HOLDER_TYPE for index in range(1, len(HOLDERS))}
     holder_types[0] = HOUSE_TYPE
     proving_ground(content, LEVEL, "Skill ground 14", holder_types=holder_types, holders=HOLDERS, objects=objects,
