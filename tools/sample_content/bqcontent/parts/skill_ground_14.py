@@ -16,11 +16,12 @@ stretches and sits down every 20 s.
 import math
 
 from .gui import GAME_LIST
-from .settings import WALK_PATH, settings_file
+from .settings import settings_file
 from .skill_ground import ROADS_Y, point, proving_ground, road_wave, spawn
+from .skill_ground_10 import ally, enemy
 from .towers import (ARCHERS, ARCHER_FILE, COMMON_SHEET, INK, MUZZLE_FLASH_FILE, RACE_SHEET, TowerKind,
                      kind_animations, proving_holder, tower)
-from .units import ANIMATIONS as BASIC, SHADOW_FRAME, Kind, add_kind_frames, figure, unit_settings
+from .units import Kind, add_kind_frames, figure, unit_settings
 
 LEVEL = 138
 NAME = "skill ground 14"
@@ -82,21 +83,6 @@ CHANGE_HOUSE = {"key": "dummy", "id": "change_house", "dummy": True,
                        "offset": point(0, 60), "z": 2},
                 "swap_path": {"0": {"path": 1, "node": 50}}}
 STRETCH = {"key": "change_idle_anim", "cooldown": 20, "animation_start": "stretch", "animation": "idleSitting"}
-
-
-def ally(key, name, shape, colour, size, skills, extra=None, casts=None):
-    settings = {"health": 80, "armor": 0, "speed": 50, "skulls": 0, "gold": 0, "walk_type": 0, "block_type": 2,
-                "life_bar": {"x": 0, "y": int(size * 1.4), "size": 1}, "skills": skills}
-    settings.update(extra or {})
-    return Kind(key, name, shape, colour, size, settings, FOLDER, dict(BASIC, **(casts or {})))
-
-
-def enemy(key, name, shape, colour, size, health, speed, skills, casts=None, extra=None):
-    settings = {"health": health, "armor": 0, "speed": speed, "skulls": 1, "gold": 6, "walk_type": WALK_PATH,
-                "block_x_position": 10, "life_bar": {"x": 0, "y": int(size * 1.4), "size": 1},
-                "shadow": {"sprite": SHADOW_FRAME}, "height": 0, "skills": skills}
-    settings.update(extra or {})
-    return Kind(key, name, shape, colour, size, settings, FOLDER, dict(BASIC, **(casts or {})))
 
 
 UNITS = (
