@@ -772,10 +772,21 @@ void LevelRunner::recordUnits(int frame)
                                                 {"x", engine::Value(unit->getPosition().x)},
                                                 {"y", engine::Value(unit->getPosition().y)},
                                                 {"speed_factor", engine::Value(unit->getSpeedFactor())},
+                                                {"node", engine::Value(unit->getNodeIndex())},
                                                 {"modifiers", engine::Value(modifiers)}});
         }
     }
-    _unitReports.emplace_back(engine::ValueMap{{"frame", engine::Value(frame)}, {"units", engine::Value(units)}});
+    // The towers by the spot they stand on (the holder entry's index), with what they carry.
+    engine::ValueVector towers;
+    for (BQTower* tower : scene->getTowers()) {
+        engine::ValueVector modifiers;
+        for (BQModifier* modifier : tower->getModifiers()) modifiers.emplace_back(modifier->getId());
+        towers.emplace_back(engine::ValueMap{{"type", engine::Value(tower->getName())},
+                                             {"holder", engine::Value(tower->getTag())},
+                                             {"modifiers", engine::Value(modifiers)}});
+    }
+    _unitReports.emplace_back(engine::ValueMap{{"frame", engine::Value(frame)}, {"units", engine::Value(units)},
+                                               {"towers", engine::Value(towers)}});
 }
 
 void LevelRunner::tap(float x, float y)

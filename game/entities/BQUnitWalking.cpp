@@ -51,8 +51,9 @@ void BQUnit::fixedUpdate(float dt)
     updateSkills();
     if (isRemoved()) return;
     updateModifiers();
-    // Out of play (an entrance under way) the unit neither fights nor walks.
-    if (isDead() || isStunned() || isPaused() || !isEnabled()) return;
+    // Out of play (an entrance under way) the unit neither fights nor walks; an intimidated one, disabled so
+    // that its skills rest, still walks back along its path.
+    if (isDead() || isStunned() || isPaused() || (!isEnabled() && !hasModifierWithKey("intimidation"))) return;
     BQSkill* current = getCurrentSkill();
     if (current != nullptr && !current->getContinueBlocking()) return;
     if (_blockingEnabled) scanForEnemies();

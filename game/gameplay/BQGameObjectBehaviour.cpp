@@ -469,7 +469,9 @@ bool BQGameObject::acceptsModifiers(const Value& description) const
 
 bool BQGameObject::modifiersAllowTouch() const
 {
-    for (BQModifier* modifier : _modifiers) {
+    // A copy: a tap may end a modifier, which then leaves the list.
+    const engine::Vector<BQModifier*> modifiers = _modifiers;
+    for (BQModifier* modifier : modifiers) {
         if (!modifier->canBeApplied()) return false;
     }
     return true;

@@ -9,14 +9,17 @@
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/modifiers/BQHeroMammothAttackSpeedMultiplier.h"
 #include "game/modifiers/BQModifier.h"
+#include "game/modifiers/BQModifierCannonDarurBrea.h"
 #include "game/modifiers/BQModifierDamageMultiplier.h"
 #include "game/modifiers/BQModifierFactory.h"
 #include "game/modifiers/BQModifierFreeze.h"
 #include "game/modifiers/BQModifierHealthMultiplier.h"
 #include "game/modifiers/BQModifierHeroEiskaltFrozenThroat.h"
 #include "game/modifiers/BQModifierInstantDamage.h"
+#include "game/modifiers/BQModifierIntimidation.h"
 #include "game/modifiers/BQModifierJackoAccumulateDamage.h"
 #include "game/modifiers/BQModifierLayer.h"
+#include "game/modifiers/BQModifierLevitate.h"
 #include "game/modifiers/BQModifierMissChance.h"
 #include "game/modifiers/BQModifierOverTImeArmorDamage.h"
 #include "game/modifiers/BQModifierOverTimeAddModifier.h"
@@ -25,6 +28,7 @@
 #include "game/modifiers/BQModifierOverTimeDamageReceivedMultiplier.h"
 #include "game/modifiers/BQModifierOverTimeHeal.h"
 #include "game/modifiers/BQModifierOverTimeHealthMultiplier.h"
+#include "game/modifiers/BQModifierPolymorph.h"
 #include "game/modifiers/BQModifierRangeMultiplier.h"
 #include "game/modifiers/BQModifierReceiveDamage.h"
 #include "game/modifiers/BQModifierRedSpinNet.h"
@@ -32,7 +36,11 @@
 #include "game/modifiers/BQModifierShowAffected.h"
 #include "game/modifiers/BQModifierSilence.h"
 #include "game/modifiers/BQModifierStun.h"
+#include "game/modifiers/BQModifierSwapArmy.h"
+#include "game/modifiers/BQModifierTowerBlock.h"
+#include "game/modifiers/BQModifierTowerHalloweenRoots.h"
 #include "game/modifiers/BQModifierTowerImproveAim.h"
+#include "game/modifiers/BQModifierUnitChangeNode.h"
 #include "game/modifiers/BQModifierUnitHideShadow.h"
 #include "game/modifiers/BQModifierUnitInactive.h"
 #include "game/modifiers/BQModifierUnitInvisible.h"
@@ -68,14 +76,14 @@ const ModifierEntry kModifierTable[] = {
     {"overtime_damage_received_mult", &createBasicInstance<BQModifierOverTimeDamageReceivedMultiplier>},
     {"unit_extra_data", &createBasicInstance<BQModifierUnitMainData>},
     {"receive_damage_multiplier", &createBasicInstance<BQModifierReceiveDamage>},
-    {"swap_army", nullptr},                             // BQModifierSwapArmy
+    {"swap_army", &createBasicInstance<BQModifierSwapArmy>},
     {"add_modifier_overtime", &createBasicInstance<BQModifierOverTimeAddModifier>},
     // The heal aura is the same kind: what it hands out lies in its description.
     {"add_modifier_overtime_heal", &createBasicInstance<BQModifierOverTimeAddModifier>},
-    {"polymorph", nullptr},                             // BQModifierPolymorph
+    {"polymorph", &createBasicInstance<BQModifierPolymorph>},
     {"damage_armor_over_time", &createBasicInstance<BQModifierOverTImeArmorDamage>},
-    {"intimidation", nullptr},                          // BQModifierIntimidation
-    {"levitate", nullptr},                              // BQModifierLevitate
+    {"intimidation", &createBasicInstance<BQModifierIntimidation>},
+    {"levitate", &createBasicInstance<BQModifierLevitate>},
     {"silence", &createBasicInstance<BQModifierSilence>},
     {"freeze", &createBasicInstance<BQModifierFreeze>},
     {"shield", &createBasicInstance<BQModifierShield>},
@@ -84,7 +92,7 @@ const ModifierEntry kModifierTable[] = {
     {"modifier_layer", &createBasicInstance<BQModifierLayer>},
     {"inactive", &createBasicInstance<BQModifierUnitInactive>},
     {"invisible", &createBasicInstance<BQModifierUnitInvisible>},
-    {"change_node", nullptr},                           // BQModifierUnitChangeNode
+    {"change_node", &createBasicInstance<BQModifierUnitChangeNode>},
     {"hide_shadow", &createBasicInstance<BQModifierUnitHideShadow>},
     {"stun_demon_dizezu", nullptr},                     // BQModifierStunDemonDizezu
     {"stun_red_spin", &createBasicInstance<BQModifierRedSpinNet>},
@@ -92,10 +100,10 @@ const ModifierEntry kModifierTable[] = {
     {"eiskalt_frozen_throat_slow", &createBasicInstance<BQModifierHeroEiskaltFrozenThroat>},
     {"accumulate_damage_modifier", &createBasicInstance<BQModifierJackoAccumulateDamage>},
     {"health_multiplier", &createBasicInstance<BQModifierHealthMultiplier>},
-    {"tower_block", nullptr},                           // BQModifierTowerBlock
+    {"tower_block", &createBasicInstance<BQModifierTowerBlock>},
     {"tower_improve_aim", &createBasicInstance<BQModifierTowerImproveAim>},
-    {"tower_block_brea", nullptr},                      // BQModifierCannonDarurBrea
-    {"tower_block_halloween_roots", nullptr},           // BQModifierTowerHalloweenRoots
+    {"tower_block_brea", &createBasicInstance<BQModifierCannonDarurBrea>},
+    {"tower_block_halloween_roots", &createBasicInstance<BQModifierTowerHalloweenRoots>},
     {"range_multiplier", &createBasicInstance<BQModifierRangeMultiplier>},
     {"damage_multiplier", &createBasicInstance<BQModifierDamageMultiplier>},
     {"miss_chance", &createBasicInstance<BQModifierMissChance>},

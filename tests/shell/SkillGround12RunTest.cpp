@@ -1,7 +1,8 @@
 // The level runner on skill ground 12 (level 136) of the committed sample content: the saboteurs' modifier
 // reaches the towers nearest to them, the banner tower's aura its neighbours, the mega knights knock the demon
 // back and its punch holds and frees them, the executioner kills outright, the medic heals and the swamp
-// monster feeds on its kills. One seed gives one trace and one report.
+// monster feeds on its kills; the saboteurs' and the troll's stuns block the towers they reach while they last.
+// One seed gives one trace and one report.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -21,6 +22,24 @@ using bqtest::TraceLine;
 class SkillGround12RunTest : public bqtest::GroundRunTest {
 protected:
     SkillGround12RunTest() : GroundRunTest("136", "skill_ground_12.txt") {}
+
+    // "type holder" of each tower the report of the frame lists with the stun on it.
+    static std::vector<std::string> stunnedTowers(const engine::ValueMap& report, int frame)
+    {
+        std::vector<std::string> found;
+        for (const engine::Value& entry : report.at("unit_reports").asValueVector()) {
+            if (entry.asValueMap().at("frame").asInt() != frame) continue;
+            for (const engine::Value& tower : entry.asValueMap().at("towers").asValueVector()) {
+                const engine::ValueMap& fields = tower.asValueMap();
+                for (const engine::Value& id : fields.at("modifiers").asValueVector()) {
+                    if (id.asString() == "tower_stun") {
+                        found.push_back(fields.at("type").asString() + " " + std::to_string(fields.at("holder").asInt()));
+                    }
+                }
+            }
+        }
+        return found;
+    }
 };
 
 TEST_F(SkillGround12RunTest, TowersTakeTheSkillsModifiersTheKnightsHoldTheDemonAndTheMonsterFeeds)
@@ -68,6 +87,21 @@ TEST_F(SkillGround12RunTest, TowersTakeTheSkillsModifiersTheKnightsHoldTheDemonA
     EXPECT_LT(firstPlant[0], shakes[0]);
     EXPECT_LT(shakes[0], secondPlant[0]);
     EXPECT_LT(secondPlant[0], shakes[1]);
+
+    // The saboteurs' and the troll's stuns block the towers they reach for their time: the reports list them
+    // while they last, and a blocked arrow tower shoots no more until its stun has run out.
+    const std::vector<int> stuns = framesOf(lines, {"sample_saboteur#-1", "tower_modifier", "tower", "arrow_tower_1"});
+    ASSERT_GE(stuns.size(), 2u) << text;
+    EXPECT_EQ(stunnedTowers(first, 680), std::vector<std::string>{"arrow_tower_1 0"});
+    EXPECT_TRUE(stunnedTowers(first, 1060).empty());
+    EXPECT_EQ(stunnedTowers(first, 1280).size(), 2u);
+    EXPECT_EQ(stunnedTowers(first, 4925).size(), 3u) << "the troll's shake reaches three towers";
+    EXPECT_TRUE(stunnedTowers(first, 5050).empty());
+    const std::vector<int> shots = framesOf(lines, {"arrow_tower_1#0", "range", "start"});
+    const int freed = stuns[1] + 180;
+    EXPECT_GT(bqtest::countWithin(shots, stuns[0] - 100, stuns[0]), 0) << "it shot before";
+    EXPECT_EQ(bqtest::countWithin(shots, stuns[0] + 1, freed), 0) << "blocked for 3 s, twice";
+    EXPECT_GT(bqtest::countWithin(shots, freed + 1, freed + 150), 0) << "shooting again";
 
     ASSERT_EQ(run("second"), 0) << output();
     EXPECT_EQ(read("second.txt"), text);

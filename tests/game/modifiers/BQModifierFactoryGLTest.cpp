@@ -3,6 +3,14 @@
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
 #include "game/modifiers/BQModifier.h"
+#include "game/modifiers/BQModifierCannonDarurBrea.h"
+#include "game/modifiers/BQModifierIntimidation.h"
+#include "game/modifiers/BQModifierLevitate.h"
+#include "game/modifiers/BQModifierPolymorph.h"
+#include "game/modifiers/BQModifierSwapArmy.h"
+#include "game/modifiers/BQModifierTowerBlock.h"
+#include "game/modifiers/BQModifierTowerHalloweenRoots.h"
+#include "game/modifiers/BQModifierUnitChangeNode.h"
 #include "tests/game/modifiers/ModifierBench.h"
 #include "tests/game/support/TestEntities.h"
 #include "tests/support/CaptureStdout.h"
@@ -231,11 +239,55 @@ TEST_F(BQModifierFactoryGLTest, TheRegistryHoldsTheBuiltKindsUnderTheirKeys)
                             "stun", "freeze", "stun_red_spin", "overtime_damage_mult", "overtime_health_mult",
                             "overtime_damage_received_mult", "add_modifier_overtime", "add_modifier_overtime_heal",
                             "silence", "inactive", "invisible", "hide_shadow", "modifier_show_affected",
-                            "modifier_layer"}) {
+                            "modifier_layer", "unit_extra_data", "receive_damage_multiplier", "swap_army", "polymorph",
+                            "intimidation", "levitate", "shield", "instant_damage", "unit_skill_data", "change_node",
+                            "eiskalt_frozen_throat_slow", "accumulate_damage_modifier", "health_multiplier",
+                            "tower_block", "tower_improve_aim", "tower_block_brea", "tower_block_halloween_roots",
+                            "range_multiplier", "damage_multiplier", "miss_chance",
+                            "hero_mammoth_attack_speed_multiplier"}) {
         EXPECT_TRUE(factory->hasCreator(key)) << key;
     }
     EXPECT_FALSE(factory->hasCreator("stun_demon_dizezu")) << "not built yet";
     EXPECT_FALSE(factory->hasCreator("test"));
+
+    // The last kinds filled in, each made under its key as its own class.
+    BQUnit* unit = placeStandingUnit(100);
+    const ValueMap rootsMenu{{"items", Value(ValueVector())}};
+    const ValueMap aim{{"key", Value("test_aim")}, {"main", Value(true)}, {"range", Value(100)}};
+    bqtest::registerTestSkill({"test_aim"});
+    BQTower* tower = placeTower({{"skills", Value(ValueVector{Value(aim)})}}, 0);
+    ASSERT_NE(tower, nullptr);
+    struct Case {
+        const char* key;
+        BQGameObject* target;
+        ValueMap settings;
+        std::function<bool(BQModifier*)> isItsClass;
+    };
+    const Case cases[] = {
+        {"swap_army", unit, {}, [](BQModifier* m) { return dynamic_cast<BQModifierSwapArmy*>(m) != nullptr; }},
+        {"polymorph", unit, {{"new_unit", Value("grunt")}, {"duration", Value(5.0f)}},
+         [](BQModifier* m) { return dynamic_cast<BQModifierPolymorph*>(m) != nullptr; }},
+        {"intimidation", unit, {}, [](BQModifier* m) { return dynamic_cast<BQModifierIntimidation*>(m) != nullptr; }},
+        {"change_node", unit, {{"datapath", Value(ValueMap{{"path", Value(0)}, {"subpath", Value(0)}, {"node", Value(5)}})}},
+         [](BQModifier* m) { return dynamic_cast<BQModifierUnitChangeNode*>(m) != nullptr; }},
+        {"levitate", unit, {}, [](BQModifier* m) { return dynamic_cast<BQModifierLevitate*>(m) != nullptr; }},
+        {"tower_block_halloween_roots", tower, {{"quickmenu", Value(rootsMenu)}},
+         [](BQModifier* m) { return dynamic_cast<BQModifierTowerHalloweenRoots*>(m) != nullptr; }},
+        {"tower_block_brea", tower, {}, [](BQModifier* m) { return dynamic_cast<BQModifierCannonDarurBrea*>(m) != nullptr; }},
+        {"tower_block", tower, {}, [](BQModifier* m) {
+             return dynamic_cast<BQModifierTowerBlock*>(m) != nullptr && dynamic_cast<BQModifierCannonDarurBrea*>(m) == nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        BQModifier* made = apply(c.target, [&] {
+            ValueMap settings = c.settings;
+            settings["key"] = Value(c.key);
+            return settings;
+        }());
+        ASSERT_NE(made, nullptr) << c.key;
+        EXPECT_TRUE(c.isItsClass(made)) << c.key;
+        made->remove();
+    }
 }
 
 } // namespace

@@ -87,10 +87,11 @@ def road_wave(spawns, road=0):
 
 
 def proving_ground(content, level, title, holder_types=None, objects=(), holders=HOLDERS, wave_list=None,
-                   holder_extras=None):
+                   holder_extras=None, path_metadata=None):
     """The ground's stage, data and mode files and asset group; holder_types: tower types prebuilt on holders
     by index; objects: the level's object entries; holders: their places; wave_list: the waves, else the
-    template's grunts; holder_extras: more keys of a holder's entry by index (its "army")."""
+    template's grunts; holder_extras: more keys of a holder's entry by index (its "army"); path_metadata: each
+    road's metadata by index (its segments), else none."""
     holder_types = holder_types or {}
     holder_extras = holder_extras or {}
     sheet = "stage_%d" % level
@@ -104,7 +105,8 @@ def proving_ground(content, level, title, holder_types=None, objects=(), holders
         site.update(holder_extras.get(index, {}))
         sites.append(site)
     data = {
-        "paths": [{"subpaths": subpaths, "metadata": {}} for subpaths in roads()],
+        "paths": [{"subpaths": subpaths, "metadata": (path_metadata or {}).get(index, {})}
+                  for index, subpaths in enumerate(roads())],
         "towers": sites,
         "terrain": 2,
         "grid": [{"column": column, "row": row, "walkable": True} for column in range(60) for row in range(50)],

@@ -1,0 +1,119 @@
+#include "game/modifiers/BQModifierPolymorph.h"
+
+#include "engine/foundation/Log.h"
+#include "game/app/BQGameSettings.h"
+#include "game/app/BQUtils.h"
+#include "game/entities/BQHealthBar.h"
+#include "game/entities/BQUnit.h"
+#include "game/entities/BQUnitFactory.h"
+#include "game/gameplay/BQGameplayScene.h"
+#include "game/modifiers/BQModifierFactory.h"
+
+#include <algorithm>
+
+using engine::Value;
+using engine::ValueMap;
+
+namespace {
+
+// The source army of an application that has none.
+constexpr int kNoSourceArmy = 2;
+
+bool isUnitType(const std::string& key)
+{
+    const ValueMap& units = BQGameSettings::getInstance()->unitsSettings;
+    const auto entry = units.find(key);
+    return entry != units.end() && entry->second.getType() == Value::Type::MAP;
+}
+
+} // namespace
+
+bool BQModifierPolymorph::init(BQGameObject* target, ValueMap settings)
+{
+    if (!acceptsUnitTarget(target, settings, "BQModifierPolymorph")) return false;
+    const Value& newUnit = BQUtils::getValue(settings, "new_unit");
+    // A timed one may still be told its type (the nested turn back); one that changes at once needs it now.
+    const bool timed = BQUtils::hasValue(settings, "duration");
+    if ((newUnit.getType() != Value::Type::NONE || !timed) && !isUnitType(newUnit.asString())) {
+        engine::log("ERROR: BQModifierPolymorph: \"new_unit\" \"%s\" names no unit type, not applied",
+                    newUnit.asString().c_str());
+        return false;
+    }
+    if (!BQModifier::init(target, std::move(settings))) return false;
+    _newUnit = BQUtils::getValue(_settings, "new_unit").asString();
+    if (_remainingTime == 0.0f) {
+        transform();
+        // Never attached: its effect nodes go with it.
+        removeEffects();
+    }
+    return true;
+}
+
+void BQModifierPolymorph::customRemove()
+{
+    if (isRemoved()) return;
+    // The old unit's death takes this modifier off; it lives to the end of the frame.
+    retain();
+    transform();
+    BQModifier::customRemove();
+    release();
+}
+
+void BQModifierPolymorph::transform()
+{
+    BQUnit* old = _unit;
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (old == nullptr || scene == nullptr || old->isDead()) return;
+    if (!isUnitType(_newUnit)) {
+        engine::log("ERROR: BQModifierPolymorph %s: \"%s\" names no unit type, no change", getId().c_str(), _newUnit.c_str());
+        return;
+    }
+    const bool isAllie = BQUtils::getValue(_settings, "is_allie").asBool();
+    const bool copyHealth = BQUtils::getValue(_settings, "copy_health").asBool();
+    const float percentage = BQUtils::getValue(_settings, "percentage_health").asFloat();
+    const bool copyGold = BQUtils::getBool(_settings, "copy_gold", true);
+    const int army = isAllie ? old->getArmyType() : BQGameplayScene::getOppositeArmy(old->getArmyType());
+    BQUnit* unit = BQUnitFactory::getInstance()->createUnit(_newUnit, old->getPosition(), nullptr, army, 0, 0, 1);
+    if (unit == nullptr) return;
+    const int walkType = unit->getWalkType();
+    if (walkType == BQUnit::kRallyWalker || walkType == BQUnit::kFreeWalker) {
+        unit->setMoveTarget(old->getPosition());
+    } else if (walkType == BQUnit::kPathWalker) {
+        unit->setReturnToPathPending(true);
+    }
+    if (copyHealth) {
+        unit->setHealth(old->getHealth());
+        unit->setMaxHealth(old->getMaxHealth());
+        if (BQHealthBar* bar = unit->getLifeBar()) bar->setMaxValue(old->getMaxHealth(), old->getHealth());
+    }
+    if (percentage > 0.0f) {
+        const int health = std::max(1, static_cast<int>(percentage * static_cast<float>(old->getHealth())));
+        const int maxHealth = static_cast<int>(percentage * static_cast<float>(old->getMaxHealth()));
+        unit->setHealth(health);
+        unit->setMaxHealth(maxHealth);
+        // The bar shows the new unit's own values.
+        if (BQHealthBar* bar = unit->getLifeBar()) bar->setMaxValue(maxHealth, health);
+    }
+    if (copyGold) unit->setGold(old->getGold());
+    unit->setGems(old->getGems());
+    old->setGems(0);
+    old->setGold(0);
+    const Value& nested = BQUtils::getValue(_settings, "polymorph_modifier");
+    if (nested.getType() != Value::Type::NONE) {
+        const bool immune = unit->isModifierImmune();
+        unit->setModifierImmune(false);
+        const Value description = nested;
+        BQModifierFactory::getInstance()->applyModifiers(unit, description, _level, false, kNoSourceArmy);
+        if (auto* back = dynamic_cast<BQModifierPolymorph*>(unit->getModifier("polymorph"))) back->setNewUnit(old->getName());
+        unit->setModifierImmune(immune);
+    }
+    const Value& fx = BQUtils::getValue(_settings, "fx");
+    if (fx.getType() == Value::Type::MAP) {
+        scene->addCommonObject(fx.asValueMap(), old->getEffectivePosition() - engine::Vec2(0.0f, 1.0f));
+    }
+    scene->addEntity(unit);
+    // Placed on the path once it is in the level, whose paths it searches.
+    if (walkType == BQUnit::kPathWalker) unit->returnToPath(50, 0, false, 1000, false, false);
+    old->kill(false, false, nullptr);
+    _instant = true;
+}
