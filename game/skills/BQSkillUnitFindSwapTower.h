@@ -41,6 +41,8 @@ public:
     virtual bool isPlainTowerObject(BQGameObject* object);
     // After the delay inside: the new unit comes out of the door-out point onto its path; the walker leaves.
     BQUnit* swap();
+    // "swap_type": the name, or one of the list's names drawn at random.
+    std::string drawSwapType() const;
 
     int getState() const { return _state; }
     BQTower* getTower() const { return _tower; }
@@ -57,7 +59,6 @@ private:
     bool towerInPlay() const;
     void setTowerHasUnit(bool hasUnit);
     const engine::ValueMap& changeHouseSettings() const;
-    std::string drawSwapType() const;
     // The path position of the new unit by "force_path" or "swap_path"; false with neither.
     bool chooseSwapPath(int oldPathIndex, int& path, int& node) const;
     // The house's "tower_anim" looped, or its idle animation back.

@@ -59,6 +59,7 @@ TEST_F(SkillGround14RunTest, HousesSwapPeasantsGolemsBreakDuelistsChangeTheirMel
         SCOPED_TRACE("house");
         const std::vector<TraceLine> house = skillLines(trace, "sample_peasant", "find_swap_tower");
         int swaps = 0;
+        std::vector<std::string> types;
         int lastInside = -1;
         bool walking = false;
         for (const TraceLine& line : house) {
@@ -78,10 +79,14 @@ TEST_F(SkillGround14RunTest, HousesSwapPeasantsGolemsBreakDuelistsChangeTheirMel
                 ASSERT_NE(out, nullptr) << text;
                 EXPECT_EQ(out->words[3].rfind("1.", 0), 0u) << "on the upper road: " << out->words[3];
                 walking = false;
+                types.push_back(type);
                 ++swaps;
             }
         }
         EXPECT_GE(swaps, 2) << text;
+        // Drawn at each swap from the list of two: this seed draws both.
+        EXPECT_NE(std::find(types.begin(), types.end(), "sample_bandit"), types.end());
+        EXPECT_NE(std::find(types.begin(), types.end(), "sample_thug"), types.end());
     }
 
     // The golem breaks into shards, and is not killed.

@@ -872,6 +872,21 @@ TEST_F(Transformations, AHouseWithoutItsDoorsLetsTheWalkerWalkOn)
     EXPECT_GT(walker->getNodeIndex(), 25);
 }
 
+TEST_F(Transformations, ATypeListYieldsEitherTypeAboutHalfTheTime)
+{
+    house(pathCheck(0, 60));
+    auto* swap = skillOf<State>(peasant(20), "find_swap_tower");
+    int bandits = 0;
+    constexpr int kDraws = 400;
+    for (int draw = 0; draw < kDraws; ++draw) {
+        const std::string type = swap->drawSwapType();
+        ASSERT_TRUE(type == "sample_bandit" || type == "sample_thug") << type;
+        bandits += type == "sample_bandit" ? 1 : 0;
+    }
+    EXPECT_GT(bandits, kDraws * 2 / 5);
+    EXPECT_LT(bandits, kDraws * 3 / 5);
+}
+
 TEST_F(Transformations, WithoutAnyHouseTheSkillIsADummy)
 {
     BQUnit* walker = peasant(20);
@@ -890,6 +905,23 @@ TEST_F(Transformations, IdleChangeWithoutATransitionFinishesAtOnce)
     EXPECT_EQ(traceCount("change_idle_anim", "finish"), 1) << "the owner is free again";
     EXPECT_EQ(sitter->getCurrentSkill(), nullptr);
     EXPECT_EQ(sitter->getIdleAnimation(), "idle");
+}
+
+TEST_F(Transformations, IdleChangeOfAUnitWithoutAnimationsStillTakesTheNewIdle)
+{
+    ValueMap settings = stretch();
+    settings["cooldown"] = Value(1);
+    BQUnit* sitter = placeUnit(ValueMap{{"type", Value("sample_sitter")}, {"army_type", Value(1)}, {"walk_type", Value(2)},
+                                        {"create_animations_on_init", Value(true)},
+                                        {"animations", Value(ValueMap{{"without_animation", Value(true)}})},
+                                        {"skills", Value(ValueVector{Value(settings)})}},
+                               kHere);
+    ASSERT_EQ(sitter->getAnimationKind(), BQGameObject::kWithoutAnimation);
+    ASSERT_NE(stepUntil([this] { return traceCount("change_idle_anim", "start") == 1; }, 2 * kFramesPerSecond), -1);
+    EXPECT_EQ(shownAnimation(sitter), "") << "nothing runs";
+    ASSERT_NE(stepUntil([this] { return traceCount("change_idle_anim", "finish") == 1; }, kFramesPerSecond), -1);
+    EXPECT_EQ(sitter->getIdleAnimation(), "idleSitting");
+    EXPECT_EQ(sitter->getCurrentSkill(), nullptr);
 }
 
 using Row = bqtest::KeyRow<BQSkillUnitTransformationsFamilyGLTest>;
