@@ -204,6 +204,8 @@ public:
     bool isOperational() const { return _contentCreated; }
     void setOperational(bool operational) { _contentCreated = operational; }
     bool canBeSelected() const { return _canBeSelected; }
+    // A tower that cannot be selected ignores taps.
+    void setCanBeSelected(bool selectable) { _canBeSelected = selectable; }
     bqTerrainType getTerrainType() const { return _terrainType; }
     const engine::Vec2& getRallyPoint() const { return _rallyPoint; }
     void setRallyPoint(const engine::Vec2& point) { _rallyPoint = point; }

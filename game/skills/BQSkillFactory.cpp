@@ -35,6 +35,13 @@
 #include "game/skills/BQSkillTowerSimpleAnimationRangeUpgradeable.h"
 #include "game/skills/BQSkillTowerWarmongerArcherSpecialRange.h"
 #include "game/skills/BQSkillTowerSpawnOnLocation.h"
+#include "game/skills/BQSkillTowerSpawnerController.h"
+#include "game/skills/BQSkillTowerCaravanSpawnPack.h"
+#include "game/skills/BQSkillTowerIceBlock.h"
+#include "game/skills/BQSkillTowerRottenForestFog.h"
+#include "game/skills/BQSkillTowerSwapRottenForest.h"
+#include "game/skills/BQSkillWickedSistersWitchCauldron.h"
+#include "game/skills/BQTDDefendSkillBuildTower.h"
 #include "game/skills/BQSkillTowerSpawnUnitOnTarget.h"
 #include "game/skills/BQSkillTowerHalloweenRoots.h"
 #include "game/skills/BQSkillTowerSpiderNestStickyWeb.h"
@@ -162,14 +169,14 @@ const SkillEntry kSkillTable[] = {
     {"spider_nest_sticky_web", &createBasicInstance<BQSkillTowerSpiderNestStickyWeb>},
     {"spawn_unit_on_target", &createBasicInstance<BQSkillTowerSpawnUnitOnTarget>},
     {"range_modifier_passive", &createBasicInstance<BQSkillTowerRangeModifier>},
-    {"rotten_forest_fog", nullptr},                     // BQSkillTowerRottenForestFog
-    {"rotten_forest_swap", nullptr},                    // BQSkillTowerSwapRottenForest
-    {"wicked_sisters_witch_cauldron", nullptr},         // BQSkillWickedSistersWitchCauldron
-    {"spawner_controller", nullptr},                    // BQSkillTowerSpawnerController
-    {"spawn_pack", nullptr},                            // BQSkillTowerCaravanSpawnPack
+    {"rotten_forest_fog", &createBasicInstance<BQSkillTowerRottenForestFog>},
+    {"rotten_forest_swap", &createBasicInstance<BQSkillTowerSwapRottenForest>},
+    {"wicked_sisters_witch_cauldron", &createBasicInstance<BQSkillWickedSistersWitchCauldron>},
+    {"spawner_controller", &createBasicInstance<BQSkillTowerSpawnerController>},
+    {"spawn_pack", &createBasicInstance<BQSkillTowerCaravanSpawnPack>},
     {"warmonger_archer_special", &createBasicInstance<BQSkillTowerWarmongerArcherSpecialRange>},
     {"overcharge_crystal", nullptr},                    // BQSkillTowerOverchargeCrystal
-    {"ice_block", nullptr},                             // BQSkillTowerIceBlock
+    {"ice_block", &createBasicInstance<BQSkillTowerIceBlock>},
     {"halloween_roots", &createBasicInstance<BQSkillTowerHalloweenRoots>},
     {"range_upgraded", &createBasicInstance<BQSkillTowerSimpleAnimationRangeUpgradeable>},
     {"range_modifier_passive_with_shooter", &createBasicInstance<BQSkillTowerRangeModifierWithShooter>},
@@ -258,7 +265,7 @@ const SkillEntry kSkillTable[] = {
     {"melee_plant_or_nest_kill", &createBasicInstance<BQSkillUnitGreatTNestOrPlantKill>},
     {"range_great_t", nullptr},                         // BQSkillUnitGreatTRangedAttack
     {"rts_patrol", &createBasicInstance<BQSkillUnitRTSPatrol>},
-    {"ai_build_tower", nullptr},                        // BQTDDefendSkillBuildTower
+    {"ai_build_tower", &createBasicInstance<BQTDDefendSkillBuildTower>},
     {"aura_with_towers", &createBasicInstance<BQSkillTargetTowerPasiveAura>},
     {"tower_modifier", &createBasicInstance<BQSkillTargetTowerAnimationModifier>},
     {"tower_modifier_with_shake", &createBasicInstance<BQSkillTargetTowerWithShakeAnimationModifier>},

@@ -130,6 +130,8 @@ LOCKED_BEAM = {"key": "range_locked", "id": "range_locked", "main": True, "range
                "cost_inner_volatily": [80, 120], "max_level_inner_volatily": 2}
 
 RALLY = {"key": "rally", "main": True, "range": 160}
+# An upgraded witch tower keeps the power its cauldron showed.
+CAULDRON_SWAP = {"key": "wicked_sisters_witch_cauldron"}
 # The sisters' casting outlasts the moment their bolt leaves.
 SISTER_ANIMATIONS = dict(SOLDIER_ANIMATIONS, attack=8)
 
@@ -204,7 +206,7 @@ def towers(content):
     }
 
     def sisters(kind, soldiers, items):
-        return base_settings(content, kind, [RALLY], {"soldiers": soldiers, "decos_special": decorations,
+        return base_settings(content, kind, [RALLY, CAULDRON_SWAP], {"soldiers": soldiers, "decos_special": decorations,
                                                       "quickmenu": menu(*items)})
     upgrade = {"action_type": "upgrade_tower", "action_key": SISTERS_2.level1, "image": "quickmenu_upgrade.png"}
     swamp_decos = {"reeds": {"key": "fx_with_animation", "single_frame": REEDS_FRAME, "destroy_after_anim": False,
