@@ -131,13 +131,21 @@ protected:
         const ValueMap cub{{"health", Value(40)}, {"speed", Value(0)}, {"walk_type", Value(1)}};
         writeAssetPlist("units_settings.plist", {{"units", Value(ValueMap{{"sample_caravan_figure", Value(figure)},
                                                                           {"sample_yeti_cub", Value(cub)}})}});
+        // Three types that each offer all three again, so every build leaves the same choice first in the list.
+        const ValueMap threeWays{{"cost", Value(1)},
+                                 {"quickmenu", Value(quickMenu({Value(item("upgrade_tower", "bench_a")),
+                                                                Value(item("upgrade_tower", "bench_b")),
+                                                                Value(item("upgrade_tower", "bench_c"))}))}};
         const ValueMap fogTower2{{"cost", Value(40)},
                                  {"skills", Value(ValueVector{Value(fogSkill()), Value(ValueMap{{"key", Value("rotten_forest_swap")}})})}};
         writeAssetPlist("towers_settings.plist",
                         {{"holder", Value(ValueMap{{"is_holder", Value(true)}})},
                          {"bench_group", Value(ValueMap{{"bench_hut", Value(ValueMap{{"cost", Value(120)}})},
                                                         {"bench_fog_2", Value(fogTower2)},
-                                                        {"wicked_sisters_level2", Value(ValueMap{{"cost", Value(60)}})}})}});
+                                                        {"wicked_sisters_level2", Value(ValueMap{{"cost", Value(60)}})},
+                                                        {"bench_a", Value(threeWays)},
+                                                        {"bench_b", Value(threeWays)},
+                                                        {"bench_c", Value(threeWays)}})}});
         writeAssetPlist("commons_settings.plist",
                         {{"sample_cloud", Value(ValueMap{{"bench_mark", Value("cloud")}, {"layer", Value("entities")}})},
                          {"sample_fog", Value(ValueMap{{"bench_mark", Value("fog")}, {"layer", Value("entities")}})}});
@@ -804,6 +812,26 @@ TEST_F(BQTDDefendSkillBuildTowerGLTest, ATowerThatLeavesTheGoldAloneCostsOnlyThe
     EXPECT_EQ(scene()->getGold(), 0);
     ASSERT_NE(standingAt(holders()[0]), nullptr);
     EXPECT_EQ(standingAt(holders()[0])->getName(), "bench_hut");
+}
+
+TEST_F(BQTDDefendSkillBuildTowerGLTest, ThreeBuildItemsAreEachChosenAboutAThirdOfTheTime)
+{
+    placeTower(BQGameSettings::getInstance()->towersSettings.at("bench_a").asValueMap(), 0);
+    BQSkill* builder = foreman();
+    setGold(100000);
+    constexpr int kTries = 600;
+    for (int i = 0; i < kTries; ++i) {
+        builder->start();
+        // The replaced towers go with the frame.
+        if (i % 50 == 49) stepFrames(1);
+    }
+    std::map<std::string, int> built;
+    for (const std::string& event : traceEvents("ai_build_tower")) {
+        if (event.rfind("build ", 0) == 0) ++built[event.substr(6)];
+    }
+    ASSERT_EQ(built.size(), 3u);
+    for (const char* type : {"bench_a", "bench_b", "bench_c"}) EXPECT_NEAR(built[type], kTries / 3, 60) << type;
+    EXPECT_EQ(scene()->getGold(), 100000 - 2 * kTries) << "the type's cost of 1 and the tower's price of 1 each time";
 }
 
 } // namespace
