@@ -77,6 +77,12 @@ TEST_F(SkillGround12RunTest, TowersTakeTheSkillsModifiersTheKnightsHoldTheDemonA
     EXPECT_EQ(countLines(lines, {"sample_swamp_monster#-1", "swamp_monster_carnivore", "heal", "26"}), feeds);
     EXPECT_GT(countLines(lines, {"sample_executioner#-1", "melee_instakill", "instakill"}), 0) << text;
 
+    // The medic by the knights heals them once the demon has worn them below half their health, and no one else.
+    const std::vector<int> heals = framesOf(lines, {"sample_medic#-1", "heal", "action"});
+    ASSERT_FALSE(heals.empty()) << text;
+    EXPECT_EQ(framesOf(lines, {"sample_medic#-1", "heal", "hit", "mega_knight"}), heals);
+    EXPECT_EQ(countLines(lines, {"sample_medic#-1", "heal", "hit"}), static_cast<int>(heals.size()));
+
     // The troll's two blows on the plants, each followed by the shaking skill.
     const std::vector<int> firstPlant = framesOf(lines, {"sample_grand_troll#-1", "melee_plant_or_nest_kill", "phase", "1"});
     const std::vector<int> secondPlant = framesOf(lines, {"sample_grand_troll#-1", "melee_plant_or_nest_kill", "phase", "2"});

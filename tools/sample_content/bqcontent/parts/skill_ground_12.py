@@ -2,8 +2,8 @@
 knights, the healer and the swamp monster's feeding, on the skill-ground template.
 
 Build sites line the lower road: the swamp-monster tower below the road where the enemies come in, three arrow
-towers and a banner tower beside one of them; posts keep two mega knights on the upper road and two
-executioners and a medic by the exit of the lower one. Saboteurs walk the lower road and stun the two towers
+towers and a banner tower beside one of them; posts keep two mega knights and a medic on the upper road, and
+two executioners and another medic by the exit of the lower one. Saboteurs walk the lower road and stun the two towers
 nearest to them every 10 s, leaving a scorch beside themselves. The banner tower hastens the towers next to it
 every 5 s, never itself. An executioner kills outright any enemy it holds below 30 percent of its health; the
 medic heals the allies below half their health. The swamp monster, once sent onto the road, heals a share of
@@ -32,10 +32,11 @@ FOLDER = "Levels"
 LOWER, UPPER = ROADS_Y
 HOLDER_TYPE = "sample_skill_12_holder"
 # The banner stands 45 points from its neighbour, inside its first level's reach (50 points sideways). The
-# knights' post above the upper road rallies them onto it; the executioners' and the medic's posts near the end
-# of the lower road rally theirs beside it.
+# knights' post above the upper road rallies them onto it, and the last site's medic beside them, within reach of
+# the knights the demon wears down; the executioners' and the other medic's posts near the end of the lower road
+# rally theirs beside it.
 HOLDERS = ((250, LOWER - 50), (330, LOWER + 50), (470, LOWER - 50), (515, LOWER - 50), (700, LOWER + 50),
-           (300, UPPER - 40), (880, LOWER + 50), (960, LOWER + 50))
+           (300, UPPER - 40), (880, LOWER + 50), (960, LOWER + 50), (400, UPPER - 40))
 PLANTS = ((880, LOWER - 40), (960, LOWER - 40))
 CAST_FRAMES = 10
 
@@ -44,7 +45,7 @@ BANNER = TowerKind("", "banner_tower", "Banner Tower", "B", (170, 60, 60), "tall
 POSTS = (("sample_knight_post", "Knights' Post", KNIGHT, 2), ("sample_execution_post", "Execution Post",
                                                                "sample_executioner", 2),
          ("sample_medic_post", "Medic's Tent", "sample_medic", 1))
-# Cheap enough for all eight sites to be built from the ground's starting gold.
+# Cheap enough for all nine sites to be built from the ground's starting gold.
 POST_COST = 30
 SHOW_AFFECTED_FRAME = "modifier_show_affected.png"
 SCORCH_FRAME = "sample_sabotage_scorch.png"
@@ -66,7 +67,8 @@ EXECUTION = {"key": "melee_instakill", "id": "melee_instakill", "life_activation
              "animation_start": "attack", "action_time": 0.2}
 EXECUTIONER_MELEE = {"key": "melee", "id": "melee", "damage_min": 3, "damage_max": 5, "cooldown": 1,
                      "animation_start": "attack", "action_time": 0.2}
-HEAL = {"key": "heal", "id": "heal", "cooldown": 3, "unit_health_percentage": 0.5, "range": 100, "target_army": 1,
+# A range is the width of its ellipse: 200 reaches 100 points to either side, the knights beside the medic.
+HEAL = {"key": "heal", "id": "heal", "cooldown": 3, "unit_health_percentage": 0.5, "range": 200, "target_army": 1,
         "max_units": 3, "modifier": {"id": "heal", "key": "heal", "healing_points": 30, "healing_points_tick": 10,
                                      "tick_time": 0.5, "duration": 1.5},
         "animation_start": "cast", "action_time": 0.2}
