@@ -85,6 +85,16 @@
 #include "game/skills/BQSkillShieldWalk.h"
 #include "game/skills/BQSkillUnitExtraGold.h"
 #include "game/skills/BQSkillUnitMainData.h"
+#include "game/skills/BQSkillParachute.h"
+#include "game/skills/BQSkillSplash.h"
+#include "game/skills/BQSkillUnitAnimationPreparation.h"
+#include "game/skills/BQSkillUnitAnimationRangeAtPath.h"
+#include "game/skills/BQSkillUnitAnimationRangeGryphon.h"
+#include "game/skills/BQSkillUnitAnimationRangeOnDistances.h"
+#include "game/skills/BQSkillUnitAnimationRangeReverse.h"
+#include "game/skills/BQSkillUnitAnimationRangeWithCharge.h"
+#include "game/skills/BQSkillUnitGreatTRangedAttack.h"
+#include "game/skills/BQSkillUnitRangeOnABox.h"
 #include "game/skills/BQSkillUnitMargosaBeastLifetime.h"
 #include "game/skills/BQSkillUnitPassiveAddModifierOnMelee.h"
 #include "game/skills/BQSkillUnitPassiveAura.h"
@@ -208,7 +218,7 @@ const SkillEntry kSkillTable[] = {
     {"area_spawn", &createBasicInstance<BQSkillUnitAnimationNecromancer>},
     {"teleport_rally", &createBasicInstance<BQSkillUnitTeleport>},
     {"unit_main_data", &createBasicInstance<BQSkillUnitMainData>},
-    {"preparation", nullptr},                           // BQSkillUnitAnimationPreparation
+    {"preparation", &createBasicInstance<BQSkillUnitAnimationPreparation>},
     {"swap_on_idle_block", &createBasicInstance<BQSkillUnitPassiveMovePositionsOnIdleBlock>},
     {"transform_unit", &createBasicInstance<BQSkillUnitAnimationSwapUnit>},
     {"object_on_target", &createBasicInstance<BQSkillUnitAnimationSpawnObjectOnTarget>},
@@ -217,7 +227,7 @@ const SkillEntry kSkillTable[] = {
     {"move_to_kill", &createBasicInstance<BQSkillUnitMoveToTargetAndInstakill>},
     {"follow", &createBasicInstance<BQSkillUnitFollowParent>},
     {"unit_attack", &createBasicInstance<BQSkillUnitAttack>},
-    {"range_with_charge", nullptr},                     // BQSkillUnitAnimationRangeWithCharge
+    {"range_with_charge", &createBasicInstance<BQSkillUnitAnimationRangeWithCharge>},
     {"launch_waves", &createBasicInstance<BQSkillUnitLaunchWaves>},
     {"respawn_partner", &createBasicInstance<BQSkillUnitRespawnToPartner>},
     {"deattach_on_death", &createBasicInstance<BQSkillUnitPassiveDettachFromTower>},
@@ -230,7 +240,7 @@ const SkillEntry kSkillTable[] = {
     {"spiked_armor", &createBasicInstance<BQSkillUnitSpikedArmor>},
     {"launch_movement", &createBasicInstance<BQSkillUnitLaunch>},
     {"special_walk", &createBasicInstance<BQSKillUnitSpecialWalk>},
-    {"range_at_path", nullptr},                         // BQSkillUnitAnimationRangeAtPath
+    {"range_at_path", &createBasicInstance<BQSkillUnitAnimationRangeAtPath>},
     {"control_unit", &createBasicInstance<BQSkillUnitAnimationControlUnit>},
     {"walk_over_path", &createBasicInstance<BQSkillUnitWalkOverPath>},
     {"walk_side_to_side", &createBasicInstance<BQSkillUnitWalkSideToSide>},
@@ -239,11 +249,11 @@ const SkillEntry kSkillTable[] = {
     {"find_swap_tower", &createBasicInstance<BQSkillUnitFindSwapTower>},
     {"steal_gold", nullptr},                            // BQSkillUnitStealGold
     {"swap_unit_by_health", &createBasicInstance<BQSkillUnitAnimationSwapUnitByHealth>},
-    {"range_unit_distances", nullptr},                  // BQSkillUnitAnimationRangeOnDistances
+    {"range_unit_distances", &createBasicInstance<BQSkillUnitAnimationRangeOnDistances>},
     {"extra_gold", &createBasicInstance<BQSkillUnitExtraGold>},
     {"reset_cooldowns", &createBasicInstance<BQSkillUnitPassiveResetSkillsCooldown>},
     {"door_open", nullptr},                             // BQSkillDoorOpen
-    {"range_unit_reverse", nullptr},                    // BQSkillUnitAnimationRangeReverse
+    {"range_unit_reverse", &createBasicInstance<BQSkillUnitAnimationRangeReverse>},
     {"spawn_on_death", &createBasicInstance<BQSkillUnitSpawnObjectsOnDeath>},
     {"change_idle_anim", &createBasicInstance<BQSkillUnitChangeIdleAnim>},
     {"explode_on_proximity", nullptr},                  // BQSkillUnitExplodeOnProximity
@@ -263,15 +273,15 @@ const SkillEntry kSkillTable[] = {
     {"mammoth_decal_on_death", nullptr},                // BQSkillHeroMammothDecalOnDeath
     {"velociraptor_walk_update_passive", &createBasicInstance<BQSkillVelociraptorUpdateWalkPassive>},
     {"melee_plant_or_nest_kill", &createBasicInstance<BQSkillUnitGreatTNestOrPlantKill>},
-    {"range_great_t", nullptr},                         // BQSkillUnitGreatTRangedAttack
+    {"range_great_t", &createBasicInstance<BQSkillUnitGreatTRangedAttack>},
     {"rts_patrol", &createBasicInstance<BQSkillUnitRTSPatrol>},
     {"ai_build_tower", &createBasicInstance<BQTDDefendSkillBuildTower>},
     {"aura_with_towers", &createBasicInstance<BQSkillTargetTowerPasiveAura>},
     {"tower_modifier", &createBasicInstance<BQSkillTargetTowerAnimationModifier>},
     {"tower_modifier_with_shake", &createBasicInstance<BQSkillTargetTowerWithShakeAnimationModifier>},
-    {"parachute", nullptr},                             // BQSkillParachute
-    {"range_on_box", nullptr},                          // BQSkillUnitRangeOnABox
-    {"splash", nullptr},                                // BQSkillSplash
+    {"parachute", &createBasicInstance<BQSkillParachute>},
+    {"range_on_box", &createBasicInstance<BQSkillUnitRangeOnABox>},
+    {"splash", &createBasicInstance<BQSkillSplash>},
     {"devour", nullptr},                                // BQSkillUnitDevour
     {"shield", &createBasicInstance<BQSkillShield>},
     {"shield_walk", &createBasicInstance<BQSkillShieldWalk>},
@@ -280,7 +290,7 @@ const SkillEntry kSkillTable[] = {
     {"boss_dwarf_steal", nullptr},                      // BQSkillBossStealGold
     {"boss_dwarf_cutscene_intro", nullptr},             // BQSkillBossDwarfCutsceneIntro
     {"boss_viking_stairs_anim", nullptr},               // BQSkillBossVikingStairsAnim
-    {"range_gryphon", nullptr},                         // BQSkillUnitAnimationRangeGryphon
+    {"range_gryphon", &createBasicInstance<BQSkillUnitAnimationRangeGryphon>},
     {"soul_absorb", nullptr},                           // BQSkillUnitSoulAbsorb
     {"horn", nullptr},                                  // BQSkillHorn
     {"farmer_joe", nullptr},                            // BQSkillFarmerJoe

@@ -50,6 +50,18 @@ void BQSkillTrace::recordOn(const BQSkill* skill, const std::string& what, const
     record(skill, (what + " " + (object != nullptr ? object->getName() : std::string("-"))).c_str());
 }
 
+void BQSkillTrace::recordObject(const BQGameObject* object, const std::string& skillId, const std::string& event)
+{
+    if (!isOn() || object == nullptr) return;
+    BQSkillTraceEntry entry;
+    entry.frame = engine::Director::getInstance()->getTotalFrames();
+    entry.ownerType = object->getName();
+    entry.ownerTag = object->getTag();
+    entry.skillId = skillId;
+    entry.event = event;
+    sink()(entry);
+}
+
 std::string BQSkillTrace::formatLine(const BQSkillTraceEntry& entry)
 {
     return std::to_string(entry.frame) + " " + entry.ownerType + "#" + std::to_string(entry.ownerTag) + " " +

@@ -33,6 +33,8 @@ public:
     static void recordShooter(const BQSkill* skill, int index, const std::string& animation);
     // What the skill did to a unit or object: "<what> <its type>" ("-" for none).
     static void recordOn(const BQSkill* skill, const std::string& what, const BQGameObject* object);
+    // What an object that outlives its skill did, under the skill id it came from.
+    static void recordObject(const BQGameObject* object, const std::string& skillId, const std::string& event);
     // "<frame> <owner type>#<tag> <skill id> <event>".
     static std::string formatLine(const BQSkillTraceEntry& entry);
 };

@@ -1,0 +1,33 @@
+#include "game/skills/BQSkillUnitAnimationRangeOnDistances.h"
+
+#include "game/app/BQUtils.h"
+#include "game/entities/BQUnit.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kNodeSpacing = 7.0f;
+constexpr float kLookAhead = 0.7f;
+
+} // namespace
+
+bool BQSkillUnitAnimationRangeOnDistances::init(BQGameObject* owner, engine::ValueMap settings)
+{
+    if (!BQSkillUnitAnimationRange::init(owner, std::move(settings))) return false;
+    _minHorizontal = BQUtils::getFloat(_settings, "min_horizontal", 0.0f);
+    _maxHorizontal = BQUtils::getValue(_settings, "max_horizontal").asFloat();
+    _minVertical = BQUtils::getFloat(_settings, "min_vertical", 0.0f);
+    _maxVertical = BQUtils::getValue(_settings, "max_vertical").asFloat();
+    return true;
+}
+
+bool BQSkillUnitAnimationRangeOnDistances::isValidTarget(BQUnit* unit)
+{
+    if (!BQSkillUnitAnimationRange::isValidTarget(unit)) return false;
+    const engine::Vec2 point = _towardsFloor ? unit->getFuturePosition(kNodeSpacing, kLookAhead) : unit->getFloorPosition();
+    const engine::Vec2 from = _owner->getEffectivePosition();
+    const float dx = std::fabs(point.x - from.x);
+    const float dy = std::fabs(point.y - from.y);
+    return dx >= _minHorizontal && dx <= _maxHorizontal && dy >= _minVertical && dy <= _maxVertical;
+}

@@ -1,0 +1,102 @@
+// The level runner on skill ground 13 (level 137) of the committed sample content: every shooter of the ground
+// shoots in its own way. The leech drains an enemy and heals by half of it, the sniper, the ready sentry and the
+// box gunner shoot, the charger lays three stones and throws them all at once, the catapult crews drop boulders
+// onto their carts, the sowers shoot at the road round them, the gryphons' bombardiers shoot, and the transport
+// drops paratroopers that land and walk the road. One seed gives one trace and one report.
+#include "engine/foundation/Value.h"
+#include "tests/shell/GroundRunTest.h"
+#include "tests/shell/TraceLines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bqtest::countLines;
+using bqtest::framesOf;
+using bqtest::TraceLine;
+
+class SkillGround13RunTest : public bqtest::GroundRunTest {
+protected:
+    SkillGround13RunTest() : GroundRunTest("skill ground 13", "skill_ground_13.txt") {}
+};
+
+// Lines of the owner and skill whose event starts with the word.
+int count(const std::vector<TraceLine>& trace, const std::string& owner, const std::string& skill, const std::string& word,
+          const std::string& what = "")
+{
+    if (what.empty()) return countLines(trace, {owner + "#-1", skill, word});
+    return countLines(trace, {owner + "#-1", skill, word, what});
+}
+
+TEST_F(SkillGround13RunTest, EveryShooterShootsInItsOwnWayAndTheParatroopersLand)
+{
+    engine::ValueMap first;
+    ASSERT_NO_FATAL_FAILURE(playClean("first", first));
+    EXPECT_EQ(first.at("waves_launched").asInt(), 2);
+    const std::string text = read("first.txt");
+    const std::vector<TraceLine> trace = bqtest::traceLines(text);
+
+    // Each shooter shoots: at units, or at points of the road ("-").
+    {
+        SCOPED_TRACE("shooters");
+        EXPECT_GT(count(trace, "sample_sniper", "range_unit_distances", "shot"), 0) << text;
+        EXPECT_GT(count(trace, "sample_ready_sentry", "preparation", "shot"), 0) << text;
+        EXPECT_GT(count(trace, "sample_box_gunner", "range_on_box", "shot", "-"), 0) << text;
+        EXPECT_GT(count(trace, "sample_sower", "range_at_path", "shot", "-"), 0) << text;
+        EXPECT_GT(count(trace, "sample_catapult_crew", "splash", "shot", "sample_catapult"), 0) << text;
+        EXPECT_GT(count(trace, "griffin_bombardier_rider", "range_gryphon", "shot"), 0) << text;
+        // The sentry's shots come 2 s apart at the least.
+        const std::vector<int> shots = framesOf(trace, {"sample_ready_sentry#-1", "preparation", "action"});
+        for (size_t i = 1; i < shots.size(); ++i) EXPECT_GE(shots[i] - shots[i - 1], 2 * 60) << i;
+    }
+
+    // The leech drains and heals by half the damage, truncated.
+    {
+        SCOPED_TRACE("leech");
+        EXPECT_GT(count(trace, "sample_leech", "leech_drain", "shot"), 0) << text;
+        EXPECT_GT(count(trace, "sample_leech", "leech_drain", "heal"), 0) << text;
+        for (const TraceLine& line : trace) {
+            if (!line.is({"sample_leech#-1", "leech_drain", "heal"}) || line.words.size() < 4) continue;
+            const int health = std::atoi(line.words[3].c_str());
+            EXPECT_GE(health, 5);
+            EXPECT_LE(health, 10);
+        }
+    }
+
+    // The charger lays three stones before the first enemy comes, then throws all three in one go.
+    {
+        SCOPED_TRACE("charger");
+        const std::vector<int> charges1 = framesOf(trace, {"sample_charger#-1", "range_with_charge", "charge", "1"});
+        const std::vector<int> charges3 = framesOf(trace, {"sample_charger#-1", "range_with_charge", "charge", "3"});
+        const std::vector<int> releases = framesOf(trace, {"sample_charger#-1", "range_with_charge", "release", "3"});
+        ASSERT_FALSE(charges1.empty()) << text;
+        ASSERT_FALSE(charges3.empty()) << text;
+        ASSERT_FALSE(releases.empty()) << text;
+        EXPECT_LT(charges1.front(), charges3.front());
+        EXPECT_LT(charges3.front(), releases.front());
+        EXPECT_EQ(count(trace, "sample_charger", "range_with_charge", "charge", "4"), 0);
+    }
+
+    // The transport drops paratroopers; each lands and walks the road as an enemy.
+    {
+        SCOPED_TRACE("paratroopers");
+        const int drops = count(trace, "sample_transport", "parachute", "drop");
+        const int landed = countLines(trace, {"parachute#-1", "parachute", "land", "sample_para"});
+        const int spawned = countLines(trace, {"unit", "sample_para", "", "", "", "", "", "spawned"});
+        EXPECT_GT(drops, 0) << text;
+        EXPECT_GT(landed, 0) << text;
+        EXPECT_LE(drops - landed, 1) << "only the last may still glide";
+        EXPECT_EQ(spawned, landed);
+    }
+
+    // The same seed and script: the same trace and report.
+    ASSERT_EQ(run("again"), 0) << output();
+    EXPECT_EQ(read("again.txt"), text);
+    EXPECT_EQ(engine::Value(report("again")), engine::Value(first));
+}
+
+} // namespace
