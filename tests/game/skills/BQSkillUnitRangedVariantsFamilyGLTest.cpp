@@ -639,6 +639,35 @@ TEST_F(RangedFamily, PathTargetsOfABandOfNoWidthAreNone)
     }
 }
 
+TEST_F(RangedFamily, PathTargetsWithoutALimitTakeEveryCandidate)
+{
+    BQUnit* owner = scene()->spawnUnitOnPath("bench_sower", 0, 0, 40, 0, 0, false, Vec2(), 0, false, "");
+    ASSERT_NE(owner, nullptr);
+    auto* sow = skillOf<BQSkillUnitAnimationRangeAtPath>(owner, "range_at_path");
+    ASSERT_NE(sow, nullptr);
+    ASSERT_TRUE(sow->init(owner, sower({{"max_targets", Value(0)}, {"max_nodes", Value(4)}})));
+    sow->loadLevelData();
+    ASSERT_TRUE(sow->choosePathTargets());
+    // Offsets 3 and 4, ahead and behind.
+    EXPECT_EQ(sow->getTargets().size(), 4u);
+}
+
+TEST_F(RangedFamily, GryphonShotWithoutAMountShootsAsAPlainRangedSkill)
+{
+    BQUnit* rider = unit(0, {Value(gryphonShot())}, kHere);
+    ready(rider);
+    BQUnit* soldier = ally(kHere + Vec2(40.0f, 0.0f));
+    ASSERT_NE(stepUntil([this] { return traceCount("range_gryphon", "shot bench_ally") == 1; }, kFramesPerSecond), -1);
+    auto* shot = skillOf<BQSkillUnitAnimationRangeGryphon>(rider, "range_gryphon");
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(rider->getHost(), nullptr);
+    // Locked between shots like any ranged skill; a cancel has no mount to send walking: the plain cancel.
+    ASSERT_NE(stepUntil([shot] { return shot->isLocked(); }, kFramesPerSecond), -1);
+    ASSERT_TRUE(shot->cancel(true));
+    EXPECT_EQ(rider->getCurrentSkill(), nullptr);
+    soldier->removeUnit(false);
+}
+
 TEST_F(RangedFamily, CancelledGryphonShotLetsTheMountWalkAtOnce)
 {
     BQUnit* mount = scene()->spawnUnitOnPath("bench_gryphon", 0, 0, 10, 0, 0, false, Vec2(), 0, false, "");
