@@ -52,6 +52,10 @@
 #include "game/map/BQUIMapStageBriefingModeButton.h"
 #include "game/modifiers/BQModifier.h"
 #include "game/modifiers/BQModifierFactory.h"
+#include "game/modifiers/BQPowerController.h"
+#include "game/modifiers/powers/BQPower.h"
+#include "game/app/BQGamePowerUps.h"
+#include "game/app/BQGameUpgrades.h"
 #include "game/entities/BQBulletTrace.h"
 #include "game/objects/BQCommonObjectTrace.h"
 #include "game/progress/BQGameCampaign.h"
@@ -259,6 +263,8 @@ struct LevelRunner::Result {
     std::vector<std::uint64_t> hashes;
     engine::ValueMap interface;
     engine::ValueVector levelObjects;
+    // Each power of the bar: "key", "state", "cooldown_left" (seconds).
+    engine::ValueVector powers;
 };
 
 LevelRunner::LevelRunner(Options options) : _options(std::move(options)) {}
@@ -396,6 +402,7 @@ int LevelRunner::run()
         }
 
         const bool launched = app.applicationDidFinishLaunching();
+        if (launched) applyProgress();
         // Should the launch have put another forwarder in the counter's place: count again, handing each line on.
         if (engine::getLogForwarder() != &countErrors) {
             g_previousForwarder = engine::getLogForwarder();
@@ -611,7 +618,8 @@ bool LevelRunner::applyCommands(int frame, bool& draw)
         apply(command);
         // Input through the view and pictures are drawn; the rest changes only the level's state.
         using Kind = LevelRunnerCommand::Kind;
-        if (command.kind == Kind::Tap || command.kind == Kind::TapMap || command.kind == Kind::Down || command.kind == Kind::Move ||
+        if (command.kind == Kind::Tap || command.kind == Kind::TapMap || command.kind == Kind::Cast ||
+            command.kind == Kind::Down || command.kind == Kind::Move ||
             command.kind == Kind::Up || command.kind == Kind::Cancel || command.kind == Kind::Back ||
             command.kind == Kind::Screenshot) {
             draw = true;
@@ -632,6 +640,7 @@ bool LevelRunner::needsLevel(const LevelRunnerCommand& command) const
     case Kind::Report:
     case Kind::Tower:
     case Kind::TapMap:
+    case Kind::Cast:
         break;
     default:
         return false;
@@ -662,6 +671,9 @@ void LevelRunner::apply(const LevelRunnerCommand& command)
     case Kind::Up:
     case Kind::Cancel:
         touch(command.kind, command.args[0], command.args[1]);
+        break;
+    case Kind::Cast:
+        cast(scene, command);
         break;
     case Kind::CallWave:
         callWave();
@@ -789,6 +801,39 @@ void LevelRunner::recordUnits(int frame)
                                                {"towers", engine::Value(towers)}});
 }
 
+void LevelRunner::applyProgress() const
+{
+    BQGameUpgrades* upgrades = BQGameUpgrades::getInstance();
+    for (int index : _options.upgrades) {
+        upgrades->setUpgradeActive(index, true);
+        if (!upgrades->isUpgradeActive(index)) engine::log("LevelRunner: --upgrade %d refused: no such upgrade", index);
+    }
+    BQGamePowerUps* powerUps = BQGamePowerUps::getInstance();
+    for (const auto& [id, amount] : _options.items) {
+        const int index = powerUps->getPowerUpIndex(id);
+        if (index == 0 || !powerUps->addPowerUpAmount(index, amount - powerUps->getPowerUpAmount(index))) {
+            engine::log("LevelRunner: --item %s=%d refused: no such power-up", id.c_str(), amount);
+        }
+    }
+    if (_options.tutorialViewed) BQGameSave::getInstance()->setTutorialViewed(true);
+}
+
+void LevelRunner::cast(BQGameplayScene* scene, const LevelRunnerCommand& command)
+{
+    BQLayerGUI* gui = scene->getGUILayer();
+    BQPowerController* powers = gui != nullptr ? gui->getPowerController() : nullptr;
+    BQPower* power = powers != nullptr ? powers->getPower(command.target) : nullptr;
+    if (power == nullptr || power->getParent() == nullptr) {
+        engine::log("LevelRunner: frame %d: cast: no power \"%s\" on the bar", g_frame.load(), command.target.c_str());
+        return;
+    }
+    // The interface layer's points are the screen's design points.
+    const engine::Vec2 button = power->getParent()->convertToWorldSpace(power->getPosition());
+    tap(button.x, button.y);
+    const engine::Vec2 point = scene->convertMapToWorld(engine::Vec2(command.args[0], command.args[1]));
+    tap(point.x, point.y);
+}
+
 void LevelRunner::tap(float x, float y)
 {
     touch(LevelRunnerCommand::Kind::Down, x, y);
@@ -866,6 +911,14 @@ void LevelRunner::finishResult(Result& result) const
     result.escaped = _watch->getEscaped();
     result.interface = interfaceReport();
     result.levelObjects = _watch->liveLevelObjects();
+    BQLayerGUI* gui = scene->getGUILayer();
+    if (BQPowerController* powers = gui != nullptr ? gui->getPowerController() : nullptr) {
+        for (BQPower* power : powers->getPowers()) {
+            result.powers.emplace_back(engine::ValueMap{{"key", engine::Value(power->getPowerKey())},
+                                                        {"state", engine::Value(power->getStateName())},
+                                                        {"cooldown_left", engine::Value(power->getCooldownLeft())}});
+        }
+    }
 }
 
 namespace {
@@ -1185,6 +1238,7 @@ bool LevelRunner::writeReport(const Result& result) const
         {"errors", engine::Value(g_errorLines.load())},
     };
     if (result.outcome != Result::NotLoaded) report["level_objects"] = engine::Value(result.levelObjects);
+    if (!result.powers.empty()) report["powers"] = engine::Value(result.powers);
     // Wall-clock time: the one entry that differs between runs of the same seed and script.
     if (_loadMillis >= 0.0) report["load_ms"] = engine::Value(static_cast<int>(std::lround(_loadMillis)));
     if (!_unitReports.empty()) report["unit_reports"] = engine::Value(_unitReports);

@@ -13,6 +13,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class BQGameObject;
@@ -62,6 +63,11 @@ public:
         // Logs the runner's own progress too (its start, each scene change, its speed); without it the runner
         // logs only its warnings and its summary line.
         bool verbose = true;
+        // Progress the run starts with, over the save's: upgrades bought (by index), power-up amounts (by id)
+        // and the tutorial taken already.
+        std::vector<int> upgrades;
+        std::vector<std::pair<std::string, int>> items;
+        bool tutorialViewed = false;
     };
 
     explicit LevelRunner(Options options);
@@ -109,6 +115,10 @@ private:
     bool applyCommands(int frame, bool& draw);
     void apply(const LevelRunnerCommand& command);
     void tap(float x, float y);
+    // The upgrades, items and tutorial of the options, once the save is loaded.
+    void applyProgress() const;
+    // Taps the power's button, then the level point (a power that casts on its touch takes the first only).
+    void cast(BQGameplayScene* scene, const LevelRunnerCommand& command);
     // One finger through the view at a design point: down, moved, up or cancelled.
     void touch(LevelRunnerCommand::Kind phase, float x, float y);
     // The HUD's texts, the open tooltips' texts and places, and whether the pause menu is open.

@@ -27,6 +27,7 @@ constexpr CommandForm kForms[] = {
     {"end", Kind::End, 0},          {"modifier", Kind::Modifier, 0},      {"report", Kind::Report, 0},
     {"tower", Kind::Tower, 0},      {"down", Kind::Down, 2},              {"move", Kind::Move, 2},
     {"up", Kind::Up, 2},            {"cancel", Kind::Cancel, 2},          {"tap_map", Kind::TapMap, 2},
+    {"cast", Kind::Cast, 0},
 };
 
 constexpr long long kLastFrame = 1000000000;
@@ -129,6 +130,14 @@ bool parseLine(const std::vector<std::string>& words, LevelRunnerCommand& comman
         command.target = words[3];
         // An action without a key (a rally move) is written as "".
         command.path = words[4] == "\"\"" ? std::string() : words[4];
+        return true;
+    }
+    if (form->kind == Kind::Cast) {
+        if (given != 3 || !parseFloat(words[3], command.args[0]) || !parseFloat(words[4], command.args[1])) {
+            reason = "cast takes a power key and a level point (two numbers)";
+            return false;
+        }
+        command.target = words[2];
         return true;
     }
     if (given != static_cast<size_t>(form->numbers)) {

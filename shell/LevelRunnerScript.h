@@ -8,17 +8,17 @@
 struct LevelRunnerCommand {
     enum class Kind {
         Tap, CallWave, AreaDamage, Pause, Resume, Back, Background, Foreground, Screenshot, End, Modifier, Report,
-        Tower, Down, Move, Up, Cancel, TapMap
+        Tower, Down, Move, Up, Cancel, TapMap, Cast
     };
 
     int frame = 0;
     Kind kind = Kind::End;
-    // tap, down, move, up, cancel: x, y; area_damage: x, y, range, damage; tower: the holder's index. Design points, level points for
-    // area damage.
+    // tap, down, move, up, cancel: x, y; area_damage: x, y, range, damage; tower: the holder's index; cast: x, y.
+    // Design points, level points for area damage and casts.
     float args[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     // screenshot: the file; modifier: the commons key; tower: the action key ("" in the script for an empty one).
     std::string path;
-    // modifier: "enemy:N" or "tower:N" (N from 1) or "hero"; tower: the action type.
+    // modifier: "enemy:N" or "tower:N" (N from 1) or "hero"; tower: the action type; cast: the power's key.
     std::string target;
     // Where it stands in the script, from 1.
     int line = 0;

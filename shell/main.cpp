@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,7 +28,8 @@ const char* const kUsage =
     "[--mode campaign|heroic|iron] [--hero UNIT] [--seed S] [--size WxH]; level runner: bq7 --headless "
     "[--start title|map | --level N|NAME] [--mode campaign|heroic|iron] [--hero UNIT] --seed S --script FILE "
     "--report FILE "
-    "[--frames MAX] [--trace FILE] [--save-dir DIR] [--draw-all] [--verbose] [--size WxH]";
+    "[--frames MAX] [--trace FILE] [--save-dir DIR] [--draw-all] [--verbose] [--size WxH] [--upgrade N]... "
+    "[--item ID=AMOUNT]... [--tutorial-viewed]";
 
 // The command line: the shell's options, and the level runner's when a script or a report is given.
 struct CommandLine {
@@ -43,11 +46,14 @@ struct CommandLine {
     std::string saveFolder;
     bool drawEveryFrame = false;
     bool verbose = false;
+    std::vector<int> upgrades;
+    std::vector<std::pair<std::string, int>> items;
+    bool tutorialViewed = false;
 
     bool isRunner() const
     {
         return !script.empty() || !report.empty() || !trace.empty() || !saveFolder.empty() || drawEveryFrame ||
-               verbose;
+               verbose || !upgrades.empty() || !items.empty() || tutorialViewed;
     }
 };
 constexpr int kMaxSide = 16384;
@@ -107,6 +113,27 @@ bool parseStart(const std::string& text, std::string& start)
     return text == "title" || text == "map";
 }
 
+// An upgrade index (whether one has it is checked once the game knows its upgrades).
+bool parseUpgrade(const char* text, std::vector<int>& upgrades)
+{
+    int index = 0;
+    if (!parseInt(text, 0, 1000, index)) return false;
+    upgrades.push_back(index);
+    return true;
+}
+
+// "ID=AMOUNT", the amount 0 to 1000000.
+bool parseItem(const std::string& text, std::vector<std::pair<std::string, int>>& items)
+{
+    const size_t equals = text.find('=');
+    int amount = 0;
+    if (equals == std::string::npos || equals == 0 || !parseInt(text.c_str() + equals + 1, 0, 1000000, amount)) {
+        return false;
+    }
+    items.emplace_back(text.substr(0, equals), amount);
+    return true;
+}
+
 bool parsePath(const char* value, std::string& path)
 {
     path = value;
@@ -129,6 +156,8 @@ bool parseValue(const std::string& option, const char* value, CommandLine& line)
     if (option == "--report") return parsePath(value, line.report);
     if (option == "--trace") return parsePath(value, line.trace);
     if (option == "--save-dir") return parsePath(value, line.saveFolder);
+    if (option == "--upgrade") return parseUpgrade(value, line.upgrades);
+    if (option == "--item") return parseItem(value, line.items);
     return false;
 }
 
@@ -143,6 +172,8 @@ bool parseOptions(int argc, char** argv, CommandLine& line)
             line.drawEveryFrame = true;
         } else if (arg == "--verbose") {
             line.verbose = true;
+        } else if (arg == "--tutorial-viewed") {
+            line.tutorialViewed = true;
         } else if (i + 1 < argc && parseValue(arg, argv[i + 1], line)) {
             ++i;
         } else {
@@ -196,6 +227,9 @@ bool runnerOptions(const CommandLine& line, LevelRunner::Options& options)
     options.height = line.shell.height;
     options.drawEveryFrame = line.drawEveryFrame;
     options.verbose = line.verbose;
+    options.upgrades = line.upgrades;
+    options.items = line.items;
+    options.tutorialViewed = line.tutorialViewed;
     return true;
 }
 

@@ -28,6 +28,8 @@
 #include "game/objects/BQCOWithForeverAnimation.h"
 #include "game/objects/BQCOWithMultipleLoopAnimations.h"
 #include "game/objects/BQCommonObject.h"
+#include "game/modifiers/powers/BQPowerControllerReinforcementMelee.h"
+#include "game/modifiers/powers/BQPowerControllerReinforcementSupport.h"
 
 #include <set>
 
@@ -65,8 +67,8 @@ const ObjectEntry kObjectTable[] = {
     {"fx_scale_fadeout", &createBasicInstance<BQCOWithAnimationScaleFadeOut>},
     {"miner", &createBasicInstance<BQCOWithMultipleLoopAnimations>},
     {"multiple_loop", &createBasicInstance<BQCOWithMultipleLoopAnimations>},
-    {"power_reinforcement_melee", nullptr},                 // BQPowerControllerReinforcementMelee
-    {"power_reinforcement_support", nullptr},               // BQPowerControllerReinforcementSupport
+    {"power_reinforcement_melee", &createBasicInstance<BQPowerControllerReinforcementMelee>},
+    {"power_reinforcement_support", &createBasicInstance<BQPowerControllerReinforcementSupport>},
     {"power_soul_impact", nullptr},                         // BQPowerControllerSoulImpact
     {"soul_impact", nullptr},                               // BQCOSoulImpactRayController
     {"fx_repeat_forever", &createBasicInstance<BQCOWithForeverAnimation>},

@@ -1,0 +1,437 @@
+// The power buttons on the bench level: their states under touches, targeting, uses and cooldowns, the hero's
+// ultimate closing and opening with the hero, and the power bar's strips.
+#include "engine/foundation/Director.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/scene/ProgressTimer.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/ui/Label.h"
+#include "game/app/BQGameHeroes.h"
+#include "game/app/BQGamePowerUps.h"
+#include "game/app/BQGameUpgrades.h"
+#include "game/app/BQUtils.h"
+#include "game/entities/BQUnit.h"
+#include "game/gameplay/BQCreateBasicInstance.h"
+#include "game/gameplay/BQLayerEntities.h"
+#include "game/app/BQGameSettings.h"
+#include "engine/foundation/EventListenerCustom.h"
+#include "game/gameplay/BQTouchTarget.h"
+#include "game/gui/BQLayerGUI.h"
+#include "game/modifiers/BQPowerController.h"
+#include "game/modifiers/powers/BQPower.h"
+#include "tests/game/support/ScreenTouches.h"
+#include "tests/game/support/SkillBench.h"
+#include "tests/support/CaptureStdout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+using engine::Vec2;
+
+namespace {
+
+constexpr int kUltimateUpgrade = 33;
+constexpr int kFps = 60;
+const char* const kBomb = "BQ7_POWER_UP_BOMB";
+
+// An object waiting for a map tap: it keeps the points it is handed and whether its wait ended.
+class MapListener : public BQGameObject {
+public:
+    bool onTouchTargetPosition(int, const Vec2& point, const ValueMap&) override
+    {
+        taps.push_back(point);
+        return false;
+    }
+    void onTouchTargetEnded() override { ++ended; }
+    std::vector<Vec2> taps;
+    int ended = 0;
+};
+
+ValueMap frames(const char* mark)
+{
+    return ValueMap{{"power_frame_normal", Value("bench_power_normal.png")},
+                    {"power_frame_selected", Value("bench_power_selected.png")},
+                    {"power_frame_enabled", Value("bench_power_enabled.png")},
+                    {"power_mask", Value("bench_power_mask.png")},
+                    {"power_portrait", Value("bench_power_portrait.png")},
+                    {"info", Value(ValueMap{{"name", Value(mark)}})}};
+}
+
+ValueMap with(ValueMap map, const ValueMap& more)
+{
+    for (const auto& [key, value] : more) map[key] = value;
+    return map;
+}
+
+// A type-2 power whose object carries the mark, so a test finds what it cast.
+ValueMap objectPower(const char* mark, float cooldown, ValueMap more = {})
+{
+    return with(with(frames(mark), {{"type", Value(2)},
+                                    {"cooldown", Value(cooldown)},
+                                    {"object", Value(ValueMap{{"type", Value("bench_cast")}, {"bench_mark", Value(mark)}})}}),
+                more);
+}
+
+class BQPowerGLTest : public bqtest::SkillBench {
+protected:
+    void writeLevelFiles() override
+    {
+        ValueMap powerUps{{kBomb, Value(objectPower("bomb", 3, {{"infinite", Value(false)},
+                                                                 {"power_up_type", Value(kBomb)}}))}};
+        writeAssetPlist("power_settings.plist",
+                        {{"power_soul_impact", Value(objectPower("soul", 30))},
+                         {"reinforcement_melee", Value(objectPower("melee", 10, {{"on_path", Value(true)}}))},
+                         {"reinforcement_support", Value(objectPower("support", 20))},
+                         {"power_ups", Value(powerUps)}});
+        const ValueMap ultimate = with(frames("ultimate"), {{"type", Value(4)},
+                                                            {"cooldown", Value(ValueVector{Value(60), Value(50), Value(40)})},
+                                                            {"disable_on_dead", Value(true)}});
+        const ValueMap hero{{"health", Value(100)}, {"walk_type", Value(0)}, {"is_hero", Value(true)},
+                            {"power", Value(ultimate)}};
+        const ValueMap enemy{{"health", Value(100)}, {"walk_type", Value(0)}};
+        writeAssetPlist("units_settings.plist",
+                        {{"units", Value(ValueMap{{"bench_hero", Value(hero)}, {"bench_enemy", Value(enemy)}})}});
+        writeAssetPlist("commons_settings.plist",
+                        {{"error_feedback", Value(ValueMap{{"key", Value("bench_feedback")}, {"bench_mark", Value("error")}})},
+                         {"confirm_feedback", Value(ValueMap{{"key", Value("bench_feedback")}, {"bench_mark", Value("confirm")}})},
+                         {"bench_cast", Value(ValueMap{{"key", Value("bench_cast")}})}});
+        writeAssetPlist("upgrades_settings.plist", {{"ultimate_power_multiplier", Value(0.8f)}});
+        auto upgrade = [](const char* type) { return Value(ValueMap{{"upgrade_type", Value(type)}, {"cost", Value(1)}}); };
+        const ValueMap characters{{"type", Value("BQ7_HERO_VERUK")}, {"unit", Value("bench_hero")},
+                                  {"upgradable_skills", Value(ValueVector{Value(ValueMap{{"key", Value("ultimate")}})})}};
+        const ValueMap bomb{{"type", Value(kBomb)}, {"cost", Value(1)}};
+        writeAssetPlist("metagame_settings.plist",
+                        {{"upgrades", Value(ValueMap{{"upgrades", Value(ValueVector{upgrade("BQ7_UPGRADE_HEROES_ULTIMATE_POWER")})}})},
+                         {"heroes", Value(ValueMap{{"characters", Value(ValueVector{Value(characters)})}})},
+                         {"power_ups", Value(ValueMap{{"powers", Value(ValueVector{Value(bomb)})}})}});
+        writeSheet("power_bench.plist", "power_bench.png",
+                   {{"bench_power_normal.png", 60, 60}, {"bench_power_selected.png", 60, 60},
+                    {"bench_power_enabled.png", 60, 60}, {"bench_power_mask.png", 60, 60},
+                    {"bench_power_portrait.png", 60, 60}, {"power_base.png", 250, 90},
+                    {"power_dizezu_frame_door.png", 60, 60}});
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("power_bench.plist");
+        // The use counter's font.
+        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        writeAsset("fonts/Comic_Book.ttf", bytes.str());
+    }
+
+    void SetUp() override
+    {
+        SkillBench::SetUp();
+        // The interface has slid in.
+        stepFrames(kFps);
+    }
+
+    BQPowerController* controller() const { return scene()->getGUILayer()->getPowerController(); }
+    BQPower* power(const char* key) const { return controller()->getPower(key); }
+
+    static Vec2 screenOf(BQPower* power) { return power->getParent()->convertToWorldSpace(power->getPosition()); }
+    void tapButton(BQPower* power) { bqtest::tapScreenPoint(screenOf(power)); }
+    void tapMap(const Vec2& point) { bqtest::tapScreenPoint(scene()->convertMapToWorld(point)); }
+
+    static int marked(const char* layer, const char* mark)
+    {
+        return static_cast<int>(markedObjects(layer, mark).size());
+    }
+
+    // Steps whole seconds.
+    void stepSeconds(float seconds) { stepFrames(static_cast<int>(seconds * kFps + 0.5f)); }
+};
+
+TEST_F(BQPowerGLTest, TheBarHoldsTheMainPowersAndTheHerosUltimateOnTheirStrips)
+{
+    std::vector<std::string> keys;
+    for (BQPower* p : controller()->getPowers()) keys.push_back(p->getPowerKey());
+    EXPECT_EQ(keys, (std::vector<std::string>{"power_soul_impact", "reinforcement_melee", "power_hero_ultimate"}))
+        << "the hero's own power takes the support's place; power-ups wait for the tutorial";
+    const Vec2 places[] = {Vec2(45, 46), Vec2(125, 46), Vec2(205, 46)};
+    for (size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(controller()->getPowers()[i]->getPosition(), places[i]) << keys[i];
+        EXPECT_EQ(controller()->getPowers()[i]->getParent(), controller()->getMainHolder()) << keys[i];
+    }
+    const engine::Size screen = engine::Director::getInstance()->getWinSize();
+    // The bench's screen is larger than 7 inches: both strips at 0.9.
+    const float scale = controller()->getButtonScale();
+    EXPECT_EQ(scale, 0.9f);
+    EXPECT_EQ(controller()->getMainHolder()->getScale(), scale);
+    EXPECT_EQ(controller()->getPowerUpHolder()->getScale(), scale);
+    EXPECT_EQ(controller()->getMainShownPosition(), Vec2(std::round(108 * scale), 0));
+    EXPECT_EQ(controller()->getPowerUpShownPosition(), Vec2(std::round(screen.width - 255 * scale), 0));
+    EXPECT_EQ(controller()->getMainHolder()->getPosition(), controller()->getMainShownPosition()) << "shown";
+    ASSERT_EQ(controller()->getSlotDoors().size(), 3u);
+    const Vec2 slots[] = {Vec2(46, 47), Vec2(126, 47), Vec2(206, 47)};
+    for (int slot = 0; slot < 3; ++slot) {
+        EXPECT_EQ(controller()->getSlotDoors()[slot]->getPosition(), slots[slot]);
+        EXPECT_EQ(controller()->getSlotDoors()[slot]->getParent(), controller()->getPowerUpHolder());
+    }
+    EXPECT_EQ(BQPowerController::buttonScaleFor(7.0f), 1.0f) << "exactly 7 inches is not above";
+    EXPECT_EQ(BQPowerController::buttonScaleFor(7.01f), 0.9f);
+}
+
+TEST_F(BQPowerGLTest, ATouchIsClaimedOnlyByAReadyButtonAndASecondTapCancels)
+{
+    struct Row {
+        const char* state;
+        bool claimed;
+        const char* after;
+    };
+    const Row rows[] = {{"closed", false, "closed"}, {"ready", true, "selected"}, {"selected", true, "ready"},
+                        {"cooling", false, "cooling"}, {"spent", false, "spent"}};
+    BQPower* soul = power("power_soul_impact");
+    for (const Row& row : rows) {
+        BQPower* button = soul;
+        const std::string state = row.state;
+        if (state == "closed") {
+            soul->close();
+        } else if (state == "selected") {
+            tapButton(soul);
+        } else if (state == "cooling") {
+            soul->cast(Vec2(200, 200));
+        } else if (state == "spent") {
+            button = BQPower::create(kBomb, Vec2(300, 46), objectPower("bomb", 3, {{"infinite", Value(false)},
+                                                                                  {"power_up_type", Value(kBomb)}}), 1);
+            ASSERT_NE(button, nullptr);
+            controller()->getMainHolder()->addChild(button);
+        }
+        ASSERT_EQ(button->getStateName(), state) << state;
+        auto* listener = createEmptyInstance<MapListener>();
+        if (state != "selected") BQTouchTarget::getInstance()->set(BQTouchTarget::kSpot, listener, {});
+        tapButton(button);
+        EXPECT_EQ(button->getStateName(), row.after) << state;
+        if (state != "selected") {
+            // A claimed tap arms the power in the listener's place; one not claimed reaches the map.
+            EXPECT_EQ(listener->ended, row.claimed ? 1 : 0) << state;
+            EXPECT_EQ(listener->taps.size(), row.claimed ? 0u : 1u) << state;
+        } else {
+            EXPECT_FALSE(BQTouchTarget::getInstance()->isTarget(soul)) << "the second tap disarms it";
+        }
+        BQTouchTarget::getInstance()->reset();
+        // The next row starts from a fresh, ready soul impact.
+        if (state == "closed" || state == "cooling") {
+            soul->open();
+            soul->reduceCooldown(1000);
+            stepFrames(2);
+        }
+        if (state == "spent") button->removeFromParentAndCleanup(true);
+        soul->onDeselected();
+    }
+}
+
+TEST_F(BQPowerGLTest, ArmingAnotherPowerReturnsTheFirstToItsNormalFrame)
+{
+    BQPower* soul = power("power_soul_impact");
+    BQPower* melee = power("reinforcement_melee");
+    tapButton(soul);
+    EXPECT_EQ(soul->getFrameName(), "bench_power_selected.png");
+    tapButton(melee);
+    EXPECT_EQ(soul->getFrameName(), "bench_power_normal.png");
+    EXPECT_EQ(soul->getStateName(), "ready");
+    EXPECT_EQ(melee->getStateName(), "selected");
+    EXPECT_TRUE(BQTouchTarget::getInstance()->isTarget(melee));
+}
+
+TEST_F(BQPowerGLTest, ATargetNextToAUnitIsValidWithinTheRangeEllipseOnly)
+{
+    BQUnit* enemy = spawnUnit("bench_enemy", Vec2(400, 200), 0);
+    ASSERT_NE(enemy, nullptr);
+    const Vec2 at = enemy->getHitPosition();
+    BQPower* soul = power("power_soul_impact");
+    soul->getSettings()["on_unit"] = Value(true);
+    soul->getSettings()["on_unit_army"] = Value(0);
+    struct Row {
+        Vec2 offset;
+        bool casts;
+    };
+    const Row rows[] = {{Vec2(41, 0), false}, {Vec2(0, 29), false}, {Vec2(0, -29), false}, {Vec2(39, 0), true}};
+    int errors = 0;
+    for (const Row& row : rows) {
+        if (!BQTouchTarget::getInstance()->isTarget(soul)) tapButton(soul);
+        ASSERT_TRUE(BQTouchTarget::getInstance()->isTarget(soul));
+        tapMap(at + row.offset);
+        if (!row.casts) ++errors;
+        EXPECT_EQ(marked("top", "error"), errors) << row.offset.x << "," << row.offset.y;
+        EXPECT_EQ(marked("entities", "soul"), row.casts ? 1 : 0) << row.offset.x << "," << row.offset.y;
+        EXPECT_EQ(soul->getStateName(), row.casts ? "cooling" : "selected") << row.offset.x << "," << row.offset.y;
+    }
+    EXPECT_EQ(marked("decals", "confirm"), 1);
+}
+
+TEST_F(BQPowerGLTest, ACountedPowerSpendsItsLastUseWithoutACooldown)
+{
+    BQGamePowerUps* store = BQGamePowerUps::getInstance();
+    const int index = store->getPowerUpIndex(kBomb);
+    ASSERT_TRUE(store->addPowerUpAmount(index, 1 - store->getPowerUpAmount(index)));
+    BQPower* bomb = BQPower::create(kBomb, Vec2(300, 46), objectPower("bomb", 3, {{"infinite", Value(false)},
+                                                                              {"power_up_type", Value(kBomb)}}), 1);
+    ASSERT_NE(bomb, nullptr);
+    controller()->getMainHolder()->addChild(bomb);
+    ASSERT_EQ(bomb->getStateName(), "ready");
+    EXPECT_EQ(bomb->getCountLabel()->getString(), "1");
+    EXPECT_EQ(bomb->getDoor(), nullptr) << "a power-up has no door";
+    tapButton(bomb);
+    tapMap(Vec2(300, 300));
+    EXPECT_EQ(marked("entities", "bomb"), 1);
+    EXPECT_EQ(store->getPowerUpAmount(index), 0);
+    EXPECT_EQ(bomb->getCount(), 0);
+    EXPECT_EQ(bomb->getCountLabel()->getString(), "0");
+    EXPECT_EQ(bomb->getStateName(), "spent");
+    EXPECT_TRUE(bomb->getCooldownBar()->isVisible());
+    EXPECT_TRUE(bomb->getMask()->isVisible());
+    EXPECT_EQ(bomb->getCooldownLeft(), 0.0f) << "no cooldown starts";
+    EXPECT_EQ(bomb->getCooldownBar()->getPercentage(), 100.0f) << "never cooled: the bar shows full";
+}
+
+TEST_F(BQPowerGLTest, CooldownReductionsTakeSecondsOffWhatIsLeft)
+{
+    BQPower* soul = power("power_soul_impact");
+    soul->cast(Vec2(200, 200));
+    ASSERT_EQ(soul->getStateName(), "cooling");
+    stepSeconds(10);
+    controller()->reduceCooldowns(5);
+    EXPECT_NEAR(soul->getCooldownLeft(), 15.0f, 0.05f);
+    EXPECT_NEAR(soul->getCooldownBar()->getPercentage(), 50.0f, 0.5f) << "15 of 30 seconds";
+    stepSeconds(5);
+    controller()->reduceCooldown("power_soul_impact", 5);
+    EXPECT_NEAR(soul->getCooldownLeft(), 5.0f, 0.05f);
+    stepSeconds(4.9f);
+    EXPECT_EQ(soul->getStateName(), "cooling");
+    stepFrames(8);
+    EXPECT_EQ(soul->getStateName(), "ready") << "ready at 20 s";
+    EXPECT_FALSE(soul->getCooldownBar()->isVisible());
+    EXPECT_FALSE(soul->getMask()->isVisible());
+    EXPECT_EQ(sounds().played.back(), "power_refresh");
+
+    // More seconds than are left end the cooldown; a ready power takes no reduction.
+    soul->cast(Vec2(200, 200));
+    stepSeconds(1);
+    controller()->reduceCooldowns(100);
+    stepFrames(1);
+    EXPECT_EQ(soul->getStateName(), "ready");
+    controller()->reduceCooldown("power_soul_impact", 2);
+    EXPECT_EQ(soul->getCooldownLeft(), 0.0f);
+    EXPECT_EQ(soul->getStateName(), "ready");
+}
+
+TEST_F(BQPowerGLTest, TheUltimateClosesWithTheHeroAndARespawnedCastRunsItsFullCooldown)
+{
+    BQGameHeroes::getInstance()->setSkillLevel(0, "ultimate", 1);
+    // The power reads its cooldown when made: a fresh one at the hero's new level.
+    BQPower* ultimate = BQPower::create("power_hero_ultimate", Vec2(205, 46),
+                                        BQUtils::getValue(BQUtils::getValue(BQGameSettings::getInstance()->unitsSettings,
+                                                                            "bench_hero").asValueMap(), "power").asValueMap(),
+                                        1);
+    ASSERT_NE(ultimate, nullptr);
+    controller()->getMainHolder()->addChild(ultimate);
+    EXPECT_EQ(ultimate->getCooldown(), 50.0f);
+    BQUnit* hero = entities()->spawnHero("bench_hero", 1);
+    ASSERT_NE(hero, nullptr);
+    int heard = 0;
+    auto* listener = engine::EventListenerCustom::create("bq_hero_ultimate", [&heard](engine::EventCustom*) { ++heard; });
+    engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
+    events->addEventListenerWithFixedPriority(listener, 1);
+
+    tapButton(ultimate);
+    tapMap(Vec2(300, 300));
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(ultimate->getStateName(), "cooling");
+    stepSeconds(10);
+    events->dispatchCustomEvent("bq_event_unit_death", hero);
+    EXPECT_EQ(ultimate->getStateName(), "closed");
+    stepSeconds(5);
+    events->dispatchCustomEvent("bq_hero_respawn");
+    EXPECT_EQ(ultimate->getStateName(), "ready") << "usable at once at the respawn";
+    stepSeconds(5);
+    // 20 s after the first cast: a new cast runs 50 s, not the 30 s the old bar had left.
+    tapButton(ultimate);
+    tapMap(Vec2(300, 300));
+    EXPECT_EQ(heard, 2);
+    stepSeconds(31);
+    EXPECT_EQ(ultimate->getStateName(), "cooling") << "the old bar would have ended here";
+    stepSeconds(19.5f);
+    EXPECT_EQ(ultimate->getStateName(), "ready");
+    events->removeEventListener(listener);
+}
+
+TEST_F(BQPowerGLTest, AnUltimateWithoutARunningHeroOrAnUnknownTypeSpendsNothing)
+{
+    BQPower* ultimate = power("power_hero_ultimate");
+    tapButton(ultimate);
+    tapMap(Vec2(300, 300));
+    EXPECT_EQ(marked("top", "error"), 1) << "no hero";
+    EXPECT_EQ(ultimate->getStateName(), "selected");
+    BQUnit* hero = entities()->spawnHero("bench_hero", 1);
+    ASSERT_NE(hero, nullptr);
+    hero->setPauseCount(1);
+    tapMap(Vec2(300, 300));
+    EXPECT_EQ(marked("top", "error"), 2) << "a paused hero would not hear it";
+    hero->setPauseCount(0);
+    tapMap(Vec2(300, 300));
+    EXPECT_EQ(ultimate->getStateName(), "cooling");
+
+    BQPower* odd = BQPower::create("odd", Vec2(300, 46), objectPower("odd", 10, {{"type", Value(7)}}), 1);
+    ASSERT_NE(odd, nullptr);
+    bqtest::CaptureStdout out;
+    odd->cast(Vec2(300, 300));
+    EXPECT_NE(out.finish().find("ERROR: BQPower odd: unknown type 7"), std::string::npos);
+    EXPECT_EQ(odd->getStateName(), "ready") << "nothing spent";
+}
+
+TEST_F(BQPowerGLTest, UltimateCooldownsFollowTheSkillLevelAndTheUpgrade)
+{
+    struct Row {
+        int level;
+        bool upgrade;
+        float seconds;
+    };
+    const Row rows[] = {{0, false, 60.0f}, {1, false, 50.0f}, {5, false, 40.0f}, {1, true, 40.0f}};
+    const ValueMap settings = BQUtils::getValue(BQUtils::getValue(BQGameSettings::getInstance()->unitsSettings,
+                                                                  "bench_hero").asValueMap(), "power").asValueMap();
+    for (const Row& row : rows) {
+        BQGameHeroes::getInstance()->setSkillLevel(0, "ultimate", row.level);
+        BQGameUpgrades::getInstance()->setUpgradeActive(kUltimateUpgrade, row.upgrade);
+        BQPower* ultimate = BQPower::create("power_hero_ultimate", Vec2(), settings, 1);
+        ASSERT_NE(ultimate, nullptr);
+        EXPECT_FLOAT_EQ(ultimate->getCooldown(), row.seconds) << row.level << " " << row.upgrade;
+    }
+}
+
+TEST_F(BQPowerGLTest, StripsSlideOnceAndAHideTurnsAShowBackFromWhereItIs)
+{
+    engine::Sprite* strip = controller()->getMainHolder();
+    const Vec2 shown = controller()->getMainShownPosition();
+    const Vec2 hidden = shown + Vec2(0, -BQPowerController::kHiddenDrop);
+    controller()->hideReinforcementPower();
+    stepSeconds(0.5f);
+    ASSERT_EQ(strip->getPosition(), hidden);
+
+    controller()->showReinforcementPower();
+    stepFrames(6);
+    const Vec2 partway = strip->getPosition();
+    EXPECT_GT(partway.y, hidden.y);
+    EXPECT_LT(partway.y, shown.y);
+    controller()->showReinforcementPower();
+    stepFrames(10);
+    EXPECT_EQ(strip->getPosition(), shown) << "the repeat did not start the slide over";
+
+    controller()->hideReinforcementPower();
+    stepSeconds(0.5f);
+    controller()->showReinforcementPower();
+    stepFrames(6);
+    const Vec2 turned = strip->getPosition();
+    controller()->hideReinforcementPower();
+    stepFrames(2);
+    EXPECT_LT(strip->getPosition().y, turned.y) << "down from where it was";
+    stepFrames(11);
+    EXPECT_EQ(strip->getPosition(), hidden);
+}
+
+} // namespace
