@@ -11,6 +11,7 @@
 #include "game/progress/BQGameSave.h"
 #include "game/gui/BQLayerGUI.h"
 #include "game/modifiers/BQPowerController.h"
+#include "game/modifiers/powers/BQPower.h"
 #include "tests/game/support/LevelFiles.h"
 #include "tests/game/support/LevelGLTest.h"
 #include "tests/game/support/SkillBench.h"
@@ -282,6 +283,35 @@ TEST_F(BQLayerEntitiesStepGLTest, TheTutorialOpensOnePowerAtEachOfItsWavesTwoToF
     for (std::size_t wave = 0; wave < expected.size(); ++wave) {
         scene->startNextWave();
         EXPECT_EQ(powerCalls(), expected[wave]) << "wave " << wave + 1;
+    }
+}
+
+// The bar's three main powers start shut: a tutorial of three waves opens the reinforcement and the hero's
+// power, never the soul impact; in a level that is no tutorial the first wave opens them all.
+TEST_F(BQLayerEntitiesStepGLTest, AThreeWaveTutorialNeverOpensTheSoulImpact)
+{
+    const ValueMap shut{{"type", Value(2)}, {"init_closed", Value(true)}};
+    ValueMap hero{{"health", Value(100)}, {"walk_type", Value(0)}, {"power", Value(ValueMap{{"type", Value(4)},
+                                                                                          {"init_closed", Value(true)}})}};
+    writeAssetPlist("power_settings.plist", {{"power_soul_impact", Value(shut)}, {"reinforcement_melee", Value(shut)}});
+    const ValueMap character{{"type", Value("BQ7_HERO_VERUK")}, {"unit", Value("sample_hero")}};
+    writeAssetPlist("metagame_settings.plist",
+                    {{"heroes", Value(ValueMap{{"characters", Value(ValueVector{Value(character)})}})}});
+    writeAssetPlist("units_settings.plist", {{"heroes", Value(ValueMap{{"sample_hero", Value(hero)}})}});
+    BQGameSave::getInstance()->setTutorialViewed(true);
+    for (const bool tutorial : {true, false}) {
+        data["tutorial"] = Value(tutorial);
+        mode["waves"] = Value(bqtest::levelWaves(3));
+        load();
+        BQPowerController* powers = scene->getGUILayer()->getPowerController();
+        ASSERT_EQ(powers->getPowers().size(), 3u);
+        for (int wave = 0; wave < 3; ++wave) {
+            scene->startNextWave();
+            steps(kSecond);
+        }
+        EXPECT_EQ(powers->getPower("power_soul_impact")->isClosed(), tutorial);
+        EXPECT_FALSE(powers->getPower("reinforcement_melee")->isClosed());
+        EXPECT_FALSE(powers->getPower("power_hero_ultimate")->isClosed());
     }
 }
 

@@ -85,7 +85,14 @@ protected:
                                                                   {"tooltip_image", Value("none.png")},
                                                                   {"show_level", Value(level)}})}});
         };
-        writeAssetPlist("power_settings.plist", {{"power_one", power(1)}, {"power_two", power(2)}});
+        // The bar's own powers, shut until the level opens them.
+        const auto closed = [&power](int level) {
+            ValueMap map = power(level).asValueMap();
+            map["init_closed"] = Value(true);
+            return Value(map);
+        };
+        writeAssetPlist("power_settings.plist", {{"power_one", power(1)}, {"power_two", power(2)},
+                                                 {"reinforcement_melee", closed(1)}, {"power_soul_impact", closed(2)}});
         const ValueVector waveThree{Value("tooltip_notification_tip_1"), Value("tooltip_notification_tip_3")};
         writeAssetPlist("gui_ingame_settings.plist",
                         {{"notification_tips",
@@ -565,10 +572,10 @@ TEST_F(BQNotificationGLTest, APowerOpeningOnItsShowLevelOpensItsSpecialNotificat
 {
     BQPowerController* powers = scene->getGUILayer()->getPowerController();
     ASSERT_NE(powers, nullptr);
-    powers->openPower("power_two");
+    powers->openPower("power_soul_impact");
     powers->openPower("power_unknown");
-    EXPECT_EQ(openTooltip(), nullptr) << "level 1 is not their show level";
-    powers->openPower("power_one");
+    EXPECT_EQ(openTooltip(), nullptr) << "level 1 is not its show level, and no power has the other key";
+    powers->openPower("reinforcement_melee");
     auto* special = dynamic_cast<BQNotificationTooltipSpecial*>(openTooltip());
     ASSERT_NE(special, nullptr);
     EXPECT_FALSE(scene->isGameRunning());
