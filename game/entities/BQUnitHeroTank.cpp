@@ -247,6 +247,6 @@ void BQUnitHeroTank::onTargetRemoved(BQGameObject* object)
 void BQUnitHeroTank::rerunExpendables()
 {
     if (auto* skill = dynamic_cast<BQSkillUnitAnimationHeroTankSoldiers*>(getSkill("expendables"))) {
-        skill->removeSoldiers();
+        skill->queueDeployment();
     }
 }

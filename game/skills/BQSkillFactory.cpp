@@ -10,7 +10,10 @@
 #include "game/skills/BQSkillTowerIgnisAltarAttachUnit.h"
 #include "game/skills/BQSkillUnitBossDeath.h"
 #include "game/skills/BQSkillUnitHeroDinayunRespawn.h"
+#include "game/skills/BQSkillUnitAnimationHeroTankGroundSlam.h"
 #include "game/skills/BQSkillUnitAnimationHeroTankSoldiers.h"
+#include "game/skills/BQSkillUnitSoulAbsorb.h"
+#include "game/skills/BQSkillUnitTaunt.h"
 #include "game/skills/BQSkillHeroDinayunAttack.h"
 #include "game/skills/BQSkillUnitPassiveDettachFromTower.h"
 #include "game/skills/BQSkillUnitRespawn.h"
@@ -233,7 +236,7 @@ const SkillEntry kSkillTable[] = {
     {"deattach_on_death", &createBasicInstance<BQSkillUnitPassiveDettachFromTower>},
     {"fly", &createBasicInstance<BQSkillUnitFly>},
     {"destroy_on_touch", nullptr},                      // BQSkillUnitDestroyOnTouch
-    {"taunt", nullptr},                                 // BQSkillUnitTaunt
+    {"taunt", &createBasicInstance<BQSkillUnitTaunt>},
     {"spawn_unit_on_death", &createBasicInstance<BQSkillUnitSpawnUnitOnDeath>},
     {"melee_instakill", &createBasicInstance<BQSkillUnitAnimationMeleeInstakill>},
     {"modifier_on_self", &createBasicInstance<BQSkillUnitAnimationModifierOnSelf>},
@@ -291,7 +294,7 @@ const SkillEntry kSkillTable[] = {
     {"boss_dwarf_cutscene_intro", nullptr},             // BQSkillBossDwarfCutsceneIntro
     {"boss_viking_stairs_anim", nullptr},               // BQSkillBossVikingStairsAnim
     {"range_gryphon", &createBasicInstance<BQSkillUnitAnimationRangeGryphon>},
-    {"soul_absorb", nullptr},                           // BQSkillUnitSoulAbsorb
+    {"soul_absorb", &createBasicInstance<BQSkillUnitSoulAbsorb>},
     {"horn", nullptr},                                  // BQSkillHorn
     {"farmer_joe", nullptr},                            // BQSkillFarmerJoe
     {"boss_viking_dragon_controller", nullptr},         // BQSkillBossVikingDragonController
@@ -316,7 +319,7 @@ const SkillEntry kSkillTable[] = {
     {"lightseeker_cutscene_end", nullptr},              // BQSkillLightseekerCutsceneEnd
     {"hero_tank_soldiers", &createBasicInstance<BQSkillUnitAnimationHeroTankSoldiers>},
     {"hero_tank_cannon", nullptr},                      // BQSkillUnitAnimationHeroTankCannon
-    {"hero_tank_ground", nullptr},                      // BQSkillUnitAnimationHeroTankGroundSlam
+    {"hero_tank_ground", &createBasicInstance<BQSkillUnitAnimationHeroTankGroundSlam>},
     {"blacksmith_fire", nullptr},                       // BQSkillBlacksmithFire
     {"boss_darur_cutscene", nullptr},                   // BQSkillBossDarurCutscene
     {"dezezez_cutscene_end", nullptr},                  // BQSkillUnitDezezezCutsceneEnd

@@ -45,7 +45,7 @@ void BQSkillUnitAnimationHeroTankSoldiers::loadLevelData()
     _soldierKeys = _toDeploy;
 }
 
-void BQSkillUnitAnimationHeroTankSoldiers::removeSoldiers()
+void BQSkillUnitAnimationHeroTankSoldiers::queueDeployment()
 {
     if (_owner == nullptr) return;
     if (_firstDeploymentPending) {

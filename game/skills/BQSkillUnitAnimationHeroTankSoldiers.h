@@ -23,7 +23,7 @@ public:
     void execAction() override;
 
     // Queues the skill on the tank again: once before the first deployment, else once per key left.
-    void removeSoldiers();
+    void queueDeployment();
 
     const engine::ValueVector& getUnitsToDeploy() const { return _toDeploy; }
     bool isFirstDeploymentPending() const { return _firstDeploymentPending; }

@@ -41,7 +41,7 @@ TEST_F(HeroGroundRunTest, TheTowersStopTheWagonsAndTheSoulsWhileTheCompanionsLiv
     EXPECT_EQ(engine::Value(report("again")), engine::Value(first));
 }
 
-// Each hero plays the ground once: the tank deploys its three soldiers behind it as soon as it stands, the
+// Each hero plays the ground once: the tank deploys its troopers and its medic as soon as it stands, the
 // dragon's two lightning attacks take turns on the enemies that come in reach; the towers and the heroes win.
 TEST_F(HeroGroundRunTest, TheTankAndTheStormDragonEachWinTheGroundWithTheirOwnSkills)
 {
@@ -67,10 +67,11 @@ TEST_F(HeroGroundRunTest, TheTankAndTheStormDragonEachWinTheGroundWithTheirOwnSk
             EXPECT_EQ(bqtest::countLines(trace, {self, "expendables", "start"}), 1) << text;
             EXPECT_EQ(bqtest::countLines(trace, {self, "expendables", "action"}), 3) << text;
             EXPECT_EQ(bqtest::countLines(trace, {self, "expendables", "finish"}), 1) << text;
-            EXPECT_EQ(bqtest::countLines(trace, {"hero_tank_soldier#-1", "spawn", "start"}), 3) << text;
-            EXPECT_EQ(bqtest::countLines(trace, {"hero_tank_soldier#-1", "spawn", "finish"}), 3) << text;
+            // Two troopers make their entrance; the medic has none.
+            EXPECT_EQ(bqtest::countLines(trace, {"sample_trooper#-1", "spawn", "start"}), 2) << text;
+            EXPECT_EQ(bqtest::countLines(trace, {"sample_trooper#-1", "spawn", "finish"}), 2) << text;
             for (const bqtest::TraceLine& line : trace) {
-                if (line.words.size() > 1 && line.words[0] == "hero_tank_soldier#-1") {
+                if (line.is({"sample_trooper#-1", "spawn"}) || line.is({"hero_tank#-1", "expendables"})) {
                     EXPECT_LT(line.frame, 60) << text;
                 }
             }

@@ -106,7 +106,7 @@ TEST_F(BQSkillHeroSoldiersAndLightningGLTest, TheFirstDeploymentPutsThreeSoldier
     const bqDataPath start = scene()->findNearestPathNode(place, 25, false, 1, false, true);
     ASSERT_GE(start.nodeIndex, 10);
 
-    skill->removeSoldiers();
+    skill->queueDeployment();
     EXPECT_FALSE(skill->isFirstDeploymentPending());
     ASSERT_NE(stepUntil([this] { return traceCount("expendables", "finish") == 1; }, 120), -1);
     EXPECT_EQ(traceCount("expendables", "action"), 3);
@@ -120,7 +120,7 @@ TEST_F(BQSkillHeroSoldiersAndLightningGLTest, TheFirstDeploymentPutsThreeSoldier
         EXPECT_EQ(soldiers[k]->getRallyPoint(), pathNode((start.subPathIndex + k) % 3, start.nodeIndex - 4 - k)) << k;
     }
     // Nothing left to deploy: a queued run does not even start.
-    skill->removeSoldiers();
+    skill->queueDeployment();
     stepFrames(2);
     EXPECT_EQ(traceCount("expendables", "start"), 1);
 

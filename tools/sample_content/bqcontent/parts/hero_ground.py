@@ -21,7 +21,7 @@ from .skill_ground import ROADS_Y, point, proving_ground, road_wave, spawn
 from .sounds import ENEMIES_LIST, GAMEPLAY_LIST
 from .towers import (ARCHERS, ARCHER_FILE, BOMBS, COMMON_SHEET, INK, MUZZLE_FLASH_FILE, RACE_SHEET,
                      proving_holder)
-from .units import FOOTMAN, LEVEL_UP_SKILL
+from .units import LEVEL_UP_SKILL
 
 LEVEL = 125
 NAME = "hero ground"
@@ -124,7 +124,6 @@ def frosty(name, index, count):
 
 
 TANK = "hero_tank"
-TANK_SOLDIER = "hero_tank_soldier"
 TANK_DUST_FILE = "hero_tank_dust_animations.plist"
 TANK_SMOKE_FRAME = "hero_tank_smoke.png"
 DRAGON = "hero_dianyun"
@@ -202,12 +201,13 @@ def cloud_layer(layer, index, count):
 
 
 def hero_units(content):
-    """The tank and the storm dragon, each in its own race group, and the tank's soldiers."""
+    """The tank and the storm dragon, each in its own race group; the tank sends skill ground 16's troopers and
+    skill ground 12's medic onto the road and slams the ground."""
     units = settings_file(content, "units_settings.plist").setdefault("heroes", {})
     commons = settings_file(content, "commons_settings.plist")
 
     sheet = content.sheet(TANK, "Gameplay/Heroes")
-    frames = {"idle": 2, "idleTurn": 1, "deploy": 3, "death": 3, "levelUp": 2}
+    frames = {"idle": 2, "idleTurn": 1, "deployStart": 2, "deploy": 8, "slam": 8, "death": 3, "levelUp": 2}
     for prefix in ("east", "north", "west", "south"):
         frames[prefix + "Walk"] = 4
         frames[prefix + "ToIdle"] = 1
@@ -223,15 +223,15 @@ def hero_units(content):
         "hit_position_vector": [point(-12, 14), point(0, 22), point(12, 14)],
         "life_bar": {"x": 0, "y": 46, "size": 1},
         "skills": [dict(LEVEL_UP_SKILL),
-                   {"key": "hero_tank_soldiers", "id": "expendables", "level": 1, "type": 2, "cooldown": 8,
-                    "cooldown_appear": 1, "units": [TANK_SOLDIER] * 3, "loop_time": 3, "animation_loop": "deploy",
-                    "action_frame": 1, "spawn_point": point(-20, 0)}]})
-    units[TANK_SOLDIER] = dict(FOOTMAN, health=40, info={"display_name": content.text("UNIT_HERO_TANK_SOLDIER_NAME",
-                                                                                          "Expendable"),
-                                                           "type": "soldier"},
-                               animations={"animations_file": "footman_anim.plist"}, anchor=point(0.5, 0.12),
-                               skills=[{"key": "spawn"}])
-    del units[TANK_SOLDIER]["swap_type"]
+                   {"key": "hero_tank_soldiers", "id": "expendables", "level": 1, "type": 2, "cooldown": 10,
+                    "cooldown_appear": 2, "units": ["sample_trooper", "sample_trooper", "sample_medic"],
+                    "loop_time": 3, "spawn_point": point(10, 0), "animation_start": "deployStart",
+                    "animation_loop": "deploy", "action_time": 0.2},
+                   {"key": "hero_tank_ground", "cooldown": 6, "max_nodes": 5, "animation_start": "slam",
+                    "action_time": 0.2, "decal": {"type": "sample_shockwave", "layer": "decals"},
+                    "sound_impact": {"id": "slam"}}]})
+    content.sounds.add("slam", audio.noise(0.25, 0.5, seed=16, smooth=0.8), "Fx/Levels", ("fx",))
+    content.sound_list(GAMEPLAY_LIST)["slam"] = True
     content.asset_group(GAME_LIST, ("races", TANK), textures=[TANK], animations=[tank_file, dust_file])
 
     sheet = content.sheet(DRAGON, "Gameplay/Heroes")

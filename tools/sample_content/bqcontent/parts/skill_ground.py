@@ -87,11 +87,11 @@ def road_wave(spawns, road=0):
 
 
 def proving_ground(content, level, title, holder_types=None, objects=(), holders=HOLDERS, wave_list=None,
-                   holder_extras=None, path_metadata=None):
+                   holder_extras=None, path_metadata=None, hero=HERO):
     """The ground's stage, data and mode files and asset group; holder_types: tower types prebuilt on holders
     by index; objects: the level's object entries; holders: their places; wave_list: the waves, else the
     template's grunts; holder_extras: more keys of a holder's entry by index (its "army"); path_metadata: each
-    road's metadata by index (its segments), else none."""
+    road's metadata by index (its segments), else none; hero: where the hero stands."""
     holder_types = holder_types or {}
     holder_extras = holder_extras or {}
     sheet = "stage_%d" % level
@@ -113,7 +113,7 @@ def proving_ground(content, level, title, holder_types=None, objects=(), holders
         "music": {"battle": "music_battle", "preBattle": "music_prebattle"},
         "waveFlags": [{"position": point(50, y + 60), "pointPosition": point(0, y)} for y in ROADS_Y],
         "objects": list(objects),
-        "hero_position": point(*HERO),
+        "hero_position": point(*hero),
         "back_color": {"start": {"r": 96, "g": 112, "b": 72}, "end": {"r": 64, "g": 82, "b": 52}},
     }
     mode = {"waves": wave_list or waves(), "gold": GOLD, "gems": GEMS, "custom_spawners": {"objects": [], "groups": {}, "events": {}}}
