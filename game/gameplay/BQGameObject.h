@@ -172,6 +172,8 @@ public:
     int getSkillsUpgrades() const { return _skillsUpgrades; }
     // The speed times the speed factor.
     float getSpeed() const { return _speed * _speedFactor; }
+    // The speed value before the speed factor.
+    float getBaseSpeed() const { return _speed; }
     void setSpeed(float speed) { _speed = speed; }
     float getSpeedFactor() const { return _speedFactor; }
     void setSpeedFactor(float factor) { _speedFactor = factor; }

@@ -132,6 +132,15 @@
 #include "game/skills/BQSkillUnitAnimationMeleeJacko.h"
 #include "game/skills/BQSkillUnitAnimationMeleeSwampMonster.h"
 #include "game/skills/BQSkillUnitGreatTNestOrPlantKill.h"
+#include "game/skills/BQSkillUnitDestroyOnTouch.h"
+#include "game/skills/BQSkillUnitStealGold.h"
+#include "game/skills/BQSkillUnitExplodeOnProximity.h"
+#include "game/skills/BQSkillUnitDevour.h"
+#include "game/skills/BQSkillFarmerJoe.h"
+#include "game/skills/BQSkillUnitHouseToadController.h"
+#include "game/skills/BQSkillUnitHouseToadEat.h"
+#include "game/skills/BQSkillUnitSpoon.h"
+#include "game/skills/BQSkillBlacksmithFire.h"
 #include "game/skills/BQSkillUnitTransformOnMelee.h"
 #include "game/skills/BQSkillUnitPassiveMeleeSkillSwapByHealth.h"
 #include "game/skills/BQSkillUnitAnimationSwapUnit.h"
@@ -235,7 +244,7 @@ const SkillEntry kSkillTable[] = {
     {"respawn_partner", &createBasicInstance<BQSkillUnitRespawnToPartner>},
     {"deattach_on_death", &createBasicInstance<BQSkillUnitPassiveDettachFromTower>},
     {"fly", &createBasicInstance<BQSkillUnitFly>},
-    {"destroy_on_touch", nullptr},                      // BQSkillUnitDestroyOnTouch
+    {"destroy_on_touch", &createBasicInstance<BQSkillUnitDestroyOnTouch>},
     {"taunt", &createBasicInstance<BQSkillUnitTaunt>},
     {"spawn_unit_on_death", &createBasicInstance<BQSkillUnitSpawnUnitOnDeath>},
     {"melee_instakill", &createBasicInstance<BQSkillUnitAnimationMeleeInstakill>},
@@ -250,7 +259,7 @@ const SkillEntry kSkillTable[] = {
     {"damage_over_time", &createBasicInstance<BQSkillUnitSelfDamageOverTime>},
     {"boss_death", &createBasicInstance<BQSkillUnitBossDeath>},
     {"find_swap_tower", &createBasicInstance<BQSkillUnitFindSwapTower>},
-    {"steal_gold", nullptr},                            // BQSkillUnitStealGold
+    {"steal_gold", &createBasicInstance<BQSkillUnitStealGold>},
     {"swap_unit_by_health", &createBasicInstance<BQSkillUnitAnimationSwapUnitByHealth>},
     {"range_unit_distances", &createBasicInstance<BQSkillUnitAnimationRangeOnDistances>},
     {"extra_gold", &createBasicInstance<BQSkillUnitExtraGold>},
@@ -259,7 +268,7 @@ const SkillEntry kSkillTable[] = {
     {"range_unit_reverse", &createBasicInstance<BQSkillUnitAnimationRangeReverse>},
     {"spawn_on_death", &createBasicInstance<BQSkillUnitSpawnObjectsOnDeath>},
     {"change_idle_anim", &createBasicInstance<BQSkillUnitChangeIdleAnim>},
-    {"explode_on_proximity", nullptr},                  // BQSkillUnitExplodeOnProximity
+    {"explode_on_proximity", &createBasicInstance<BQSkillUnitExplodeOnProximity>},
     {"defeat_on_death", &createBasicInstance<BQSkillDefeatOnDeath>},
     {"dizezu_shoot", nullptr},                          // BQSkillDizezuShoot
     {"demon_dizezu_punch", &createBasicInstance<BQSkillDemonDizezuPunch>},
@@ -285,7 +294,7 @@ const SkillEntry kSkillTable[] = {
     {"parachute", &createBasicInstance<BQSkillParachute>},
     {"range_on_box", &createBasicInstance<BQSkillUnitRangeOnABox>},
     {"splash", &createBasicInstance<BQSkillSplash>},
-    {"devour", nullptr},                                // BQSkillUnitDevour
+    {"devour", &createBasicInstance<BQSkillUnitDevour>},
     {"shield", &createBasicInstance<BQSkillShield>},
     {"shield_walk", &createBasicInstance<BQSkillShieldWalk>},
     {"boss_dwarf_splash", nullptr},                     // BQSkillBossDwarfSplash
@@ -296,7 +305,7 @@ const SkillEntry kSkillTable[] = {
     {"range_gryphon", &createBasicInstance<BQSkillUnitAnimationRangeGryphon>},
     {"soul_absorb", &createBasicInstance<BQSkillUnitSoulAbsorb>},
     {"horn", nullptr},                                  // BQSkillHorn
-    {"farmer_joe", nullptr},                            // BQSkillFarmerJoe
+    {"farmer_joe", &createBasicInstance<BQSkillFarmerJoe>},
     {"boss_viking_dragon_controller", nullptr},         // BQSkillBossVikingDragonController
     {"boss_viking_dragon_fly_attack", nullptr},         // BQSkillBossVikingDragonFlyAttack
     {"run_spawner", &createBasicInstance<BQSkillUnitAnimationRunSpawner>},
@@ -307,9 +316,9 @@ const SkillEntry kSkillTable[] = {
     {"vovaza_golem_spawner", nullptr},                  // BQSkillUnitVovazaGolemSpawner
     {"vovaza_cutscene_intro", nullptr},                 // BQSkillUnitVovazaCutsceneIntro
     {"vovaza_cutscene_end", nullptr},                   // BQSkillUnitVovazaCutsceneEnd
-    {"house_toad_controller", nullptr},                 // BQSkillUnitHouseToadController
-    {"house_toad_eat", nullptr},                        // BQSkillUnitHouseToadEat
-    {"spoon", nullptr},                                 // BQSkillUnitSpoon
+    {"house_toad_controller", &createBasicInstance<BQSkillUnitHouseToadController>},
+    {"house_toad_eat", &createBasicInstance<BQSkillUnitHouseToadEat>},
+    {"spoon", &createBasicInstance<BQSkillUnitSpoon>},
     {"spoon_controller", nullptr},                      // BQSkillUnitVovazaSpoonController
     {"move_to_target_and_death", &createBasicInstance<BQSkillUnitMoveToTargetAndDeath>},
     {"lightseeker_controller", nullptr},                // BQSkillLightseekerController
@@ -320,7 +329,7 @@ const SkillEntry kSkillTable[] = {
     {"hero_tank_soldiers", &createBasicInstance<BQSkillUnitAnimationHeroTankSoldiers>},
     {"hero_tank_cannon", nullptr},                      // BQSkillUnitAnimationHeroTankCannon
     {"hero_tank_ground", &createBasicInstance<BQSkillUnitAnimationHeroTankGroundSlam>},
-    {"blacksmith_fire", nullptr},                       // BQSkillBlacksmithFire
+    {"blacksmith_fire", &createBasicInstance<BQSkillBlacksmithFire>},
     {"boss_darur_cutscene", nullptr},                   // BQSkillBossDarurCutscene
     {"dezezez_cutscene_end", nullptr},                  // BQSkillUnitDezezezCutsceneEnd
     {"dezezez_cutscene_intro", nullptr},                // BQSkillUnitDezezezCutsceneIntro
