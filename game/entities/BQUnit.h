@@ -252,6 +252,8 @@ public:
     // 1 walks the path backwards.
     void setWalkDirection(int direction) { _walkDirection = direction; }
     int getBlockType() const { return _blockType; }
+    // An army swap makes its unit one that blocks (0) or one that is blocked (1).
+    void setBlockType(int blockType) { _blockType = blockType; }
     int getBlockingRange() const { return _blockingRange; }
     bool isFlying() const { return _flying; }
     void setFlying(bool flying) { _flying = flying; }

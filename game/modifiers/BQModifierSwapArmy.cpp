@@ -54,6 +54,7 @@ void BQModifierSwapArmy::swapUnit(BQUnit* unit)
             const int ahead = unit->getNodeIndex() + kNodesAhead;
             if (scene != nullptr && !scene->isPathNodeIllegal(unit->getPathIndex(), ahead, true)) unit->setNodeIndex(ahead);
         }
+        if (unit->getBlockType() != 2) unit->setBlockType(1);
     } else {
         unit->setArmyType(1);
         if (unit->getWalkType() == BQUnit::kPathWalker) {
@@ -68,6 +69,7 @@ void BQModifierSwapArmy::swapUnit(BQUnit* unit)
             unit->setMoveTarget(unit->getPosition());
             unit->setDestination(unit->getPosition());
         }
+        if (unit->getBlockType() != 2) unit->setBlockType(0);
     }
     for (BQUnit* owned : unit->getUnits()) swapUnit(owned);
 }

@@ -269,6 +269,7 @@ TEST_F(BQModifierPathArmyGLTest, TheArmySwapTurnsEachKindOfUnitAndBackOnce)
     EXPECT_EQ(walker->getArmyType(), 1);
     EXPECT_EQ(walker->getWalkType(), BQUnit::kRallyWalker);
     EXPECT_EQ(walker->getRallyPoint(), walker->getPosition());
+    EXPECT_EQ(walker->getBlockType(), 0) << "it blocks enemies now";
 
     ASSERT_NE(apply(turner, entry("swap_army", {{"change_direction", Value(true)}})), nullptr);
     EXPECT_EQ(turner->getArmyType(), 1);
@@ -283,12 +284,14 @@ TEST_F(BQModifierPathArmyGLTest, TheArmySwapTurnsEachKindOfUnitAndBackOnce)
     EXPECT_EQ(soldier->getArmyType(), 0);
     EXPECT_EQ(soldier->getWalkType(), BQUnit::kPathWalker);
     EXPECT_NEAR(soldier->getNodeIndex(), 30, 3) << "10 nodes past the nearest";
+    EXPECT_EQ(soldier->getBlockType(), 1) << "the player's soldiers block it";
 
     // A higher level refreshes the swap without turning the unit back.
     ASSERT_NE(apply(walker, entry("swap_army"), 2), nullptr);
     EXPECT_EQ(walker->getArmyType(), 1);
     walker->getModifier("swap_army")->remove();
     EXPECT_EQ(walker->getArmyType(), 0);
+    EXPECT_EQ(walker->getBlockType(), 1);
     stepFrames(2);
     EXPECT_EQ(walker->getArmyType(), 0) << "undone once";
 }
