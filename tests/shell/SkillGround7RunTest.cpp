@@ -2,7 +2,6 @@
 // archer tower's bought fire arrows taking over from its plain ones and its marking archer, the extinction
 // tower, the warmonger's special shot between its archers' own, the furnace's burns between its ordinary
 // strikes, and the totem's curse and traps. Without an error, won, and one seed gives one trace and one report.
-#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -31,10 +30,8 @@ protected:
 
 TEST_F(SkillGround7RunTest, EachTowersSkillActsAndTheSpecialsAndBurnsEnd)
 {
-    ASSERT_EQ(run("first"), 0) << output();
-    const engine::ValueMap report = engine::FileUtils::getInstance()->getValueMapFromFile(_dir.file("first.plist"));
-    EXPECT_EQ(report.at("errors").asInt(), 0) << output();
-    EXPECT_EQ(output().find("refused"), std::string::npos) << output();
+    engine::ValueMap report;
+    ASSERT_NO_FATAL_FAILURE(playClean("first", report));
     EXPECT_EQ(report.at("outcome").asString(), "victory");
     const std::string text = read("first.txt");
     const std::vector<TraceLine> lines = bqtest::traceLines(text);
@@ -103,7 +100,7 @@ TEST_F(SkillGround7RunTest, EachTowersSkillActsAndTheSpecialsAndBurnsEnd)
 
     ASSERT_EQ(run("second"), 0) << output();
     EXPECT_EQ(read("second.txt"), text);
-    EXPECT_EQ(bqtest::readReport(_dir.file("second.plist")), bqtest::readReport(_dir.file("first.plist")));
+    EXPECT_EQ(GroundRunTest::report("second"), report);
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 // powers, the swamp monster sent onto the road, the blazing watcher's beam charging step by step and the
 // purchases of the two upgrades the towers sell for their skills. Without an error or a refused command, won,
 // and one seed gives one trace and one report.
-#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -35,10 +34,8 @@ protected:
 
 TEST_F(TowerGroundRunTest, TheTowersSwitchPowersChargeTheirBeamAndSellTheirUpgrades)
 {
-    ASSERT_EQ(run("first"), 0) << output();
-    const engine::ValueMap report = engine::FileUtils::getInstance()->getValueMapFromFile(_dir.file("first.plist"));
-    EXPECT_EQ(report.at("errors").asInt(), 0) << output();
-    EXPECT_EQ(output().find("refused"), std::string::npos) << output();
+    engine::ValueMap report;
+    ASSERT_NO_FATAL_FAILURE(playClean("first", report));
     EXPECT_EQ(report.at("outcome").asString(), "victory");
     const std::string text = read("first.txt");
     const std::vector<TraceLine> lines = bqtest::traceLines(text);
@@ -77,7 +74,7 @@ TEST_F(TowerGroundRunTest, TheTowersSwitchPowersChargeTheirBeamAndSellTheirUpgra
 
     ASSERT_EQ(run("second"), 0) << output();
     EXPECT_EQ(read("second.txt"), text);
-    EXPECT_EQ(bqtest::readReport(_dir.file("second.plist")), bqtest::readReport(_dir.file("first.plist")));
+    EXPECT_EQ(GroundRunTest::report("second"), report);
 }
 
 } // namespace
