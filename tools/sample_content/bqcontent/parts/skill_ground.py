@@ -10,9 +10,10 @@ a holder that charges its orb once and then waits to be started, and the hero's 
 from .. import audio
 from ..art import shade
 from .gui import GAME_LIST
-from .settings import settings_file
+from .settings import WALK_PATH, settings_file
 from .sounds import GAMEPLAY_LIST
 from .towers import ALTAR, INK, RACE_SHEET
+from .units import ANIMATIONS, SHADOW_FRAME, Kind
 
 LEVEL = 110
 NAME = "skill ground 1"
@@ -180,3 +181,13 @@ def build(content):
     content.asset_group(GAME_LIST, group, textures=[OBJECT_SHEET], animations=[BANNER_FILE])
     # The prebuilt altar comes with the level, whichever towers the player took.
     content.asset_group(GAME_LIST, group, textures=[RACE_SHEET], animations=[ALTAR.level1 + "_anim.plist"])
+
+
+def road_enemy(key, name, shape, colour, size, health, speed, skills, casts=None, extra=None):
+    """An enemy of a proving ground that walks the roads: the basic animations and the casts' frame counts."""
+    settings = {"health": health, "armor": 0, "speed": speed, "skulls": 1, "gold": 8, "walk_type": WALK_PATH,
+                "block_x_position": 10, "life_bar": {"x": 0, "y": int(size * 1.4), "size": 1},
+                "shadow": {"sprite": SHADOW_FRAME}, "height": 0, "skills": skills}
+    settings.update(extra or {})
+    return Kind(key, name, shape, colour, size, settings, "Levels", dict(ANIMATIONS, **(casts or {})))
+

@@ -12,11 +12,11 @@ its cauldron for a controller to send it out.
 import math
 
 from .gui import GAME_LIST
-from .settings import WALK_PATH, settings_file
-from .skill_ground import ROADS_Y, point, proving_ground, road_wave, spawn
+from .settings import settings_file
+from .skill_ground import ROADS_Y, point, proving_ground, road_enemy as enemy, road_wave, spawn
 from .stun_ground import FROST_HOLDER, FROST_TOWER
 from .towers import (ARCHERS, ARCHER_FILE, COMMON_SHEET, INK, MUZZLE_FLASH_FILE, RACE_SHEET, proving_holder)
-from .units import ANIMATIONS as BASIC, SHADOW_FRAME, Kind, add_kind_frames, figure, unit_settings
+from .units import ANIMATIONS as BASIC, Kind, add_kind_frames, figure, unit_settings
 
 LEVEL = 142
 NAME = "skill ground 18"
@@ -67,13 +67,6 @@ def creature(key, name, shape, colour, size, skills, extra=None, casts=None):
     settings.update(extra or {})
     return Kind(key, name, shape, colour, size, settings, FOLDER, dict(BASIC, **(casts or {})))
 
-
-def enemy(key, name, shape, colour, size, health, speed, skills, casts=None, extra=None):
-    settings = {"health": health, "armor": 0, "speed": speed, "skulls": 1, "gold": 8, "walk_type": WALK_PATH,
-                "block_x_position": 10, "life_bar": {"x": 0, "y": int(size * 1.4), "size": 1},
-                "shadow": {"sprite": SHADOW_FRAME}, "height": 0, "skills": skills}
-    settings.update(extra or {})
-    return Kind(key, name, shape, colour, size, settings, FOLDER, dict(BASIC, **(casts or {})))
 
 
 UNITS = (
