@@ -1,5 +1,13 @@
 #include "tests/support/GLTest.h"
 
+#include "engine/scene/ActionManager.h"
+#include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/Director.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramStateCache.h"
+#include "engine/scene/AnimationCache.h"
+#include "engine/scene/SpriteFrameCache.h"
+
 #include <GLES2/gl2.h>
 
 #include <vector>
@@ -74,6 +82,21 @@ void GLTest::SetUp() {
     ASSERT_TRUE(_gl.init(kWidth, kHeight)) << "headless GL context: " << _gl.lastError();
 }
 
-void GLTest::TearDown() { _gl.destroy(); }
+void GLTest::TearDown()
+{
+    // What the engine's singletons keep of this context (the director's scene and renderer, programs,
+    // frames) goes while it is current, so the next test of the process starts as in a fresh one.
+    engine::Director* director = engine::Director::getInstance();
+    director->getActionManager()->removeAllActions();
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    director->end();
+    director->mainLoop();
+    engine::AnimationCache::destroyInstance();
+    engine::SpriteFrameCache::destroyInstance();
+    engine::GLProgramStateCache::destroyInstance();
+    engine::GLProgramCache::destroyInstance();
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    _gl.destroy();
+}
 
 } // namespace bqtest

@@ -37,6 +37,13 @@ public:
     static int sharedCapacity() { return QuadCommand::s_sharedCapacity; }
     static const unsigned short* sharedIndices() { return QuadCommand::s_sharedIndices; }
     static unsigned short* writableSharedIndices() { return QuadCommand::s_sharedIndices; }
+    // Back to the process's first state: no shared array yet. Only while no command uses it.
+    static void resetShared()
+    {
+        delete[] QuadCommand::s_sharedIndices;
+        QuadCommand::s_sharedIndices = nullptr;
+        QuadCommand::s_sharedCapacity = -1;
+    }
 };
 
 } // namespace engine
@@ -244,9 +251,16 @@ std::vector<unsigned short> quadPattern(int quad)
     return pattern;
 }
 
+// The shared index array lives for the process: each case starts before its first request.
+class QuadCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override { QuadCommandTestAccess::resetShared(); }
+    void TearDown() override { QuadCommandTestAccess::resetShared(); }
+};
+
 } // namespace
 
-TEST(QuadCommandTest, SharedIndexArrayGrowsByAQuarterAndIsCapped)
+TEST_F(QuadCommandTest, SharedIndexArrayGrowsByAQuarterAndIsCapped)
 {
     static V3F_C4B_T2F_Quad quads[QuadCommand::MAX_QUADS];
     const struct {
@@ -271,7 +285,7 @@ TEST(QuadCommandTest, SharedIndexArrayGrowsByAQuarterAndIsCapped)
     }
 }
 
-TEST(QuadCommandTest, SharedPatternCoversEveryWholeQuadOfTheCapacity)
+TEST_F(QuadCommandTest, SharedPatternCoversEveryWholeQuadOfTheCapacity)
 {
     static V3F_C4B_T2F_Quad quads[1];
     QuadCommand command;
@@ -281,7 +295,7 @@ TEST(QuadCommandTest, SharedPatternCoversEveryWholeQuadOfTheCapacity)
     for (int quad : {0, 1, 425}) EXPECT_EQ(quadEntries(indices, quad), quadPattern(quad)) << quad;
 }
 
-TEST(QuadCommandTest, FewerQuadsOnALaterInitDoNotReindex)
+TEST_F(QuadCommandTest, FewerQuadsOnALaterInitDoNotReindex)
 {
     static V3F_C4B_T2F_Quad quads[100];
     QuadCommand command;
@@ -294,7 +308,7 @@ TEST(QuadCommandTest, FewerQuadsOnALaterInitDoNotReindex)
 }
 
 // Marks entries below the old capacity: a reIndex that rewrote them would put the pattern back.
-TEST(QuadCommandTest, ReIndexWritesOnlyThePartThatGrows)
+TEST_F(QuadCommandTest, ReIndexWritesOnlyThePartThatGrows)
 {
     static V3F_C4B_T2F_Quad quads[QuadCommand::MAX_QUADS];
     QuadCommand large;
@@ -326,7 +340,7 @@ TEST(QuadCommandTest, ReIndexWritesOnlyThePartThatGrows)
     }
 }
 
-TEST(QuadCommandTest, MoreQuadsThanSixteenBitIndicesAddressAreCut)
+TEST_F(QuadCommandTest, MoreQuadsThanSixteenBitIndicesAddressAreCut)
 {
     static V3F_C4B_T2F_Quad quads[QuadCommand::MAX_QUADS];
     QuadCommand command;

@@ -60,7 +60,12 @@ int countOf(const Journal& journal, const std::string& entry)
 class NodeActionsTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(nullptr, Director::getInstance()->getActionManager()); }
-    void TearDown() override { PoolManager::getInstance()->getCurrentPool()->clear(); }
+    void TearDown() override
+    {
+        // Actions left running keep their nodes and would step again in the next case's frames.
+        Director::getInstance()->getActionManager()->removeAllActions();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
 
     // The director's scheduler runs the action manager first in every frame.
     void frames(int count)
