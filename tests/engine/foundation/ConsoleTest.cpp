@@ -72,7 +72,8 @@ struct TouchRecord {
 class RecordingGLView : public GLView {
 public:
     RecordingGLView() { _designResolutionSize = Size(480, 320); }
-    void end() override {}
+    // As a real view: ending drops the reference the director handed over.
+    void end() override { release(); }
     void swapBuffers() override {}
     void handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]) override
     {

@@ -29,7 +29,8 @@ public:
         _designResolutionSize = designSize;
     }
 
-    void end() override {}
+    // As a real view: ending drops the reference the director handed over.
+    void end() override { release(); }
     void swapBuffers() override {}
     Size getVisibleSize() const override { return visibleSize; }
     Vec2 getVisibleOrigin() const override { return visibleOrigin; }

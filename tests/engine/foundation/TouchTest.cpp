@@ -15,7 +15,8 @@ namespace {
 class FakeGLView : public GLView {
 public:
     explicit FakeGLView(const Size& designSize) { _designResolutionSize = designSize; }
-    void end() override {}
+    // As a real view: ending drops the reference the director handed over.
+    void end() override { release(); }
     void swapBuffers() override {}
 };
 

@@ -32,7 +32,8 @@ namespace {
 class FakeView : public engine::GLView {
 public:
     explicit FakeView(const Size& size) { _designResolutionSize = size; }
-    void end() override {}
+    // As a real view: ending drops the reference the director handed over.
+    void end() override { release(); }
     void swapBuffers() override {}
 };
 

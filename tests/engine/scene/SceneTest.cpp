@@ -25,7 +25,8 @@ constexpr float kWinHeight = 320.0f;
 class FakeView : public GLView {
 public:
     explicit FakeView(const Size& size) { _designResolutionSize = size; }
-    void end() override {}
+    // As a real view: ending drops the reference the director handed over.
+    void end() override { release(); }
     void swapBuffers() override {}
 };
 
