@@ -149,6 +149,18 @@
 #include "game/skills/BQSkillUnitAnimationSwapUnitByHealth.h"
 #include "game/skills/BQSkillUnitChangeIdleAnim.h"
 #include "game/skills/BQSkillUnitMoveToTargetAndDeath.h"
+#include "game/skills/heroes/BQSkillHeroDianyunElectricSonRange.h"
+#include "game/skills/heroes/BQSkillHeroDinayunPassive.h"
+#include "game/skills/heroes/BQSkillUltimateHeroAsra.h"
+#include "game/skills/heroes/BQSkillUltimateHeroEiskalt.h"
+#include "game/skills/heroes/BQSkillUltimateHeroJacko.h"
+#include "game/skills/heroes/BQSkillUltimateHeroJigou.h"
+#include "game/skills/heroes/BQSkillUltimateHeroMortemis.h"
+#include "game/skills/heroes/BQSkillUltimateHeroMurglun.h"
+#include "game/skills/heroes/BQSkillUltimateHeroNaga.h"
+#include "game/skills/heroes/BQSkillUltimateHeroOloch.h"
+#include "game/skills/heroes/BQSkillUltimateHeroOrc.h"
+#include "game/skills/heroes/BQSkillUtimateHeroDianyun.h"
 
 #include <iterator>
 
@@ -357,8 +369,8 @@ const SkillEntry kSkillTable[] = {
     {"mogwai_duplication", &createBasicInstance<BQSkillUnitMogwaiDuplication>},
     {"dinayun_respawn", &createBasicInstance<BQSkillUnitHeroDinayunRespawn>},
     {"range_dinayun", &createBasicInstance<BQSkillHeroDinayunAttack>},
-    {"dianyun_son_range", nullptr},                     // BQSkillHeroDianyunElectricSonRange
-    {"dianyun_passive", nullptr},                       // BQSkillHeroDinayunPassive
+    {"dianyun_son_range", &createBasicInstance<BQSkillHeroDianyunElectricSonRange>},
+    {"dianyun_passive", &createBasicInstance<BQSkillHeroDinayunPassive>},
     {"dragon_king_boss_cutscene_intro", nullptr},       // BQSkillDragonKingBossCutsceneIntro
     {"dragon_king_boss_cutscene_end", nullptr},         // BQSkillDragonKingBossCutsceneEnd
     {"dragon_king_boss_water", nullptr},                // BQSkillDragonKingBossWater
@@ -378,20 +390,20 @@ const SkillEntry kSkillTable[] = {
     {"beast_lifetime", &createBasicInstance<BQSkillUnitMargosaBeastLifetime>},
     {"undead_servitude", &createBasicInstance<BQSkillUnitUndeadServitude>},
     {"jigou_earthshake", nullptr},                      // BQSkillHeroJigouEarthshake
-    {"ultimate_hero_orc", nullptr},                     // BQSkillUltimateHeroOrc
-    {"ultimate_hero_asra", nullptr},                    // BQSkillUltimateHeroAsra
-    {"ultimate_hero_oloch", nullptr},                   // BQSkillUltimateHeroOloch
+    {"ultimate_hero_orc", &createBasicInstance<BQSkillUltimateHeroOrc>},
+    {"ultimate_hero_asra", &createBasicInstance<BQSkillUltimateHeroAsra>},
+    {"ultimate_hero_oloch", &createBasicInstance<BQSkillUltimateHeroOloch>},
     {"ultimate_hero_margosa", nullptr},                 // BQSkillUltimateHeroMargosa
-    {"ultimate_hero_mortemis", nullptr},                // BQSkillUltimateHeroMortemis
+    {"ultimate_hero_mortemis", &createBasicInstance<BQSkillUltimateHeroMortemis>},
     {"ultimate_hero_tramin", nullptr},                  // BQSkillUltimateHeroTramin
-    {"ultimate_hero_jigou", nullptr},                   // BQSkillUltimateHeroJigou
+    {"ultimate_hero_jigou", &createBasicInstance<BQSkillUltimateHeroJigou>},
     {"ultimate_hero_tank", nullptr},                    // BQSkillUltimateHeroTank
     {"ultimate_hero_beresad", nullptr},                 // BQSkillUltimateHeroBeresad
-    {"ultimate_hero_naga", nullptr},                    // BQSkillUltimateHeroNaga
-    {"ultimate_hero_eiskalt", nullptr},                 // BQSkillUltimateHeroEiskalt
-    {"ultimate_hero_murglun", nullptr},                 // BQSkillUltimateHeroMurglun
-    {"ultimate_hero_jacko", nullptr},                   // BQSkillUltimateHeroJacko
-    {"ultimate_hero_dianyun", nullptr},                 // BQSkillUtimateHeroDianyun
+    {"ultimate_hero_naga", &createBasicInstance<BQSkillUltimateHeroNaga>},
+    {"ultimate_hero_eiskalt", &createBasicInstance<BQSkillUltimateHeroEiskalt>},
+    {"ultimate_hero_murglun", &createBasicInstance<BQSkillUltimateHeroMurglun>},
+    {"ultimate_hero_jacko", &createBasicInstance<BQSkillUltimateHeroJacko>},
+    {"ultimate_hero_dianyun", &createBasicInstance<BQSkillUtimateHeroDianyun>},
     {"ultimate_hero_mammoth", nullptr},                 // BQSkillUltimateHeroMammoth
 };
 

@@ -8,7 +8,8 @@ with its rumbling loop until its lifetime runs out. The build sites offer the ar
 
 Two heroes can be taken onto any level (the runner's --hero): the tank, which turns by four sectors, smokes and
 raises dust while it drives and deploys three expendable soldiers behind it, and the storm dragon wrapped in its
-thirteen clouds, whose lightning lights the clouds up.
+thirteen clouds, whose lightning lights the clouds up, whose kills nearby drop coins and pay gold, and whose
+ultimate calls a storm son down that fires three shots and vanishes.
 """
 
 import math
@@ -21,6 +22,7 @@ from .skill_ground import ROADS_Y, point, proving_ground, road_wave, spawn
 from .sounds import ENEMIES_LIST, GAMEPLAY_LIST
 from .towers import (ARCHERS, ARCHER_FILE, BOMBS, COMMON_SHEET, INK, MUZZLE_FLASH_FILE, RACE_SHEET,
                      proving_holder)
+from .powers import power
 from .units import LEVEL_UP_SKILL
 
 LEVEL = 125
@@ -131,6 +133,12 @@ CLOUD_PREFIX = "hero_storm_dragon_cloud"
 CLOUD_FILE = "hero_storm_dragon_cloud_animations.plist"
 PUFF_FRAME = "hero_storm_dragon_cloud_particle_steady.png"
 BOLT_FRAME = "hero_storm_dragon_bolt.png"
+# The storm son the ultimate calls down, and the coin a kill near the dragon drops.
+SON = "hero_dianyun_son"
+COIN = "hero_dianyun_coin"
+COIN_FRAME = "hero_dianyun_coin.png"
+# Heroes stand at their rally point.
+WALK_HERO = 3
 # The tank's sectors: [min, max) in degrees, the facing, the walk prefix, its smoke stacks and dust clouds.
 TANK_SECTORS = ((0, 45, 4, "east", 2, 2), (45, 135, 1, "north", 1, 1), (135, 225, 3, "west", 2, 2),
                 (225, 315, 2, "south", 1, 2), (315, 360, 4, "east", 2, 2))
@@ -200,6 +208,16 @@ def cloud_layer(layer, index, count):
     return paint
 
 
+def son(name, index, count):
+    """A small crackling cloud; its bolt flares in the attack."""
+    def paint(c):
+        c.ellipse(c.w / 2, c.h * 0.45, c.w / 2 - 2, c.h / 3, (110, 130, 190), INK, 1)
+        if name == "attack":
+            c.line([(c.w / 2, c.h * 0.6), (c.w / 2 - 3, c.h * 0.8), (c.w / 2 + 2, c.h - 2)], (250, 240, 120),
+                   1 + index)
+    return paint
+
+
 def hero_units(content):
     """The tank and the storm dragon, each in its own race group; the tank sends skill ground 16's troopers and
     skill ground 12's medic onto the road and slams the ground."""
@@ -249,16 +267,35 @@ def hero_units(content):
             "damage_max": 10, "damage_type": 1, "animations": {"fixed_frame": BOLT_FRAME}}
     attack = {"key": "range_dinayun", "level": 1, "range": 900, "min_range": 0, "proyectile": bolt,
               "offset_position_target": point(0, 120), "proyectile_layer": "top"}
+    sheet.add(COIN_FRAME, 12, 12, lambda c: c.circle(c.w / 2, c.h / 2, c.w / 2 - 1, (240, 200, 60), INK, 1))
+    commons[COIN] = {"key": "fx_with_animation", "id": COIN, "layer": "top", "single_frame": COIN_FRAME,
+                     "destroy_with_duration": 0.6, "fadeout": 0.4}
     units[DRAGON] = unit_entry(content, DRAGON, "Storm Dragon", dragon_file, {
         "info": {"display_name": content.text("UNIT_HERO_DIANYUN_NAME", "Storm Dragon"), "type": "hero"},
-        "health": 350, "armor": 0, "speed": 70, "skulls": 0, "gold": 0, "walk_type": WALK_FREE, "is_hero": True,
+        "health": 350, "armor": 0, "speed": 70, "skulls": 0, "gold": 0, "walk_type": WALK_HERO, "is_hero": True,
         "flying": True, "terrains_allowed_rally": 1, "terrains_allowed_path": 1, "hit_position": point(0, 30),
         "life_bar": {"x": 0, "y": 96, "size": 1},
         "skills": [dict(LEVEL_UP_SKILL),
                    dict(attack, id="range_dinayun_main", cooldown=1.5, max_targets=1),
-                   dict(attack, id="range_dinayun_ricochet", cooldown=4, max_targets=3, delay_between_rays=0.15),
-                   {"key": "dinayun_respawn", "time": 8}]})
-    content.asset_group(GAME_LIST, ("races", DRAGON), textures=[DRAGON], animations=[dragon_file, CLOUD_FILE])
+                   dict(attack, id="range_dinayun_ricochet", cooldown=4, max_targets=3, delay_between_rays=0.2),
+                   {"key": "dianyun_passive", "id": "dianyun_passive", "level": 1, "range": 250,
+                    "targets_dead_units": True, "gold_reward": 5, "action_time": 0.5, "object": {"type": COIN}},
+                   {"key": "dinayun_respawn", "time": 8},
+                   {"key": "ultimate_hero_dianyun", "id": "ultimate", "unit": SON}],
+        # The power bar's third button while the dragon is the hero.
+        "power": power(content, "ultimate", "Ultimate", "The hero's greatest strike.",
+                       {"type": 4, "cooldown": [60, 50, 40], "disable_on_dead": True, "init_closed": True,
+                        "show_confirm": False})})
+    son_file = animations(content, sheet, SON, {"idle": 2, "attack": 3}, (30, 30), son)
+    son_shot = {"key": "dianyun_son_range", "id": "son_shot", "range": 220, "cooldown": 1, "action_time": 0.1,
+                "animation_start": "attack", "shoot_position": point(0, 14), "bullets_to_death": [3, 4, 5],
+                "proyectile": dict(bolt, damage_min=12, damage_max=16)}
+    units[SON] = {"info": {"display_name": content.text("UNIT_HERO_DIANYUN_SON_NAME", "Storm Son"), "type": "soldier"},
+                  "animations": {"animations_file": son_file}, "anchor": {"x": 0.5, "y": 0.1}, "walk_type": 2,
+                  "health": 80, "armor": 0, "speed": 0, "block_type": 0, "can_be_targeted": False,
+                  "skills": [son_shot, {"key": "lifetime", "id": "lifetime", "cooldown": 30}]}
+    content.asset_group(GAME_LIST, ("races", DRAGON), textures=[DRAGON],
+                        animations=[dragon_file, CLOUD_FILE, son_file])
 
 
 def waves():
