@@ -343,6 +343,9 @@ TEST_F(SampleContentLevelGLTest, EverySampleUnitIsMadeAtEachDifficultyWithItsHea
             for (int difficulty = 0; difficulty < 4; ++difficulty) {
                 SCOPED_TRACE(entry.first + " at difficulty " + std::to_string(difficulty));
                 BQGameDifficulty::getInstance()->setDifficulty(difficulty);
+                // Setting the difficulty may ask for a save as well; the units come in the settings map's order,
+                // so the bat may come after such a request.
+                BQGameSave::getInstance()->setSaveRequested(false);
                 const float factor = BQUtils::getValue(difficulties[static_cast<std::size_t>(difficulty)].asValueMap(),
                                                        "health_modifier").asFloat();
                 bqtest::CaptureStdout capture;
