@@ -138,6 +138,8 @@ bool AppDelegate::selectHero(const std::string& unitKey)
 
 engine::Scene* AppDelegate::createFirstScene(const Options& options)
 {
+    // The quiet sign-in starts before the save is read; its answer comes on a later turn.
+    BQBridgeGameServices::getInstance()->authenticate();
     if (options.start == Options::Start::Level) return createLevelRoad(options.level, options.gameMode, options.hero);
     BQGameSave::getInstance()->load();
     if (!selectHero(options.hero)) return nullptr;

@@ -47,9 +47,11 @@
 #include "game/map/BQMapFlagsLayer.h"
 #include "game/map/BQMapScene.h"
 #include "game/map/BQMapUILayer.h"
+#include "game/map/BQUIMapCloudLoad.h"
 #include "game/map/BQUIMapFlag.h"
 #include "game/map/BQUIMapStageBriefing.h"
 #include "game/map/BQUIMapStageBriefingModeButton.h"
+#include "game/map/BQUIVersionAlert.h"
 #include "game/modifiers/BQModifier.h"
 #include "game/modifiers/BQModifierFactory.h"
 #include "game/modifiers/BQPowerController.h"
@@ -64,6 +66,7 @@
 #include "game/progress/BQPlatformBridge.h"
 #include "game/skills/BQSkillTrace.h"
 #include "shell/AppDelegate.h"
+#include "shell/BQGameServicesLinux.h"
 #include "shell/BQUtilsLinux.h"
 #include "shell/LevelWatch.h"
 
@@ -185,11 +188,14 @@ public:
         }
         _previousBridge = BQPlatformBridge::getInstance();
         BQPlatformBridge::setInstance(&_platform);
+        _previousGameServices = BQGameServicesPlatform::getInstance();
+        BQGameServicesPlatform::setInstance(&_gameServices);
     }
 
     ~RunEnvironment()
     {
         BQPlatformBridge::setInstance(_previousBridge);
+        BQGameServicesPlatform::setInstance(_previousGameServices);
         BQSkillTrace::setSink(nullptr);
         BQCommonObjectTrace::setSink(nullptr);
         BQBulletTrace::setSink(nullptr);
@@ -216,6 +222,8 @@ public:
 private:
     BQUtilsLinux _platform;
     BQPlatformBridge* _previousBridge = nullptr;
+    BQGameServicesLinux _gameServices;
+    BQGameServicesPlatform* _previousGameServices = nullptr;
     std::string _writableDir;
     bool _hadWritableDir = false;
     std::string _oldWritableDir;
@@ -244,6 +252,7 @@ engine::ValueMap runningSceneReport(bool firstLevel);
 engine::ValueVector mapFlagsReport(BQMapScene* map);
 engine::ValueMap mapViewReport(BQMapScene* map);
 engine::ValueMap briefingReport(BQMapScene* map);
+void collectAlerts(engine::Node* node, engine::ValueVector& alerts);
 
 } // namespace
 
@@ -598,6 +607,9 @@ void LevelRunner::play(Result& result)
         result.outcome = Result::NoLevel;
     }
     result.interface["running_scene"] = engine::Value(runningSceneReport(_levelsEntered <= 1));
+    engine::ValueVector alerts;
+    if (director->getRunningScene() != nullptr) collectAlerts(director->getRunningScene(), alerts);
+    result.interface["alerts"] = engine::Value(std::move(alerts));
     if (auto* map = dynamic_cast<BQMapScene*>(director->getRunningScene())) {
         result.interface["map_flags"] = engine::Value(mapFlagsReport(map));
         result.interface["map_view"] = engine::Value(mapViewReport(map));
@@ -1143,6 +1155,21 @@ engine::ValueMap pointReport(engine::Node* node)
     return engine::ValueMap{{"x", engine::Value(middle.x)},
                             {"y", engine::Value(middle.y)},
                             {"visible", engine::Value(shownInTree(node))}};
+}
+
+// The cloud-save and version popups anywhere in the scene, each with its kind, whether it shows and its OK
+// button's screen point.
+void collectAlerts(engine::Node* node, engine::ValueVector& alerts)
+{
+    if (auto* cloud = dynamic_cast<BQUIMapCloudLoad*>(node)) {
+        engine::ValueMap entry{{"kind", engine::Value("cloud_load")}, {"visible", engine::Value(shownInTree(cloud))}};
+        if (engine::ui::Button* ok = cloud->getOkButton()) entry["ok"] = engine::Value(pointReport(ok));
+        alerts.emplace_back(std::move(entry));
+    } else if (auto* version = dynamic_cast<BQUIVersionAlert*>(node)) {
+        alerts.emplace_back(engine::ValueMap{{"kind", engine::Value("version")},
+                                             {"visible", engine::Value(shownInTree(version))}});
+    }
+    for (engine::Node* child : node->getChildren()) collectAlerts(child, alerts);
 }
 
 // The stage briefing open on the map: its level, the game mode and difficulty chosen, the challenge towers shown,

@@ -10,6 +10,7 @@
 #include "game/app/BQRandom.h"
 #include "game/progress/BQPlatformBridge.h"
 #include "shell/AppDelegate.h"
+#include "shell/BQGameServicesLinux.h"
 #include "shell/BQUtilsLinux.h"
 #include "shell/LevelRunner.h"
 
@@ -281,12 +282,15 @@ int main(int argc, char** argv)
     // The game reaches the platform's services through this; only a window run opens pages in the browser.
     BQUtilsLinux platform(!options.headless);
     BQPlatformBridge::setInstance(&platform);
+    BQGameServicesLinux gameServices;
+    BQGameServicesPlatform::setInstance(&gameServices);
 
     AppDelegate app(options, platform);
     engine::log("BQ7 %s (%s)", app.getVersion().c_str(), engine::engineVersion());
     app.run();
     engine::TimingTrace::mark("run_end");
     BQPlatformBridge::setInstance(nullptr);
+    BQGameServicesPlatform::setInstance(nullptr);
     if (!app.launched()) return 1;
     if (!options.screenshotPath.empty()) {
         if (!app.screenshotWritten()) {

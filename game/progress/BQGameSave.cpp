@@ -10,10 +10,13 @@
 #include "game/app/BQGamePowerUps.h"
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQGameUpgrades.h"
+#include "game/app/BQJson.h"
 #include "game/app/BQLocalization.h"
 #include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQUtils.h"
 #include "game/gui/BQNotificationController.h"
+#include "game/progress/BQBridgeCloud.h"
+#include "game/progress/BQBridgeGameServices.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/progress/BQGameCampaign.h"
 #include "game/progress/BQGameProgress.h"
@@ -163,14 +166,17 @@ bool BQGameSave::writeSaveFile(const ValueMap& save)
     return true;
 }
 
-void BQGameSave::uploadToCloud(const ValueMap& /*save*/)
+void BQGameSave::uploadToCloud(const ValueMap& save)
 {
-    // No cloud copy is kept yet: it is only ever uploaded after it was merged in this run.
+    BQBridgeCloud* cloud = BQBridgeCloud::getInstance();
+    if (!cloud->isCloudSynced() || !cloud->mayUpload(save)) return;
+    BQBridgeGameServices::getInstance()->saveToCloud(BQJson::toJsonString(save));
 }
 
 void BQGameSave::requestCloudLoad()
 {
-    // No cloud copy is kept yet, so there is nothing to merge.
+    if (BQBridgeCloud::getInstance()->isCloudSynced()) return;
+    BQBridgeGameServices::getInstance()->loadFromCloud();
 }
 
 void BQGameSave::load()

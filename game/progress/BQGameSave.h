@@ -33,7 +33,8 @@ public:
     void save();
     // Writes the map as the save file, then offers it to the cloud copy; false when the file was not written.
     [[nodiscard]] bool writeSaveFile(const engine::ValueMap& save);
-    // The cloud copy: nothing is uploaded until the cloud bridge exists.
+    // The map as JSON text to the cloud copy, once the copy was merged in this run and unless the copy is
+    // further on than the map (then the next cloud load merges it first).
     void uploadToCloud(const engine::ValueMap& save);
     // Reads the save (the main file, else its backup) and hands each entry to its owner; resets all
     // progress only when no readable copy exists.
@@ -41,8 +42,12 @@ public:
     // Every owner back to a new game, then saved; the language, mutes, rating, privacy flag and the
     // global configuration stay.
     void resetSaveData();
-    // Asks for the cloud copy: nothing until the cloud bridge exists.
+    // Merges the cloud copy unless it was merged in this run already.
     void requestCloudLoad();
+    // Every owner's save map and the store's own flags, as a save writes them.
+    engine::ValueMap buildSaveMap();
+    // Hands each entry of a save map to its owner.
+    void handOver(const engine::ValueMap& save);
 
     // Language index: 0 en, 1 sp, 2 de, 3 fr, 4 it, 5 pt, 6 ru, 7 ko, 8 ja, 9 zh-tw, 10 zh-cn.
     int getLanguage() const { return _language; }
@@ -93,8 +98,6 @@ public:
 
 private:
     BQGameSave();
-    engine::ValueMap buildSaveMap();
-    void handOver(const engine::ValueMap& save);
 
     bool _saveRequested = false;
     bool _tutorialViewed = false;

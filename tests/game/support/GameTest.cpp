@@ -28,6 +28,7 @@
 #include "game/gui/BQNotificationController.h"
 #include "game/modifiers/BQModifierFactory.h"
 #include "game/objects/BQCommonObjectFactory.h"
+#include "game/progress/BQBridgeCloud.h"
 #include "game/progress/BQBridgeGameServices.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/progress/BQGameAnalytics.h"
@@ -116,6 +117,7 @@ void GameTest::resetGameSingletons()
     BQGameAnalytics::destroyInstance();
     BQGameAchievements::destroyInstance();
     BQBridgeGameServices::destroyInstance();
+    BQBridgeCloud::destroyInstance();
     BQGameCampaign::destroyInstance();
     BQGameProgress::destroyInstance();
     BQGameSave::destroyInstance();
