@@ -467,6 +467,11 @@ void BQMapScene::showAlert(engine::Node* alert)
 {
     if (alert == nullptr) return;
     _map->pause();
+    // The alert is modal: the start's touch cover, which the paused map would never lift, gives way to it.
+    if (_touchCover != nullptr) {
+        _touchCover->removeFromParentAndCleanup(true);
+        _touchCover = nullptr;
+    }
     setMenuOpen(true);
     _uiLayer->hideButtonsInstantly();
     _uiLayer->hideHudInstantly();
