@@ -36,6 +36,8 @@ void BQSkillUltimateHeroJacko::spawnOnSubpath(int subPath)
         return;
     }
     unit->setPositionwithData({node.pathIndex, subPath, node.nodeIndex - 1});
+    // It keeps the node it was given rather than searching for the nearest.
+    unit->setReturnToPathPending(false);
     unit->returnToPath(25, 0, false, 50, false, false);
     scene->addEntity(unit);
     if (auto* spawn = dynamic_cast<BQSkillUnitSpawn*>(unit->getSkill("spawn"))) spawn->start();

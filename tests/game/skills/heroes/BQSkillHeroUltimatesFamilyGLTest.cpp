@@ -13,6 +13,7 @@
 #include "game/objects/BQCommonObject.h"
 #include "game/skills/BQSkillFactory.h"
 #include "game/skills/BQSkillUnitAnimationMelee.h"
+#include "game/skills/BQSkillHeroDinayunAttack.h"
 #include "game/skills/heroes/BQSkillHeroDianyunElectricSonRange.h"
 #include "game/skills/heroes/BQSkillHeroDinayunPassive.h"
 #include "game/skills/heroes/BQSkillUltimate.h"
@@ -474,6 +475,50 @@ TEST_F(BQSkillHeroUltimatesFamilyGLTest, TheSonStopsAfterItsShotsAndLeavesOneAnd
         EXPECT_EQ(traceCount("dianyun_son_range", "start"), row.shots);
         son->release();
         stepFrames(kFramesPerSecond);
+    }
+}
+
+TEST_F(BQSkillHeroUltimatesFamilyGLTest, TheRicochetsRaysFollowTheSearchOrderAndADeadTargetGetsNone)
+{
+    const ValueMap ricochet{{"key", Value("range_dinayun")}, {"id", Value(BQSkillHeroDinayunAttack::kRicochetId)},
+                            {"level", Value(1)}, {"range", Value(400)}, {"min_range", Value(0)}, {"cooldown", Value(100)},
+                            {"max_targets", Value(3)}, {"delay_between_rays", Value(0.2f)},
+                            {"proyectile", Value(bolt())}, {"proyectile_layer", Value("top")}};
+    const ValueMap hero{{"health", Value(300)}, {"walk_type", Value(0)}, {"skills", Value(ValueVector{Value(ricochet)})}};
+    const struct {
+        bool secondDies;
+        std::vector<int> rays;  // frames after the first ray
+    } rows[] = {{false, {0, 12, 24}}, {true, {0, 24}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.secondDies);
+        BQUnit* dragon = placeUnit(withAnimations(hero, {"idle"}), Vec2(400.0f, 300.0f));
+        ASSERT_NE(dragon, nullptr);
+        std::vector<BQUnit*> targets;
+        for (float x : {250.0f, 330.0f, 550.0f}) targets.push_back(spawnUnit("target", Vec2(x, 300.0f), 0));
+        BQSkill* skill = dragon->getSkill(BQSkillHeroDinayunAttack::kRicochetId);
+        ASSERT_NE(skill, nullptr);
+        ASSERT_TRUE(skill->findTargets());
+        ASSERT_EQ(skill->getTargets().size(), 3u);
+        BQUnit* second = skill->getTargets().at(1)->getUnit();
+        clearTrace();
+        skill->start();
+        stepFrames(6);
+        if (row.secondDies) second->kill(false, false, {});
+        stepFrames(40);
+        std::vector<int> rays;
+        for (const BQSkillTraceEntry& entry : trace()) {
+            if (entry.skillId == BQSkillHeroDinayunAttack::kRicochetId && entry.event == "shot target") {
+                rays.push_back(static_cast<int>(entry.frame));
+            }
+        }
+        ASSERT_EQ(rays.size(), row.rays.size());
+        for (std::size_t k = 0; k < rays.size(); ++k) EXPECT_NEAR(rays[k] - rays[0], row.rays[k], 1) << k;
+        EXPECT_LE(rays[0] - static_cast<int>(trace().front().frame), 1) << "the first ray at once";
+        dragon->removeUnit(false);
+        for (BQUnit* target : targets) {
+            if (!target->isDead()) target->removeUnit(false);
+        }
+        stepFrames(1);
     }
 }
 
