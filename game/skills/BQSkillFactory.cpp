@@ -155,6 +155,7 @@
 #include "game/skills/heroes/BQSkillUltimateHeroEiskalt.h"
 #include "game/skills/heroes/BQSkillUltimateHeroJacko.h"
 #include "game/skills/heroes/BQSkillUltimateHeroJigou.h"
+#include "game/skills/heroes/BQSkillUltimateHeroMammoth.h"
 #include "game/skills/heroes/BQSkillUltimateHeroMortemis.h"
 #include "game/skills/heroes/BQSkillUltimateHeroMurglun.h"
 #include "game/skills/heroes/BQSkillUltimateHeroNaga.h"
@@ -404,7 +405,7 @@ const SkillEntry kSkillTable[] = {
     {"ultimate_hero_murglun", &createBasicInstance<BQSkillUltimateHeroMurglun>},
     {"ultimate_hero_jacko", &createBasicInstance<BQSkillUltimateHeroJacko>},
     {"ultimate_hero_dianyun", &createBasicInstance<BQSkillUtimateHeroDianyun>},
-    {"ultimate_hero_mammoth", nullptr},                 // BQSkillUltimateHeroMammoth
+    {"ultimate_hero_mammoth", &createBasicInstance<BQSkillUltimateHeroMammoth>},
 };
 
 static_assert(std::size(kSkillTable) == 227, "the skill registry serves 227 keys");

@@ -6,10 +6,12 @@ lies flat on the ground. Corrosive souls drift along the upper road leaving a tr
 hero's place a horse companion trots for a while, dropping sparks behind it, and a frost companion rolls
 with its rumbling loop until its lifetime runs out. The build sites offer the arrow and the bomb tower.
 
-Two heroes can be taken onto any level (the runner's --hero): the tank, which turns by four sectors, smokes and
-raises dust while it drives and deploys three expendable soldiers behind it, and the storm dragon wrapped in its
+Three heroes can be taken onto any level (the runner's --hero): the tank, which turns by four sectors, smokes
+and raises dust while it drives and deploys three expendable soldiers behind it, the storm dragon wrapped in its
 thirteen clouds, whose lightning lights the clouds up, whose kills nearby drop coins and pay gold, and whose
-ultimate calls a storm son down that fires three shots and vanishes.
+ultimate calls a storm son down that fires three shots and vanishes, and the mammoth, a grey tusked beast whose
+ultimate sends a stampede down a whole road from its exit back to its entrance, raising dust and trampling the
+enemies every ten nodes.
 """
 
 import math
@@ -137,6 +139,11 @@ BOLT_FRAME = "hero_storm_dragon_bolt.png"
 SON = "hero_dianyun_son"
 COIN = "hero_dianyun_coin"
 COIN_FRAME = "hero_dianyun_coin.png"
+# The mammoth, the dust of its stampede and the stampede's rumble.
+MAMMOTH = "hero_mammoth"
+STAMPEDE_DUST = "hero_mammoth_stampede_dust"
+STAMPEDE_DUST_FRAME = "hero_mammoth_stampede_dust.png"
+STAMPEDE_SOUND = "hero_mammoth_stampede"
 # Heroes stand at their rally point.
 WALK_HERO = 3
 # The tank's sectors: [min, max) in degrees, the facing, the walk prefix, its smoke stacks and dust clouds.
@@ -218,6 +225,51 @@ def son(name, index, count):
     return paint
 
 
+def mammoth(name, index, count):
+    """A grey beast with curved tusks; it rears in the attack."""
+    def paint(c):
+        alpha = int(255 * (1 - 0.6 * (index + 1) / count)) if name == "death" else 255
+        step = 2 * math.sin(2 * math.pi * index / count) if name == "walk" else 0
+        rear = 3 * index if name == "attack" else 0
+        cx, cy = c.w / 2, c.h * 0.55
+        for leg in (-12, -4, 6, 14):
+            c.rect(cx + leg - 2, cy + 6, 4, 9 + (step if leg % 4 else -step), (90, 85, 85, alpha), INK, 1)
+        c.ellipse(cx, cy, 20, 11, (120, 115, 115, alpha), INK, 1.2)
+        c.circle(cx + 17, cy - 4 - rear, 8, (125, 120, 120, alpha), INK, 1)
+        c.line([(cx + 22, cy - rear), (cx + 28, cy + 5 - rear), (cx + 31, cy + 1 - rear)], (240, 235, 220, alpha), 2)
+    return paint
+
+
+def mammoth_hero(content, units, commons):
+    """The mammoth hero: a melee beast whose ultimate stampedes along the road nearest the tapped point."""
+    sheet = content.sheet(MAMMOTH, "Gameplay/Heroes")
+    mammoth_file = animations(content, sheet, MAMMOTH, {"idle": 2, "walk": 4, "attack": 4, "death": 4, "levelUp": 2},
+                              (64, 48), mammoth)
+    sheet.add(STAMPEDE_DUST_FRAME, 28, 18,
+              lambda c: c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 1, c.h / 2 - 1, (180, 160, 120, 170)))
+    commons[STAMPEDE_DUST] = {"key": "fx_with_animation", "id": STAMPEDE_DUST, "layer": "decals",
+                              "single_frame": STAMPEDE_DUST_FRAME, "destroy_with_duration": 0.6, "fadeout": 0.4}
+    content.sounds.add(STAMPEDE_SOUND, audio.noise(0.6, 0.5, seed=107, smooth=0.9), "Fx/Levels", ("fx",))
+    content.sound_list(GAMEPLAY_LIST)[STAMPEDE_SOUND] = True
+    stampede = {"key": "ultimate_hero_mammoth", "id": "ultimate", "step_distance": 10, "step_delay": 0.3,
+                "damage_delay": 0.1, "ulti_sound": STAMPEDE_SOUND, "fx": {"type": STAMPEDE_DUST},
+                "area": {"range": 60, "damage_min": [20, 30, 40], "damage_max": [30, 40, 50], "damage_type": 0}}
+    units[MAMMOTH] = unit_entry(content, MAMMOTH, "Mammoth", mammoth_file, {
+        "info": {"display_name": content.text("UNIT_HERO_MAMMOTH_NAME", "Mammoth"), "type": "hero"},
+        "health": 600, "armor": 20, "speed": 45, "skulls": 0, "gold": 0, "walk_type": WALK_HERO, "is_hero": True,
+        "block_type": 0, "block_range": 70, "block_x_position": 22, "terrains_allowed_rally": 1,
+        "terrains_allowed_path": 1, "hit_position": point(0, 24), "life_bar": {"x": 0, "y": 52, "size": 1},
+        "skills": [dict(LEVEL_UP_SKILL),
+                   {"key": "melee", "id": "melee", "damage_min": 12, "damage_max": 18, "cooldown": 1.2,
+                    "animation_start": "attack", "action_time": 0.2},
+                   stampede],
+        # The power bar's third button while the mammoth is the hero; the stampede needs a road.
+        "power": power(content, "ultimate", "Ultimate", "The hero's greatest strike.",
+                       {"type": 4, "cooldown": [60, 50, 40], "on_path": True, "disable_on_dead": True,
+                        "init_closed": True, "show_confirm": False})})
+    content.asset_group(GAME_LIST, ("races", MAMMOTH), textures=[MAMMOTH], animations=[mammoth_file])
+
+
 def hero_units(content):
     """The tank and the storm dragon, each in its own race group; the tank sends skill ground 16's troopers and
     skill ground 12's medic onto the road and slams the ground."""
@@ -296,6 +348,7 @@ def hero_units(content):
                   "skills": [son_shot, {"key": "lifetime", "id": "lifetime", "cooldown": 30}]}
     content.asset_group(GAME_LIST, ("races", DRAGON), textures=[DRAGON],
                         animations=[dragon_file, CLOUD_FILE, son_file])
+    mammoth_hero(content, units, commons)
 
 
 def waves():

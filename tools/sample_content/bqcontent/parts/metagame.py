@@ -74,6 +74,8 @@ HEROES = (
      (("heavy_armor", "Heavy Armor", [1, 2, 3]), ("ultimate", "Barrage", [2, 3, 4]))),
     ("BQ7_HERO_DIANYUN", "hero_dianyun", "Dianyun", "Storm Dragon", (70, 90, 160),
      (("lord_storm", "Lord of the Storm", [1, 2, 3]), ("ultimate", "Thunderhead", [2, 3, 4]))),
+    ("BQ7_HERO_MAMMOTH", "hero_mammoth", "Mammoth", "Mammoth", (120, 115, 115),
+     (("ultimate", "Stampede", [2, 3, 4]),)),
 )
 SKILL_LEVELS = 3
 
