@@ -152,6 +152,7 @@
 #include "game/skills/heroes/BQSkillHeroDianyunElectricSonRange.h"
 #include "game/skills/heroes/BQSkillHeroDinayunPassive.h"
 #include "game/skills/heroes/BQSkillUltimateHeroAsra.h"
+#include "game/skills/heroes/BQSkillUltimateHeroBeresad.h"
 #include "game/skills/heroes/BQSkillUltimateHeroEiskalt.h"
 #include "game/skills/heroes/BQSkillUltimateHeroJacko.h"
 #include "game/skills/heroes/BQSkillUltimateHeroJigou.h"
@@ -161,6 +162,8 @@
 #include "game/skills/heroes/BQSkillUltimateHeroNaga.h"
 #include "game/skills/heroes/BQSkillUltimateHeroOloch.h"
 #include "game/skills/heroes/BQSkillUltimateHeroOrc.h"
+#include "game/skills/heroes/BQSkillUltimateHeroTank.h"
+#include "game/skills/heroes/BQSkillUltimateHeroTramin.h"
 #include "game/skills/heroes/BQSkillUtimateHeroDianyun.h"
 
 #include <iterator>
@@ -396,10 +399,10 @@ const SkillEntry kSkillTable[] = {
     {"ultimate_hero_oloch", &createBasicInstance<BQSkillUltimateHeroOloch>},
     {"ultimate_hero_margosa", nullptr},                 // BQSkillUltimateHeroMargosa
     {"ultimate_hero_mortemis", &createBasicInstance<BQSkillUltimateHeroMortemis>},
-    {"ultimate_hero_tramin", nullptr},                  // BQSkillUltimateHeroTramin
+    {"ultimate_hero_tramin", &createBasicInstance<BQSkillUltimateHeroTramin>},
     {"ultimate_hero_jigou", &createBasicInstance<BQSkillUltimateHeroJigou>},
-    {"ultimate_hero_tank", nullptr},                    // BQSkillUltimateHeroTank
-    {"ultimate_hero_beresad", nullptr},                 // BQSkillUltimateHeroBeresad
+    {"ultimate_hero_tank", &createBasicInstance<BQSkillUltimateHeroTank>},
+    {"ultimate_hero_beresad", &createBasicInstance<BQSkillUltimateHeroBeresad>},
     {"ultimate_hero_naga", &createBasicInstance<BQSkillUltimateHeroNaga>},
     {"ultimate_hero_eiskalt", &createBasicInstance<BQSkillUltimateHeroEiskalt>},
     {"ultimate_hero_murglun", &createBasicInstance<BQSkillUltimateHeroMurglun>},

@@ -1,8 +1,10 @@
 #include "game/skills/heroes/BQSkillUltimate.h"
 
+#include "engine/foundation/Director.h"
 #include "engine/foundation/EventCustom.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
+#include "engine/platform/GLView.h"
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQGameObject.h"
 #include "game/skills/BQSkillTrace.h"
@@ -36,4 +38,10 @@ void BQSkillUltimate::onUltimate(const Vec2& point)
 float BQSkillUltimate::valueForLevel(const char* key) const
 {
     return BQUtils::getFloatForLevel(listLevel(), BQUtils::getValue(_settings, key));
+}
+
+engine::Size BQSkillUltimate::designSize()
+{
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    return view != nullptr ? view->getDesignResolutionSize() : engine::Size(1024.0f, 768.0f);
 }

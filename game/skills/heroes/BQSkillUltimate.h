@@ -3,6 +3,7 @@
 // Its level counts from 0; per-level values are read at level + 1.
 #pragma once
 
+#include "engine/foundation/Geometry.h"
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec2.h"
 #include "game/skills/BQSkill.h"
@@ -23,6 +24,8 @@ public:
     // The event's handling: the point, the experience, the start sounds, then startUltimate.
     void onUltimate(const engine::Vec2& point);
     const engine::Vec2& getTargetPoint() const { return _targetPoint; }
+    // The design resolution of the view, in points (1024 x 768 without a view).
+    static engine::Size designSize();
 
 protected:
     // The per-level value of the key at level + 1.

@@ -1,19 +1,27 @@
-// The ultimates that sweep the field, on the skill bench: the stampede's steps along a whole road.
+// The ultimates that sweep the field, on the skill bench: the stampede's steps along a whole road, the
+// hellfire's rain and pulses, the plane's flight and drop and the box of bombs.
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Sprite.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/BQPath.h"
+#include "game/gameplay/PanZoomLayer.h"
 #include "game/skills/heroes/BQSkillUltimate.h"
+#include "game/skills/heroes/BQSkillUltimateHeroBeresad.h"
 #include "game/skills/heroes/BQSkillUltimateHeroMammoth.h"
+#include "game/skills/heroes/BQSkillUltimateHeroTank.h"
+#include "game/skills/heroes/BQSkillUltimateHeroTramin.h"
 #include "tests/game/support/SkillBench.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -38,18 +46,28 @@ ValueVector list(std::initializer_list<float> values)
     return out;
 }
 
+ValueMap bolt()
+{
+    return ValueMap{{"type", Value("parabole")}, {"t1", Value(10)}, {"step", Value(30)}, {"g", Value(-1.0f)},
+                    {"towards_floor", Value(true)}, {"damage_min", Value(1)}, {"damage_max", Value(1)}};
+}
+
 class BQSkillHeroUltimatesFieldGLTest : public bqtest::SkillBench {
 protected:
     void writeLevelFiles() override
     {
         const ValueMap enemy{{"health", Value(1000)}, {"walk_type", Value(2)}, {"gold", Value(0)}};
-        writeAssetPlist("units_settings.plist", {{"heroes", Value(ValueMap{{"target", Value(enemy)}})}});
+        const ValueMap bomb{{"health", Value(10)}, {"walk_type", Value(2)}, {"speed", Value(20)}};
+        writeAssetPlist("units_settings.plist",
+                        {{"heroes", Value(ValueMap{{"target", Value(enemy)},
+                                                   {BQSkillUltimateHeroTramin::kBombUnit,
+                                                    Value(withAnimations(bomb, {"idle"}))}})}});
     }
 
     void SetUp() override
     {
         SkillBench::SetUp();
-        for (const char* name : {"idle", "toBeast", "toMargosa", "open", "openIdle"}) addAnimation(name, 2);
+        for (const char* name : {"idle", "open", "openIdle"}) addAnimation(name, 2);
     }
 
     // A hero carrying the skills, the ultimate last, away from the roads.
@@ -61,7 +79,7 @@ protected:
         ValueMap hero{{"health", Value(300)}, {"walk_type", Value(3)}, {"is_hero", Value(true)}, {"speed", Value(40)},
                       {"skills", Value(skills)}};
         for (const auto& entry : extra) hero[entry.first] = entry.second;
-        return placeUnit(withAnimations(hero, {"idle", "toBeast", "toMargosa"}), Vec2(300.0f, 560.0f));
+        return placeUnit(withAnimations(hero, {"idle"}), Vec2(300.0f, 560.0f));
     }
 
     static void post(Vec2 point)
@@ -210,6 +228,200 @@ TEST_F(BQSkillHeroUltimatesFieldGLTest, TheStampedesDelaysAreCutAndANullStepMove
         hero->removeUnit(false);
     }
     stepFrames(1);
+}
+
+TEST_F(BQSkillHeroUltimatesFieldGLTest, HellfireRainsSixtyFourProjectilesAndPulsesOnEveryTargetThrice)
+{
+    EXPECT_FLOAT_EQ(BQSkillUltimateHeroBeresad::marginCorrected(48.0f, 768.0f), 98.0f);
+    EXPECT_FLOAT_EQ(BQSkillUltimateHeroBeresad::marginCorrected(720.0f, 768.0f), 570.0f);
+    EXPECT_FLOAT_EQ(BQSkillUltimateHeroBeresad::marginCorrected(400.0f, 768.0f), 400.0f);
+
+    std::vector<BQUnit*> targets;
+    for (int k = 0; k < 7; ++k) targets.push_back(spawnUnit("target", Vec2(120.0f + 110.0f * static_cast<float>(k), 250.0f), 0));
+    const ValueMap modifier{{"key", Value("receive_damage_multiplier")}, {"id", Value("hellfire")},
+                            {"damage_receive_multiplier", Value(1.5f)}, {"duration", Value(0.5f)}};
+    BQUnit* hero = placeHero({}, {{"key", Value("ultimate_hero_beresad")}, {"range", Value(2000)},
+                                  {"modifier", Value(modifier)}, {"proyectile", Value(bolt())}});
+    auto* skill = dynamic_cast<BQSkillUltimateHeroBeresad*>(hero->getSkill("ultimate"));
+    ASSERT_NE(skill, nullptr);
+    ASSERT_NE(skill->getFlashLayer(), nullptr);
+    EXPECT_EQ(skill->getMaxTargets(), std::numeric_limits<int>::max());
+
+    // Every target of a cell within its jitter, or pulled off a margin.
+    for (int column = 0; column < BQSkillUltimateHeroBeresad::kColumns; ++column) {
+        for (int row = 0; row < BQSkillUltimateHeroBeresad::kRows; ++row) {
+            for (int k = 0; k < 20; ++k) {
+                const Vec2 target = skill->getGridTarget(column, row);
+                EXPECT_LE(std::fabs(target.x - (128.0f + 256.0f * static_cast<float>(column))), 64.0f);
+                const float centre = 96.0f + 192.0f * static_cast<float>(row);
+                const bool inCell = std::fabs(target.y - centre) <= 48.0f;
+                const bool raised = std::fabs(target.y - 50.0f - centre) <= 48.0f && target.y - 50.0f < 50.0f;
+                const bool lowered = std::fabs(target.y + 150.0f - centre) <= 48.0f;
+                EXPECT_TRUE(inCell || raised || lowered) << column << " " << row << " " << target.y << " of "
+                                                         << BQSkillUltimate::designSize().height;
+                if (row == 0) {
+                    EXPECT_GE(target.y, 50.0f);
+                }
+            }
+        }
+    }
+
+    const int start = static_cast<int>(engine::Director::getInstance()->getTotalFrames());
+    post(Vec2(10.0f, 10.0f));
+    stepFrames(200);
+    const std::vector<int> fires = framesOf("fire");
+    ASSERT_EQ(fires.size(), 64u);
+    EXPECT_GE(fires.front(), start);
+    EXPECT_LE(fires.back() - start, 151) << "none after 2.5 s";
+    EXPECT_GE(std::count_if(fires.begin(), fires.end(), [start](int frame) { return frame - start <= 61; }), 32)
+        << "the first round within a second";
+    const std::vector<int> pulses = framesOf("pulse");
+    ASSERT_EQ(pulses.size(), 3u);
+    EXPECT_NEAR(pulses[0] - start, 66, 1);
+    EXPECT_NEAR(pulses[1] - pulses[0], 60, 1);
+    EXPECT_NEAR(pulses[2] - pulses[1], 60, 1);
+    EXPECT_EQ(traceCount("ultimate", "pulse target"), 3 * static_cast<int>(targets.size()));
+
+    // A second use reuses the flash layer.
+    engine::LayerColor* flash = skill->getFlashLayer();
+    post(Vec2(900.0f, 700.0f));
+    EXPECT_EQ(skill->getFlashLayer(), flash);
+    stepFrames(kFramesPerSecond + 10);
+    for (BQUnit* target : targets) EXPECT_TRUE(target->hasModifier("hellfire"));
+}
+
+TEST_F(BQSkillHeroUltimatesFieldGLTest, ThePlaneFliesByThePointsSideAndReleasesTheLaunchOffsetShort)
+{
+    BQUnit* hero = placeHero({}, {{"key", Value("ultimate_hero_tank")}, {"plane_off_screen_offset", Value(100)},
+                                  {"bomb_launch_offset", Value(100)}, {"plane_height", Value(300)},
+                                  {"plane_duration", Value(2.0f)}, {"proyectile", Value(bolt())},
+                                  {"sound_start", Value(ValueMap{{"id", Value("engines")}})}});
+    auto* skill = dynamic_cast<BQSkillUltimateHeroTank*>(hero->getSkill("ultimate"));
+    ASSERT_NE(skill, nullptr);
+    const struct {
+        float x;
+        float panLeft;
+        bool rightToLeft;
+        float release;
+    } rows[] = {
+        {512.0f, 0.0f, false, 2.0f * 512.0f / 1224.0f},    // exactly at the threshold: left to right
+        {512.5f, 0.0f, true, 2.0f * 511.0f / 1224.0f},
+        {300.0f, 0.0f, false, 2.0f * 300.0f / 1224.0f},
+        {-50.0f, 0.0f, false, 2.0f * -50.0f / 1224.0f},    // nearer than the offset: at once
+        {1600.0f, -1100.0f, true, 2.0f * 448.0f / 1224.0f}, // a wide map: the second screen
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.x);
+        const BQSkillUltimateHeroTank::Flight flight = skill->flightFor(Vec2(row.x, 200.0f), 1024.0f, row.panLeft, 2.0f);
+        EXPECT_EQ(flight.rightToLeft, row.rightToLeft);
+        EXPECT_FLOAT_EQ(flight.start.y, 500.0f);
+        EXPECT_NEAR(flight.releaseTime, row.release, 1e-5f);
+    }
+
+    // On the road: the point snaps onto the node, the plane crosses and drops once; the sound plays once.
+    const Vec2 touched = pathNode(0, 60) + Vec2(0.0f, 20.0f);
+    post(touched);
+    const Vec2 node = skill->getTargetPoint();
+    EXPECT_FLOAT_EQ(node.y, pathNode(0, 60).y) << "snapped onto the road";
+    EXPECT_LE(node.distance(touched), 25.0f);
+    ASSERT_NE(skill->getPlane(), nullptr);
+    EXPECT_EQ(std::count(sounds().played.begin(), sounds().played.end(), "engines"), 1);
+    const float panLeft = scene()->getCamera() != nullptr ? scene()->getCamera()->getPanBounds().origin.x : 0.0f;
+    const BQSkillUltimateHeroTank::Flight flight =
+        skill->flightFor(node, BQSkillUltimate::designSize().width, panLeft, 2.0f);
+    const int dropAt = static_cast<int>(std::round(flight.releaseTime * 60.0f));
+    ASSERT_GT(dropAt, 4);
+    stepFrames(1);
+    EXPECT_TRUE(skill->getPlane()->isVisible());
+    EXPECT_EQ(skill->getPlane()->isFlippedX(), flight.rightToLeft);
+    stepFrames(dropAt - 3);
+    EXPECT_TRUE(framesOf("drop").empty());
+    stepFrames(4);
+    EXPECT_EQ(framesOf("drop").size(), 1u);
+    stepFrames(2 * kFramesPerSecond);
+    EXPECT_FALSE(skill->getPlane()->isVisible());
+}
+
+TEST_F(BQSkillHeroUltimatesFieldGLTest, TheBoxLetsOutItsBombsInSixLooksAndLeavesAfterThem)
+{
+    BQUnit* hero = placeHero({}, {{"key", Value("ultimate_hero_tramin")}, {"total_bombs", Value(list({7, 9}))},
+                                  {"box", Value(ValueMap{{"type", Value("tramin_box")}})}});
+    auto* skill = dynamic_cast<BQSkillUltimateHeroTramin*>(hero->getSkill("ultimate"));
+    ASSERT_NE(skill, nullptr);
+    EXPECT_EQ(skill->getTotalBombs(), 7) << "level 0 reads entry 0";
+
+    const Vec2 touched = pathNode(0, 50) + Vec2(0.0f, 10.0f);
+    post(touched);
+    auto box = [this]() -> BQGameObject* {
+        for (engine::Node* child : entities()->getChildren()) {
+            auto* object = dynamic_cast<BQGameObject*>(child);
+            if (object != nullptr && BQUtils::getValue(object->getSettings(), "type").asString() == "tramin_box") return object;
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(box(), nullptr) << "it falls on the top layer first";
+    stepFrames(14);
+    ASSERT_NE(box(), nullptr);
+    const Vec2 node = box()->getPosition();
+    EXPECT_FLOAT_EQ(node.y, pathNode(0, 50).y) << "on a node of the road";
+    EXPECT_LE(node.distance(touched), 25.0f);
+    // The bench road runs to the right: the box faces along it and the bombs walk out on its left.
+    EXPECT_TRUE(box()->isFlippedX());
+    const int opened = stepUntil([this] { return traceCount("ultimate", "open") == 1; }, kFramesPerSecond);
+    ASSERT_NE(opened, -1);
+    // Each bomb as it comes: out of the box, heading for the launch point on its left.
+    std::vector<BQUnit*> bombs;
+    std::vector<int> frames;
+    for (int frame = 0; frame < 7 * 45 + 2; ++frame) {
+        stepFrames(1);
+        for (BQUnit* unit : scene()->getUnits(1)) {
+            if (unit->getName() != BQSkillUltimateHeroTramin::kBombUnit) continue;
+            if (std::find(bombs.begin(), bombs.end(), unit) != bombs.end()) continue;
+            bombs.push_back(unit);
+            frames.push_back(frame + 1);
+            EXPECT_EQ(unit->getDestination(), node + Vec2(-25.0f, 4.0f)) << bombs.size();
+        }
+    }
+    ASSERT_EQ(bombs.size(), 7u);
+    EXPECT_NEAR(frames[0], 45, 3) << "the first 0.75 s after the box opened";
+    for (std::size_t k = 1; k < frames.size(); ++k) EXPECT_NEAR(frames[k] - frames[0], 45 * static_cast<int>(k), 1) << k;
+    std::vector<std::string> looks;
+    for (BQUnit* bomb : bombs) looks.push_back(bomb->getWalkAnimationPrefix());
+    std::vector<std::string> firstSix(looks.begin(), looks.begin() + 6);
+    std::sort(firstSix.begin(), firstSix.end());
+    EXPECT_EQ(firstSix, (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(skill->getUsedVariants().size(), 1u) << "the seventh opens a new round";
+
+    // The box stays 3.5 s after the last bomb.
+    stepFrames(3 * kFramesPerSecond + 20);
+    EXPECT_NE(box(), nullptr);
+    stepFrames(20);
+    EXPECT_EQ(box(), nullptr);
+
+    // Five more picks finish the round with the seventh bomb's look; the next starts a new one.
+    std::vector<int> picks = skill->getUsedVariants();
+    for (int k = 0; k < 5; ++k) picks.push_back(skill->pickBombVariant());
+    std::sort(picks.begin(), picks.end());
+    EXPECT_EQ(picks, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    skill->pickBombVariant();
+    EXPECT_EQ(skill->getUsedVariants().size(), 1u);
+    hero->removeUnit(false);
+
+    // Without a bomb to let out the box opens empty.
+    auto bombCount = [this] {
+        int count = 0;
+        for (BQUnit* unit : scene()->getUnits(1)) count += unit->getName() == BQSkillUltimateHeroTramin::kBombUnit ? 1 : 0;
+        return count;
+    };
+    const int before = bombCount();
+    EXPECT_EQ(before, 7);
+    hero = placeHero({}, {{"key", Value("ultimate_hero_tramin")}, {"total_bombs", Value(0)},
+                          {"box", Value(ValueMap{{"type", Value("tramin_box")}})}});
+    clearTrace();
+    post(touched);
+    stepFrames(3 * kFramesPerSecond);
+    EXPECT_EQ(traceCount("ultimate", "open"), 1);
+    EXPECT_EQ(bombCount(), before);
 }
 
 } // namespace
