@@ -157,6 +157,7 @@
 #include "game/skills/heroes/BQSkillUltimateHeroJacko.h"
 #include "game/skills/heroes/BQSkillUltimateHeroJigou.h"
 #include "game/skills/heroes/BQSkillUltimateHeroMammoth.h"
+#include "game/skills/heroes/BQSkillUltimateHeroMargosa.h"
 #include "game/skills/heroes/BQSkillUltimateHeroMortemis.h"
 #include "game/skills/heroes/BQSkillUltimateHeroMurglun.h"
 #include "game/skills/heroes/BQSkillUltimateHeroNaga.h"
@@ -397,7 +398,7 @@ const SkillEntry kSkillTable[] = {
     {"ultimate_hero_orc", &createBasicInstance<BQSkillUltimateHeroOrc>},
     {"ultimate_hero_asra", &createBasicInstance<BQSkillUltimateHeroAsra>},
     {"ultimate_hero_oloch", &createBasicInstance<BQSkillUltimateHeroOloch>},
-    {"ultimate_hero_margosa", nullptr},                 // BQSkillUltimateHeroMargosa
+    {"ultimate_hero_margosa", &createBasicInstance<BQSkillUltimateHeroMargosa>},
     {"ultimate_hero_mortemis", &createBasicInstance<BQSkillUltimateHeroMortemis>},
     {"ultimate_hero_tramin", &createBasicInstance<BQSkillUltimateHeroTramin>},
     {"ultimate_hero_jigou", &createBasicInstance<BQSkillUltimateHeroJigou>},

@@ -2,6 +2,7 @@
 
 #include "game/entities/BQUnit.h"
 #include "game/skills/BQSkillTrace.h"
+#include "game/skills/heroes/BQSkillUltimateHeroMargosa.h"
 
 bool BQSkillUnitMargosaBeastLifetime::canExecute()
 {
@@ -21,11 +22,17 @@ void BQSkillUnitMargosaBeastLifetime::start()
     }
     _owner->removeAllModifiers();
     _owner->setCurrentSkill(this);
-    // The hero's ultimate, which would turn the beast back into the hero, does not exist yet.
+    if (auto* ultimate = dynamic_cast<BQSkillUltimateHeroMargosa*>(_owner->getSkillByKey(BQSkillUltimateHeroMargosa::kKey))) {
+        ultimate->revertForm();
+    }
 }
 
 bool BQSkillUnitMargosaBeastLifetime::onDeath(bool /*byAttack*/)
 {
-    // Restoring the hero is the ultimate's, which does not exist yet.
+    // A beast that dies dies as the hero.
+    if (isDummy() || _owner == nullptr) return true;
+    if (auto* ultimate = dynamic_cast<BQSkillUltimateHeroMargosa*>(_owner->getSkillByKey(BQSkillUltimateHeroMargosa::kKey))) {
+        ultimate->restoreForm();
+    }
     return true;
 }

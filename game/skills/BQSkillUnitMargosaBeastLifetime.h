@@ -1,5 +1,5 @@
 // BQSkillUnitMargosaBeastLifetime: the time limit of a hero's beast form. When it runs out the beast leaves play
-// for the hero's ultimate to turn it back; the beast's death hands the hero back at once.
+// and the hero's ultimate turns it back; the beast's death hands the hero back at once.
 #pragma once
 
 #include "game/skills/BQSkillUnitPassiveLifetime.h"

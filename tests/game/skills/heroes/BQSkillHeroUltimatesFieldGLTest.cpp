@@ -1,9 +1,10 @@
 // The ultimates that sweep the field, on the skill bench: the stampede's steps along a whole road, the
-// hellfire's rain and pulses, the plane's flight and drop and the box of bombs.
+// hellfire's rain and pulses, the plane's flight and drop, the box of bombs and the beast form.
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
+#include "game/app/BQGameUpgrades.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -13,6 +14,7 @@
 #include "game/skills/heroes/BQSkillUltimate.h"
 #include "game/skills/heroes/BQSkillUltimateHeroBeresad.h"
 #include "game/skills/heroes/BQSkillUltimateHeroMammoth.h"
+#include "game/skills/heroes/BQSkillUltimateHeroMargosa.h"
 #include "game/skills/heroes/BQSkillUltimateHeroTank.h"
 #include "game/skills/heroes/BQSkillUltimateHeroTramin.h"
 #include "tests/game/support/SkillBench.h"
@@ -62,12 +64,20 @@ protected:
                         {{"heroes", Value(ValueMap{{"target", Value(enemy)},
                                                    {BQSkillUltimateHeroTramin::kBombUnit,
                                                     Value(withAnimations(bomb, {"idle"}))}})}});
+        // The iron will upgrade, so that the beast form's return can be measured with it.
+        writeAssetPlist("upgrades_settings.plist", {{"iron_will_multiplier", Value(1.5f)}});
+        ValueVector flags;
+        for (int level = 0; level < 10; ++level) flags.emplace_back(ValueMap{{"level_index", Value(level)}});
+        const ValueMap ironWill{{"upgrade_type", Value("BQ7_UPGRADE_HEROES_IRON_WILL")}, {"cost", Value(1)}};
+        writeAssetPlist("metagame_settings.plist",
+                        {{"map", Value(ValueMap{{"flags", Value(flags)}})},
+                         {"upgrades", Value(ValueMap{{"upgrades", Value(ValueVector{Value(ironWill)})}})}});
     }
 
     void SetUp() override
     {
         SkillBench::SetUp();
-        for (const char* name : {"idle", "open", "openIdle"}) addAnimation(name, 2);
+        for (const char* name : {"idle", "toBeast", "toMargosa", "open", "openIdle"}) addAnimation(name, 2);
     }
 
     // A hero carrying the skills, the ultimate last, away from the roads.
@@ -79,7 +89,7 @@ protected:
         ValueMap hero{{"health", Value(300)}, {"walk_type", Value(3)}, {"is_hero", Value(true)}, {"speed", Value(40)},
                       {"skills", Value(skills)}};
         for (const auto& entry : extra) hero[entry.first] = entry.second;
-        return placeUnit(withAnimations(hero, {"idle"}), Vec2(300.0f, 560.0f));
+        return placeUnit(withAnimations(hero, {"idle", "toBeast", "toMargosa"}), Vec2(300.0f, 560.0f));
     }
 
     static void post(Vec2 point)
@@ -422,6 +432,133 @@ TEST_F(BQSkillHeroUltimatesFieldGLTest, TheBoxLetsOutItsBombsInSixLooksAndLeaves
     stepFrames(3 * kFramesPerSecond);
     EXPECT_EQ(traceCount("ultimate", "open"), 1);
     EXPECT_EQ(bombCount(), before);
+}
+
+class BeastForm : public BQSkillHeroUltimatesFieldGLTest {
+protected:
+    BQUnit* placeMargosa(int level = 0)
+    {
+        const ValueMap melee{{"key", Value("melee")}, {"id", Value("normal_melee")}, {"damage_min", Value(2)},
+                             {"damage_max", Value(3)}, {"cooldown", Value(1)}};
+        const ValueMap beastMelee{{"key", Value("melee")}, {"id", Value("beast_melee")},
+                                  {"damage_min", Value(list({10, 20}))}, {"damage_max", Value(list({15, 25}))},
+                                  {"cooldown", Value(1)}};
+        const ValueMap lifetime{{"key", Value("beast_lifetime")}, {"id", Value("beast_lifetime")},
+                                {"cooldown", Value(list({2, 4}))}};
+        const ValueMap extra{{"health_beast", Value(800)}, {"speed_beast", Value(70.0f)},
+                             {"info", Value(ValueMap{{"name", Value("normal")}})},
+                             {"info_beast", Value(ValueMap{{"name", Value("beast")}})}};
+        return placeHero({Value(melee), Value(beastMelee), Value(lifetime)}, {{"key", Value("ultimate_hero_margosa")}},
+                         level, extra);
+    }
+    static BQSkillUltimateHeroMargosa* margosa(BQUnit* hero)
+    {
+        return dynamic_cast<BQSkillUltimateHeroMargosa*>(hero->getSkill("ultimate"));
+    }
+    // The change's two frames of "toBeast" and its call.
+    void change(BQUnit* hero)
+    {
+        post(Vec2());
+        ASSERT_NE(stepUntil([hero] { return margosa(hero)->isBeast(); }, 30), -1);
+    }
+};
+
+TEST_F(BeastForm, TheBeastHasItsOwnHealthAndAUseInBeastFormOnlyProlongsIt)
+{
+    BQUnit* hero = placeMargosa();
+    auto* skill = margosa(hero);
+    ASSERT_NE(skill, nullptr);
+    BQSkill* lifetime = hero->getSkill("beast_lifetime");
+    EXPECT_TRUE(lifetime->isDummy());
+    EXPECT_TRUE(hero->getSkill("beast_melee")->isDummy());
+    EXPECT_FLOAT_EQ(lifetime->getCooldown(), 2.0f) << "level 0 reads entry 0";
+
+    hero->setHealth(120);
+    ASSERT_NO_FATAL_FAILURE(change(hero));
+    EXPECT_EQ(hero->getMaxHealth(), 800);
+    EXPECT_EQ(hero->getHealth(), 800) << "whatever the health was";
+    EXPECT_FLOAT_EQ(hero->getSpeed(), 70.0f);
+    EXPECT_EQ(hero->getMainSkill(), hero->getSkill("beast_melee"));
+    EXPECT_FALSE(lifetime->isDummy());
+    EXPECT_TRUE(hero->getSkill("normal_melee")->isDummy());
+
+    // A second use a second later: a full lifetime again, no change, the health kept.
+    stepFrames(kFramesPerSecond);
+    hero->setHealth(500);
+    post(Vec2());
+    EXPECT_FLOAT_EQ(lifetime->getRemainingCooldown(), 2.0f);
+    EXPECT_EQ(traceCount("ultimate", "start"), 1);
+    EXPECT_EQ(hero->getHealth(), 500);
+    EXPECT_TRUE(skill->isBeast());
+}
+
+TEST_F(BeastForm, BackInNormalFormTheHeroHasItsFullHealthWithTheIronWillWhenBought)
+{
+    BQGameUpgrades* upgrades = BQGameUpgrades::getInstance();
+    const int ironWill = upgrades->getUpgradeIndex("BQ7_UPGRADE_HEROES_IRON_WILL");
+    for (bool bought : {false, true}) {
+        SCOPED_TRACE(bought);
+        setUpgradeActive(ironWill, bought);
+        clearTrace();
+        BQUnit* hero = placeMargosa();
+        ASSERT_NO_FATAL_FAILURE(change(hero));
+        // The beast's wounds stay with the beast.
+        hero->setHealth(50);
+        ASSERT_NE(stepUntil([this] { return traceCount("ultimate", "restore") == 1; }, 4 * kFramesPerSecond), -1);
+        EXPECT_FALSE(margosa(hero)->isBeast());
+        const int full = bought ? 450 : 300;
+        EXPECT_EQ(hero->getMaxHealth(), full);
+        EXPECT_EQ(hero->getHealth(), full);
+        EXPECT_FLOAT_EQ(hero->getSpeed(), 40.0f);
+        EXPECT_EQ(hero->getMainSkill(), hero->getSkill("normal_melee"));
+        EXPECT_TRUE(hero->getSkill("beast_lifetime")->isDummy());
+        EXPECT_FALSE(hero->getSkill("normal_melee")->isDummy());
+        hero->removeUnit(false);
+        stepFrames(1);
+    }
+    setUpgradeActive(ironWill, false);
+}
+
+TEST_F(BeastForm, ABeastThatDiesIsTheHeroAgainAtOnce)
+{
+    BQUnit* hero = placeMargosa();
+    ASSERT_NO_FATAL_FAILURE(change(hero));
+    // Held: the dead hero lets go of its skills.
+    hero->retain();
+    BQSkillUltimateHeroMargosa* skill = margosa(hero);
+    skill->retain();
+    hero->kill(false, false, {});
+    EXPECT_EQ(traceCount("ultimate", "restore"), 1);
+    EXPECT_FALSE(skill->isBeast());
+    EXPECT_EQ(hero->getMaxHealth(), 300);
+    EXPECT_TRUE(hero->isDead()) << "its health is left alone";
+    skill->release();
+    hero->release();
+}
+
+TEST_F(BeastForm, UsesDuringOneWalkQueueTheChangeOnce)
+{
+    BQUnit* hero = placeMargosa();
+    auto* skill = margosa(hero);
+    // Walking, with a skill of its own running.
+    hero->setDestination(Vec2(600.0f, 560.0f));
+    BQSkill* busy = hero->getSkill("normal_melee");
+    hero->setCurrentSkill(busy);
+    post(Vec2());
+    post(Vec2());
+    EXPECT_TRUE(hero->isSkillQueued(skill));
+    EXPECT_EQ(traceCount("ultimate", "start"), 0);
+    hero->setCurrentSkill(nullptr);
+    EXPECT_TRUE(hero->startNextQueuedSkill());
+    EXPECT_FALSE(hero->startNextQueuedSkill()) << "queued once";
+    EXPECT_EQ(traceCount("ultimate", "start"), 1);
+}
+
+TEST_F(BeastForm, AHeroWithoutItsBeastSkillsHasNoUltimate)
+{
+    BQUnit* hero = placeHero({}, {{"key", Value("ultimate_hero_margosa")}});
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->getSkill("ultimate"), nullptr);
 }
 
 } // namespace
