@@ -61,6 +61,18 @@ void BQSkillUltimateHeroMargosa::setResting(const char* id, bool resting) const
     if (!resting) skill->resetCooldown();
 }
 
+void BQSkillUltimateHeroMargosa::takeHealth(int health) const
+{
+    _ownerUnit->setMaxHealth(health);
+    if (!_ownerUnit->isDead()) _ownerUnit->setHealth(health);
+    _ownerUnit->onMaxHealthChanged();
+    _ownerUnit->onHealthChanged();
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (scene != nullptr && _ownerUnit->isSelected()) scene->selectObject(_ownerUnit);
+    _ownerUnit->setEnabled(true);
+    _ownerUnit->setCanBeTargeted(true);
+}
+
 void BQSkillUltimateHeroMargosa::startUltimate()
 {
     if (_ownerUnit == nullptr) return;
@@ -106,15 +118,7 @@ void BQSkillUltimateHeroMargosa::enterBeastForm()
     _ownerUnit->resumeWalking(true);
     _ownerUnit->setMainSkill(beastMelee());
     _ownerUnit->setInfo(_beastInfo);
-    const int health = BQUtils::getValue(_ownerUnit->getSettings(), "health_beast").asInt();
-    _ownerUnit->setMaxHealth(health);
-    _ownerUnit->setHealth(health);
-    _ownerUnit->onMaxHealthChanged();
-    _ownerUnit->onHealthChanged();
-    BQGameplayScene* scene = BQUtils::getGameplayScene();
-    if (scene != nullptr && _ownerUnit->isSelected()) scene->selectObject(_ownerUnit);
-    _ownerUnit->setEnabled(true);
-    _ownerUnit->setCanBeTargeted(true);
+    takeHealth(BQUtils::getValue(_ownerUnit->getSettings(), "health_beast").asInt());
     _ownerUnit->setMovementSkill(nullptr);
     for (const char* id : {kBeastMelee, kBeastLifetime}) setResting(id, false);
     _ownerUnit->setSpeed(BQUtils::getValue(_ownerUnit->getSettings(), "speed_beast").asFloat());
@@ -147,14 +151,7 @@ void BQSkillUltimateHeroMargosa::restoreForm()
     const ValueMap& settings = _ownerUnit->getSettings();
     const int health = static_cast<int>(std::lround(
         multiplier * static_cast<float>(BQUtils::getIntForLevel(_ownerUnit->getLevel(), BQUtils::getValue(settings, "health")))));
-    _ownerUnit->setMaxHealth(health);
-    if (!_ownerUnit->isDead()) _ownerUnit->setHealth(health);
-    _ownerUnit->onMaxHealthChanged();
-    _ownerUnit->onHealthChanged();
-    BQGameplayScene* scene = BQUtils::getGameplayScene();
-    if (scene != nullptr && _ownerUnit->isSelected()) scene->selectObject(_ownerUnit);
-    _ownerUnit->setEnabled(true);
-    _ownerUnit->setCanBeTargeted(true);
+    takeHealth(health);
     _ownerUnit->setWalkAnimationPrefix("");
     _ownerUnit->setDeathAnimationPrefix("");
     _ownerUnit->setBaseIdleAnimation("idle");

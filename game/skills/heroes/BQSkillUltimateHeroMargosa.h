@@ -37,6 +37,8 @@ private:
     // The hero's skill of the id, looked up at each use.
     BQSkill* skillOf(const char* id) const;
     BQSkillUnitAnimationMelee* beastMelee() const;
+    // The form's health as maximum and, unless the hero is dead, as health; the hero back in play.
+    void takeHealth(int health) const;
     // Dummy or awake; awaking restarts the cooldown.
     void setResting(const char* id, bool resting) const;
 
