@@ -27,6 +27,7 @@
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameRemoteConfig.h"
 #include "game/progress/BQGameSave.h"
+#include "game/progress/UserAgeConsent.h"
 #include "shell/BQUtilsLinux.h"
 
 #include <cstdlib>
@@ -108,7 +109,7 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     BQGameAchievements::getInstance();
     engine::log("AppDelegate: no news request: there is no news checker yet");
-    engine::log("AppDelegate: no age-consent request: there is no age-consent query yet");
+    UserAgeConsent::getInstance()->requestConsentAge();
     _launched = true;
     return true;
 }

@@ -11,6 +11,7 @@
 #include "engine/platform/linux/ApplicationLinux.h"
 #include "engine/platform/linux/AudioDecoder.h"
 #include "engine/platform/linux/GLViewImpl.h"
+#include "engine/platform/network/HttpClient.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
@@ -64,8 +65,10 @@
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
 #include "game/progress/BQPlatformBridge.h"
+#include "game/progress/UserAgeConsent.h"
 #include "game/skills/BQSkillTrace.h"
 #include "shell/AppDelegate.h"
+#include "shell/BQAdsLinux.h"
 #include "shell/BQGameServicesLinux.h"
 #include "shell/BQUtilsLinux.h"
 #include "shell/LevelWatch.h"
@@ -190,12 +193,15 @@ public:
         BQPlatformBridge::setInstance(&_platform);
         _previousGameServices = BQGameServicesPlatform::getInstance();
         BQGameServicesPlatform::setInstance(&_gameServices);
+        _previousAds = BQAdsPlatform::getInstance();
+        BQAdsPlatform::setInstance(&_ads);
     }
 
     ~RunEnvironment()
     {
         BQPlatformBridge::setInstance(_previousBridge);
         BQGameServicesPlatform::setInstance(_previousGameServices);
+        BQAdsPlatform::setInstance(_previousAds);
         BQSkillTrace::setSink(nullptr);
         BQCommonObjectTrace::setSink(nullptr);
         BQBulletTrace::setSink(nullptr);
@@ -224,6 +230,8 @@ private:
     BQPlatformBridge* _previousBridge = nullptr;
     BQGameServicesLinux _gameServices;
     BQGameServicesPlatform* _previousGameServices = nullptr;
+    BQAdsLinux _ads;
+    BQAdsPlatform* _previousAds = nullptr;
     std::string _writableDir;
     bool _hadWritableDir = false;
     std::string _oldWritableDir;
@@ -270,6 +278,8 @@ struct LevelRunner::Result {
     int killed = 0;
     int escaped = 0;
     std::vector<std::uint64_t> hashes;
+    // The age the consent service answered during the run; -1 when none came.
+    int consentAge = -1;
     engine::ValueMap interface;
     engine::ValueVector levelObjects;
     // Each power of the bar: "key", "state", "cooldown_left" (seconds).
@@ -440,6 +450,8 @@ int LevelRunner::run()
             director->mainLoop();
             engine::ApplicationLinux::applicationWillTerminate();
         }
+        // Its threads deliver to the director's scheduler, which the next run replaces.
+        engine::network::HttpClient::destroyInstance();
         _app = nullptr;
         _platform = nullptr;
         _trace = nullptr;
@@ -606,6 +618,7 @@ void LevelRunner::play(Result& result)
     } else {
         result.outcome = Result::NoLevel;
     }
+    result.consentAge = UserAgeConsent::getInstance()->getServerConsentAge();
     result.interface["running_scene"] = engine::Value(runningSceneReport(_levelsEntered <= 1));
     engine::ValueVector alerts;
     if (director->getRunningScene() != nullptr) collectAlerts(director->getRunningScene(), alerts);
@@ -1263,6 +1276,7 @@ bool LevelRunner::writeReport(const Result& result) const
         {"hash_interval", engine::Value(kHashInterval)},
         {"state_hashes", engine::Value(hashes)},
         {"errors", engine::Value(g_errorLines.load())},
+        {"consent_age", engine::Value(result.consentAge)},
     };
     if (result.outcome != Result::NotLoaded) report["level_objects"] = engine::Value(result.levelObjects);
     if (!result.powers.empty()) report["powers"] = engine::Value(result.powers);

@@ -7,9 +7,11 @@
 #include "engine/foundation/LogFilter.h"
 #include "engine/foundation/TimingTrace.h"
 #include "engine/platform/linux/SanitizerSupport.h"
+#include "engine/platform/network/HttpClient.h"
 #include "game/app/BQRandom.h"
 #include "game/progress/BQPlatformBridge.h"
 #include "shell/AppDelegate.h"
+#include "shell/BQAdsLinux.h"
 #include "shell/BQGameServicesLinux.h"
 #include "shell/BQUtilsLinux.h"
 #include "shell/LevelRunner.h"
@@ -284,13 +286,18 @@ int main(int argc, char** argv)
     BQPlatformBridge::setInstance(&platform);
     BQGameServicesLinux gameServices;
     BQGameServicesPlatform::setInstance(&gameServices);
+    BQAdsLinux ads;
+    BQAdsPlatform::setInstance(&ads);
 
     AppDelegate app(options, platform);
     engine::log("BQ7 %s (%s)", app.getVersion().c_str(), engine::engineVersion());
     app.run();
+    // A request still on its way (the consent query) is dropped before the process ends.
+    engine::network::HttpClient::destroyInstance();
     engine::TimingTrace::mark("run_end");
     BQPlatformBridge::setInstance(nullptr);
     BQGameServicesPlatform::setInstance(nullptr);
+    BQAdsPlatform::setInstance(nullptr);
     if (!app.launched()) return 1;
     if (!options.screenshotPath.empty()) {
         if (!app.screenshotWritten()) {

@@ -15,6 +15,7 @@
 #include "game/map/BQUIUtils.h"
 #include "game/map/BQUIVersionAlert.h"
 #include "game/progress/BQGameCampaign.h"
+#include "game/progress/BQGameRemoteConfig.h"
 #include "game/progress/BQPlatformBridge.h"
 
 #include <new>
@@ -96,6 +97,7 @@ void BQMainScreen::startGame()
     // One door only, however often the button is pressed.
     if (_starting) return;
     _starting = true;
+    BQGameRemoteConfig::getInstance()->applyFetchedValues();
     BQGameCampaign* campaign = BQGameCampaign::getInstance();
     BQLoadingLayer* door = nullptr;
     if (campaign->getLevelStatus(0) == 1) {

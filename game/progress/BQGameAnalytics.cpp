@@ -1,10 +1,27 @@
 #include "game/progress/BQGameAnalytics.h"
 
 #include "engine/foundation/Log.h"
+#include "game/app/BQUtils.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <fstream>
 
 namespace {
 
 BQGameAnalytics* s_instance = nullptr;
+
+std::string eventLine(const std::string& name)
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    writer.Key("event");
+    writer.String(name.c_str(), static_cast<rapidjson::SizeType>(name.size()));
+    writer.EndObject();
+    return buffer.GetString();
+}
 
 } // namespace
 
@@ -18,6 +35,25 @@ void BQGameAnalytics::destroyInstance()
 {
     delete s_instance;
     s_instance = nullptr;
+}
+
+void BQGameAnalytics::logEvent(const std::string& name)
+{
+    _events.push_back(name);
+    engine::log("Analytics: event %s", name.c_str());
+    std::ofstream out(BQUtils::getWritablePath() + kEventsFile, std::ios::app);
+    out << eventLine(name) << '\n';
+    if (!out) engine::log("ERROR: Analytics: event %s not written to %s", name.c_str(), kEventsFile);
+}
+
+void BQGameAnalytics::onHeroRoomOpened()
+{
+    logEvent("open_hero_room");
+}
+
+void BQGameAnalytics::onTowerRoomOpened()
+{
+    logEvent("open_tower_room");
 }
 
 void BQGameAnalytics::enableCollection()

@@ -4,9 +4,11 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Scheduler.h"
+#include "engine/foundation/UserDefault.h"
 #include "game/app/BQUtils.h"
+#include "game/progress/UserAgeConsent.h"
 
-#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -23,12 +25,21 @@ unsigned s_generation = 0;
 
 constexpr const char* kBundledValues = "BQ7/Bridge/remote_config.plist";
 constexpr const char* kLocalValues = "remote_config";
-constexpr const char* kDefaultMoreGamesUrl = "https://store.example/developer/bq7-makers";
+// Read by its full path: the remote configuration starts before the search paths are added.
+constexpr const char* kMetadata = "BQ7/Bridge/bridge_metadata.plist";
+constexpr int kMaxRatingHours = 8760;
+constexpr int kMinConsentAge = 1;
+constexpr int kMaxConsentAge = 99;
 
 // The remote service hands every value over as text.
 std::string textOf(const ValueMap& values, const char* key)
 {
     return BQUtils::getValue(values, key).asString();
+}
+
+void refuse(const char* key, const std::string& text)
+{
+    engine::log("ERROR: BQGameRemoteConfig: %s \"%s\" ignored", key, text.c_str());
 }
 
 // A property-list document held as text; one that does not parse gives an empty map.
@@ -37,31 +48,45 @@ ValueMap documentOf(const std::string& text)
     return engine::FileUtils::getInstance()->getValueMapFromData(text.data(), static_cast<int>(text.size()));
 }
 
-// A text that does not start with a number keeps the current value; so does a factor that is not finite
-// (the gems would be undefined) or negative (a level or an award would take gems away).
+// A base-10 integer filling the text (spaces around it allowed) within [low, high]; an empty text is no value,
+// any other text that is not one keeps the field (logged).
+bool readInteger(const ValueMap& values, const char* key, long long low, long long high, long long& number)
+{
+    const std::string text = textOf(values, key);
+    if (text.empty()) return false;
+    const char* start = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long parsed = std::strtoll(start, &end, 10);
+    const bool overflow = errno == ERANGE;
+    while (end != start && std::isspace(static_cast<unsigned char>(*end))) ++end;
+    if (end == start || *end != '\0' || overflow || parsed < low || parsed > high) {
+        refuse(key, text);
+        return false;
+    }
+    number = parsed;
+    return true;
+}
+
+// A decimal number at the start of the text; one that is not finite or not above 0 keeps the factor (a level
+// or an award would pay nothing, take gems away, or pay an undefined amount).
 void readFactor(const ValueMap& values, const char* key, float& factor)
 {
     const std::string text = textOf(values, key);
     if (text.empty()) return;
     char* end = nullptr;
     const float number = std::strtof(text.c_str(), &end);
-    if (end == text.c_str()) return;
-    if (std::isfinite(number) && number >= 0.0f) {
-        factor = number;
-    } else {
-        engine::log("ERROR: BQGameRemoteConfig: %s \"%s\" ignored", key, text.c_str());
+    if (end == text.c_str() || !std::isfinite(number) || !(number > 0.0f)) {
+        refuse(key, text);
+        return;
     }
+    factor = number;
 }
 
-// False, leaving the number, for a text that does not start with one.
-bool parseLong(const std::string& text, long long* number)
+void readText(const ValueMap& values, const char* key, std::string& field)
 {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    const long long parsed = std::strtoll(text.c_str(), &end, 10);
-    if (end == text.c_str()) return false;
-    *number = parsed;
-    return true;
+    const std::string text = textOf(values, key);
+    if (!text.empty()) field = text;
 }
 
 } // namespace
@@ -81,9 +106,11 @@ void BQGameRemoteConfig::destroyInstance()
     s_instance = nullptr;
 }
 
-BQGameRemoteConfig::BQGameRemoteConfig()
-    : _generation(++s_generation), _mainMenuMoreGamesUrl(kDefaultMoreGamesUrl)
+BQGameRemoteConfig::BQGameRemoteConfig() : _generation(++s_generation)
 {
+    const ValueMap metadata = engine::FileUtils::getInstance()->getValueMapFromFile(kMetadata);
+    _mainMenuMoreGamesUrl = textOf(metadata, "main_menu_more_games");
+    _mapOptionsMoreGamesUrl = textOf(metadata, "map_options_more_games");
 }
 
 void BQGameRemoteConfig::startFetch()
@@ -91,36 +118,63 @@ void BQGameRemoteConfig::startFetch()
     const unsigned generation = _generation;
     engine::Director::getInstance()->getScheduler()->performFunctionInMainThread([generation] {
         if (s_instance == nullptr || s_instance->_generation != generation) return;
-        const ValueMap bundled = engine::FileUtils::getInstance()->getValueMapFromFile(kBundledValues);
-        s_instance->apply(BQUtils::mergeValueMap(BQUtils::readValueMapFromWritablePath(kLocalValues), bundled));
+        s_instance->completeFetch();
     });
+}
+
+void BQGameRemoteConfig::completeFetch()
+{
+    if (_held) {
+        _completionDue = true;
+        return;
+    }
+    const ValueMap bundled = engine::FileUtils::getInstance()->getValueMapFromFile(kBundledValues);
+    _activeValues = BQUtils::mergeValueMap(BQUtils::readValueMapFromWritablePath(kLocalValues), bundled);
+    _fetched = true;
+    engine::log("Remote configuration: %zu values fetched", _activeValues.size());
+}
+
+void BQGameRemoteConfig::setFetchHeld(bool held)
+{
+    _held = held;
+    if (held || !_completionDue) return;
+    _completionDue = false;
+    startFetch();
+}
+
+void BQGameRemoteConfig::applyFetchedValues()
+{
+    if (_applied || !_fetched) return;
+    _applied = true;
+    apply(_activeValues);
+    _activeValues.clear();
 }
 
 void BQGameRemoteConfig::apply(const ValueMap& values)
 {
-    long long ratingHours = 0;
-    if (parseLong(textOf(values, "schedule_rating_time_hours"), &ratingHours)) {
-        // A negative interval would make the reminder due at once; hours beyond what the timer holds in
-        // seconds are clamped rather than wrapped.
-        if (ratingHours < 0) {
-            engine::log("ERROR: BQGameRemoteConfig: schedule_rating_time_hours %lld ignored", ratingHours);
-        } else {
-            _ratingIntervalSeconds = static_cast<int>(std::min(ratingHours, INT_MAX / 3600LL) * 3600);
-        }
+    long long number = 0;
+    if (readInteger(values, "ask_for_rating_after_level", INT_MIN, INT_MAX, number)) {
+        _askForRatingAfterLevel = static_cast<int>(number);
     }
-    long long ratingLevel = 0;
-    if (parseLong(textOf(values, "ask_for_rating_after_level"), &ratingLevel)) {
-        _askForRatingAfterLevel = static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(ratingLevel, INT_MAX)));
+    // Beyond a year the interval in seconds no longer fits the timer.
+    if (readInteger(values, "schedule_rating_time_hours", 1, kMaxRatingHours, number)) {
+        _ratingIntervalSeconds = static_cast<int>(number * 3600);
     }
-    if (textOf(values, "show_game_modes_alert") == "false") _showGameModesAlert = false;
+    const std::string prices = textOf(values, "power_ups_cost");
+    if (!prices.empty()) _powerUpsCost = documentOf(prices);
+    if (textOf(values, "ads_turn_off") == "true") _adsTurnOff = true;
     readFactor(values, "level_gems_multiplier", _levelGemsMultiplier);
     readFactor(values, "achievements_gems_multiplier", _achievementsGemsMultiplier);
     const std::string difficulty = textOf(values, "difficulty_multiplier");
     if (!difficulty.empty()) _difficultyMultipliers = documentOf(difficulty);
-    const std::string prices = textOf(values, "power_ups_cost");
-    if (!prices.empty()) _powerUpsCost = documentOf(prices);
-    const std::string moreGames = textOf(values, "main_menu_more_games");
-    if (!moreGames.empty()) _mainMenuMoreGamesUrl = moreGames;
-    _fetched = true;
-    engine::log("Remote configuration: %zu values fetched", values.size());
+    if (textOf(values, "show_game_modes_alert") == "false") _showGameModesAlert = false;
+    const std::string news = textOf(values, "url_news");
+    if (!news.empty()) engine::UserDefault::getInstance()->setStringForKey("urlNews", news);
+    readText(values, "main_menu_more_games", _mainMenuMoreGamesUrl);
+    readText(values, "map_options_more_games", _mapOptionsMoreGamesUrl);
+    // An age outside this would make everybody, or nobody, a minor.
+    if (readInteger(values, "default_user_age_consent", kMinConsentAge, kMaxConsentAge, number)) {
+        UserAgeConsent::getInstance()->setDefaultConsentAge(static_cast<int>(number));
+    }
+    engine::log("Remote configuration: applied");
 }

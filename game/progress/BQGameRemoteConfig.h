@@ -1,6 +1,7 @@
-// BQGameRemoteConfig: the tuning values that can change without a new release. Here they come from
-// "BQ7/Bridge/remote_config.plist" in the assets, overridden by "remote_config.plist" in the writable
-// folder; the fetch started at creation completes on the next main-thread turn.
+// BQGameRemoteConfig: the tuning values that can change without a new release. Here the service's values come
+// from "BQ7/Bridge/remote_config.plist" in the assets, overridden by "remote_config.plist" in the writable
+// folder; the fetch started at creation completes on a later main-thread turn, and the values reach the game
+// only through applyFetchedValues, once.
 #pragma once
 
 #include "engine/foundation/Value.h"
@@ -13,38 +14,60 @@ public:
     static BQGameRemoteConfig* getInstance();
     static void destroyInstance();
 
+    // The fetch has completed (its values are active, not yet necessarily applied).
     bool isFetched() const { return _fetched; }
+    // applyFetchedValues has copied the values in.
+    bool isApplied() const { return _applied; }
+    // Keeps the fetch pending while true (tests); releasing it completes the fetch on a later turn.
+    void setFetchHeld(bool held);
 
-    // Factor on the gems a level pays; 1 until fetched.
-    float getLevelGemsMultiplier() const { return _levelGemsMultiplier; }
-    // Factor on every achievement's gem award; 1 until fetched.
-    float getAchievementsGemsMultiplier() const { return _achievementsGemsMultiplier; }
-    // The rating reminder's interval: "schedule_rating_time_hours" x 3600; 3 hours until fetched.
-    int getRatingIntervalSeconds() const { return _ratingIntervalSeconds; }
-    // Difficulty name ("EASY", "NORMAL", "HARD", "IMPOSSIBLE") to a factor on enemy health; empty until fetched.
-    engine::ValueMap getDifficultyMultipliers() const { return _difficultyMultipliers; }
-    // Power-up id to a gem price; empty while the value is absent or empty.
-    engine::ValueMap getPowerUpsCost() const { return _powerUpsCost; }
-    // The campaign level after which the rating prompt is offered; 4 until fetched.
+    // Once the fetch has completed, copies every value in, in the service's key order; does nothing before
+    // that (a later call tries again) and after the first application.
+    void applyFetchedValues();
+
+    // The campaign level after which the rating prompt is offered; 4 by default.
     int getAskForRatingAfterLevel() const { return _askForRatingAfterLevel; }
+    // The rating reminder's interval in seconds; 3 hours by default.
+    int getRatingIntervalSeconds() const { return _ratingIntervalSeconds; }
+    // Power-up key to a gem price; empty by default.
+    engine::ValueMap getPowerUpsCost() const { return _powerUpsCost; }
+    // Rewarded videos switched off; only the text "true" sets it.
+    bool isAdsTurnedOff() const { return _adsTurnOff; }
+    // Factor on the gems a level pays; 1 by default.
+    float getLevelGemsMultiplier() const { return _levelGemsMultiplier; }
+    // Factor on every achievement's gem award; 1 by default.
+    float getAchievementsGemsMultiplier() const { return _achievementsGemsMultiplier; }
+    // Difficulty name ("EASY", "NORMAL", "HARD", "IMPOSSIBLE") to a factor on enemy health; empty by default.
+    engine::ValueMap getDifficultyMultipliers() const { return _difficultyMultipliers; }
     // Whether the map's flags show the game-modes notice; only the text "false" turns it off.
     bool isShowGameModesAlert() const { return _showGameModesAlert; }
-    // The main menu's more-games link.
+    // The more-games links of the main menu and of the map's options; by default those of
+    // "bridge_metadata.plist" ("main_menu_more_games", "map_options_more_games").
     std::string getMainMenuMoreGamesUrl() const { return _mainMenuMoreGamesUrl; }
+    std::string getMapOptionsMoreGamesUrl() const { return _mapOptionsMoreGamesUrl; }
 
 private:
     BQGameRemoteConfig();
     void startFetch();
+    void completeFetch();
     void apply(const engine::ValueMap& values);
 
     unsigned _generation = 0;
+    bool _held = false;
+    bool _completionDue = false;
     bool _fetched = false;
+    bool _applied = false;
+    // The values active once the fetch completed.
+    engine::ValueMap _activeValues;
+
+    int _askForRatingAfterLevel = 4;
+    int _ratingIntervalSeconds = 10800;
+    engine::ValueMap _powerUpsCost;
+    bool _adsTurnOff = false;
     float _levelGemsMultiplier = 1.0f;
     float _achievementsGemsMultiplier = 1.0f;
-    int _ratingIntervalSeconds = 10800;
-    int _askForRatingAfterLevel = 4;
-    bool _showGameModesAlert = true;
     engine::ValueMap _difficultyMultipliers;
-    engine::ValueMap _powerUpsCost;
+    bool _showGameModesAlert = true;
     std::string _mainMenuMoreGamesUrl;
+    std::string _mapOptionsMoreGamesUrl;
 };

@@ -21,6 +21,7 @@
 #include "game/progress/BQGameCampaign.h"
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameRemoteConfig.h"
+#include "game/progress/UserAgeConsent.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -142,7 +143,7 @@ ValueMap BQGameSave::buildSaveMap()
     save["showed_tip_hero_room"] = Value(_showedTipHeroRoom);
     save["has_rated_game"] = Value(_hasRatedGame);
     save["save_version"] = Value(kSaveVersion);
-    // The age-consent answer joins the save with the consent query.
+    save["user_age_consent"] = Value(UserAgeConsent::getInstance()->getSaveData());
     save["accepted_privacy_policy"] = Value(_acceptedPrivacyPolicy);
     return save;
 }
@@ -222,6 +223,8 @@ void BQGameSave::handOver(const ValueMap& save)
     _unlockTowerShowed = BQUtils::getValue(save, "unlock_tower_showd").asBool();
     _tutorialViewed = BQUtils::getValue(save, "tutorial_viewed").asBool();
     handOverSection(save, "dizezu", BQGameProgress::getInstance());
+    const Value& consent = BQUtils::getValue(save, "user_age_consent");
+    if (consent.getType() == Value::Type::MAP) UserAgeConsent::getInstance()->loadSaveData(consent.asValueMap());
     _acceptedPrivacyPolicy = BQUtils::getValue(save, "accepted_privacy_policy").asBool();
     ValueMap loaded = save;
     markUnlockTowerShowed(loaded);

@@ -245,6 +245,7 @@ TEST_F(SceneFlowRunGLTest, TheTitlesBackKeyAsksToQuitAndItsOkEndsTheRunWithItsRe
     EXPECT_EQ(_report.at("interface").asValueMap().at("running_scene").asValueMap().at("kind").asString(),
               "main_screen");
     EXPECT_EQ(_report.at("errors").asInt(), 0) << _log;
+    EXPECT_EQ(_report.at("consent_age").asInt(), -1) << "the sample content configures no consent service";
 
     bqtest::Picture picture;
     ASSERT_TRUE(bqtest::readPng(question, picture));

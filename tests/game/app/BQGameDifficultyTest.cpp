@@ -40,6 +40,7 @@ protected:
         writeAssetPlist("BQ7/Bridge/remote_config.plist", {{"difficulty_multiplier", Value(plistDocument(body))}});
         BQGameRemoteConfig::getInstance();
         bqtest::runMainThreadQueue();
+        BQGameRemoteConfig::getInstance()->applyFetchedValues();
     }
 };
 

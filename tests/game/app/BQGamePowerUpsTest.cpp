@@ -122,6 +122,7 @@ TEST_F(BQGamePowerUpsTest, TheRemotePriceMapOverridesOnlyTheIdsItNamesWithAUsabl
     EXPECT_EQ(powerUps->getPowerUpCost(kBomb), 10);
     bqtest::runMainThreadQueue();
     ASSERT_TRUE(BQGameRemoteConfig::getInstance()->isFetched());
+    BQGameRemoteConfig::getInstance()->applyFetchedValues();
 
     struct Case {
         int index;

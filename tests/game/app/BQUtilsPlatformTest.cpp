@@ -119,6 +119,7 @@ TEST_F(BQUtilsPlatformTest, ServiceCallsAreRecordedInOrder)
     writeAssetPlist("BQ7/Bridge/remote_config.plist", {{"main_menu_more_games", Value("https://games.example/all")}});
     BQGameRemoteConfig::getInstance();
     bqtest::runMainThreadQueue();
+    BQGameRemoteConfig::getInstance()->applyFetchedValues();
 
     BQUtils::enableDataCollection();
     BQUtils::initMessaging();

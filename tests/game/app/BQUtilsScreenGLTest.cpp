@@ -128,12 +128,21 @@ TEST_F(BQUtilsScreenGLTest, DeviceSafeAreaTests)
     EXPECT_TRUE(BQUtils::isIPadWithSafeArea());
     EXPECT_TRUE(BQUtils::isIPad());
     EXPECT_EQ(BQUtils::getSafeAreaPosition(Vec2(20, 30), 1 | 8), Vec2(20, 738));
+    // Any model holding "iPad" is an iPad; only one beginning with it has the iPad's safe area.
+    setenv("BQ_DEVICE_NAME", "xiPad", 1);
+    EXPECT_TRUE(BQUtils::isIPad());
+    EXPECT_FALSE(BQUtils::isIPadWithSafeArea());
 
     // The default device name of this platform has none of it.
     unsetenv("BQ_DEVICE_NAME");
     EXPECT_FALSE(BQUtils::isIPhoneWithSafeArea());
     EXPECT_FALSE(BQUtils::isIPad());
     EXPECT_FLOAT_EQ(BQUtils::getIPhoneSafeAreaScale(), 1.0f);
+
+    // A safe area starting at the bottom edge is none.
+    useFrame(1024.0f, 768.0f, Rect(44.0f, 0.0f, 936.0f, 768.0f));
+    setenv("BQ_DEVICE_NAME", "iPhone10,3", 1);
+    EXPECT_FALSE(BQUtils::isIPhoneWithSafeArea());
 
     useFrame(1024.0f, 768.0f, Rect(0.0f, 5.0f, 1024.0f, 763.0f));
     setenv("BQ_DEVICE_NAME", "iPhone10,3", 1);

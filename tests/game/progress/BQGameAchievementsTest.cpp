@@ -158,6 +158,7 @@ TEST_F(BQGameAchievementsTest, AwardsAreMultiplesOfFiveAndPaidOnce)
     writeAssetPlist("BQ7/Bridge/remote_config.plist", {{"achievements_gems_multiplier", Value("1.5")}});
     BQGameRemoteConfig::getInstance();
     bqtest::runMainThreadQueue();
+    BQGameRemoteConfig::getInstance()->applyFetchedValues();
     EXPECT_EQ(achievements()->getAwardGems(kSellIndex), 15) << "18 truncated to 15";
 
     bqtest::EventLog events({"on_gems_change", "refresh_shop_alert"});

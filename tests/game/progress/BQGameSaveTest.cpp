@@ -460,6 +460,7 @@ TEST_F(BQGameSaveTest, TheRatingReminderFiresOnceAfterItsInterval)
     writeAssetPlist("BQ7/Bridge/remote_config.plist", {{"schedule_rating_time_hours", Value("5")}});
     BQGameRemoteConfig::getInstance();
     bqtest::runMainThreadQueue();
+    BQGameRemoteConfig::getInstance()->applyFetchedValues();
     engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
     // A timer starts counting at the frame after it was set up.
     const auto schedule = [scheduler] {

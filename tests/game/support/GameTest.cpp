@@ -6,6 +6,7 @@
 #include "engine/foundation/EventListenerCustom.h"
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Scheduler.h"
+#include "engine/foundation/UserDefault.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "game/app/BQClock.h"
 #include "game/app/BQGameDifficulty.h"
@@ -28,6 +29,7 @@
 #include "game/gui/BQNotificationController.h"
 #include "game/modifiers/BQModifierFactory.h"
 #include "game/objects/BQCommonObjectFactory.h"
+#include "game/progress/BQBridgeAds.h"
 #include "game/progress/BQBridgeCloud.h"
 #include "game/progress/BQBridgeGameServices.h"
 #include "game/progress/BQGameAchievements.h"
@@ -37,6 +39,7 @@
 #include "game/progress/BQGameRemoteConfig.h"
 #include "game/progress/BQGameSave.h"
 #include "game/progress/BQPlatformBridge.h"
+#include "game/progress/UserAgeConsent.h"
 #include "game/skills/BQSkillFactory.h"
 
 #include <cstdio>
@@ -115,6 +118,8 @@ void GameTest::resetGameSingletons()
     BQGamePowerUps::destroyInstance();
     BQGameRemoteConfig::destroyInstance();
     BQGameAnalytics::destroyInstance();
+    BQBridgeAds::destroyInstance();
+    UserAgeConsent::destroyInstance();
     BQGameAchievements::destroyInstance();
     BQBridgeGameServices::destroyInstance();
     BQBridgeCloud::destroyInstance();
@@ -136,6 +141,8 @@ void GameTest::resetGameSingletons()
     BQNotificationController::destroyInstance();
     BQClock::destroyInstance();
     BQRandom::destroyInstance();
+    // Its file lies in the test's own folder.
+    engine::UserDefault::destroyInstance();
     engine::FileUtils::destroyInstance();
 }
 

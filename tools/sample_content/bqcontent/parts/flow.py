@@ -390,8 +390,17 @@ def menus(content):
     content.asset_group(LOADING_LIST, ("common",), textures=[UI_SHEET])
     for key in ("ALERT_WANT_QUIT", "BUTTON_OK", "BUTTON_DONE"):
         assert key in TEXTS
-    # The maker's support address stands in for the real one.
-    content.plist(BRIDGE_METADATA, {"support_mail": "support@bq7.invalid"})
+    # The maker's support address stands in for the real one. No consent service is configured, so nothing
+    # calls an outside host; the more-games links and the advertising key are our own stand-ins.
+    content.plist(BRIDGE_METADATA, {
+        "support_mail": "support@bq7.invalid",
+        "ios": {"bundle_id": "bq7.sample"},
+        "consent_url": "",
+        "consent_key": "",
+        "main_menu_more_games": "https://store.example/developer/bq7-makers",
+        "map_options_more_games": "https://www.bq7-game.example/games",
+        "ads_app_key": "b07ad5e7",
+    })
 
 
 def pause_menu(content):

@@ -1,6 +1,8 @@
 """The meta-game: difficulty, the thirty upgrades and their effects, power-ups, heroes, the campaign map
-flags, level rewards, achievements, the main menu's particles, and the remote configuration's local file (no
-remote values)."""
+flags, level rewards, achievements, the main menu's particles, and the remote configuration's local file (every
+key, neutral values)."""
+
+import plistlib
 
 from .. import art, png
 from ..art import shade
@@ -274,4 +276,24 @@ def build(content):
 
     metagame["main_menu"] = menu_particles(content)
 
-    content.plist("Bridge/remote_config.plist", {})
+    content.plist("Bridge/remote_config.plist", remote_config())
+
+
+def remote_config():
+    """The remote configuration's every key, as the service hands them over (text), with values that change
+    nothing: empty ones keep the game's defaults."""
+    difficulty = {name: 1.0 for name in ("EASY", "NORMAL", "HARD", "IMPOSSIBLE")}
+    return {
+        "ask_for_rating_after_level": "4",
+        "schedule_rating_time_hours": "3",
+        "power_ups_cost": "",
+        "ads_turn_off": "false",
+        "level_gems_multiplier": "1",
+        "achievements_gems_multiplier": "1",
+        "difficulty_multiplier": plistlib.dumps(difficulty, sort_keys=True).decode("utf-8"),
+        "show_game_modes_alert": "true",
+        "url_news": "",
+        "main_menu_more_games": "",
+        "map_options_more_games": "",
+        "default_user_age_consent": "16",
+    }

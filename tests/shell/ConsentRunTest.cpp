@@ -1,0 +1,50 @@
+// The title's start-up asks the consent service configured in the environment once, while the title loads,
+// and the runner's report shows the age it answered.
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Value.h"
+#include "tests/engine/platform/network/TestHttpServer.h"
+#include "tests/shell/RunGame.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using bqtest::RecordedRequest;
+using bqtest::TestHttpServer;
+
+TEST(ConsentRunTest, TheTitleAsksTheConfiguredServiceOnceAndReportsItsAge)
+{
+    TestHttpServer server([](const RecordedRequest&) {
+        return TestHttpServer::response(200, "OK", "{\"age\": 13}", "Content-Type: application/json\r\n");
+    });
+    bqtest::TempDir dir;
+    setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1);
+    setenv("BQ7_CONSENT_URL", server.url("").c_str(), 1);
+    setenv("BQ7_CONSENT_KEY", "a2V5LW9mLXRoZS10ZXN0LXNlcnZpY2Utd2l0aC1maWZ0eS1zaXgtY2hhcnM=", 1);
+    const std::string report = dir.file("report.plist");
+    const int status = bqtest::runGame({"--headless", "--start", "title", "--seed", "7", "--script",
+                                        dir.write("script.txt", "300 end\n"), "--report", report, "--save-dir",
+                                        dir.file("save")},
+                                       dir.file("out.txt"));
+    unsetenv("BQ7_CONSENT_URL");
+    unsetenv("BQ7_CONSENT_KEY");
+    const std::string output = bqtest::TempDir::read(dir.file("out.txt"));
+    ASSERT_EQ(status, 0) << output;
+
+    const std::vector<RecordedRequest> seen = server.requests();
+    ASSERT_EQ(seen.size(), 1u) << output;
+    EXPECT_EQ(seen[0].path, "/api/v1/privacy/consent");
+    EXPECT_EQ(seen[0].header("sw-bundleId").value_or(""), "bq7.sample");
+    EXPECT_EQ(seen[0].header("sw-deviceId").value_or(""), "none");
+    const engine::ValueMap values = engine::FileUtils::getInstance()->getValueMapFromFile(report);
+    ASSERT_EQ(values.count("consent_age"), 1u) << output;
+    EXPECT_EQ(values.at("consent_age").asInt(), 13);
+    EXPECT_EQ(values.at("errors").asInt(), 0) << output;
+    EXPECT_EQ(output.find("a2V5LW9m"), std::string::npos) << "the key stays out of the output";
+}
+
+} // namespace
