@@ -6,10 +6,12 @@
 #include "engine/scene/Sprite.h"
 #include "game/app/BQGameUpgrades.h"
 #include "game/app/BQUtils.h"
+#include "game/entities/BQBullet.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/BQPath.h"
+#include "game/gameplay/BQTarget.h"
 #include "game/gameplay/PanZoomLayer.h"
 #include "game/skills/heroes/BQSkillUltimate.h"
 #include "game/skills/heroes/BQSkillUltimateHeroBeresad.h"
@@ -248,10 +250,13 @@ TEST_F(BQSkillHeroUltimatesFieldGLTest, HellfireRainsSixtyFourProjectilesAndPuls
 
     std::vector<BQUnit*> targets;
     for (int k = 0; k < 7; ++k) targets.push_back(spawnUnit("target", Vec2(120.0f + 110.0f * static_cast<float>(k), 250.0f), 0));
+    // Slow enough that every projectile is still falling when the last one comes.
+    ValueMap slowFire = bolt();
+    slowFire["t1"] = Value(600);
     const ValueMap modifier{{"key", Value("receive_damage_multiplier")}, {"id", Value("hellfire")},
                             {"damage_receive_multiplier", Value(1.5f)}, {"duration", Value(0.5f)}};
     BQUnit* hero = placeHero({}, {{"key", Value("ultimate_hero_beresad")}, {"range", Value(2000)},
-                                  {"modifier", Value(modifier)}, {"proyectile", Value(bolt())}});
+                                  {"modifier", Value(modifier)}, {"proyectile", Value(slowFire)}});
     auto* skill = dynamic_cast<BQSkillUltimateHeroBeresad*>(hero->getSkill("ultimate"));
     ASSERT_NE(skill, nullptr);
     ASSERT_NE(skill->getFlashLayer(), nullptr);
@@ -278,9 +283,24 @@ TEST_F(BQSkillHeroUltimatesFieldGLTest, HellfireRainsSixtyFourProjectilesAndPuls
 
     const int start = static_cast<int>(engine::Director::getInstance()->getTotalFrames());
     post(Vec2(10.0f, 10.0f));
-    stepFrames(200);
+    // Each projectile as it comes, by the column its target lies in: four rows of four each (two per cell and
+    // round). The rows' heights overlap once the margins move them, so the grid test above covers them.
+    std::vector<BQBullet*> seen;
+    int columns[4] = {};
+    for (int frame = 0; frame < 200; ++frame) {
+        stepFrames(1);
+        for (engine::Node* child : BQUtils::getGameplayLayer("top")->getChildren()) {
+            auto* bullet = dynamic_cast<BQBullet*>(child);
+            if (bullet == nullptr || std::find(seen.begin(), seen.end(), bullet) != seen.end()) continue;
+            seen.push_back(bullet);
+            ASSERT_NE(bullet->getTarget(), nullptr);
+            ++columns[std::clamp(static_cast<int>(bullet->getTarget()->getFloorPosition().x / 256.0f), 0, 3)];
+        }
+    }
+    for (int column = 0; column < 4; ++column) EXPECT_EQ(columns[column], 16) << column;
     const std::vector<int> fires = framesOf("fire");
     ASSERT_EQ(fires.size(), 64u);
+    EXPECT_EQ(seen.size(), 64u);
     EXPECT_GE(fires.front(), start);
     EXPECT_LE(fires.back() - start, 151) << "none after 2.5 s";
     EXPECT_GE(std::count_if(fires.begin(), fires.end(), [start](int frame) { return frame - start <= 61; }), 32)
