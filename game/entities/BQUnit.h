@@ -548,6 +548,16 @@ public:
     void setOffscreenIndicatorArrow(BQGameObject* arrow) { _offscreenIndicatorArrow = arrow; }
     bool isKilled() const { return _killed; }
     void setKilled(bool killed) { _killed = killed; }
+    // A machine that its overheat skill holds between death and explosion, and whether a repairer holds it.
+    bool isOverheated() const { return _overheated; }
+    void setOverheated(bool overheated) { _overheated = overheated; }
+    bool isBeingRepaired() const { return _beingRepaired; }
+    void setBeingRepaired(bool beingRepaired) { _beingRepaired = beingRepaired; }
+    // Inside a carnivorous plant, between its swallow and its release.
+    bool isSwallowed() const { return _swallowed; }
+    void setSwallowed(bool swallowed) { _swallowed = swallowed; }
+    // A unit brought back from its death without a respawn (a repaired machine) may die again.
+    void reopenDeath() { _deathHandled = false; }
     bool canBeModifiedArmor() const { return _armorModifiable; }
     void setCanBeModifiedArmor(bool modifiable) { _armorModifiable = modifiable; }
     bool hasFixedPath() const { return _fixedPath; }
@@ -637,6 +647,7 @@ protected:
     bool _overheated = false;
     BQSkill* _idleFlipSkill = nullptr;
     bool _beingRepaired = false;
+    bool _swallowed = false;
     bool _canBeTargeted = true;
     int _level = 1;
     int _experience = 0;

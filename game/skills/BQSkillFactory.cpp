@@ -58,6 +58,13 @@
 #include "game/skills/BQSkillUnitLaunch.h"
 #include "game/skills/BQSkillUnitMoveToUnit.h"
 #include "game/skills/BQSkillUnitTeleport.h"
+#include "game/skills/BQSkillTowerOverchargeCrystal.h"
+#include "game/skills/BQSkillUnitCarnivorousPlantController.h"
+#include "game/skills/BQSkillUnitCarnivorousPlantSpit.h"
+#include "game/skills/BQSkillUnitCarnivorousPlantTeleport.h"
+#include "game/skills/BQSkillUnitInfuserChargeCrystal.h"
+#include "game/skills/BQSkillUnitOverheat.h"
+#include "game/skills/BQSkillUnitRepair.h"
 #include "game/skills/BQSkillUnitWalkOverPath.h"
 #include "game/skills/BQSkillUnitWalkSideToSide.h"
 #include "game/skills/BQSkillUnitAnimation.h"
@@ -214,7 +221,7 @@ const SkillEntry kSkillTable[] = {
     {"spawner_controller", &createBasicInstance<BQSkillTowerSpawnerController>},
     {"spawn_pack", &createBasicInstance<BQSkillTowerCaravanSpawnPack>},
     {"warmonger_archer_special", &createBasicInstance<BQSkillTowerWarmongerArcherSpecialRange>},
-    {"overcharge_crystal", nullptr},                    // BQSkillTowerOverchargeCrystal
+    {"overcharge_crystal", &createBasicInstance<BQSkillTowerOverchargeCrystal>},
     {"ice_block", &createBasicInstance<BQSkillTowerIceBlock>},
     {"halloween_roots", &createBasicInstance<BQSkillTowerHalloweenRoots>},
     {"range_upgraded", &createBasicInstance<BQSkillTowerSimpleAnimationRangeUpgradeable>},
@@ -228,9 +235,9 @@ const SkillEntry kSkillTable[] = {
     {"idle_flip", &createBasicInstance<BQSkillUnitPassiveIdleFlip>},
     {"level_up", &createBasicInstance<BQSkillSimpleAnimation>},
     {"lifetime", &createBasicInstance<BQSkillUnitPassiveLifetime>},
-    {"repair", nullptr},                                // BQSkillUnitRepair
+    {"repair", &createBasicInstance<BQSkillUnitRepair>},
     {"transform_on_melee", &createBasicInstance<BQSkillUnitTransformOnMelee>},
-    {"overheat", nullptr},                              // BQSkillUnitOverheat
+    {"overheat", &createBasicInstance<BQSkillUnitOverheat>},
     {"heal", &createBasicInstance<BQSkillUnitAnimationHeal>},
     {"refresh_recently_damaged", &createBasicInstance<BQSkillUnitPassiveRefreshRecentlyDamaged>},
     {"dodge", &createBasicInstance<BQSkillUnitAnimationDodge>},
@@ -357,7 +364,7 @@ const SkillEntry kSkillTable[] = {
     {"megaknight_knockback", &createBasicInstance<BQSkillDarurGuardMelee>},
     {"boss_darur_intro_cutscene", nullptr},             // BQSkillBossDarurIntroCutscene
     {"dizezu_end_cinematic", nullptr},                  // BQSkillDizezuEndCinematic
-    {"infuser_charge_crystal", nullptr},                // BQSkillUnitInfuserChargeCrystal
+    {"infuser_charge_crystal", &createBasicInstance<BQSkillUnitInfuserChargeCrystal>},
     {"anurian_boss_teleport", nullptr},                 // BQSkillAnurianBossTeleport
     {"anurian_boss_cutscene_intro", nullptr},           // BQSkillAnurianBossCutsceneIntro
     {"anurian_boss_cutscene_end", nullptr},             // BQSkillAnurianBossCutsceneEnd
@@ -386,9 +393,9 @@ const SkillEntry kSkillTable[] = {
     {"pterodactyl_dwarf_spawn", &createBasicInstance<BQSkillPterodactylDwarfDrop>},
     {"hero_mammoth_passive", nullptr},                  // BQSkillHeroMammothPassive
     {"single_extinction", &createBasicInstance<BQSkillIgnisAltarSingleExtinction>},
-    {"carnivorous_plant_teleport", nullptr},            // BQSkillUnitCarnivorousPlantTeleport
-    {"carnivorous_plant_spit", nullptr},                // BQSkillUnitCarnivorousPlantSpit
-    {"carnivorous_plant_controller", nullptr},          // BQSkillUnitCarnivorousPlantController
+    {"carnivorous_plant_teleport", &createBasicInstance<BQSkillUnitCarnivorousPlantTeleport>},
+    {"carnivorous_plant_spit", &createBasicInstance<BQSkillUnitCarnivorousPlantSpit>},
+    {"carnivorous_plant_controller", &createBasicInstance<BQSkillUnitCarnivorousPlantController>},
     {"boss_great_t_cutscene_intro", nullptr},           // BQSkillBossGreatTCutsceneIntro
     {"boss_great_t_cutscene_end", nullptr},             // BQSkillBossGreatTCutsceneEnd
     {"dark_call", &createBasicInstance<BQSkillUnitDarkCall>},

@@ -7,6 +7,7 @@
 #include "game/gameplay/BQPath.h"
 #include "game/modifiers/BQModifierFactory.h"
 #include "game/skills/BQSkillTrace.h"
+#include "game/skills/BQSkillUnitCarnivorousPlantController.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -70,6 +71,11 @@ void BQSkillUnitGreatTNestOrPlantKill::execAction()
     // Each step needs its piece of the level or of the owner; a missing piece skips only its step.
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     engine::Node* plant = scene != nullptr ? scene->getObjectById(plantId) : nullptr;
+    auto* plantObject = dynamic_cast<BQGameObject*>(plant);
+    auto* controller = plantObject != nullptr ? dynamic_cast<BQSkillUnitCarnivorousPlantController*>(
+                                                    plantObject->getSkillByKey("carnivorous_plant_controller"))
+                                              : nullptr;
+    if (controller != nullptr) controller->kill();
     if (plant != nullptr) spawnDecal(BQUtils::getValue(_settings, "decal"), plant->getPosition() + kDecalOffset);
     if (BQSkill* shake = _owner->getSkillByKey("tower_modifier_with_shake")) _owner->queueSkill(shake);
     BQModifierFactory::getInstance()->applyModifiers(_owner, BQUtils::getValue(_settings, "modifier_heal"), 1, false, 2);
