@@ -637,6 +637,48 @@ TEST_F(BQSkillLevelMachinesFamilyGLTest, TheSubPathAfterOneIsTwoNineTimesInTen)
     EXPECT_NEAR(static_cast<double>(oneAfterTwo) / afterTwo, 0.9, 0.05);
 }
 
+TEST_F(BQSkillLevelMachinesFamilyGLTest, TwoTongueReachesAreEachDrawnOnceInEveryPairAfterARefill)
+{
+    const ValueVector reaches{Value(ValueMap{{"range", Value(100)}, {"range_center_offset", Value(point(0, -60))}}),
+                              Value(ValueMap{{"range", Value(140)}, {"range_center_offset", Value(point(40, -60))}})};
+    BQUnit* flytrap = unit("sample_flytrap", 1, plantSkills(), kHere,
+                           {{"teleport_position", Value(entries({{1, 40}}))}, {"tongue_origin_ranges", Value(reaches)}});
+    BQSkillUnitCarnivorousPlantTeleport* skill = teleportOf(flytrap);
+    int firstOfPair = 0;
+    for (int draw = 0; draw < 200; ++draw) {
+        skill->pickTongueRange();
+        if (draw % 2 == 0) {
+            firstOfPair = skill->getReach();
+            continue;
+        }
+        EXPECT_NE(skill->getReach(), firstOfPair) << draw;
+        EXPECT_EQ(skill->getReachOffset(), skill->getReach() == 100 ? Vec2(0, -60) : Vec2(40, -60));
+    }
+    // With one reach, always that one.
+    BQSkillUnitCarnivorousPlantTeleport* single = teleportOf(plant(40, entries({{1, 40}})));
+    for (int draw = 0; draw < 5; ++draw) {
+        single->pickTongueRange();
+        EXPECT_EQ(single->getReach(), 120);
+    }
+}
+
+TEST_F(BQSkillLevelMachinesFamilyGLTest, AVictimThatDiesInsideIsNotShownAgain)
+{
+    BQUnit* flytrap = plant(40, entries({{1, 40}}));
+    BQUnit* grunt = walker(0, 40);
+    grunt->retain();
+    ASSERT_NE(stepUntil([grunt] { return grunt->isSwallowed(); }, 6 * kFramesPerSecond), -1);
+    stepFrames(40);
+    ASSERT_FALSE(grunt->isVisible());
+    grunt->kill(false, false, BQUnit::DamageCallback());
+    ASSERT_NE(stepUntil([this] { return traceCount("carnivorous_plant_spit", "finish") == 1; }, 3 * kFramesPerSecond), -1);
+    stepFrames(3 * kFramesPerSecond);
+    EXPECT_FALSE(grunt->isVisible());
+    EXPECT_EQ(traceCount("carnivorous_plant_teleport", "released grunt"), 0);
+    EXPECT_EQ(teleportOf(flytrap)->getSwallowedCount(), 0) << "let go of all the same";
+    grunt->release();
+}
+
 TEST_F(BQSkillLevelMachinesFamilyGLTest, OneDestinationServesEvenTheVictimsOwnPathButManyNeedAnotherOne)
 {
     BQUnit* grunt = walker(0, 40);
