@@ -34,7 +34,7 @@ protected:
                         {{"difficulty", Value(levels)}, {"map", Value(ValueMap{{"flags", Value(flags)}})}});
     }
 
-    // The remote values arrive with the fetch on the next main-thread turn.
+    // The remote values arrive with the fetch on the next main-thread turn and count once applied.
     void fetchRemoteDifficulties(const std::string& body)
     {
         writeAssetPlist("BQ7/Bridge/remote_config.plist", {{"difficulty_multiplier", Value(plistDocument(body))}});
