@@ -5,17 +5,28 @@
 #include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/gameplay/BQGenericSpawnerObject.h"
 #include "game/objects/BQCOAssemblyLine.h"
+#include "game/objects/BQCOBullywagSpawner.h"
 #include "game/objects/BQCOCondor.h"
 #include "game/objects/BQCODefensePoint.h"
+#include "game/objects/BQCODezezezSpawn.h"
 #include "game/objects/BQCOFadeLoop.h"
 #include "game/objects/BQCOGolemHouse.h"
 #include "game/objects/BQCOMovingCloud.h"
+#include "game/objects/BQCONestSpawner.h"
 #include "game/objects/BQCONumbers.h"
+#include "game/objects/BQCOPartySarcophagus.h"
 #include "game/objects/BQCOPathArrow.h"
 #include "game/objects/BQCOPathSegmentDecoAnim.h"
 #include "game/objects/BQCOPathSegmentDecoGlow.h"
 #include "game/objects/BQCOPop.h"
+#include "game/objects/BQCOShip.h"
 #include "game/objects/BQCOSmoke.h"
+#include "game/objects/BQCOSpawnDarurGuard.h"
+#include "game/objects/BQCOSpawnDemonDizezu.h"
+#include "game/objects/BQCOSpawnOnPath.h"
+#include "game/objects/BQCOSpawnOnRange.h"
+#include "game/objects/BQCOTeleporterSpawner.h"
+#include "game/objects/BQCOTowerCaravanSpawner.h"
 #include "game/objects/BQCOTutorialHolderGlow.h"
 #include "game/objects/BQCOWall.h"
 #include "game/objects/BQCOWaterWaves.h"
@@ -27,6 +38,7 @@
 #include "game/objects/BQCOWithAnimationScaleFadeOut.h"
 #include "game/objects/BQCOWithForeverAnimation.h"
 #include "game/objects/BQCOWithMultipleLoopAnimations.h"
+#include "game/objects/BQCOWyvernSpawner.h"
 #include "game/objects/BQCommonObject.h"
 #include "game/modifiers/powers/BQPowerControllerReinforcementMelee.h"
 #include "game/modifiers/powers/BQPowerControllerReinforcementSupport.h"
@@ -95,16 +107,16 @@ const ObjectEntry kObjectTable[] = {
     {"dwarf_boss_deco", nullptr},                           // BQCOTouchDwarfBossDeco
     {"hodor", nullptr},                                     // BQCOTouchHodor
     {"assembly_line", &createBasicInstance<BQCOAssemblyLine>},
-    {"ship", nullptr},                                      // BQCOShip
+    {"ship", &createBasicInstance<BQCOShip>},
     {"iceberg", nullptr},                                   // BQCOIceberg
     {"seal", nullptr},                                      // BQCOSeal
     {"penguin", nullptr},                                   // BQCOPenguin
     {"door_open", nullptr},                                 // BQCODoorOpen
     {"defense_point", &createBasicInstance<BQCODefensePoint>},
     {"swarm", nullptr},                                     // BQCOSwarm
-    {"spawn_on_path", nullptr},                             // BQCOSpawnOnPath
+    {"spawn_on_path", &createBasicInstance<BQCOSpawnOnPath>},
     {"death_ray_coils", nullptr},                           // BQCODeathRayCoils
-    {"spawn_on_range", nullptr},                            // BQCOSpawnOnRange
+    {"spawn_on_range", &createBasicInstance<BQCOSpawnOnRange>},
     {"teleport_portal", nullptr},                           // BQCOTeleportPortal
     {"item_juggernaut", nullptr},                           // BQCOItemJuggernaut
     {"item_juggernaut_out", nullptr},                       // BQCOItemJuggernautOut
@@ -119,13 +131,13 @@ const ObjectEntry kObjectTable[] = {
     {"elf_hole", nullptr},                                  // BQCOElfHole
     {"gummi_bears", nullptr},                               // BQCOGummiBears
     {"golem_house", &createBasicInstance<BQCOGolemHouse>},
-    {"teleporter_spawner", nullptr},                        // BQCOTeleporterSpawner
+    {"teleporter_spawner", &createBasicInstance<BQCOTeleporterSpawner>},
     {"rotten_forest_root", nullptr},                        // BQCORottenForestRoot
     {"mega_boss_dragon_breath", nullptr},                   // BQCOMegaBossDragonFreezeBreath
     {"cauldron", &createBasicInstance<BQCOWickedSistersCauldron>},
     {"witch", &createBasicInstance<BQCOWickedSistersWitch>},
     {"wicked_sisters_deco", &createBasicInstance<BQCOWickedSistersDeco>},
-    {"party_sarcophagus", nullptr},                         // BQCOPartySarcophagus
+    {"party_sarcophagus", &createBasicInstance<BQCOPartySarcophagus>},
     {"numbers", &createBasicInstance<BQCONumbers>},
     {"path_arrow", &createBasicInstance<BQCOPathArrow>},
     {"multiple_objects", nullptr},                          // BQCOMultipleObjectsController
@@ -139,15 +151,15 @@ const ObjectEntry kObjectTable[] = {
     {"cannon_controller", nullptr},                         // BQCOCannonController
     {"cannon", nullptr},                                    // BQCOCannon
     {"cannon_traffic_guy", nullptr},                        // BQCOCannonTrafficGuy
-    {"wyvern_spawner", nullptr},                            // BQCOWyvernSpawner
-    {"nest_spawner", nullptr},                              // BQCONestSpawner
+    {"wyvern_spawner", &createBasicInstance<BQCOWyvernSpawner>},
+    {"nest_spawner", &createBasicInstance<BQCONestSpawner>},
     {"cannon_darur", nullptr},                              // BQCOCannonDarur
-    {"demon_dizezu_spawn", nullptr},                        // BQCOSpawnDemonDizezu
-    {"darur_guard_spawn", nullptr},                         // BQCOSpawnDarurGuard
+    {"demon_dizezu_spawn", &createBasicInstance<BQCOSpawnDemonDizezu>},
+    {"darur_guard_spawn", &createBasicInstance<BQCOSpawnDarurGuard>},
     {"wall", &createBasicInstance<BQCOWall>},
-    {"dezezez_spawn", nullptr},                             // BQCODezezezSpawn
-    {"caravan_spawner", nullptr},                           // BQCOTowerCaravanSpawner
-    {"bullywag_spawner", nullptr},                          // BQCOBullywagSpawner
+    {"dezezez_spawn", &createBasicInstance<BQCODezezezSpawn>},
+    {"caravan_spawner", &createBasicInstance<BQCOTowerCaravanSpawner>},
+    {"bullywag_spawner", &createBasicInstance<BQCOBullywagSpawner>},
     {"bullywag_bubble_crystal", nullptr},                   // BQCOBullywagBubbleCrystal
     {"follow_target", nullptr},                             // BQCOFollowTarget
     {"touch_kermit", nullptr},                              // BQCOTouchKermit

@@ -13,7 +13,8 @@ struct BQCommonObjectTraceEntry {
     // The director's frame count when it happened.
     unsigned int frame = 0;
     // "created" (first placed in a layer), "removed" (cleaned up after that), or a kind's own moment
-    // ("alarm": an assembly line's gate scene starts).
+    // ("alarm": an assembly line's gate scene starts; "play": a spawner animation asked to perform; "spawn": a
+    // spawner let out a unit the enemy lines do not show).
     std::string event;
     std::string key;
     std::string className;

@@ -76,6 +76,16 @@ enum class Setup {
     Deco,
     // The belt's animations and two robot kinds.
     AssemblyLine,
+    // A path spawner of no steps: gone 0.5 s after its "run".
+    NoSteps,
+    // A guard spawner waiting 1 s.
+    GuardDelay,
+    // A glyph fading in, staying and fading out over 1.5 s.
+    Glyph,
+    // A sarcophagus of no mummies: open, wait and close, 1 s each.
+    EmptySarcophagus,
+    // A ship of no units: half a second for each crossing and each wait.
+    EmptyShip,
 };
 
 struct Row {
@@ -144,16 +154,16 @@ const std::vector<Row>& rows()
         {"dwarf_boss_deco", "BQCOTouchDwarfBossDeco"},
         {"hodor", "BQCOTouchHodor"},
         {"assembly_line", "BQCOAssemblyLine", Setup::AssemblyLine, kAlive},
-        {"ship", "BQCOShip"},
+        {"ship", "BQCOShip", Setup::EmptyShip, 180, 3},
         {"iceberg", "BQCOIceberg"},
         {"seal", "BQCOSeal"},
         {"penguin", "BQCOPenguin"},
         {"door_open", "BQCODoorOpen"},
         {"defense_point", "BQCODefensePoint", Setup::RunAndStay, kAlive},
         {"swarm", "BQCOSwarm"},
-        {"spawn_on_path", "BQCOSpawnOnPath"},
+        {"spawn_on_path", "BQCOSpawnOnPath", Setup::NoSteps, 90},
         {"death_ray_coils", "BQCODeathRayCoils"},
-        {"spawn_on_range", "BQCOSpawnOnRange"},
+        {"spawn_on_range", "BQCOSpawnOnRange", Setup::None, 150},
         {"teleport_portal", "BQCOTeleportPortal"},
         {"item_juggernaut", "BQCOItemJuggernaut"},
         {"item_juggernaut_out", "BQCOItemJuggernautOut"},
@@ -168,13 +178,13 @@ const std::vector<Row>& rows()
         {"elf_hole", "BQCOElfHole"},
         {"gummi_bears", "BQCOGummiBears"},
         {"golem_house", "BQCOGolemHouse", Setup::StageFrames, kAlive},
-        {"teleporter_spawner", "BQCOTeleporterSpawner"},
+        {"teleporter_spawner", "BQCOTeleporterSpawner", Setup::None, kAlive},
         {"rotten_forest_root", "BQCORottenForestRoot"},
         {"mega_boss_dragon_breath", "BQCOMegaBossDragonFreezeBreath"},
         {"cauldron", "BQCOWickedSistersCauldron", Setup::Cauldron, kAlive},
         {"witch", "BQCOWickedSistersWitch", Setup::Witch, kAlive},
         {"wicked_sisters_deco", "BQCOWickedSistersDeco", Setup::Deco, kAlive},
-        {"party_sarcophagus", "BQCOPartySarcophagus"},
+        {"party_sarcophagus", "BQCOPartySarcophagus", Setup::EmptySarcophagus, 180, 2},
         {"numbers", "BQCONumbers", Setup::Numbers, 54},
         {"path_arrow", "BQCOPathArrow", Setup::Waiting, kAlive},
         {"multiple_objects", "BQCOMultipleObjectsController"},
@@ -188,15 +198,15 @@ const std::vector<Row>& rows()
         {"cannon_controller", "BQCOCannonController"},
         {"cannon", "BQCOCannon"},
         {"cannon_traffic_guy", "BQCOCannonTrafficGuy"},
-        {"wyvern_spawner", "BQCOWyvernSpawner"},
-        {"nest_spawner", "BQCONestSpawner"},
+        {"wyvern_spawner", "BQCOWyvernSpawner", Setup::None, kAlive},
+        {"nest_spawner", "BQCONestSpawner", Setup::None, kAlive},
         {"cannon_darur", "BQCOCannonDarur"},
-        {"demon_dizezu_spawn", "BQCOSpawnDemonDizezu"},
-        {"darur_guard_spawn", "BQCOSpawnDarurGuard"},
+        {"demon_dizezu_spawn", "BQCOSpawnDemonDizezu", Setup::None, kAlive},
+        {"darur_guard_spawn", "BQCOSpawnDarurGuard", Setup::GuardDelay, 60},
         {"wall", "BQCOWall", Setup::StageFrames, kAlive},
-        {"dezezez_spawn", "BQCODezezezSpawn"},
-        {"caravan_spawner", "BQCOTowerCaravanSpawner"},
-        {"bullywag_spawner", "BQCOBullywagSpawner"},
+        {"dezezez_spawn", "BQCODezezezSpawn", Setup::Glyph, 90, 2},
+        {"caravan_spawner", "BQCOTowerCaravanSpawner", Setup::None, kAlive},
+        {"bullywag_spawner", "BQCOBullywagSpawner", Setup::None, kAlive},
         {"bullywag_bubble_crystal", "BQCOBullywagBubbleCrystal"},
         {"follow_target", "BQCOFollowTarget"},
         {"touch_kermit", "BQCOTouchKermit"},
@@ -355,6 +365,32 @@ ValueMap settingsOf(const Row& row)
         settings["delay_open"] = Value(0.5f);
         settings["action_time"] = Value(0.5f);
         break;
+    case Setup::NoSteps:
+        settings["animations"] = bqtest::ObjectBench::runAnimation();
+        settings["max_objects"] = Value(0);
+        break;
+    case Setup::GuardDelay:
+        settings["delay"] = Value(1.0f);
+        break;
+    case Setup::Glyph:
+        settings["single_frame"] = Value("bench_spark.png");
+        settings["scale_y"] = Value(1.0f);
+        settings["fadein"] = Value(0.5f);
+        settings["duration"] = Value(0.5f);
+        settings["fadeout"] = Value(0.5f);
+        break;
+    case Setup::EmptySarcophagus:
+        settings["animations"] = bqtest::ObjectBench::runAnimation();
+        settings["delay_to_out"] = Value(1.0f);
+        break;
+    case Setup::EmptyShip:
+        for (const char* wait : {"navegation_time", "wait_open_door", "time_between_spawns", "wait_close_door"}) {
+            settings[wait] = Value(0.5f);
+        }
+        settings["particle_time"] = Value(0.2f);
+        settings["destiny_position"] = bqtest::point(300, 150);
+        settings["position"] = bqtest::point(200, 150);
+        break;
     case Setup::FadeLoop:
         settings["single_frame"] = Value("bench_spark.png");
         settings["opacity_start"] = Value(255);
@@ -390,7 +426,10 @@ TEST_F(BQCommonObjectFactoryGLTest, TheTableHoldsEveryKeyOnceAndTheRegistryNothi
                             "path_segment_deco_anim", "pop", "numbers", "tutorial_holder_glow", "miner",
                             "multiple_loop", "fx_repeat_forever", "fade_loop", "smoke", "water_waves",
                             "moving_cloud", "condor", "wall", "golem_house", "cauldron", "witch",
-                            "wicked_sisters_deco", "assembly_line"}) {
+                            "wicked_sisters_deco", "assembly_line", "spawn_on_path", "spawn_on_range",
+                            "nest_spawner", "wyvern_spawner", "teleporter_spawner", "bullywag_spawner",
+                            "darur_guard_spawn", "demon_dizezu_spawn", "dezezez_spawn", "caravan_spawner",
+                            "party_sarcophagus", "ship"}) {
         EXPECT_TRUE(registry()->hasCreator(key)) << key;
     }
     EXPECT_EQ(BQCommonObjectFactory::getInstance(), registry()) << "made once";
