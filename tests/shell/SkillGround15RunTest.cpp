@@ -1,7 +1,8 @@
 // The level runner on skill ground 15 (level 139) of the committed sample content: the first block of ice lets
 // its yeti cub out while the one bought away is bombed and lets nothing out, the fog tower's upgrade keeps its
 // clouds and its fog grows a wisp under each, the witch sisters keep their power through their upgrade, the
-// caravan offers a pack, and the foreman builds as the gold comes in. One seed gives one trace and one report.
+// caravan offers a pack that a tap on the road unloads, and the foreman builds as the gold comes in. One seed
+// gives one trace and one report.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -91,6 +92,15 @@ TEST_F(SkillGround15RunTest, BlocksReleaseOrAreBombedCloudsStayThroughTheUpgrade
     }
     EXPECT_EQ(offers, 1);
     EXPECT_EQ(framesOf(lines, {"sample_caravan_figure#-1", "call_anim", "start"}), std::vector<int>{200});
+    // The tap on the upper road brings the wagon in there: the caller stops beckoning, the pack unloads and the
+    // wagon goes.
+    const std::vector<int> wagon = framesOf(lines, {"object", "caravan_spawner", "BQCOTowerCaravanSpawner"});
+    ASSERT_EQ(wagon.size(), 2u) << text;
+    EXPECT_EQ(wagon[0], 200) << "waiting, unseen, from the offer";
+    EXPECT_GT(wagon[1], 230) << "gone after its run";
+    const std::vector<int> stopped = framesOf(lines, {"sample_caravan_figure#-1", "call_anim", "finish"});
+    ASSERT_FALSE(stopped.empty()) << text;
+    EXPECT_GT(stopped.front(), 230);
 
     // The foreman tries every 15 s and builds only as the gold comes in; the gold never goes below 0.
     const std::vector<int> tries = framesOf(lines, {"sample_foreman#-1", "ai_build_tower", "start"});

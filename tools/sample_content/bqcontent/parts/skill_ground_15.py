@@ -4,7 +4,8 @@ road walked.
 
 The caravan tower stands by the upper road's start; its spawner waits there for the packs bought from its menu
 ("scouts" or "guards", drawn at random, 150 gold), each offered for the player to place while the caravan's
-caller beckons. Two blocks of ice stand above the lower road: 20 s into the level the first cracks and 3 s later
+caller beckons: a tap on the road brings the wagon in there, which unloads the pack's militia as a squad and
+charges the pack's cost. Two blocks of ice stand above the lower road: 20 s into the level the first cracks and 3 s later
 lets a yeti cub out onto the road; the second is bought away first, a plane crossing at its height and dropping
 a bomb on it. The fog tower rings itself with clouds on the side of the road; its upgrade keeps the very clouds,
 and its fog, bought to its second level, grows a wisp under each. The witch sisters' power stays as it was when
@@ -46,7 +47,6 @@ FOG_2 = TowerKind("", "fog_tower_2", "Rotten Forest II", "FF", (70, 120, 60), "m
 CALL_FRAME = "sample_caravan_call.png"
 CLOUD_FRAME = "sample_fog_cloud.png"
 WISP_FRAME = "sample_fog_wisp.png"
-CONFIRM_FRAME = "sample_caravan_flag.png"
 ALERT_FRAME = "wavealert_golem.png"
 ARROW_FRAME = "golemalert_arrow.png"
 PLANE_FRAME = "snow_golem_plane.png"
@@ -62,11 +62,15 @@ CAST_FRAMES = 8
 
 CALL = {"key": "caravan_thief_wait_spawn", "id": "call_anim", "tip": CALL_FRAME, "tip_position": {"x": 10, "y": 40},
         "animation": "beckon", "type": 2}
-PACKS = {"scouts": {"path": 1, "spawns": [{"is_unit": True, "type": "grunt", "cant": 3, "interval": 0.5}]},
-         "guards": {"path": 1, "spawns": [{"is_unit": True, "type": "brute", "cant": 1, "interval": 0}]}}
+# The units each pack unloads where the player taps the road, fighting for the player.
+PACKS = {"scouts": ["militia", "militia", "militia"], "guards": ["militia", "militia"]}
+WAGON_FILE = "sample_caravan_wagon_anim.plist"
+WAGON_FRAMES = 16
 SPAWN_ON_LOCATION = {"key": "tower_spawn_on_location", "id": "tower_spawn_on_location",
                      "unit": "sample_caravan_figure", "unit_position": {"x": 24, "y": 6},
-                     "object_confirm": {"type": "sample_caravan_confirm"}, "spawn_packs": PACKS}
+                     "object_confirm": {"key": "caravan_spawner", "layer": "entities", "id": "caravan_confirm",
+                                        "animations": {"animations_file": WAGON_FILE}, "action_time": 0.3},
+                     "spawn_packs": PACKS}
 SPAWNER = {"key": "spawner_controller", "path": 1, "interval_spawns": 1, "position": point(-40, UPPER),
            "unit": "sample_caravan_figure", "unit_position": {"x": -22, "y": 4}}
 SPAWN_PACK = {"key": "spawn_pack", "id": "spawn_pack", "spawn_pack_id": ["scouts", "guards"], "cost": [150]}
@@ -111,9 +115,19 @@ def call_tip(c):
     c.text(c.w / 2, (c.h - 8) / 2 + 1, "$", 11, colour=(150, 100, 30))
 
 
-def flag(c):
-    c.line([(6, c.h - 2), (6, 2)], (110, 80, 50), 2)
-    c.polygon([(7, 3), (c.w - 2, 8), (7, 14)], (220, 180, 60), INK, 1)
+def wagon(animation, index, frames):
+    """The caravan's wagon rolling in under its flag, its wheels turning."""
+    def paint(c):
+        x = -c.w * 0.4 * (1 - index / max(1, frames - 1))
+        c.rect(x + 8, c.h - 22, c.w - 16, 12, (150, 110, 70), INK, 1.2, radius=2)
+        for wheel in (x + 16, x + c.w - 16):
+            c.circle(wheel, c.h - 8, 6, (90, 60, 40), INK, 1)
+            angle = index * 0.6
+            c.line([(wheel - 5 * math.cos(angle), c.h - 8 - 5 * math.sin(angle)),
+                    (wheel + 5 * math.cos(angle), c.h - 8 + 5 * math.sin(angle))], INK, 1)
+        c.line([(x + 14, c.h - 22), (x + 14, 4)], (110, 80, 50), 2)
+        c.polygon([(x + 15, 5), (x + 34, 10), (x + 15, 16)], (220, 180, 60), INK, 1)
+    return paint
 
 
 def cloud(c):
@@ -202,11 +216,13 @@ def build(content):
         units.setdefault("level_objects" if kind.key == "sample_foreman" else group, {})[kind.key] = \
             unit_settings(content, kind)
 
-    for name, w, h, painter in ((CALL_FRAME, 22, 26, call_tip), (CONFIRM_FRAME, 26, 26, flag),
+    for name, w, h, painter in ((CALL_FRAME, 22, 26, call_tip),
                                 (CLOUD_FRAME, 40, 26, cloud), (WISP_FRAME, 30, 12, wisp),
                                 (ALERT_FRAME, 40, 40, alert_icon), (ARROW_FRAME, 40, 40, alert_arrow),
                                 (PLANE_FRAME, 60, 28, plane), (BOMB_FRAME, 16, 20, bomb)):
         sheet.add(name, w, h, painter)
+    figure_animations(content, sheet, "sample_caravan_wagon", {"run": WAGON_FRAMES}, (70, 44), wagon, WAGON_FILE)
+    files.append(WAGON_FILE)
     figure_animations(content, sheet, "snow_golem_bomb_explotion", {"run": 6}, (48, 48), explosion, EXPLOSION_FILE)
     files.append(EXPLOSION_FILE)
 
@@ -242,8 +258,6 @@ def build(content):
                                "destroy_after_anim": False, "id": "fog_cloud"}
     commons["sample_fog"] = {"key": "fx_with_animation", "layer": "entities", "single_frame": WISP_FRAME,
                              "destroy_after_anim": False, "id": "fog_wisp"}
-    commons["sample_caravan_confirm"] = {"key": "fx_with_animation", "layer": "top", "single_frame": CONFIRM_FRAME,
-                                         "destroy_after_anim": False, "id": "caravan_confirm"}
 
     for name, samples in ((CRACK_SOUND, audio.noise(0.5, 0.25, seed=151, smooth=0.7)),
                           (PLANE_SOUND, audio.tone([180, 190], 0.8, 0.3, sweep=0.8)),
@@ -258,6 +272,9 @@ def build(content):
                "position": point(*FOREMAN_POSITION)}
     proving_ground(content, LEVEL, "Skill ground 15", holder_types=holder_types, holders=HOLDERS, objects=[foreman],
                    wave_list=waves())
+    # A placed pack charges its cost once more when it unloads: gold for that on top of the template's.
+    for folder, suffix in (("Campaign", "campaign"), ("Heroic", "heroic"), ("Iron", "iron")):
+        content.plist("LevelModes/%s/level%d_%s.plist" % (folder, LEVEL, suffix))["gold"] = 650
     content.asset_group(GAME_LIST, ("common",), textures=[SHEET], animations=files)
     content.asset_group(GAME_LIST, ("level_%d" % LEVEL,), textures=[RACE_SHEET, COMMON_SHEET],
                         animations=[ARCHERS.level1 + "_anim.plist", ARCHER_FILE, MUZZLE_FLASH_FILE])
