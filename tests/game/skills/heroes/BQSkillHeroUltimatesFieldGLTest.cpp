@@ -5,6 +5,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/BQGameUpgrades.h"
+#include "game/app/BQRandom.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQBullet.h"
 #include "game/entities/BQUnit.h"
@@ -134,6 +135,28 @@ protected:
             if (entry.skillId == "ultimate" && entry.event == event) frames.push_back(static_cast<int>(entry.frame));
         }
         return frames;
+    }
+
+    // The projectiles a use at the point fires within the frames: when each comes (from the use) and where it
+    // aims. Every projectile seen is held meanwhile, so that no new one can take a gone one's place.
+    std::vector<std::pair<int, Vec2>> rainFrom(const Vec2& point, int frames)
+    {
+        engine::Vector<BQBullet*> seen;
+        for (engine::Node* child : BQUtils::getGameplayLayer("top")->getChildren()) {
+            if (auto* bullet = dynamic_cast<BQBullet*>(child)) seen.pushBack(bullet);
+        }
+        std::vector<std::pair<int, Vec2>> rain;
+        post(point);
+        for (int frame = 1; frame <= frames; ++frame) {
+            stepFrames(1);
+            for (engine::Node* child : BQUtils::getGameplayLayer("top")->getChildren()) {
+                auto* bullet = dynamic_cast<BQBullet*>(child);
+                if (bullet == nullptr || seen.contains(bullet)) continue;
+                seen.pushBack(bullet);
+                rain.emplace_back(frame, bullet->getTarget() != nullptr ? bullet->getTarget()->getFloorPosition() : Vec2());
+            }
+        }
+        return rain;
     }
 
     static ValueMap stampede(float stepDistance = 10.0f, float damageDelay = 0.1f)
@@ -318,6 +341,16 @@ TEST_F(BQSkillHeroUltimatesFieldGLTest, HellfireRainsSixtyFourProjectilesAndPuls
     EXPECT_EQ(skill->getFlashLayer(), flash);
     stepFrames(kFramesPerSecond + 10);
     for (BQUnit* target : targets) EXPECT_TRUE(target->hasModifier("hellfire"));
+
+    // The touched point changes nothing: from one seed, the same rain at either end of the screen.
+    stepFrames(4 * kFramesPerSecond);
+    BQRandom::getInstance()->setSeed(42);
+    const auto left = rainFrom(Vec2(10.0f, 10.0f), 160);
+    stepFrames(4 * kFramesPerSecond);
+    BQRandom::getInstance()->setSeed(42);
+    const auto right = rainFrom(Vec2(1000.0f, 700.0f), 160);
+    EXPECT_EQ(left.size(), 64u);
+    EXPECT_EQ(left, right);
 }
 
 TEST_F(BQSkillHeroUltimatesFieldGLTest, ThePlaneFliesByThePointsSideAndReleasesTheLaunchOffsetShort)
