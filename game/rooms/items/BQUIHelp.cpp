@@ -117,7 +117,8 @@ bool BQUIHelp::init(bqUIHelpType type)
 BQUITooltip* BQUIHelp::createBalloon(const Vec2& position, float width, const Vec2& anchor, const std::string& bodyText,
                                      const std::string& titleText, const Vec2& target, int introStyle)
 {
-    const std::string font = BQLocalization::getFontPath("Comic_Book.ttf");
+    // The tooltip takes the font through the language's choice itself.
+    const std::string font = "Comic_Book.ttf";
     const engine::Size size(width, 0.0f);
     if (titleText.empty()) {
         return BQUITooltip::create(position, kBalloonStyle, size, anchor, bodyText, font, kFontSize, kTextMargin,

@@ -73,6 +73,8 @@ TEST_F(BQUIHelpGLTest, EachTypeShowsItsBalloonsAfterADelayAndPostsItsEventOnceWh
         ASSERT_EQ(balloons.size(), c.balloons);
         EXPECT_EQ(balloons[0]->getLocalZOrder(), c.z);
         EXPECT_EQ(balloons[0]->getMainLabel()->getString(), c.firstBody);
+        EXPECT_EQ(balloons[0]->getMainLabel()->getTTFConfig().fontFilePath, "fonts/Comic_Book.ttf")
+            << "drawn in the rooms' font, not the system's";
         EXPECT_FALSE(help->isBusy());
         EXPECT_TRUE(events.posted().empty());
 
