@@ -15,8 +15,10 @@
 #include "engine/renderer/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/ListView.h"
 #include "game/app/BQArmy.h"
 #include "game/app/BQClock.h"
+#include "game/app/BQGameHeroes.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQUtils.h"
@@ -53,6 +55,9 @@
 #include "game/map/BQUIMapStageBriefing.h"
 #include "game/map/BQUIMapStageBriefingModeButton.h"
 #include "game/map/BQUIVersionAlert.h"
+#include "game/rooms/heroes/BQUIMapHeroRoom.h"
+#include "game/rooms/heroes/BQUIMapHeroRoomScrollPortrait.h"
+#include "game/rooms/items/BQUIHelp.h"
 #include "game/modifiers/BQModifier.h"
 #include "game/modifiers/BQModifierFactory.h"
 #include "game/modifiers/BQPowerController.h"
@@ -260,6 +265,7 @@ engine::ValueMap runningSceneReport(bool firstLevel);
 engine::ValueVector mapFlagsReport(BQMapScene* map);
 engine::ValueMap mapViewReport(BQMapScene* map);
 engine::ValueMap briefingReport(BQMapScene* map);
+engine::ValueMap roomReport(BQMapScene* map);
 void collectAlerts(engine::Node* node, engine::ValueVector& alerts);
 
 } // namespace
@@ -628,6 +634,8 @@ void LevelRunner::play(Result& result)
         result.interface["map_view"] = engine::Value(mapViewReport(map));
         engine::ValueMap briefing = briefingReport(map);
         if (!briefing.empty()) _briefing = std::move(briefing);
+        engine::ValueMap room = roomReport(map);
+        if (!room.empty()) result.interface["room"] = engine::Value(std::move(room));
     }
     if (!_briefing.empty()) result.interface["briefing"] = engine::Value(_briefing);
     delete _watch;
@@ -1217,6 +1225,60 @@ engine::ValueMap briefingReport(BQMapScene* map)
     }
     report["modes"] = engine::Value(std::move(modes));
     return report;
+}
+
+// The hero room open on the map: the hero shown (the list's selected item), the hero taken into battle, the
+// free points, whether its help is open, and the screen points of its heroes, skills and buttons.
+engine::ValueMap heroRoomReport(BQUIMapHeroRoom* room, BQMapScene* map)
+{
+    BQGameHeroes* heroes = BQGameHeroes::getInstance();
+    engine::ValueMap report{{"name", engine::Value("hero_room")},
+                            {"selected", engine::Value(heroes->getHeroKey(room->getShownHero()))},
+                            {"selected_hero", engine::Value(heroes->getHeroKey(heroes->getSelectedHero()))},
+                            {"closing", engine::Value(room->isClosing())}};
+    if (engine::Label* points = room->getSkillPointsLabel()) report["skill_points"] = engine::Value(points->getString());
+    bool help = false;
+    for (engine::Node* child : map->getUILayer()->getChildren()) help = help || dynamic_cast<BQUIHelp*>(child) != nullptr;
+    report["help"] = engine::Value(help);
+    engine::ValueVector portraits;
+    if (room->getHeroList() != nullptr) {
+        for (engine::ui::Widget* item : room->getHeroList()->getItems()) {
+            auto* portrait = dynamic_cast<BQUIMapHeroRoomScrollPortrait*>(item);
+            if (portrait == nullptr) continue;
+            engine::ValueMap entry = pointReport(portrait);
+            entry["hero"] = engine::Value(heroes->getHeroKey(portrait->getHeroIndex()));
+            entry["locked"] = engine::Value(portrait->getLock() != nullptr);
+            portraits.emplace_back(std::move(entry));
+        }
+    }
+    report["portraits"] = engine::Value(std::move(portraits));
+    engine::ValueVector skills;
+    for (BQUIMapHeroRoomSkillItem* item : room->getSkillItems()) {
+        engine::ValueMap entry = pointReport(item);
+        entry["key"] = engine::Value(item->getKey());
+        entry["level"] = engine::Value(item->getLevel());
+        entry["cost"] = engine::Value(item->getCost());
+        entry["selected"] = engine::Value(room->getSelectedSkillItem() == item);
+        skills.emplace_back(std::move(entry));
+    }
+    report["skills"] = engine::Value(std::move(skills));
+    const std::pair<const char*, engine::ui::Button*> buttons[] = {
+        {"select", room->getSelectButton()}, {"reset", room->getResetButton()}, {"done", room->getDoneButton()}};
+    for (const auto& [name, button] : buttons) {
+        if (button == nullptr) continue;
+        engine::ValueMap entry = pointReport(button);
+        entry["enabled"] = engine::Value(button->isEnabled());
+        entry["title"] = engine::Value(button->getTitleText());
+        report[name] = engine::Value(std::move(entry));
+    }
+    return report;
+}
+
+// The room open on the map; empty when none is.
+engine::ValueMap roomReport(BQMapScene* map)
+{
+    if (auto* heroRoom = dynamic_cast<BQUIMapHeroRoom*>(map->getCurrentMenu())) return heroRoomReport(heroRoom, map);
+    return {};
 }
 
 } // namespace

@@ -200,7 +200,9 @@ std::string BQGameHeroes::getSelectedHeroMapButton() const
 
 bool BQGameHeroes::isHeroUnlocked(int index) const
 {
-    return BQGameProgress::getInstance()->isHeroUnlocked(index);
+    // A hero that no level reward names is the player's from the start.
+    BQGameProgress* progress = BQGameProgress::getInstance();
+    return progress->isHeroUnlocked(index) || progress->getHeroUnlockLevel(index) == -1;
 }
 
 int BQGameHeroes::getLevel(int index) const

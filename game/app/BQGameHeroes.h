@@ -31,6 +31,7 @@ public:
     engine::Value getSelectedHeroUnit() const;
     std::string getSelectedHeroUnitName() const;
     std::string getSelectedHeroMapButton() const;
+    // Unlocked by a level reward, or named by none.
     bool isHeroUnlocked(int index) const;
 
     // Plain reads and writes: hero units change these in a level, without a save request.

@@ -17,6 +17,7 @@
 #include "game/map/BQMapScene.h"
 #include "game/map/BQUIMapButtonAlert.h"
 #include "game/map/BQUIMapEmptyRoom.h"
+#include "game/rooms/heroes/BQUIMapHeroRoom.h"
 #include "game/map/BQUIMapHUD.h"
 #include "game/map/BQUIMapUpgrades.h"
 #include "game/map/BQUIUtils.h"
@@ -379,7 +380,7 @@ void BQMapUILayer::onOptionsButton()
 void BQMapUILayer::onHeroesButton()
 {
     if (_newHeroTooltip != nullptr) _newHeroTooltip->setVisible(false);
-    openScreen(BQUIMapEmptyRoom::create("MAP_BUTTON_HEROES"), "heroes");
+    openScreen(BQUIMapHeroRoom::create(), "heroes");
 }
 
 void BQMapUILayer::onTowersButton()

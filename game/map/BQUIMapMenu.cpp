@@ -44,7 +44,7 @@ void BQUIMapMenu::finishMenu()
     setScale(BQUtils::getWideScreenScale());
 }
 
-void BQUIMapMenu::closeMenu(bool postHideEvent)
+void BQUIMapMenu::closeMenu(bool postHideEvent, const std::function<void()>& onHidden)
 {
     if (_closing) return;
     _closing = true;
@@ -55,11 +55,17 @@ void BQUIMapMenu::closeMenu(bool postHideEvent)
         map->setCurrentMenu(nullptr);
     }
     if (_background == nullptr) {
+        if (onHidden) onHidden();
         removeFromParentAndCleanup(true);
         return;
     }
     // Held until the fade's callback is gone, whether it ran or the scene ended first.
     retain();
     std::shared_ptr<BQUIMapMenu> held(this, [](BQUIMapMenu* menu) { menu->release(); });
-    _background->hide([held] { held->removeFromParentAndCleanup(true); }, true);
+    _background->hide(
+        [held, onHidden] {
+            if (onHidden) onHidden();
+            held->removeFromParentAndCleanup(true);
+        },
+        true);
 }

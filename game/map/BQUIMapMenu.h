@@ -5,6 +5,8 @@
 
 #include "engine/scene/Sprite.h"
 
+#include <functional>
+
 class BQUIMapMenuBackground;
 class SWCoverLayer;
 
@@ -29,8 +31,9 @@ protected:
     // The last step: the wide-screen scale.
     void finishMenu();
     // The closing protocol: "bq_menu_hide" (when asked), the save written, the map's menu flag and current
-    // menu cleared, then the backdrop fades and the menu is removed with it (at once without a backdrop).
-    void closeMenu(bool postHideEvent);
+    // menu cleared, then the backdrop fades and the menu is removed with it (at once without a backdrop);
+    // onHidden runs just before the removal.
+    void closeMenu(bool postHideEvent, const std::function<void()>& onHidden = nullptr);
 
     bool _closing = false;
 

@@ -1,5 +1,6 @@
 #include "game/app/BQGameHeroes.h"
 
+#include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
 #include "tests/game/support/GameTest.h"
 #include "tests/support/CaptureStdout.h"
@@ -254,6 +255,25 @@ TEST_F(BQGameHeroesTest, SelectingMovesTheFlagAndRequestsASave)
     EXPECT_EQ(heroes->getSelectedHero(), 0);
     EXPECT_FALSE(BQGameSave::getInstance()->isSaveRequested());
     EXPECT_EQ(heroes->getSaveData().size(), 2u);
+}
+
+TEST_F(BQGameHeroesTest, AHeroIsUnlockedByItsRewardOrWhenNoRewardNamesIt)
+{
+    ValueMap heroes{{"characters", Value(ValueVector{Value(hero("BQ7_HERO_VERUK", {})), Value(hero("BQ7_HERO_ASRA", {})),
+                                                     Value(hero("BQ7_HERO_TANK", {}))})},
+                    {"level_xp", Value(ints({0, 100}))},
+                    {"level_reward", Value(ints({1}))}};
+    const ValueVector rewards{Value(ValueMap{{"heroes_unlocks", Value(ValueVector{Value("BQ7_HERO_VERUK")})}}),
+                              Value(ValueMap{{"heroes_unlocks", Value(ValueVector{Value("BQ7_HERO_ASRA")})}})};
+    writeAssetPlist("metagame_settings.plist",
+                    {{"heroes", Value(heroes)}, {"level_rewards", Value(ValueMap{{"rewards", Value(rewards)}})}});
+    BQGameProgress::getInstance()->refreshLevelRewards(0);
+    BQGameHeroes* store = BQGameHeroes::getInstance();
+    EXPECT_TRUE(store->isHeroUnlocked(0));
+    EXPECT_FALSE(store->isHeroUnlocked(1)) << "its reward is not applied yet";
+    EXPECT_TRUE(store->isHeroUnlocked(8)) << "no reward names the tank";
+    BQGameProgress::getInstance()->refreshLevelRewards(1);
+    EXPECT_TRUE(store->isHeroUnlocked(1));
 }
 
 TEST_F(BQGameHeroesTest, TextsStatsAndNewBadges)

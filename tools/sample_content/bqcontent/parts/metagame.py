@@ -80,6 +80,10 @@ HEROES = (
      (("ultimate", "Stampede", [2, 3, 4]),)),
 )
 SKILL_LEVELS = 3
+# The hero room has five skill icons, the ultimate last: skills each hero gains to fill them, before its ultimate.
+ROOM_SKILLS = 5
+EXTRA_SKILLS = (("vigour", "Vigour", [1, 1, 2]), ("focus", "Focus", [1, 2, 2]), ("grit", "Grit", [2, 2, 3]),
+                ("resolve", "Resolve", [1, 2, 3]))
 
 ACHIEVEMENTS = (
     # (id, name, description, quantity, reward gems, icon); the game's fixed identifier table gives each id
@@ -137,24 +141,37 @@ def upgrade_tree(branch):
     return entry
 
 
+def hero_stem(hero_id):
+    return hero_id[len("BQ7_HERO_"):].lower()
+
+
+def room_skills(skills):
+    """The hero's skills filled up to the room's icons with extra skills, the ultimate kept last."""
+    *own, ultimate = skills
+    extra = [skill for skill in EXTRA_SKILLS if skill[0] not in {key for key, _, _ in own}]
+    return tuple(own) + tuple(extra[:ROOM_SKILLS - 1 - len(own)]) + (ultimate,)
+
+
 def heroes_section(content):
     sheet = content.sheet(HERO_ROOM_SHEET, "Map")
     sheet.add("heroroom_damage_melee.png", 32, 32, skill_icon((150, 60, 50), "M"))
     sheet.add("heroroom_damage_ranged.png", 32, 32, skill_icon((60, 120, 60), "R"))
     characters = []
     for hero_id, unit, name, hero_class, colour, skills in HEROES:
-        stem = hero_id[len("BQ7_HERO_"):].lower()
+        stem = hero_stem(hero_id)
         button = sheet.add("map_hero_button_%s.png" % stem, 64, 64, hero_button(colour, name[0]))
         upgradable = []
-        for key, skill_name, costs in skills:
+        for key, skill_name, costs in room_skills(skills):
             skill_stem = "%s_%s" % (stem, key)
             texts = [{
-                "title_text": {"text": content.text("HERO_SKILL_%s_TITLE_%d" % (skill_stem.upper(), level),
-                                                    "%s %d" % (skill_name, level))},
-                "main_text": {"text": content.text("HERO_SKILL_%s_DESCRIPTION_%d" % (skill_stem.upper(), level),
-                                                   "%s, rank %d" % (skill_name, level))},
+                "name": content.text("HERO_SKILL_%s_TITLE_%d" % (skill_stem.upper(), level),
+                                     "%s %d" % (skill_name, level)),
+                "description": content.text("HERO_SKILL_%s_DESCRIPTION_%d" % (skill_stem.upper(), level),
+                                            "%s, rank %d" % (skill_name, level)),
             } for level in range(1, SKILL_LEVELS + 1)]
-            icon = sheet.add("heroroom_skill_%s.png" % skill_stem, 48, 48, skill_icon(colour, skill_name[0]))
+            # The room's icon: the ultimate's frame is a little larger.
+            size = (88, 108) if key == "ultimate" else (84, 104)
+            icon = sheet.add("heroroom_skill_%s.png" % skill_stem, size[0], size[1], skill_icon(colour, skill_name[0]))
             upgradable.append({"key": key, "cost": costs, "texts": texts, "max_level": SKILL_LEVELS, "icon": icon})
         upper = stem.upper()
         characters.append({
@@ -172,8 +189,8 @@ def heroes_section(content):
             "upgradable_skills": upgradable,
             "upgradable_on_level_up": [],
         })
-    empty = {"title_text": {"text": content.text("HERO_SKILL_EMPTY_TITLE", "No skill")},
-             "main_text": {"text": content.text("HERO_SKILL_EMPTY_DESCRIPTION", "This hero has no such skill")}}
+    empty = {"name": content.text("HERO_SKILL_EMPTY_TITLE", "No skill"),
+             "description": content.text("HERO_SKILL_EMPTY_DESCRIPTION", "This hero has no such skill")}
     return {
         "characters": characters,
         "level_xp": [0, 300, 700, 1300, 2100, 3100, 4400, 6000, 8000, 10500],

@@ -1,0 +1,112 @@
+// The hero room in a real SDL window under Xvfb: pointer clicks sent through the X server (xdotool) on the
+// map's hero button open the room over its first-visit help, a click on the cover closes the help, and two
+// clicks on the first skill buy its first level.
+#include "engine/foundation/Director.h"
+#include "engine/foundation/Scheduler.h"
+#include "game/app/BQGameHeroes.h"
+#include "game/map/BQMapScene.h"
+#include "game/map/BQMapUILayer.h"
+#include "game/progress/BQGameSave.h"
+#include "game/rooms/heroes/BQUIMapHeroRoom.h"
+#include "game/rooms/items/BQUIHelp.h"
+#include "shell/AppDelegate.h"
+#include "tests/shell/SourceAssetsGameTest.h"
+#include "tests/shell/WindowClicks.h"
+#include "engine/ui/Button.h"
+// Last: the X11 headers' macros clash with names of the engine and the test framework.
+#include "tests/shell/MiniWindowManager.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <vector>
+
+namespace {
+
+class HeroRoomWindowTest : public bqtest::SourceAssetsGameTest {};
+
+BQUIHelp* helpOn(BQMapScene* map)
+{
+    for (engine::Node* child : map->getUILayer()->getChildren()) {
+        if (auto* help = dynamic_cast<BQUIHelp*>(child)) return help;
+    }
+    return nullptr;
+}
+
+engine::Vec2 middleOf(engine::Node* node)
+{
+    const engine::Size& size = node->getContentSize();
+    return node->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
+}
+
+TEST_F(HeroRoomWindowTest, ClicksOpenTheRoomCloseItsHelpAndBuyASkill)
+{
+    bqtest::MiniWindowManager manager;
+    ASSERT_TRUE(manager.start()) << "no display: is Xvfb (xvfb-run) there?";
+    AppDelegate::Options options;
+    options.start = AppDelegate::Options::Start::Map;
+    // A bound on a stuck run only: the test ends as soon as the skill is bought.
+    options.frames = 60 * 40;
+    AppDelegate app(options, platform());
+
+    std::vector<pid_t> clickers;
+    int step = 0;
+    int settled = 0;
+    bool helpShown = false;
+    std::string bought;
+    engine::Director* director = engine::Director::getInstance();
+    director->getScheduler()->schedule(
+        [&](float) {
+            BQMapScene* map = BQMapScene::getRunning();
+            if (map == nullptr || map->getUILayer() == nullptr || map->getTouchCover() != nullptr) return;
+            BQMapUILayer* layer = map->getUILayer();
+            // A fresh campaign keeps the bottom row out until the tutorial was taken.
+            if (!BQGameSave::getInstance()->isTutorialViewed()) {
+                BQGameSave::getInstance()->setTutorialViewed(true);
+                layer->showButtons();
+            }
+            // Each click waits for the last one's effect to settle (half a second).
+            if (++settled < 30) return;
+            auto click = [&](const engine::Vec2& design) {
+                const engine::Vec2 point = bqtest::windowPoint(design);
+                clickers.push_back(bqtest::clickWindow("marrowgate-x", static_cast<int>(point.x),
+                                                       static_cast<int>(point.y)));
+                settled = 0;
+                ++step;
+            };
+            auto* room = dynamic_cast<BQUIMapHeroRoom*>(map->getCurrentMenu());
+            BQUIHelp* help = helpOn(map);
+            if (step == 0 && layer->getHeroesButton() != nullptr) {
+                click(middleOf(layer->getHeroesButton()));
+            } else if (step == 1 && room != nullptr && help != nullptr && !help->isBusy()) {
+                helpShown = true;
+                click(engine::Vec2(20.0f, 20.0f));
+            } else if (step == 2 && room != nullptr && help == nullptr) {
+                click(middleOf(room->getSkillItems().at(0)));
+            } else if (step == 3 && room != nullptr && room->getSelectedSkillItem() == room->getSkillItems().at(0)) {
+                click(middleOf(room->getSkillItems().at(0)));
+            } else if (step == 4 && room != nullptr) {
+                BQUIMapHeroRoomSkillItem* first = room->getSkillItems().at(0);
+                if (BQGameHeroes::getInstance()->getSkillLevel(room->getShownHero(), first->getKey()) == 1) {
+                    bought = first->getKey();
+                    director->end();
+                }
+            }
+        },
+        &clickers, 0.0f, false, "click");
+    app.run();
+
+    ASSERT_TRUE(app.launched());
+    for (pid_t clicker : clickers) {
+        ASSERT_NE(clicker, 0) << "xdotool could not start";
+        int status = 0;
+        ASSERT_EQ(waitpid(clicker, &status, 0), clicker);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
+    }
+    EXPECT_GE(clickers.size(), 1u) << "the hero button never came";
+    EXPECT_TRUE(helpShown) << "the room or its help never came; clicks sent: " << clickers.size();
+    EXPECT_FALSE(bought.empty()) << "the two clicks bought nothing; clicks sent: " << clickers.size();
+}
+
+} // namespace
