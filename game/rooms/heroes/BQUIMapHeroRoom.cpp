@@ -17,6 +17,7 @@
 #include "game/app/BQUtils.h"
 #include "game/map/BQMapScene.h"
 #include "game/map/BQUIUtils.h"
+#include "game/progress/BQGameAnalytics.h"
 #include "game/progress/BQGameSave.h"
 #include "game/rooms/heroes/BQUIMapHeroRoomScrollPortrait.h"
 #include "game/rooms/heroes/BQUIMapHeroRoomSkillItem.h"
@@ -118,8 +119,8 @@ BQUIMapHeroRoom* BQUIMapHeroRoom::create()
 
 bool BQUIMapHeroRoom::init()
 {
-    // The analytics call of an opened hero room belongs here once the analytics layer offers it.
     if (!initMenu(true, 0)) return false;
+    BQGameAnalytics::getInstance()->onHeroRoomOpened();
     _titleScale = computeTitleScale();
     _heroSettings = BQGameHeroes::getInstance()->getUiConfig();
     createButtons();
@@ -387,7 +388,6 @@ void BQUIMapHeroRoom::onCoverTouch()
 void BQUIMapHeroRoom::hide()
 {
     if (isClosing()) return;
-    // The analytics mark of an opened hero room is cleared here once the analytics layer offers it.
     if (BQMapScene* map = BQMapScene::getRunning()) map->hideHeroButtonAlert();
     playExit();
     closeMenu(true, [this] { onHideFinished(); });

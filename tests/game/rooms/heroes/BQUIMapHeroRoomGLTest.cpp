@@ -10,6 +10,7 @@
 #include "engine/ui/ListView.h"
 #include "game/app/BQGameHeroes.h"
 #include "game/app/BQLocalization.h"
+#include "game/progress/BQGameAnalytics.h"
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
 #include "game/rooms/heroes/BQUIMapHeroRoomScrollPortrait.h"
@@ -203,6 +204,7 @@ TEST_F(BQUIMapHeroRoomGLTest, TheFirstVisitDimsTheTextsUnderTheHelpAndClosingItB
     writeHeroes();
     BQUIMapHeroRoom* room = open(false);
     ASSERT_NE(room, nullptr);
+    EXPECT_EQ(BQGameAnalytics::getInstance()->getEvents(), std::vector<std::string>{"open_hero_room"});
     EXPECT_TRUE(BQGameSave::getInstance()->getShowedTipHeroRoom());
     EXPECT_TRUE(BQGameSave::getInstance()->isSaveRequested());
     BQUIHelp* help = nullptr;
