@@ -20,13 +20,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -177,31 +173,23 @@ TEST_F(InterfacePanelsRunGLTest, ThePortraitSlidesInAndATappedEnemyFillsTheInfoP
 // bar's fill in screenshots before and after with the health it lost. Both runs play the same frames.
 TEST_F(InterfacePanelsRunGLTest, TheChiefOfWaveThreeBringsItsBarDownAndAStrikeShortensItsFill)
 {
-    const std::string found = _dir.file("found.txt");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int arrived = -1;
-        run("", 9000, [&](int frame, BQGameplayScene* scene) {
-            clearTheRoad(scene);
-            BQUnit* boss = findBoss(scene);
-            if (boss == nullptr) return;
-            if (arrived < 0) arrived = frame;
-            if (frame < arrived + 90) return;
-            std::ofstream(found) << arrived << " " << frame << " " << boss->getPositionX() << " "
-                                 << boss->getPositionY() << "\n";
-            _exit(0);
-        });
-        _exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the chief never came";
-    int arrived = 0;
-    int strike = 0;
+    // The first run plays on past the sighting: a process that forks after the audio workers started could
+    // not end its own audio cache.
+    int arrived = -1;
+    int strike = -1;
     float x = 0.0f;
     float y = 0.0f;
-    std::ifstream(found) >> arrived >> strike >> x >> y;
+    run("", 9000, [&](int frame, BQGameplayScene* scene) {
+        clearTheRoad(scene);
+        BQUnit* boss = findBoss(scene);
+        if (boss == nullptr || strike >= 0) return;
+        if (arrived < 0) arrived = frame;
+        if (frame < arrived + 90) return;
+        strike = frame;
+        x = boss->getPositionX();
+        y = boss->getPositionY();
+    });
+    ASSERT_GE(strike, 0) << "the chief never came";
     ASSERT_GT(arrived, 0);
 
     Vec2 madeAt;
