@@ -296,6 +296,27 @@ TEST_F(BQUIMapHeroRoomGLTest, TheLockedTitleCountsThreeLessAbove22AndNeverFormat
     EXPECT_EQ(room->getSelectButton()->getTitleText(), "Stage 5");
 }
 
+TEST_F(BQUIMapHeroRoomGLTest, ALongSelectTitleDrawsEveryTitleOfTheButtonAt08)
+{
+    writeHeroes();
+    {
+        BQUIMapHeroRoom* room = open();
+        ASSERT_NE(room, nullptr);
+        EXPECT_FLOAT_EQ(room->getTitleScale(), 1.0f);
+        EXPECT_FLOAT_EQ(room->getSelectButton()->getTitleRenderer()->getScale(), 1.0f);
+        room->removeFromParentAndCleanup(true);
+    }
+    writeAsset("Localized_en", "\"HERO_LOCKED\" = \"Stage %i\";\n\"SELECTED\" = \"Selected for the coming battle\";\n");
+    BQLocalization::loadStrings("Localized_en");
+    BQUIMapHeroRoom* room = BQUIMapHeroRoom::create();
+    ASSERT_NE(room, nullptr);
+    map->getUILayer()->addChild(room, 4);
+    EXPECT_FLOAT_EQ(room->getTitleScale(), 0.8f);
+    EXPECT_FLOAT_EQ(room->getSelectButton()->getTitleRenderer()->getScale(), 0.8f) << "the selected hero's title";
+    tapItem(portraitOf(room, kAsra));
+    EXPECT_FLOAT_EQ(room->getSelectButton()->getTitleRenderer()->getScale(), 0.8f) << "the locked title";
+}
+
 TEST_F(BQUIMapHeroRoomGLTest, BuyingWithExactlyTheCostLeavesNothingAndGreysTheRestUntilTheReset)
 {
     writeHeroes();
