@@ -173,6 +173,10 @@
 #include "game/skills/heroes/BQSkillUltimateHeroTank.h"
 #include "game/skills/heroes/BQSkillUltimateHeroTramin.h"
 #include "game/skills/heroes/BQSkillUtimateHeroDianyun.h"
+#include "game/skills/heroes/BQSkillUnitAnimationHeroTankCannon.h"
+#include "game/skills/heroes/BQSkillHeroJigouEarthshake.h"
+#include "game/skills/heroes/BQSkillHeroMurglunGeyser.h"
+#include "game/skills/heroes/BQSkillHeroMurglunPassive.h"
 
 #include <iterator>
 
@@ -351,7 +355,7 @@ const SkillEntry kSkillTable[] = {
     {"lightseeker_defeat", nullptr},                    // BQSkillLightseekerDefeat
     {"lightseeker_cutscene_end", nullptr},              // BQSkillLightseekerCutsceneEnd
     {"hero_tank_soldiers", &createBasicInstance<BQSkillUnitAnimationHeroTankSoldiers>},
-    {"hero_tank_cannon", nullptr},                      // BQSkillUnitAnimationHeroTankCannon
+    {"hero_tank_cannon", &createBasicInstance<BQSkillUnitAnimationHeroTankCannon>},
     {"hero_tank_ground", &createBasicInstance<BQSkillUnitAnimationHeroTankGroundSlam>},
     {"blacksmith_fire", &createBasicInstance<BQSkillBlacksmithFire>},
     {"boss_darur_cutscene", nullptr},                   // BQSkillBossDarurCutscene
@@ -370,8 +374,8 @@ const SkillEntry kSkillTable[] = {
     {"anurian_boss_cutscene_end", nullptr},             // BQSkillAnurianBossCutsceneEnd
     {"winter_queen_cutscene_intro", nullptr},           // BQSkillWinterQueenCutsceneIntro
     {"winter_queen_cutscene_end", nullptr},             // BQSkillWinterQueenCutsceneEnd
-    {"murglun_passive", nullptr},                       // BQSkillHeroMurglunPassive
-    {"murglun_geyser", nullptr},                        // BQSkillHeroMurglunGeyser
+    {"murglun_passive", &createBasicInstance<BQSkillHeroMurglunPassive>},
+    {"murglun_geyser", &createBasicInstance<BQSkillHeroMurglunGeyser>},
     {"hero_jacko_melee", &createBasicInstance<BQSkillUnitAnimationMeleeJacko>},
     {"lords_death", &createBasicInstance<BQSkillLordsOfAfterlifeDeath>},
     {"melee_swamp_monster", &createBasicInstance<BQSkillUnitAnimationMeleeSwampMonster>},
@@ -401,7 +405,7 @@ const SkillEntry kSkillTable[] = {
     {"dark_call", &createBasicInstance<BQSkillUnitDarkCall>},
     {"beast_lifetime", &createBasicInstance<BQSkillUnitMargosaBeastLifetime>},
     {"undead_servitude", &createBasicInstance<BQSkillUnitUndeadServitude>},
-    {"jigou_earthshake", nullptr},                      // BQSkillHeroJigouEarthshake
+    {"jigou_earthshake", &createBasicInstance<BQSkillHeroJigouEarthshake>},
     {"ultimate_hero_orc", &createBasicInstance<BQSkillUltimateHeroOrc>},
     {"ultimate_hero_asra", &createBasicInstance<BQSkillUltimateHeroAsra>},
     {"ultimate_hero_oloch", &createBasicInstance<BQSkillUltimateHeroOloch>},
