@@ -267,6 +267,7 @@ engine::ValueMap mapViewReport(BQMapScene* map);
 engine::ValueMap briefingReport(BQMapScene* map);
 engine::ValueMap roomReport(BQMapScene* map);
 void collectAlerts(engine::Node* node, engine::ValueVector& alerts);
+engine::ValueMap pointReport(engine::Node* node);
 
 } // namespace
 
@@ -804,21 +805,28 @@ void LevelRunner::recordUnits(int frame)
 {
     engine::ValueVector units;
     BQGameplayScene* scene = _watch->getScene();
+    BQGameHud* hud = scene->getGUILayer() != nullptr ? scene->getGUILayer()->getHud() : nullptr;
     for (int army : {BQArmy::kPlayer, BQArmy::kEnemy}) {
         for (BQUnit* unit : scene->getUnits(army)) {
             if (unit->isDead() || unit->isRemoved()) continue;
             engine::ValueVector modifiers;
             for (BQModifier* modifier : unit->getModifiers()) modifiers.emplace_back(modifier->getId());
-            units.emplace_back(engine::ValueMap{{"type", engine::Value(unit->getName())},
-                                                {"army", engine::Value(unit->getArmyType())},
-                                                {"health", engine::Value(unit->getHealth())},
-                                                {"armor", engine::Value(unit->getArmor())},
-                                                {"magic_armor", engine::Value(unit->getMagicArmor())},
-                                                {"x", engine::Value(unit->getPosition().x)},
-                                                {"y", engine::Value(unit->getPosition().y)},
-                                                {"speed_factor", engine::Value(unit->getSpeedFactor())},
-                                                {"node", engine::Value(unit->getNodeIndex())},
-                                                {"modifiers", engine::Value(modifiers)}});
+            engine::ValueMap entry{{"type", engine::Value(unit->getName())},
+                                   {"army", engine::Value(unit->getArmyType())},
+                                   {"health", engine::Value(unit->getHealth())},
+                                   {"armor", engine::Value(unit->getArmor())},
+                                   {"magic_armor", engine::Value(unit->getMagicArmor())},
+                                   {"x", engine::Value(unit->getPosition().x)},
+                                   {"y", engine::Value(unit->getPosition().y)},
+                                   {"speed_factor", engine::Value(unit->getSpeedFactor())},
+                                   {"node", engine::Value(unit->getNodeIndex())},
+                                   {"modifiers", engine::Value(modifiers)}};
+            // A unit that sits on the heads-up display, with the screen point to tap it.
+            if (hud != nullptr && unit->getParent() == hud) {
+                entry["on_hud"] = engine::Value(true);
+                entry["screen"] = engine::Value(pointReport(unit));
+            }
+            units.emplace_back(std::move(entry));
         }
     }
     // The towers by the spot they stand on (the holder entry's index), with what they carry.
@@ -830,8 +838,11 @@ void LevelRunner::recordUnits(int frame)
                                              {"holder", engine::Value(tower->getTag())},
                                              {"modifiers", engine::Value(modifiers)}});
     }
+    // A cutscene slides the display out and covers the interface.
     _unitReports.emplace_back(engine::ValueMap{{"frame", engine::Value(frame)}, {"units", engine::Value(units)},
-                                               {"towers", engine::Value(towers)}});
+                                               {"towers", engine::Value(towers)},
+                                               {"interface_hidden", engine::Value(hud != nullptr && hud->isHiding())},
+                                               {"cover", engine::Value(scene->getCoverLayer() != nullptr)}});
 }
 
 void LevelRunner::applyProgress() const

@@ -72,6 +72,11 @@ public:
     void resumeGUI();
 
     BQGameHud* getHud() const { return _hud; }
+    // Cutscenes may overlap: they count themselves in and out, so that one cover stays up while any runs and
+    // the interface comes back with the last. Each answers the count after it.
+    int addRunningCutscene() { return ++_runningCutscenes; }
+    int removeRunningCutscene() { return _runningCutscenes > 0 ? --_runningCutscenes : 0; }
+    int getRunningCutscenes() const { return _runningCutscenes; }
     BQGamePause* getPauseButton() const { return _pauseButton; }
     BQGameInfo* getInfoPanel() const { return _info; }
 
@@ -87,4 +92,5 @@ private:
     engine::Vec2 _bossBarShownPosition;
     bool _bossBarShowing = false;
     bool _bossBarHiding = false;
+    int _runningCutscenes = 0;
 };

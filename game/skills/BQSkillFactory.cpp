@@ -14,6 +14,10 @@
 #include "game/skills/BQSkillUnitAnimationHeroTankSoldiers.h"
 #include "game/skills/BQSkillUnitSoulAbsorb.h"
 #include "game/skills/BQSkillUnitTaunt.h"
+#include "game/skills/bosses/BQSkillBossDwarfCutsceneIntro.h"
+#include "game/skills/bosses/BQSkillBossDwarfSplash.h"
+#include "game/skills/bosses/BQSkillBossDwarfThrone.h"
+#include "game/skills/bosses/BQSkillBossStealGold.h"
 #include "game/skills/BQSkillHeroDinayunAttack.h"
 #include "game/skills/BQSkillUnitPassiveDettachFromTower.h"
 #include "game/skills/BQSkillUnitRespawn.h"
@@ -325,10 +329,10 @@ const SkillEntry kSkillTable[] = {
     {"devour", &createBasicInstance<BQSkillUnitDevour>},
     {"shield", &createBasicInstance<BQSkillShield>},
     {"shield_walk", &createBasicInstance<BQSkillShieldWalk>},
-    {"boss_dwarf_splash", nullptr},                     // BQSkillBossDwarfSplash
-    {"boss_dwarf_throne", nullptr},                     // BQSkillBossDwarfThrone
-    {"boss_dwarf_steal", nullptr},                      // BQSkillBossStealGold
-    {"boss_dwarf_cutscene_intro", nullptr},             // BQSkillBossDwarfCutsceneIntro
+    {"boss_dwarf_splash", &createBasicInstance<BQSkillBossDwarfSplash>},
+    {"boss_dwarf_throne", &createBasicInstance<BQSkillBossDwarfThrone>},
+    {"boss_dwarf_steal", &createBasicInstance<BQSkillBossStealGold>},
+    {"boss_dwarf_cutscene_intro", &createBasicInstance<BQSkillBossDwarfCutsceneIntro>},
     {"boss_viking_stairs_anim", nullptr},               // BQSkillBossVikingStairsAnim
     {"range_gryphon", &createBasicInstance<BQSkillUnitAnimationRangeGryphon>},
     {"soul_absorb", &createBasicInstance<BQSkillUnitSoulAbsorb>},

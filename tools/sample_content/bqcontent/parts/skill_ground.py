@@ -88,11 +88,12 @@ def road_wave(spawns, road=0):
 
 
 def proving_ground(content, level, title, holder_types=None, objects=(), holders=HOLDERS, wave_list=None,
-                   holder_extras=None, path_metadata=None, hero=HERO):
+                   holder_extras=None, path_metadata=None, hero=HERO, mode_extras=None):
     """The ground's stage, data and mode files and asset group; holder_types: tower types prebuilt on holders
     by index; objects: the level's object entries; holders: their places; wave_list: the waves, else the
     template's grunts; holder_extras: more keys of a holder's entry by index (its "army"); path_metadata: each
-    road's metadata by index (its segments), else none; hero: where the hero stands."""
+    road's metadata by index (its segments), else none; hero: where the hero stands; mode_extras: more keys of
+    the mode files (an "intro_cutscene")."""
     holder_types = holder_types or {}
     holder_extras = holder_extras or {}
     sheet = "stage_%d" % level
@@ -118,6 +119,7 @@ def proving_ground(content, level, title, holder_types=None, objects=(), holders
         "back_color": {"start": {"r": 96, "g": 112, "b": 72}, "end": {"r": 64, "g": 82, "b": 52}},
     }
     mode = {"waves": wave_list or waves(), "gold": GOLD, "gems": GEMS, "custom_spawners": {"objects": [], "groups": {}, "events": {}}}
+    mode.update(mode_extras or {})
     content.plist("Level/level%d_data.plist" % level, data)
     for suffix, folder in (("campaign", "Campaign"), ("heroic", "Heroic"), ("iron", "Iron")):
         content.plist("LevelModes/%s/level%d_%s.plist" % (folder, level, suffix), mode)

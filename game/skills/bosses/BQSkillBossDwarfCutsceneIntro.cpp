@@ -1,0 +1,43 @@
+#include "game/skills/bosses/BQSkillBossDwarfCutsceneIntro.h"
+
+#include "game/app/BQUtils.h"
+#include "game/gameplay/BQGameObject.h"
+#include "game/skills/BQSkillUnitTaunt.h"
+
+namespace {
+
+// Where the camera looks on a narrow screen: the throne's corner of the map.
+const engine::Vec2 kNarrowCamera(650.0f, -100.0f);
+
+} // namespace
+
+bool BQSkillBossDwarfCutsceneIntro::init(BQGameObject* owner, engine::ValueMap settings)
+{
+    if (!BQSkillCutscene::init(owner, std::move(settings))) return false;
+    // A taunt listed after this skill is not made yet: it is looked up again when the scene starts.
+    _taunt = dynamic_cast<BQSkillUnitTaunt*>(_owner->getSkill(kTauntId));
+    return true;
+}
+
+void BQSkillBossDwarfCutsceneIntro::start()
+{
+    BQSkillCutscene::start();
+    if (_owner == nullptr) return;
+    _owner->stopAllActions();
+    if (_taunt == nullptr) _taunt = findTaunt(kTauntId);
+    if (BQUtils::isNarrowerThan4by3()) {
+        moveCamera(kNarrowCamera, [this] { playScript(); });
+    } else {
+        playScript();
+    }
+}
+
+void BQSkillBossDwarfCutsceneIntro::playScript()
+{
+    BQSkillUnitTaunt* taunt = _taunt;
+    runTimeline(_owner, {{kFirstLine, [this, taunt] { sayNextLine(taunt); }},
+                         {kLineShown, [this, taunt] { hideLine(taunt); }},
+                         {kBetweenLines, [this, taunt] { sayNextLine(taunt); }},
+                         {kLineShown, [this, taunt] { hideLine(taunt); }},
+                         {kAfterLines, [this] { finish(); }}});
+}

@@ -1,0 +1,173 @@
+#include "game/skills/bosses/BQSkillCutscene.h"
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/Log.h"
+#include "engine/platform/GLView.h"
+#include "engine/scene/ActionInstant.h"
+#include "engine/scene/ActionInterval.h"
+#include "game/app/BQLocalization.h"
+#include "game/app/BQUtils.h"
+#include "game/gameplay/BQGameObject.h"
+#include "game/gameplay/BQGameplayScene.h"
+#include "game/gameplay/PanZoomLayer.h"
+#include "game/gui/BQLayerGUI.h"
+#include "game/skills/BQSkillTrace.h"
+#include "game/skills/BQSkillUnitTaunt.h"
+
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+using engine::Vec2;
+
+bool BQSkillCutscene::init(BQGameObject* owner, ValueMap settings)
+{
+    return BQSkill::init(owner, std::move(settings));
+}
+
+void BQSkillCutscene::start()
+{
+    BQSkill::start();
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (scene == nullptr) return;
+    scene->hideGUI();
+    scene->hideQuickMenu();
+    scene->deselectAll();
+    _playing = true;
+    BQLayerGUI* gui = scene->getGUILayer();
+    // One cover for all the cutscenes that overlap.
+    if (gui != nullptr && gui->addRunningCutscene() == 1) scene->addCoverLayer();
+}
+
+void BQSkillCutscene::finish()
+{
+    const bool wasPlaying = _playing;
+    _playing = false;
+    restoreTauntLines();
+    BQSkill::finish();
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (scene == nullptr) return;
+    BQLayerGUI* gui = scene->getGUILayer();
+    if (wasPlaying && gui != nullptr && gui->removeRunningCutscene() == 0) {
+        scene->showGUI();
+        scene->removeCoverLayer();
+        BQSkillTrace::record(this, "interface back");
+    }
+    const Value& delay = BQUtils::getValue(_settings, "show_wave_flags_delay");
+    if (delay.getType() == Value::Type::NONE) return;
+    engine::Node* runner = _owner != nullptr && _owner->getScheduleNode() != nullptr ? _owner->getScheduleNode()
+                                                                                     : static_cast<engine::Node*>(scene);
+    runner->runAction(BQUtils::delayedCallback([scene] { scene->showWaveFlags(0.0f); }, delay.asFloat()));
+}
+
+void BQSkillCutscene::onOwnerRemoved()
+{
+    BQSkill::onOwnerRemoved();
+    if (!_playing) return;
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (scene == nullptr || scene->isGameOver()) {
+        _playing = false;
+        return;
+    }
+    BQSkillTrace::record(this, "speaker left");
+    BQSkillCutscene::finish();
+}
+
+void BQSkillCutscene::moveCamera(const Vec2& position, const std::function<void()>& callback)
+{
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (_owner == nullptr || scene == nullptr) return;
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    const float height = view != nullptr ? view->getDesignResolutionSize().height : kFullViewHeight;
+    PanZoomLayer* camera = scene->getCamera();
+    const float scale = camera != nullptr ? camera->getScale() : 1.0f;
+    if (camera == nullptr || (height >= kFullViewHeight && scale <= 1.0f)) {
+        runTimeline(_owner, {{kStillCallbackDelay, callback}});
+        return;
+    }
+    camera->runAction(engine::Sequence::create(
+        engine::DelayTime::create(kPanDelay), engine::MoveTo::create(kPanTime, position),
+        engine::DelayTime::create(kZoomDelay),
+        engine::CallFunc::create([scene] { scene->zoomCameraTo(false, 1.0f, kZoomTime); }), nullptr));
+    runTimeline(_owner, {{kCameraCallbackDelay, callback}});
+}
+
+void BQSkillCutscene::runTimeline(engine::Node* node, const std::vector<Step>& steps)
+{
+    if (node == nullptr || steps.empty()) return;
+    engine::Vector<engine::FiniteTimeAction*> actions;
+    for (const Step& step : steps) {
+        actions.pushBack(engine::DelayTime::create(step.first));
+        actions.pushBack(engine::CallFunc::create(bindCallback(step.second)));
+    }
+    node->runAction(engine::Sequence::create(actions));
+}
+
+BQSkillUnitTaunt* BQSkillCutscene::findTaunt(const std::string& id) const
+{
+    if (_owner == nullptr) return nullptr;
+    if (!id.empty()) {
+        if (auto* taunt = dynamic_cast<BQSkillUnitTaunt*>(_owner->getSkill(id))) return taunt;
+    } else {
+        for (BQSkill* skill : _owner->getSkills()) {
+            if (auto* taunt = dynamic_cast<BQSkillUnitTaunt*>(skill)) return taunt;
+        }
+    }
+    engine::log("ERROR: skill %s: its owner \"%s\" has no taunt \"%s\"; its lines are left out", getId().c_str(),
+                _owner->getName().c_str(), id.c_str());
+    return nullptr;
+}
+
+void BQSkillCutscene::sayNextLine(BQSkillUnitTaunt* taunt)
+{
+    BQSkillTrace::record(this, "next line");
+    if (taunt != nullptr) taunt->execAction();
+}
+
+void BQSkillCutscene::hideLine(BQSkillUnitTaunt* taunt)
+{
+    BQSkillTrace::record(this, "hide line");
+    if (taunt != nullptr) taunt->hideTooltip();
+}
+
+void BQSkillCutscene::sayText(BQSkillUnitTaunt* taunt, const std::string& key)
+{
+    BQSkillTrace::record(this, ("say " + key).c_str());
+    if (taunt == nullptr) return;
+    if (_replacedTaunt == nullptr) {
+        taunt->retain();
+        _replacedTaunt = taunt;
+        _replacedTexts = taunt->getTexts();
+        _replacedIndex = taunt->getTextIndex();
+        _replacedCount = taunt->getTextCount();
+    }
+    taunt->setTexts(ValueVector{Value(BQLocalization::translate(key))});
+    taunt->setTextIndex(-1);
+    taunt->setTextCount(1);
+    taunt->start();
+}
+
+void BQSkillCutscene::restoreTauntLines()
+{
+    if (_replacedTaunt == nullptr) return;
+    _replacedTaunt->setTexts(_replacedTexts);
+    _replacedTaunt->setTextIndex(_replacedIndex);
+    _replacedTaunt->setTextCount(_replacedCount);
+    _replacedTaunt->release();
+    _replacedTaunt = nullptr;
+}
+
+float BQSkillCutscene::scheduleLines(const ValueVector& lines, BQSkillUnitTaunt* taunt, float pause,
+                                     const std::function<void()>& next)
+{
+    engine::Node* node = _owner != nullptr ? _owner->getScheduleNode() : nullptr;
+    float sum = 0.0f;
+    for (const Value& entry : lines) {
+        if (entry.getType() != Value::Type::MAP) continue;
+        const ValueMap& line = entry.asValueMap();
+        sum += BQUtils::getValue(line, "delay").asFloat();
+        const std::string key = BQUtils::getValue(line, "text").asString();
+        runTimeline(node, {{sum, [this, taunt, key] { sayText(taunt, key); }}});
+    }
+    runTimeline(node, {{sum + pause, next}});
+    return sum;
+}

@@ -1,0 +1,80 @@
+// BQSkillCutscene: the base of a level's scripted scenes. While one runs the interface is hidden and a
+// transparent cover swallows every touch; the game itself goes on. Subclasses play their script as chains of
+// waits and calls and end it with finish, which gives the interface back.
+#pragma once
+
+#include "engine/foundation/Value.h"
+#include "engine/foundation/Vec2.h"
+#include "game/skills/BQSkill.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+class Node;
+}
+
+class BQSkillUnitTaunt;
+
+class BQSkillCutscene : public BQSkill {
+public:
+    // The camera's script: a wait, the pan, a wait, the zoom back to 1; the callback after the whole.
+    static constexpr float kPanDelay = 1.5f;
+    static constexpr float kPanTime = 1.0f;
+    static constexpr float kZoomDelay = 0.25f;
+    static constexpr float kZoomTime = 0.75f;
+    static constexpr float kCameraCallbackDelay = 4.0f;
+    // When the view already shows the whole map.
+    static constexpr float kStillCallbackDelay = 1.2f;
+    static constexpr float kFullViewHeight = 768.0f;
+
+    // One step of a timeline: a wait of that many seconds, then the call.
+    using Step = std::pair<float, std::function<void()>>;
+
+    // The base init on a copy of the settings.
+    bool init(BQGameObject* owner, engine::ValueMap settings) override;
+    // A cutscene plays whenever the skill machinery asks it.
+    bool canExecute() override { return true; }
+    // The skill start, then the interface hidden, the quick menu and selection dropped and the cover up.
+    void start() override;
+    // The skill finish, then the interface back and the cover gone once no other cutscene runs, and the wave
+    // flags after "show_wave_flags_delay" when given.
+    void finish() override;
+    // A cutscene whose speaker leaves would keep the interface hidden: it finishes, unless the level is over.
+    void onOwnerRemoved() override;
+    // Pans the level's camera to the position, zooms back to scale 1 and calls back after 4 s; when the view
+    // shows the whole map already (design height 768 or more, scale 1 or less) nothing moves and the callback
+    // comes after 1.2 s.
+    virtual void moveCamera(const engine::Vec2& position, const std::function<void()>& callback);
+
+    // Between start and finish.
+    bool isPlaying() const { return _playing; }
+
+protected:
+    // The steps one after the other on the node: each wait, then its call (dropped once the skill is out of
+    // play).
+    void runTimeline(engine::Node* node, const std::vector<Step>& steps);
+    // The owner's taunt of the id, else (an empty id) its first taunt; null, logged, when it has none.
+    BQSkillUnitTaunt* findTaunt(const std::string& id) const;
+    // The three uses of a speaker's taunt: its next own line, the line hidden, and a given text key said with
+    // the taunt's animation (its own lines come back when the cutscene finishes).
+    void sayNextLine(BQSkillUnitTaunt* taunt);
+    void hideLine(BQSkillUnitTaunt* taunt);
+    void sayText(BQSkillUnitTaunt* taunt, const std::string& key);
+    // A timed line list ("delay" and "text" entries): every line is scheduled at once on the owner's schedule
+    // node at the running sum of the delays, and `next` at the sum plus the pause. Answers the sum.
+    float scheduleLines(const engine::ValueVector& lines, BQSkillUnitTaunt* taunt, float pause,
+                        const std::function<void()>& next);
+
+private:
+    void restoreTauntLines();
+
+    bool _playing = false;
+    // The taunt whose lines a sayText replaced, with what it had.
+    BQSkillUnitTaunt* _replacedTaunt = nullptr;
+    engine::ValueVector _replacedTexts;
+    int _replacedIndex = -1;
+    int _replacedCount = 0;
+};

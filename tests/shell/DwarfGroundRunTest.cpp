@@ -1,0 +1,91 @@
+// The level runner on the dwarf ground (level 150) of the committed sample content: the introduction hides the
+// interface and covers it while the dwarf speaks, the throne gives way to the fighting dwarf when the second
+// wave starts, and the dwarf steals gold from the heads-up display, where taps knock it off. One seed gives
+// one trace and one report.
+#include "engine/foundation/Value.h"
+#include "tests/shell/GroundRunTest.h"
+#include "tests/shell/TraceLines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using bqtest::countLines;
+using bqtest::framesOf;
+using bqtest::TraceLine;
+
+class DwarfGroundRunTest : public bqtest::GroundRunTest {
+protected:
+    DwarfGroundRunTest() : GroundRunTest("dwarf ground", "dwarf_ground.txt") {}
+};
+
+const engine::ValueMap* bossIn(const engine::ValueMap& note)
+{
+    for (const engine::Value& unit : note.at("units").asValueVector()) {
+        if (unit.asValueMap().at("type").asString() == "boss_dwarf") return &unit.asValueMap();
+    }
+    return nullptr;
+}
+
+TEST_F(DwarfGroundRunTest, TheIntroductionCoversTheStartTheThroneGivesWayAtWaveTwoAndTapsKnockTheThiefOff)
+{
+    engine::ValueMap result;
+    ASSERT_NO_FATAL_FAILURE(playClean("dwarf", result));
+    EXPECT_EQ(output().find("ERROR"), std::string::npos) << output();
+    const std::string text = read("dwarf.txt");
+    const std::vector<TraceLine> trace = bqtest::traceLines(text);
+
+    // The interface is away and covered while the dwarf speaks, and back after.
+    const engine::ValueVector& notes = result.at("unit_reports").asValueVector();
+    ASSERT_EQ(notes.size(), 6u);
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const engine::ValueMap& note = notes[i].asValueMap();
+        SCOPED_TRACE(note.at("frame").asInt());
+        const bool speaking = i < 3;
+        EXPECT_EQ(note.at("interface_hidden").asBool(), speaking);
+        EXPECT_EQ(note.at("cover").asBool(), speaking);
+    }
+    const std::vector<int> back = framesOf(trace, {"sample_dwarf_on_throne#-1", "intro", "interface", "back"});
+    ASSERT_EQ(back.size(), 1u) << text;
+    EXPECT_NEAR(back[0], 555, 2) << "9.25 s";
+    EXPECT_EQ(countLines(trace, {"sample_dwarf_on_throne#-1", "taunt_intro", "say"}), 2) << text;
+
+    // The second wave brings the fighting dwarf down in its own step, and the throne and its sitter go.
+    const std::vector<int> second = framesOf(trace, {"wave", "2", "launched"});
+    ASSERT_EQ(second.size(), 1u) << text;
+    EXPECT_EQ(framesOf(trace, {"sample_dwarf_on_throne#-1", "throne", "spawned", "boss_dwarf"}), second) << text;
+    EXPECT_EQ(framesOf(trace, {"object", "fx_with_animation", "BQCOWithAnimation", "-", "660.00,650.00", "decals", "removed"}),
+              second);
+    int sitterAfter = 0;
+    for (const TraceLine& line : trace) sitterAfter += line.frame > second[0] && line.is({"sample_dwarf_on_throne#-1"});
+    EXPECT_EQ(sitterAfter, 0) << "the sitter left with its throne";
+
+    // The first theft: noted on the display at the point the taps hit; the fourth tap lands in the second loop,
+    // whose theft still happens, and no third loop follows. The second theft runs its three loops.
+    const engine::ValueMap* onDisplay = bossIn(notes[4].asValueMap());
+    ASSERT_NE(onDisplay, nullptr);
+    ASSERT_TRUE(onDisplay->count("on_hud") == 1 && onDisplay->at("on_hud").asBool());
+    const engine::ValueMap& screen = onDisplay->at("screen").asValueMap();
+    EXPECT_NEAR(screen.at("x").asFloat(), 250.0f, 5.0f) << "where the script taps";
+    EXPECT_NEAR(screen.at("y").asFloat(), 666.0f, 5.0f);
+    EXPECT_EQ(countLines(trace, {"boss_dwarf#-1", "steal", "tap"}), 4) << text;
+    EXPECT_EQ(countLines(trace, {"boss_dwarf#-1", "steal", "knocked", "off"}), 1) << text;
+    EXPECT_EQ(countLines(trace, {"boss_dwarf#-1", "steal", "jump", "down"}), 1) << text;
+    EXPECT_EQ(countLines(trace, {"boss_dwarf#-1", "steal", "loop", "3"}), 1) << text;
+    EXPECT_EQ(countLines(trace, {"boss_dwarf#-1", "steal", "take", "25"}), 5) << text;
+    const engine::ValueMap* home = bossIn(notes[5].asValueMap());
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->count("on_hud"), 0u) << "back on the road after the knock-off";
+    EXPECT_GE(countLines(trace, {"boss_dwarf#-1", "splash", "pop", "up"}), 2) << text;
+
+    // One seed, one run.
+    engine::ValueMap again;
+    ASSERT_NO_FATAL_FAILURE(playClean("again", again));
+    EXPECT_TRUE(engine::Value(again) == engine::Value(result));
+    EXPECT_EQ(read("again.txt"), text);
+}
+
+} // namespace
