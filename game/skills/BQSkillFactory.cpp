@@ -179,6 +179,7 @@
 #include "game/skills/heroes/BQSkillUtimateHeroDianyun.h"
 #include "game/skills/heroes/BQSkillUnitAnimationHeroTankCannon.h"
 #include "game/skills/heroes/BQSkillHeroJigouEarthshake.h"
+#include "game/skills/heroes/BQSkillHeroMammothMelee.h"
 #include "game/skills/heroes/BQSkillHeroMurglunGeyser.h"
 #include "game/skills/heroes/BQSkillHeroMurglunPassive.h"
 
@@ -312,8 +313,8 @@ const SkillEntry kSkillTable[] = {
     {"death_modifier_on_self", &createBasicInstance<BQSkillUnitPassiveModifierOnSelf>},
     {"spawn_velociraptor", &createBasicInstance<BQSkillHatchEggPassive>},
     {"ancestral_force", nullptr},                       // BQSkillHeroMammothAncestralForce
-    {"mammoth_melee", nullptr},                         // BQSkillHeroMammothMelee
-    {"mammoth_whirlwind", nullptr},                     // BQSkillHeroMammothWhirlwind
+    {"mammoth_melee", &createBasicInstance<BQSkillHeroMammothMelee>},
+    {"mammoth_whirlwind", &createBasicInstance<BQSkillHeroMammothWhirlwind>},
     {"mammoth_decal_on_death", nullptr},                // BQSkillHeroMammothDecalOnDeath
     {"velociraptor_walk_update_passive", &createBasicInstance<BQSkillVelociraptorUpdateWalkPassive>},
     {"melee_plant_or_nest_kill", &createBasicInstance<BQSkillUnitGreatTNestOrPlantKill>},
@@ -399,7 +400,7 @@ const SkillEntry kSkillTable[] = {
     {"shaolin_abundance", &createBasicInstance<BQSkillShaolinTempleAbundance>},
     {"shaolin_monks", &createBasicInstance<BQSkillShaolinTempleAddUnits>},
     {"pterodactyl_dwarf_spawn", &createBasicInstance<BQSkillPterodactylDwarfDrop>},
-    {"hero_mammoth_passive", nullptr},                  // BQSkillHeroMammothPassive
+    {"hero_mammoth_passive", &createBasicInstance<BQSkillHeroMammothPassive>},
     {"single_extinction", &createBasicInstance<BQSkillIgnisAltarSingleExtinction>},
     {"carnivorous_plant_teleport", &createBasicInstance<BQSkillUnitCarnivorousPlantTeleport>},
     {"carnivorous_plant_spit", &createBasicInstance<BQSkillUnitCarnivorousPlantSpit>},

@@ -8,6 +8,7 @@
 #include "game/objects/BQCommonObject.h"
 #include "game/skills/BQSkillFactory.h"
 #include "game/skills/heroes/BQSkillHeroJigouEarthshake.h"
+#include "game/skills/heroes/BQSkillHeroMammothMelee.h"
 #include "game/skills/heroes/BQSkillHeroMurglunGeyser.h"
 #include "game/skills/heroes/BQSkillHeroMurglunPassive.h"
 #include "game/skills/heroes/BQSkillUnitAnimationHeroTankCannon.h"
@@ -85,6 +86,30 @@ ValueMap dropper()
                     {"proyectile", Value(drop)}};
 }
 
+ValueMap mammothMelee()
+{
+    return ValueMap{{"key", Value("mammoth_melee")}, {"id", Value("melee")}, {"cooldown", Value(1)},
+                    {"damage_min", Value(8)}, {"damage_max", Value(12)}, {"animation_start", Value("fire")},
+                    {"action_time", Value(0.02f)}};
+}
+
+ValueMap whirlwind(bool withTrigger = true)
+{
+    ValueMap settings{{"key", Value("mammoth_whirlwind")}, {"id", Value("whirlwind")}, {"type", Value(2)},
+                      {"cooldown", Value(1)}, {"animation_start", Value("fire")}, {"action_time", Value(0.02f)},
+                      {"area_damage", Value(ValueMap{{"range", Value(70)}, {"damage_type", Value(kTrueDamage)}})}};
+    if (withTrigger) settings["attack_count_trigger"] = Value(3);
+    return settings;
+}
+
+ValueMap mammothPassive()
+{
+    return ValueMap{{"key", Value("hero_mammoth_passive")}, {"id", Value("passive")}, {"cooldown", Value(1)},
+                    {"range", Value(100)},
+                    {"modifier", Value(ValueMap{{"key", Value("heal")}, {"id", Value("calm")}, {"healing_points", Value(0)},
+                                                {"tick_time", Value(1.0f)}, {"duration", Value(5)}})}};
+}
+
 class BQSkillHeroFightingSkillsGLTest : public bqtest::SkillBench {
 public:
     // Rows of the key table: the key builds its own kind.
@@ -102,6 +127,9 @@ public:
     void earthshakeRow() { builds<BQSkillHeroJigouEarthshake>(earthshake()); }
     void geyserRow() { builds<BQSkillHeroMurglunGeyser>(geyser()); }
     void passiveRow() { builds<BQSkillHeroMurglunPassive>(dropper()); }
+    void mammothMeleeRow() { builds<BQSkillHeroMammothMelee>(mammothMelee()); }
+    void whirlwindRow() { builds<BQSkillHeroMammothWhirlwind>(whirlwind()); }
+    void mammothPassiveRow() { builds<BQSkillHeroMammothPassive>(mammothPassive()); }
 
 protected:
     void SetUp() override
@@ -432,6 +460,97 @@ TEST_F(BQSkillHeroFightingSkillsGLTest, ThePassiveDropsInsideItsRectangle)
     EXPECT_NEAR(skill->getRemainingCooldown(), 2.0f - 19 * kFrame, 0.05f);
 }
 
+// --- The mammoth ---
+
+// Trigger 3: starts 1 and 2 only count, 3 arms the skill for the loop, 4 performs and goes back to counting;
+// a death resets the count.
+TEST_F(BQSkillHeroFightingSkillsGLTest, TheWhirlwindCountsArmsPerformsAndResets)
+{
+    BQUnit* mammoth = placeUnit(withAnimations(withSkills({{"type", Value("bench_hero")}, {"army_type", Value(1)},
+                                                           {"health", Value(500)}, {"walk_type", Value(2)}},
+                                                          ValueVector{Value(mammothMelee()), Value(whirlwind())}),
+                                               {"idle", "walk", "fire"}),
+                                kHero);
+    ASSERT_NE(mammoth, nullptr);
+    auto* skill = dynamic_cast<BQSkillHeroMammothWhirlwind*>(mammoth->getSkill("whirlwind"));
+    ASSERT_NE(skill, nullptr);
+    ASSERT_EQ(skill->getTrigger(), 3);
+    const struct {
+        int counter;
+        int type;
+        bool performed;
+    } steps[] = {{1, BQSkill::kManualOnly, false}, {2, BQSkill::kManualOnly, false}, {3, BQSkill::kAutomatic, false},
+                 {0, BQSkill::kManualOnly, true}};
+    for (const auto& step : steps) {
+        skill->start();
+        EXPECT_EQ(skill->getCounter(), step.counter);
+        EXPECT_EQ(skill->getType(), step.type);
+        EXPECT_EQ(traceCount("whirlwind", "start") > 0, step.performed);
+    }
+    skill->start();
+    skill->start();
+    skill->start();
+    ASSERT_EQ(skill->getType(), BQSkill::kAutomatic);
+    skill->onDeath(true);
+    EXPECT_EQ(skill->getCounter(), 0);
+    EXPECT_EQ(skill->getType(), BQSkill::kManualOnly);
+}
+
+// Without "attack_count_trigger" the trigger stays 0: the first counted start performs.
+TEST_F(BQSkillHeroFightingSkillsGLTest, AWhirlwindWithoutTriggerPerformsAtTheFirstStart)
+{
+    BQUnit* mammoth = hero(whirlwind(false));
+    ASSERT_NE(mammoth, nullptr);
+    auto* skill = dynamic_cast<BQSkillHeroMammothWhirlwind*>(mammoth->getSkill("whirlwind"));
+    ASSERT_NE(skill, nullptr);
+    skill->start();
+    EXPECT_EQ(traceCount("whirlwind", "start"), 1);
+    EXPECT_EQ(skill->getCounter(), 0);
+}
+
+// Each unit the whirlwind hits takes the melee skill's damage, as it stands now, times the multiplier.
+TEST_F(BQSkillHeroFightingSkillsGLTest, TheWhirlwindDamageFollowsTheMeleeRange)
+{
+    BQUnit* mammoth = placeUnit(withAnimations(withSkills({{"type", Value("bench_hero")}, {"army_type", Value(1)},
+                                                           {"health", Value(500)}, {"walk_type", Value(2)}},
+                                                          ValueVector{Value(mammothMelee()), Value(whirlwind())}),
+                                               {"idle", "walk", "fire"}),
+                                kHero);
+    ASSERT_NE(mammoth, nullptr);
+    auto* skill = dynamic_cast<BQSkillHeroMammothWhirlwind*>(mammoth->getSkill("whirlwind"));
+    auto* melee = dynamic_cast<BQSkillUnitAnimationMelee*>(mammoth->getSkill("melee"));
+    ASSERT_NE(skill, nullptr);
+    ASSERT_NE(melee, nullptr);
+    BQUnit* victim = enemy(kHero + Vec2(30, 0), 1000);
+    for (int k = 0; k < 20; ++k) {
+        const int before = victim->getHealth();
+        skill->applyToTarget(victim);
+        EXPECT_GE(before - victim->getHealth(), 8);
+        EXPECT_LE(before - victim->getHealth(), 12);
+    }
+    melee->setDamageMin(30);
+    melee->setDamageMax(30);
+    mammoth->setDamageMultiplier(1.5f);
+    const int before = victim->getHealth();
+    skill->applyToTarget(victim);
+    EXPECT_EQ(before - victim->getHealth(), 45);
+}
+
+// The passive gives nothing while an enemy stands in range, and its modifier at the next cooldown once none
+// does.
+TEST_F(BQSkillHeroFightingSkillsGLTest, TheMammothPassiveHelpsOnlyWithNoEnemyNear)
+{
+    BQUnit* mammoth = hero(mammothPassive());
+    ASSERT_NE(mammoth, nullptr);
+    BQUnit* near = enemy(kHero + Vec2(60, 0));
+    ASSERT_NE(enemy(kHero + Vec2(300, 0)), nullptr);
+    stepFrames(150);
+    EXPECT_FALSE(mammoth->hasModifier("calm"));
+    EXPECT_EQ(traceCount("passive", "helps"), 0);
+    near->removeUnit(false);
+    EXPECT_GE(stepUntil([&] { return mammoth->hasModifier("calm"); }, 65), 0) << "at the next cooldown";
+}
+
 // --- The keys ---
 
 using Row = bqtest::KeyRow<BQSkillHeroFightingSkillsGLTest>;
@@ -447,7 +566,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, BQSkillHeroFightingSkillsKeysGLTest,
                          testing::Values(Row{"hero_tank_cannon", &BQSkillHeroFightingSkillsGLTest::cannonRow},
                                          Row{"jigou_earthshake", &BQSkillHeroFightingSkillsGLTest::earthshakeRow},
                                          Row{"murglun_geyser", &BQSkillHeroFightingSkillsGLTest::geyserRow},
-                                         Row{"murglun_passive", &BQSkillHeroFightingSkillsGLTest::passiveRow}),
+                                         Row{"murglun_passive", &BQSkillHeroFightingSkillsGLTest::passiveRow},
+                                         Row{"mammoth_melee", &BQSkillHeroFightingSkillsGLTest::mammothMeleeRow},
+                                         Row{"mammoth_whirlwind", &BQSkillHeroFightingSkillsGLTest::whirlwindRow},
+                                         Row{"hero_mammoth_passive", &BQSkillHeroFightingSkillsGLTest::mammothPassiveRow}),
                          bqtest::KeyRowName());
 
 } // namespace
