@@ -4,6 +4,7 @@
 #include "game/app/BQUtils.h"
 #include "game/map/BQMapScene.h"
 #include "game/map/BQUIMapFlag.h"
+#include "game/map/BQUIMapRoad.h"
 #include "game/progress/BQGameCampaign.h"
 #include "game/progress/BQGameSave.h"
 
@@ -138,8 +139,29 @@ void BQMapFlagsLayer::createFlags()
     const std::vector<BQGameCampaign::Record> records = BQGameCampaign::getInstance()->getLevels();
     for (const BQGameCampaign::Record& record : records) {
         if (record.status == BQGameCampaign::kInactive) continue;
-        addFlag(BQGameCampaign::getInstance()->getLevelFlagConfig(record.levelIndex));
+        const engine::ValueMap settings = BQGameCampaign::getInstance()->getLevelFlagConfig(record.levelIndex);
+        addFlag(settings);
+        // A level just won for the first time gets its roads from its flag's completion, drawn dot by dot.
+        if (!seenCompleted(record.status)) continue;
+        const engine::Value& roads = BQUtils::getValue(settings, "unlock_road");
+        if (roads.getType() != engine::Value::Type::VECTOR) continue;
+        for (const engine::Value& index : roads.asValueVector()) {
+            if (BQUIMapRoad* road = createRoad(index.asInt())) {
+                road->drawRoad();
+                addChild(road);
+            }
+        }
     }
+}
+
+BQUIMapRoad* BQMapFlagsLayer::createRoad(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(_roads.size()) ||
+        _roads[index].getType() != engine::Value::Type::MAP) {
+        engine::log("ERROR: BQMapFlagsLayer: no road %d among %d", index, static_cast<int>(_roads.size()));
+        return nullptr;
+    }
+    return BQUIMapRoad::create(_roads[index].asValueMap());
 }
 
 BQUIMapFlag* BQMapFlagsLayer::addFlag(const engine::ValueMap& settings)
@@ -167,8 +189,12 @@ BQUIMapFlag* BQMapFlagsLayer::getFlag(int level) const
 
 void BQMapFlagsLayer::unlockMapRoad(int roadIndex, int level)
 {
-    // No road is drawn on the map yet: the level the road leads to opens at once, as at the road's end.
-    engine::log("BQMapFlagsLayer: road %d opens level %d", roadIndex, level);
+    if (BQUIMapRoad* road = createRoad(roadIndex)) {
+        road->drawRoadWithAnimationAndUnlockLevel(level);
+        addChild(road);
+        return;
+    }
+    // Without its road the level still opens, at once, as at a road's end.
     BQGameCampaign::getInstance()->setLevelStatus(level, BQGameCampaign::kNew);
     if (BQMapScene* map = BQMapScene::getRunning()) map->addFlagForLevel(level);
 }

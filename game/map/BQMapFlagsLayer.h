@@ -7,6 +7,8 @@
 #include "engine/scene/Layer.h"
 #include "game/map/BQUIMapFlag.h"
 
+class BQUIMapRoad;
+
 class BQMapFlagsLayer : public engine::Layer {
 public:
     // Null when the layer cannot be made.
@@ -17,7 +19,7 @@ public:
 
     // A flag for the level of the settings at their "position", started at once on its status.
     BQUIMapFlag* addFlag(const engine::ValueMap& settings);
-    // Opens road roadIndex towards the level, whose flag comes when the road has arrived.
+    // Draws road roadIndex dot by dot towards the level, whose flag comes when the road has arrived.
     void unlockMapRoad(int roadIndex, int level);
     const engine::Vector<BQUIMapFlag*>& getFlags() const { return _flags; }
     // The flag of the level, or null.
@@ -33,7 +35,10 @@ protected:
     BQMapFlagsLayer() = default;
 
 private:
+    // One flag per open level; the roads of the levels seen completed, at rest.
     void createFlags();
+    // Road number index of the map's list; null (logged) when there is none.
+    BQUIMapRoad* createRoad(int index) const;
 
     engine::ValueVector _roads;
     engine::Vector<BQUIMapFlag*> _flags;

@@ -18,6 +18,7 @@
 #include "game/gui/BQGameConfirm.h"
 #include "game/map/BQLoadingLayer.h"
 #include "game/map/BQLoadingScene.h"
+#include "game/map/BQMapDeco.h"
 #include "game/map/BQMapFlagsLayer.h"
 #include "game/map/BQMapUILayer.h"
 #include "game/map/BQUIMapAlert.h"
@@ -147,7 +148,8 @@ bool BQMapScene::createMap(const engine::ValueMap& settings)
         picture->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
         _map->addChild(picture, 0);
     }
-    // The decorations, the clouds and their transition are made by kinds of their own.
+    createDecos(settings);
+    // The clouds and their transition are made by kinds of their own.
     createParticles(settings);
     _panZoom = PanZoomLayer::create();
     if (_panZoom == nullptr) return false;
@@ -163,6 +165,19 @@ bool BQMapScene::createMap(const engine::ValueMap& settings)
     addChild(_uiLayer, kInterfaceZ);
     createShadowBorders();
     return true;
+}
+
+void BQMapScene::createDecos(const engine::ValueMap& settings)
+{
+    const engine::Value& decos = BQUtils::getValue(settings, "decos");
+    if (decos.getType() != engine::Value::Type::VECTOR) return;
+    for (const engine::Value& entry : decos.asValueVector()) {
+        if (entry.getType() != engine::Value::Type::MAP) continue;
+        const engine::Value& position = BQUtils::getValue(entry.asValueMap(), "position");
+        const engine::Vec2 point =
+            position.getType() == engine::Value::Type::MAP ? BQUtils::getVec2(position.asValueMap()) : engine::Vec2();
+        if (BQMapDeco* deco = BQMapDeco::create(entry.asValueMap(), point)) _map->addChild(deco);
+    }
 }
 
 void BQMapScene::createParticles(const engine::ValueMap& settings)

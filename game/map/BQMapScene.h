@@ -101,6 +101,8 @@ private:
     void showAlert(engine::Node* alert);
     // The map layer with its picture and particles, the camera over it, the interface and the edge shadows.
     bool createMap(const engine::ValueMap& settings);
+    // One decoration per "decos" entry, at its "position", named by its "type".
+    void createDecos(const engine::ValueMap& settings);
     void createParticles(const engine::ValueMap& settings);
     void createShadowBorders();
     // The "position" of the level's flag; false (logged) when its settings have none.

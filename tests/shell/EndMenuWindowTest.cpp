@@ -1,12 +1,14 @@
 // Level 1 of the sample content ended in a real SDL window under Xvfb: the campaign victory screen in the
 // window's picture with its three stars on the flag, and pointer clicks sent through the X server (xdotool)
-// on the end menus' buttons: restart gives a fresh level 1, exit reaches the map through the doors.
+// on the end menus' buttons: restart gives a fresh level 1, exit reaches the map through the doors, where the
+// victory's road to level 2 is drawn dot by dot.
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/linux/GLViewImpl.h"
+#include "game/app/BQUtils.h"
 #include "game/gameplay/BQExoSkeletonAttachPoint.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
@@ -14,7 +16,9 @@
 #include "game/gui/BQMenuButton.h"
 #include "game/gui/BQMenuDefeat.h"
 #include "game/gui/BQMenuEndGameVictory.h"
+#include "game/map/BQMapFlagsLayer.h"
 #include "game/map/BQMapScene.h"
+#include "game/map/BQUIMapRoad.h"
 #include "shell/AppDelegate.h"
 #include "tests/shell/Pictures.h"
 #include "tests/shell/SourceAssetsGameTest.h"
@@ -222,6 +226,70 @@ TEST_F(EndMenuWindowTest, AClickOnExitAfterADefeatReachesTheMapThroughTheDoors)
          });
     reap(clicker);
     EXPECT_TRUE(map) << "the click did not lead to the map";
+}
+
+TEST_F(EndMenuWindowTest, AClickOnExitAfterAVictoryDrawsTheRoadToLevelTwoDotByDotOnTheMap)
+{
+    bqtest::TempDir dir;
+    const std::string path = dir.file("road.png");
+    pid_t clicker = 0;
+    int frames = 0;
+    // The road's dots frame by frame, from the map's first frame on, and where the view shows its points.
+    std::vector<int> counts;
+    std::vector<Vec2> points;
+    bool shot = false;
+    int shotCount = -1;
+    int framesAtFive = 0;
+    play([](BQGameplayScene* level) { level->onVictory(); },
+         [&](BQGameplayScene*, BQMenuEndGame* menu) {
+             auto* map = dynamic_cast<BQMapScene*>(engine::Director::getInstance()->getRunningScene());
+             if (map == nullptr) {
+                 if (menu != nullptr) clickWhenShown(menu->getExitButton(), frames, clicker);
+                 return false;
+             }
+             BQMapFlagsLayer* flags = map->getFlagsLayer();
+             if (flags == nullptr) return false;
+             BQUIMapRoad* road = nullptr;
+             for (engine::Node* child : flags->getChildren()) {
+                 auto* found = dynamic_cast<BQUIMapRoad*>(child);
+                 // The road to level 2: its ten points.
+                 if (found != nullptr && BQUtils::getValue(found->getSettings(), "points").asValueVector().size() == 10u) {
+                     road = found;
+                 }
+             }
+             counts.push_back(road != nullptr ? static_cast<int>(road->getChildrenCount()) : 0);
+             if (road != nullptr && points.empty()) {
+                 for (const engine::Value& point : BQUtils::getValue(road->getSettings(), "points").asValueVector()) {
+                     points.push_back(road->convertToWorldSpace(
+                         BQUtils::getVec2(BQUtils::getValue(point.asValueMap(), "position").asValueMap())));
+                 }
+             }
+             // The picture of a frame with half the road drawn, once the fifth dot's "mapDot_run" is over (four
+             // frames of 1/30 s), is written after that frame's drawing.
+             if (!shot && counts.back() == 5 && ++framesAtFive == 12) {
+                 shot = true;
+                 shotCount = counts.back();
+                 return true;
+             }
+             return false;
+         },
+         path);
+    reap(clicker);
+    ASSERT_FALSE(counts.empty()) << "the click did not lead to the map";
+    ASSERT_TRUE(shot) << "the road was never half drawn";
+    ASSERT_EQ(points.size(), 10u);
+    // One dot at a time: the count never jumps.
+    for (size_t i = 1; i < counts.size(); ++i) EXPECT_LE(counts[i] - counts[i - 1], 1) << "frame " << i;
+    EXPECT_EQ(counts.front(), 0);
+    // In the window's picture the first five dots show their red and the others not yet.
+    bqtest::Picture picture;
+    ASSERT_TRUE(bqtest::readPng(path, picture));
+    for (int i = 0; i < 10; ++i) {
+        const uint32_t pixel = bqtest::pixelAt(picture, static_cast<int>(points[i].x),
+                                               picture.height - 1 - static_cast<int>(points[i].y));
+        const bool red = (pixel >> 24) > 170 && (pixel >> 16 & 255) < 90 && (pixel >> 8 & 255) < 90;
+        EXPECT_EQ(red, i < shotCount) << "dot " << i << std::hex << " " << pixel;
+    }
 }
 
 } // namespace

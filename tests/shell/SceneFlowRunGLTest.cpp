@@ -366,9 +366,10 @@ TEST_F(SceneFlowRunGLTest, AFirstWinOfLevelZeroTurnsItsFlagCompletedOnTheMapAndL
     for (const engine::Value& level : saved.at("campaign").asValueMap().at("levels").asValueVector()) {
         statuses[level.asValueMap().at("level_index").asInt()] = level.asValueMap().at("status").asInt();
     }
-    // The dummy flag of the levels to come waits, locked, for level 1's win.
+    // Level 2 and the dummy flag of the levels to come wait, locked, for level 1's win.
     EXPECT_EQ(statuses, (std::map<int, int>{{0, BQGameCampaign::kCompleted},
                                             {1, BQGameCampaign::kPending},
+                                            {2, BQGameCampaign::kInactive},
                                             {99, BQGameCampaign::kInactive}}));
 
     // The cloths (30 points down the 60 x 80 flags, under the stars, 24 points in from their poles' side) in
@@ -431,7 +432,9 @@ TEST_F(SceneFlowRunGLTest, AFlagsBriefingTakesLevelOneIntoIronWithItsTwoTowersAn
                           BQGameCampaign::getInstance()->setLevelStars(0, 3);
                           BQGameCampaign::getInstance()->setLevelStatus(1, BQGameCampaign::kCompleted);
                           BQGameCampaign::getInstance()->setLevelStars(1, 1);
-                          // Level 1's win opened the dummy flag of the levels to come.
+                          // Level 1's win opened level 2 and the dummy flag of the levels to come; the dummy
+                          // comes first in the campaign's order, so the view centres on it.
+                          BQGameCampaign::getInstance()->setLevelStatus(2, BQGameCampaign::kPending);
                           BQGameCampaign::getInstance()->setLevelStatus(99, BQGameCampaign::kPending);
                       }
                       if (frame == 195) {

@@ -25,11 +25,6 @@ using engine::ValueMap;
 using engine::ValueVector;
 using Campaign = BQGameCampaign;
 
-ValueMap sequence(const std::string& prefix, int first, int last)
-{
-    return {{"prefix", Value(prefix)}, {"fromIndex", Value(first)}, {"toIndex", Value(last)}};
-}
-
 // Levels 0 (unlocking 1), 1 and 2 on the map with the flag's animations of three frames each (0.1 s), the
 // stars, wings and marker.
 class BQUIMapFlagGLTest : public bqtest::MapGLTest {
@@ -49,22 +44,22 @@ protected:
         for (const char* name : {"inPending", "idlePending", "wavePending", "glowPending", "pendingToCompleted",
                                  "idleCompleted", "waveCompleted", "glowCompleted", "ironCompleted", "idleIron",
                                  "ironShine", "glowIron"}) {
-            flag[std::string("mapFlag_") + name] = Value(sequence("flag", 1, 3));
+            flag[std::string("mapFlag_") + name] = Value(bqtest::frameSequence("flag", 1, 3));
         }
         writeAssetPlist("mapFlag_animations.plist", {{"animations", Value(flag)}});
         ValueMap stars;
         for (int n = 1; n <= 3; ++n) {
             const std::string star = "star" + std::to_string(n);
-            stars["mapFlag_" + star + "_off"] = Value(sequence(star, 1, 1));
-            stars["mapFlag_" + star + "_on"] = Value(sequence(star, 2, 2));
-            stars["mapFlag_" + star + "_anim"] = Value(sequence(star, 1, 3));
+            stars["mapFlag_" + star + "_off"] = Value(bqtest::frameSequence(star, 1, 1));
+            stars["mapFlag_" + star + "_on"] = Value(bqtest::frameSequence(star, 2, 2));
+            stars["mapFlag_" + star + "_anim"] = Value(bqtest::frameSequence(star, 1, 3));
         }
         writeAssetPlist("mapFlag_star_animations.plist", {{"animations", Value(stars)}});
         writeAssetPlist("mapFlag_wings_animations.plist",
-                        {{"animations", Value(ValueMap{{"mapFlag_wings_intro", Value(sequence("wings", 1, 3))},
-                                                        {"mapFlag_wings_idle", Value(sequence("wings", 3, 3))}})}});
+                        {{"animations", Value(ValueMap{{"mapFlag_wings_intro", Value(bqtest::frameSequence("wings", 1, 3))},
+                                                        {"mapFlag_wings_idle", Value(bqtest::frameSequence("wings", 3, 3))}})}});
         writeAssetPlist("map_flag_notification_animations.plist",
-                        {{"animations", Value(ValueMap{{"map_flag_notification_in", Value(sequence("mark", 1, 3))}})}});
+                        {{"animations", Value(ValueMap{{"map_flag_notification_in", Value(bqtest::frameSequence("mark", 1, 3))}})}});
         for (const char* file : {"mapFlag_animations.plist", "mapFlag_star_animations.plist",
                                  "mapFlag_wings_animations.plist", "map_flag_notification_animations.plist"}) {
             BQUtils::loadAnimationFile(file);

@@ -5,6 +5,8 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerTouch.h"
+#include "engine/foundation/Value.h"
+#include "engine/scene/ActionManager.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/map/BQMapScene.h"
 #include "game/map/BQMapUILayer.h"
@@ -19,6 +21,18 @@
 #include <cmath>
 
 namespace bqtest {
+
+// An animation file's entry: the frames prefix_0001.png (first) to prefix_000N.png (last).
+inline engine::ValueMap frameSequence(const std::string& prefix, int first, int last)
+{
+    return {{"prefix", engine::Value(prefix)}, {"fromIndex", engine::Value(first)}, {"toIndex", engine::Value(last)}};
+}
+
+// The actions running on the node.
+inline int runningActions(engine::Node* node)
+{
+    return static_cast<int>(node->getActionManager()->getNumberOfRunningActionsInTarget(node));
+}
 
 // The panel's solid colour in the test sheet (0xRRGGBBAA).
 constexpr std::uint32_t kPanelColour = 0x402C20FF;

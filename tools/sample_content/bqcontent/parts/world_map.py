@@ -142,8 +142,6 @@ def build(content):
     zoom_areas["zoom"] = ZOOM
     world["zoom_areas"] = zoom_areas
     world["particles"] = [fireflies()]
-    # The decorations come with their own kind; the map reads an empty list until then.
-    world.setdefault("decos", [])
     flags = {flag["level_index"]: flag for flag in world["flags"]}
     for level, where in FLAG_POSITIONS.items():
         flags[level]["position"] = point(*where)
