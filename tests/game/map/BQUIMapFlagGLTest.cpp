@@ -60,19 +60,33 @@ protected:
                                                         {"mapFlag_wings_idle", Value(bqtest::frameSequence("wings", 3, 3))}})}});
         writeAssetPlist("map_flag_notification_animations.plist",
                         {{"animations", Value(ValueMap{{"map_flag_notification_in", Value(bqtest::frameSequence("mark", 1, 3))}})}});
+        // The map's one decoration, a mill: "idle" shows its first frame, "turn" all three.
+        writeAssetPlist("mill.plist", {{"animations", Value(ValueMap{{"mill_idle", Value(bqtest::frameSequence("wings", 1, 1))},
+                                                                      {"mill_turn", Value(bqtest::frameSequence("wings", 1, 3))}})}});
         for (const char* file : {"mapFlag_animations.plist", "mapFlag_star_animations.plist",
-                                 "mapFlag_wings_animations.plist", "map_flag_notification_animations.plist"}) {
+                                 "mapFlag_wings_animations.plist", "map_flag_notification_animations.plist", "mill.plist"}) {
             BQUtils::loadAnimationFile(file);
         }
         const Value animations(ValueMap{{"animations_file", Value("mapFlag_animations.plist")}});
+        const auto wake = [](const char* object, const char* animation) {
+            return Value(ValueMap{{"object", Value(object)}, {"animation", Value(animation)}});
+        };
+        // Level 0's completion turns the mill (and names an object that is not on the map); level 1's new flag
+        // shows the mill's idle frame again.
         const ValueVector flags{bqtest::flag(0, {{"unlock_level", ints({1})},
                                                  {"animations", animations},
                                                  {"unlock_road_delay", Value(0.2f)},
+                                                 {"unlock_animations", Value(ValueMap{{"completed", Value(ValueVector{
+                                                                                         wake("mill", "turn"), wake("gone", "turn")})}})},
                                                  {"position", bqtest::point(300, 400)}}),
-                                bqtest::flag(1, {{"animations", animations}, {"position", bqtest::point(600, 400)}}),
+                                bqtest::flag(1, {{"animations", animations}, {"position", bqtest::point(600, 400)},
+                                                 {"unlock_animations", Value(ValueMap{{"new", Value(ValueVector{wake("mill", "idle")})}})}}),
                                 bqtest::flag(2, {{"animations", animations}, {"position", bqtest::point(800, 400)},
                                                  {"dummy", Value(true)}})};
-        writeAssetPlist("metagame_settings.plist", {{"map", Value(ValueMap{{"flags", Value(flags)}})}});
+        const ValueVector decos{Value(ValueMap{{"type", Value("mill")}, {"position", bqtest::point(450, 300)},
+                                               {"animations", Value(ValueMap{{"animations_file", Value("mill.plist")}})}})};
+        writeAssetPlist("metagame_settings.plist",
+                        {{"map", Value(ValueMap{{"flags", Value(flags)}, {"decos", Value(decos)}})}});
     }
 
     BQMapFlagsLayer* flags(BQMapScene* map) { return map->getFlagsLayer(); }
@@ -223,6 +237,45 @@ TEST_F(BQUIMapFlagGLTest, ATapOpensTheBriefingTheFirstOneTheDifficultyTooButNotA
     bqtest::tapScreenPoint(one);
     ASSERT_NE(briefing(), nullptr);
     EXPECT_EQ(map->getCurrentMenu(), briefing());
+}
+
+TEST_F(BQUIMapFlagGLTest, AFirstWinTurnsItsDecorationAfterTheStarShowAndTheNewFlagPlaysItsOwn)
+{
+    Campaign::getInstance()->setLevelStatus(0, Campaign::kFirstWin);
+    Campaign::getInstance()->setLevelStars(0, 2);
+    const auto shows = [](BQGameObject* object, const char* frame) {
+        return object->getSpriteFrame() == engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame);
+    };
+    // What the mill does along the way, noted while the log is captured and checked after.
+    bqtest::CaptureStdout out;
+    BQMapScene* map = BQMapScene::create(false);
+    runScene(map);
+    BQGameObject* mill = map->getMapObjectByName("mill");
+    if (mill == nullptr) {
+        out.finish();
+        FAIL() << "no mill on the map";
+    }
+    bqtest::stepSeconds(0.6f);
+    const int loopingBefore = bqtest::runningActions(mill);
+    // "pendingToCompleted" ends between 0.65 s and 0.67 s; the mill turns 1.78 s later, for 0.1 s.
+    bqtest::stepSeconds(1.8f);
+    const bool restingAt240 = shows(mill, "wings_0001.png");
+    const int waitingAt240 = bqtest::runningActions(mill);
+    bqtest::stepSeconds(0.18f);
+    const bool turnedAt258 = shows(mill, "wings_0003.png");
+    // Level 1's flag comes at 2.63 s to 2.65 s and shows the mill's idle frame once.
+    bqtest::stepSeconds(0.17f);
+    const bool idleAt275 = shows(mill, "wings_0001.png");
+    const int stillAt275 = bqtest::runningActions(mill);
+    const std::string log = out.finish();
+    EXPECT_EQ(loopingBefore, 1) << "its own loop until the completion";
+    EXPECT_TRUE(restingAt240) << "stopped, waiting for the star show";
+    EXPECT_EQ(waitingAt240, 1) << "the wait and the turn";
+    EXPECT_TRUE(turnedAt258);
+    EXPECT_TRUE(idleAt275) << "the new flag's animation";
+    EXPECT_EQ(stillAt275, 0) << "played once";
+    EXPECT_EQ(Campaign::getInstance()->getLevelStatus(1), Campaign::kNew) << "its flag added, still to drop in";
+    EXPECT_NE(log.find("ERROR: BQUIMapFlag: level 0: no map object \"gone\" to animate"), std::string::npos) << log;
 }
 
 } // namespace
