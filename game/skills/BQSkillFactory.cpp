@@ -312,7 +312,7 @@ const SkillEntry kSkillTable[] = {
     {"modifier_on_target", &createBasicInstance<BQSkillUnitAnimationModifierOnTarget>},
     {"death_modifier_on_self", &createBasicInstance<BQSkillUnitPassiveModifierOnSelf>},
     {"spawn_velociraptor", &createBasicInstance<BQSkillHatchEggPassive>},
-    {"ancestral_force", nullptr},                       // BQSkillHeroMammothAncestralForce
+    {"ancestral_force", &createBasicInstance<BQSkillHeroMammothAncestralForce>},
     {"mammoth_melee", &createBasicInstance<BQSkillHeroMammothMelee>},
     {"mammoth_whirlwind", &createBasicInstance<BQSkillHeroMammothWhirlwind>},
     {"mammoth_decal_on_death", nullptr},                // BQSkillHeroMammothDecalOnDeath

@@ -16,6 +16,42 @@ bool BQSkillHeroMammothMelee::canExecute()
     return opponent != nullptr && !opponent->isDead();
 }
 
+void BQSkillHeroMammothAncestralForce::execAction()
+{
+    BQUnit* struck = getOpponent();
+    if (struck != nullptr) struck->retain();
+    BQSkillUnitAnimationMelee::execAction();
+    if (struck == nullptr || _owner == nullptr) return;
+    const engine::Vec2 point = struck->getEffectivePosition();
+    BQUtils::spawnCommonObjects(BQUtils::getValue(_settings, "effects"), 1, point, _owner->isFlippedX());
+    frighten(struck, point);
+    struck->release();
+}
+
+int BQSkillHeroMammothAncestralForce::frighten(BQUnit* struck, const engine::Vec2& point)
+{
+    const Value& fear = BQUtils::getValue(_settings, "fear");
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (fear.getType() != Value::Type::MAP || scene == nullptr || _owner == nullptr) return 0;
+    const ValueMap& config = fear.asValueMap();
+    const float range = BQUtils::hasValue(config, "fear_range") ? BQUtils::getValue(config, "fear_range").asFloat() : 1.0f;
+    const int maxTargets =
+        BQUtils::hasValue(config, "fear_max_targets") ? BQUtils::getValue(config, "fear_max_targets").asInt() : 1;
+    const Value& modifier = BQUtils::getValue(config, "fear_modifier");
+    const int army = BQGameplayScene::getTargetArmy(_owner->getArmyType(), 0);
+    int reached = 0;
+    scene->findUnitsAndRunMethod(
+        army, maxTargets,
+        [&](BQUnit* unit) {
+            if (unit == struck || unit->isDead() || unit->getEffectivePosition().distance(point) > range) return false;
+            BQSkillTrace::recordOn(this, "fear", unit);
+            BQModifierFactory::getInstance()->applyModifiers(unit, modifier, _level, false, _owner->getArmyType());
+            return true;
+        },
+        [&reached](int count) { reached = count; });
+    return reached;
+}
+
 bool BQSkillHeroMammothWhirlwind::canExecute()
 {
     if (!BQSkillUnitAnimationMultipleTargetOnArea::canExecute() || _ownerUnit == nullptr) return false;

@@ -14,6 +14,15 @@ public:
     bool canExecute() override;
 };
 
+// "ancestral_force": the melee blow, its "effects" at the struck unit, and "fear" on others round it.
+class BQSkillHeroMammothAncestralForce : public BQSkillUnitAnimationMelee {
+public:
+    void execAction() override;
+    // "fear_modifier" on at most "fear_max_targets" units of the other army within "fear_range" of the point
+    // (both 1 when absent), never the struck unit itself; the count reached.
+    int frighten(BQUnit* struck, const engine::Vec2& point);
+};
+
 // "mammoth_whirlwind": counts its starts; the trigger-th arms it for the skill loop, the next one performs.
 class BQSkillHeroMammothWhirlwind : public BQSkillUnitAnimationMultipleTargetOnArea {
 public:

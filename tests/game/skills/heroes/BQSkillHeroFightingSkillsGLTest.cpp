@@ -102,6 +102,19 @@ ValueMap whirlwind(bool withTrigger = true)
     return settings;
 }
 
+ValueMap ancestral(const ValueMap& fear)
+{
+    ValueMap settings = mammothMelee();
+    settings["key"] = Value("ancestral_force");
+    settings["id"] = Value("ancestral");
+    ValueMap withModifier = fear;
+    withModifier["fear_modifier"] = Value(ValueMap{{"key", Value("heal")}, {"id", Value("afraid")},
+                                                   {"healing_points", Value(0)}, {"tick_time", Value(1.0f)},
+                                                   {"duration", Value(2)}});
+    settings["fear"] = Value(withModifier);
+    return settings;
+}
+
 ValueMap mammothPassive()
 {
     return ValueMap{{"key", Value("hero_mammoth_passive")}, {"id", Value("passive")}, {"cooldown", Value(1)},
@@ -129,6 +142,7 @@ public:
     void passiveRow() { builds<BQSkillHeroMurglunPassive>(dropper()); }
     void mammothMeleeRow() { builds<BQSkillHeroMammothMelee>(mammothMelee()); }
     void whirlwindRow() { builds<BQSkillHeroMammothWhirlwind>(whirlwind()); }
+    void ancestralRow() { builds<BQSkillHeroMammothAncestralForce>(ancestral(ValueMap())); }
     void mammothPassiveRow() { builds<BQSkillHeroMammothPassive>(mammothPassive()); }
 
 protected:
@@ -551,6 +565,39 @@ TEST_F(BQSkillHeroFightingSkillsGLTest, TheMammothPassiveHelpsOnlyWithNoEnemyNea
     EXPECT_GE(stepUntil([&] { return mammoth->hasModifier("calm"); }, 65), 0) << "at the next cooldown";
 }
 
+// The fear reaches others round the struck unit, never the struck unit: without "fear_range" and
+// "fear_max_targets" range 1 and one unit; with 80 and 2, two of three near ones and none far.
+TEST_F(BQSkillHeroFightingSkillsGLTest, AncestralForceFrightensOthersRoundTheStruckUnit)
+{
+    struct Row {
+        ValueMap fear;
+        int reached;
+    };
+    const Row rows[] = {{ValueMap(), 1},
+                        {ValueMap{{"fear_range", Value(80)}, {"fear_max_targets", Value(2)}}, 2}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reached);
+        BQUnit* mammoth = hero(ancestral(row.fear));
+        ASSERT_NE(mammoth, nullptr);
+        auto* skill = dynamic_cast<BQSkillHeroMammothAncestralForce*>(mammoth->getSkill("ancestral"));
+        ASSERT_NE(skill, nullptr);
+        const Vec2 point = kHero + Vec2(30, 0);
+        BQUnit* struck = enemy(point);
+        // Another unit on the very spot (within range 1), two within 80 and one beyond.
+        BQUnit* same = enemy(point);
+        std::vector<BQUnit*> near{enemy(point + Vec2(40, 0)), enemy(point + Vec2(0, 60))};
+        BQUnit* far = enemy(point + Vec2(200, 0));
+        EXPECT_EQ(skill->frighten(struck, point), row.reached);
+        EXPECT_FALSE(struck->hasModifier("afraid"));
+        EXPECT_FALSE(far->hasModifier("afraid"));
+        int afraid = same->hasModifier("afraid");
+        for (BQUnit* unit : near) afraid += unit->hasModifier("afraid");
+        EXPECT_EQ(afraid, row.reached);
+        if (row.reached == 1) EXPECT_TRUE(same->hasModifier("afraid")) << "only the unit within range 1";
+        for (BQUnit* unit : {mammoth, struck, same, far, near[0], near[1]}) unit->removeUnit(false);
+    }
+}
+
 // --- The keys ---
 
 using Row = bqtest::KeyRow<BQSkillHeroFightingSkillsGLTest>;
@@ -569,6 +616,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, BQSkillHeroFightingSkillsKeysGLTest,
                                          Row{"murglun_passive", &BQSkillHeroFightingSkillsGLTest::passiveRow},
                                          Row{"mammoth_melee", &BQSkillHeroFightingSkillsGLTest::mammothMeleeRow},
                                          Row{"mammoth_whirlwind", &BQSkillHeroFightingSkillsGLTest::whirlwindRow},
+                                         Row{"ancestral_force", &BQSkillHeroFightingSkillsGLTest::ancestralRow},
                                          Row{"hero_mammoth_passive", &BQSkillHeroFightingSkillsGLTest::mammothPassiveRow}),
                          bqtest::KeyRowName());
 
