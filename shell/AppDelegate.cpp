@@ -27,6 +27,7 @@
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameRemoteConfig.h"
 #include "game/progress/BQGameSave.h"
+#include "game/progress/BQNewsChecker.h"
 #include "game/progress/UserAgeConsent.h"
 #include "shell/BQUtilsLinux.h"
 
@@ -108,7 +109,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     director->runWithScene(scene);
 
     BQGameAchievements::getInstance();
-    engine::log("AppDelegate: no news request: there is no news checker yet");
+    BQNewsChecker::getInstance()->checkNews();
     UserAgeConsent::getInstance()->requestConsentAge();
     _launched = true;
     return true;

@@ -29,6 +29,7 @@
 #include "game/gameplay/PanZoomLayer.h"
 #include "game/map/BQComic.h"
 #include "game/map/BQLoadingScene.h"
+#include "game/map/BQMainMenuLayer.h"
 #include "game/map/BQMainScreen.h"
 #include "game/map/BQMapScene.h"
 #include "game/gui/BQGameHud.h"
@@ -630,6 +631,9 @@ void LevelRunner::play(Result& result)
     engine::ValueVector alerts;
     if (director->getRunningScene() != nullptr) collectAlerts(director->getRunningScene(), alerts);
     result.interface["alerts"] = engine::Value(std::move(alerts));
+    if (auto* title = dynamic_cast<BQMainScreen*>(director->getRunningScene())) {
+        result.interface["news_open"] = engine::Value(title->getMenu() != nullptr && title->getMenu()->getNewsView() != nullptr);
+    }
     if (auto* map = dynamic_cast<BQMapScene*>(director->getRunningScene())) {
         result.interface["map_flags"] = engine::Value(mapFlagsReport(map));
         result.interface["map_view"] = engine::Value(mapViewReport(map));

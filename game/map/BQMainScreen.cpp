@@ -4,18 +4,16 @@
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventKeyboard.h"
 #include "engine/foundation/EventListenerKeyboard.h"
-#include "engine/ui/Button.h"
 #include "game/app/BQGameAssets.h"
 #include "game/app/BQGameResources.h"
-#include "game/app/BQLocalization.h"
 #include "game/app/BQUtils.h"
 #include "game/map/BQLoadingLayer.h"
 #include "game/map/BQLoadingScene.h"
+#include "game/map/BQMainMenuLayer.h"
+#include "game/map/BQMainMenuNewsView.h"
 #include "game/map/BQUIMapAlert.h"
-#include "game/map/BQUIUtils.h"
 #include "game/map/BQUIVersionAlert.h"
 #include "game/progress/BQGameCampaign.h"
-#include "game/progress/BQGameRemoteConfig.h"
 #include "game/progress/BQPlatformBridge.h"
 
 #include <new>
@@ -56,19 +54,11 @@ bool BQMainScreen::init()
         loadGameAssetsFromFile(kAssetList, group);
         resources->incrementLoadIndex();
     }
-    const engine::Size window = engine::Director::getInstance()->getWinSize();
-    if (engine::Sprite* background = engine::Sprite::createWithSpriteFrameName("mainmenu_background.png")) {
-        background->setPosition(engine::Vec2(window.width / 2.0f, window.height / 2.0f));
-        addChild(background, -1);
-    }
-    engine::ui::Button* start = BQUIUtils::createButtonWithTitle(
-        "mainmenu_button_start.png", "mainmenu_button_start.png", "mainmenu_button_start.png", "MAIN_MENU_START",
-        BQLocalization::getFontPath("ObelixPro.ttf"), 32, engine::RGBByteColor(255, 255, 255),
-        engine::Vec2(window.width / 2.0f, window.height * 0.3f),
-        BQUIUtils::standardTouch([this](engine::ui::Widget*) { startGame(); }));
-    if (start != nullptr) {
-        start->setName("start_button");
-        addChild(start, 1);
+    _menu = BQMainMenuLayer::create();
+    if (_menu != nullptr) {
+        addChild(_menu, 2);
+        // Until the privacy alert exists, the buttons come with the intro.
+        _menu->playIntro(true);
     }
     auto* keys = engine::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode code, engine::Event*) {
@@ -80,6 +70,10 @@ bool BQMainScreen::init()
 
 void BQMainScreen::onBackKey()
 {
+    if (_menu != nullptr && _menu->getNewsView() != nullptr) {
+        _menu->getNewsView()->close();
+        return;
+    }
     if (_currentAlert != nullptr) {
         _currentAlert->close();
         _currentAlert = nullptr;
@@ -97,7 +91,6 @@ void BQMainScreen::startGame()
     // One door only, however often the button is pressed.
     if (_starting) return;
     _starting = true;
-    BQGameRemoteConfig::getInstance()->applyFetchedValues();
     BQGameCampaign* campaign = BQGameCampaign::getInstance();
     BQLoadingLayer* door = nullptr;
     if (campaign->getLevelStatus(0) == 1) {

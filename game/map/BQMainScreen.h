@@ -1,9 +1,10 @@
-// BQMainScreen: the title scene the game starts on: it loads its own asset groups and offers the start
-// button, which takes the player to the first level on a fresh campaign, else to the map.
+// BQMainScreen: the title scene the game starts on: it loads its own asset groups and shows the main menu,
+// whose start button takes the player to the first level on a fresh campaign, else to the map.
 #pragma once
 
 #include "game/app/BQScene.h"
 
+class BQMainMenuLayer;
 class BQUIMapAlert;
 
 class BQMainScreen : public BQScene {
@@ -24,7 +25,8 @@ public:
     // The open quit question, which the back key closes.
     BQUIMapAlert* getCurrentAlert() const { return _currentAlert; }
     void setCurrentAlert(BQUIMapAlert* alert) { _currentAlert = alert; }
-    // The back key: closes the open quit question, else asks whether to quit.
+    BQMainMenuLayer* getMenu() const { return _menu; }
+    // The back key: closes the news panel or the open quit question, else asks whether to quit.
     void onBackKey();
 
 protected:
@@ -32,6 +34,7 @@ protected:
     bool init() override;
 
 private:
+    BQMainMenuLayer* _menu = nullptr;
     bool _starting = false;
     bool _menuOpen = false;
     BQUIMapAlert* _currentAlert = nullptr;

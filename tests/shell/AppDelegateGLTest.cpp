@@ -123,7 +123,7 @@ TEST_F(AppDelegateGLTest, LaunchingRunsTheStartUpInOrder)
     EXPECT_TRUE(inOrder(log, {"Platform: services app created", "Platform: analytics started",
                               "Platform: dynamic links started",
                               "Platform: user property bqz_environment = production",
-                              "AppDelegate: no news request", "UserAgeConsent: no consent service configured"}));
+                              "BQNewsChecker: no news service configured; no news request", "UserAgeConsent: no consent service configured"}));
     // The crash keys stay out of the log: the platform's calls hold them among the others, in order, and the
     // crash-key record holds them alone.
     std::string calls;

@@ -15,6 +15,7 @@
 #include "game/map/BQLoadingLayer.h"
 #include "game/progress/BQGameCampaign.h"
 #include "game/progress/BQGameProgress.h"
+#include "tests/engine/platform/network/TestHttpServer.h"
 #include "tests/shell/Pictures.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/TempDir.h"
@@ -48,7 +49,8 @@ const char* const kLevelOneFlag = "512 384";
 const char* const kLevelOneFlagFromTitle = "457 340";
 // with level 1 won and the dummy level 99 waiting, on flag 99 at zoom 1: (512 + 700 - 1000.5, 682 + 400 - 818.5).
 const char* const kLevelOneFlagBesideTheDummy = "212 264";
-const char* const kStart = "512 230";
+// The start button at rest, under the picture's centre; the title hands over to the door 0.5 s after the tap.
+const char* const kStart = "522 165";
 // The stage briefing's play button and its iron mode button (the panel settles centred 9 points above the middle),
 // and the hard portrait of the difficulty choice.
 const char* const kPlay = "510 140";
@@ -57,6 +59,9 @@ const char* const kHard = "633 335";
 // The quit question's OK: its panel (484 x 264) rests centred on the screen, the button 240, 70 into it.
 const char* const kQuitOk = "510 322";
 
+const std::string kTitleSheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/MainScreen/main_screen";
+// The news button once it has come down (1024 - 85 - 25, 768 + 90 - 150).
+const char* const kNewsButton = "914 708";
 const std::string kDoorSheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Loading/loading_doors";
 const std::string kMenuSheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Common/ui_common";
 const std::string kMapSheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Map/map_scene";
@@ -191,7 +196,7 @@ TEST_F(SceneFlowRunGLTest, TheTitleStartsAFreshCampaignOnItsFirstLevelBehindTheD
     bool firstPlay = false;
     int arrived = -1;
     int opened = -1;
-    const std::string script = std::string("10 tap ") + kStart + "\n43 screenshot " + door + "\n200 end\n";
+    const std::string script = std::string("10 tap ") + kStart + "\n73 screenshot " + door + "\n230 end\n";
     ASSERT_EQ(run(Start::Title, script,
                   [&](int frame, BQGameplayScene* scene) {
                       if (scene == nullptr) return;
@@ -231,6 +236,45 @@ TEST_F(SceneFlowRunGLTest, TheTitleStartsAFreshCampaignOnItsFirstLevelBehindTheD
     EXPECT_GT(ink, 100) << "the tip's letters on the plate";
 }
 
+TEST_F(SceneFlowRunGLTest, TheTitleShowsItsLogoAndStartAndItsNewsButtonOpensTheNewsPanel)
+{
+    bqtest::TestHttpServer server([](const bqtest::RecordedRequest&) {
+        return bqtest::TestHttpServer::response(200, "OK", "<html><body>news</body></html>",
+                                                "Content-Type: text/html\r\nSW_refresh_id: 4\r\n");
+    });
+    setenv("BQ7_NEWS_URL", server.url("/promonews/news/").c_str(), 1);
+    // The side buttons come only once the privacy policy was accepted.
+    const std::string save = _dir.file("save");
+    ASSERT_TRUE(engine::FileUtils::getInstance()->writeToFile(
+        {{"campaign", engine::Value(engine::ValueMap{})}, {"accepted_privacy_policy", engine::Value(true)}},
+        _dir.file("save/save_data.plist")));
+    const std::string title = _dir.file("title.png");
+    const std::string script = "150 screenshot " + title + "\n160 tap " + kNewsButton + "\n200 end\n";
+    const int status = run(Start::Title, script, nullptr, save);
+    unsetenv("BQ7_NEWS_URL");
+    ASSERT_EQ(status, 0) << _log;
+    EXPECT_EQ(scenes(), (std::vector<std::string>{"title"}));
+    EXPECT_TRUE(_report.at("interface").asValueMap().at("news_open").asBool()) << _log;
+    const std::vector<bqtest::RecordedRequest> seen = server.requests();
+    ASSERT_GE(seen.size(), 1u) << "the start-up's news request";
+    EXPECT_EQ(seen[0].path.rfind("/promonews/news/bqz-appstore-iphone?sw_store=appstore&sw_platform=ios", 0), 0u)
+        << seen[0].path;
+
+    // The logo above the middle and the start button below it, the intro over.
+    bqtest::Picture picture;
+    ASSERT_TRUE(bqtest::readPng(title, picture));
+    const auto at = [&picture](int x, int y) { return bqtest::pixelAt(picture, x, picture.height - 1 - y); };
+    const uint32_t logo = bqtest::sheetFrameMiddle(kTitleSheet + ".plist", kTitleSheet + ".png", "main_menu_layers_logo.png");
+    const uint32_t start =
+        bqtest::sheetFrameMiddle(kTitleSheet + ".plist", kTitleSheet + ".png", "main_menu_layers_start_buttons.png");
+    ASSERT_NE(logo, 0u);
+    ASSERT_NE(start, logo);
+    EXPECT_EQ(at(650, 540), logo);
+    EXPECT_EQ(at(517, 560), logo);
+    EXPECT_EQ(at(362, 204), start);
+    EXPECT_EQ(at(682, 110), start);
+}
+
 TEST_F(SceneFlowRunGLTest, TheTitlesBackKeyAsksToQuitAndItsOkEndsTheRunWithItsReport)
 {
     const std::string question = _dir.file("question.png");
@@ -260,7 +304,7 @@ TEST_F(SceneFlowRunGLTest, TheTitlesBackKeyAsksToQuitAndItsOkEndsTheRunWithItsRe
 TEST_F(SceneFlowRunGLTest, TheTitleTakesAFurtherCampaignToTheMapAndAFlagIntoItsLevel)
 {
     const std::string script =
-        std::string("10 tap ") + kStart + "\n200 tap " + kLevelOneFlagFromTitle + "\n230 tap " + kPlay + "\n430 end\n";
+        std::string("10 tap ") + kStart + "\n230 tap " + kLevelOneFlagFromTitle + "\n260 tap " + kPlay + "\n460 end\n";
     ASSERT_EQ(run(Start::Title, script, [](int frame, BQGameplayScene*) {
                   if (frame == 0) openLevelOne();
               }),
@@ -296,16 +340,16 @@ TEST_F(SceneFlowRunGLTest, ARunThatNeverReachesALevelSaysSo)
 
 TEST_F(SceneFlowRunGLTest, AFirstWinOfLevelZeroTurnsItsFlagCompletedOnTheMapAndLevelOnesFlagDropsIn)
 {
-    // Level 0 (from frame 64, when it enters) after its intro comic, tapped through: the tutorial's tower from
+    // Level 0 (from frame 94, when it enters) after its intro comic, tapped through: the tutorial's tower from
     // the first holder's menu, arrow towers on the other two holders, the flag's wave, the hero's notice at
     // the third wave closed; then the victory menu's exit and the map.
     const std::string shot = _dir.file("map.png");
     const std::string script =
         std::string("10 tap ") + kStart +
-        "\n200 tap 512 384\n230 tap 512 384\n300 tap 512 384\n330 tap 512 384\n660 tap_map 528 368\n"
-        "690 tap 475.5 493.7\n700 tap 475.5 493.7\n710 tower 1 upgrade_tower arrow_tower_1\n"
-        "710 tower 2 upgrade_tower arrow_tower_1\n1000 call_wave\n6000 tap 697 191\n10000 tap 622 162\n"
-        "10450 screenshot " + shot + "\n10500 back\n10550 end\n";
+        "\n230 tap 512 384\n260 tap 512 384\n330 tap 512 384\n360 tap 512 384\n690 tap_map 528 368\n"
+        "720 tap 475.5 493.7\n730 tap 475.5 493.7\n740 tower 1 upgrade_tower arrow_tower_1\n"
+        "740 tower 2 upgrade_tower arrow_tower_1\n1030 call_wave\n6030 tap 697 191\n10030 tap 622 162\n"
+        "10480 screenshot " + shot + "\n10530 back\n10580 end\n";
     // The frames at which each level's status first took each value.
     std::map<std::pair<int, int>, int> firstFrame;
     const std::string save = _dir.file("save");
@@ -331,7 +375,7 @@ TEST_F(SceneFlowRunGLTest, AFirstWinOfLevelZeroTurnsItsFlagCompletedOnTheMapAndL
 
     // Won for the first time before the map; completed on the map, and level 1 opened 2.21 s (three stars) plus
     // its 0.2 s of road delay after the completion, then pending once its flag is down.
-    ASSERT_GT(when(0, BQGameCampaign::kFirstWin), 64);
+    ASSERT_GT(when(0, BQGameCampaign::kFirstWin), 94);
     EXPECT_LT(when(0, BQGameCampaign::kFirstWin), mapFrame);
     ASSERT_GT(when(0, BQGameCampaign::kCompleted), mapFrame);
     const int opened = when(1, BQGameCampaign::kNew);

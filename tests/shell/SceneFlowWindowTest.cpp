@@ -7,6 +7,8 @@
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/PanZoomLayer.h"
 #include "game/map/BQLoadingLayer.h"
+#include "engine/ui/Button.h"
+#include "game/map/BQMainMenuLayer.h"
 #include "game/map/BQMainScreen.h"
 #include "game/map/BQMapFlagsLayer.h"
 #include "game/map/BQMapScene.h"
@@ -83,7 +85,7 @@ TEST_F(SceneFlowWindowTest, ClicksOnTheTitleAndOnAFlagOfTheMapLeadIntoTheLevel)
                 BQGameCampaign::getInstance()->setLevelStatus(0, BQGameCampaign::kCompleted);
                 BQGameCampaign::getInstance()->setLevelStatus(1, BQGameCampaign::kPending);
                 BQGameDifficulty::getInstance()->setShowDifficultySettings(false);
-                click(title->getChildByName("start_button"));
+                click(title->getMenu()->getStartButton());
             } else if (auto* map = dynamic_cast<BQMapScene*>(scene)) {
                 // The flag opens its briefing, whose play button leads into the level once the panel rests.
                 if (auto* briefing = dynamic_cast<BQUIMapStageBriefing*>(map->getCurrentMenu())) {

@@ -94,19 +94,18 @@ TEST_F(StartUpWindowTest, TheDoorShowsAtOnceAndTheTitleWithinASecondOfTheWindowO
     EXPECT_LT(titleWork, 1.6) << "the title took " << titleWork << " s of processor time after the window opened";
     EXPECT_LT(titleAfter, 6.0) << "the title came " << titleAfter << " s after the window opened";
 
-    // The door's leaves fill the window's middle; the title's background shows there instead.
+    // The door's leaves fill the window's middle; the title's first frame is its intro's black instead.
     bqtest::Picture door;
     bqtest::Picture shown;
     ASSERT_TRUE(first.written && bqtest::readPng(first.path, door));
     ASSERT_TRUE(title.written && bqtest::readPng(title.path, shown));
     ASSERT_EQ(door.width, 1024);
     ASSERT_EQ(shown.width, 1024);
-    const uint32_t background =
-        bqtest::sheetFramePoint(kSprites + "MainScreen/main_screen.plist", kSprites + "MainScreen/main_screen.png",
-                                "mainmenu_background.png", 0.05f, 0.05f);
-    ASSERT_NE(background, 0u);
-    EXPECT_EQ(bqtest::pixelAt(shown, 51, 38), background);
-    EXPECT_NE(bqtest::pixelAt(door, 51, 38), background);
+    const auto dark = [](uint32_t pixel) {
+        return ((pixel >> 24) & 0xFF) < 16 && ((pixel >> 16) & 0xFF) < 16 && ((pixel >> 8) & 0xFF) < 16;
+    };
+    EXPECT_TRUE(dark(bqtest::pixelAt(shown, 51, 38))) << std::hex << bqtest::pixelAt(shown, 51, 38);
+    EXPECT_FALSE(dark(bqtest::pixelAt(door, 512, 384)));
     const uint32_t leaf = bqtest::sheetFramePoint(kSprites + "Loading/loading_doors.plist",
                                                   kSprites + "Loading/loading_doors.png", "loading_door.png", 0.03f, 0.5f);
     ASSERT_NE(leaf, 0u);

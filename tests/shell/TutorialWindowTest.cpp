@@ -15,6 +15,8 @@
 #include "game/gui/BQQuickMenu.h"
 #include "game/gui/BQQuickMenuItem.h"
 #include "game/map/BQComic.h"
+#include "engine/ui/Button.h"
+#include "game/map/BQMainMenuLayer.h"
 #include "game/map/BQMainScreen.h"
 #include "shell/AppDelegate.h"
 #include "tests/shell/SourceAssetsGameTest.h"
@@ -72,7 +74,7 @@ TEST_F(TutorialWindowTest, ClicksStartTheGamePageThroughTheComicAndBuildTheTutor
             engine::Scene* running = director->getRunningScene();
             if (auto* title = dynamic_cast<BQMainScreen*>(running)) {
                 if (phase != 0) return;
-                engine::Node* start = title->getChildByName("start_button");
+                engine::Node* start = title->getMenu()->getStartButton();
                 click(start->convertToWorldSpace(engine::Vec2(start->getContentSize().width / 2.0f,
                                                               start->getContentSize().height / 2.0f)));
                 phase = 1;

@@ -39,6 +39,7 @@
 #include "game/progress/BQGameRemoteConfig.h"
 #include "game/progress/BQGameSave.h"
 #include "game/progress/BQPlatformBridge.h"
+#include "game/progress/BQNewsChecker.h"
 #include "game/progress/UserAgeConsent.h"
 #include "game/skills/BQSkillFactory.h"
 
@@ -120,6 +121,7 @@ void GameTest::resetGameSingletons()
     BQGameAnalytics::destroyInstance();
     BQBridgeAds::destroyInstance();
     UserAgeConsent::destroyInstance();
+    BQNewsChecker::destroyInstance();
     BQGameAchievements::destroyInstance();
     BQBridgeGameServices::destroyInstance();
     BQBridgeCloud::destroyInstance();

@@ -56,7 +56,6 @@ TEXTS = {
     "INGAME_OPTIONS_RESTART": "Start this level again?",
     "INGAME_OPTIONS_YES": "Yes",
     "INGAME_OPTIONS_NO": "No",
-    "MAIN_MENU_START": "Start",
     "ALERT_WANT_QUIT": "Do you really want to quit the game?",
     "BUTTON_OK": "OK",
     "BUTTON_DONE": "Done",
@@ -290,11 +289,6 @@ def map_flags(content, sheet):
         content.sound_list(SOUNDS)[name] = True
 
 
-def title_background(c):
-    c.rect(0, 0, c.w, c.h, (40, 30, 60))
-    c.text(c.w / 2, c.h * 0.3, "BQ7", 120, (246, 196, 46), INK, 4)
-
-
 def note(c, colour):
     """Two beamed quavers: the music."""
     w, h = c.w, c.h
@@ -364,11 +358,8 @@ def scenes(content):
     # The loading scene queues each member of "textures" on its own.
     content.asset_group(MAP_LIST, ("textures", "flags"), textures=[MAP_SHEET])
 
-    main = content.sheet(MAIN_SHEET, "MainScreen")
-    main.add("mainmenu_background.png", 1366, 768, title_background)
-    main.add("mainmenu_button_start.png", 260, 90, flat((160, 60, 40), radius=20, rim=3))
+    # The title's picture and buttons: the main menu part.
     content.asset_group(MAIN_LIST, ("splash",))
-    content.asset_group(MAIN_LIST, ("mainMenu",), textures=[MAIN_SHEET])
 
 
 def menus(content):
@@ -390,13 +381,14 @@ def menus(content):
     content.asset_group(LOADING_LIST, ("common",), textures=[UI_SHEET])
     for key in ("ALERT_WANT_QUIT", "BUTTON_OK", "BUTTON_DONE"):
         assert key in TEXTS
-    # The maker's support address stands in for the real one. No consent service is configured, so nothing
+    # The maker's support address stands in for the real one. No consent or news service is configured, so nothing
     # calls an outside host; the more-games links and the advertising key are our own stand-ins.
     content.plist(BRIDGE_METADATA, {
         "support_mail": "support@bq7.invalid",
         "ios": {"bundle_id": "bq7.sample"},
         "consent_url": "",
         "consent_key": "",
+        "news_url": "",
         "main_menu_more_games": "https://store.example/developer/bq7-makers",
         "map_options_more_games": "https://www.bq7-game.example/games",
         "ads_app_key": "b07ad5e7",

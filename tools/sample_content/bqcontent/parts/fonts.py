@@ -8,6 +8,7 @@ FONTS = {
     "Comic_Book.ttf": "DejaVuSansCondensed-Bold.ttf",
     "ObelixPro.ttf": "DejaVuSerifCondensed-Bold.ttf",
     "NotoSansCJKjp-Black.otf": "DejaVuSansMono-Bold.ttf",
+    "NotoSansCJKjp-Medium.otf": "DejaVuSansMono.ttf",
     "NotoSansCJKsc-Black.otf": "DejaVuSansMono-Bold.ttf",
 }
 
