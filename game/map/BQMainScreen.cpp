@@ -111,4 +111,5 @@ void BQMainScreen::addVersionAlert()
         alert->setName(kVersionAlertName);
         addChild(alert, 20);
     }
+    if (_menu != nullptr) _menu->disableStartButton();
 }

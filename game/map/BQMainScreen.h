@@ -17,8 +17,10 @@ public:
 
     // Closes the door towards level 0 (first play) while its status is 1, else towards the map.
     void startGame();
-    // Unless one is shown.
+    // Unless one is shown; Start stays disabled: the player can only follow the alert to the store.
     void addVersionAlert() override;
+    // Coming back to the title starts no cloud load.
+    void onEnterForeground() override {}
 
     bool isMenuOpen() const { return _menuOpen; }
     void setMenuOpen(bool open) { _menuOpen = open; }

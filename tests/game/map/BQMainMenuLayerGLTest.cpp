@@ -260,4 +260,32 @@ TEST_F(BQMainMenuLayerGLTest, TheNewsPanelKeepsTheNewsPageAndOpensOtherAddresses
     unsetenv("BQ7_NEWS_URL");
 }
 
+TEST_F(BQMainMenuLayerGLTest, AVersionAlertDisablesStartOnceAndTheBackKeyClosesOnlyTheTopmostThing)
+{
+    BQMainMenuLayer* menu = runTitle(2.5f);
+    auto* title = dynamic_cast<BQMainScreen*>(engine::Director::getInstance()->getRunningScene());
+    ASSERT_NE(title, nullptr);
+    title->addVersionAlert();
+    title->addVersionAlert();
+    int alerts = 0;
+    for (engine::Node* child : title->getChildren()) alerts += child->getName() == "dialog_version_alert" ? 1 : 0;
+    EXPECT_EQ(alerts, 1);
+    EXPECT_FALSE(menu->getStartButton()->isEnabled());
+    bqtest::tapScreenPoint(middleOf(menu->getStartButton()));
+    bqtest::stepSeconds(0.6f);
+    EXPECT_FALSE(menu->isRemoteConfigApplied()) << "Start does nothing under the version alert";
+
+    // The news panel open: the back key closes it and asks nothing.
+    menu->onNewsButton();
+    ASSERT_NE(menu->getNewsView(), nullptr);
+    pressBack();
+    EXPECT_EQ(menu->getNewsView(), nullptr);
+    EXPECT_EQ(title->getCurrentAlert(), nullptr);
+    // Twice: the quit question opens, then closes.
+    pressBack();
+    ASSERT_NE(title->getCurrentAlert(), nullptr);
+    pressBack();
+    EXPECT_EQ(title->getCurrentAlert(), nullptr);
+}
+
 } // namespace
