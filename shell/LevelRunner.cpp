@@ -19,6 +19,7 @@
 #include "game/app/BQArmy.h"
 #include "game/app/BQClock.h"
 #include "game/app/BQGameHeroes.h"
+#include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQUtils.h"
@@ -59,6 +60,10 @@
 #include "game/rooms/heroes/BQUIMapHeroRoom.h"
 #include "game/rooms/heroes/BQUIMapHeroRoomScrollPortrait.h"
 #include "game/rooms/items/BQUIHelp.h"
+#include "game/rooms/towers/BQUIMapTowerEquippedSlot.h"
+#include "game/rooms/towers/BQUIMapTowerRoom.h"
+#include "game/rooms/towers/BQUIMapTowerRoomScrollPortrait.h"
+#include "game/rooms/towers/BQUIMapTowerRoomUnlockController.h"
 #include "game/modifiers/BQModifier.h"
 #include "game/modifiers/BQModifierFactory.h"
 #include "game/modifiers/BQPowerController.h"
@@ -1289,10 +1294,63 @@ engine::ValueMap heroRoomReport(BQUIMapHeroRoom* room, BQMapScene* map)
     return report;
 }
 
+// The tower room open on the map: the tower shown, equip mode, whether the unlock sequence or the help runs,
+// the screen points of its portraits, slots (with their towers and locks) and buttons.
+engine::ValueMap towerRoomReport(BQUIMapTowerRoom* room, BQMapScene* map)
+{
+    BQTowerMetagameData* store = BQTowerMetagameData::getInstance();
+    BQUIMapTowerRoomScrollPortrait* shown = room->getSelectedPortrait();
+    engine::ValueMap report{{"name", engine::Value("tower_room")},
+                            {"selected", engine::Value(shown != nullptr ? store->getTowerKey(shown->getTower()) : "")},
+                            {"equip_mode", engine::Value(room->isEquipMode())},
+                            {"closing", engine::Value(room->isClosing())}};
+    bool help = false;
+    for (engine::Node* child : map->getUILayer()->getChildren()) help = help || dynamic_cast<BQUIHelp*>(child) != nullptr;
+    report["help"] = engine::Value(help);
+    bool unlocking = false;
+    for (engine::Node* child : room->getChildren()) {
+        unlocking = unlocking || dynamic_cast<BQUIMapTowerRoomUnlockController*>(child) != nullptr;
+    }
+    report["unlock_sequence"] = engine::Value(unlocking);
+    engine::ValueVector portraits;
+    if (room->getPortraitList() != nullptr) {
+        for (engine::ui::Widget* item : room->getPortraitList()->getItems()) {
+            auto* portrait = dynamic_cast<BQUIMapTowerRoomScrollPortrait*>(item);
+            if (portrait == nullptr) continue;
+            engine::ValueMap entry = pointReport(portrait);
+            entry["tower"] = engine::Value(store->getTowerKey(portrait->getTower()));
+            entry["locked"] = engine::Value(portrait->getLockOverlay() != nullptr);
+            entry["equipped"] = engine::Value(shownInTree(portrait->getEquippedMark()));
+            portraits.emplace_back(std::move(entry));
+        }
+    }
+    report["portraits"] = engine::Value(std::move(portraits));
+    engine::ValueVector slots;
+    for (BQUIMapTowerEquippedSlot* slot : room->getSlots()) {
+        engine::ValueMap entry = pointReport(slot);
+        entry["position"] = engine::Value(slot->getSlotPosition());
+        entry["tower"] = engine::Value(slot->getTower() >= 0 ? store->getTowerKey(slot->getTower()) : "");
+        entry["locked"] = engine::Value(slot->isLocked());
+        slots.emplace_back(std::move(entry));
+    }
+    report["slots"] = engine::Value(std::move(slots));
+    const std::pair<const char*, engine::ui::Button*> buttons[] = {{"action", room->getActionButton()},
+                                                                    {"done", room->getDoneButton()}};
+    for (const auto& [name, button] : buttons) {
+        if (button == nullptr) continue;
+        engine::ValueMap entry = pointReport(button);
+        entry["enabled"] = engine::Value(button->isEnabled());
+        entry["title"] = engine::Value(button->getTitleText());
+        report[name] = engine::Value(std::move(entry));
+    }
+    return report;
+}
+
 // The room open on the map; empty when none is.
 engine::ValueMap roomReport(BQMapScene* map)
 {
     if (auto* heroRoom = dynamic_cast<BQUIMapHeroRoom*>(map->getCurrentMenu())) return heroRoomReport(heroRoom, map);
+    if (auto* towerRoom = dynamic_cast<BQUIMapTowerRoom*>(map->getCurrentMenu())) return towerRoomReport(towerRoom, map);
     return {};
 }
 

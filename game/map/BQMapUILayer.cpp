@@ -18,6 +18,7 @@
 #include "game/map/BQUIMapButtonAlert.h"
 #include "game/map/BQUIMapEmptyRoom.h"
 #include "game/rooms/heroes/BQUIMapHeroRoom.h"
+#include "game/rooms/towers/BQUIMapTowerRoom.h"
 #include "game/map/BQUIMapHUD.h"
 #include "game/map/BQUIMapUpgrades.h"
 #include "game/map/BQUIUtils.h"
@@ -386,7 +387,7 @@ void BQMapUILayer::onHeroesButton()
 void BQMapUILayer::onTowersButton()
 {
     if (_newTowerTooltip != nullptr) _newTowerTooltip->setVisible(false);
-    openScreen(BQUIMapEmptyRoom::create("MAP_BUTTON_TOWERS"), "towers");
+    openScreen(BQUIMapTowerRoom::create(), "towers");
 }
 
 void BQMapUILayer::onUpgradesButton()

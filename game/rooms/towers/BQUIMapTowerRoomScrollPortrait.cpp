@@ -1,0 +1,242 @@
+#include "game/rooms/towers/BQUIMapTowerRoomScrollPortrait.h"
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventListenerCustom.h"
+#include "engine/foundation/EventListenerTouch.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/Touch.h"
+#include "engine/scene/ActionEase.h"
+#include "engine/scene/ActionInstant.h"
+#include "engine/scene/ActionInterval.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/ListView.h"
+#include "game/app/BQLocalization.h"
+#include "game/app/BQTowerMetagameData.h"
+#include "game/app/BQUtils.h"
+#include "game/map/BQUIUtils.h"
+#include "game/rooms/towers/BQUIMapTowerRoom.h"
+
+#include <new>
+
+using engine::Vec2;
+
+namespace {
+
+engine::Sprite* centred(const std::string& frame, engine::Node* parent)
+{
+    engine::Sprite* made = engine::Sprite::createWithSpriteFrameName(frame);
+    if (made == nullptr) {
+        engine::log("ERROR: BQUIMapTowerRoomScrollPortrait: no frame %s", frame.c_str());
+        made = engine::Sprite::create();
+    }
+    const engine::Size& size = parent->getContentSize();
+    made->setPosition(Vec2(size.width / 2.0f, size.height / 2.0f));
+    made->setVisible(false);
+    parent->addChild(made);
+    return made;
+}
+
+void flashOut(engine::Sprite* flash, float opacity, float seconds)
+{
+    flash->stopAllActions();
+    flash->setVisible(true);
+    flash->setOpacity(static_cast<uint8_t>(opacity));
+    flash->runAction(engine::Sequence::createWithTwoActions(
+        engine::EaseIn::create(engine::FadeTo::create(seconds, 0), 2.0f), engine::Hide::create()));
+}
+
+} // namespace
+
+BQUIMapTowerRoomScrollPortrait* BQUIMapTowerRoomScrollPortrait::create(int tower, BQUIMapTowerRoom* room)
+{
+    auto* portrait = new (std::nothrow) BQUIMapTowerRoomScrollPortrait();
+    if (portrait == nullptr) return nullptr;
+    if (!portrait->init(tower, room)) {
+        delete portrait;
+        return nullptr;
+    }
+    portrait->autorelease();
+    return portrait;
+}
+
+bool BQUIMapTowerRoomScrollPortrait::init(int tower, BQUIMapTowerRoom* room)
+{
+    if (!engine::ui::Layout::init()) return false;
+    _tower = tower;
+    _room = room;
+    BQTowerMetagameData* store = BQTowerMetagameData::getInstance();
+    const engine::ValueMap& config = store->getTowerConfig(tower);
+    const std::string small = BQUtils::getValue(config, "room_portrait_small").asString();
+    _image = engine::Sprite::createWithSpriteFrameName(small);
+    if (_image == nullptr) {
+        engine::log("ERROR: BQUIMapTowerRoomScrollPortrait: no frame %s", small.c_str());
+        _image = engine::Sprite::create();
+    }
+    _image->setCascadeOpacityEnabled(true);
+    _sound = BQUtils::getValue(config, "sound").asString();
+    const engine::Size size = _image->getContentSize();
+    setContentSize(size);
+    _image->setPosition(Vec2(size.width / 2.0f, size.height / 2.0f));
+    addChild(_image);
+    _flash = centred("portraits_small_states_0003.png", this);
+    _equippedMark = centred("portraits_small_states_0002.png", this);
+    _selectionFrame = centred("portraits_small_states_0001.png", this);
+
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    // The list scrolls with the same touch.
+    listener->setSwallowTouches(false);
+    listener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
+    listener->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
+    listener->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
+    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+
+    if (store->isTowerNew(tower)) {
+        if (room != nullptr && room->isUnlockTutorial()) {
+            dispatcher->addEventListenerWithSceneGraphPriority(
+                engine::EventListenerCustom::create("set_new_slot", [this](engine::EventCustom*) { playNewUnlock(); }),
+                this);
+        } else {
+            showNewBadge();
+        }
+    }
+    if (!store->isTowerUnlocked(tower)) {
+        _lockOverlay = engine::Sprite::createWithSpriteFrameName("portraits_small_states_0004.png");
+        if (_lockOverlay != nullptr) {
+            _lockOverlay->setAnchorPoint(Vec2(0.0f, 0.0f));
+            addChild(_lockOverlay);
+        }
+    }
+    setCascadeOpacityEnabled(true);
+    return true;
+}
+
+void BQUIMapTowerRoomScrollPortrait::showNewBadge()
+{
+    if (_newBadge != nullptr) return;
+    _newBadge = engine::Sprite::createWithSpriteFrameName("portraits_small_new.png");
+    if (_newBadge == nullptr) {
+        engine::log("ERROR: BQUIMapTowerRoomScrollPortrait: no frame portraits_small_new.png");
+        return;
+    }
+    const engine::Size size = getContentSize();
+    _newBadge->setPosition(Vec2(size.width / 2.0f, size.height - 20.0f));
+    addChild(_newBadge);
+    const engine::Size badge = _newBadge->getContentSize();
+    engine::Label* label = BQUIUtils::createLabel(
+        BQLocalization::translate("MAP_NEW_ITEM"), BQLocalization::getFontPath("Comic_Book.ttf"), 16,
+        engine::RGBByteColor(244, 255, 91), Vec2(badge.width / 2.0f, badge.height / 2.0f), engine::Size::ZERO,
+        Vec2(0.5f, 0.5f));
+    if (label != nullptr) {
+        label->enableOutline(engine::RGBAByteColor(205, 105, 0, 255), 1);
+        _newBadge->addChild(label);
+    }
+    _newBadge->setCascadeOpacityEnabled(true);
+}
+
+void BQUIMapTowerRoomScrollPortrait::playNewUnlock()
+{
+    showNewBadge();
+    _unlockGlow = engine::Sprite::createWithSpriteFrameName("towerselect_portraits_small_unlock_glow.png");
+    if (_unlockGlow != nullptr) {
+        _unlockGlow->setAnchorPoint(Vec2(0.0f, 0.0f));
+        _unlockGlow->setPosition(Vec2(1.0f, 2.0f));
+        _unlockGlow->setOpacity(0);
+        addChild(_unlockGlow);
+    }
+    if (_newBadge == nullptr) return;
+    _newBadge->setOpacity(0);
+    _newBadge->runAction(engine::Sequence::create(
+        engine::Spawn::createWithTwoActions(engine::FadeIn::create(0.133f), engine::ScaleTo::create(0.133f, 1.24f)),
+        engine::ScaleTo::create(0.1f, 1.24f), engine::ScaleTo::create(0.133f, 1.0f), engine::CallFunc::create([this] {
+            if (_unlockGlow == nullptr) return;
+            engine::Sprite* glow = _unlockGlow;
+            glow->runAction(engine::Sequence::createWithTwoActions(
+                engine::FadeIn::create(0.5f), engine::CallFunc::create([glow] {
+                    glow->runAction(engine::RepeatForever::create(engine::Sequence::createWithTwoActions(
+                        engine::FadeTo::create(0.3f, 170), engine::FadeTo::create(0.3f, 255))));
+                })));
+        }),
+        nullptr));
+}
+
+void BQUIMapTowerRoomScrollPortrait::select(bool animated)
+{
+    if (_room != nullptr && _room->isUnlockTutorial() && BQTowerMetagameData::getInstance()->isTowerNew(_tower) &&
+        _unlockGlow != nullptr) {
+        _unlockGlow->removeFromParentAndCleanup(true);
+        _unlockGlow = nullptr;
+    }
+    _selectionFrame->setVisible(true);
+    if (_room != nullptr) _room->selectTower(this, animated);
+    if (!animated) {
+        _selectionFrame->setOpacity(255);
+        return;
+    }
+    BQUIUtils::playPressAnimation(_image, "hero_scroll");
+    _selectionFrame->stopAllActions();
+    _selectionFrame->setVisible(true);
+    _selectionFrame->setOpacity(125);
+    _selectionFrame->setScale(1.0f);
+    _selectionFrame->runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(0.0333f),
+                                                                      engine::FadeTo::create(0.03333f, 255)));
+    flashOut(_flash, 204.0f, 0.1333f);
+}
+
+void BQUIMapTowerRoomScrollPortrait::hideSelection()
+{
+    _selectionFrame->setVisible(false);
+}
+
+void BQUIMapTowerRoomScrollPortrait::setEquippedMark(bool on)
+{
+    _equippedMark->setVisible(on);
+}
+
+bool BQUIMapTowerRoomScrollPortrait::isTouchInside(engine::Touch* touch) const
+{
+    const Vec2 point = _image->convertToNodeSpace(touch->getLocation());
+    return BQUtils::getTouchRect(_image, 0.0f, 0.0f, 0.0f, 0.0f).containsPoint(point);
+}
+
+Vec2 BQUIMapTowerRoomScrollPortrait::listPosition() const
+{
+    engine::ui::ListView* list = _room != nullptr ? _room->getPortraitList() : nullptr;
+    return list != nullptr ? list->getInnerContainerPosition() : Vec2();
+}
+
+bool BQUIMapTowerRoomScrollPortrait::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/)
+{
+    if (_room == nullptr || _room->isClosing() || _room->isSlotDrag() || _room->isEquipMode()) return false;
+    if (!isTouchInside(touch)) return false;
+    _touchStartScroll = listPosition();
+    BQUIUtils::pressScale(_image, true, 1.0f);
+    BQUIUtils::pressScale(_selectionFrame, true, 1.0f);
+    return true;
+}
+
+void BQUIMapTowerRoomScrollPortrait::onTouchMoved(engine::Touch* touch, engine::Event* /*event*/)
+{
+    if (isTouchInside(touch)) {
+        BQUIUtils::pressScale(_image, true, 1.0f);
+        BQUIUtils::pressScale(_selectionFrame, true, 1.0f);
+    } else {
+        BQUIUtils::playPressAnimation(_image, "", 1.0f);
+        BQUIUtils::playPressAnimation(_selectionFrame, "", 1.0f);
+    }
+}
+
+void BQUIMapTowerRoomScrollPortrait::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/)
+{
+    if (!isTouchInside(touch) || _room == nullptr || _room->isClosing()) return;
+    if (listPosition().distance(_touchStartScroll) > kScrollDistance) {
+        BQUIUtils::playPressAnimation(_image, "", 1.0f);
+        BQUIUtils::playPressAnimation(_selectionFrame, "", 1.0f);
+        return;
+    }
+    select(true);
+    BQTowerMetagameData::getInstance()->clearTowerNew(_tower);
+    if (_newBadge != nullptr) _newBadge->setVisible(false);
+}

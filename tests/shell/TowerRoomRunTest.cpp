@@ -1,0 +1,153 @@
+// The tower room in the level runner, on the sample content's save after level 1 (whose reward brings the dark
+// knights and the fifth slot): the map's towers button opens the room under the spotlight of the fifth slot's
+// unlock, the knights go into that slot by EQUIP and a tap, the save holds them, and the next level's holder
+// offers them as its fifth item and builds them.
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Value.h"
+#include "tests/shell/Pictures.h"
+#include "tests/shell/RunGame.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+
+const std::string kDefended = BQ_SOURCE_DIR "/tests/fixtures/levels/level1_defended.txt";
+const char* const kTowersButton = "455 68";
+const char* const kKnights = "BQ7_TOWER_DARK_KNIGHTS";
+// The level's holder 1, whose quick menu lists the equipped towers.
+const char* const kHolder = "300 300";
+
+const Value& at(const ValueMap& map, const char* key)
+{
+    static const Value none;
+    const auto found = map.find(key);
+    return found == map.end() ? none : found->second;
+}
+
+std::string point(const Value& entry)
+{
+    const ValueMap& map = entry.asValueMap();
+    return std::to_string(static_cast<int>(at(map, "x").asFloat())) + " " +
+           std::to_string(static_cast<int>(at(map, "y").asFloat()));
+}
+
+int brightness(uint32_t pixel)
+{
+    return static_cast<int>((pixel >> 24) & 0xFF) + static_cast<int>((pixel >> 16) & 0xFF) +
+           static_cast<int>((pixel >> 8) & 0xFF);
+}
+
+class TowerRoomRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
+
+    int run(const std::string& name, std::vector<std::string> start, const std::string& script)
+    {
+        std::vector<std::string> args = {"--headless", "--seed",   "7",        "--script",          script,
+                                         "--report",   _dir.file(name + ".plist"), "--save-dir", _dir.file("save"),
+                                         "--tutorial-viewed"};
+        args.insert(args.begin() + 1, start.begin(), start.end());
+        return bqtest::runGame(args, _dir.file(name + ".txt"));
+    }
+    std::string output(const std::string& name) const { return bqtest::TempDir::read(_dir.file(name + ".txt")); }
+    ValueMap plist(const std::string& path) const { return engine::FileUtils::getInstance()->getValueMapFromFile(path); }
+    ValueMap report(const std::string& name) const { return plist(_dir.file(name + ".plist")); }
+    ValueMap room(const std::string& name) const
+    {
+        return at(at(report(name), "interface").asValueMap(), "room").asValueMap();
+    }
+
+    bqtest::TempDir _dir;
+};
+
+TEST_F(TowerRoomRunTest, TheFifthSlotUnlocksUnderTheSpotlightAndTakesTheKnightsIntoBattle)
+{
+    ASSERT_EQ(run("level", {"--level", "1"}, kDefended), 0) << output("level");
+    ASSERT_EQ(at(report("level"), "outcome").asString(), "victory");
+
+    // Opened: the unlock sequence runs instead of the help, its spotlight on the ring.
+    const std::string dark = _dir.file("spotlight.png");
+    const std::string light = _dir.file("after.png");
+    ASSERT_EQ(run("open", {"--start", "map"},
+                  _dir.write("open_script.txt", std::string("480 tap ") + kTowersButton + "\n560 screenshot " + dark +
+                                                    "\n570 end\n")),
+              0)
+        << output("open");
+    const ValueMap opened = room("open");
+    ASSERT_EQ(at(opened, "name").asString(), "tower_room") << output("open");
+    EXPECT_TRUE(at(opened, "unlock_sequence").asBool());
+    EXPECT_FALSE(at(opened, "help").asBool());
+    std::string knights;
+    for (const Value& portrait : at(opened, "portraits").asValueVector()) {
+        if (at(portrait.asValueMap(), "tower").asString() == kKnights) knights = point(portrait);
+    }
+    ASSERT_FALSE(knights.empty());
+    std::string fifth;
+    for (const Value& slot : at(opened, "slots").asValueVector()) {
+        if (at(slot.asValueMap(), "position").asInt() != 4) continue;
+        fifth = point(slot);
+        EXPECT_TRUE(at(slot.asValueMap(), "locked").asBool()) << "until the sequence unlocks it";
+        EXPECT_EQ(at(slot.asValueMap(), "tower").asString(), "");
+    }
+    ASSERT_FALSE(fifth.empty());
+
+    // After the sequence: the knights shown, EQUIP, a tap on the fifth slot, DONE.
+    const std::string script = std::string("480 tap ") + kTowersButton + "\n840 tap " + knights + "\n860 tap " +
+                               point(at(opened, "action")) + "\n880 tap " + fifth + "\n900 screenshot " + light +
+                               "\n920 tap " + point(at(opened, "done")) + "\n980 end\n";
+    ASSERT_EQ(run("equip", {"--start", "map"}, _dir.write("equip_script.txt", script)), 0) << output("equip");
+    const ValueMap saved = plist(_dir.file("save") + "/save_data.plist");
+    const ValueMap knightsState = at(at(saved, "towers").asValueMap(), kKnights).asValueMap();
+    EXPECT_TRUE(at(knightsState, "selected").asBool());
+    EXPECT_EQ(at(knightsState, "position").asInt(), 4);
+    EXPECT_TRUE(at(saved, "unlock_tower_showd").asBool());
+
+    // Dark outside the spotlight's circle, as the room is without it.
+    bqtest::Picture spot;
+    bqtest::Picture after;
+    ASSERT_TRUE(bqtest::readPng(dark, spot));
+    ASSERT_TRUE(bqtest::readPng(light, after));
+    for (const auto& [x, y] : {std::pair{900, 60}, std::pair{800, 400}}) {
+        EXPECT_LT(brightness(bqtest::pixelAt(spot, x, y)) * 2, brightness(bqtest::pixelAt(after, x, y))) << x << " " << y;
+    }
+    // The ring's middle is in the light.
+    EXPECT_NEAR(brightness(bqtest::pixelAt(spot, 184, 768 - 346)), brightness(bqtest::pixelAt(after, 184, 768 - 346)),
+                60);
+
+    // The next level: the holder's fifth item builds the knights.
+    ASSERT_EQ(run("next", {"--level", "1"},
+                  _dir.write("next_script.txt", std::string("60 tap ") + kHolder + "\n90 report\n100 end\n")),
+              0)
+        << output("next");
+    const ValueMap nextReport = report("next");
+    const ValueMap quickMenu = at(at(nextReport, "interface").asValueMap(), "quick_menu").asValueMap();
+    const ValueVector items = at(quickMenu, "items").asValueVector();
+    ASSERT_EQ(items.size(), 5u);
+    const std::string fifthItem = at(items[4].asValueMap(), "action_key").asString();
+    EXPECT_EQ(fifthItem, "sample_gatehouse") << "the knights' first level";
+    const int holder = at(quickMenu, "holder").asInt();
+    ASSERT_EQ(run("build", {"--level", "1"},
+                  _dir.write("build_script.txt", "60 tower " + std::to_string(holder) + " upgrade_tower " + fifthItem +
+                                                     "\n400 report\n410 end\n")),
+              0)
+        << output("build");
+    bool built = false;
+    const ValueMap builtReport = report("build");
+    for (const Value& noted : at(builtReport, "unit_reports").asValueVector()) {
+        for (const Value& tower : at(noted.asValueMap(), "towers").asValueVector()) {
+            built = built || at(tower.asValueMap(), "type").asString() == fifthItem;
+        }
+    }
+    EXPECT_TRUE(built) << output("build");
+}
+
+} // namespace
