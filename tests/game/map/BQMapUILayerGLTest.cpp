@@ -13,6 +13,7 @@
 #include "game/progress/BQGameAchievements.h"
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
+#include "game/rooms/towers/BQUIMapTowerRoom.h"
 #include "tests/game/map/MapGLTest.h"
 #include "tests/game/progress/ProgressTestData.h"
 
@@ -182,9 +183,11 @@ TEST_F(BQMapUILayerGLTest, AButtonOpensItsScreenOnlyWhileNoMenuIsOpenAndAlwaysBo
     EXPECT_EQ(count(sounds->played, "generic_button"), 1);
     map->setMenuOpen(false);
 
+    // The tower room's first-visit help is not what this is about.
+    BQGameSave::getInstance()->setShowedTipTowerRoom(true);
     bqtest::tapScreenPoint(middleOf(layer->getTowersButton()));
     EXPECT_TRUE(map->isMenuOpen());
-    auto* room = dynamic_cast<BQUIMapEmptyRoom*>(map->getCurrentMenu());
+    auto* room = dynamic_cast<BQUIMapTowerRoom*>(map->getCurrentMenu());
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(room->getParent(), layer);
     EXPECT_FALSE(layer->getNewTowerTooltip()->isVisible()) << "opening the room hides it";
