@@ -54,6 +54,11 @@ TEST_F(MammothHeroRunTest, TheStampedeRunsTheRoadFromItsExitAndTramplesTheGrunts
     // The steps go down the road at least ten nodes apart (illegal nodes, such as the bridge's, are passed
     // over one by one), one every 0.3 s, from its exit's last legal node to the entrance's margin.
     EXPECT_EQ(framesOf(trace, {kSelf, "ultimate", "ultimate"}), std::vector<int>{kCastFrame}) << text;
+    // While no enemy is near, the passive puts its attack-speed modifier on the mammoth at every 5 s cooldown.
+    const std::vector<int> helps = framesOf(trace, {kSelf, "passive", "helps"});
+    ASSERT_GE(helps.size(), 2u) << text;
+    EXPECT_EQ(helps[0], 300) << text;
+    EXPECT_EQ(helps[1], 600) << text;
     std::vector<int> nodes;
     std::vector<int> frames;
     for (const TraceLine& line : trace) {
