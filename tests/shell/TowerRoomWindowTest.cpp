@@ -1,0 +1,120 @@
+// The tower room in a real SDL window under Xvfb: pointer clicks sent through the X server (xdotool) on the
+// map's towers button open the room over its first-visit help, a click on the cover closes the help, a click on
+// an equipped slot shows that slot's tower, and DONE closes the room.
+#include "engine/foundation/Director.h"
+#include "engine/foundation/Scheduler.h"
+#include "game/map/BQMapScene.h"
+#include "game/map/BQMapUILayer.h"
+#include "game/progress/BQGameSave.h"
+#include "game/rooms/items/BQUIHelp.h"
+#include "game/rooms/towers/BQUIMapTowerEquippedSlot.h"
+#include "game/rooms/towers/BQUIMapTowerRoom.h"
+#include "game/rooms/towers/BQUIMapTowerRoomScrollPortrait.h"
+#include "shell/AppDelegate.h"
+#include "tests/shell/SourceAssetsGameTest.h"
+#include "tests/shell/WindowClicks.h"
+#include "engine/ui/Button.h"
+// Last: the X11 headers' macros clash with names of the engine and the test framework.
+#include "tests/shell/MiniWindowManager.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <vector>
+
+namespace {
+
+class TowerRoomWindowTest : public bqtest::SourceAssetsGameTest {};
+
+BQUIHelp* helpOn(BQMapScene* map)
+{
+    for (engine::Node* child : map->getUILayer()->getChildren()) {
+        if (auto* help = dynamic_cast<BQUIHelp*>(child)) return help;
+    }
+    return nullptr;
+}
+
+engine::Vec2 middleOf(engine::Node* node)
+{
+    const engine::Size& size = node->getContentSize();
+    return node->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
+}
+
+TEST_F(TowerRoomWindowTest, ClicksOpenTheRoomCloseItsHelpShowASlotsTowerAndCloseTheRoom)
+{
+    bqtest::MiniWindowManager manager;
+    ASSERT_TRUE(manager.start()) << "no display: is Xvfb (xvfb-run) there?";
+    AppDelegate::Options options;
+    options.start = AppDelegate::Options::Start::Map;
+    // A bound on a stuck run only: the test ends as soon as the room has closed.
+    options.frames = 60 * 40;
+    AppDelegate app(options, platform());
+
+    std::vector<pid_t> clickers;
+    int step = 0;
+    int settled = 0;
+    bool helpShown = false;
+    int shownBySlot = -1;
+    int slotTower = -2;
+    bool closed = false;
+    engine::Director* director = engine::Director::getInstance();
+    director->getScheduler()->schedule(
+        [&](float) {
+            BQMapScene* map = BQMapScene::getRunning();
+            if (map == nullptr || map->getUILayer() == nullptr || map->getTouchCover() != nullptr) return;
+            BQMapUILayer* layer = map->getUILayer();
+            // A fresh campaign keeps the bottom row out until the tutorial was taken.
+            if (!BQGameSave::getInstance()->isTutorialViewed()) {
+                BQGameSave::getInstance()->setTutorialViewed(true);
+                layer->showButtons();
+            }
+            // Each click waits for the last one's effect to settle (half a second).
+            if (++settled < 30) return;
+            auto click = [&](const engine::Vec2& design) {
+                const engine::Vec2 point = bqtest::windowPoint(design);
+                clickers.push_back(bqtest::clickWindow("marrowgate-x", static_cast<int>(point.x),
+                                                       static_cast<int>(point.y)));
+                settled = 0;
+                ++step;
+            };
+            auto* room = dynamic_cast<BQUIMapTowerRoom*>(map->getCurrentMenu());
+            BQUIHelp* help = helpOn(map);
+            if (step == 0 && layer->getTowersButton() != nullptr) {
+                click(middleOf(layer->getTowersButton()));
+            } else if (step == 1 && room != nullptr && help != nullptr && !help->isBusy()) {
+                helpShown = true;
+                click(engine::Vec2(20.0f, 20.0f));
+            } else if (step == 2 && room != nullptr && help == nullptr) {
+                // The slot of position 3 holds a tower other than the first one shown.
+                for (BQUIMapTowerEquippedSlot* slot : room->getSlots()) {
+                    if (slot->getSlotPosition() == 3) {
+                        slotTower = slot->getTower();
+                        click(middleOf(slot));
+                    }
+                }
+            } else if (step == 3 && room != nullptr && room->getSelectedPortrait() != nullptr) {
+                shownBySlot = room->getSelectedPortrait()->getTower();
+                click(middleOf(room->getDoneButton()));
+            } else if (step == 4 && map->getCurrentMenu() == nullptr && !map->isMenuOpen()) {
+                closed = true;
+                director->end();
+            }
+        },
+        &clickers, 0.0f, false, "click");
+    app.run();
+
+    ASSERT_TRUE(app.launched());
+    for (pid_t clicker : clickers) {
+        ASSERT_NE(clicker, 0) << "xdotool could not start";
+        int status = 0;
+        ASSERT_EQ(waitpid(clicker, &status, 0), clicker);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
+    }
+    EXPECT_TRUE(helpShown) << "the room or its help never came; clicks sent: " << clickers.size();
+    EXPECT_GE(slotTower, 0) << "the slot holds a tower";
+    EXPECT_EQ(shownBySlot, slotTower) << "the slot's click shows its tower";
+    EXPECT_TRUE(closed) << "DONE did not close the room; clicks sent: " << clickers.size();
+}
+
+} // namespace
