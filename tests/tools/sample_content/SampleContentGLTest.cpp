@@ -62,6 +62,11 @@ void loadLevelGroups(int level)
     // The title's and the map's own pictures.
     for (const char* group : {"splash", "mainMenu"}) loadGameAssetsFromFile("mainScreenScene.assets.plist", group);
     loadGameAssetsFromFile("mapScene.assets.plist", "common");
+    // The map's groups by name (its flags and rooms), as the loading scene brings them in before the map.
+    const ValueMap mapList = bqtest::readContentPlist("Scenes/mapScene.assets.plist");
+    for (const auto& member : BQUtils::getValue(mapList, "textures").asValueMap()) {
+        loadGameAssetsGroupFromFile("mapScene.assets.plist", member.first, "textures");
+    }
     loadGameAssetsFromFile(kGameList, "common");
     for (int index = 0; index < 24; ++index) {
         const std::string texture = BQTowerMetagameData::getInstance()->getTowerTexture(index);

@@ -562,9 +562,17 @@ TEST_F(SampleContentTest, LevelsHoldWhatLevelLoadingReads)
                         const int object = at(entry.asValueMap(), "object").asInt();
                         ASSERT_TRUE(object >= 0 && object < int(spawnerObjects.size())) << event.first;
                         // A kind whose one-shot performance times the batch.
-                        const std::string key = at(spawnerObjects[object].asValueMap(), "key").asString();
-                        EXPECT_TRUE(key == "spawner" || key == "assembly_line" || key == "golem_house")
-                            << event.first << ": " << key;
+                        // Its key, or the key of the commons entry its "type" names.
+                        const ValueMap& spawnerObject = spawnerObjects[object].asValueMap();
+                        std::string key = at(spawnerObject, "key").asString();
+                        if (key.empty()) {
+                            const Value& common = at(commons, at(spawnerObject, "type").asString().c_str());
+                            if (isMap(common)) key = at(common.asValueMap(), "key").asString();
+                        }
+                        static const std::set<std::string> kTimers = {
+                            "spawner", "assembly_line", "golem_house", "nest_spawner", "wyvern_spawner",
+                            "teleporter_spawner", "bullywag_spawner"};
+                        EXPECT_EQ(kTimers.count(key), 1u) << event.first << ": " << key;
                     }
                     const ValueMap& batch = at(entry.asValueMap(), "config").asValueMap();
                     EXPECT_LT(at(batch, "path").asInt(), int(paths.size())) << event.first;

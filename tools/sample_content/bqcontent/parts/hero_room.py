@@ -165,7 +165,7 @@ def sounds(content):
         chime["hero_%s_select" % hero_stem(hero_id)] = audio.tone([196.0 * (index + 2) / 2], 0.2, 0.35,
                                                                    harmonics=(1.0, 0.5))
     for name, samples in chime.items():
-        content.sounds.add(name, samples, "Fx/Rooms", ("rooms",))
+        content.sounds.add(name, samples, "Fx/Map", ("rooms",))
         content.sound_list(INTERFACE_LIST)[name] = True
 
 

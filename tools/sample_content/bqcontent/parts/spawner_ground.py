@@ -302,8 +302,9 @@ def build(content):
     sounds(content)
     commons_entries(content)
     units = settings_file(content, "units_settings.plist")
+    # The units' pictures load with every level, as the other grounds' units do: any level may make them.
+    unit_files = [add_kind_frames(content, sheet, kind, cast) for kind in UNITS]
     for kind in UNITS:
-        files.append(add_kind_frames(content, sheet, kind, cast))
         units["enemies"][kind.key] = unit_settings(content, kind)
 
     level_sheet = "stage_%d" % LEVEL
@@ -314,7 +315,7 @@ def build(content):
         "terrain": 2,
         "grid": [{"column": column, "row": row, "walkable": True} for column in range(60) for row in range(50)],
         "music": {"battle": "music_battle", "preBattle": "music_prebattle"},
-        "waveFlags": [{"position": point(50, ROADS_Y[0] + 60), "pointPosition": point(0, ROADS_Y[0])}],
+        "waveFlags": [{"position": point(50, y + 60), "pointPosition": point(0, y)} for y in ROADS_Y],
         "objects": objects(),
         "hero_position": point(900, ROADS_Y[1] + 60),
         "back_color": {"start": {"r": 96, "g": 112, "b": 72}, "end": {"r": 64, "g": 82, "b": 52}},
@@ -324,4 +325,5 @@ def build(content):
     content.plist("Level/level%d_data.plist" % LEVEL, data)
     for suffix, folder in (("campaign", "Campaign"), ("heroic", "Heroic"), ("iron", "Iron")):
         content.plist("LevelModes/%s/level%d_%s.plist" % (folder, LEVEL, suffix), dict(mode))
-    content.asset_group(GAME_LIST, ("level_%d" % LEVEL,), textures=[level_sheet, SHEET], animations=files)
+    content.asset_group(GAME_LIST, ("common",), textures=[SHEET], animations=unit_files)
+    content.asset_group(GAME_LIST, ("level_%d" % LEVEL,), textures=[level_sheet], animations=files)

@@ -86,7 +86,7 @@ def sounds(content):
     for index, kind in enumerate(KINDS):
         name = "tower_%s_select" % kind.stem
         content.sounds.add(name, audio.tone([261.6 * (index + 2) / 2], 0.18, 0.35, harmonics=(1.0, 0.4)),
-                           "Fx/Rooms", ("rooms",))
+                           "Fx/Map", ("rooms",))
         content.sound_list(INTERFACE_LIST)[name] = True
 
 
