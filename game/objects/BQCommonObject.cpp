@@ -4,12 +4,14 @@
 #include "engine/foundation/Log.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQGameSettings.h"
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/gameplay/BQSceneServices.h"
 #include "game/gameplay/BQTarget.h"
+#include "game/objects/BQCommonObjectFactory.h"
 #include "game/objects/BQCommonObjectTrace.h"
 
 #include <cxxabi.h>
@@ -203,6 +205,15 @@ bool BQCommonObject::placeOrDiscard(BQCommonObject* object, engine::Node* parent
                 object->getKey().c_str(), BQUtils::getValue(object->getSettings(), "layer").asString().c_str());
     object->cleanup();
     return false;
+}
+
+BQCommonObject* BQCommonObject::placeEffect(const ValueMap& description, const Vec2& point, const std::string& layer,
+                                            const std::string& caller)
+{
+    ValueMap copy = description;
+    const ValueMap settings = BQGameSettings::getInstance()->resolveCommonSettings(copy, _level);
+    BQCommonObject* object = BQCommonObjectFactory::getInstance()->create(settings, point, nullptr, nullptr);
+    return placeOrDiscard(object, BQUtils::getGameplayLayer(layer), 0, caller) ? object : nullptr;
 }
 
 // --- Chains ---

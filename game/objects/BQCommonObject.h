@@ -76,6 +76,12 @@ public:
     // The object's class as its source names it.
     static std::string className(const BQCommonObject* object);
 
+    // An effect description (a level object's settings) laid over its commons template at the object's level,
+    // made at the point (no target, no owner) and placed on the gameplay layer of that name; null when none is
+    // made or placed.
+    BQCommonObject* placeEffect(const engine::ValueMap& description, const engine::Vec2& point,
+                                const std::string& layer, const std::string& caller);
+
 protected:
     // For self-repeating chains (a sequence that ends by building itself again): calls turn now, or, when
     // the chain of that number already turned in this frame, at the next frame. A chain whose steps take

@@ -4,13 +4,16 @@
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/gameplay/BQGenericSpawnerObject.h"
+#include "game/objects/BQCOAddModifier.h"
 #include "game/objects/BQCOAssemblyLine.h"
 #include "game/objects/BQCOBullywagSpawner.h"
+#include "game/objects/BQCOCluster.h"
 #include "game/objects/BQCOCondor.h"
 #include "game/objects/BQCODefensePoint.h"
 #include "game/objects/BQCODezezezSpawn.h"
 #include "game/objects/BQCOFadeLoop.h"
 #include "game/objects/BQCOGolemHouse.h"
+#include "game/objects/BQCOMine.h"
 #include "game/objects/BQCOMovingCloud.h"
 #include "game/objects/BQCONestSpawner.h"
 #include "game/objects/BQCONumbers.h"
@@ -36,8 +39,11 @@
 #include "game/objects/BQCOWithAnimation.h"
 #include "game/objects/BQCOWithAnimationAndFadeOut.h"
 #include "game/objects/BQCOWithAnimationScaleFadeOut.h"
+#include "game/objects/BQCOWithAreaDamage.h"
 #include "game/objects/BQCOWithForeverAnimation.h"
+#include "game/objects/BQCOWithLoopAnimation.h"
 #include "game/objects/BQCOWithMultipleLoopAnimations.h"
+#include "game/objects/BQCOWithRainController.h"
 #include "game/objects/BQCOWyvernSpawner.h"
 #include "game/objects/BQCommonObject.h"
 #include "game/modifiers/powers/BQPowerControllerReinforcementMelee.h"
@@ -73,8 +79,8 @@ const ObjectEntry kObjectTable[] = {
     {"decal_arrow_hero", &createBasicInstance<BQCOWithAnimationAndFadeOut>},
     {"decal_blood", &createBasicInstance<BQCOWithAnimationAndFadeOut>},
     {"decal_hole", &createBasicInstance<BQCOWithAnimationAndFadeOut>},
-    {"fx_lopp_animation", nullptr},                         // BQCOWithLoopAnimation
-    {"fx_loop_floor", nullptr},                             // BQCOWithLoopAnimation
+    {"fx_lopp_animation", &createBasicInstance<BQCOWithLoopAnimation>},
+    {"fx_loop_floor", &createBasicInstance<BQCOWithLoopAnimation>},
     {"bolt_particle", &createBasicInstance<BQCOWithAnimationScaleFadeOut>},
     {"fx_scale_fadeout", &createBasicInstance<BQCOWithAnimationScaleFadeOut>},
     {"miner", &createBasicInstance<BQCOWithMultipleLoopAnimations>},
@@ -84,8 +90,8 @@ const ObjectEntry kObjectTable[] = {
     {"power_soul_impact", nullptr},                         // BQPowerControllerSoulImpact
     {"soul_impact", nullptr},                               // BQCOSoulImpactRayController
     {"fx_repeat_forever", &createBasicInstance<BQCOWithForeverAnimation>},
-    {"fx_with_area_damage", nullptr},                       // BQCOWithAreaDamage
-    {"rain_controller", nullptr},                           // BQCOWithRainController
+    {"fx_with_area_damage", &createBasicInstance<BQCOWithAreaDamage>},
+    {"rain_controller", &createBasicInstance<BQCOWithRainController>},
     {"fade_loop", &createBasicInstance<BQCOFadeLoop>},
     {"touch", nullptr},                                     // BQCOTouchEvents
     {"touch_on_event", nullptr},                            // BQCOTouchOnEvents
@@ -94,8 +100,8 @@ const ObjectEntry kObjectTable[] = {
     {"tutorial_holder_glow", &createBasicInstance<BQCOTutorialHolderGlow>},
     {"pop", &createBasicInstance<BQCOPop>},
     {"smoke", &createBasicInstance<BQCOSmoke>},
-    {"mine", nullptr},                                      // BQCOMine
-    {"cluster", nullptr},                                   // BQCOCluster
+    {"mine", &createBasicInstance<BQCOMine>},
+    {"cluster", &createBasicInstance<BQCOCluster>},
     {"trolley", nullptr},                                   // BQCOTrolley
     {"gollum", nullptr},                                    // BQCOTouchGollum
     {"olaf", nullptr},                                      // BQCOTouchOlaf
@@ -145,7 +151,7 @@ const ObjectEntry kObjectTable[] = {
     {"moving_cloud", &createBasicInstance<BQCOMovingCloud>},
     {"bilbo", nullptr},                                     // BQCOTouchBilbo
     {"condor", &createBasicInstance<BQCOCondor>},
-    {"add_modifiers", nullptr},                             // BQCOAddModifier
+    {"add_modifiers", &createBasicInstance<BQCOAddModifier>},
     {"path_segment_deco_anim", &createBasicInstance<BQCOPathSegmentDecoAnim>},
     {"path_segment_deco_glow", &createBasicInstance<BQCOPathSegmentDecoGlow>},
     {"cannon_controller", nullptr},                         // BQCOCannonController

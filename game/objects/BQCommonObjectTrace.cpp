@@ -49,6 +49,14 @@ void BQCommonObjectTrace::record(BQCommonObject* object, const char* event)
     sink()(entry);
 }
 
+void BQCommonObjectTrace::recordAt(BQCommonObject* object, const char* event, const engine::Vec2& point)
+{
+    if (!isOn()) return;
+    char text[96];
+    std::snprintf(text, sizeof(text), "%s %.2f,%.2f", event, point.x, point.y);
+    record(object, text);
+}
+
 BQCommonObjectTraceEntry BQCommonObjectTrace::describe(BQCommonObject* object)
 {
     BQCommonObjectTraceEntry entry;

@@ -34,6 +34,8 @@ public:
     static bool isOn();
     // Hands the object's event to the sink, when one is set.
     static void record(BQCommonObject* object, const char* event);
+    // The event with a point of the level after it ("shot 120.00,384.00": where a shot of the object lands).
+    static void recordAt(BQCommonObject* object, const char* event, const engine::Vec2& point);
     // What the trace says of the object now, with no event and frame 0.
     static BQCommonObjectTraceEntry describe(BQCommonObject* object);
     // "<frame> object <key> <class> <id> <x>,<y> <layer> <event>", "-" standing for an empty key or id.

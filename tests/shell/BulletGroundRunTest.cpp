@@ -68,7 +68,7 @@ TEST_F(BulletGroundRunTest, EachTowersAttackStrikesTheWalkersAndTheBoltsJumpOn)
     EXPECT_GT(bqtest::countLines(trace, {"bullet", "self_guided", "hit"}), bounces) << "every chain starts with a shot's own hit";
 
     // Rockets and mortar shells strike areas; the quake cracks the ground at its effect points; the spikes
-    // are placed under their targets.
+    // are placed under their targets and strike there.
     EXPECT_GT(bqtest::countLines(trace, {"bullet", "launch_and_turn", "hit", "-"}), 0);
     EXPECT_GT(bqtest::countLines(trace, {"bullet", "point_to_point", "hit", "-"}), 0);
     EXPECT_GT(bqtest::countLines(trace, {"object", "decal_crater", "BQCOWithAnimationAndFadeOut"}), 0);
@@ -77,6 +77,9 @@ TEST_F(BulletGroundRunTest, EachTowersAttackStrikesTheWalkersAndTheBoltsJumpOn)
     EXPECT_GT(bqtest::countLines(trace, {"spike_tower_1#1", "range_object", "placed"}), 0);
     EXPECT_EQ(bqtest::countLines(trace, {"spike_tower_1#1", "range_object", "placed"}),
               bqtest::countLines(trace, {"spike_tower_1#1", "range_object", "action"}));
+    // Each set of spikes strikes the enemies over it as it shoots up.
+    EXPECT_EQ(bqtest::countLines(trace, {"object", "fx_with_area_damage", "BQCOWithAreaDamage", "-", "", "decals", "strike"}),
+              bqtest::countLines(trace, {"spike_tower_1#1", "range_object", "placed"}));
 
     // Arrows: a spark with every hit on a unit, and arrows stuck in the ground where they missed.
     std::map<int, int> arrowHits;

@@ -94,6 +94,13 @@ TEST_F(SkillGround16RunTest, TheTankHoldsTheRoadVampiresFeedAndTheWarlordTaunts)
         EXPECT_EQ(countLines(trace, {"object", "decal_crater", "", "", "620.00,594.00", "decals", "created"}),
                   static_cast<int>(slams.size()))
             << text;
+        // Each shockwave strikes the enemies round the tank as it spreads.
+        EXPECT_EQ(framesOf(trace, {"object", "fx_with_area_damage", "BQCOWithAreaDamage", "-", "620.00,594.00", "decals",
+                                   "created"}),
+                  slams);
+        EXPECT_EQ(countLines(trace, {"object", "fx_with_area_damage", "BQCOWithAreaDamage", "-", "620.00,594.00", "decals",
+                                     "strike"}),
+                  static_cast<int>(slams.size()));
         for (size_t k = 1; k < slams.size(); ++k) EXPECT_GE(slams[k] - slams[k - 1], 6 * 60) << k;
         EXPECT_GT(slams.front(), waves.front()) << "nothing to slam before the enemies come";
     }

@@ -86,6 +86,20 @@ enum class Setup {
     EmptySarcophagus,
     // A ship of no units: half a second for each crossing and each wait.
     EmptyShip,
+    // A pool looping "run" for 1 s with ticks, then a 0.5 s fade.
+    Pool,
+    // The same on the floor, with a turning sprite.
+    FloorPool,
+    // "explode" (1 s) striking at 0.5 s.
+    Explosion,
+    // Ticks for 1 s.
+    Aura,
+    // A still mine whose time runs out after 1 s.
+    Mine,
+    // "run" (1 s) with a row of shots and no target to aim at.
+    Cluster,
+    // Three drops 0.5 s apart.
+    Rain,
 };
 
 struct Row {
@@ -120,8 +134,8 @@ const std::vector<Row>& rows()
         {"decal_arrow_hero", "BQCOWithAnimationAndFadeOut", Setup::Decal, 90},
         {"decal_blood", "BQCOWithAnimationAndFadeOut", Setup::BloodDecal, 90},
         {"decal_hole", "BQCOWithAnimationAndFadeOut", Setup::LateDecal, 150},
-        {"fx_lopp_animation", "BQCOWithLoopAnimation"},
-        {"fx_loop_floor", "BQCOWithLoopAnimation"},
+        {"fx_lopp_animation", "BQCOWithLoopAnimation", Setup::Pool, 90},
+        {"fx_loop_floor", "BQCOWithLoopAnimation", Setup::FloorPool, 90},
         {"bolt_particle", "BQCOWithAnimationScaleFadeOut", Setup::Fade, 90},
         {"fx_scale_fadeout", "BQCOWithAnimationScaleFadeOut", Setup::RunThenFade, 180},
         {"miner", "BQCOWithMultipleLoopAnimations", Setup::Loops, kAlive},
@@ -131,8 +145,8 @@ const std::vector<Row>& rows()
         {"power_soul_impact", "BQPowerControllerSoulImpact"},
         {"soul_impact", "BQCOSoulImpactRayController"},
         {"fx_repeat_forever", "BQCOWithForeverAnimation", Setup::Forever, kAlive},
-        {"fx_with_area_damage", "BQCOWithAreaDamage"},
-        {"rain_controller", "BQCOWithRainController"},
+        {"fx_with_area_damage", "BQCOWithAreaDamage", Setup::Explosion, 60},
+        {"rain_controller", "BQCOWithRainController", Setup::Rain, 61},
         {"fade_loop", "BQCOFadeLoop", Setup::FadeLoop, kAlive},
         {"touch", "BQCOTouchEvents"},
         {"touch_on_event", "BQCOTouchOnEvents"},
@@ -141,8 +155,8 @@ const std::vector<Row>& rows()
         {"tutorial_holder_glow", "BQCOTutorialHolderGlow", Setup::TutorialGlow, kAlive},
         {"pop", "BQCOPop", Setup::Pop, 63},
         {"smoke", "BQCOSmoke", Setup::Smoke, 23, 11},
-        {"mine", "BQCOMine"},
-        {"cluster", "BQCOCluster"},
+        {"mine", "BQCOMine", Setup::Mine, 60},
+        {"cluster", "BQCOCluster", Setup::Cluster, 60},
         {"trolley", "BQCOTrolley"},
         {"gollum", "BQCOTouchGollum"},
         {"olaf", "BQCOTouchOlaf"},
@@ -192,7 +206,7 @@ const std::vector<Row>& rows()
         {"moving_cloud", "BQCOMovingCloud", Setup::Cloud, kAlive},
         {"bilbo", "BQCOTouchBilbo"},
         {"condor", "BQCOCondor", Setup::Condor, kAlive},
-        {"add_modifiers", "BQCOAddModifier"},
+        {"add_modifiers", "BQCOAddModifier", Setup::Aura, 60},
         {"path_segment_deco_anim", "BQCOPathSegmentDecoAnim", Setup::SegmentAnim, kAlive},
         {"path_segment_deco_glow", "BQCOPathSegmentDecoGlow", Setup::SegmentGlow, kAlive},
         {"cannon_controller", "BQCOCannonController"},
@@ -390,6 +404,49 @@ ValueMap settingsOf(const Row& row)
         settings["particle_time"] = Value(0.2f);
         settings["destiny_position"] = bqtest::point(300, 150);
         settings["position"] = bqtest::point(200, 150);
+    case Setup::Pool:
+    case Setup::FloorPool: {
+        const ValueMap mark{{"key", Value("damage_over_time")}, {"id", Value("bench_wet")}, {"damage", Value(0)},
+                            {"duration", Value(1.0f)}};
+        settings["animations"] = bqtest::ObjectBench::runAnimation();
+        settings["duration"] = Value(1.0f);
+        settings["fadeout"] = Value(0.5f);
+        settings["range"] = Value(100);
+        settings["tick_time"] = Value(0.25f);
+        settings["modifier_tick"] = Value(mark);
+        if (row.setup == Setup::FloorPool) {
+            settings["rotate_anim"] = Value(ValueMap{{"single_frame", Value("bench_spark.png")}, {"scale_y", Value(0.6f)},
+                                                     {"duration", Value(1.0f)}, {"angle", Value(45.0f)}});
+        }
+        break;
+    }
+    case Setup::Explosion:
+        settings["animations"] = bqtest::ObjectBench::animations({{"explode", "bench_run"}});
+        settings["action_time"] = Value(0.5f);
+        settings["area"] = Value(80);
+        settings["damage"] = Value(5);
+        break;
+    case Setup::Aura:
+        settings["duration"] = Value(1.0f);
+        settings["tick_time"] = Value(0.25f);
+        settings["modifiers"] = Value(ValueMap{{"key", Value("damage_over_time")}, {"id", Value("bench_aura")},
+                                               {"damage", Value(0)}, {"duration", Value(1.0f)}});
+        break;
+    case Setup::Mine:
+        settings["single_frame"] = Value("bench_spark.png");
+        settings["duration"] = Value(1.0f);
+        settings["damage_area"] = Value(40);
+        settings["damage"] = Value(5);
+        break;
+    case Setup::Cluster:
+        settings["animations"] = bqtest::ObjectBench::runAnimation();
+        settings["cluster"] = Value(ValueMap{{"quantity", Value(3)}, {"nodes", Value(4)},
+                                             {"proyectile", Value(ValueMap{{"type", Value("parabole")}})}});
+        break;
+    case Setup::Rain:
+        settings["effect"] = Value(ValueMap{{"type", Value("bench_flash")}});
+        settings["max_effects"] = Value(3);
+        settings["delay"] = Value(0.5f);
         break;
     case Setup::FadeLoop:
         settings["single_frame"] = Value("bench_spark.png");
@@ -429,7 +486,8 @@ TEST_F(BQCommonObjectFactoryGLTest, TheTableHoldsEveryKeyOnceAndTheRegistryNothi
                             "wicked_sisters_deco", "assembly_line", "spawn_on_path", "spawn_on_range",
                             "nest_spawner", "wyvern_spawner", "teleporter_spawner", "bullywag_spawner",
                             "darur_guard_spawn", "demon_dizezu_spawn", "dezezez_spawn", "caravan_spawner",
-                            "party_sarcophagus", "ship"}) {
+                            "party_sarcophagus", "ship", "fx_lopp_animation", "fx_loop_floor",
+                            "fx_with_area_damage", "add_modifiers", "mine", "cluster", "rain_controller"}) {
         EXPECT_TRUE(registry()->hasCreator(key)) << key;
     }
     EXPECT_EQ(BQCommonObjectFactory::getInstance(), registry()) << "made once";

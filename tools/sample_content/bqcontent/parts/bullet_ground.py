@@ -4,15 +4,18 @@ one, on the skill-ground template with one road walked.
 Five towers are built from the ground's own build site: the bolt tower's homing bolts jump on to up to three
 more enemies nearby; the rocket tower's rockets climb up and right, turn and dive on their target, striking an
 area; the mortar's shells drop from the sky where the target will be, after a shadow grows on the spot; the
-spike tower places spikes under its target; the quake tower shakes the ground round itself, striking every
-enemy in reach and cracking the ground. The last holder is a plain build site for the arrow tower, whose
-arrows spark on a hit and stick in the ground when they miss. Grunts and cave bats walk the lower road.
+spike tower places spikes under its target, which strike the enemies standing over them as they shoot up; the
+quake tower shakes the ground round itself, striking every enemy in reach and cracking the ground. The last
+holder is a plain build site for the arrow tower, whose arrows spark on a hit and stick in the ground when
+they miss. Grunts and cave bats walk the lower road.
 """
+
+import math
 
 from .. import audio
 from .gui import GAME_LIST
 from .settings import settings_file
-from .skill_ground import ROADS_Y, proving_ground, road_wave, spawn
+from .skill_ground import ROADS_Y, figure_animations, proving_ground, road_wave, spawn
 from .sounds import GAMEPLAY_LIST
 from .towers import INK, TowerKind, icon, kind_animations, proving_holder, tower
 
@@ -36,7 +39,8 @@ BOLT_FRAME = "sample_bolt.png"
 ROCKET_FRAME = "sample_rocket.png"
 SHELL_FRAME = "sample_shell.png"
 SHADOW_FRAME = "sample_shell_shadow.png"
-SPIKES_FRAME = "sample_spikes.png"
+SPIKES_FILE = "sample_spikes_anim.plist"
+SPIKES_FRAMES = 6
 CRACK_FRAME = "sample_quake_crack.png"
 DUST_FRAME = "sample_quake_dust.png"
 SPARK_FRAME = "sample_bolt_spark.png"
@@ -149,12 +153,18 @@ def shadow(c):
     c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 1, c.h / 2 - 1, (0, 0, 0, 150))
 
 
-def spikes(c):
-    ground = c.h - 3
-    c.ellipse(c.w / 2, ground, c.w / 2 - 2, 3, (60, 45, 30, 150))
-    for index in range(5):
-        x = 6 + index * (c.w - 12) / 4
-        c.polygon([(x - 4, ground), (x, 3 + (index % 2) * 5), (x + 4, ground)], (190, 190, 200), INK, 0.8)
+def spikes(animation, index, frames):
+    """Spikes shooting up out of the ground and sinking back."""
+    rise = math.sin(math.pi * (index + 1) / (frames + 1))
+
+    def paint(c):
+        ground = c.h - 3
+        c.ellipse(c.w / 2, ground, c.w / 2 - 2, 3, (60, 45, 30, 150))
+        for spike in range(5):
+            x = 6 + spike * (c.w - 12) / 4
+            top = ground - rise * (ground - 3 - (spike % 2) * 5)
+            c.polygon([(x - 4, ground), (x, top), (x + 4, ground)], (190, 190, 200), INK, 0.8)
+    return paint
 
 
 def crack(c):
@@ -204,11 +214,13 @@ def build(content):
     sheet = content.sheet(SHEET, "Gameplay/Levels")
     files = add_towers(content, sheet, SKILLS, HOLDER_TYPE)
     for name, w, h, painter in ((BOLT_FRAME, 14, 8, bolt), (ROCKET_FRAME, 18, 8, rocket), (SHELL_FRAME, 12, 12, shell),
-                                (SHADOW_FRAME, 40, 18, shadow), (SPIKES_FRAME, 40, 24, spikes),
+                                (SHADOW_FRAME, 40, 18, shadow),
                                 (CRACK_FRAME, 48, 12, crack), (DUST_FRAME, 40, 28, dust), (SPARK_FRAME, 18, 18, spark),
                                 (BLAST_FRAME, 40, 40, blast), (CRATER_FRAME, 44, 20, crater),
                                 (CRATER_FRAME_2, 44, 20, crater_2)):
         sheet.add(name, w, h, painter)
+    figure_animations(content, sheet, "sample_spikes", {"explode": SPIKES_FRAMES}, (40, 24), spikes, SPIKES_FILE)
+    files.append(SPIKES_FILE)
     sounds(content)
 
     commons = settings_file(content, "commons_settings.plist")
@@ -218,8 +230,10 @@ def build(content):
                                       "destroy_with_duration": 0.1, "fadeout": 0.2}
     commons["sample_crater"] = {"key": "decal_crater", "layer": "decals", "single_frame": CRATER_FRAME,
                                 "delay": 2.0, "fadeout": 0.5}
-    commons["sample_spikes"] = {"key": "fx_with_animation", "layer": "decals", "single_frame": SPIKES_FRAME,
-                                "destroy_with_duration": 0.6, "fadeout": 0.3}
+    # The spikes strike the enemies over them as they come fully out.
+    commons["sample_spikes"] = {"key": "fx_with_area_damage", "layer": "decals",
+                                "animations": {"animations_file": SPIKES_FILE}, "action_time": 0.1, "area": 50,
+                                "damage_min": 6, "damage_max": 10, "damage_type": 0, "army": 0}
 
 
     proving_ground(content, LEVEL, "Bullet ground", holder_types={index: HOLDER_TYPE for index in range(BULLET_HOLDERS)},

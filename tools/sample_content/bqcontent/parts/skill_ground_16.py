@@ -5,7 +5,7 @@ warlord's taunts, on the skill-ground template with the lower road walked. Playe
 The tank stands by the lower road and, as soon as it has deployed, sends its two troopers and its medic onto
 the road behind it, one node further back and one lane over each; they hold the road there, and a fallen one
 is replaced one cooldown later. When an enemy walks within five nodes of the tank's own node on the road, the
-tank slams the ground: a shockwave decal at its feet. Vampires walk with the grunts: once hurt, a grunt dying
+tank slams the ground: a shockwave at its feet strikes the enemies round it and leaves its mark. Vampires walk with the grunts: once hurt, a grunt dying
 near one sends a soul orb from the body that heals it, at most one every 4 s. The warlord on the hill laughs
 every 8 s with a line in a speech bubble, pulled back from the right edge of the screen; its battle lines come
 with the first wave.
@@ -15,7 +15,7 @@ import math
 
 from .gui import GAME_LIST
 from .settings import WALK_PATH, settings_file
-from .skill_ground import ROADS_Y, point, proving_ground, road_wave, spawn
+from .skill_ground import ROADS_Y, figure_animations, point, proving_ground, road_wave, spawn
 from .skill_ground_3 import SOLDIER_MELEE, STRIKE_FRAMES, END_FRAMES
 from .towers import ARCHERS, ARCHER_FILE, COMMON_SHEET, INK, MUZZLE_FLASH_FILE, RACE_SHEET, proving_holder
 from .units import ANIMATIONS as BASIC, SHADOW_FRAME, Kind, add_kind_frames, figure, unit_settings
@@ -37,6 +37,8 @@ BUBBLE = "sample_taunt_bubble"
 TROOPER = "sample_trooper"
 MEDIC = "sample_medic"
 VAMPIRE = "sample_vampire"
+SHOCKWAVE_FILE = "sample_shockwave_anim.plist"
+SHOCKWAVE_FRAMES = 5
 
 # The orb heals through its modifier on arrival; it deals no damage.
 ORB = {"type": "self_guided", "step": 300, "towards_unit": True, "damage_min": 0, "damage_max": 0,
@@ -99,6 +101,14 @@ def shockwave(c):
     c.ellipse(c.w / 2, c.h / 2, c.w / 3, c.h / 3, None, (200, 170, 110, 200), 1.5)
 
 
+def shockwave_ring(animation, index, frames):
+    """The ring running out from the tank's feet."""
+    def paint(c):
+        t = (index + 1) / frames
+        c.ellipse(c.w / 2, c.h / 2, (c.w / 2 - 2) * t, (c.h / 2 - 2) * t, None, (220, 190, 120, int(240 - 120 * t)), 3)
+    return paint
+
+
 def bubble(c):
     c.rect(1, 1, c.w - 2, c.h - 2, (250, 245, 230), INK, 1.5, radius=8)
 
@@ -117,20 +127,29 @@ def waves():
 def build(content):
     sheet = content.sheet(SHEET, "Gameplay/Levels")
     sheet.add("sample_shockwave.png", 70, 30, shockwave)
+    figure_animations(content, sheet, "sample_shockwave", {"explode": SHOCKWAVE_FRAMES}, (140, 60), shockwave_ring,
+                      SHOCKWAVE_FILE)
     sheet.add("sample_soul.png", 16, 20, lambda c: c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 1, c.h / 2 - 1,
                                                              (200, 220, 255, 170)))
     sheet.add("sample_orb.png", 10, 10, lambda c: c.circle(c.w / 2, c.h / 2, c.w / 2 - 1, (180, 60, 200, 220), INK, 1))
     sheet.add(BUBBLE + ".png", 40, 30, bubble)
     sheet.add(BUBBLE + "_arrow.png", 14, 12, bubble_arrow)
     units = settings_file(content, "units_settings.plist").setdefault(SECTION, {})
-    files = []
+    # The shockwave's animation goes with the tank, which fights on every level.
+    files = [SHOCKWAVE_FILE]
     for kind in UNITS:
         files.append(add_kind_frames(content, sheet, kind, cast_frame))
         units[kind.key] = unit_settings(content, kind)
 
     commons = settings_file(content, "commons_settings.plist")
-    commons["sample_shockwave"] = {"key": "decal_crater", "layer": "decals", "single_frame": "sample_shockwave.png",
-                                   "destroy_with_duration": 1.0, "fadeout": 0.5}
+    # The slam's wave strikes the enemies within 70 points to the sides and 49 up and down, the three lanes of
+    # the road beside the tank, and leaves the crater.
+    commons["sample_shockwave"] = {"key": "fx_with_area_damage", "layer": "decals",
+                                   "animations": {"animations_file": SHOCKWAVE_FILE}, "action_time": 0.1,
+                                   "area": 140, "damage_min": 8, "damage_max": 12, "damage_type": 2, "army": 0,
+                                   "fx_on_action": {"type": "sample_shockwave_mark", "layer": "decals"}}
+    commons["sample_shockwave_mark"] = {"key": "decal_crater", "layer": "decals", "single_frame": "sample_shockwave.png",
+                                        "destroy_with_duration": 1.0, "fadeout": 0.5}
     commons["sample_soul"] = {"key": "fx_with_animation", "single_frame": "sample_soul.png",
                               "destroy_with_duration": 0.5, "fadeout": 0.4}
     tooltips = settings_file(content, "tooltip_settings.plist")
