@@ -60,6 +60,9 @@
 #include "game/rooms/heroes/BQUIMapHeroRoom.h"
 #include "game/rooms/heroes/BQUIMapHeroRoomScrollPortrait.h"
 #include "game/rooms/items/BQUIHelp.h"
+#include "game/rooms/items/BQUIMapSpecialWeaponEquippedSlot.h"
+#include "game/rooms/items/BQUIMapSpecialWeaponRoom.h"
+#include "game/rooms/items/BQUIMapSpecialWeaponRoomScrollPortrait.h"
 #include "game/rooms/towers/BQUIMapTowerEquippedSlot.h"
 #include "game/rooms/towers/BQUIMapTowerRoom.h"
 #include "game/rooms/towers/BQUIMapTowerRoomScrollPortrait.h"
@@ -1346,11 +1349,63 @@ engine::ValueMap towerRoomReport(BQUIMapTowerRoom* room, BQMapScene* map)
     return report;
 }
 
+// The items room open on the map: the item shown, its price, the gems, whether a slot is being chosen, its
+// help, and the screen points of its items (with their counts), slots and buttons.
+engine::ValueMap itemsRoomReport(BQUIMapSpecialWeaponRoom* room, BQMapScene* map)
+{
+    BQGamePowerUps* store = BQGamePowerUps::getInstance();
+    BQUIMapSpecialWeaponRoomScrollPortrait* shown = room->getSelectedPortrait();
+    engine::ValueMap report{{"name", engine::Value("special_weapon_room")},
+                            {"selected", engine::Value(shown != nullptr ? store->getPowerUpKey(shown->getPowerUpType()) : "")},
+                            {"price", engine::Value(room->getPrice())},
+                            {"choosing", engine::Value(room->isChoosingSlot())},
+                            {"busy", engine::Value(room->isBusy())},
+                            {"closing", engine::Value(room->isClosing())}};
+    if (engine::Label* gems = room->getGemsLabel()) report["gems"] = engine::Value(gems->getString());
+    if (engine::Label* count = room->getCountLabel()) report["count"] = engine::Value(count->getString());
+    bool help = false;
+    for (engine::Node* child : map->getUILayer()->getChildren()) help = help || dynamic_cast<BQUIHelp*>(child) != nullptr;
+    report["help"] = engine::Value(help);
+    engine::ValueVector portraits;
+    if (room->getItemList() != nullptr) {
+        for (engine::ui::Widget* item : room->getItemList()->getItems()) {
+            auto* portrait = dynamic_cast<BQUIMapSpecialWeaponRoomScrollPortrait*>(item);
+            if (portrait == nullptr) continue;
+            engine::ValueMap entry = pointReport(portrait);
+            entry["item"] = engine::Value(store->getPowerUpKey(portrait->getPowerUpType()));
+            entry["count"] = engine::Value(portrait->getCountLabel() != nullptr && portrait->getCountLabel()->isVisible()
+                                               ? portrait->getCountLabel()->getString()
+                                               : "");
+            portraits.emplace_back(std::move(entry));
+        }
+    }
+    report["portraits"] = engine::Value(std::move(portraits));
+    engine::ValueVector slots;
+    for (BQUIMapSpecialWeaponEquippedSlot* slot : room->getSlots()) {
+        engine::ValueMap entry = pointReport(slot);
+        entry["item"] = engine::Value(store->getPowerUpKey(slot->getEquippedItem()));
+        if (slot->getCountLabel() != nullptr) entry["count"] = engine::Value(slot->getCountLabel()->getString());
+        slots.emplace_back(std::move(entry));
+    }
+    report["slots"] = engine::Value(std::move(slots));
+    const std::pair<const char*, engine::ui::Button*> buttons[] = {
+        {"buy", room->getBuyButton()}, {"equip", room->getEquipButton()}, {"done", room->getDoneButton()}};
+    for (const auto& [name, button] : buttons) {
+        if (button == nullptr) continue;
+        engine::ValueMap entry = pointReport(button);
+        entry["enabled"] = engine::Value(button == room->getEquipButton() ? room->isEquipEnabled() : button->isEnabled());
+        entry["title"] = engine::Value(button->getTitleText());
+        report[name] = engine::Value(std::move(entry));
+    }
+    return report;
+}
+
 // The room open on the map; empty when none is.
 engine::ValueMap roomReport(BQMapScene* map)
 {
     if (auto* heroRoom = dynamic_cast<BQUIMapHeroRoom*>(map->getCurrentMenu())) return heroRoomReport(heroRoom, map);
     if (auto* towerRoom = dynamic_cast<BQUIMapTowerRoom*>(map->getCurrentMenu())) return towerRoomReport(towerRoom, map);
+    if (auto* items = dynamic_cast<BQUIMapSpecialWeaponRoom*>(map->getCurrentMenu())) return itemsRoomReport(items, map);
     return {};
 }
 

@@ -18,6 +18,7 @@
 #include "game/map/BQUIMapButtonAlert.h"
 #include "game/map/BQUIMapEmptyRoom.h"
 #include "game/rooms/heroes/BQUIMapHeroRoom.h"
+#include "game/rooms/items/BQUIMapSpecialWeaponRoom.h"
 #include "game/rooms/towers/BQUIMapTowerRoom.h"
 #include "game/map/BQUIMapHUD.h"
 #include "game/map/BQUIMapUpgrades.h"
@@ -399,7 +400,7 @@ void BQMapUILayer::onUpgradesButton()
 
 void BQMapUILayer::onShopButton()
 {
-    openScreen(BQUIMapEmptyRoom::create("MAP_BUTTON_SHOP"), "shop");
+    openScreen(BQUIMapSpecialWeaponRoom::create(), "shop");
 }
 
 void BQMapUILayer::onAchievementsButton()

@@ -1,0 +1,184 @@
+#include "game/rooms/items/BQUIMapSpecialWeaponRoomScrollPortrait.h"
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventListenerCustom.h"
+#include "engine/foundation/EventListenerTouch.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/Touch.h"
+#include "engine/scene/ActionEase.h"
+#include "engine/scene/ActionInstant.h"
+#include "engine/scene/ActionInterval.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/ListView.h"
+#include "game/app/BQGamePowerUps.h"
+#include "game/app/BQUtils.h"
+#include "game/map/BQUIUtils.h"
+#include "game/rooms/items/BQUIMapSpecialWeaponRoom.h"
+
+#include <new>
+#include <string>
+
+using engine::Vec2;
+
+namespace {
+
+engine::Sprite* centred(const std::string& frame, engine::Node* parent)
+{
+    engine::Sprite* made = engine::Sprite::createWithSpriteFrameName(frame);
+    if (made == nullptr) {
+        engine::log("ERROR: BQUIMapSpecialWeaponRoomScrollPortrait: no frame %s", frame.c_str());
+        made = engine::Sprite::create();
+    }
+    const engine::Size& size = parent->getContentSize();
+    made->setPosition(Vec2(size.width / 2.0f, size.height / 2.0f));
+    made->setVisible(false);
+    parent->addChild(made);
+    return made;
+}
+
+} // namespace
+
+BQUIMapSpecialWeaponRoomScrollPortrait* BQUIMapSpecialWeaponRoomScrollPortrait::create(int item,
+                                                                                       BQUIMapSpecialWeaponRoom* room)
+{
+    auto* portrait = new (std::nothrow) BQUIMapSpecialWeaponRoomScrollPortrait();
+    if (portrait == nullptr) return nullptr;
+    if (!portrait->init(item, room)) {
+        delete portrait;
+        return nullptr;
+    }
+    portrait->autorelease();
+    return portrait;
+}
+
+bool BQUIMapSpecialWeaponRoomScrollPortrait::init(int item, BQUIMapSpecialWeaponRoom* room)
+{
+    if (!engine::ui::Layout::init()) return false;
+    _item = item;
+    _room = room;
+    const engine::ValueMap& config = BQGamePowerUps::getInstance()->getPowerUpConfig(item);
+    const std::string small = BQUtils::getValue(config, "room_portrait_small").asString();
+    _picture = engine::Sprite::createWithSpriteFrameName(small);
+    if (_picture == nullptr) {
+        engine::log("ERROR: BQUIMapSpecialWeaponRoomScrollPortrait: no frame %s", small.c_str());
+        _picture = engine::Sprite::create();
+    }
+    _picture->setCascadeOpacityEnabled(true);
+    const engine::Size size = _picture->getContentSize();
+    setContentSize(size);
+    _picture->setPosition(Vec2(size.width / 2.0f, size.height / 2.0f));
+    addChild(_picture);
+    _shadow = engine::Sprite::createWithSpriteFrameName("items_shadow_dizezu.png");
+    if (_shadow == nullptr) {
+        engine::log("ERROR: BQUIMapSpecialWeaponRoomScrollPortrait: no frame items_shadow_dizezu.png");
+        _shadow = engine::Sprite::create();
+    }
+    _shadow->setAnchorPoint(Vec2(1.0f, 0.0f));
+    _shadow->setPosition(Vec2(80.0f, 4.0f));
+    _picture->addChild(_shadow);
+    _countLabel = BQUIUtils::createLabel("x0", "fonts/Comic_Book.ttf", 18, engine::RGBByteColor(255, 255, 255),
+                                         Vec2(62.0f, 5.0f), engine::Size::ZERO, Vec2(0.5f, 0.0f));
+    if (_countLabel != nullptr) _picture->addChild(_countLabel);
+    updateCount();
+    _flash = centred("portraits_small_states_0003.png", this);
+    _selectionFrame = centred("portraits_small_states_0001.png", this);
+    auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    dispatcher->addEventListenerWithSceneGraphPriority(
+        engine::EventListenerCustom::create("bq_event_buy_item", [this](engine::EventCustom*) { updateCount(); }), this);
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    // The list scrolls on the same touch.
+    listener->setSwallowTouches(false);
+    listener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
+    listener->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
+    listener->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+    setCascadeOpacityEnabled(true);
+    return true;
+}
+
+void BQUIMapSpecialWeaponRoomScrollPortrait::updateCount()
+{
+    const int amount = BQGamePowerUps::getInstance()->getPowerUpAmount(_item);
+    if (_countLabel != nullptr) {
+        _countLabel->setString(std::to_string(amount));
+        _countLabel->setVisible(amount != 0);
+    }
+    if (_shadow != nullptr) _shadow->setVisible(amount != 0);
+}
+
+bool BQUIMapSpecialWeaponRoomScrollPortrait::isTouchInside(engine::Touch* touch) const
+{
+    const Vec2 point = _picture->convertToNodeSpace(touch->getLocation());
+    return BQUtils::getTouchRect(_picture, 0.0f, 0.0f, 0.0f, 0.0f).containsPoint(point);
+}
+
+Vec2 BQUIMapSpecialWeaponRoomScrollPortrait::listPosition() const
+{
+    engine::ui::ListView* list = _room != nullptr ? _room->getItemList() : nullptr;
+    return list != nullptr ? list->getInnerContainerPosition() : Vec2();
+}
+
+bool BQUIMapSpecialWeaponRoomScrollPortrait::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/)
+{
+    if (_room == nullptr || _room->isBusy() || _room->isChoosingSlot() || _room->isClosing()) return false;
+    if (!isTouchInside(touch)) return false;
+    _scrollStart = listPosition();
+    BQUIUtils::pressScale(_picture, true, 1.0f);
+    BQUIUtils::pressScale(_selectionFrame, true, 1.0f);
+    return true;
+}
+
+void BQUIMapSpecialWeaponRoomScrollPortrait::onTouchMoved(engine::Touch* touch, engine::Event* /*event*/)
+{
+    if (isTouchInside(touch)) {
+        BQUIUtils::pressScale(_picture, true, 1.0f);
+        BQUIUtils::pressScale(_selectionFrame, true, 1.0f);
+    } else {
+        BQUIUtils::releaseScale(_picture, true, 1.0f);
+        BQUIUtils::releaseScale(_selectionFrame, true, 1.0f);
+    }
+}
+
+void BQUIMapSpecialWeaponRoomScrollPortrait::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/)
+{
+    if (!isTouchInside(touch)) return;
+    if (listPosition().distance(_scrollStart) > kDragDistance) {
+        BQUIUtils::playPressAnimation(_picture, "", 1.0f);
+        BQUIUtils::playPressAnimation(_selectionFrame, "", 1.0f);
+        return;
+    }
+    select(true);
+}
+
+void BQUIMapSpecialWeaponRoomScrollPortrait::select(bool animated)
+{
+    _selectionFrame->setVisible(true);
+    if (_room != nullptr) _room->selectItem(this, animated);
+    if (!animated) {
+        _selectionFrame->setVisible(true);
+        _selectionFrame->setOpacity(255);
+        return;
+    }
+    BQUIUtils::playPressAnimation(_picture, "hero_scroll", 1.0f);
+    _selectionFrame->stopAllActions();
+    _selectionFrame->setVisible(true);
+    _selectionFrame->setOpacity(125);
+    _selectionFrame->setScale(1.0f);
+    _selectionFrame->runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(0.0333f),
+                                                                      engine::FadeTo::create(0.03333f, 255)));
+    _flash->stopAllActions();
+    _flash->setVisible(true);
+    _flash->setOpacity(204);
+    _flash->runAction(engine::Sequence::createWithTwoActions(
+        engine::EaseIn::create(engine::FadeTo::create(0.1333f, 0), 2.0f), engine::Hide::create()));
+}
+
+void BQUIMapSpecialWeaponRoomScrollPortrait::deselect()
+{
+    _selectionFrame->setVisible(false);
+    const bool owned = _countLabel != nullptr && _countLabel->getString() != "0";
+    if (_countLabel != nullptr) _countLabel->setVisible(owned);
+    if (_shadow != nullptr) _shadow->setVisible(owned);
+}
