@@ -56,8 +56,6 @@ def frames(sheet):
     sheet.add("items_power_buttons_0003.png", 200, 60, flat((209, 176, 162), radius=14, rim=3))
     sheet.add("items_portraits_gem.png", 30, 30, flat(GEM, radius=6))
     sheet.add("items_base_slot.png", 90, 90, flat((64, 44, 36), radius=12, rim=3))
-    sheet.add("items_power_dizezu_title_frame.png", 270, 40, flat((96, 64, 50), radius=10))
-    sheet.add("towerselect_quickmenu_shadow.png", 200, 24, flat((20, 14, 10), radius=12, rim=1))
     sheet.add("items_power_dizezu_portrait_0001.png", 84, 84, flat((50, 40, 36), radius=10))
     sheet.add("items_power_dizezu_frame_0001.png", 84, 84, ring((150, 110, 60), 4, 10))
     sheet.add("items_power_dizezu_frame_glow.png", 84, 84, ring((246, 206, 46), 6, 10))
@@ -94,10 +92,9 @@ def build(content):
         stem = power["texture"]
         key = power["type"].replace("BQ7_POWER_UP_", "ITEM_")
         letter = name[0]
-        # The room shows "description_" + "image".
-        power["image"] = "%s.png" % stem
+        # The list shows the item's picture, the info window "description_" + "image".
+        power["image"] = power["room_portrait_small"] = sheet.add("%s.png" % stem, 80, 72, picture(colour, letter))
         sheet.add("description_" + power["image"], 234, 273, picture(colour, letter))
-        power["room_portrait_small"] = sheet.add("items_small_%s.png" % stem, 80, 72, picture(colour, letter))
         power["equipped_icon"] = sheet.add("items_equipped_%s.png" % stem, 84, 84, picture(colour, letter))
         power["name_text"] = content.text(key + "_NAME", name)
         power["description_text"] = content.text(key + "_DESCRIPTION", description)
