@@ -75,6 +75,7 @@
 #include "game/app/BQGameUpgrades.h"
 #include "game/entities/BQBulletTrace.h"
 #include "game/objects/BQCommonObjectTrace.h"
+#include "game/progress/BQGameAchievements.h"
 #include "game/progress/BQGameCampaign.h"
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
@@ -1470,6 +1471,14 @@ bool LevelRunner::writeReport(const Result& result) const
     };
     if (result.outcome != Result::NotLoaded) report["level_objects"] = engine::Value(result.levelObjects);
     if (!result.powers.empty()) report["powers"] = engine::Value(result.powers);
+    // The achievements the run moved on, by id.
+    engine::ValueMap achievements;
+    BQGameAchievements* store = BQGameAchievements::getInstance();
+    for (int index = 0; index < BQGameAchievements::kCount; ++index) {
+        const int quantity = store->getQuantityCurrent(index);
+        if (quantity > 0) achievements[store->getId(index)] = engine::Value(quantity);
+    }
+    if (!achievements.empty()) report["achievements"] = engine::Value(achievements);
     // Wall-clock time: the one entry that differs between runs of the same seed and script.
     if (_loadMillis >= 0.0) report["load_ms"] = engine::Value(static_cast<int>(std::lround(_loadMillis)));
     if (!_unitReports.empty()) report["unit_reports"] = engine::Value(_unitReports);

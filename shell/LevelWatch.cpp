@@ -10,6 +10,7 @@
 #include "game/gameplay/BQNodeAnimatedByLayers.h"
 #include "game/gui/BQLayerGUI.h"
 #include "game/gui/BQLayerIngameGUI.h"
+#include "game/objects/BQCOTouch.h"
 #include "game/objects/BQCommonObject.h"
 #include "game/objects/BQCommonObjectTrace.h"
 
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <typeinfo>
 #include <vector>
 
@@ -188,21 +190,29 @@ engine::ValueVector LevelWatch::liveLevelObjects() const
 {
     std::vector<BQCommonObject*> objects;
     collect(levelContent(), _scene->getIngameGUILayer(), objects);
-    std::vector<BQCommonObjectTraceEntry> entries;
+    std::vector<std::pair<BQCommonObjectTraceEntry, BQCommonObject*>> entries;
     entries.reserve(objects.size());
-    for (BQCommonObject* object : objects) entries.push_back(BQCommonObjectTrace::describe(object));
-    std::sort(entries.begin(), entries.end(), [](const BQCommonObjectTraceEntry& a, const BQCommonObjectTraceEntry& b) {
+    for (BQCommonObject* object : objects) entries.emplace_back(BQCommonObjectTrace::describe(object), object);
+    std::sort(entries.begin(), entries.end(), [](const auto& left, const auto& right) {
+        const BQCommonObjectTraceEntry& a = left.first;
+        const BQCommonObjectTraceEntry& b = right.first;
         return std::tie(a.layer, a.key, a.position.x, a.position.y, a.id, a.className) <
                std::tie(b.layer, b.key, b.position.x, b.position.y, b.id, b.className);
     });
     engine::ValueVector list;
-    for (const BQCommonObjectTraceEntry& entry : entries) {
-        list.emplace_back(engine::ValueMap{{"key", engine::Value(entry.key)},
-                                           {"class", engine::Value(entry.className)},
-                                           {"id", engine::Value(entry.id)},
-                                           {"x", engine::Value(entry.position.x)},
-                                           {"y", engine::Value(entry.position.y)},
-                                           {"layer", engine::Value(entry.layer)}});
+    for (const auto& [entry, object] : entries) {
+        engine::ValueMap described{{"key", engine::Value(entry.key)},
+                                   {"class", engine::Value(entry.className)},
+                                   {"id", engine::Value(entry.id)},
+                                   {"x", engine::Value(entry.position.x)},
+                                   {"y", engine::Value(entry.position.y)},
+                                   {"layer", engine::Value(entry.layer)}};
+        // Touchable objects say whether they take taps and how many they took.
+        if (const auto* touchable = dynamic_cast<const BQCOTouch*>(object)) {
+            described["touch_enabled"] = engine::Value(touchable->isTouchEnabled());
+            described["touch_count"] = engine::Value(touchable->getTouchCount());
+        }
+        list.emplace_back(std::move(described));
     }
     return list;
 }

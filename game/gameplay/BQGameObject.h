@@ -365,6 +365,11 @@ public:
     // Opens the level's quick menu for this object above it, with the settings' "quickmenu" items.
     void openQuickMenu();
 
+    // --- Progress ---
+
+    // Progress 1 for the achievement id, or each id of the list, that the setting holds; nothing without it.
+    void addAchievementProgressFromSettings(const std::string& key);
+
 protected:
     // Kinds 0 and 4 draw inside their own nodes; every other kind is drawn by the object itself.
     engine::Node* getAnimationNode();

@@ -9,6 +9,7 @@
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/entities/BQUnitFactory.h"
+#include "game/progress/BQGameAchievements.h"
 #include "game/gameplay/BQSceneServices.h"
 #include "game/modifiers/BQModifier.h"
 #include "game/objects/BQCommonObject.h"
@@ -543,4 +544,10 @@ void BQGameObject::openQuickMenu()
     if (scene == nullptr) return;
     const ValueMap items = BQUtils::getValue(_settings, "quickmenu").asValueMap();
     scene->showQuickMenu(this, getPosition() + Vec2(0.0f, 22.0f) + _quickMenuOffset, items);
+}
+
+void BQGameObject::addAchievementProgressFromSettings(const std::string& key)
+{
+    const engine::Value& ids = BQUtils::getValue(_settings, key);
+    if (ids.getType() != engine::Value::Type::NONE) BQGameAchievements::getInstance()->addProgress(ids, 1);
 }

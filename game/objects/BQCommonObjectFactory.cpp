@@ -9,11 +9,14 @@
 #include "game/objects/BQCOBullywagSpawner.h"
 #include "game/objects/BQCOCluster.h"
 #include "game/objects/BQCOCondor.h"
+#include "game/objects/BQCODemogorgon.h"
 #include "game/objects/BQCODefensePoint.h"
 #include "game/objects/BQCODezezezSpawn.h"
 #include "game/objects/BQCOFadeLoop.h"
 #include "game/objects/BQCOGolemHouse.h"
 #include "game/objects/BQCOMine.h"
+#include "game/objects/BQCOItemJuggernautOut.h"
+#include "game/objects/BQCOMultipleObjectsController.h"
 #include "game/objects/BQCOMovingCloud.h"
 #include "game/objects/BQCONestSpawner.h"
 #include "game/objects/BQCONumbers.h"
@@ -30,6 +33,11 @@
 #include "game/objects/BQCOSpawnOnRange.h"
 #include "game/objects/BQCOTeleporterSpawner.h"
 #include "game/objects/BQCOTowerCaravanSpawner.h"
+#include "game/objects/BQCOTeleportPortal.h"
+#include "game/objects/BQCOTouchEvents.h"
+#include "game/objects/BQCOTouchMole.h"
+#include "game/objects/BQCOTouchOnEvents.h"
+#include "game/objects/BQCOTouchWithRandom.h"
 #include "game/objects/BQCOTutorialHolderGlow.h"
 #include "game/objects/BQCOWall.h"
 #include "game/objects/BQCOWaterWaves.h"
@@ -93,10 +101,10 @@ const ObjectEntry kObjectTable[] = {
     {"fx_with_area_damage", &createBasicInstance<BQCOWithAreaDamage>},
     {"rain_controller", &createBasicInstance<BQCOWithRainController>},
     {"fade_loop", &createBasicInstance<BQCOFadeLoop>},
-    {"touch", nullptr},                                     // BQCOTouchEvents
-    {"touch_on_event", nullptr},                            // BQCOTouchOnEvents
-    {"touch_mole", nullptr},                                // BQCOTouchMole
-    {"demogorgon", nullptr},                                // BQCODemogorgon
+    {"touch", &createBasicInstance<BQCOTouchEvents>},
+    {"touch_on_event", &createBasicInstance<BQCOTouchOnEvents>},
+    {"touch_mole", &createBasicInstance<BQCOTouchMole>},
+    {"demogorgon", &createBasicInstance<BQCODemogorgon>},
     {"tutorial_holder_glow", &createBasicInstance<BQCOTutorialHolderGlow>},
     {"pop", &createBasicInstance<BQCOPop>},
     {"smoke", &createBasicInstance<BQCOSmoke>},
@@ -123,9 +131,9 @@ const ObjectEntry kObjectTable[] = {
     {"spawn_on_path", &createBasicInstance<BQCOSpawnOnPath>},
     {"death_ray_coils", nullptr},                           // BQCODeathRayCoils
     {"spawn_on_range", &createBasicInstance<BQCOSpawnOnRange>},
-    {"teleport_portal", nullptr},                           // BQCOTeleportPortal
+    {"teleport_portal", &createBasicInstance<BQCOTeleportPortal>},
     {"item_juggernaut", nullptr},                           // BQCOItemJuggernaut
-    {"item_juggernaut_out", nullptr},                       // BQCOItemJuggernautOut
+    {"item_juggernaut_out", &createBasicInstance<BQCOItemJuggernautOut>},
     {"item_dizezu_wrath", nullptr},                         // BQCODizezuWrath
     {"item_souls_in_a_can", nullptr},                       // BQCOSoulsInACan
     {"spawner", &createBasicInstance<BQGenericSpawnerObject>},
@@ -146,7 +154,7 @@ const ObjectEntry kObjectTable[] = {
     {"party_sarcophagus", &createBasicInstance<BQCOPartySarcophagus>},
     {"numbers", &createBasicInstance<BQCONumbers>},
     {"path_arrow", &createBasicInstance<BQCOPathArrow>},
-    {"multiple_objects", nullptr},                          // BQCOMultipleObjectsController
+    {"multiple_objects", &createBasicInstance<BQCOMultipleObjectsController>},
     {"eruption", nullptr},                                  // BQCOEruption
     {"moving_cloud", &createBasicInstance<BQCOMovingCloud>},
     {"bilbo", nullptr},                                     // BQCOTouchBilbo
@@ -186,7 +194,7 @@ const ObjectEntry kObjectTable[] = {
     {"dragon_king_pool", nullptr},                          // BQCODragonKingBossPool
     {"shaolin_master", nullptr},                            // BQCOShaolinMaster
     {"fireworks", nullptr},                                 // BQCOFireworks
-    {"touch_with_random", nullptr},                         // BQCOTouchWithRandom
+    {"touch_with_random", &createBasicInstance<BQCOTouchWithRandom>},
 };
 
 } // namespace

@@ -100,6 +100,12 @@ enum class Setup {
     Cluster,
     // Three drops 0.5 s apart.
     Rain,
+    // Touchable kinds idling, showing themselves now and then or resting until called.
+    Touchable,
+    // Moles at two positions shown after pauses.
+    Moles,
+    // "start" then "run", climbing out of sight in 1.3 s.
+    TakeOff,
 };
 
 struct Row {
@@ -148,10 +154,10 @@ const std::vector<Row>& rows()
         {"fx_with_area_damage", "BQCOWithAreaDamage", Setup::Explosion, 60},
         {"rain_controller", "BQCOWithRainController", Setup::Rain, 61},
         {"fade_loop", "BQCOFadeLoop", Setup::FadeLoop, kAlive},
-        {"touch", "BQCOTouchEvents"},
-        {"touch_on_event", "BQCOTouchOnEvents"},
-        {"touch_mole", "BQCOTouchMole"},
-        {"demogorgon", "BQCODemogorgon"},
+        {"touch", "BQCOTouchEvents", Setup::Touchable, kAlive},
+        {"touch_on_event", "BQCOTouchOnEvents", Setup::Touchable, kAlive},
+        {"touch_mole", "BQCOTouchMole", Setup::Touchable, kAlive},
+        {"demogorgon", "BQCODemogorgon", Setup::Touchable, kAlive},
         {"tutorial_holder_glow", "BQCOTutorialHolderGlow", Setup::TutorialGlow, kAlive},
         {"pop", "BQCOPop", Setup::Pop, 63},
         {"smoke", "BQCOSmoke", Setup::Smoke, 23, 11},
@@ -178,9 +184,9 @@ const std::vector<Row>& rows()
         {"spawn_on_path", "BQCOSpawnOnPath", Setup::NoSteps, 90},
         {"death_ray_coils", "BQCODeathRayCoils"},
         {"spawn_on_range", "BQCOSpawnOnRange", Setup::None, 150},
-        {"teleport_portal", "BQCOTeleportPortal"},
+        {"teleport_portal", "BQCOTeleportPortal", Setup::RunAndFade, 90},
         {"item_juggernaut", "BQCOItemJuggernaut"},
-        {"item_juggernaut_out", "BQCOItemJuggernautOut"},
+        {"item_juggernaut_out", "BQCOItemJuggernautOut", Setup::TakeOff, 78, 2},
         {"item_dizezu_wrath", "BQCODizezuWrath"},
         {"item_souls_in_a_can", "BQCOSoulsInACan"},
         {"spawner", "BQGenericSpawnerObject"},
@@ -201,7 +207,7 @@ const std::vector<Row>& rows()
         {"party_sarcophagus", "BQCOPartySarcophagus", Setup::EmptySarcophagus, 180, 2},
         {"numbers", "BQCONumbers", Setup::Numbers, 54},
         {"path_arrow", "BQCOPathArrow", Setup::Waiting, kAlive},
-        {"multiple_objects", "BQCOMultipleObjectsController"},
+        {"multiple_objects", "BQCOMultipleObjectsController", Setup::Moles, kAlive},
         {"eruption", "BQCOEruption"},
         {"moving_cloud", "BQCOMovingCloud", Setup::Cloud, kAlive},
         {"bilbo", "BQCOTouchBilbo"},
@@ -241,7 +247,7 @@ const std::vector<Row>& rows()
         {"dragon_king_pool", "BQCODragonKingBossPool"},
         {"shaolin_master", "BQCOShaolinMaster"},
         {"fireworks", "BQCOFireworks"},
-        {"touch_with_random", "BQCOTouchWithRandom"},
+        {"touch_with_random", "BQCOTouchWithRandom", Setup::Touchable, kAlive},
     };
     return table;
 }
@@ -447,6 +453,25 @@ ValueMap settingsOf(const Row& row)
         settings["effect"] = Value(ValueMap{{"type", Value("bench_flash")}});
         settings["max_effects"] = Value(3);
         settings["delay"] = Value(0.5f);
+        break;
+    case Setup::Touchable:
+        settings["animations"] = bqtest::ObjectBench::animations(
+            {{"idle", "bench_short"}, {"event", "bench_run"}, {"end", "bench_short"}});
+        settings["animation_idle"] = Value("idle");
+        settings["animation_on_event"] = Value("event");
+        settings["animation_end"] = Value("end");
+        settings["min_cooldown"] = Value(0.5f);
+        settings["max_cooldown"] = Value(1.0f);
+        break;
+    case Setup::Moles:
+        settings["positions"] = Value(ValueVector{bqtest::point(100, 100), bqtest::point(300, 100)});
+        settings["object"] = Value(ValueMap{{"key", Value("touch_mole")},
+                                            {"animations", bqtest::ObjectBench::runAnimation()},
+                                            {"animation_on_event", Value("run")}});
+        settings["cooldown"] = Value(0.5f);
+        break;
+    case Setup::TakeOff:
+        settings["animations"] = bqtest::ObjectBench::animations({{"start", "bench_short"}, {"run", "bench_run"}});
         break;
     case Setup::FadeLoop:
         settings["single_frame"] = Value("bench_spark.png");

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using engine::Value;
 using engine::ValueMap;
@@ -132,6 +133,26 @@ void ObjectBench::tap(const Vec2& mapPoint)
     engine::GLView* glView = engine::Director::getInstance()->getOpenGLView();
     glView->handleTouchesBegin(1, &id, &x, &y);
     glView->handleTouchesEnd(1, &id, &x, &y);
+}
+
+void ObjectBench::fingers(bool down, const std::vector<Vec2>& mapPoints)
+{
+    std::vector<intptr_t> ids;
+    std::vector<float> xs;
+    std::vector<float> ys;
+    for (const Vec2& point : mapPoints) {
+        const Vec2 view = toView(scene()->getMapContentLayer()->convertToWorldSpace(point));
+        ids.push_back(static_cast<intptr_t>(ids.size() + 1));
+        xs.push_back(view.x);
+        ys.push_back(view.y);
+    }
+    engine::GLView* glView = engine::Director::getInstance()->getOpenGLView();
+    const int count = static_cast<int>(ids.size());
+    if (down) {
+        glView->handleTouchesBegin(count, ids.data(), xs.data(), ys.data());
+    } else {
+        glView->handleTouchesEnd(count, ids.data(), xs.data(), ys.data());
+    }
 }
 
 bool ObjectBench::isListener(const BQGameObject* object) const

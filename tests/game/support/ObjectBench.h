@@ -58,6 +58,8 @@ protected:
     int framesUntilRemoved(BQCommonObject* object, int maxFrames);
     // A tap (down, then up) at a point of the map content layer.
     void tap(const engine::Vec2& mapPoint);
+    // Fingers 1, 2, ... pressed (down) or lifted at points of the map content layer, all in one event.
+    void fingers(bool down, const std::vector<engine::Vec2>& mapPoints);
 
     bool isListener(const BQGameObject* object) const;
     std::size_t listenerCount() const;

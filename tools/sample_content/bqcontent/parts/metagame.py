@@ -113,7 +113,18 @@ MORE_ACHIEVEMENTS = (
     ("BQ7_ACHIEVEMENT_MOUSETHON", "Mousethon", "Catch 20 mice",
      {"quantity_needed": 20, "reward": 5, "icon": 4, "delay": 0.5}),
     ("BQ7_ACHIEVEMENT_HODOR", "Doorkeeper", "Hold a gate 3 times", {"quantity_needed": 3, "reward": 5, "icon": 6}),
+    ("BQ7_ACHIEVEMENT_DEMOGORGON", "Upside Down", "Poke the demogorgon 5 times",
+     {"quantity_needed": 5, "reward": 5, "icon": 7}),
+    ("BQ7_ACHIEVEMENT_GROOT", "Wake Up", "Wake the totem 3 times", {"quantity_needed": 3, "reward": 5, "icon": 8}),
+    ("BQ7_ACHIEVEMENT_KERMIT", "Bell Ringer", "Ring the bell in 2 battles", {"quantity_needed": 2, "reward": 5, "icon": 9}),
+    ("BQ7_ACHIEVEMENT_SLENDERMAN", "Ghost Catcher", "Catch the ghost 5 times",
+     {"quantity_needed": 5, "reward": 5, "icon": 1}),
+    ("BQ7_ACHIEVEMENT_MADAGASCAR", "Shortcut", "Send 10 enemies through a portal",
+     {"quantity_needed": 10, "reward": 5, "icon": 2}),
 )
+# The touch ground's achievements: demogorgon, totem, bell, ghost, mole, portal.
+TOUCH_ACHIEVEMENTS = ("BQ7_ACHIEVEMENT_DEMOGORGON", "BQ7_ACHIEVEMENT_GROOT", "BQ7_ACHIEVEMENT_KERMIT",
+                      "BQ7_ACHIEVEMENT_SLENDERMAN", "BQ7_ACHIEVEMENT_MOLE", "BQ7_ACHIEVEMENT_MADAGASCAR")
 
 
 def skill_icon(colour, letter):
