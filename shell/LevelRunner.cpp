@@ -98,6 +98,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <time.h>
 #include <unistd.h>
@@ -1251,6 +1252,51 @@ engine::ValueMap briefingReport(BQMapScene* map)
     return report;
 }
 
+// Whether the map shows a help over its room.
+bool roomHelpShown(BQMapScene* map)
+{
+    for (engine::Node* child : map->getUILayer()->getChildren()) {
+        if (dynamic_cast<BQUIHelp*>(child) != nullptr) return true;
+    }
+    return false;
+}
+
+// The screen points of a room list's portraits of one kind, each filled in by `fill`.
+template <typename Portrait, typename Fill>
+engine::ValueVector roomPortraitReports(engine::ui::ListView* list, Fill fill)
+{
+    engine::ValueVector portraits;
+    if (list == nullptr) return portraits;
+    for (engine::ui::Widget* item : list->getItems()) {
+        auto* portrait = dynamic_cast<Portrait*>(item);
+        if (portrait == nullptr) continue;
+        engine::ValueMap entry = pointReport(portrait);
+        fill(portrait, entry);
+        portraits.emplace_back(std::move(entry));
+    }
+    return portraits;
+}
+
+// A room's buttons under their names (a missing one left out): screen point, whether it takes a tap, title.
+template <typename Enabled>
+void addRoomButtonReports(engine::ValueMap& report,
+                          std::initializer_list<std::pair<const char*, engine::ui::Button*>> buttons, Enabled enabled)
+{
+    for (const auto& [name, button] : buttons) {
+        if (button == nullptr) continue;
+        engine::ValueMap entry = pointReport(button);
+        entry["enabled"] = engine::Value(enabled(button));
+        entry["title"] = engine::Value(button->getTitleText());
+        report[name] = engine::Value(std::move(entry));
+    }
+}
+
+void addRoomButtonReports(engine::ValueMap& report,
+                          std::initializer_list<std::pair<const char*, engine::ui::Button*>> buttons)
+{
+    addRoomButtonReports(report, buttons, [](engine::ui::Button* button) { return button->isEnabled(); });
+}
+
 // The hero room open on the map: the hero shown (the list's selected item), the hero taken into battle, the
 // free points, whether its help is open, and the screen points of its heroes, skills and buttons.
 engine::ValueMap heroRoomReport(BQUIMapHeroRoom* room, BQMapScene* map)
@@ -1261,21 +1307,12 @@ engine::ValueMap heroRoomReport(BQUIMapHeroRoom* room, BQMapScene* map)
                             {"selected_hero", engine::Value(heroes->getHeroKey(heroes->getSelectedHero()))},
                             {"closing", engine::Value(room->isClosing())}};
     if (engine::Label* points = room->getSkillPointsLabel()) report["skill_points"] = engine::Value(points->getString());
-    bool help = false;
-    for (engine::Node* child : map->getUILayer()->getChildren()) help = help || dynamic_cast<BQUIHelp*>(child) != nullptr;
-    report["help"] = engine::Value(help);
-    engine::ValueVector portraits;
-    if (room->getHeroList() != nullptr) {
-        for (engine::ui::Widget* item : room->getHeroList()->getItems()) {
-            auto* portrait = dynamic_cast<BQUIMapHeroRoomScrollPortrait*>(item);
-            if (portrait == nullptr) continue;
-            engine::ValueMap entry = pointReport(portrait);
+    report["help"] = engine::Value(roomHelpShown(map));
+    report["portraits"] = engine::Value(roomPortraitReports<BQUIMapHeroRoomScrollPortrait>(
+        room->getHeroList(), [heroes](BQUIMapHeroRoomScrollPortrait* portrait, engine::ValueMap& entry) {
             entry["hero"] = engine::Value(heroes->getHeroKey(portrait->getHeroIndex()));
             entry["locked"] = engine::Value(portrait->getLock() != nullptr);
-            portraits.emplace_back(std::move(entry));
-        }
-    }
-    report["portraits"] = engine::Value(std::move(portraits));
+        }));
     engine::ValueVector skills;
     for (BQUIMapHeroRoomSkillItem* item : room->getSkillItems()) {
         engine::ValueMap entry = pointReport(item);
@@ -1286,15 +1323,9 @@ engine::ValueMap heroRoomReport(BQUIMapHeroRoom* room, BQMapScene* map)
         skills.emplace_back(std::move(entry));
     }
     report["skills"] = engine::Value(std::move(skills));
-    const std::pair<const char*, engine::ui::Button*> buttons[] = {
-        {"select", room->getSelectButton()}, {"reset", room->getResetButton()}, {"done", room->getDoneButton()}};
-    for (const auto& [name, button] : buttons) {
-        if (button == nullptr) continue;
-        engine::ValueMap entry = pointReport(button);
-        entry["enabled"] = engine::Value(button->isEnabled());
-        entry["title"] = engine::Value(button->getTitleText());
-        report[name] = engine::Value(std::move(entry));
-    }
+    addRoomButtonReports(report, {{"select", room->getSelectButton()},
+                                  {"reset", room->getResetButton()},
+                                  {"done", room->getDoneButton()}});
     return report;
 }
 
@@ -1308,27 +1339,18 @@ engine::ValueMap towerRoomReport(BQUIMapTowerRoom* room, BQMapScene* map)
                             {"selected", engine::Value(shown != nullptr ? store->getTowerKey(shown->getTower()) : "")},
                             {"equip_mode", engine::Value(room->isEquipMode())},
                             {"closing", engine::Value(room->isClosing())}};
-    bool help = false;
-    for (engine::Node* child : map->getUILayer()->getChildren()) help = help || dynamic_cast<BQUIHelp*>(child) != nullptr;
-    report["help"] = engine::Value(help);
+    report["help"] = engine::Value(roomHelpShown(map));
     bool unlocking = false;
     for (engine::Node* child : room->getChildren()) {
         unlocking = unlocking || dynamic_cast<BQUIMapTowerRoomUnlockController*>(child) != nullptr;
     }
     report["unlock_sequence"] = engine::Value(unlocking);
-    engine::ValueVector portraits;
-    if (room->getPortraitList() != nullptr) {
-        for (engine::ui::Widget* item : room->getPortraitList()->getItems()) {
-            auto* portrait = dynamic_cast<BQUIMapTowerRoomScrollPortrait*>(item);
-            if (portrait == nullptr) continue;
-            engine::ValueMap entry = pointReport(portrait);
+    report["portraits"] = engine::Value(roomPortraitReports<BQUIMapTowerRoomScrollPortrait>(
+        room->getPortraitList(), [store](BQUIMapTowerRoomScrollPortrait* portrait, engine::ValueMap& entry) {
             entry["tower"] = engine::Value(store->getTowerKey(portrait->getTower()));
             entry["locked"] = engine::Value(portrait->getLockOverlay() != nullptr);
             entry["equipped"] = engine::Value(shownInTree(portrait->getEquippedMark()));
-            portraits.emplace_back(std::move(entry));
-        }
-    }
-    report["portraits"] = engine::Value(std::move(portraits));
+        }));
     engine::ValueVector slots;
     for (BQUIMapTowerEquippedSlot* slot : room->getSlots()) {
         engine::ValueMap entry = pointReport(slot);
@@ -1338,15 +1360,7 @@ engine::ValueMap towerRoomReport(BQUIMapTowerRoom* room, BQMapScene* map)
         slots.emplace_back(std::move(entry));
     }
     report["slots"] = engine::Value(std::move(slots));
-    const std::pair<const char*, engine::ui::Button*> buttons[] = {{"action", room->getActionButton()},
-                                                                    {"done", room->getDoneButton()}};
-    for (const auto& [name, button] : buttons) {
-        if (button == nullptr) continue;
-        engine::ValueMap entry = pointReport(button);
-        entry["enabled"] = engine::Value(button->isEnabled());
-        entry["title"] = engine::Value(button->getTitleText());
-        report[name] = engine::Value(std::move(entry));
-    }
+    addRoomButtonReports(report, {{"action", room->getActionButton()}, {"done", room->getDoneButton()}});
     return report;
 }
 
@@ -1364,23 +1378,14 @@ engine::ValueMap itemsRoomReport(BQUIMapSpecialWeaponRoom* room, BQMapScene* map
                             {"closing", engine::Value(room->isClosing())}};
     if (engine::Label* gems = room->getGemsLabel()) report["gems"] = engine::Value(gems->getString());
     if (engine::Label* count = room->getCountLabel()) report["count"] = engine::Value(count->getString());
-    bool help = false;
-    for (engine::Node* child : map->getUILayer()->getChildren()) help = help || dynamic_cast<BQUIHelp*>(child) != nullptr;
-    report["help"] = engine::Value(help);
-    engine::ValueVector portraits;
-    if (room->getItemList() != nullptr) {
-        for (engine::ui::Widget* item : room->getItemList()->getItems()) {
-            auto* portrait = dynamic_cast<BQUIMapSpecialWeaponRoomScrollPortrait*>(item);
-            if (portrait == nullptr) continue;
-            engine::ValueMap entry = pointReport(portrait);
+    report["help"] = engine::Value(roomHelpShown(map));
+    report["portraits"] = engine::Value(roomPortraitReports<BQUIMapSpecialWeaponRoomScrollPortrait>(
+        room->getItemList(), [store](BQUIMapSpecialWeaponRoomScrollPortrait* portrait, engine::ValueMap& entry) {
             entry["item"] = engine::Value(store->getPowerUpKey(portrait->getPowerUpType()));
             entry["count"] = engine::Value(portrait->getCountLabel() != nullptr && portrait->getCountLabel()->isVisible()
                                                ? portrait->getCountLabel()->getString()
                                                : "");
-            portraits.emplace_back(std::move(entry));
-        }
-    }
-    report["portraits"] = engine::Value(std::move(portraits));
+        }));
     engine::ValueVector slots;
     for (BQUIMapSpecialWeaponEquippedSlot* slot : room->getSlots()) {
         engine::ValueMap entry = pointReport(slot);
@@ -1389,15 +1394,11 @@ engine::ValueMap itemsRoomReport(BQUIMapSpecialWeaponRoom* room, BQMapScene* map
         slots.emplace_back(std::move(entry));
     }
     report["slots"] = engine::Value(std::move(slots));
-    const std::pair<const char*, engine::ui::Button*> buttons[] = {
-        {"buy", room->getBuyButton()}, {"equip", room->getEquipButton()}, {"done", room->getDoneButton()}};
-    for (const auto& [name, button] : buttons) {
-        if (button == nullptr) continue;
-        engine::ValueMap entry = pointReport(button);
-        entry["enabled"] = engine::Value(button == room->getEquipButton() ? room->isEquipEnabled() : button->isEnabled());
-        entry["title"] = engine::Value(button->getTitleText());
-        report[name] = engine::Value(std::move(entry));
-    }
+    addRoomButtonReports(
+        report, {{"buy", room->getBuyButton()}, {"equip", room->getEquipButton()}, {"done", room->getDoneButton()}},
+        [room](engine::ui::Button* button) {
+            return button == room->getEquipButton() ? room->isEquipEnabled() : button->isEnabled();
+        });
     return report;
 }
 
