@@ -1,5 +1,6 @@
 // A runner test of one sample level and its fixture script: each run plays it headless with seed 7 and keeps
-// its report, trace and output in the test's own folder under the run's name.
+// its report, trace and output in the test's own folder under the run's name. A map room's runner test plays
+// its own scripts from the map or a level on a save of the test's own.
 #pragma once
 
 #include "engine/foundation/FileUtils.h"
@@ -56,6 +57,51 @@ protected:
 private:
     std::string _level;
     std::string _script;
+};
+
+// A report's entry under the key; an empty value where there is none.
+inline const engine::Value& at(const engine::ValueMap& map, const char* key)
+{
+    static const engine::Value none;
+    const auto found = map.find(key);
+    return found == map.end() ? none : found->second;
+}
+
+// A report entry's screen point as a script's tap takes it, "x y".
+inline std::string point(const engine::Value& entry)
+{
+    const engine::ValueMap& map = entry.asValueMap();
+    return std::to_string(static_cast<int>(at(map, "x").asFloat())) + " " +
+           std::to_string(static_cast<int>(at(map, "y").asFloat()));
+}
+
+class RoomRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
+
+    // Plays the script headless with seed 7 from the start options ("--start map", "--level 1"), the tutorial
+    // taken, saving in the test's own save folder.
+    int run(const std::string& name, std::vector<std::string> start, const std::string& script)
+    {
+        std::vector<std::string> args = {"--headless", "--seed",   "7",        "--script",          script,
+                                         "--report",   _dir.file(name + ".plist"), "--save-dir", _dir.file("save"),
+                                         "--tutorial-viewed"};
+        args.insert(args.begin() + 1, start.begin(), start.end());
+        return runGame(args, _dir.file(name + ".txt"));
+    }
+    std::string output(const std::string& name) const { return TempDir::read(_dir.file(name + ".txt")); }
+    engine::ValueMap plist(const std::string& path) const
+    {
+        return engine::FileUtils::getInstance()->getValueMapFromFile(path);
+    }
+    engine::ValueMap report(const std::string& name) const { return plist(_dir.file(name + ".plist")); }
+    // The room open on the map at the run's end, as its report shows it.
+    engine::ValueMap room(const std::string& name) const
+    {
+        return at(at(report(name), "interface").asValueMap(), "room").asValueMap();
+    }
+
+    TempDir _dir;
 };
 
 } // namespace bqtest

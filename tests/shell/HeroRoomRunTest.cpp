@@ -1,15 +1,12 @@
 // The hero room in the level runner, on the sample content's save after level 1 (whose reward brings the
 // second hero): the map's hero button opens the room over its first-visit help, two taps on a skill buy its
 // first level, the second hero is taken into battle, the save holds both, and the next level places that hero.
-#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
+#include "tests/shell/GroundRunTest.h"
 #include "tests/shell/Pictures.h"
-#include "tests/shell/RunGame.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +15,8 @@ namespace {
 using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
+using bqtest::at;
+using bqtest::point;
 
 const std::string kDefended = BQ_SOURCE_DIR "/tests/fixtures/levels/level1_defended.txt";
 // The map's hero button, at the left of the bottom row, tapped once the map has played level 1's result and
@@ -27,45 +26,12 @@ const char* const kHeroButton = "330 68";
 constexpr int kBalloonX = 616;
 constexpr int kBalloonY = 768 - 340;
 
-const Value& at(const ValueMap& map, const char* key)
-{
-    static const Value none;
-    const auto found = map.find(key);
-    return found == map.end() ? none : found->second;
-}
-
-std::string point(const Value& entry)
-{
-    const ValueMap& map = entry.asValueMap();
-    return std::to_string(static_cast<int>(at(map, "x").asFloat())) + " " +
-           std::to_string(static_cast<int>(at(map, "y").asFloat()));
-}
-
-class HeroRoomRunTest : public ::testing::Test {
+class HeroRoomRunTest : public bqtest::RoomRunTest {
 protected:
-    void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
-
-    int run(const std::string& name, std::vector<std::string> start, const std::string& script)
-    {
-        std::vector<std::string> args = {"--headless", "--seed",   "7",        "--script",          script,
-                                         "--report",   _dir.file(name + ".plist"), "--save-dir", _dir.file("save"),
-                                         "--tutorial-viewed"};
-        args.insert(args.begin() + 1, start.begin(), start.end());
-        return bqtest::runGame(args, _dir.file(name + ".txt"));
-    }
-    std::string output(const std::string& name) const { return bqtest::TempDir::read(_dir.file(name + ".txt")); }
-    ValueMap plist(const std::string& path) const { return engine::FileUtils::getInstance()->getValueMapFromFile(path); }
-    ValueMap report(const std::string& name) const { return plist(_dir.file(name + ".plist")); }
-    ValueMap room(const std::string& name) const
-    {
-        return at(at(report(name), "interface").asValueMap(), "room").asValueMap();
-    }
     ValueMap heroState(const char* hero) const
     {
         return at(at(plist(_dir.file("save") + "/save_data.plist"), "heroes").asValueMap(), hero).asValueMap();
     }
-
-    bqtest::TempDir _dir;
 };
 
 TEST_F(HeroRoomRunTest, TheHeroButtonOpensTheRoomWhereASkillIsBoughtAndTheSecondHeroTakenIntoBattle)

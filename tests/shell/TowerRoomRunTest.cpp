@@ -2,15 +2,12 @@
 // knights and the fifth slot): the map's towers button opens the room under the spotlight of the fifth slot's
 // unlock, the knights go into that slot by EQUIP and a tap, the save holds them, and the next level's holder
 // offers them as its fifth item and builds them.
-#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
+#include "tests/shell/GroundRunTest.h"
 #include "tests/shell/Pictures.h"
-#include "tests/shell/RunGame.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +16,8 @@ namespace {
 using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
+using bqtest::at;
+using bqtest::point;
 
 const std::string kDefended = BQ_SOURCE_DIR "/tests/fixtures/levels/level1_defended.txt";
 const char* const kTowersButton = "455 68";
@@ -26,48 +25,13 @@ const char* const kKnights = "BQ7_TOWER_DARK_KNIGHTS";
 // The level's holder 1, whose quick menu lists the equipped towers.
 const char* const kHolder = "300 300";
 
-const Value& at(const ValueMap& map, const char* key)
-{
-    static const Value none;
-    const auto found = map.find(key);
-    return found == map.end() ? none : found->second;
-}
-
-std::string point(const Value& entry)
-{
-    const ValueMap& map = entry.asValueMap();
-    return std::to_string(static_cast<int>(at(map, "x").asFloat())) + " " +
-           std::to_string(static_cast<int>(at(map, "y").asFloat()));
-}
-
 int brightness(uint32_t pixel)
 {
     return static_cast<int>((pixel >> 24) & 0xFF) + static_cast<int>((pixel >> 16) & 0xFF) +
            static_cast<int>((pixel >> 8) & 0xFF);
 }
 
-class TowerRoomRunTest : public ::testing::Test {
-protected:
-    void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
-
-    int run(const std::string& name, std::vector<std::string> start, const std::string& script)
-    {
-        std::vector<std::string> args = {"--headless", "--seed",   "7",        "--script",          script,
-                                         "--report",   _dir.file(name + ".plist"), "--save-dir", _dir.file("save"),
-                                         "--tutorial-viewed"};
-        args.insert(args.begin() + 1, start.begin(), start.end());
-        return bqtest::runGame(args, _dir.file(name + ".txt"));
-    }
-    std::string output(const std::string& name) const { return bqtest::TempDir::read(_dir.file(name + ".txt")); }
-    ValueMap plist(const std::string& path) const { return engine::FileUtils::getInstance()->getValueMapFromFile(path); }
-    ValueMap report(const std::string& name) const { return plist(_dir.file(name + ".plist")); }
-    ValueMap room(const std::string& name) const
-    {
-        return at(at(report(name), "interface").asValueMap(), "room").asValueMap();
-    }
-
-    bqtest::TempDir _dir;
-};
+class TowerRoomRunTest : public bqtest::RoomRunTest {};
 
 TEST_F(TowerRoomRunTest, TheFifthSlotUnlocksUnderTheSpotlightAndTakesTheKnightsIntoBattle)
 {
