@@ -18,11 +18,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <vector>
 
 namespace {
+
+using bqtest::middleOf;
 
 class HeroRoomWindowTest : public bqtest::SourceAssetsGameTest {};
 
@@ -32,12 +32,6 @@ BQUIHelp* helpOn(BQMapScene* map)
         if (auto* help = dynamic_cast<BQUIHelp*>(child)) return help;
     }
     return nullptr;
-}
-
-engine::Vec2 middleOf(engine::Node* node)
-{
-    const engine::Size& size = node->getContentSize();
-    return node->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
 }
 
 TEST_F(HeroRoomWindowTest, ClicksOpenTheRoomCloseItsHelpAndBuyASkill)
@@ -98,12 +92,7 @@ TEST_F(HeroRoomWindowTest, ClicksOpenTheRoomCloseItsHelpAndBuyASkill)
     app.run();
 
     ASSERT_TRUE(app.launched());
-    for (pid_t clicker : clickers) {
-        ASSERT_NE(clicker, 0) << "xdotool could not start";
-        int status = 0;
-        ASSERT_EQ(waitpid(clicker, &status, 0), clicker);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
-    }
+    ASSERT_NO_FATAL_FAILURE(bqtest::awaitClickers(clickers));
     EXPECT_GE(clickers.size(), 1u) << "the hero button never came";
     EXPECT_TRUE(helpShown) << "the room or its help never came; clicks sent: " << clickers.size();
     EXPECT_FALSE(bought.empty()) << "the two clicks bought nothing; clicks sent: " << clickers.size();

@@ -19,11 +19,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <vector>
 
 namespace {
+
+using bqtest::middleOf;
 
 class TowerRoomWindowTest : public bqtest::SourceAssetsGameTest {};
 
@@ -33,12 +33,6 @@ BQUIHelp* helpOn(BQMapScene* map)
         if (auto* help = dynamic_cast<BQUIHelp*>(child)) return help;
     }
     return nullptr;
-}
-
-engine::Vec2 middleOf(engine::Node* node)
-{
-    const engine::Size& size = node->getContentSize();
-    return node->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
 }
 
 TEST_F(TowerRoomWindowTest, ClicksOpenTheRoomCloseItsHelpShowASlotsTowerAndCloseTheRoom)
@@ -105,12 +99,7 @@ TEST_F(TowerRoomWindowTest, ClicksOpenTheRoomCloseItsHelpShowASlotsTowerAndClose
     app.run();
 
     ASSERT_TRUE(app.launched());
-    for (pid_t clicker : clickers) {
-        ASSERT_NE(clicker, 0) << "xdotool could not start";
-        int status = 0;
-        ASSERT_EQ(waitpid(clicker, &status, 0), clicker);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
-    }
+    ASSERT_NO_FATAL_FAILURE(bqtest::awaitClickers(clickers));
     EXPECT_TRUE(helpShown) << "the room or its help never came; clicks sent: " << clickers.size();
     EXPECT_GE(slotTower, 0) << "the slot holds a tower";
     EXPECT_EQ(shownBySlot, slotTower) << "the slot's click shows its tower";

@@ -5,8 +5,12 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Vec2.h"
 #include "engine/platform/GLView.h"
+#include "engine/scene/Node.h"
+
+#include <gtest/gtest.h>
 
 #include <spawn.h>
+#include <sys/wait.h>
 
 #include <string>
 #include <vector>
@@ -49,6 +53,25 @@ inline engine::Vec2 windowPoint(const engine::Vec2& design)
     return engine::Vec2((viewport.origin.x + design.x * view->getScaleX()) / scale,
                         (viewport.origin.y + (view->getDesignResolutionSize().height - design.y) * view->getScaleY()) /
                             scale);
+}
+
+// The middle of the node in design points, where a click on it lands.
+inline engine::Vec2 middleOf(engine::Node* node)
+{
+    const engine::Size& size = node->getContentSize();
+    return node->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
+}
+
+// Waits for each started xdotool to end, which must have started and clicked; call through
+// ASSERT_NO_FATAL_FAILURE.
+inline void awaitClickers(const std::vector<pid_t>& clickers)
+{
+    for (pid_t clicker : clickers) {
+        ASSERT_NE(clicker, 0) << "xdotool could not start";
+        int status = 0;
+        ASSERT_EQ(waitpid(clicker, &status, 0), clicker);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
+    }
 }
 
 } // namespace bqtest
