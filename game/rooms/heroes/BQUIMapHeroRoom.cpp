@@ -19,6 +19,7 @@
 #include "game/map/BQUIUtils.h"
 #include "game/progress/BQGameAnalytics.h"
 #include "game/progress/BQGameSave.h"
+#include "game/rooms/BQUIMapRoomMotion.h"
 #include "game/rooms/heroes/BQUIMapHeroRoomScrollPortrait.h"
 #include "game/rooms/heroes/BQUIMapHeroRoomSkillItem.h"
 #include "game/rooms/heroes/BQUIMapInfoItemHeroRoomPassiveSkill.h"
@@ -400,31 +401,23 @@ void BQUIMapHeroRoom::onHideFinished()
 
 void BQUIMapHeroRoom::playExit()
 {
-    auto leave = [](engine::Node* node) {
-        if (node == nullptr) return;
-        node->stopAllActions();
-        node->runAction(engine::Sequence::createWithTwoActions(
-            engine::MoveBy::create(0.016f, Vec2(0.0f, 3.0f)),
-            engine::Spawn::createWithTwoActions(engine::MoveBy::create(0.0833f, Vec2(0.0f, -15.0f)),
-                                                engine::FadeOut::create(0.0833f))));
-    };
     auto fade = [](engine::Node* node) {
         if (node == nullptr) return;
         node->stopAllActions();
         node->runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(0.016f),
                                                                engine::FadeOut::create(0.0833f)));
     };
-    leave(_bigPortrait);
-    leave(_heroList);
+    BQUIMapRoomMotion::sinkOut(_bigPortrait);
+    BQUIMapRoomMotion::sinkOut(_heroList);
     if (_heroList != nullptr) {
-        for (engine::ui::Widget* item : _heroList->getItems()) leave(item);
+        for (engine::ui::Widget* item : _heroList->getItems()) BQUIMapRoomMotion::sinkOut(item);
     }
-    leave(_heroListBackground);
-    leave(_passiveFrame);
-    leave(_infoWindow);
-    for (BQUIMapHeroRoomSkillItem* item : _skillItems) leave(item);
-    leave(_doneButton);
-    leave(_resetButton);
+    BQUIMapRoomMotion::sinkOut(_heroListBackground);
+    BQUIMapRoomMotion::sinkOut(_passiveFrame);
+    BQUIMapRoomMotion::sinkOut(_infoWindow);
+    for (BQUIMapHeroRoomSkillItem* item : _skillItems) BQUIMapRoomMotion::sinkOut(item);
+    BQUIMapRoomMotion::sinkOut(_doneButton);
+    BQUIMapRoomMotion::sinkOut(_resetButton);
     fade(_xpBar);
     fade(_descriptionLabel);
     fade(_nameLabel);

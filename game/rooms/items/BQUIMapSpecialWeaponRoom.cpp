@@ -23,6 +23,7 @@
 #include "game/map/SWCoverLayer.h"
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
+#include "game/rooms/BQUIMapRoomMotion.h"
 #include "game/rooms/items/BQUIHelp.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponEquippedSlot.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoomScrollPortrait.h"
@@ -627,21 +628,13 @@ void BQUIMapSpecialWeaponRoom::hide()
 
 void BQUIMapSpecialWeaponRoom::playExit()
 {
-    auto leave = [](engine::Node* node) {
-        if (node == nullptr) return;
-        node->stopAllActions();
-        node->runAction(engine::Sequence::createWithTwoActions(
-            engine::MoveBy::create(0.016f, Vec2(0.0f, 3.0f)),
-            engine::Spawn::createWithTwoActions(engine::MoveBy::create(0.0833f, Vec2(0.0f, -15.0f)),
-                                                engine::FadeOut::create(0.0833f))));
-    };
-    leave(_itemList);
+    BQUIMapRoomMotion::sinkOut(_itemList);
     if (_itemList != nullptr) {
-        for (engine::ui::Widget* item : _itemList->getItems()) leave(item);
+        for (engine::ui::Widget* item : _itemList->getItems()) BQUIMapRoomMotion::sinkOut(item);
     }
     for (engine::Node* node : {_scrollBackground, static_cast<engine::Node*>(_selectBarShadow),
                                static_cast<engine::Node*>(_gemsContainer), static_cast<engine::Node*>(_equippedBase),
                                _infoWindow, static_cast<engine::Node*>(_doneButton)}) {
-        leave(node);
+        BQUIMapRoomMotion::sinkOut(node);
     }
 }

@@ -21,6 +21,7 @@
 #include "game/progress/BQGameAnalytics.h"
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
+#include "game/rooms/BQUIMapRoomMotion.h"
 #include "game/rooms/heroes/BQUIMapHeroRoom.h"
 #include "game/rooms/items/BQUIHelp.h"
 #include "game/rooms/towers/BQUIMapTowerEquippedSlot.h"
@@ -721,30 +722,22 @@ void BQUIMapTowerRoom::hide()
 
 void BQUIMapTowerRoom::playExit()
 {
-    auto sink = [](engine::Node* node) {
-        if (node == nullptr) return;
-        node->stopAllActions();
-        node->runAction(engine::Sequence::createWithTwoActions(
-            engine::MoveBy::create(0.016f, Vec2(0.0f, 3.0f)),
-            engine::Spawn::createWithTwoActions(engine::MoveBy::create(0.0833f, Vec2(0.0f, -15.0f)),
-                                                engine::FadeOut::create(0.0833f))));
-    };
-    sink(_slotContainer);
-    sink(_equippedTitleFrame);
-    sink(_quickMenuShadows[0]);
-    sink(_quickMenuShadows[1]);
-    sink(_largePortrait);
-    sink(_portraitList);
+    BQUIMapRoomMotion::sinkOut(_slotContainer);
+    BQUIMapRoomMotion::sinkOut(_equippedTitleFrame);
+    BQUIMapRoomMotion::sinkOut(_quickMenuShadows[0]);
+    BQUIMapRoomMotion::sinkOut(_quickMenuShadows[1]);
+    BQUIMapRoomMotion::sinkOut(_largePortrait);
+    BQUIMapRoomMotion::sinkOut(_portraitList);
     if (_portraitList != nullptr) {
-        for (engine::ui::Widget* item : _portraitList->getItems()) sink(item);
+        for (engine::ui::Widget* item : _portraitList->getItems()) BQUIMapRoomMotion::sinkOut(item);
     }
-    sink(_scrollBackground);
-    sink(_infoWindow);
-    sink(_powersTitleFrame);
-    sink(_powersBase);
-    for (BQUIMapInfoItemTowerRoomSkillItem* item : _skillItems) sink(item);
-    for (engine::Sprite* shadow : _powersShadows) sink(shadow);
-    sink(_doneButton);
+    BQUIMapRoomMotion::sinkOut(_scrollBackground);
+    BQUIMapRoomMotion::sinkOut(_infoWindow);
+    BQUIMapRoomMotion::sinkOut(_powersTitleFrame);
+    BQUIMapRoomMotion::sinkOut(_powersBase);
+    for (BQUIMapInfoItemTowerRoomSkillItem* item : _skillItems) BQUIMapRoomMotion::sinkOut(item);
+    for (engine::Sprite* shadow : _powersShadows) BQUIMapRoomMotion::sinkOut(shadow);
+    BQUIMapRoomMotion::sinkOut(_doneButton);
     for (engine::Label* label : {_nameLabel, _descriptionLabel}) {
         if (label == nullptr) continue;
         label->stopAllActions();

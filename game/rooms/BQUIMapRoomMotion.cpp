@@ -1,0 +1,14 @@
+#include "game/rooms/BQUIMapRoomMotion.h"
+
+#include "engine/scene/ActionInterval.h"
+#include "engine/scene/Node.h"
+
+void BQUIMapRoomMotion::sinkOut(engine::Node* node)
+{
+    if (node == nullptr) return;
+    node->stopAllActions();
+    node->runAction(engine::Sequence::createWithTwoActions(
+        engine::MoveBy::create(0.016f, engine::Vec2(0.0f, 3.0f)),
+        engine::Spawn::createWithTwoActions(engine::MoveBy::create(0.0833f, engine::Vec2(0.0f, -15.0f)),
+                                            engine::FadeOut::create(0.0833f))));
+}
