@@ -1,7 +1,7 @@
 #include "game/rooms/BQUIMapRoomMotion.h"
 
 #include "engine/scene/ActionInterval.h"
-#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 
 void BQUIMapRoomMotion::sinkOut(engine::Node* node)
 {
@@ -11,4 +11,14 @@ void BQUIMapRoomMotion::sinkOut(engine::Node* node)
         engine::MoveBy::create(0.016f, engine::Vec2(0.0f, 3.0f)),
         engine::Spawn::createWithTwoActions(engine::MoveBy::create(0.0833f, engine::Vec2(0.0f, -15.0f)),
                                             engine::FadeOut::create(0.0833f))));
+}
+
+void BQUIMapRoomMotion::pulseGlow(engine::Sprite* glow)
+{
+    glow->setScale(1.0f);
+    glow->setOpacityModifyRGB(true);
+    glow->setVisible(true);
+    glow->stopAllActions();
+    glow->runAction(engine::RepeatForever::create(engine::Sequence::createWithTwoActions(
+        engine::FadeTo::create(0.33f, 204), engine::FadeTo::create(0.33f, 255))));
 }

@@ -3,6 +3,7 @@
 
 namespace engine {
 class Node;
+class Sprite;
 } // namespace engine
 
 class BQUIMapRoomMotion {
@@ -10,4 +11,6 @@ public:
     // A room's piece leaving as the room closes: a small lift, then a drop while it fades out. Stops what the
     // piece was doing; a missing piece is skipped.
     static void sinkOut(engine::Node* node);
+    // An equipped slot's glow shown pulsing, until its actions are stopped.
+    static void pulseGlow(engine::Sprite* glow);
 };

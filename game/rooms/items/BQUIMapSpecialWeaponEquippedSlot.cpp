@@ -15,6 +15,7 @@
 #include "game/app/BQGamePowerUps.h"
 #include "game/app/BQUtils.h"
 #include "game/map/BQUIUtils.h"
+#include "game/rooms/BQUIMapRoomMotion.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoom.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoomScrollPortrait.h"
 
@@ -219,12 +220,7 @@ void BQUIMapSpecialWeaponEquippedSlot::startWobble()
     stopAllActions();
     runAction(engine::RepeatForever::create(engine::Sequence::createWithTwoActions(
         engine::RotateTo::create(0.1f, 1.0f), engine::RotateTo::create(0.1f, -1.0f))));
-    _glow->setScale(1.0f);
-    _glow->setOpacityModifyRGB(true);
-    _glow->setVisible(true);
-    _glow->stopAllActions();
-    _glow->runAction(engine::RepeatForever::create(engine::Sequence::createWithTwoActions(
-        engine::FadeTo::create(0.33f, 204), engine::FadeTo::create(0.33f, 255))));
+    BQUIMapRoomMotion::pulseGlow(_glow);
 }
 
 void BQUIMapSpecialWeaponEquippedSlot::resetState()

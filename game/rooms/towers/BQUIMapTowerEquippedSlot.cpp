@@ -18,6 +18,7 @@
 #include "game/gameplay/BQGameObject.h"
 #include "game/map/BQUIUtils.h"
 #include "game/progress/BQGameSave.h"
+#include "game/rooms/BQUIMapRoomMotion.h"
 #include "game/rooms/towers/BQUIMapTowerRoom.h"
 #include "game/rooms/towers/BQUIMapTowerRoomScrollPortrait.h"
 
@@ -146,12 +147,7 @@ void BQUIMapTowerEquippedSlot::highlight()
     stopAllActions();
     runAction(engine::RepeatForever::create(engine::Sequence::createWithTwoActions(
         engine::RotateTo::create(0.1f, 1.0f, 0.0f), engine::RotateTo::create(0.1f, -1.0f, 0.0f))));
-    _glow->setScale(1.0f);
-    _glow->setOpacityModifyRGB(true);
-    _glow->setVisible(true);
-    _glow->stopAllActions();
-    _glow->runAction(engine::RepeatForever::create(engine::Sequence::createWithTwoActions(
-        engine::FadeTo::create(0.33f, 204), engine::FadeTo::create(0.33f, 255))));
+    BQUIMapRoomMotion::pulseGlow(_glow);
 }
 
 void BQUIMapTowerEquippedSlot::unhighlight()
