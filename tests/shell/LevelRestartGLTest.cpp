@@ -26,7 +26,7 @@ constexpr int kFramesPerLevel = 6;
 constexpr int kWarmUpRestarts = 60;
 constexpr int kRestarts = 100;
 // Sounds still playing and the driver's work come and go with the wall clock: the memory is read after each of
-// a few restarts in a row and the least reading taken, at the start and again a hundred restarts later.
+// a few restarts in a row and the least reading taken, at the start, halfway and a hundred restarts later.
 constexpr int kReadings = 10;
 constexpr float kFrame = 1.0f / 60.0f;
 
@@ -91,10 +91,12 @@ TEST_F(LevelRestartGLTest, AHundredRestartsOfLevelOneKeepTheMemoryFlat)
     for (int frame = 0; frame < 600 && runningLevel() == nullptr; ++frame) stepFrames(1);
     ASSERT_NE(runningLevel(), nullptr) << "level 1 never came";
 
-    long heapBefore = LONG_MAX;
-    long residentBefore = LONG_MAX;
-    long heapAfter = LONG_MAX;
-    long residentAfter = LONG_MAX;
+    // The least reading of each window: after the warm-up, halfway and a hundred restarts on. A leak of a restart
+    // grows both halves alike; a cache that fills once (seen rarely on a busy machine: a jump of a few MB at one
+    // moment) grows only one of them.
+    constexpr int kWindows = 3;
+    long heap[kWindows] = {LONG_MAX, LONG_MAX, LONG_MAX};
+    long resident[kWindows] = {LONG_MAX, LONG_MAX, LONG_MAX};
     for (int restart = 0; restart < kWarmUpRestarts + kRestarts + kReadings; ++restart) {
         BQGameplayScene* level = runningLevel();
         ASSERT_NE(level, nullptr) << "restart " << restart;
@@ -103,18 +105,21 @@ TEST_F(LevelRestartGLTest, AHundredRestartsOfLevelOneKeepTheMemoryFlat)
         level->getPauseMenu()->restartLevel();
         stepFrames(kFramesPerLevel);
         ASSERT_NE(runningLevel(), level) << "restart " << restart << " made no new level";
-        if (restart >= kWarmUpRestarts && restart < kWarmUpRestarts + kReadings) {
-            heapBefore = std::min(heapBefore, heapInUse());
-            residentBefore = std::min(residentBefore, residentKilobytes());
-        } else if (restart >= kWarmUpRestarts + kRestarts) {
-            heapAfter = std::min(heapAfter, heapInUse());
-            residentAfter = std::min(residentAfter, residentKilobytes());
+        for (int window = 0; window < kWindows; ++window) {
+            const int first = kWarmUpRestarts + window * kRestarts / (kWindows - 1);
+            if (restart < first || restart >= first + kReadings) continue;
+            heap[window] = std::min(heap[window], heapInUse());
+            resident[window] = std::min(resident[window], residentKilobytes());
         }
     }
-    ASSERT_GT(residentBefore, 0);
-    // A restart keeping as little as 1 kB would pass 100 kB of heap here; a hundred of them kept 1.6 MB.
-    EXPECT_LT(heapAfter - heapBefore, 96 * 1024) << "heap in use " << heapBefore << " -> " << heapAfter << " bytes";
-    EXPECT_LT(residentAfter - residentBefore, 1024) << "resident " << residentBefore << " -> " << residentAfter << " kB";
+    ASSERT_GT(resident[0], 0);
+    const long heapGrowth = std::min(heap[1] - heap[0], heap[2] - heap[1]);
+    const long residentGrowth = std::min(resident[1] - resident[0], resident[2] - resident[1]);
+    // A restart keeping as little as 1 kB grows each half by about 50 kB, the readings wander by some 20 kB; a
+    // hundred restarts once kept 1.6 MB.
+    EXPECT_LT(heapGrowth, 32 * 1024) << "heap in use " << heap[0] << " -> " << heap[1] << " -> " << heap[2] << " bytes";
+    EXPECT_LT(residentGrowth, 512) << "resident " << resident[0] << " -> " << resident[1] << " -> " << resident[2]
+                                   << " kB";
 }
 
 } // namespace
