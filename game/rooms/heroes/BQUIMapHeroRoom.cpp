@@ -20,6 +20,7 @@
 #include "game/progress/BQGameAnalytics.h"
 #include "game/progress/BQGameSave.h"
 #include "game/rooms/BQUIMapRoomMotion.h"
+#include "game/rooms/BQUIMapRoomPieces.h"
 #include "game/rooms/heroes/BQUIMapHeroRoomScrollPortrait.h"
 #include "game/rooms/heroes/BQUIMapHeroRoomSkillItem.h"
 #include "game/rooms/heroes/BQUIMapInfoItemHeroRoomPassiveSkill.h"
@@ -71,14 +72,7 @@ void enter(engine::Node* node, float delay, engine::ActionInterval* move, int op
 
 engine::Sprite* sprite(const std::string& frame, engine::Node* parent, const Vec2& position, int z = 0)
 {
-    engine::Sprite* made = engine::Sprite::createWithSpriteFrameName(frame);
-    if (made == nullptr) {
-        engine::log("ERROR: BQUIMapHeroRoom: no frame %s", frame.c_str());
-        made = engine::Sprite::create();
-    }
-    made->setPosition(position);
-    if (parent != nullptr) parent->addChild(made, z);
-    return made;
+    return BQUIMapRoomPieces::sprite(frame, parent, position, z, "BQUIMapHeroRoom");
 }
 
 float widthOf(const std::string& text, int size)

@@ -1,0 +1,17 @@
+#include "game/rooms/BQUIMapRoomPieces.h"
+
+#include "engine/foundation/Log.h"
+#include "engine/scene/Sprite.h"
+
+engine::Sprite* BQUIMapRoomPieces::sprite(const std::string& frame, engine::Node* parent,
+                                          const engine::Vec2& position, int z, const char* room)
+{
+    engine::Sprite* made = engine::Sprite::createWithSpriteFrameName(frame);
+    if (made == nullptr) {
+        engine::log("ERROR: %s: no frame %s", room, frame.c_str());
+        made = engine::Sprite::create();
+    }
+    made->setPosition(position);
+    if (parent != nullptr) parent->addChild(made, z);
+    return made;
+}

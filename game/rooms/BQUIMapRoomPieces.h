@@ -1,0 +1,19 @@
+// BQUIMapRoomPieces: the pieces the map's rooms build alike.
+#pragma once
+
+#include "engine/foundation/Vec2.h"
+
+#include <string>
+
+namespace engine {
+class Node;
+class Sprite;
+} // namespace engine
+
+class BQUIMapRoomPieces {
+public:
+    // A sprite of the frame placed in the parent (none: left out of any); a missing frame is logged under the
+    // room's name and gives an empty sprite, so the room still opens.
+    static engine::Sprite* sprite(const std::string& frame, engine::Node* parent, const engine::Vec2& position,
+                                  int z, const char* room);
+};
