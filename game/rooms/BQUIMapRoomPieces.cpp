@@ -1,7 +1,9 @@
 #include "game/rooms/BQUIMapRoomPieces.h"
 
 #include "engine/foundation/Log.h"
+#include "engine/foundation/Touch.h"
 #include "engine/scene/Sprite.h"
+#include "game/app/BQUtils.h"
 
 engine::Sprite* BQUIMapRoomPieces::sprite(const std::string& frame, engine::Node* parent,
                                           const engine::Vec2& position, int z, const char* room)
@@ -14,4 +16,10 @@ engine::Sprite* BQUIMapRoomPieces::sprite(const std::string& frame, engine::Node
     made->setPosition(position);
     if (parent != nullptr) parent->addChild(made, z);
     return made;
+}
+
+bool BQUIMapRoomPieces::touchInside(engine::Sprite* sprite, engine::Touch* touch)
+{
+    const engine::Vec2 point = sprite->convertToNodeSpace(touch->getLocation());
+    return BQUtils::getTouchRect(sprite, 0.0f, 0.0f, 0.0f, 0.0f).containsPoint(point);
 }

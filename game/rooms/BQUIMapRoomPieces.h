@@ -8,6 +8,7 @@
 namespace engine {
 class Node;
 class Sprite;
+class Touch;
 } // namespace engine
 
 class BQUIMapRoomPieces {
@@ -16,4 +17,6 @@ public:
     // room's name and gives an empty sprite, so the room still opens.
     static engine::Sprite* sprite(const std::string& frame, engine::Node* parent, const engine::Vec2& position,
                                   int z, const char* room);
+    // Whether the touch falls on the sprite's own rectangle.
+    static bool touchInside(engine::Sprite* sprite, engine::Touch* touch);
 };

@@ -16,6 +16,7 @@
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQUtils.h"
 #include "game/map/BQUIUtils.h"
+#include "game/rooms/BQUIMapRoomPieces.h"
 #include "game/rooms/heroes/BQUIMapHeroRoom.h"
 
 #include <cstdio>
@@ -189,8 +190,7 @@ void BQUIMapHeroRoomSkillItem::deselect()
 
 bool BQUIMapHeroRoomSkillItem::isTouchInside(engine::Touch* touch)
 {
-    const Vec2 point = convertToNodeSpace(touch->getLocation());
-    return BQUtils::getTouchRect(this, 0.0f, 0.0f, 0.0f, 0.0f).containsPoint(point);
+    return BQUIMapRoomPieces::touchInside(this, touch);
 }
 
 bool BQUIMapHeroRoomSkillItem::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/)

@@ -16,6 +16,7 @@
 #include "game/app/BQUtils.h"
 #include "game/map/BQUIUtils.h"
 #include "game/rooms/BQUIMapRoomMotion.h"
+#include "game/rooms/BQUIMapRoomPieces.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoom.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoomScrollPortrait.h"
 
@@ -249,9 +250,7 @@ void BQUIMapSpecialWeaponEquippedSlot::acceptDrop(bool accept, int draggedItem)
 
 bool BQUIMapSpecialWeaponEquippedSlot::isTouchInside(engine::Touch* touch) const
 {
-    const Vec2 point = convertToNodeSpace(touch->getLocation());
-    return BQUtils::getTouchRect(const_cast<BQUIMapSpecialWeaponEquippedSlot*>(this), 0.0f, 0.0f, 0.0f, 0.0f)
-        .containsPoint(point);
+    return BQUIMapRoomPieces::touchInside(const_cast<BQUIMapSpecialWeaponEquippedSlot*>(this), touch);
 }
 
 bool BQUIMapSpecialWeaponEquippedSlot::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/)

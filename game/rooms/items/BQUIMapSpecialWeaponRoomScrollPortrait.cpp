@@ -15,6 +15,7 @@
 #include "game/app/BQGamePowerUps.h"
 #include "game/app/BQUtils.h"
 #include "game/map/BQUIUtils.h"
+#include "game/rooms/BQUIMapRoomPieces.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoom.h"
 
 #include <new>
@@ -110,8 +111,7 @@ void BQUIMapSpecialWeaponRoomScrollPortrait::updateCount()
 
 bool BQUIMapSpecialWeaponRoomScrollPortrait::isTouchInside(engine::Touch* touch) const
 {
-    const Vec2 point = _picture->convertToNodeSpace(touch->getLocation());
-    return BQUtils::getTouchRect(_picture, 0.0f, 0.0f, 0.0f, 0.0f).containsPoint(point);
+    return BQUIMapRoomPieces::touchInside(_picture, touch);
 }
 
 Vec2 BQUIMapSpecialWeaponRoomScrollPortrait::listPosition() const

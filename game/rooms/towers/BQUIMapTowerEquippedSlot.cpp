@@ -19,6 +19,7 @@
 #include "game/map/BQUIUtils.h"
 #include "game/progress/BQGameSave.h"
 #include "game/rooms/BQUIMapRoomMotion.h"
+#include "game/rooms/BQUIMapRoomPieces.h"
 #include "game/rooms/towers/BQUIMapTowerRoom.h"
 #include "game/rooms/towers/BQUIMapTowerRoomScrollPortrait.h"
 
@@ -182,8 +183,7 @@ Vec2 BQUIMapTowerEquippedSlot::touchInRoom(engine::Touch* touch) const
 
 bool BQUIMapTowerEquippedSlot::isTouchInside(engine::Touch* touch)
 {
-    const Vec2 point = convertToNodeSpace(touch->getLocation());
-    return BQUtils::getTouchRect(this, 0.0f, 0.0f, 0.0f, 0.0f).containsPoint(point);
+    return BQUIMapRoomPieces::touchInside(this, touch);
 }
 
 bool BQUIMapTowerEquippedSlot::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/)

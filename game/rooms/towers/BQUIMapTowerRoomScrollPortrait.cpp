@@ -16,6 +16,7 @@
 #include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQUtils.h"
 #include "game/map/BQUIUtils.h"
+#include "game/rooms/BQUIMapRoomPieces.h"
 #include "game/rooms/towers/BQUIMapTowerRoom.h"
 
 #include <new>
@@ -197,8 +198,7 @@ void BQUIMapTowerRoomScrollPortrait::setEquippedMark(bool on)
 
 bool BQUIMapTowerRoomScrollPortrait::isTouchInside(engine::Touch* touch) const
 {
-    const Vec2 point = _image->convertToNodeSpace(touch->getLocation());
-    return BQUtils::getTouchRect(_image, 0.0f, 0.0f, 0.0f, 0.0f).containsPoint(point);
+    return BQUIMapRoomPieces::touchInside(_image, touch);
 }
 
 Vec2 BQUIMapTowerRoomScrollPortrait::listPosition() const
