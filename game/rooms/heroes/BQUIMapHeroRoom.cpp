@@ -20,7 +20,7 @@
 #include "game/progress/BQGameAnalytics.h"
 #include "game/progress/BQGameSave.h"
 #include "game/rooms/BQUIMapRoomMotion.h"
-#include "game/rooms/BQUIMapRoomPieces.h"
+#include "game/rooms/BQUIMapRoomSprites.h"
 #include "game/rooms/heroes/BQUIMapHeroRoomScrollPortrait.h"
 #include "game/rooms/heroes/BQUIMapHeroRoomSkillItem.h"
 #include "game/rooms/heroes/BQUIMapInfoItemHeroRoomPassiveSkill.h"
@@ -72,7 +72,7 @@ void enter(engine::Node* node, float delay, engine::ActionInterval* move, int op
 
 engine::Sprite* sprite(const std::string& frame, engine::Node* parent, const Vec2& position, int z = 0)
 {
-    return BQUIMapRoomPieces::sprite(frame, parent, position, z, "BQUIMapHeroRoom");
+    return BQUIMapRoomSprites::sprite(frame, parent, position, z, "BQUIMapHeroRoom");
 }
 
 float widthOf(const std::string& text, int size)

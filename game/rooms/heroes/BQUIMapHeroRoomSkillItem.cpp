@@ -16,7 +16,7 @@
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQUtils.h"
 #include "game/map/BQUIUtils.h"
-#include "game/rooms/BQUIMapRoomPieces.h"
+#include "game/rooms/BQUIMapRoomSprites.h"
 #include "game/rooms/heroes/BQUIMapHeroRoom.h"
 
 #include <cstdio>
@@ -190,7 +190,7 @@ void BQUIMapHeroRoomSkillItem::deselect()
 
 bool BQUIMapHeroRoomSkillItem::isTouchInside(engine::Touch* touch)
 {
-    return BQUIMapRoomPieces::touchInside(this, touch);
+    return BQUIMapRoomSprites::touchInside(this, touch);
 }
 
 bool BQUIMapHeroRoomSkillItem::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/)

@@ -16,7 +16,7 @@
 #include "game/app/BQUtils.h"
 #include "game/map/BQUIUtils.h"
 #include "game/rooms/BQUIMapRoomMotion.h"
-#include "game/rooms/BQUIMapRoomPieces.h"
+#include "game/rooms/BQUIMapRoomSprites.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoom.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoomScrollPortrait.h"
 
@@ -250,7 +250,7 @@ void BQUIMapSpecialWeaponEquippedSlot::acceptDrop(bool accept, int draggedItem)
 
 bool BQUIMapSpecialWeaponEquippedSlot::isTouchInside(engine::Touch* touch) const
 {
-    return BQUIMapRoomPieces::touchInside(const_cast<BQUIMapSpecialWeaponEquippedSlot*>(this), touch);
+    return BQUIMapRoomSprites::touchInside(const_cast<BQUIMapSpecialWeaponEquippedSlot*>(this), touch);
 }
 
 bool BQUIMapSpecialWeaponEquippedSlot::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/)

@@ -24,7 +24,7 @@
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
 #include "game/rooms/BQUIMapRoomMotion.h"
-#include "game/rooms/BQUIMapRoomPieces.h"
+#include "game/rooms/BQUIMapRoomSprites.h"
 #include "game/rooms/items/BQUIHelp.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponEquippedSlot.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoomScrollPortrait.h"
@@ -55,7 +55,7 @@ engine::ActionInterval* eased(engine::ActionInterval* action)
 
 engine::Sprite* sprite(const std::string& frame, engine::Node* parent, const Vec2& position, int z = 0)
 {
-    return BQUIMapRoomPieces::sprite(frame, parent, position, z, "BQUIMapSpecialWeaponRoom");
+    return BQUIMapRoomSprites::sprite(frame, parent, position, z, "BQUIMapSpecialWeaponRoom");
 }
 
 engine::Node* nineSlice(const std::string& frame, const engine::Size& size, const Vec2& position)

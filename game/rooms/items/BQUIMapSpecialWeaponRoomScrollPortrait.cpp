@@ -15,7 +15,7 @@
 #include "game/app/BQGamePowerUps.h"
 #include "game/app/BQUtils.h"
 #include "game/map/BQUIUtils.h"
-#include "game/rooms/BQUIMapRoomPieces.h"
+#include "game/rooms/BQUIMapRoomSprites.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoom.h"
 
 #include <new>
@@ -111,7 +111,7 @@ void BQUIMapSpecialWeaponRoomScrollPortrait::updateCount()
 
 bool BQUIMapSpecialWeaponRoomScrollPortrait::isTouchInside(engine::Touch* touch) const
 {
-    return BQUIMapRoomPieces::touchInside(_picture, touch);
+    return BQUIMapRoomSprites::touchInside(_picture, touch);
 }
 
 Vec2 BQUIMapSpecialWeaponRoomScrollPortrait::listPosition() const

@@ -19,7 +19,7 @@
 #include "game/map/BQUIUtils.h"
 #include "game/progress/BQGameSave.h"
 #include "game/rooms/BQUIMapRoomMotion.h"
-#include "game/rooms/BQUIMapRoomPieces.h"
+#include "game/rooms/BQUIMapRoomSprites.h"
 #include "game/rooms/towers/BQUIMapTowerRoom.h"
 #include "game/rooms/towers/BQUIMapTowerRoomScrollPortrait.h"
 
@@ -183,7 +183,7 @@ Vec2 BQUIMapTowerEquippedSlot::touchInRoom(engine::Touch* touch) const
 
 bool BQUIMapTowerEquippedSlot::isTouchInside(engine::Touch* touch)
 {
-    return BQUIMapRoomPieces::touchInside(this, touch);
+    return BQUIMapRoomSprites::touchInside(this, touch);
 }
 
 bool BQUIMapTowerEquippedSlot::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/)

@@ -22,7 +22,7 @@
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
 #include "game/rooms/BQUIMapRoomMotion.h"
-#include "game/rooms/BQUIMapRoomPieces.h"
+#include "game/rooms/BQUIMapRoomSprites.h"
 #include "game/rooms/heroes/BQUIMapHeroRoom.h"
 #include "game/rooms/items/BQUIHelp.h"
 #include "game/rooms/towers/BQUIMapTowerEquippedSlot.h"
@@ -68,7 +68,7 @@ engine::ActionInterval* eased(engine::ActionInterval* action)
 
 engine::Sprite* sprite(const std::string& frame, engine::Node* parent, const Vec2& position, int z = 0)
 {
-    return BQUIMapRoomPieces::sprite(frame, parent, position, z, "BQUIMapTowerRoom");
+    return BQUIMapRoomSprites::sprite(frame, parent, position, z, "BQUIMapTowerRoom");
 }
 
 engine::Node* panel(const std::string& frame, const engine::Size& size, engine::Node* parent, const Vec2& position)

@@ -16,7 +16,7 @@
 #include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQUtils.h"
 #include "game/map/BQUIUtils.h"
-#include "game/rooms/BQUIMapRoomPieces.h"
+#include "game/rooms/BQUIMapRoomSprites.h"
 #include "game/rooms/towers/BQUIMapTowerRoom.h"
 
 #include <new>
@@ -198,7 +198,7 @@ void BQUIMapTowerRoomScrollPortrait::setEquippedMark(bool on)
 
 bool BQUIMapTowerRoomScrollPortrait::isTouchInside(engine::Touch* touch) const
 {
-    return BQUIMapRoomPieces::touchInside(_image, touch);
+    return BQUIMapRoomSprites::touchInside(_image, touch);
 }
 
 Vec2 BQUIMapTowerRoomScrollPortrait::listPosition() const

@@ -1,4 +1,4 @@
-// BQUIMapRoomPieces: the pieces the map's rooms build alike.
+// BQUIMapRoomSprites: the sprites the map's rooms make alike, and the test of a touch on them.
 #pragma once
 
 #include "engine/foundation/Vec2.h"
@@ -11,7 +11,7 @@ class Sprite;
 class Touch;
 } // namespace engine
 
-class BQUIMapRoomPieces {
+class BQUIMapRoomSprites {
 public:
     // A sprite of the frame placed in the parent (none: left out of any); a missing frame is logged under the
     // room's name and gives an empty sprite, so the room still opens.

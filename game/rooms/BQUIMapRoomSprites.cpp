@@ -1,11 +1,11 @@
-#include "game/rooms/BQUIMapRoomPieces.h"
+#include "game/rooms/BQUIMapRoomSprites.h"
 
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Touch.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/BQUtils.h"
 
-engine::Sprite* BQUIMapRoomPieces::sprite(const std::string& frame, engine::Node* parent,
+engine::Sprite* BQUIMapRoomSprites::sprite(const std::string& frame, engine::Node* parent,
                                           const engine::Vec2& position, int z, const char* room)
 {
     engine::Sprite* made = engine::Sprite::createWithSpriteFrameName(frame);
@@ -18,7 +18,7 @@ engine::Sprite* BQUIMapRoomPieces::sprite(const std::string& frame, engine::Node
     return made;
 }
 
-bool BQUIMapRoomPieces::touchInside(engine::Sprite* sprite, engine::Touch* touch)
+bool BQUIMapRoomSprites::touchInside(engine::Sprite* sprite, engine::Touch* touch)
 {
     const engine::Vec2 point = sprite->convertToNodeSpace(touch->getLocation());
     return BQUtils::getTouchRect(sprite, 0.0f, 0.0f, 0.0f, 0.0f).containsPoint(point);
