@@ -16,6 +16,7 @@
 #include "game/gameplay/BQLayerDecals.h"
 #include "game/gameplay/BQLevelDataCheck.h"
 #include "game/objects/BQCommonObject.h"
+#include "game/objects/BQCODeathRayCoils.h"
 #include "game/objects/BQCommonObjectFactory.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/progress/BQGameProgress.h"
@@ -504,7 +505,6 @@ void BQLayerEntities::loadDefenseFlags(const ValueMap& entry, bool coilsUpgrade)
         ValueMap config = entry;
         settings = BQGameSettings::getInstance()->resolveCommonSettings(config, 1);
     }
-    // The coils' partner points join them once the coils exist as a kind of their own.
     const ValueVector& layers = BQUtils::getValue(entry, "layer").asValueVector();
     const Vec2 positions[] = {first, second};
     for (std::size_t i = 0; i < 2; ++i) {
@@ -513,6 +513,8 @@ void BQLayerEntities::loadDefenseFlags(const ValueMap& entry, bool coilsUpgrade)
             engine::log("ERROR: BQLayerEntities::loadLevel: no defense flag");
             continue;
         }
+        // Each coil of the pair shoots only on the other's side.
+        if (auto* coil = dynamic_cast<BQCODeathRayCoils*>(flag)) coil->setPartnerPosition(positions[1 - i]);
         engine::Node* layer = layers.empty() ? this
                               : i < layers.size() ? BQUtils::getGameplayLayer(layers[i].asString())
                                                   : nullptr;

@@ -9,15 +9,18 @@
 #include "game/objects/BQCOBullywagSpawner.h"
 #include "game/objects/BQCOCluster.h"
 #include "game/objects/BQCOCondor.h"
-#include "game/objects/BQCODemogorgon.h"
+#include "game/objects/BQCODeathRayCoils.h"
 #include "game/objects/BQCODefensePoint.h"
+#include "game/objects/BQCODemogorgon.h"
 #include "game/objects/BQCODezezezSpawn.h"
 #include "game/objects/BQCOFadeLoop.h"
+#include "game/objects/BQCOFollowTarget.h"
 #include "game/objects/BQCOGolemHouse.h"
-#include "game/objects/BQCOMine.h"
 #include "game/objects/BQCOItemJuggernautOut.h"
-#include "game/objects/BQCOMultipleObjectsController.h"
+#include "game/objects/BQCOMegaBossDragonFreezeBreath.h"
+#include "game/objects/BQCOMine.h"
 #include "game/objects/BQCOMovingCloud.h"
+#include "game/objects/BQCOMultipleObjectsController.h"
 #include "game/objects/BQCONestSpawner.h"
 #include "game/objects/BQCONumbers.h"
 #include "game/objects/BQCOPartySarcophagus.h"
@@ -27,17 +30,20 @@
 #include "game/objects/BQCOPop.h"
 #include "game/objects/BQCOShip.h"
 #include "game/objects/BQCOSmoke.h"
+#include "game/objects/BQCOSnowStorm.h"
+#include "game/objects/BQCOSoulImpactRayController.h"
 #include "game/objects/BQCOSpawnDarurGuard.h"
 #include "game/objects/BQCOSpawnDemonDizezu.h"
 #include "game/objects/BQCOSpawnOnPath.h"
 #include "game/objects/BQCOSpawnOnRange.h"
-#include "game/objects/BQCOTeleporterSpawner.h"
-#include "game/objects/BQCOTowerCaravanSpawner.h"
+#include "game/objects/BQCOSwarm.h"
 #include "game/objects/BQCOTeleportPortal.h"
+#include "game/objects/BQCOTeleporterSpawner.h"
 #include "game/objects/BQCOTouchEvents.h"
 #include "game/objects/BQCOTouchMole.h"
 #include "game/objects/BQCOTouchOnEvents.h"
 #include "game/objects/BQCOTouchWithRandom.h"
+#include "game/objects/BQCOTowerCaravanSpawner.h"
 #include "game/objects/BQCOTutorialHolderGlow.h"
 #include "game/objects/BQCOWall.h"
 #include "game/objects/BQCOWaterWaves.h"
@@ -96,7 +102,7 @@ const ObjectEntry kObjectTable[] = {
     {"power_reinforcement_melee", &createBasicInstance<BQPowerControllerReinforcementMelee>},
     {"power_reinforcement_support", &createBasicInstance<BQPowerControllerReinforcementSupport>},
     {"power_soul_impact", nullptr},                         // BQPowerControllerSoulImpact
-    {"soul_impact", nullptr},                               // BQCOSoulImpactRayController
+    {"soul_impact", &createBasicInstance<BQCOSoulImpactRayController>},
     {"fx_repeat_forever", &createBasicInstance<BQCOWithForeverAnimation>},
     {"fx_with_area_damage", &createBasicInstance<BQCOWithAreaDamage>},
     {"rain_controller", &createBasicInstance<BQCOWithRainController>},
@@ -127,9 +133,9 @@ const ObjectEntry kObjectTable[] = {
     {"penguin", nullptr},                                   // BQCOPenguin
     {"door_open", nullptr},                                 // BQCODoorOpen
     {"defense_point", &createBasicInstance<BQCODefensePoint>},
-    {"swarm", nullptr},                                     // BQCOSwarm
+    {"swarm", &createBasicInstance<BQCOSwarm>},
     {"spawn_on_path", &createBasicInstance<BQCOSpawnOnPath>},
-    {"death_ray_coils", nullptr},                           // BQCODeathRayCoils
+    {"death_ray_coils", &createBasicInstance<BQCODeathRayCoils>},
     {"spawn_on_range", &createBasicInstance<BQCOSpawnOnRange>},
     {"teleport_portal", &createBasicInstance<BQCOTeleportPortal>},
     {"item_juggernaut", nullptr},                           // BQCOItemJuggernaut
@@ -138,7 +144,7 @@ const ObjectEntry kObjectTable[] = {
     {"item_souls_in_a_can", nullptr},                       // BQCOSoulsInACan
     {"spawner", &createBasicInstance<BQGenericSpawnerObject>},
     {"troll_skater", nullptr},                              // BQCOTrollSkater
-    {"snow_storm", nullptr},                                // BQCOSnowStorm
+    {"snow_storm", &createBasicInstance<BQCOSnowStorm>},
     {"windmill", nullptr},                                  // BQCOWindmill
     {"water_waves", &createBasicInstance<BQCOWaterWaves>},
     {"groot", nullptr},                                     // BQCOTouchGroot
@@ -147,7 +153,7 @@ const ObjectEntry kObjectTable[] = {
     {"golem_house", &createBasicInstance<BQCOGolemHouse>},
     {"teleporter_spawner", &createBasicInstance<BQCOTeleporterSpawner>},
     {"rotten_forest_root", nullptr},                        // BQCORottenForestRoot
-    {"mega_boss_dragon_breath", nullptr},                   // BQCOMegaBossDragonFreezeBreath
+    {"mega_boss_dragon_breath", &createBasicInstance<BQCOMegaBossDragonFreezeBreath>},
     {"cauldron", &createBasicInstance<BQCOWickedSistersCauldron>},
     {"witch", &createBasicInstance<BQCOWickedSistersWitch>},
     {"wicked_sisters_deco", &createBasicInstance<BQCOWickedSistersDeco>},
@@ -175,7 +181,7 @@ const ObjectEntry kObjectTable[] = {
     {"caravan_spawner", &createBasicInstance<BQCOTowerCaravanSpawner>},
     {"bullywag_spawner", &createBasicInstance<BQCOBullywagSpawner>},
     {"bullywag_bubble_crystal", nullptr},                   // BQCOBullywagBubbleCrystal
-    {"follow_target", nullptr},                             // BQCOFollowTarget
+    {"follow_target", &createBasicInstance<BQCOFollowTarget>},
     {"touch_kermit", nullptr},                              // BQCOTouchKermit
     {"hypnotoad", nullptr},                                 // BQCOHypnotoad
     {"murglun_geyser", nullptr},                            // BQCOMurglunGeyser

@@ -3,6 +3,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/scene/ActionManager.h"
 #include "game/app/BQUtils.h"
+#include "game/gameplay/BQTarget.h"
 #include "game/objects/BQCommonObject.h"
 #include "tests/game/support/ObjectBench.h"
 #include "tests/support/CaptureStdout.h"
@@ -106,6 +107,18 @@ enum class Setup {
     Moles,
     // "start" then "run", climbing out of sight in 1.3 s.
     TakeOff,
+    // A strike at 0.5 s, gone 0.8 s later.
+    Strike,
+    // Following a point: started at once, 1 s, then a 0.5 s fade.
+    Swarm,
+    // A storm from 0.5 s to 1.5 s, its particles gone at 2 s, itself 0.4 s later.
+    Storm,
+    // Ticking while "run" (1 s) plays.
+    Breath,
+    // Following a point, which is no living unit: a 0.5 s fade at once.
+    Follower,
+    // Charging and looking for enemies, for ever.
+    Coil,
 };
 
 struct Row {
@@ -149,7 +162,7 @@ const std::vector<Row>& rows()
         {"power_reinforcement_melee", "BQPowerControllerReinforcementMelee", Setup::None, 7},
         {"power_reinforcement_support", "BQPowerControllerReinforcementSupport", Setup::None, 7},
         {"power_soul_impact", "BQPowerControllerSoulImpact"},
-        {"soul_impact", "BQCOSoulImpactRayController"},
+        {"soul_impact", "BQCOSoulImpactRayController", Setup::Strike, 78, 2},
         {"fx_repeat_forever", "BQCOWithForeverAnimation", Setup::Forever, kAlive},
         {"fx_with_area_damage", "BQCOWithAreaDamage", Setup::Explosion, 60},
         {"rain_controller", "BQCOWithRainController", Setup::Rain, 61},
@@ -180,9 +193,9 @@ const std::vector<Row>& rows()
         {"penguin", "BQCOPenguin"},
         {"door_open", "BQCODoorOpen"},
         {"defense_point", "BQCODefensePoint", Setup::RunAndStay, kAlive},
-        {"swarm", "BQCOSwarm"},
+        {"swarm", "BQCOSwarm", Setup::Swarm, 90, 2},
         {"spawn_on_path", "BQCOSpawnOnPath", Setup::NoSteps, 90},
-        {"death_ray_coils", "BQCODeathRayCoils"},
+        {"death_ray_coils", "BQCODeathRayCoils", Setup::Coil, kAlive},
         {"spawn_on_range", "BQCOSpawnOnRange", Setup::None, 150},
         {"teleport_portal", "BQCOTeleportPortal", Setup::RunAndFade, 90},
         {"item_juggernaut", "BQCOItemJuggernaut"},
@@ -191,7 +204,7 @@ const std::vector<Row>& rows()
         {"item_souls_in_a_can", "BQCOSoulsInACan"},
         {"spawner", "BQGenericSpawnerObject"},
         {"troll_skater", "BQCOTrollSkater"},
-        {"snow_storm", "BQCOSnowStorm"},
+        {"snow_storm", "BQCOSnowStorm", Setup::Storm, 144, 2},
         {"windmill", "BQCOWindmill"},
         {"water_waves", "BQCOWaterWaves", Setup::Waves, kAlive},
         {"groot", "BQCOTouchGroot"},
@@ -200,7 +213,7 @@ const std::vector<Row>& rows()
         {"golem_house", "BQCOGolemHouse", Setup::StageFrames, kAlive},
         {"teleporter_spawner", "BQCOTeleporterSpawner", Setup::None, kAlive},
         {"rotten_forest_root", "BQCORottenForestRoot"},
-        {"mega_boss_dragon_breath", "BQCOMegaBossDragonFreezeBreath"},
+        {"mega_boss_dragon_breath", "BQCOMegaBossDragonFreezeBreath", Setup::Breath, 60, 2},
         {"cauldron", "BQCOWickedSistersCauldron", Setup::Cauldron, kAlive},
         {"witch", "BQCOWickedSistersWitch", Setup::Witch, kAlive},
         {"wicked_sisters_deco", "BQCOWickedSistersDeco", Setup::Deco, kAlive},
@@ -228,7 +241,7 @@ const std::vector<Row>& rows()
         {"caravan_spawner", "BQCOTowerCaravanSpawner", Setup::None, kAlive},
         {"bullywag_spawner", "BQCOBullywagSpawner", Setup::None, kAlive},
         {"bullywag_bubble_crystal", "BQCOBullywagBubbleCrystal"},
-        {"follow_target", "BQCOFollowTarget"},
+        {"follow_target", "BQCOFollowTarget", Setup::Follower, 31, 2},
         {"touch_kermit", "BQCOTouchKermit"},
         {"hypnotoad", "BQCOHypnotoad"},
         {"murglun_geyser", "BQCOMurglunGeyser"},
@@ -473,6 +486,46 @@ ValueMap settingsOf(const Row& row)
     case Setup::TakeOff:
         settings["animations"] = bqtest::ObjectBench::animations({{"start", "bench_short"}, {"run", "bench_run"}});
         break;
+    case Setup::Strike:
+        settings["animations"] = bqtest::ObjectBench::runAnimation();
+        settings["explosion"] = Value(ValueMap{{"type", Value("bench_flash")}, {"action_time", Value(0.5f)},
+                                               {"area", Value(60)}, {"damage_min", Value(1)}, {"damage_max", Value(2)}});
+        break;
+    case Setup::Swarm:
+        settings["animations"] = bqtest::ObjectBench::runAnimation();
+        settings["animation_start"] = Value("run");
+        settings["duration"] = Value(1.0f);
+        settings["fadeout"] = Value(0.5f);
+        settings["tick_time"] = Value(0.25f);
+        settings["range"] = Value(100);
+        settings["modifier_tick"] = Value(ValueMap{{"key", Value("damage_over_time")}, {"id", Value("bench_swarm")},
+                                                   {"damage", Value(0)}, {"duration", Value(1.0f)}});
+        settings["particle"] = Value(ValueMap{{"delay", Value(0.0f)}, {"cooldown", Value(0.5f)},
+                                              {"object", Value(ValueMap{{"type", Value("bench_flash")}})}});
+        break;
+    case Setup::Storm:
+        settings["snow"] = Value(ValueMap{{"image", Value("bench_spark.png")}, {"particles", Value(20)}});
+        settings["delay_tranistion"] = Value(0.5f);
+        settings["duration"] = Value(1.5f);
+        break;
+    case Setup::Breath:
+        settings["animations"] = bqtest::ObjectBench::runAnimation();
+        settings["range"] = Value(100);
+        settings["modifier_unit"] = Value(ValueMap{{"key", Value("damage_over_time")}, {"id", Value("bench_breath")},
+                                                   {"damage", Value(0)}, {"duration", Value(1.0f)}});
+        settings["modifier_tower"] = settings["modifier_unit"];
+        break;
+    case Setup::Follower:
+        settings["animations"] = bqtest::ObjectBench::animations({{"travel", "bench_run"}, {"shoot", "bench_short"}});
+        settings["duration"] = Value(5.0f);
+        settings["cooldown"] = Value(1.0f);
+        break;
+    case Setup::Coil:
+        settings["animations"] = bqtest::ObjectBench::animations(
+            {{"charge", "bench_short"}, {"shoot", "bench_run"}, {"run", "bench_short"}});
+        settings["range"] = Value(100);
+        settings["cooldown"] = Value(1.0f);
+        break;
     case Setup::FadeLoop:
         settings["single_frame"] = Value("bench_spark.png");
         settings["opacity_start"] = Value(255);
@@ -512,7 +565,8 @@ TEST_F(BQCommonObjectFactoryGLTest, TheTableHoldsEveryKeyOnceAndTheRegistryNothi
                             "nest_spawner", "wyvern_spawner", "teleporter_spawner", "bullywag_spawner",
                             "darur_guard_spawn", "demon_dizezu_spawn", "dezezez_spawn", "caravan_spawner",
                             "party_sarcophagus", "ship", "fx_lopp_animation", "fx_loop_floor",
-                            "fx_with_area_damage", "add_modifiers", "mine", "cluster", "rain_controller"}) {
+                            "fx_with_area_damage", "add_modifiers", "mine", "cluster", "rain_controller", "soul_impact",
+                            "swarm", "snow_storm", "mega_boss_dragon_breath", "follow_target", "death_ray_coils"}) {
         EXPECT_TRUE(registry()->hasCreator(key)) << key;
     }
     EXPECT_EQ(BQCommonObjectFactory::getInstance(), registry()) << "made once";
@@ -528,7 +582,10 @@ TEST_F(BQCommonObjectFactoryGLTest, EveryKeyMakesItsClassStepsOnItsOwnAndLeavesN
     };
     std::vector<Made> made;
     for (const Row& row : rows()) {
-        BQCommonObject* object = place(settingsOf(row));
+        // The kinds that follow something are given a point to follow.
+        const bool follows = row.setup == Setup::Swarm || row.setup == Setup::Follower;
+        BQCommonObject* object =
+            place(settingsOf(row), Vec2(200, 150), follows ? BQTarget::create(Vec2(200, 150), false) : nullptr);
         ASSERT_NE(object, nullptr) << row.key;
         object->retain();
         made.push_back({&row, object, object->getLoopSoundId(), kAlive});

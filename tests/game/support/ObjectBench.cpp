@@ -104,9 +104,9 @@ BQCommonObject* ObjectBench::make(const ValueMap& settings, const Vec2& position
     return BQCommonObjectFactory::getInstance()->create(settings, position, target, owner);
 }
 
-BQCommonObject* ObjectBench::place(const ValueMap& settings, const Vec2& position)
+BQCommonObject* ObjectBench::place(const ValueMap& settings, const Vec2& position, BQTarget* target)
 {
-    BQCommonObject* object = make(settings, position);
+    BQCommonObject* object = make(settings, position, target);
     const std::string layer = BQUtils::getValue(settings, "layer").asString();
     return BQCommonObject::placeOrDiscard(object, BQUtils::getGameplayLayer(layer), 0, "bench") ? object : nullptr;
 }

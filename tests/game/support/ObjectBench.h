@@ -51,8 +51,10 @@ protected:
     // A level object made through the registry at the position (no target, no owner unless given).
     BQCommonObject* make(const engine::ValueMap& settings, const engine::Vec2& position = engine::Vec2(200, 150),
                          BQTarget* target = nullptr, BQUnit* owner = nullptr);
-    // Made and placed on the gameplay layer its settings' "layer" names (discarded without one).
-    BQCommonObject* place(const engine::ValueMap& settings, const engine::Vec2& position = engine::Vec2(200, 150));
+    // Made (with the target, when given) and placed on the gameplay layer its settings' "layer" names
+    // (discarded without one).
+    BQCommonObject* place(const engine::ValueMap& settings, const engine::Vec2& position = engine::Vec2(200, 150),
+                          BQTarget* target = nullptr);
     // Steps frame by frame until the object has left its parent: the number of frames stepped, or -1 when
     // it is still placed after maxFrames. The object is kept alive while watched.
     int framesUntilRemoved(BQCommonObject* object, int maxFrames);
