@@ -16,6 +16,7 @@
 #include "game/objects/BQCOFadeLoop.h"
 #include "game/objects/BQCOFollowTarget.h"
 #include "game/objects/BQCOGolemHouse.h"
+#include "game/objects/BQCOGummiBears.h"
 #include "game/objects/BQCOItemJuggernautOut.h"
 #include "game/objects/BQCOMegaBossDragonFreezeBreath.h"
 #include "game/objects/BQCOMine.h"
@@ -39,17 +40,25 @@
 #include "game/objects/BQCOSwarm.h"
 #include "game/objects/BQCOTeleportPortal.h"
 #include "game/objects/BQCOTeleporterSpawner.h"
+#include "game/objects/BQCOTouchBarbarianBossDeco.h"
+#include "game/objects/BQCOTouchBoneheartBone.h"
+#include "game/objects/BQCOTouchDarkLight.h"
+#include "game/objects/BQCOTouchDwarfBossDeco.h"
 #include "game/objects/BQCOTouchEvents.h"
+#include "game/objects/BQCOTouchGroot.h"
+#include "game/objects/BQCOTouchHodor.h"
 #include "game/objects/BQCOTouchMole.h"
 #include "game/objects/BQCOTouchOnEvents.h"
 #include "game/objects/BQCOTouchWithRandom.h"
 #include "game/objects/BQCOTowerCaravanSpawner.h"
+#include "game/objects/BQCOTrolley.h"
 #include "game/objects/BQCOTutorialHolderGlow.h"
 #include "game/objects/BQCOWall.h"
 #include "game/objects/BQCOWaterWaves.h"
 #include "game/objects/BQCOWickedSistersCauldron.h"
 #include "game/objects/BQCOWickedSistersDeco.h"
 #include "game/objects/BQCOWickedSistersWitch.h"
+#include "game/objects/BQCOWindmill.h"
 #include "game/objects/BQCOWithAnimation.h"
 #include "game/objects/BQCOWithAnimationAndFadeOut.h"
 #include "game/objects/BQCOWithAnimationScaleFadeOut.h"
@@ -116,16 +125,16 @@ const ObjectEntry kObjectTable[] = {
     {"smoke", &createBasicInstance<BQCOSmoke>},
     {"mine", &createBasicInstance<BQCOMine>},
     {"cluster", &createBasicInstance<BQCOCluster>},
-    {"trolley", nullptr},                                   // BQCOTrolley
+    {"trolley", &createBasicInstance<BQCOTrolley>},
     {"gollum", nullptr},                                    // BQCOTouchGollum
     {"olaf", nullptr},                                      // BQCOTouchOlaf
-    {"dark_light", nullptr},                                // BQCOTouchDarkLight
+    {"dark_light", &createBasicInstance<BQCOTouchDarkLight>},
     {"armadillo", nullptr},                                 // BQCOTouchArmadillo
-    {"boneheart_bone", nullptr},                            // BQCOTouchBoneheartBone
+    {"boneheart_bone", &createBasicInstance<BQCOTouchBoneheartBone>},
     {"not_my_tempo", nullptr},                              // BQCOTouchNotMyTempo
-    {"boss_deco_barbarian", nullptr},                       // BQCOTouchBarbarianBossDeco
-    {"dwarf_boss_deco", nullptr},                           // BQCOTouchDwarfBossDeco
-    {"hodor", nullptr},                                     // BQCOTouchHodor
+    {"boss_deco_barbarian", &createBasicInstance<BQCOTouchBarbarianBossDeco>},
+    {"dwarf_boss_deco", &createBasicInstance<BQCOTouchDwarfBossDeco>},
+    {"hodor", &createBasicInstance<BQCOTouchHodor>},
     {"assembly_line", &createBasicInstance<BQCOAssemblyLine>},
     {"ship", &createBasicInstance<BQCOShip>},
     {"iceberg", nullptr},                                   // BQCOIceberg
@@ -145,11 +154,11 @@ const ObjectEntry kObjectTable[] = {
     {"spawner", &createBasicInstance<BQGenericSpawnerObject>},
     {"troll_skater", nullptr},                              // BQCOTrollSkater
     {"snow_storm", &createBasicInstance<BQCOSnowStorm>},
-    {"windmill", nullptr},                                  // BQCOWindmill
+    {"windmill", &createBasicInstance<BQCOWindmill>},
     {"water_waves", &createBasicInstance<BQCOWaterWaves>},
-    {"groot", nullptr},                                     // BQCOTouchGroot
+    {"groot", &createBasicInstance<BQCOTouchGroot>},
     {"elf_hole", nullptr},                                  // BQCOElfHole
-    {"gummi_bears", nullptr},                               // BQCOGummiBears
+    {"gummi_bears", &createBasicInstance<BQCOGummiBears>},
     {"golem_house", &createBasicInstance<BQCOGolemHouse>},
     {"teleporter_spawner", &createBasicInstance<BQCOTeleporterSpawner>},
     {"rotten_forest_root", nullptr},                        // BQCORottenForestRoot
