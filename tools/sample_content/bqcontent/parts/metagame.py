@@ -121,6 +121,18 @@ MORE_ACHIEVEMENTS = (
      {"quantity_needed": 5, "reward": 5, "icon": 1}),
     ("BQ7_ACHIEVEMENT_MADAGASCAR", "Shortcut", "Send 10 enemies through a portal",
      {"quantity_needed": 10, "reward": 5, "icon": 2}),
+    # The eggs and characters that count on their achievements' fixed places in the store.
+    ("BQ7_ACHIEVEMENT_BONEHART", "Bone Collector", "Gather the dragon's three bones",
+     {"quantity_needed": 3, "reward": 5, "icon": 3}),
+    ("BQ7_ACHIEVEMENT_GUMMY_BEARS", "Sweet Tooth", "Open the bear doors 5 times",
+     {"quantity_needed": 5, "reward": 5, "icon": 4}),
+    ("BQ7_ACHIEVEMENT_DARK_SIDE", "Lights Out", "Break the lantern", {"quantity_needed": 1, "reward": 5, "icon": 5}),
+    ("BQ7_ACHIEVEMENT_DESTROY_MINE_CARTS", "Derailed", "Blow up 3 mine carts",
+     {"quantity_needed": 3, "reward": 5, "icon": 6}),
+    ("BQ7_ACHIEVEMENT_THE_GILLMAN", "Lagoon", "Scare the gill man away", {"quantity_needed": 1, "reward": 5, "icon": 7}),
+    ("BQ7_ACHIEVEMENT_THE_THING", "Not a Dog", "Uncover the thing", {"quantity_needed": 1, "reward": 5, "icon": 8}),
+    ("BQ7_ACHIEVEMENT_HAPPY_NEW_YEAR", "Fireworks", "Fire every rocket on 2 stages",
+     {"quantity_needed": 2, "reward": 5, "icon": 9}),
 )
 # The touch ground's achievements: demogorgon, totem, bell, ghost, mole, portal.
 TOUCH_ACHIEVEMENTS = ("BQ7_ACHIEVEMENT_DEMOGORGON", "BQ7_ACHIEVEMENT_GROOT", "BQ7_ACHIEVEMENT_KERMIT",
