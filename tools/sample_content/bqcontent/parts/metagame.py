@@ -8,6 +8,7 @@ from .. import art, png
 from ..art import shade
 from ..sheets import SCALES
 from .gui import ACHIEVEMENT_ICONS, GAME_LIST
+from .strike_ground import DEATH_RAY_COILS
 from .units import GRUNT_ACHIEVEMENT
 
 INK = (28, 22, 18)
@@ -48,7 +49,6 @@ UPGRADE_EFFECTS = {
     "shield_protection": 0.1,
     "ultimate_power_multiplier": 1.25,
 }
-DEATH_RAY_COILS = {"key": "death_ray_coils", "range": 120, "damage_min": 8, "damage_max": 16, "cooldown": 3.0}
 
 POWER_UPS = (
     ("BQ7_POWER_UP_BOMB", "item_bomb", 10),

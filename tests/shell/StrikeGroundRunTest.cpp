@@ -1,0 +1,265 @@
+// The level runner on the strike ground (level 143) of the committed sample content, with the death-ray coils
+// upgrade bought: the soul-impact strikes of the first wave's rain, their spectres and the kills they count,
+// the snow storm's chill on the player's troops and towers, the dragon's breath over the towers between the
+// roads, the conjurer's swarm and follower, and the coils shooting on their partner's side. The cases share
+// one pair of runs of one seed, whose traces and reports are the same.
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Value.h"
+#include "tests/shell/RunGame.h"
+#include "tests/shell/TraceLines.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bqtest::TraceLine;
+using bqtest::countLines;
+using bqtest::framesOf;
+using engine::Value;
+using engine::ValueMap;
+
+constexpr int kSecond = 60;
+
+struct Point {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+Point pointOf(const std::string& text)
+{
+    Point point;
+    std::sscanf(text.c_str(), "%f,%f", &point.x, &point.y);
+    return point;
+}
+
+struct Runs {
+    bqtest::TempDir dir;
+    int status = -1;
+    int againStatus = -1;
+    std::string output;
+    std::string text;
+    std::string againText;
+    ValueMap report;
+    ValueMap againReport;
+    std::vector<TraceLine> trace;
+};
+
+class StrikeGroundRunTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1);
+        s_runs = std::make_unique<Runs>();
+        Runs& runs = *s_runs;
+        const auto run = [&runs](const std::string& name) {
+            return bqtest::runGame({"--headless", "--level", "strike ground", "--seed", "7", "--upgrade", "6",
+                                    "--script", BQ_SOURCE_DIR "/tests/fixtures/levels/strike_ground.txt", "--report",
+                                    runs.dir.file(name + ".plist"), "--trace", runs.dir.file(name + ".txt")},
+                                   runs.dir.file(name + "_output.txt"));
+        };
+        const auto report = [&runs](const std::string& name) {
+            ValueMap map = engine::FileUtils::getInstance()->getValueMapFromFile(runs.dir.file(name + ".plist"));
+            map.erase("load_ms");
+            return map;
+        };
+        runs.status = run("first");
+        runs.againStatus = run("again");
+        runs.output = bqtest::TempDir::read(runs.dir.file("first_output.txt"));
+        runs.text = bqtest::TempDir::read(runs.dir.file("first.txt"));
+        runs.againText = bqtest::TempDir::read(runs.dir.file("again.txt"));
+        runs.report = report("first");
+        runs.againReport = report("again");
+        runs.trace = bqtest::traceLines(runs.text);
+    }
+    static void TearDownTestSuite() { s_runs.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(s_runs->status, 0) << s_runs->output;
+        ASSERT_FALSE(s_runs->trace.empty());
+    }
+
+    static const std::vector<TraceLine>& trace() { return s_runs->trace; }
+    static const std::string& text() { return s_runs->text; }
+    // The object lines of the key with the event, in order.
+    static std::vector<TraceLine> objectLines(const std::string& key, const std::string& event)
+    {
+        std::vector<TraceLine> lines;
+        for (const TraceLine& line : trace()) {
+            if (line.is({"object", key}) && line.words.size() >= 7 && line.words[6] == event) lines.push_back(line);
+        }
+        return lines;
+    }
+    // What the script's report at the frame noted under the key ("units" or "towers").
+    static std::vector<ValueMap> notedAt(int frame, const char* key)
+    {
+        std::vector<ValueMap> noted;
+        for (const Value& entry : s_runs->report.at("unit_reports").asValueVector()) {
+            if (entry.asValueMap().at("frame").asInt() != frame) continue;
+            for (const Value& item : entry.asValueMap().at(key).asValueVector()) noted.push_back(item.asValueMap());
+        }
+        return noted;
+    }
+    static bool carries(const ValueMap& noted, const std::string& id)
+    {
+        for (const Value& modifier : noted.at("modifiers").asValueVector()) {
+            if (modifier.asString() == id) return true;
+        }
+        return false;
+    }
+
+    static std::unique_ptr<Runs> s_runs;
+};
+
+std::unique_ptr<Runs> StrikeGroundRunTest::s_runs;
+
+TEST_F(StrikeGroundRunTest, TheRunEndsCleanlyAndOneSeedGivesOneTraceAndOneReport)
+{
+    EXPECT_EQ(s_runs->report.at("errors").asInt(), 0) << s_runs->output;
+    EXPECT_EQ(s_runs->output.find("refused"), std::string::npos) << s_runs->output;
+    EXPECT_EQ(s_runs->output.find("no class for the key"), std::string::npos) << s_runs->output;
+    EXPECT_EQ(s_runs->report.at("outcome").asString(), "victory");
+    ASSERT_EQ(s_runs->againStatus, 0);
+    EXPECT_EQ(s_runs->againText, text());
+    EXPECT_EQ(Value(s_runs->againReport), Value(s_runs->report));
+}
+
+TEST_F(StrikeGroundRunTest, EachStrikeOfTheRainImpactsAtItsExplosionsTimeAndItsKillsCountForTheAchievement)
+{
+    const std::vector<int> wave = framesOf(trace(), {"wave", "1", "launched"});
+    ASSERT_EQ(wave.size(), 1u);
+    const std::vector<TraceLine> made = objectLines("soul_impact", "created");
+    ASSERT_EQ(made.size(), 5u) << text();
+    EXPECT_NEAR(made[0].frame, wave[0] + 10 * kSecond, 2) << "10 s into the wave";
+    int kills = 0;
+    for (const TraceLine& strike : made) {
+        const std::vector<int> impact =
+            framesOf(trace(), {"object", "soul_impact", "BQCOSoulImpactRayController", "-", strike.words[4], "top", "impact"});
+        ASSERT_EQ(impact.size(), 1u) << strike.words[4];
+        EXPECT_EQ(impact[0] - strike.frame, 18) << "the explosion's action time of 0.3 s";
+        EXPECT_EQ(framesOf(trace(), {"object", "soul_impact", "BQCOSoulImpactRayController", "-", strike.words[4], "top",
+                                     "removed"}),
+                  std::vector<int>{impact[0] + 48})
+            << "0.8 s after the impact";
+        // The explosion plays where the beam comes down.
+        EXPECT_EQ(countLines(trace(), {"object", "fx_with_animation", "BQCOWithAnimation", "-", strike.words[4], "top",
+                                       "created"}),
+                  1)
+            << strike.words[4];
+        for (const TraceLine& line : trace()) {
+            if (line.frame == impact[0] && line.is({"unit", "grunt"}) && line.words.back() == "killed") ++kills;
+        }
+    }
+    ASSERT_GT(kills, 0) << text();
+    EXPECT_EQ(s_runs->report.at("achievements").asValueMap().at("BQ7_ACHIEVEMENT_MOUSETHON").asInt(), kills)
+        << "one for each kill of a strike";
+    // Spectres fly from a strike at grunts inside its 150-point ring.
+    const std::vector<TraceLine> spectres = objectLines("soul_impact", "spectre");
+    ASSERT_FALSE(spectres.empty()) << text();
+    for (const TraceLine& spectre : spectres) {
+        const Point from = pointOf(spectre.words[4]);
+        const Point to = pointOf(spectre.words[7]);
+        EXPECT_LE(std::abs(to.x - from.x), 75.0f);
+        EXPECT_LE(std::abs(to.y - from.y), 52.5f);
+    }
+}
+
+TEST_F(StrikeGroundRunTest, TheStormChillsThePlayersTroopsAndATowerButNeverAnEmptyBuildSpot)
+{
+    EXPECT_EQ(framesOf(trace(), {"object", "snow_storm", "BQCOSnowStorm"}),
+              (std::vector<int>{0, 2 * kSecond, 14 * kSecond + 24}))
+        << "made, blowing at 2 s, the level's snow back at 12 s, its own gone at 14 s and itself at 14.4 s";
+    int chilled = 0;
+    for (const ValueMap& unit : notedAt(480, "units")) {
+        if (!carries(unit, "storm_chill")) continue;
+        ++chilled;
+        EXPECT_EQ(unit.at("army").asInt(), 1) << unit.at("type").asString();
+    }
+    EXPECT_GE(chilled, 1);
+    EXPECT_LE(chilled, 3);
+    int frosted = 0;
+    for (const ValueMap& tower : notedAt(480, "towers")) {
+        if (!carries(tower, "storm_frost")) continue;
+        ++frosted;
+        EXPECT_NE(tower.at("type").asString(), "holder");
+    }
+    EXPECT_EQ(frosted, 1);
+}
+
+TEST_F(StrikeGroundRunTest, TheBreathOfTheSecondWaveChillsBothTowersAndTheirSoldiersForTwoSeconds)
+{
+    const std::vector<int> wave = framesOf(trace(), {"wave", "2", "launched"});
+    ASSERT_EQ(wave.size(), 1u);
+    EXPECT_EQ(framesOf(trace(), {"object", "mega_boss_dragon_breath", "BQCOMegaBossDragonFreezeBreath"}),
+              (std::vector<int>{wave[0], wave[0] + 2 * kSecond}));
+    for (const ValueMap& tower : notedAt(930, "towers")) {
+        const int holder = tower.at("holder").asInt();
+        EXPECT_EQ(carries(tower, "breath_frost"), holder == 0 || holder == 1) << holder;
+    }
+    int soldiers = 0;
+    for (const ValueMap& unit : notedAt(930, "units")) {
+        const bool chilled = carries(unit, "breath_chill");
+        if (unit.at("type").asString() == "footman") soldiers += chilled ? 1 : 0;
+        if (unit.at("army").asInt() == 0) {
+            EXPECT_FALSE(chilled) << "only the player's side";
+        }
+    }
+    EXPECT_EQ(soldiers, 3);
+}
+
+TEST_F(StrikeGroundRunTest, TheConjurersSwarmStingsTheGruntsAroundItAndItsFollowerShootsItsGrunt)
+{
+    const std::vector<TraceLine> swarms = objectLines("swarm", "created");
+    ASSERT_FALSE(swarms.empty()) << text();
+    EXPECT_EQ(objectLines("swarm", "removed").size(), swarms.size());
+    int stung = 0;
+    for (const ValueMap& unit : notedAt(1700, "units")) stung += carries(unit, "swarm_sting") ? 1 : 0;
+    EXPECT_GE(stung, 1);
+    EXPECT_LE(stung, 3) << "\"max_units\" 3";
+    // Its trail: sparks first, embers once the swap's 3 s have run.
+    EXPECT_GT(countLines(trace(), {"object", "fx_with_animation", "BQCOWithAnimation", "-", "", "top", "created"}), 5);
+    const std::vector<TraceLine> shots = objectLines("follow_target", "shot");
+    ASSERT_GE(shots.size(), 2u) << text();
+    for (const TraceLine& shot : shots) {
+        EXPECT_NEAR(pointOf(shot.words[4]).y - pointOf(shot.words[7]).y, 19.0f, 2.0f) << "above its grunt";
+    }
+}
+
+TEST_F(StrikeGroundRunTest, EachCoilShootsOnlyOnItsPartnersSideOfTheLowerRoad)
+{
+    const std::vector<TraceLine> shots = objectLines("death_ray_coils", "shot");
+    ASSERT_GE(shots.size(), 2u) << text();
+    int left = 0;
+    int right = 0;
+    for (const TraceLine& shot : shots) {
+        const Point coil = pointOf(shot.words[4]);
+        const Point at = pointOf(shot.words[7]);
+        EXPECT_LE(std::abs(at.y - 560.0f), 16.0f) << "on the lower road";
+        if (coil.x == 560.0f) {
+            ++left;
+            EXPECT_GE(at.x, 560.0f) << "the partner stands to the right";
+        } else {
+            ++right;
+            EXPECT_EQ(coil.x, 860.0f);
+            EXPECT_LE(at.x, 860.0f) << "the partner stands to the left";
+        }
+    }
+    EXPECT_GT(left, 0);
+    EXPECT_GT(right, 0);
+    // Three seconds of rest, a charge and a search lie between two shots of a coil.
+    std::vector<int> leftFrames;
+    for (const TraceLine& shot : shots) {
+        if (pointOf(shot.words[4]).x == 560.0f) leftFrames.push_back(shot.frame);
+    }
+    for (std::size_t i = 1; i < leftFrames.size(); ++i) EXPECT_GE(leftFrames[i] - leftFrames[i - 1], 3 * kSecond + 28);
+}
+
+} // namespace
