@@ -179,6 +179,7 @@
 #include "game/skills/heroes/BQSkillUtimateHeroDianyun.h"
 #include "game/skills/heroes/BQSkillUnitAnimationHeroTankCannon.h"
 #include "game/skills/heroes/BQSkillHeroJigouEarthshake.h"
+#include "game/skills/heroes/BQSkillHeroMammothDecalOnDeath.h"
 #include "game/skills/heroes/BQSkillHeroMammothMelee.h"
 #include "game/skills/heroes/BQSkillHeroMurglunGeyser.h"
 #include "game/skills/heroes/BQSkillHeroMurglunPassive.h"
@@ -315,7 +316,7 @@ const SkillEntry kSkillTable[] = {
     {"ancestral_force", &createBasicInstance<BQSkillHeroMammothAncestralForce>},
     {"mammoth_melee", &createBasicInstance<BQSkillHeroMammothMelee>},
     {"mammoth_whirlwind", &createBasicInstance<BQSkillHeroMammothWhirlwind>},
-    {"mammoth_decal_on_death", nullptr},                // BQSkillHeroMammothDecalOnDeath
+    {"mammoth_decal_on_death", &createBasicInstance<BQSkillHeroMammothDecalOnDeath>},
     {"velociraptor_walk_update_passive", &createBasicInstance<BQSkillVelociraptorUpdateWalkPassive>},
     {"melee_plant_or_nest_kill", &createBasicInstance<BQSkillUnitGreatTNestOrPlantKill>},
     {"range_great_t", &createBasicInstance<BQSkillUnitGreatTRangedAttack>},

@@ -4,10 +4,13 @@
 #include "game/app/BQUtils.h"
 #include "game/entities/BQBullet.h"
 #include "game/entities/BQUnit.h"
+#include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/modifiers/BQModifier.h"
 #include "game/objects/BQCommonObject.h"
 #include "game/skills/BQSkillFactory.h"
+#include "game/skills/BQSkillUnitRespawn.h"
 #include "game/skills/heroes/BQSkillHeroJigouEarthshake.h"
+#include "game/skills/heroes/BQSkillHeroMammothDecalOnDeath.h"
 #include "game/skills/heroes/BQSkillHeroMammothMelee.h"
 #include "game/skills/heroes/BQSkillHeroMurglunGeyser.h"
 #include "game/skills/heroes/BQSkillHeroMurglunPassive.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -123,6 +127,24 @@ ValueMap mammothPassive()
                                                 {"tick_time", Value(1.0f)}, {"duration", Value(5)}})}};
 }
 
+ValueMap deathDecal()
+{
+    return ValueMap{{"key", Value("mammoth_decal_on_death")}, {"id", Value("decal")}, {"action_time", Value(0.1f)},
+                    {"fade_animation", Value("fade")},
+                    {"fx", Value(ValueVector{Value(ValueMap{{"key", Value("fx_loop_floor")}, {"layer", Value("decals")},
+                                                            {"bench_mark", Value("dust")}})})}};
+}
+
+// A respawn whose second wind always succeeds.
+class InstantRespawn : public BQSkillUnitRespawn {
+public:
+    void start() override
+    {
+        BQSkillUnitRespawn::start();
+        _instantRespawn = true;
+    }
+};
+
 class BQSkillHeroFightingSkillsGLTest : public bqtest::SkillBench {
 public:
     // Rows of the key table: the key builds its own kind.
@@ -144,6 +166,7 @@ public:
     void whirlwindRow() { builds<BQSkillHeroMammothWhirlwind>(whirlwind()); }
     void ancestralRow() { builds<BQSkillHeroMammothAncestralForce>(ancestral(ValueMap())); }
     void mammothPassiveRow() { builds<BQSkillHeroMammothPassive>(mammothPassive()); }
+    void deathDecalRow() { builds<BQSkillHeroMammothDecalOnDeath>(deathDecal()); }
 
 protected:
     void SetUp() override
@@ -154,14 +177,17 @@ protected:
         addAnimation("stompA", 6);
         addAnimation("stompB", 6);
         addAnimation("cast", 3);
+        addAnimation("fade", 6);
     }
 
-    BQUnit* hero(const ValueMap& skill, const Vec2& place = kHero)
+    BQUnit* hero(const ValueMap& skill, const Vec2& place = kHero) { return heroWith(ValueVector{Value(skill)}, place); }
+
+    BQUnit* heroWith(const ValueVector& skills, const Vec2& place = kHero)
     {
         const ValueMap settings{{"type", Value("bench_hero")}, {"army_type", Value(1)}, {"health", Value(500)},
                                 {"walk_type", Value(2)}, {"is_hero", Value(true)}};
-        return placeUnit(withAnimations(withSkills(settings, ValueVector{Value(skill)}), {"idle", "walk", "fire", "stompA",
-                                                                                           "stompB", "cast"}),
+        return placeUnit(withAnimations(withSkills(settings, skills), {"idle", "walk", "fire", "stompA", "stompB", "cast",
+                                                                       "fade"}),
                          place);
     }
 
@@ -598,6 +624,74 @@ TEST_F(BQSkillHeroFightingSkillsGLTest, AncestralForceFrightensOthersRoundTheStr
     }
 }
 
+// --- The death decal ---
+
+// The dust lies on the road where the mammoth fell once its fade has played, for the respawn time less 2.4 s or
+// "override_duration"; an instant respawn leaves none, and with neither a respawn nor an override there is none.
+TEST_F(BQSkillHeroFightingSkillsGLTest, TheDeathDecalLastsUntilShortlyBeforeTheRespawn)
+{
+    struct Row {
+        const char* name;
+        bool respawn;
+        bool instant;
+        float override;
+        float duration;  // 0: no decal
+    };
+    const Row rows[] = {{"respawn 10", true, false, 0.0f, 7.6f},
+                        {"override", true, false, 5.0f, 5.0f},
+                        {"override without respawn", false, false, 3.0f, 3.0f},
+                        {"instant respawn", true, true, 0.0f, 0.0f},
+                        {"neither", false, false, 0.0f, 0.0f}};
+    const Vec2 fall = pathNode(0, 40) + Vec2(3, 10);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ValueMap decal = deathDecal();
+        if (row.override > 0.0f) decal["override_duration"] = Value(row.override);
+        ValueVector skills{Value(decal)};
+        if (row.respawn && !row.instant) skills.push_back(Value(ValueMap{{"key", Value("respawn")}, {"time", Value(10)}}));
+        BQUnit* mammoth = heroWith(skills, fall);
+        ASSERT_NE(mammoth, nullptr);
+        mammoth->retain();
+        if (row.instant) {
+            ValueMap respawn{{"key", Value("respawn")}, {"time", Value(10)}};
+            BQSkill* instant = createBasicInstance<InstantRespawn>(static_cast<BQGameObject*>(mammoth), respawn);
+            ASSERT_NE(instant, nullptr);
+            ASSERT_EQ(mammoth->getRespawnSkill(), instant);
+            instant->retain();
+        }
+        clearTrace();
+        mammoth->die(false, false, false, true);
+        if (row.instant) {
+            stepFrames(1);
+            mammoth->getRespawnSkill()->start();
+        }
+        // 0.1 s to the action (6 frames), then the fade (12).
+        stepFrames(6 + 10);
+        EXPECT_TRUE(markedObjects("decals", "dust").empty()) << "not before the fade has played";
+        stepFrames(6);
+        const std::vector<BQCommonObject*> dust = markedObjects("decals", "dust");
+        if (row.duration == 0.0f) {
+            EXPECT_TRUE(dust.empty());
+            EXPECT_EQ(traceCount("decal", "decal"), 0);
+        } else {
+            ASSERT_EQ(dust.size(), 1u);
+            EXPECT_NEAR(BQUtils::getValue(dust[0]->getSettings(), "duration").asFloat(), row.duration, 1e-4f);
+            const ValueVector& fx = mammoth->getSkill("decal")->getSettings().at("fx").asValueVector();
+            EXPECT_NEAR(BQUtils::getValue(fx[0].asValueMap(), "duration").asFloat(), row.duration, 1e-4f)
+                << "set in the skill's own settings";
+            // Snapped onto a node of the road's middle lane, within 25 points of the fall.
+            EXPECT_NEAR(dust[0]->getPositionY(), pathNode(0, 0).y, 1e-3f);
+            const float steps = (dust[0]->getPositionX() - pathNode(0, 0).x) / kNodeSpacing;
+            EXPECT_NEAR(steps, std::round(steps), 1e-3f);
+            EXPECT_LE(dust[0]->getPosition().distance(mammoth->getEffectivePosition()), 25.0f + 1e-3f);
+            dust[0]->removeFromParent();
+        }
+        if (row.instant) mammoth->getRespawnSkill()->release();
+        mammoth->removeUnit(false);
+        mammoth->release();
+    }
+}
+
 // --- The keys ---
 
 using Row = bqtest::KeyRow<BQSkillHeroFightingSkillsGLTest>;
@@ -617,7 +711,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, BQSkillHeroFightingSkillsKeysGLTest,
                                          Row{"mammoth_melee", &BQSkillHeroFightingSkillsGLTest::mammothMeleeRow},
                                          Row{"mammoth_whirlwind", &BQSkillHeroFightingSkillsGLTest::whirlwindRow},
                                          Row{"ancestral_force", &BQSkillHeroFightingSkillsGLTest::ancestralRow},
-                                         Row{"hero_mammoth_passive", &BQSkillHeroFightingSkillsGLTest::mammothPassiveRow}),
+                                         Row{"hero_mammoth_passive", &BQSkillHeroFightingSkillsGLTest::mammothPassiveRow},
+                                         Row{"mammoth_decal_on_death", &BQSkillHeroFightingSkillsGLTest::deathDecalRow}),
                          bqtest::KeyRowName());
 
 } // namespace

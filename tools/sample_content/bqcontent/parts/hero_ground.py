@@ -144,6 +144,9 @@ MAMMOTH = "hero_mammoth"
 STAMPEDE_DUST = "hero_mammoth_stampede_dust"
 STAMPEDE_DUST_FRAME = "hero_mammoth_stampede_dust.png"
 STAMPEDE_SOUND = "hero_mammoth_stampede"
+# The dust the fallen mammoth leaves on the road until shortly before it is back.
+DEATH_DUST = "hero_mammoth_death_dust"
+DEATH_DUST_FRAME = "hero_mammoth_death_dust.png"
 # Heroes stand at their rally point.
 WALK_HERO = 3
 # The tank's sectors: [min, max) in degrees, the facing, the walk prefix, its smoke stacks and dust clouds.
@@ -226,12 +229,19 @@ def son(name, index, count):
 
 
 def mammoth(name, index, count):
-    """A grey beast with curved tusks; it rears in the attack."""
+    """A grey beast with curved tusks; it rears in the attack and the fear, spins in the whirlwind and fades
+    away after its death."""
     def paint(c):
         alpha = int(255 * (1 - 0.6 * (index + 1) / count)) if name == "death" else 255
+        if name == "fade":
+            alpha = int(100 * (1 - (index + 1) / count))
         step = 2 * math.sin(2 * math.pi * index / count) if name == "walk" else 0
-        rear = 3 * index if name == "attack" else 0
+        rear = 3 * index if name in ("attack", "fear") else 0
         cx, cy = c.w / 2, c.h * 0.55
+        if name == "whirlwind":
+            c.ellipse(cx, cy + 10, 26 - 2 * index, 6, (200, 190, 160, 120))
+        if name == "fear":
+            c.circle(cx + 17, cy - 18 - rear, 4 + index, (250, 220, 120, 200))
         for leg in (-12, -4, 6, 14):
             c.rect(cx + leg - 2, cy + 6, 4, 9 + (step if leg % 4 else -step), (90, 85, 85, alpha), INK, 1)
         c.ellipse(cx, cy, 20, 11, (120, 115, 115, alpha), INK, 1.2)
@@ -243,8 +253,13 @@ def mammoth(name, index, count):
 def mammoth_hero(content, units, commons):
     """The mammoth hero: a melee beast whose ultimate stampedes along the road nearest the tapped point."""
     sheet = content.sheet(MAMMOTH, "Gameplay/Heroes")
-    mammoth_file = animations(content, sheet, MAMMOTH, {"idle": 2, "walk": 4, "attack": 4, "death": 4, "levelUp": 2},
+    mammoth_file = animations(content, sheet, MAMMOTH, {"idle": 2, "walk": 4, "attack": 4, "death": 4, "levelUp": 2,
+                                                        "whirlwind": 4, "fear": 4, "fade": 4},
                               (64, 48), mammoth)
+    sheet.add(DEATH_DUST_FRAME, 40, 20,
+              lambda c: c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 1, c.h / 2 - 1, (150, 135, 105, 190), INK, 1))
+    commons[DEATH_DUST] = {"key": "fx_loop_floor", "layer": "decals", "single_frame": DEATH_DUST_FRAME,
+                           "fadeout": 0.5}
     sheet.add(STAMPEDE_DUST_FRAME, 28, 18,
               lambda c: c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 1, c.h / 2 - 1, (180, 160, 120, 170)))
     commons[STAMPEDE_DUST] = {"key": "fx_with_animation", "id": STAMPEDE_DUST, "layer": "decals",
@@ -257,22 +272,29 @@ def mammoth_hero(content, units, commons):
     units[MAMMOTH] = unit_entry(content, MAMMOTH, "Mammoth", mammoth_file, {
         "info": {"display_name": content.text("UNIT_HERO_MAMMOTH_NAME", "Mammoth"), "type": "hero"},
         "health": 600, "armor": 20, "speed": 45, "skulls": 0, "gold": 0, "walk_type": WALK_HERO, "is_hero": True,
+        "can_be_moved": True,
         "block_type": 0, "block_range": 70, "block_x_position": 22, "terrains_allowed_rally": 1,
         "terrains_allowed_path": 1, "hit_position": point(0, 24), "life_bar": {"x": 0, "y": 52, "size": 1},
         "skills": [dict(LEVEL_UP_SKILL),
                    {"key": "mammoth_melee", "id": "melee", "damage_min": 8, "damage_max": 12, "cooldown": 1.2,
-                    "animation_start": "attack", "action_time": 0.2,
+                    "animation_start": "attack", "action_time": 0.1,
                     "enqueue_skills": [{"skillId": "whirlwind"}]},
                    # Every third blow arms the whirlwind; the next turn of the skill loop swings it.
                    {"key": "mammoth_whirlwind", "id": "whirlwind", "type": 2, "attack_count_trigger": 3,
-                    "cooldown": 0.5, "animation_start": "attack", "action_time": 0.2, "max_units": 5,
-                    "area_damage": {"range": 70, "damage_type": 0}},
+                    "cooldown": 0.5, "animation_start": "whirlwind", "action_time": 0.1, "max_units": 5, "range": 200,
+                    # The blows take the melee's damage; the area's own range only lets the area pick its units.
+                    # A range is the width of the ellipse round the hero.
+                    "area_damage": {"range": 200, "damage_min": 8, "damage_max": 12, "damage_type": 0}},
                    {"key": "ancestral_force", "id": "ancestral_force", "cooldown": 8, "damage_min": 10,
-                    "damage_max": 14, "animation_start": "attack", "action_time": 0.2,
+                    "damage_max": 14, "animation_start": "fear", "action_time": 0.1,
                     "fear": {"fear_range": 80, "fear_max_targets": 2,
                              "fear_modifier": {"key": "intimidation", "id": "intimidation", "duration": 2}}},
                    {"key": "hero_mammoth_passive", "id": "passive", "cooldown": 5, "range": 120,
                     "modifier": {"key": "hero_mammoth_attack_speed_multiplier", "multiplier": 0.8, "duration": 5}},
+                   # Laid after the death has played; its duration is set from the respawn time at each death.
+                   {"key": "mammoth_decal_on_death", "id": "decal", "action_time": 0.5, "fade_animation": "fade",
+                    "fx": [{"type": DEATH_DUST}]},
+                   {"key": "respawn", "time": 10},
                    stampede],
         # The power bar's third button while the mammoth is the hero; the stampede needs a road.
         "power": power(content, "ultimate", "Ultimate", "The hero's greatest strike.",
