@@ -1,5 +1,6 @@
 // The level runner on skill ground 16 (level 140) of the committed sample content, with the tank taken into
-// battle: its troopers and medic hold the road behind it and it slams the ground as enemies come near; the
+// battle: its troopers and medic hold the road behind it, it slams the ground as enemies come near and fires its
+// cannon into the road once two are in reach; the
 // vampires feed on the grunts dying round them; the warlord taunts, with its battle lines from the first wave,
 // and the run ends while a taunt still shows. One seed gives one trace and one report.
 #include "engine/foundation/Value.h"
@@ -103,6 +104,27 @@ TEST_F(SkillGround16RunTest, TheTankHoldsTheRoadVampiresFeedAndTheWarlordTaunts)
                   static_cast<int>(slams.size()));
         for (size_t k = 1; k < slams.size(); ++k) EXPECT_GE(slams[k] - slams[k - 1], 6 * 60) << k;
         EXPECT_GT(slams.front(), waves.front()) << "nothing to slam before the enemies come";
+    }
+
+    // The cannon: three loops; the first lays three bursts 0.2 s apart in a row at 40, 80 and 120 points from
+    // the tank's feet (plus 5 up), on the side it faces (the road's enemies come from the left), and each strikes.
+    {
+        SCOPED_TRACE("cannon");
+        const std::vector<int> volleys = framesOf(trace, {"hero_tank#-1", "cannon", "volley"});
+        ASSERT_EQ(volleys.size(), 1u) << text;
+        EXPECT_EQ(countLines(trace, {"hero_tank#-1", "cannon", "action"}), 3) << text;
+        EXPECT_GT(volleys.front(), waves.front());
+        int k = 0;
+        for (const char* where : {"580.00,599.00", "540.00,599.00", "500.00,599.00"}) {
+            const std::vector<int> bursts =
+                framesOf(trace, {"object", "fx_with_area_damage", "BQCOWithAreaDamage", "-", where, "decals", "created"});
+            ASSERT_EQ(bursts.size(), 1u) << where << "\n" << text;
+            EXPECT_EQ(bursts.front(), volleys.front() + 12 * k++) << where;
+            EXPECT_EQ(countLines(trace, {"object", "fx_with_area_damage", "BQCOWithAreaDamage", "-", where, "decals",
+                                         "strike"}),
+                      1)
+                << where;
+        }
     }
 
     // The vampires: a grunt falling near a wounded one sends an orb that reaches a vampire 0.3 s later.

@@ -129,6 +129,9 @@ def frosty(name, index, count):
 
 TANK = "hero_tank"
 TANK_DUST_FILE = "hero_tank_dust_animations.plist"
+# The cannon's shells burst in a row ahead of the tank.
+TANK_SHELL = "hero_tank_shell"
+TANK_SHELL_FILE = "hero_tank_shell_animations.plist"
 TANK_SMOKE_FRAME = "hero_tank_smoke.png"
 DRAGON = "hero_dianyun"
 CLOUD_PREFIX = "hero_storm_dragon_cloud"
@@ -147,6 +150,12 @@ STAMPEDE_SOUND = "hero_mammoth_stampede"
 # The dust the fallen mammoth leaves on the road until shortly before it is back.
 DEATH_DUST = "hero_mammoth_death_dust"
 DEATH_DUST_FRAME = "hero_mammoth_death_dust.png"
+# The earthshaker and the geyser hero, with the geyser's spout and the passive's falling drop.
+JIGOU = "hero_jigou"
+MURGLUN = "hero_murglun"
+GEYSER = "hero_murglun_geyser"
+GEYSER_FRAME = "hero_murglun_geyser.png"
+DROP_FRAME = "hero_murglun_drop.png"
 # Heroes stand at their rally point.
 WALK_HERO = 3
 # The tank's sectors: [min, max) in degrees, the facing, the walk prefix, its smoke stacks and dust clouds.
@@ -190,6 +199,31 @@ def tank_dust(name, index, count):
         r = c.w / 2 - 2 - (index if name == "run" else 2 * index)
         c.circle(c.w / 2, c.h / 2, max(2, r), (190, 170, 130, 160 if name == "run" else 120 - 30 * index))
     return paint
+
+
+def tank_shell(name, index, count):
+    def paint(c):
+        r = 4 + 3 * index
+        c.circle(c.w / 2, c.h / 2, r, (250, 180 - 40 * index, 60, 230 - 50 * index), INK, 1)
+    return paint
+
+
+def tank_cannon(content, commons):
+    """The volley: three loops of the deploy animation; the first lays three bursts 0.2 s apart ahead of the
+    tank (behind it while it faces the other way)."""
+    commons[TANK_SHELL] = {"key": "fx_with_area_damage", "layer": "decals",
+                           "animations": {"animations_file": TANK_SHELL_FILE}, "action_time": 0.05, "area": 60,
+                           "damage_min": 6, "damage_max": 10, "damage_type": 1, "army": 0}
+    for sound, seconds, seed in (("hero_tank_cannon_loop", 0.5, 113), ("hero_tank_cannon_end", 0.3, 114)):
+        content.sounds.add(sound, audio.noise(seconds, 0.5, seed=seed, smooth=0.7), "Fx/Levels", ("fx",))
+        content.sound_list(GAMEPLAY_LIST)[sound] = True
+    offsets = [40, 80, 120]
+    return {"key": "hero_tank_cannon", "id": "cannon", "cooldown": 12, "range": 250, "min_units": 2,
+            "animation_start": "deployStart", "animation_loop": "deploy", "loop_time": 3, "action_time": 0.1,
+            "decal": {"type": TANK_SHELL, "layer": "decals"}, "delay_decals": 0.2,
+            "decals_positions": [point(x, 0) for x in offsets],
+            "decals_positions_flipped": [point(-x, 0) for x in offsets],
+            "sound_loop": {"id": "hero_tank_cannon_loop"}, "sound_end": {"id": "hero_tank_cannon_end", "delay": 0.3}}
 
 
 def dragon(name, index, count):
@@ -303,6 +337,89 @@ def mammoth_hero(content, units, commons):
     content.asset_group(GAME_LIST, ("races", MAMMOTH), textures=[MAMMOTH], animations=[mammoth_file])
 
 
+def giant(name, index, count):
+    """A squat stone giant; it lifts a foot and stamps in its stomps."""
+    def paint(c):
+        alpha = int(255 * (1 - 0.6 * (index + 1) / count)) if name == "death" else 255
+        lift = 6 * index if name in ("stompStart", "stompA", "stompB") else 0
+        cx, cy = c.w / 2, c.h * 0.55
+        c.rect(cx - 12, cy + 6 - (lift if name == "stompA" else 0), 8, 12, (110, 100, 90, alpha), INK, 1)
+        c.rect(cx + 4, cy + 6 - (lift if name == "stompB" else 0), 8, 12, (110, 100, 90, alpha), INK, 1)
+        c.rect(cx - 16, cy - 14, 32, 22, (140, 125, 105, alpha), INK, 1.2, radius=4)
+        c.circle(cx, cy - 20, 7, (150, 135, 115, alpha), INK, 1)
+        if name == "stompEnd":
+            c.ellipse(cx, cy + 18, 20 - 4 * index, 3, (190, 170, 130, 160))
+    return paint
+
+
+def shaman(name, index, count):
+    """A blue water shaman with a staff that glows while it casts."""
+    def paint(c):
+        alpha = int(255 * (1 - 0.6 * (index + 1) / count)) if name == "death" else 255
+        cx, cy = c.w / 2, c.h * 0.55
+        c.polygon([(cx - 12, cy + 16), (cx, cy - 14), (cx + 12, cy + 16)], (60, 110, 170, alpha), INK, 1.2)
+        c.circle(cx, cy - 16, 6, (80, 140, 190, alpha), INK, 1)
+        c.line([(cx + 14, cy + 16), (cx + 14, cy - 20)], (120, 90, 60, alpha), 2)
+        if name == "cast":
+            c.circle(cx + 14, cy - 22, 3 + 2 * index, (140, 220, 255, 200))
+    return paint
+
+
+def earthshaker_hero(content, units):
+    """Jigou: a stone giant whose earthshake stomps three times, left foot, right foot, left, shaking the ground
+    and stunning the enemies round it for a moment at each stomp."""
+    sheet = content.sheet(JIGOU, "Gameplay/Heroes")
+    frames = {"idle": 2, "walk": 4, "attack": 4, "death": 4, "levelUp": 2, "stompStart": 2, "stompA": 3,
+              "stompB": 3, "stompEnd": 2}
+    jigou_file = animations(content, sheet, JIGOU, frames, (56, 48), giant)
+    quake = {"key": "jigou_earthshake", "id": "earthshake", "cooldown": 8, "range": 160, "loops": 3, "max_units": 6,
+             "animation_start": "stompStart", "animation_loop": ["stompA", "stompB"], "action_time": [0.05, 0.05],
+             "animation_end": "stompEnd", "shake": True,
+             "modifier": {"key": "stun", "id": "quake_stun", "duration": 0.5},
+             "area_damage": {"damage_min": 3, "damage_max": 5, "damage_type": 0}}
+    units[JIGOU] = unit_entry(content, JIGOU, "Jigou", jigou_file, {
+        "info": {"display_name": content.text("UNIT_HERO_JIGOU_NAME", "Jigou"), "type": "hero"},
+        "health": 500, "armor": 30, "speed": 40, "skulls": 0, "gold": 0, "walk_type": WALK_HERO, "is_hero": True,
+        "can_be_moved": True, "block_type": 0, "block_range": 70, "block_x_position": 20,
+        "terrains_allowed_rally": 1, "terrains_allowed_path": 1, "hit_position": point(0, 22),
+        "life_bar": {"x": 0, "y": 52, "size": 1},
+        "skills": [dict(LEVEL_UP_SKILL),
+                   {"key": "melee", "id": "melee", "damage_min": 5, "damage_max": 8, "cooldown": 1.2,
+                    "animation_start": "attack", "action_time": 0.1},
+                   quake, {"key": "respawn", "time": 10}]})
+    content.asset_group(GAME_LIST, ("races", JIGOU), textures=[JIGOU], animations=[jigou_file])
+
+
+def geyser_hero(content, units, commons):
+    """Murglun: a water shaman whose geyser seizes one enemy, stuns it and bursts it 0.266 s later, and whose
+    passive lets drops fall from high above onto the ground round it."""
+    sheet = content.sheet(MURGLUN, "Gameplay/Heroes")
+    murglun_file = animations(content, sheet, MURGLUN, {"idle": 2, "walk": 4, "attack": 4, "death": 4, "levelUp": 2,
+                                                        "cast": 3}, (48, 52), shaman)
+    sheet.add(GEYSER_FRAME, 24, 40, lambda c: c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 1, c.h / 2 - 1,
+                                                        (150, 210, 250, 200), INK, 1))
+    sheet.add(DROP_FRAME, 8, 12, lambda c: c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 1, c.h / 2 - 1, (110, 180, 240)))
+    commons[GEYSER] = {"key": "fx_with_animation", "id": GEYSER, "layer": "decals", "single_frame": GEYSER_FRAME,
+                       "destroy_with_duration": 0.4, "fadeout": 0.2}
+    drop = {"type": "parabole", "t1": 30, "step": 30, "g": -1.0, "damage_min": 4, "damage_max": 6, "damage_type": 1,
+            "animations": {"fixed_frame": DROP_FRAME}}
+    units[MURGLUN] = unit_entry(content, MURGLUN, "Murglun", murglun_file, {
+        "info": {"display_name": content.text("UNIT_HERO_MURGLUN_NAME", "Murglun"), "type": "hero"},
+        "health": 350, "armor": 0, "speed": 50, "skulls": 0, "gold": 0, "walk_type": WALK_HERO, "is_hero": True,
+        "can_be_moved": True, "block_type": 0, "block_range": 60, "block_x_position": 16,
+        "terrains_allowed_rally": 1, "terrains_allowed_path": 1, "hit_position": point(0, 24),
+        "life_bar": {"x": 0, "y": 56, "size": 1},
+        "skills": [dict(LEVEL_UP_SKILL),
+                   {"key": "murglun_geyser", "id": "geyser", "cooldown": 6, "range": 300, "animation_start": "cast",
+                    "action_time": 0.05, "xp_multiplier": 1,
+                    "modifier_stun": {"key": "stun", "id": "geyser_stun", "duration": [1, 2, 3]},
+                    "object": {"type": GEYSER, "layer": "decals"}, "fx_instakill": "fx_unit_explode"},
+                   {"key": "murglun_passive", "id": "rain", "cooldown": 2, "width": 60, "height_offset": 20,
+                    "height": 300, "proyectile": drop},
+                   {"key": "respawn", "time": 10}]})
+    content.asset_group(GAME_LIST, ("races", MURGLUN), textures=[MURGLUN], animations=[murglun_file])
+
+
 def hero_units(content):
     """The tank and the storm dragon, each in its own race group; the tank sends skill ground 16's troopers and
     skill ground 12's medic onto the road and slams the ground."""
@@ -316,6 +433,7 @@ def hero_units(content):
         frames[prefix + "ToIdle"] = 1
     tank_file = animations(content, sheet, TANK, frames, (56, 44), tank)
     dust_file = animations(content, sheet, "hero_tank_dust", {"run": 3, "out": 3}, (18, 14), tank_dust, TANK_DUST_FILE)
+    shell_file = animations(content, sheet, TANK_SHELL, {"explode": 3}, (30, 24), tank_shell, TANK_SHELL_FILE)
     sheet.add(TANK_SMOKE_FRAME, 14, 14, lambda c: c.circle(c.w / 2, c.h / 2, c.w / 2 - 1, (90, 90, 90, 150)))
     units[TANK] = unit_entry(content, TANK, "Iron Tank", tank_file, {
         "info": {"display_name": content.text("UNIT_HERO_TANK_NAME", "Iron Tank"), "type": "hero"},
@@ -332,10 +450,11 @@ def hero_units(content):
                     "animation_loop": "deploy", "action_time": 0.2},
                    {"key": "hero_tank_ground", "cooldown": 6, "max_nodes": 5, "animation_start": "slam",
                     "action_time": 0.2, "decal": {"type": "sample_shockwave", "layer": "decals"},
-                    "sound_impact": {"id": "slam"}}]})
+                    "sound_impact": {"id": "slam"}},
+                   tank_cannon(content, commons)]})
     content.sounds.add("slam", audio.noise(0.25, 0.5, seed=16, smooth=0.8), "Fx/Levels", ("fx",))
     content.sound_list(GAMEPLAY_LIST)["slam"] = True
-    content.asset_group(GAME_LIST, ("races", TANK), textures=[TANK], animations=[tank_file, dust_file])
+    content.asset_group(GAME_LIST, ("races", TANK), textures=[TANK], animations=[tank_file, dust_file, shell_file])
 
     sheet = content.sheet(DRAGON, "Gameplay/Heroes")
     dragon_file = animations(content, sheet, DRAGON, {"idle": 4, "death": 4, "levelUp": 2}, (60, 44), dragon)
@@ -382,6 +501,8 @@ def hero_units(content):
     content.asset_group(GAME_LIST, ("races", DRAGON), textures=[DRAGON],
                         animations=[dragon_file, CLOUD_FILE, son_file])
     mammoth_hero(content, units, commons)
+    earthshaker_hero(content, units)
+    geyser_hero(content, units, commons)
 
 
 def waves():

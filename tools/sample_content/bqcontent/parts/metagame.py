@@ -78,6 +78,10 @@ HEROES = (
      (("lord_storm", "Lord of the Storm", [1, 2, 3]), ("ultimate", "Thunderhead", [2, 3, 4]))),
     ("BQ7_HERO_MAMMOTH", "hero_mammoth", "Mammoth", "Mammoth", (120, 115, 115),
      (("ultimate", "Stampede", [2, 3, 4]),)),
+    ("BQ7_HERO_JIGOU", "hero_jigou", "Jigou", "Earthshaker", (140, 125, 105),
+     (("ultimate", "Earthquake", [2, 3, 4]),)),
+    ("BQ7_HERO_MURGLUN", "hero_murglun", "Murglun", "Water Shaman", (60, 110, 170),
+     (("ultimate", "Flood", [2, 3, 4]),)),
 )
 SKILL_LEVELS = 3
 # The hero room has five skill icons, the ultimate last: skills each hero gains to fill them, before its ultimate.

@@ -5,7 +5,8 @@ warlord's taunts, on the skill-ground template with the lower road walked. Playe
 The tank stands by the lower road and, as soon as it has deployed, sends its two troopers and its medic onto
 the road behind it, one node further back and one lane over each; they hold the road there, and a fallen one
 is replaced one cooldown later. When an enemy walks within five nodes of the tank's own node on the road, the
-tank slams the ground: a shockwave at its feet strikes the enemies round it and leaves its mark. Vampires walk with the grunts: once hurt, a grunt dying
+tank slams the ground: a shockwave at its feet strikes the enemies round it and leaves its mark. Once two enemies are
+in its reach, it fires its cannon: three bursts, 0.2 s apart, in a row down the road on the side it faces. Vampires walk with the grunts: once hurt, a grunt dying
 near one sends a soul orb from the body that heals it, at most one every 4 s. The warlord on the hill laughs
 every 8 s with a line in a speech bubble, pulled back from the right edge of the screen; its battle lines come
 with the first wave.
