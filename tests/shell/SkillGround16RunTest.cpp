@@ -156,7 +156,9 @@ TEST_F(SkillGround16RunTest, TheTankHoldsTheRoadVampiresFeedAndTheWarlordTaunts)
             const std::string& key = line.words[3];
             EXPECT_EQ((line.frame < waves.front() ? before : battle).count(key), 1u) << line.frame << " " << key;
             EXPECT_NE(key, last) << line.frame;
-            if (said > 0) EXPECT_EQ(line.frame - lastFrame, 8 * 60);
+            if (said > 0) {
+                EXPECT_EQ(line.frame - lastFrame, 8 * 60);
+            }
             beforeWave += line.frame < waves.front();
             ++said;
             last = key;

@@ -619,7 +619,9 @@ TEST_F(BQSkillHeroFightingSkillsGLTest, AncestralForceFrightensOthersRoundTheStr
         int afraid = same->hasModifier("afraid");
         for (BQUnit* unit : near) afraid += unit->hasModifier("afraid");
         EXPECT_EQ(afraid, row.reached);
-        if (row.reached == 1) EXPECT_TRUE(same->hasModifier("afraid")) << "only the unit within range 1";
+        if (row.reached == 1) {
+            EXPECT_TRUE(same->hasModifier("afraid")) << "only the unit within range 1";
+        }
         for (BQUnit* unit : {mammoth, struck, same, far, near[0], near[1]}) unit->removeUnit(false);
     }
 }
