@@ -52,6 +52,7 @@
 #include "game/map/BQMapFlagsLayer.h"
 #include "game/map/BQMapScene.h"
 #include "game/map/BQMapUILayer.h"
+#include "game/map/BQUIMapHUD.h"
 #include "game/map/BQUIMapCloudLoad.h"
 #include "game/map/BQUIMapFlag.h"
 #include "game/map/BQUIMapStageBriefing.h"
@@ -67,6 +68,10 @@
 #include "game/rooms/towers/BQUIMapTowerRoom.h"
 #include "game/rooms/towers/BQUIMapTowerRoomScrollPortrait.h"
 #include "game/rooms/towers/BQUIMapTowerRoomUnlockController.h"
+#include "game/rooms/upgrades/BQUIMapAchievementsRoom.h"
+#include "game/rooms/upgrades/BQUIMapAchievementsRoomScrollIcon.h"
+#include "game/rooms/upgrades/BQUIMapUpgrades.h"
+#include "game/rooms/upgrades/BQUIMapUpgradesItem.h"
 #include "game/modifiers/BQModifier.h"
 #include "game/modifiers/BQModifierFactory.h"
 #include "game/modifiers/BQPowerController.h"
@@ -1402,12 +1407,75 @@ engine::ValueMap itemsRoomReport(BQUIMapSpecialWeaponRoom* room, BQMapScene* map
     return report;
 }
 
+// The upgrades screen open on the map: the free points, whether it is busy, its help, and per upgrade its state
+// (`bought`, `purchasable` or `locked`), cost, selection and screen point, with its Reset and Done buttons.
+engine::ValueMap upgradesRoomReport(BQUIMapUpgrades* screen, BQMapScene* map)
+{
+    BQGameUpgrades* store = BQGameUpgrades::getInstance();
+    engine::ValueMap report{{"name", engine::Value("upgrades_room")},
+                            {"busy", engine::Value(screen->isBusy())},
+                            {"closing", engine::Value(screen->isClosing())},
+                            {"help", engine::Value(roomHelpShown(map))}};
+    if (engine::Label* points = screen->getPointsLabel()) report["points"] = engine::Value(points->getString());
+    engine::ValueVector items;
+    for (BQUIMapUpgradesItem* item : screen->getItems()) {
+        engine::ValueMap entry = pointReport(item);
+        const bool bought = store->isUpgradeActive(item->getUpgradeIndex());
+        entry["upgrade"] = engine::Value(item->getUpgradeType());
+        entry["state"] = engine::Value(bought ? "bought" : item->isPurchasable() ? "purchasable" : "locked");
+        entry["cost"] = engine::Value(item->getCost());
+        entry["selected"] = engine::Value(item->isSelected());
+        items.emplace_back(std::move(entry));
+    }
+    report["items"] = engine::Value(std::move(items));
+    addRoomButtonReports(report, {{"reset", screen->getResetButton()}, {"done", screen->getDoneButton()}});
+    return report;
+}
+
+// The achievements room open on the map: the map's gem counter, the indicators' counts and screen points, and
+// per achievement its state (`in_progress`, `claimable` or `collected`), progress text, page and screen point.
+engine::ValueMap achievementsRoomReport(BQUIMapAchievementsRoom* room, BQMapScene* map)
+{
+    BQGameAchievements* store = BQGameAchievements::getInstance();
+    engine::ValueMap report{{"name", engine::Value("achievements_room")},
+                            {"closing", engine::Value(room->isClosing())},
+                            {"right_count", engine::Value(room->getRightCount())},
+                            {"left_count", engine::Value(room->getLeftCount())}};
+    BQUIMapHUD* hud = map->getUILayer() != nullptr ? map->getUILayer()->getHud() : nullptr;
+    if (hud != nullptr && hud->getGemsLabel() != nullptr) report["gems"] = engine::Value(hud->getGemsLabel()->getString());
+    engine::ValueVector entries;
+    engine::ui::ListView* list = room->getList();
+    const ssize_t pages = list != nullptr ? list->getItems().size() : 0;
+    for (ssize_t page = 0; page < pages; ++page) {
+        for (engine::Node* child : list->getItems().at(page)->getChildren()) {
+            auto* icon = dynamic_cast<BQUIMapAchievementsRoomScrollIcon*>(child);
+            if (icon == nullptr) continue;
+            const int index = icon->getAchievementIndex();
+            engine::ValueMap entry = pointReport(icon);
+            entry["id"] = engine::Value(store->getId(index));
+            entry["page"] = engine::Value(static_cast<int>(page));
+            entry["state"] = engine::Value(!store->isEarned(index)            ? "in_progress"
+                                           : store->isAwardCollected(index) ? "collected"
+                                                                            : "claimable");
+            if (icon->getProgressLabel() != nullptr) entry["progress"] = engine::Value(icon->getProgressLabel()->getString());
+            entries.emplace_back(std::move(entry));
+        }
+    }
+    report["entries"] = engine::Value(std::move(entries));
+    addRoomButtonReports(report, {{"right", room->getRightIndicator()},
+                                  {"left", room->getLeftIndicator()},
+                                  {"done", room->getDoneButton()}});
+    return report;
+}
+
 // The room open on the map; empty when none is.
 engine::ValueMap roomReport(BQMapScene* map)
 {
     if (auto* heroRoom = dynamic_cast<BQUIMapHeroRoom*>(map->getCurrentMenu())) return heroRoomReport(heroRoom, map);
     if (auto* towerRoom = dynamic_cast<BQUIMapTowerRoom*>(map->getCurrentMenu())) return towerRoomReport(towerRoom, map);
     if (auto* items = dynamic_cast<BQUIMapSpecialWeaponRoom*>(map->getCurrentMenu())) return itemsRoomReport(items, map);
+    if (auto* upgrades = dynamic_cast<BQUIMapUpgrades*>(map->getCurrentMenu())) return upgradesRoomReport(upgrades, map);
+    if (auto* feats = dynamic_cast<BQUIMapAchievementsRoom*>(map->getCurrentMenu())) return achievementsRoomReport(feats, map);
     return {};
 }
 

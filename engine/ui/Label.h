@@ -135,6 +135,9 @@ public:
     virtual void disableEffect();
     virtual void disableEffect(LabelEffect effect);
     LabelEffect getLabelEffectType() const { return _currLabelEffect; }
+    // The colour and size of the outline or glow last enabled.
+    RGBAFloatColor getEffectColor() const { return _effectColorF; }
+    float getOutlineSize() const { return _outlineSize; }
     bool isShadowEnabled() const { return _shadowEnabled; }
     bool isBoldEnabled() const { return _boldEnabled; }
 

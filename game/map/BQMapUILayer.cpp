@@ -20,8 +20,9 @@
 #include "game/rooms/heroes/BQUIMapHeroRoom.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoom.h"
 #include "game/rooms/towers/BQUIMapTowerRoom.h"
+#include "game/rooms/upgrades/BQUIMapAchievementsRoom.h"
 #include "game/map/BQUIMapHUD.h"
-#include "game/map/BQUIMapUpgrades.h"
+#include "game/rooms/upgrades/BQUIMapUpgrades.h"
 #include "game/map/BQUIUtils.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/progress/BQGameProgress.h"
@@ -405,7 +406,7 @@ void BQMapUILayer::onShopButton()
 
 void BQMapUILayer::onAchievementsButton()
 {
-    openScreen(BQUIMapEmptyRoom::create("MAP_BUTTON_ACHIEVEMENTS"), "achievements");
+    openScreen(BQUIMapAchievementsRoom::create(), "achievements");
 }
 
 void BQMapUILayer::onLanguageChange()

@@ -9,7 +9,7 @@
 #include "game/map/BQUIMapButtonAlert.h"
 #include "game/map/BQUIMapEmptyRoom.h"
 #include "game/map/BQUIMapHUD.h"
-#include "game/map/BQUIMapUpgrades.h"
+#include "game/rooms/upgrades/BQUIMapUpgrades.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
@@ -204,12 +204,14 @@ TEST_F(BQMapUILayerGLTest, AButtonOpensItsScreenOnlyWhileNoMenuIsOpenAndAlwaysBo
     EXPECT_EQ(map->getCurrentMenu(), nullptr);
 
     // The upgrades screen is the kept one, shown again on each visit.
+    BQGameSave::getInstance()->setShowedTipUpgrades(true);
     bqtest::tapScreenPoint(middleOf(layer->getUpgradesButton()));
     EXPECT_EQ(map->getCurrentMenu(), layer->getUpgradesScreen());
     EXPECT_TRUE(layer->getUpgradesScreen()->isVisible());
     map->onBackKey();
+    // It leaves once its backdrop has faded.
+    bqtest::stepSeconds(0.6f);
     EXPECT_EQ(layer->getUpgradesScreen()->getParent(), nullptr);
-    bqtest::stepSeconds(0.5f);
     bqtest::tapScreenPoint(middleOf(layer->getUpgradesButton()));
     EXPECT_EQ(map->getCurrentMenu(), layer->getUpgradesScreen());
     EXPECT_EQ(layer->getUpgradesScreen()->getParent(), layer);
