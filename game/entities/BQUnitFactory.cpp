@@ -16,6 +16,7 @@
 #include "game/entities/BQUnitHeroTank.h"
 #include "game/entities/BQUnitMegaBossDragon.h"
 #include "game/entities/BQUnitWarWagon.h"
+#include "game/entities/BQUnitYeti.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
 
 #include <iterator>
@@ -53,8 +54,8 @@ const UnitEntry kUnitTable[] = {
     {"hero_eiskalt", &make<BQUnitFlying>},
     {"hero_murglun", &make<BQUnitFlying>},
     {"hero_eiskalt_frosty", &make<BQUnitHeroEiskaltFrosty>},
-    {"yeti", nullptr},                      // BQUnitYeti
-    {"yeti_ski", nullptr},                  // BQUnitYeti
+    {"yeti", &make<BQUnitYeti>},
+    {"yeti_ski", &make<BQUnitYeti>},
     {"corrosive_soul", &make<BQUnitCorrosiveSoul>},
     {"hero_jacko_horse", &make<BQUnitHeroJackoHorse>},
     {"lord_of_afterlife", nullptr},         // BQUnitLordOfAfterlife

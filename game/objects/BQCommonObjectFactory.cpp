@@ -13,15 +13,21 @@
 #include "game/objects/BQCODefensePoint.h"
 #include "game/objects/BQCODemogorgon.h"
 #include "game/objects/BQCODezezezSpawn.h"
+#include "game/objects/BQCODragonKingBossPool.h"
+#include "game/objects/BQCOEiskaltIcePeak.h"
+#include "game/objects/BQCOElfHole.h"
+#include "game/objects/BQCOEruption.h"
 #include "game/objects/BQCOFadeLoop.h"
 #include "game/objects/BQCOFollowTarget.h"
 #include "game/objects/BQCOGolemHouse.h"
 #include "game/objects/BQCOGummiBears.h"
+#include "game/objects/BQCOIceberg.h"
 #include "game/objects/BQCOItemJuggernautOut.h"
 #include "game/objects/BQCOMegaBossDragonFreezeBreath.h"
 #include "game/objects/BQCOMine.h"
 #include "game/objects/BQCOMovingCloud.h"
 #include "game/objects/BQCOMultipleObjectsController.h"
+#include "game/objects/BQCOMurglunGeyser.h"
 #include "game/objects/BQCONestSpawner.h"
 #include "game/objects/BQCONumbers.h"
 #include "game/objects/BQCOPartySarcophagus.h"
@@ -29,6 +35,7 @@
 #include "game/objects/BQCOPathSegmentDecoAnim.h"
 #include "game/objects/BQCOPathSegmentDecoGlow.h"
 #include "game/objects/BQCOPop.h"
+#include "game/objects/BQCORottenForestRoot.h"
 #include "game/objects/BQCOShip.h"
 #include "game/objects/BQCOSmoke.h"
 #include "game/objects/BQCOSnowStorm.h"
@@ -51,6 +58,7 @@
 #include "game/objects/BQCOTouchOnEvents.h"
 #include "game/objects/BQCOTouchWithRandom.h"
 #include "game/objects/BQCOTowerCaravanSpawner.h"
+#include "game/objects/BQCOTrollSkater.h"
 #include "game/objects/BQCOTrolley.h"
 #include "game/objects/BQCOTutorialHolderGlow.h"
 #include "game/objects/BQCOWall.h"
@@ -68,6 +76,7 @@
 #include "game/objects/BQCOWithMultipleLoopAnimations.h"
 #include "game/objects/BQCOWithRainController.h"
 #include "game/objects/BQCOWyvernSpawner.h"
+#include "game/objects/BQCOYeti.h"
 #include "game/objects/BQCommonObject.h"
 #include "game/modifiers/powers/BQPowerControllerReinforcementMelee.h"
 #include "game/modifiers/powers/BQPowerControllerReinforcementSupport.h"
@@ -137,7 +146,7 @@ const ObjectEntry kObjectTable[] = {
     {"hodor", &createBasicInstance<BQCOTouchHodor>},
     {"assembly_line", &createBasicInstance<BQCOAssemblyLine>},
     {"ship", &createBasicInstance<BQCOShip>},
-    {"iceberg", nullptr},                                   // BQCOIceberg
+    {"iceberg", &createBasicInstance<BQCOIceberg>},
     {"seal", nullptr},                                      // BQCOSeal
     {"penguin", nullptr},                                   // BQCOPenguin
     {"door_open", nullptr},                                 // BQCODoorOpen
@@ -152,16 +161,16 @@ const ObjectEntry kObjectTable[] = {
     {"item_dizezu_wrath", nullptr},                         // BQCODizezuWrath
     {"item_souls_in_a_can", nullptr},                       // BQCOSoulsInACan
     {"spawner", &createBasicInstance<BQGenericSpawnerObject>},
-    {"troll_skater", nullptr},                              // BQCOTrollSkater
+    {"troll_skater", &createBasicInstance<BQCOTrollSkater>},
     {"snow_storm", &createBasicInstance<BQCOSnowStorm>},
     {"windmill", &createBasicInstance<BQCOWindmill>},
     {"water_waves", &createBasicInstance<BQCOWaterWaves>},
     {"groot", &createBasicInstance<BQCOTouchGroot>},
-    {"elf_hole", nullptr},                                  // BQCOElfHole
+    {"elf_hole", &createBasicInstance<BQCOElfHole>},
     {"gummi_bears", &createBasicInstance<BQCOGummiBears>},
     {"golem_house", &createBasicInstance<BQCOGolemHouse>},
     {"teleporter_spawner", &createBasicInstance<BQCOTeleporterSpawner>},
-    {"rotten_forest_root", nullptr},                        // BQCORottenForestRoot
+    {"rotten_forest_root", &createBasicInstance<BQCORottenForestRoot>},
     {"mega_boss_dragon_breath", &createBasicInstance<BQCOMegaBossDragonFreezeBreath>},
     {"cauldron", &createBasicInstance<BQCOWickedSistersCauldron>},
     {"witch", &createBasicInstance<BQCOWickedSistersWitch>},
@@ -170,7 +179,7 @@ const ObjectEntry kObjectTable[] = {
     {"numbers", &createBasicInstance<BQCONumbers>},
     {"path_arrow", &createBasicInstance<BQCOPathArrow>},
     {"multiple_objects", &createBasicInstance<BQCOMultipleObjectsController>},
-    {"eruption", nullptr},                                  // BQCOEruption
+    {"eruption", &createBasicInstance<BQCOEruption>},
     {"moving_cloud", &createBasicInstance<BQCOMovingCloud>},
     {"bilbo", nullptr},                                     // BQCOTouchBilbo
     {"condor", &createBasicInstance<BQCOCondor>},
@@ -193,10 +202,10 @@ const ObjectEntry kObjectTable[] = {
     {"follow_target", &createBasicInstance<BQCOFollowTarget>},
     {"touch_kermit", nullptr},                              // BQCOTouchKermit
     {"hypnotoad", nullptr},                                 // BQCOHypnotoad
-    {"murglun_geyser", nullptr},                            // BQCOMurglunGeyser
+    {"murglun_geyser", &createBasicInstance<BQCOMurglunGeyser>},
     {"the_thing", nullptr},                                 // BQCOTheThing
-    {"yeti", nullptr},                                      // BQCOYeti
-    {"eiskalt_ice_peak", nullptr},                          // BQCOEiskaltIcePeak
+    {"yeti", &createBasicInstance<BQCOYeti>},
+    {"eiskalt_ice_peak", &createBasicInstance<BQCOEiskaltIcePeak>},
     {"dizezu_crystal", nullptr},                            // BQCODizezuCrystal
     {"lords_afterlife_controller", nullptr},                // BQCOLordsOfAferlifeController
     {"slender_controller", nullptr},                        // BQCOSlenderManController
@@ -206,7 +215,7 @@ const ObjectEntry kObjectTable[] = {
     {"blackburn_controller", nullptr},                      // BQCOBlackburnController
     {"blackburn_part", nullptr},                            // BQCOBlackburnPart
     {"magical_stove", nullptr},                             // BQCOMagicalStove
-    {"dragon_king_pool", nullptr},                          // BQCODragonKingBossPool
+    {"dragon_king_pool", &createBasicInstance<BQCODragonKingBossPool>},
     {"shaolin_master", nullptr},                            // BQCOShaolinMaster
     {"fireworks", nullptr},                                 // BQCOFireworks
     {"touch_with_random", &createBasicInstance<BQCOTouchWithRandom>},

@@ -119,6 +119,18 @@ enum class Setup {
     Follower,
     // Charging and looking for enemies, for ever.
     Coil,
+    // Its splash and crack animations; it drifts in and stays.
+    Iceberg,
+    // Scenes after pauses of 0.5 to 1 s, for ever.
+    Skater,
+    // Open at 0.5 s, closed at 1 s: no archer among the bench's units.
+    ElfHole,
+    // The hole and the root, watching with nobody near.
+    Root,
+    // "run" (1 s), then a 0.5 s fade; a flash erupts at 0.5 s.
+    Eruption,
+    // A pool adding a flash behind itself at 0.5 s.
+    BossPool,
 };
 
 struct Row {
@@ -188,7 +200,7 @@ const std::vector<Row>& rows()
         {"hodor", "BQCOTouchHodor", Setup::Touchable, kAlive},
         {"assembly_line", "BQCOAssemblyLine", Setup::AssemblyLine, kAlive},
         {"ship", "BQCOShip", Setup::EmptyShip, 180, 3},
-        {"iceberg", "BQCOIceberg"},
+        {"iceberg", "BQCOIceberg", Setup::Iceberg, kAlive},
         {"seal", "BQCOSeal"},
         {"penguin", "BQCOPenguin"},
         {"door_open", "BQCODoorOpen"},
@@ -203,16 +215,16 @@ const std::vector<Row>& rows()
         {"item_dizezu_wrath", "BQCODizezuWrath"},
         {"item_souls_in_a_can", "BQCOSoulsInACan"},
         {"spawner", "BQGenericSpawnerObject"},
-        {"troll_skater", "BQCOTrollSkater"},
+        {"troll_skater", "BQCOTrollSkater", Setup::Skater, kAlive},
         {"snow_storm", "BQCOSnowStorm", Setup::Storm, 144, 2},
         {"windmill", "BQCOWindmill", Setup::Touchable, kAlive},
         {"water_waves", "BQCOWaterWaves", Setup::Waves, kAlive},
         {"groot", "BQCOTouchGroot", Setup::Touchable, kAlive},
-        {"elf_hole", "BQCOElfHole"},
+        {"elf_hole", "BQCOElfHole", Setup::ElfHole, 60},
         {"gummi_bears", "BQCOGummiBears", Setup::Touchable, kAlive},
         {"golem_house", "BQCOGolemHouse", Setup::StageFrames, kAlive},
         {"teleporter_spawner", "BQCOTeleporterSpawner", Setup::None, kAlive},
-        {"rotten_forest_root", "BQCORottenForestRoot"},
+        {"rotten_forest_root", "BQCORottenForestRoot", Setup::Root, kAlive},
         {"mega_boss_dragon_breath", "BQCOMegaBossDragonFreezeBreath", Setup::Breath, 60, 2},
         {"cauldron", "BQCOWickedSistersCauldron", Setup::Cauldron, kAlive},
         {"witch", "BQCOWickedSistersWitch", Setup::Witch, kAlive},
@@ -221,7 +233,7 @@ const std::vector<Row>& rows()
         {"numbers", "BQCONumbers", Setup::Numbers, 54},
         {"path_arrow", "BQCOPathArrow", Setup::Waiting, kAlive},
         {"multiple_objects", "BQCOMultipleObjectsController", Setup::Moles, kAlive},
-        {"eruption", "BQCOEruption"},
+        {"eruption", "BQCOEruption", Setup::Eruption, 90},
         {"moving_cloud", "BQCOMovingCloud", Setup::Cloud, kAlive},
         {"bilbo", "BQCOTouchBilbo"},
         {"condor", "BQCOCondor", Setup::Condor, kAlive},
@@ -244,10 +256,10 @@ const std::vector<Row>& rows()
         {"follow_target", "BQCOFollowTarget", Setup::Follower, 31, 2},
         {"touch_kermit", "BQCOTouchKermit"},
         {"hypnotoad", "BQCOHypnotoad"},
-        {"murglun_geyser", "BQCOMurglunGeyser"},
+        {"murglun_geyser", "BQCOMurglunGeyser", Setup::RunAndFade, 90},
         {"the_thing", "BQCOTheThing"},
-        {"yeti", "BQCOYeti"},
-        {"eiskalt_ice_peak", "BQCOEiskaltIcePeak"},
+        {"yeti", "BQCOYeti", Setup::None, kAlive},
+        {"eiskalt_ice_peak", "BQCOEiskaltIcePeak", Setup::Pool, 90},
         {"dizezu_crystal", "BQCODizezuCrystal"},
         {"lords_afterlife_controller", "BQCOLordsOfAferlifeController"},
         {"slender_controller", "BQCOSlenderManController"},
@@ -257,7 +269,7 @@ const std::vector<Row>& rows()
         {"blackburn_controller", "BQCOBlackburnController"},
         {"blackburn_part", "BQCOBlackburnPart"},
         {"magical_stove", "BQCOMagicalStove"},
-        {"dragon_king_pool", "BQCODragonKingBossPool"},
+        {"dragon_king_pool", "BQCODragonKingBossPool", Setup::BossPool, 90},
         {"shaolin_master", "BQCOShaolinMaster"},
         {"fireworks", "BQCOFireworks"},
         {"touch_with_random", "BQCOTouchWithRandom", Setup::Touchable, kAlive},
@@ -483,6 +495,39 @@ ValueMap settingsOf(const Row& row)
                                             {"animation_on_event", Value("run")}});
         settings["cooldown"] = Value(0.5f);
         break;
+    case Setup::Iceberg:
+        settings["animations"] = bqtest::ObjectBench::animations({{"splash", "bench_short"}, {"terrainCrack", "bench_run"}});
+        break;
+    case Setup::Skater:
+        settings["cooldown_min"] = Value(0.5f);
+        settings["cooldown_max"] = Value(1.0f);
+        break;
+    case Setup::ElfHole:
+        settings["delay"] = Value(0.5f);
+        settings["active_time"] = Value(1.0f);
+        break;
+    case Setup::Root:
+        settings["animations"] = bqtest::ObjectBench::animations({{"intro", "bench_short"}, {"idle", "bench_run"}});
+        settings["animations_root"] = bqtest::ObjectBench::animations(
+            {{"intro", "bench_short"}, {"idle", "bench_run"}, {"introLoop", "bench_short"}, {"loop", "bench_short"},
+             {"out", "bench_short"}});
+        settings["range"] = Value(100);
+        break;
+    case Setup::Eruption:
+        settings["animations"] = bqtest::ObjectBench::runAnimation();
+        settings["fadeout"] = Value(0.5f);
+        settings["delay_eruption"] = Value(0.5f);
+        settings["eruption"] = Value(ValueMap{{"key", Value("fx_with_animation")},
+                                              {"animations", bqtest::ObjectBench::animations({{"run", "bench_short"}})}});
+        break;
+    case Setup::BossPool:
+        settings["animations"] = bqtest::ObjectBench::runAnimation();
+        settings["duration"] = Value(1.0f);
+        settings["fadeout"] = Value(0.5f);
+        settings["pools"] = Value(ValueVector{Value(ValueMap{
+            {"key", Value("fx_with_animation")}, {"animations", bqtest::ObjectBench::animations({{"run", "bench_short"}})},
+            {"delay", Value(0.5f)}})});
+        break;
     case Setup::TakeOff:
         settings["animations"] = bqtest::ObjectBench::animations({{"start", "bench_short"}, {"run", "bench_run"}});
         break;
@@ -566,7 +611,9 @@ TEST_F(BQCommonObjectFactoryGLTest, TheTableHoldsEveryKeyOnceAndTheRegistryNothi
                             "darur_guard_spawn", "demon_dizezu_spawn", "dezezez_spawn", "caravan_spawner",
                             "party_sarcophagus", "ship", "fx_lopp_animation", "fx_loop_floor",
                             "fx_with_area_damage", "add_modifiers", "mine", "cluster", "rain_controller", "soul_impact",
-                            "swarm", "snow_storm", "mega_boss_dragon_breath", "follow_target", "death_ray_coils"}) {
+                            "swarm", "snow_storm", "mega_boss_dragon_breath", "follow_target", "death_ray_coils",
+                            "eiskalt_ice_peak", "dragon_king_pool", "yeti", "eruption", "iceberg", "murglun_geyser",
+                            "rotten_forest_root", "elf_hole", "troll_skater"}) {
         EXPECT_TRUE(registry()->hasCreator(key)) << key;
     }
     EXPECT_EQ(BQCommonObjectFactory::getInstance(), registry()) << "made once";
