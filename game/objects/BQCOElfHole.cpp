@@ -8,6 +8,7 @@
 #include "game/entities/BQUnit.h"
 #include "game/entities/BQUnitFactory.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/objects/BQCommonObjectTrace.h"
 
 using engine::ValueMap;
 using engine::Vec2;
@@ -38,6 +39,7 @@ void BQCOElfHole::openHole()
 {
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     if (scene == nullptr || _closed) return;
+    BQCommonObjectTrace::record(this, "open");
     _decal = engine::Sprite::createWithSpriteFrameName(kDecalFrame);
     if (_decal != nullptr) {
         _decal->setPosition(kDecalPosition);
@@ -69,6 +71,7 @@ void BQCOElfHole::openHole()
 void BQCOElfHole::closeHole()
 {
     _closed = true;
+    BQCommonObjectTrace::record(this, "close");
     if (_archer != nullptr) {
         BQUnit* archer = _archer;
         archer->cancelAllSkills(true);

@@ -7,6 +7,7 @@
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/objects/BQCommonObjectTrace.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -113,6 +114,7 @@ void BQCORottenForestRoot::burstOut()
     _root->stopAllActions();
     setRetracted(false);
     setBusy(true);
+    BQCommonObjectTrace::record(this, "burst");
     if (BQUtils::random01(BQRandom::Stream::Presentation) > kSoundChance) playSounds(_loopSound);
     _root->runAction(BQUtils::sequenceWithCallback(BQUtils::createAnimateStep(_root, "introLoop", getKey()), [this] {
         setBusy(false);
@@ -128,6 +130,7 @@ void BQCORottenForestRoot::withdraw()
     _root->stopAllActions();
     setRetracted(true);
     setBusy(true);
+    BQCommonObjectTrace::record(this, "withdraw");
     engine::ActionInterval* out = BQUtils::createAnimateStep(_root, "out", getKey());
     if (BQActionSoundFadeOut* fade = BQActionSoundFadeOut::create(getLoopSoundId(), out->getDuration())) {
         _root->runAction(BQUtils::sequenceWithCallback(fade, [this] { stopLoopSound(); }));

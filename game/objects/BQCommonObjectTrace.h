@@ -14,7 +14,8 @@ struct BQCommonObjectTraceEntry {
     unsigned int frame = 0;
     // "created" (first placed in a layer), "removed" (cleaned up after that), or a kind's own moment
     // ("alarm": an assembly line's gate scene starts; "play": a spawner animation asked to perform; "spawn": a
-    // spawner let out a unit the enemy lines do not show; "appear" and "leave": a mole's showing begins and ends).
+    // spawner let out a unit the enemy lines do not show; "appear" and "leave": a mole's showing begins and ends;
+    // "burst" and "withdraw": a root comes out of its hole and sinks back; "open" and "close": an elf hole's).
     std::string event;
     std::string key;
     std::string className;

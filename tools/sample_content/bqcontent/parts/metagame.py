@@ -137,6 +137,8 @@ MORE_ACHIEVEMENTS = (
     ("BQ7_ACHIEVEMENT_THE_THING", "Not a Dog", "Uncover the thing", {"quantity_needed": 1, "reward": 5, "icon": 8}),
     ("BQ7_ACHIEVEMENT_HAPPY_NEW_YEAR", "Fireworks", "Fire every rocket on 2 stages",
      {"quantity_needed": 2, "reward": 5, "icon": 9}),
+    ("BQ7_ACHIEVEMENT_SKIYETI", "Snack Time", "Let the yeti catch the skier 3 times",
+     {"quantity_needed": 3, "reward": 5, "icon": 4}),
 )
 # The touch ground's achievements: demogorgon, totem, bell, ghost, mole, portal.
 TOUCH_ACHIEVEMENTS = ("BQ7_ACHIEVEMENT_DEMOGORGON", "BQ7_ACHIEVEMENT_GROOT", "BQ7_ACHIEVEMENT_KERMIT",
