@@ -80,6 +80,7 @@
 #include "game/objects/BQCommonObject.h"
 #include "game/modifiers/powers/BQPowerControllerReinforcementMelee.h"
 #include "game/modifiers/powers/BQPowerControllerReinforcementSupport.h"
+#include "game/modifiers/powers/BQPowerControllerSoulImpact.h"
 
 #include <set>
 
@@ -119,7 +120,7 @@ const ObjectEntry kObjectTable[] = {
     {"multiple_loop", &createBasicInstance<BQCOWithMultipleLoopAnimations>},
     {"power_reinforcement_melee", &createBasicInstance<BQPowerControllerReinforcementMelee>},
     {"power_reinforcement_support", &createBasicInstance<BQPowerControllerReinforcementSupport>},
-    {"power_soul_impact", nullptr},                         // BQPowerControllerSoulImpact
+    {"power_soul_impact", &createBasicInstance<BQPowerControllerSoulImpact>},
     {"soul_impact", &createBasicInstance<BQCOSoulImpactRayController>},
     {"fx_repeat_forever", &createBasicInstance<BQCOWithForeverAnimation>},
     {"fx_with_area_damage", &createBasicInstance<BQCOWithAreaDamage>},

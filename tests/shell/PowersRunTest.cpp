@@ -1,13 +1,16 @@
 // The level runner on level 1 of the committed sample content with the power bar: the melee reinforcement is
 // refused off the road, then drops two trained goonies (their upgrade bought) on it that block the grunts and
-// strike them; calling the second wave early shortens its cooldown. One seed gives one trace and
-// one report.
+// strike them; calling the second wave early shortens its cooldown. The soul impact rains its strikes on the
+// road, each kill taking whole seconds off its cooldown, and with the soul storm bought three single strikes
+// follow on the grunts. One seed gives one trace and one report.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +38,11 @@ std::map<std::string, std::pair<std::string, float>> powersOf(const engine::Valu
 class PowersRunTest : public bqtest::GroundRunTest {
 protected:
     PowersRunTest() : GroundRunTest("1", "level1_powers.txt") {}
+};
+
+class SoulImpactRunTest : public bqtest::GroundRunTest {
+protected:
+    SoulImpactRunTest() : GroundRunTest("1", "level1_soul_impact.txt") {}
 };
 
 class PowersOffRoadRunTest : public bqtest::GroundRunTest {
@@ -109,6 +117,62 @@ TEST_F(PowersOffRoadRunTest, ATapOffTheRoadSpendsNothingAndKeepsTheButtonArmed)
     const std::vector<TraceLine> trace = bqtest::traceLines(read("off_road.txt"));
     EXPECT_EQ(countLines(trace, {"object", "power_reinforcement_melee"}), 0);
     EXPECT_EQ(countLines(trace, {"object", "error_feedback", "", "", "150.00,300.00", "top", "created"}), 1);
+}
+
+TEST_F(SoulImpactRunTest, TheStrikesKillOnTheRoadEachKillShortensTheCooldownAndTheStormFollowsWhenBought)
+{
+    const std::vector<std::string> progress{"--tutorial-viewed"};
+    ASSERT_EQ(run("first", progress), 0) << output();
+    const engine::ValueMap first = report("first");
+    EXPECT_EQ(first.at("errors").asInt(), 0) << output();
+    const std::string text = read("first.txt");
+    const std::vector<TraceLine> trace = bqtest::traceLines(text);
+
+    // The controller makes the rain where the power is cast, then leaves 0.1 s later.
+    EXPECT_EQ(framesOf(trace, {"object", "power_soul_impact", "BQPowerControllerSoulImpact", "-", "238.00,461.00",
+                               "entities"}),
+              (std::vector<int>{400, 406})) << text;
+    EXPECT_EQ(framesOf(trace, {"object", "rain_controller", "BQCOWithRainController", "-", "238.00,461.00", "entities",
+                               "created"}),
+              std::vector<int>{400});
+    // Three strikes 0.3 s apart, the first on the point, each impacting 0.3 s after it comes.
+    const std::vector<int> strikes = framesOf(trace, {"object", "soul_impact", "", "", "", "top", "created"});
+    EXPECT_EQ(strikes, (std::vector<int>{400, 418, 436})) << text;
+    const std::vector<int> impacts = framesOf(trace, {"object", "soul_impact", "", "", "", "top", "impact"});
+    EXPECT_EQ(impacts, (std::vector<int>{418, 436, 454}));
+    std::vector<int> kills;
+    for (const TraceLine& line : trace) {
+        if (line.is({"unit", "grunt"}) && line.words.back() == "killed" &&
+            std::find(impacts.begin(), impacts.end(), line.frame) != impacts.end()) {
+            kills.push_back(line.frame);
+        }
+    }
+    ASSERT_FALSE(kills.empty()) << text;
+    // Each kill takes 2 s ("cooldown_reduce" 2.7) off what is left of the running cooldown in whole seconds.
+    float left = 30.0f;
+    int at = 400;
+    for (int kill : kills) {
+        left = std::max(0.0f, std::floor(left - static_cast<float>(kill - at) / 60.0f) - 2.0f);
+        at = kill;
+    }
+    left -= static_cast<float>(1000 - at) / 60.0f;
+    const auto powers = powersOf(first);
+    EXPECT_EQ(powers.at("power_soul_impact").first, "cooling");
+    EXPECT_NEAR(powers.at("power_soul_impact").second, left, 0.05f);
+
+    ASSERT_EQ(run("again", progress), 0) << output();
+    EXPECT_EQ(read("again.txt"), text);
+    EXPECT_EQ(engine::Value(report("again")), engine::Value(first));
+
+    // The soul storm (upgrade 29): single strikes at 1, 1.5 and 2 s, the controller gone with the last.
+    ASSERT_EQ(run("storm", {"--tutorial-viewed", "--upgrade", "29"}), 0) << output();
+    const std::vector<TraceLine> storm = bqtest::traceLines(read("storm.txt"));
+    EXPECT_EQ(framesOf(storm, {"object", "power_soul_impact", "BQPowerControllerSoulImpact", "-", "238.00,461.00",
+                               "entities", "removed"}),
+              std::vector<int>{520});
+    const std::vector<int> rains = framesOf(storm, {"object", "rain_controller", "", "", "", "", "created"});
+    EXPECT_EQ(rains, (std::vector<int>{400, 460, 490, 520})) << read("storm.txt");
+    EXPECT_EQ(report("storm").at("errors").asInt(), 0);
 }
 
 } // namespace

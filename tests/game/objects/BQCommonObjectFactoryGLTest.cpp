@@ -173,7 +173,7 @@ const std::vector<Row>& rows()
         {"multiple_loop", "BQCOWithMultipleLoopAnimations", Setup::Loops, kAlive},
         {"power_reinforcement_melee", "BQPowerControllerReinforcementMelee", Setup::None, 7},
         {"power_reinforcement_support", "BQPowerControllerReinforcementSupport", Setup::None, 7},
-        {"power_soul_impact", "BQPowerControllerSoulImpact"},
+        {"power_soul_impact", "BQPowerControllerSoulImpact", Setup::None, 7},
         {"soul_impact", "BQCOSoulImpactRayController", Setup::Strike, 78, 2},
         {"fx_repeat_forever", "BQCOWithForeverAnimation", Setup::Forever, kAlive},
         {"fx_with_area_damage", "BQCOWithAreaDamage", Setup::Explosion, 60},
@@ -613,7 +613,8 @@ TEST_F(BQCommonObjectFactoryGLTest, TheTableHoldsEveryKeyOnceAndTheRegistryNothi
                             "fx_with_area_damage", "add_modifiers", "mine", "cluster", "rain_controller", "soul_impact",
                             "swarm", "snow_storm", "mega_boss_dragon_breath", "follow_target", "death_ray_coils",
                             "eiskalt_ice_peak", "dragon_king_pool", "yeti", "eruption", "iceberg", "murglun_geyser",
-                            "rotten_forest_root", "elf_hole", "troll_skater"}) {
+                            "rotten_forest_root", "elf_hole", "troll_skater",
+                            "power_soul_impact"}) {
         EXPECT_TRUE(registry()->hasCreator(key)) << key;
     }
     EXPECT_EQ(BQCommonObjectFactory::getInstance(), registry()) << "made once";

@@ -15,6 +15,7 @@ from ..art import shade
 from .gui import GAME_BASE_LIST, GAME_LIST, flat_box
 from .settings import settings_file
 from .sounds import INTERFACE_LIST
+from .strike_ground import SPECTRE, STRIKE
 from .units import SHADOW_FRAME, SOLDIER_ANIMATIONS, Kind, add_frames, animation_file, figure, unit_settings
 from .. import audio
 
@@ -179,9 +180,9 @@ def reinforcement_settings(content):
     freeze = dict(bomb, damage_min=1, damage_max=2, modifier={"type": "modifier_sample_freeze"},
                   animations={"fixed_frame": "power_freeze_shell.png"})
     return {
-        # The soul impact's own object is still to come: casting it leaves a plain level object.
+        # The soul impact: a rain of strikes on the road where it is cast (its controller is the commons entry).
         "power_soul_impact": power(content, "soul", "Soul Impact", "Calls the souls down on the enemies.",
-                                   {"type": 2, "cooldown": 30, "init_closed": True,
+                                   {"type": 2, "cooldown": 30, "init_closed": True, "on_path": True,
                                     "object": {"type": "power_soul_impact"}}),
         "reinforcement_melee": power(content, "reinforcement", "Reinforcements", "Two demons join the fight.",
                                      dict(reinforce, cooldown=10, object={"type": "power_reinforcement_melee"})),
@@ -197,6 +198,29 @@ def reinforcement_settings(content):
                                                 dict(items, type=3, power_up_type="BQ7_POWER_UP_FREEZE_MINION",
                                                      proyectile=freeze)),
         },
+    }
+
+
+def soul_impact_settings():
+    """The soul impact's controller: three strikes 0.3 s apart, the first on the point and the others on enemies
+    near it, and what each of the eight soul-impact upgrades changes."""
+    strike = {key: value for key, value in STRIKE.items() if key != "achievements_on_kill"}
+    called = dict(SPECTRE, damage_min=10, damage_max=16)
+    return {
+        "key": "power_soul_impact",
+        "object": {"key": "rain_controller", "destination_type": 1, "width": 90, "max_effects": 3, "delay": 0.3,
+                   "layer": "top", "effect": strike},
+        "extra_impacts": {"max_effects": 5},
+        "soul_shockwaves": {"modifiers": {"key": "damage_over_time", "id": "soul_shock", "damage": 2,
+                                          "tick_time": 0.5, "duration": 2.0}},
+        "call_damned": {"proyectile": called, "max_spectres": 3, "range": 220},
+        "extra_spectres": {"max_spectres": 5},
+        "fear_damned": {"modifier": {"key": "damage_over_time", "id": "soul_fear", "damage": 1, "tick_time": 1.0,
+                                     "duration": 3.0}},
+        "soul_echoes": {"chance": 0.3, "delay": 0.25},
+        "feast_damned": {"cooldown_reduce": 4.0},
+        "soul_storm": {"extra_effects": 3, "delay": 0.5, "init_delay": 1.0},
+        "sound_release": {"id": "soul_impact_release"},
     }
 
 
@@ -234,7 +258,7 @@ def build(content):
                                             "taunt_demon_tridents": "taunt_demon_tridents"}
     commons["power_reinforcement_support"] = {"key": "power_reinforcement_support",
                                               "taunt_dizezu_disciples": "taunt_dizezu_disciples"}
-    commons["power_soul_impact"] = {"key": "power_soul_impact"}
+    commons["power_soul_impact"] = soul_impact_settings()
     commons["power_fire_patch"] = {"key": "decal_hole", "layer": "decals", "single_frame": "power_fire_patch.png",
                                    "destroy_with_duration": 4.0, "fadeout": 0.5}
 

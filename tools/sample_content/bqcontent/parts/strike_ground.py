@@ -280,7 +280,8 @@ def strike_art(content):
     content.asset_group(GAME_BASE_LIST, ("power_soul_impact",), textures=[STRIKE_SHEET], animations=[BEAM_FILE])
     for name, track in (("soul_impact_hit", audio.mix(audio.noise(0.5, 0.4, release=0.3, seed=51, smooth=0.6),
                                                       audio.tone([110.0], 0.5, 0.4, sweep=0.5))),
-                        ("soul_impact_spectres", audio.tone([880.0, 1320.0], 0.4, 0.25, sweep=0.6))):
+                        ("soul_impact_spectres", audio.tone([880.0, 1320.0], 0.4, 0.25, sweep=0.6)),
+                        ("soul_impact_release", audio.tone([220.0, 330.0], 0.3, 0.3, sweep=2.0))):
         content.sounds.add(name, track, "Fx/Powers", ("powers",))
         content.sound_list(GAMEPLAY_LIST)[name] = True
 
