@@ -14,6 +14,7 @@
 #include "game/entities/BQUnitHeroEiskaltFrosty.h"
 #include "game/entities/BQUnitHeroJackoHorse.h"
 #include "game/entities/BQUnitHeroTank.h"
+#include "game/entities/BQUnitLordOfAfterlife.h"
 #include "game/entities/BQUnitMegaBossDragon.h"
 #include "game/entities/BQUnitWarWagon.h"
 #include "game/entities/BQUnitYeti.h"
@@ -58,8 +59,8 @@ const UnitEntry kUnitTable[] = {
     {"yeti_ski", &make<BQUnitYeti>},
     {"corrosive_soul", &make<BQUnitCorrosiveSoul>},
     {"hero_jacko_horse", &make<BQUnitHeroJackoHorse>},
-    {"lord_of_afterlife", nullptr},         // BQUnitLordOfAfterlife
-    {"lord_of_afterlife_2", nullptr},       // BQUnitLordOfAfterlife
+    {"lord_of_afterlife", &make<BQUnitLordOfAfterlife>},
+    {"lord_of_afterlife_2", &make<BQUnitLordOfAfterlife>},
     {"hero_dianyun", &make<BQUnitHeroDinayun>},
 };
 

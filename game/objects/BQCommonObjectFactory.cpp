@@ -7,11 +7,14 @@
 #include "game/objects/BQCOAddModifier.h"
 #include "game/objects/BQCOAssemblyLine.h"
 #include "game/objects/BQCOBullywagSpawner.h"
+#include "game/objects/BQCOCannonDarur.h"
+#include "game/objects/BQCOCannonTrafficGuy.h"
 #include "game/objects/BQCOCluster.h"
 #include "game/objects/BQCOCondor.h"
 #include "game/objects/BQCODeathRayCoils.h"
 #include "game/objects/BQCODefensePoint.h"
 #include "game/objects/BQCODemogorgon.h"
+#include "game/objects/BQCODoorOpen.h"
 #include "game/objects/BQCODezezezSpawn.h"
 #include "game/objects/BQCODragonKingBossPool.h"
 #include "game/objects/BQCOEiskaltIcePeak.h"
@@ -23,6 +26,7 @@
 #include "game/objects/BQCOGummiBears.h"
 #include "game/objects/BQCOIceberg.h"
 #include "game/objects/BQCOItemJuggernautOut.h"
+#include "game/objects/BQCOLordsOfAferlifeController.h"
 #include "game/objects/BQCOMegaBossDragonFreezeBreath.h"
 #include "game/objects/BQCOMine.h"
 #include "game/objects/BQCOMovingCloud.h"
@@ -150,7 +154,7 @@ const ObjectEntry kObjectTable[] = {
     {"iceberg", &createBasicInstance<BQCOIceberg>},
     {"seal", nullptr},                                      // BQCOSeal
     {"penguin", nullptr},                                   // BQCOPenguin
-    {"door_open", nullptr},                                 // BQCODoorOpen
+    {"door_open", &createBasicInstance<BQCODoorOpen>},
     {"defense_point", &createBasicInstance<BQCODefensePoint>},
     {"swarm", &createBasicInstance<BQCOSwarm>},
     {"spawn_on_path", &createBasicInstance<BQCOSpawnOnPath>},
@@ -189,10 +193,10 @@ const ObjectEntry kObjectTable[] = {
     {"path_segment_deco_glow", &createBasicInstance<BQCOPathSegmentDecoGlow>},
     {"cannon_controller", nullptr},                         // BQCOCannonController
     {"cannon", nullptr},                                    // BQCOCannon
-    {"cannon_traffic_guy", nullptr},                        // BQCOCannonTrafficGuy
+    {"cannon_traffic_guy", &createBasicInstance<BQCOCannonTrafficGuy>},
     {"wyvern_spawner", &createBasicInstance<BQCOWyvernSpawner>},
     {"nest_spawner", &createBasicInstance<BQCONestSpawner>},
-    {"cannon_darur", nullptr},                              // BQCOCannonDarur
+    {"cannon_darur", &createBasicInstance<BQCOCannonDarur>},
     {"demon_dizezu_spawn", &createBasicInstance<BQCOSpawnDemonDizezu>},
     {"darur_guard_spawn", &createBasicInstance<BQCOSpawnDarurGuard>},
     {"wall", &createBasicInstance<BQCOWall>},
@@ -208,7 +212,7 @@ const ObjectEntry kObjectTable[] = {
     {"yeti", &createBasicInstance<BQCOYeti>},
     {"eiskalt_ice_peak", &createBasicInstance<BQCOEiskaltIcePeak>},
     {"dizezu_crystal", nullptr},                            // BQCODizezuCrystal
-    {"lords_afterlife_controller", nullptr},                // BQCOLordsOfAferlifeController
+    {"lords_afterlife_controller", &createBasicInstance<BQCOLordsOfAferlifeController>},
     {"slender_controller", nullptr},                        // BQCOSlenderManController
     {"slender_paper", nullptr},                             // BQCOPaperSlenderMan
     {"slender_man", nullptr},                               // BQCOSlenderMan

@@ -2,6 +2,7 @@
 
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
+#include "game/objects/BQSkillDoorOpen.h"
 #include "game/skills/BQSkill.h"
 #include "game/skills/BQSkillDefeatOnDeath.h"
 #include "game/skills/BQSkillLordsOfAfterlifeDeath.h"
@@ -298,7 +299,7 @@ const SkillEntry kSkillTable[] = {
     {"range_unit_distances", &createBasicInstance<BQSkillUnitAnimationRangeOnDistances>},
     {"extra_gold", &createBasicInstance<BQSkillUnitExtraGold>},
     {"reset_cooldowns", &createBasicInstance<BQSkillUnitPassiveResetSkillsCooldown>},
-    {"door_open", nullptr},                             // BQSkillDoorOpen
+    {"door_open", &createBasicInstance<BQSkillDoorOpen>},
     {"range_unit_reverse", &createBasicInstance<BQSkillUnitAnimationRangeReverse>},
     {"spawn_on_death", &createBasicInstance<BQSkillUnitSpawnObjectsOnDeath>},
     {"change_idle_anim", &createBasicInstance<BQSkillUnitChangeIdleAnim>},
