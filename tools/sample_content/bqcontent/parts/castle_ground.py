@@ -23,6 +23,7 @@ from .units import ANIMATIONS as BASIC, SHADOW_FRAME, Kind, add_kind_frames, uni
 LEVEL = 151
 NAME = "castle ground"
 SHEET = "castle_ground"
+LORDS_SHEET = "castle_lords"
 FOLDER = "Gameplay/Levels"
 SECTION = "castle_ground"
 SOUNDS = "sounds_castle_ground.plist"
@@ -212,8 +213,9 @@ def objects(files):
 def build(content):
     files = frames(content)
     sounds(content)
-    sheet = content.sheet(SHEET, FOLDER)
-    lord_files = lords(content, sheet)
+    # The lords are units of the game's list: they load with every level, as the other units do.
+    lord_files = lords(content, content.sheet(LORDS_SHEET, FOLDER))
+    content.asset_group(GAME_LIST, ("common",), textures=[LORDS_SHEET], animations=lord_files)
     commons = settings_file(content, "commons_settings.plist")
     commons[TRAIL] = {"key": "fx_scale_fadeout", "single_frame": "castle_shell_trail.png", "fadeout": 0.3,
                       "scale_to": {"duration": 0.3, "to": 0.4}}
@@ -227,6 +229,6 @@ def build(content):
                    # The lords' intro gives the interface and the wave flags when it ends.
                    mode_extras={"intro_cutscene": True})
     content.asset_group(GAME_LIST, ("level_%d" % LEVEL,), textures=[SHEET, RACE_SHEET, COMMON_SHEET],
-                        animations=sorted(files.values()) + lord_files + [ARCHERS.level1 + "_anim.plist", ARCHER_FILE,
+                        animations=sorted(files.values()) + [ARCHERS.level1 + "_anim.plist", ARCHER_FILE,
                                                                           MUZZLE_FLASH_FILE],
                         sounds=[SOUNDS])
