@@ -181,5 +181,7 @@ def build(content):
     proving_ground(content, LEVEL, "Egg ground", objects=objects(files), wave_list=wave_list, holders=HOLDER_PLACES)
     data = content.plist("Level/level%d_data.plist" % LEVEL)
     data["paths"].append({"subpaths": third_road(len(data["paths"][0]["subpaths"][0])), "metadata": {}})
+    # Every road has its wave flag, the trolleys' too.
+    data["waveFlags"].append({"position": point(50, THIRD_ROAD_Y + 60), "pointPosition": point(0, THIRD_ROAD_Y)})
     content.asset_group(GAME_LIST, ("level_%d" % LEVEL,), textures=[SHEET], animations=sorted(set(files.values())),
                         sounds=[SOUNDS])
