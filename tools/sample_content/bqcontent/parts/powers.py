@@ -13,6 +13,7 @@ import math
 
 from ..art import shade
 from .gui import GAME_BASE_LIST, GAME_LIST, flat_box
+from .metagame import POWER_UPS
 from .settings import settings_file
 from .sounds import INTERFACE_LIST
 from .strike_ground import SPECTRE, STRIKE
@@ -38,6 +39,20 @@ BUTTONS = {
     "fire": ((230, 120, 30), "flame"),
     "freeze": ((120, 190, 240), "flake"),
 }
+# The other items of the special weapons room: each bought and equipped one has its button on the power bar.
+# Their own level objects are still to come: casting one leaves a plain level object of the item's key.
+OTHER_ITEMS = {
+    "BQ7_POWER_UP_DRILL_MINE": ("drill_mine", "Drill Mine", (150, 130, 90)),
+    "BQ7_POWER_UP_JUGGERNAUT_REMOTE_CONTROL": ("juggernaut", "Juggernaut", (170, 110, 50)),
+    "BQ7_POWER_UP_RING_OF_CONTROL": ("ring", "Ring of Control", (200, 170, 60)),
+    "BQ7_POWER_UP_SOUL_SIPHON": ("siphon", "Soul Siphon", (100, 170, 150)),
+    "BQ7_POWER_UP_DIZEZU_WRATH": ("wrath", "Dizezu's Wrath", (180, 50, 60)),
+    "BQ7_POWER_UP_THIEF_GOBLIN": ("thief", "Thief Goblin", (90, 150, 60)),
+    "BQ7_POWER_UP_SOULS_IN_A_CAN": ("can", "Souls in a Can", (130, 130, 190)),
+    "BQ7_POWER_UP_PARTY_SARCOPHAGUS": ("sarcophagus", "Party Sarcophagus", (190, 160, 100)),
+    "BQ7_POWER_UP_HEALING_POTION": ("potion", "Healing Potion", (200, 80, 120)),
+}
+BUTTONS.update({name: (colour, "crate") for name, _title, colour in OTHER_ITEMS.values()})
 # The melee reinforcement's mask has its own name: the button draws its bar 2 points to the left.
 MELEE_MASK = "power_reinforcement_portrait_0001.png"
 
@@ -102,6 +117,9 @@ def picture(kind):
         elif kind == "bomb":
             c.circle(cx, cy + 3, 13, (40, 40, 46), INK, 1.5)
             c.line([(cx + 8, cy - 8), (cx + 13, cy - 15)], (200, 160, 80), 2)
+        elif kind == "crate":
+            c.rect(cx - 12, cy - 10, 24, 22, (170, 130, 80), INK, 1.5, radius=3)
+            c.line([(cx - 12, cy), (cx + 12, cy)], INK, 1)
         elif kind == "flame":
             c.polygon([(cx - 12, cy + 14), (cx, cy - 18), (cx + 12, cy + 14)], (250, 150, 30), INK, 1)
             c.polygon([(cx - 5, cy + 14), (cx, cy - 4), (cx + 5, cy + 14)], (255, 230, 90))
@@ -197,6 +215,7 @@ def reinforcement_settings(content):
             "BQ7_POWER_UP_FREEZE_MINION": power(content, "freeze", "Freeze", "The enemies where you tap freeze.",
                                                 dict(items, type=3, power_up_type="BQ7_POWER_UP_FREEZE_MINION",
                                                      proyectile=freeze)),
+            **other_items(content, items),
         },
     }
 
@@ -222,6 +241,14 @@ def soul_impact_settings():
         "soul_storm": {"extra_effects": 3, "delay": 0.5, "init_delay": 1.0},
         "sound_release": {"id": "soul_impact_release"},
     }
+
+
+def other_items(content, items):
+    """The power entries of the other items: a tap on the map leaves the item's level object there."""
+    keys = {power_id: item for power_id, item, _cost in POWER_UPS}
+    return {power_id: power(content, name, title, "The %s works where you tap." % title.lower(),
+                            dict(items, type=2, power_up_type=power_id, object={"type": keys[power_id]}))
+            for power_id, (name, title, _colour) in OTHER_ITEMS.items()}
 
 
 def build(content):
@@ -259,6 +286,9 @@ def build(content):
     commons["power_reinforcement_support"] = {"key": "power_reinforcement_support",
                                               "taunt_dizezu_disciples": "taunt_dizezu_disciples"}
     commons["power_soul_impact"] = soul_impact_settings()
+    for power_id, item, _cost in POWER_UPS:
+        if power_id in OTHER_ITEMS:
+            commons.setdefault(item, {"key": item})
     commons["power_fire_patch"] = {"key": "decal_hole", "layer": "decals", "single_frame": "power_fire_patch.png",
                                    "destroy_with_duration": 4.0, "fadeout": 0.5}
 

@@ -1,0 +1,142 @@
+// The special weapons room in a real SDL window under Xvfb: pointer clicks sent through the X server (xdotool)
+// on the map's shop button open the room over its first-visit help, a click on the cover closes the help, a
+// click on an equipped slot shows that slot's item, a click on the juggernaut's portrait shows it, a click on
+// the buy button buys one with the player's gems, and Done closes the room.
+#include "engine/foundation/Director.h"
+#include "engine/foundation/Scheduler.h"
+#include "game/app/BQGamePowerUps.h"
+#include "game/map/BQMapScene.h"
+#include "game/map/BQMapUILayer.h"
+#include "game/progress/BQGameProgress.h"
+#include "game/progress/BQGameSave.h"
+#include "game/rooms/items/BQUIHelp.h"
+#include "game/rooms/items/BQUIMapSpecialWeaponEquippedSlot.h"
+#include "game/rooms/items/BQUIMapSpecialWeaponRoom.h"
+#include "game/rooms/items/BQUIMapSpecialWeaponRoomScrollPortrait.h"
+#include "shell/AppDelegate.h"
+#include "tests/shell/SourceAssetsGameTest.h"
+#include "tests/shell/WindowClicks.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ListView.h"
+// Last: the X11 headers' macros clash with names of the engine and the test framework.
+#include "tests/shell/MiniWindowManager.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using bqtest::middleOf;
+
+class SpecialWeaponRoomWindowTest : public bqtest::SourceAssetsGameTest {};
+
+BQUIHelp* helpOn(BQMapScene* map)
+{
+    for (engine::Node* child : map->getUILayer()->getChildren()) {
+        if (auto* help = dynamic_cast<BQUIHelp*>(child)) return help;
+    }
+    return nullptr;
+}
+
+BQUIMapSpecialWeaponRoomScrollPortrait* portraitOf(BQUIMapSpecialWeaponRoom* room, int item)
+{
+    for (engine::Node* child : room->getItemList()->getItems()) {
+        auto* portrait = dynamic_cast<BQUIMapSpecialWeaponRoomScrollPortrait*>(child);
+        if (portrait != nullptr && portrait->getPowerUpType() == item) return portrait;
+    }
+    return nullptr;
+}
+
+TEST_F(SpecialWeaponRoomWindowTest, ClicksOpenTheRoomShowASlotsItemBuyTheJuggernautAndCloseTheRoom)
+{
+    bqtest::MiniWindowManager manager;
+    ASSERT_TRUE(manager.start()) << "no display: is Xvfb (xvfb-run) there?";
+    AppDelegate::Options options;
+    options.start = AppDelegate::Options::Start::Map;
+    // A bound on a stuck run only: the test ends as soon as the room has closed.
+    options.frames = 60 * 40;
+    AppDelegate app(options, platform());
+
+    // The store reads its settings when first asked: only once the game has started.
+    BQGamePowerUps* store = nullptr;
+    int juggernaut = -1;
+    std::vector<pid_t> clickers;
+    int step = 0;
+    int settled = 0;
+    bool helpShown = false;
+    int slotItem = -2;
+    int shownBySlot = -1;
+    int shownByPortrait = -1;
+    int owned = -1;
+    bool closed = false;
+    engine::Director* director = engine::Director::getInstance();
+    director->getScheduler()->schedule(
+        [&](float) {
+            BQMapScene* map = BQMapScene::getRunning();
+            if (map == nullptr || map->getUILayer() == nullptr || map->getTouchCover() != nullptr) return;
+            BQMapUILayer* layer = map->getUILayer();
+            if (store == nullptr) {
+                store = BQGamePowerUps::getInstance();
+                juggernaut = store->getPowerUpIndex("BQ7_POWER_UP_JUGGERNAUT_REMOTE_CONTROL");
+            }
+            // A fresh campaign keeps the bottom row out until the tutorial was taken; its gems pay the price.
+            if (!BQGameSave::getInstance()->isTutorialViewed()) {
+                BQGameSave::getInstance()->setTutorialViewed(true);
+                BQGameProgress::getInstance()->addGems(store->getPowerUpCost(juggernaut));
+                layer->showButtons();
+            }
+            // Each click waits for the last one's effect to settle (half a second).
+            if (++settled < 30) return;
+            auto click = [&](const engine::Vec2& design) {
+                const engine::Vec2 point = bqtest::windowPoint(design);
+                clickers.push_back(bqtest::clickWindow("marrowgate-x", static_cast<int>(point.x),
+                                                       static_cast<int>(point.y)));
+                settled = 0;
+                ++step;
+            };
+            auto* room = dynamic_cast<BQUIMapSpecialWeaponRoom*>(map->getCurrentMenu());
+            BQUIHelp* help = helpOn(map);
+            BQUIMapSpecialWeaponRoomScrollPortrait* selected = room != nullptr ? room->getSelectedPortrait() : nullptr;
+            if (step == 0 && layer->getShopButton() != nullptr) {
+                click(middleOf(layer->getShopButton()));
+            } else if (step == 1 && room != nullptr && help != nullptr && !help->isBusy()) {
+                helpShown = true;
+                click(engine::Vec2(20.0f, 20.0f));
+            } else if (step == 2 && room != nullptr && help == nullptr && !room->isBusy()) {
+                // The third slot holds an item other than the first one shown.
+                BQUIMapSpecialWeaponEquippedSlot* slot = room->getSlots().at(2);
+                slotItem = slot->getEquippedItem();
+                click(middleOf(slot));
+            } else if (step == 3 && room != nullptr && !room->isBusy() && selected != nullptr) {
+                shownBySlot = selected->getPowerUpType();
+                if (BQUIMapSpecialWeaponRoomScrollPortrait* portrait = portraitOf(room, juggernaut)) {
+                    click(middleOf(portrait));
+                }
+            } else if (step == 4 && room != nullptr && !room->isBusy() && selected != nullptr) {
+                shownByPortrait = selected->getPowerUpType();
+                click(middleOf(room->getBuyButton()));
+            } else if (step == 5 && room != nullptr && !room->isBusy()) {
+                owned = store->getPowerUpAmount(juggernaut);
+                click(middleOf(room->getDoneButton()));
+            } else if (step == 6 && map->getCurrentMenu() == nullptr && !map->isMenuOpen()) {
+                closed = true;
+                director->end();
+            }
+        },
+        &clickers, 0.0f, false, "click");
+    app.run();
+
+    ASSERT_TRUE(app.launched());
+    ASSERT_NO_FATAL_FAILURE(bqtest::awaitClickers(clickers));
+    EXPECT_TRUE(helpShown) << "the room or its help never came; clicks sent: " << clickers.size();
+    EXPECT_GT(slotItem, 0) << "the slot holds an item";
+    EXPECT_EQ(shownBySlot, slotItem) << "the slot's click shows its item";
+    EXPECT_EQ(shownByPortrait, juggernaut) << "the portrait's click shows its item";
+    EXPECT_EQ(owned, 1) << "the buy button's click bought one";
+    EXPECT_EQ(BQGameProgress::getInstance()->getGems(), 0);
+    EXPECT_TRUE(closed) << "Done did not close the room; clicks sent: " << clickers.size();
+}
+
+} // namespace
+
