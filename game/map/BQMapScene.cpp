@@ -37,6 +37,8 @@
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
 #include "game/progress/BQPlatformBridge.h"
+#include "game/rooms/options/BQUIMapOptions.h"
+#include "game/rooms/options/BQUIMapOptionsCredits.h"
 
 #include <cmath>
 #include <new>
@@ -117,8 +119,20 @@ void BQMapScene::onBackKey()
         _currentAlert = nullptr;
         return;
     }
+    if (auto* options = dynamic_cast<BQUIMapOptions*>(_currentMenu)) {
+        options->hide();
+        return;
+    }
     if (auto* briefing = dynamic_cast<BQUIMapStageBriefing*>(_currentMenu)) {
         briefing->hide();
+        return;
+    }
+    if (auto* credits = dynamic_cast<BQUIMapOptionsCredits*>(_currentMenu)) {
+        credits->hide();
+        // The options popup is still open under the credits.
+        if (auto* options = dynamic_cast<BQUIMapOptions*>(_uiLayer->getChildByName(BQUIMapOptions::kName))) {
+            setCurrentMenu(options);
+        }
         return;
     }
     if (auto* menu = dynamic_cast<BQUIMapMenu*>(_currentMenu)) {

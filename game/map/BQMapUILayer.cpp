@@ -19,6 +19,7 @@
 #include "game/map/BQUIMapEmptyRoom.h"
 #include "game/rooms/heroes/BQUIMapHeroRoom.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoom.h"
+#include "game/rooms/options/BQUIMapOptions.h"
 #include "game/rooms/towers/BQUIMapTowerRoom.h"
 #include "game/rooms/upgrades/BQUIMapAchievementsRoom.h"
 #include "game/map/BQUIMapHUD.h"
@@ -372,7 +373,7 @@ void BQMapUILayer::openScreen(engine::Node* screen, const char* name)
 
 void BQMapUILayer::onOptionsButton()
 {
-    BQUIMapEmptyRoom* options = BQUIMapEmptyRoom::create("MAP_BUTTON_OPTIONS");
+    BQUIMapOptions* options = BQUIMapOptions::create();
     if (options != nullptr) {
         hideButtonsInstantly();
         hideHudInstantly();

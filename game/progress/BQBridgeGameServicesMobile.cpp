@@ -103,7 +103,9 @@ void BQBridgeGameServicesMobile::setIsGameCenterAuthenticated(bool signedIn)
 void BQBridgeGameServicesMobile::requestConnectionCallback(engine::network::HttpClient* /*client*/,
                                                            engine::network::HttpResponse* response)
 {
-    if (response != nullptr && response->isSucceed()) return;
+    // An error page from the probe is no connection either.
+    const long code = response != nullptr ? response->getResponseCode() : 0;
+    if (response != nullptr && response->isSucceed() && code >= 200 && code <= 299) return;
     postOnMainThread("on_conection_callback_disable");
 }
 

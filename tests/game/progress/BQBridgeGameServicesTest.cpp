@@ -184,18 +184,24 @@ TEST_F(BQBridgeGameServicesTest, AFailedConnectivityTestPostsTheDisableEventOnTh
     bqtest::EventLog events({kDisabled});
     auto* answered = new engine::network::HttpResponse(nullptr);
     answered->setSucceed(true);
+    answered->setResponseCode(200);
     auto* failed = new engine::network::HttpResponse(nullptr);
     failed->setSucceed(false);
+    auto* unavailable = new engine::network::HttpResponse(nullptr);
+    unavailable->setSucceed(true);
+    unavailable->setResponseCode(503);
     mobile()->requestConnectionCallback(nullptr, answered);
     turns();
     EXPECT_TRUE(events.posted().empty());
     mobile()->requestConnectionCallback(nullptr, failed);
     mobile()->requestConnectionCallback(nullptr, nullptr);
+    mobile()->requestConnectionCallback(nullptr, unavailable);
     EXPECT_TRUE(events.posted().empty()) << "not in the call itself";
     turns();
-    EXPECT_EQ(events.posted(), (std::vector<std::string>{kDisabled, kDisabled}));
+    EXPECT_EQ(events.posted(), (std::vector<std::string>{kDisabled, kDisabled, kDisabled}));
     answered->release();
     failed->release();
+    unavailable->release();
 }
 
 TEST_F(BQBridgeGameServicesTest, TheCloudStoreIsSharedThroughItsFolderAndUsedOnlyWithAnAccountAndCloudSaveOn)

@@ -93,6 +93,10 @@ class Content:
         self.strings.add(key, english)
         return key
 
+    def translation(self, language, key, text):
+        """The text of an English key in one other language's table (the others keep the English one)."""
+        self.strings.translate(language, key, text)
+
     def sound_list(self, name, folder="Packs"):
         """A sound list (keys are sound names) in Sounds/folder; its names are checked against the table."""
         path = "Sounds/%s/%s" % (folder, name)

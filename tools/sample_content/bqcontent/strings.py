@@ -20,6 +20,8 @@ class StringTable:
     def __init__(self):
         self.plain = {}
         self.lists = {}
+        # Texts of one language that differ from the English one, by language.
+        self.translated = {}
 
     def add(self, key, text):
         self._check_key(key)
@@ -38,6 +40,13 @@ class StringTable:
             raise ValueError("two texts for %s" % key)
         self.lists[key] = list(texts)
 
+    def translate(self, language, key, text):
+        if language not in LANGUAGES or language == "en":
+            raise ValueError("no table %r to translate into" % language)
+        if key not in self.plain:
+            raise ValueError("%s has no English text to translate" % key)
+        self.translated.setdefault(language, {})[key] = text
+
     def keys(self):
         return sorted(set(self.plain) | set(self.lists))
 
@@ -46,16 +55,16 @@ class StringTable:
         if not key or any(c in key for c in ' "=\t\n') or "//" in key:
             raise ValueError("unusable text key: %r" % key)
 
-    def render(self):
+    def render(self, language="en"):
         lines = [HEADER]
+        own = self.translated.get(language, {})
         for key in self.keys():
             if key in self.plain:
-                lines.append('"%s" = "%s";\n' % (key, _quoted(self.plain[key])))
+                lines.append('"%s" = "%s";\n' % (key, _quoted(own.get(key, self.plain[key]))))
             else:
                 lines.append('"%s" = "[%s]";\n' % (key, ", ".join(self.lists[key])))
         return "".join(lines).encode("utf-8")
 
     def write(self, tree):
-        data = self.render()
         for language in LANGUAGES:
-            tree.add("Localization/Localized_" + language, data)
+            tree.add("Localization/Localized_" + language, self.render(language))

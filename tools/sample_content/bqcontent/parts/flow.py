@@ -372,6 +372,8 @@ def menus(content):
     sheet.add("general_options_closebutton.png", 52, 52, labelled((170, 60, 40), "X", 26))
     sheet.add("general_options_buttons_0001.png", 200, 45, flat((96, 60, 36), radius=10))
     sheet.add("map_ui_common_button.png", 140, 60, flat((205, 164, 255), radius=14, rim=3))
+    # The news panel's and the sign-in overlay's turning arrow.
+    sheet.add("loading_arrow.png", 48, 48, flat((240, 240, 240), radius=10, rim=2))
     sheet.add("background_tile.png", 2, 768, tile)
     sheet.add("background_cloud1.png", 420, 130, cloud((150, 140, 180)))
     sheet.add("background_cloud2.png", 380, 110, cloud((130, 120, 165)))

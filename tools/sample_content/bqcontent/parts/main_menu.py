@@ -70,7 +70,6 @@ SIDE_BUTTONS = {
 
 NEWS_FRAMES = {
     "map_news_button_base.png": ((250, 40), (90, 60, 40)),
-    "loading_arrow.png": ((48, 48), (240, 240, 240)),
 }
 # The news panel's header and done button come from the pause menu's and the stage briefing's sheets.
 BORROWED_SHEETS = (OPTIONS_SHEET, BRIEFING_SHEET)

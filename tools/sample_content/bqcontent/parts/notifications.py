@@ -137,7 +137,7 @@ def build(content):
         content.text(key, text)
     settings_file(content, "tooltip_settings.plist").update(tooltip_settings(content))
     settings_file(content, "gui_ingame_settings.plist")["notification_tips"] = {
-        "1": {"2": ["tooltip_notification_tip_1"]}}
+        "1": {"2": ["tooltip_notification_tip_1"], "3": ["tooltip_notification_tip_2"]}}
     units = settings_file(content, "units_settings.plist")
     units["enemies"]["bat"]["notification"] = {"button_image": "notification_enemy_bat.png",
                                                "tooltip_text": "NOTIFICATION_BAT",
