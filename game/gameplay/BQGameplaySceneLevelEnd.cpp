@@ -14,6 +14,7 @@
 #include "game/gui/BQMenuDefeat.h"
 #include "game/gui/BQMenuEndGameVictory.h"
 #include "game/gui/BQNotificationTooltipBase.h"
+#include "game/map/BQComicOutro.h"
 #include "game/map/BQUIMapCloudLoad.h"
 #include "game/map/BQUIVersionAlert.h"
 #include "game/progress/BQGameCampaign.h"
@@ -26,6 +27,7 @@
 namespace {
 
 const char* const kVersionAlertName = "dialog_version_alert";
+constexpr int kOutroZ = 10;
 
 // Runs the call on the main thread at the next scheduler update, keeping the scene alive until then.
 void onMainThread(BQGameplayScene* scene, const std::function<void()>& call)
@@ -99,9 +101,15 @@ void BQGameplayScene::onVictory()
     if (_tutorialLevel) save->setTutorialViewed(true);
     BQGameProgress::getInstance()->addGems(_levelGems);
     incrementCounter("victory_count");
-    // Without comics no outro replaces the victory menu.
     hideGUI();
-    runAction(BQUtils::delayedCallback([this] { showVictoryMenu(); }, 0.0f));
+    // A level with an outro plays it instead of the victory menu.
+    const engine::Value& outro = BQUtils::getValue(_comicSettings, "outro");
+    BQComicOutro* comic = outro.getType() == engine::Value::Type::MAP ? BQComicOutro::create(outro.asValueMap()) : nullptr;
+    if (comic != nullptr) {
+        addChild(comic, kOutroZ);
+    } else {
+        runAction(BQUtils::delayedCallback([this] { showVictoryMenu(); }, 0.0f));
+    }
     if (_entities != nullptr) _entities->grantWinAchievements();
     save->setSaveRequested(true);
     save->save();
