@@ -130,11 +130,23 @@ BQNotificationTooltipTip2* BQNotificationTooltipTip2::create()
 
 bool BQNotificationTooltipTip2::init()
 {
-    if (!buildPanel(kTip2, textsOf(kTip2.settingsKey, ""))) return false;
-    addBottomTip({"notification_newtip_02_a_0001.png", "notification_newtip_01_a_0002.png",
-                  "ENEMY_WARHAMMER_GUARD_NAME", "NOTIFICATION_TOOLTIP_TIP_2_COMMENT_1",
-                  "NOTIFICATION_TOOLTIP_TIP_2_BOTTOM"},
-                 _picture1, _picture2, _bottomLabel);
+    // Without its texts there is no tip to show: the button opens nothing (logged by textsOf).
+    const ValueMap texts = textsOf(kTip2.settingsKey, "");
+    if (texts.empty()) return false;
+    if (!buildPanel(kTip2, texts)) return false;
+    _picture1 = addPicture("notification_newtip_02_a_0001.png", Vec2(0.0f, -40.0f), _panel, true, kPicture);
+    // The name plate and the comment shrink into their boxes whatever the language.
+    if (engine::Label* name = addLabel("ENEMY_WARHAMMER_GUARD_NAME", 19, RGBByteColor(255, 255, 255),
+                                       Vec2(83.0f, 63.0f), _picture1, Size(200.0f, 25.0f), Vec2(0.0f, 0.5f), kLeft,
+                                       kCentre, true)) {
+        name->setOpacity(158);
+    }
+    addLabel("NOTIFICATION_TOOLTIP_TIP_2_COMMENT_1", 13, RGBByteColor(212, 63, 0), Vec2(178.0f, 142.0f), _picture1,
+             Size(160.0f, 40.0f), Vec2(0.5f, 0.0f), kCentre, kCentre, true);
+    _picture2 = addPicture("notification_newtip_01_a_0002.png", Vec2(-193.0f, 145.0f), _panel, false, kCorner);
+    _bottomLabel = addLabel("NOTIFICATION_TOOLTIP_TIP_2_BOTTOM", 19, RGBByteColor(90, 55, 38), Vec2(0.0f, -130.0f),
+                            _panel, Size(490.0f, 54.0f), Vec2(0.5f, 1.0f), kCentre, kCentre, true);
+    if (_bottomLabel != nullptr) _poppedFaded.push_back(_bottomLabel);
     finishBuild();
     return true;
 }

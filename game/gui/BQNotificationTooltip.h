@@ -39,11 +39,15 @@ private:
     engine::Sprite* _pictureA = nullptr;
 };
 
-// Built like the third tip with pictures and texts of its own.
+// The warhammer guard: a picture with its name plate and a comment, a corner picture and a bottom text. Null
+// without its tooltip settings.
 class BQNotificationTooltipTip2 : public BQNotificationTooltipBase {
 public:
     static BQNotificationTooltipTip2* create();
     bool init() override;
+    engine::Sprite* getPictureMain() const { return _picture1; }
+    engine::Sprite* getPictureSide() const { return _picture2; }
+    engine::Label* getBottomLabel() const { return _bottomLabel; }
 
 private:
     engine::Sprite* _picture1 = nullptr;

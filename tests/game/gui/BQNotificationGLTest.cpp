@@ -6,6 +6,7 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gui/BQGameTutorial.h"
@@ -474,6 +475,58 @@ TEST_F(BQNotificationGLTest, ATipWithoutATooltipOpensNothingAndTheButtonGoes)
 }
 
 // --- The tooltips ---
+
+TEST_F(BQNotificationGLTest, TheSecondTipWithoutItsSettingsOpensNothingAndLeavesTheLevelRunning)
+{
+    controller->showNotification("tooltip_notification_tip_2", kTip);
+    ASSERT_EQ(controller->getButtons().size(), 1u);
+    // The settings lose the tip's entry while its button is up.
+    ValueMap tooltips;
+    tooltips["tooltip_notification_tip_1"] = texts("tooltip_notification_tip_1_TITLE");
+    writeAssetPlist("tooltip_settings.plist", tooltips);
+    BQGameSettings::destroyInstance();
+    bqtest::stepSeconds(0.3f);
+    bqtest::CaptureStdout out;
+    bqtest::tapScreenPoint(button(0)->getPosition());
+    const std::string log = out.finish();
+    EXPECT_NE(log.find("ERROR: BQNotificationTooltip: no tooltip settings tooltip_notification_tip_2"),
+              std::string::npos) << log;
+    EXPECT_EQ(openTooltip(), nullptr);
+    EXPECT_FALSE(controller->isTooltipOpen()) << "another tooltip may still open";
+    EXPECT_TRUE(scene->isGameRunning());
+    EXPECT_EQ(BQNotificationTooltipTip2::create(), nullptr);
+}
+
+TEST_F(BQNotificationGLTest, TheSecondTipsNamePlateAndCommentShrinkIntoTheirBoxesOnItsPicture)
+{
+    BQNotificationTooltipTip2* tip = BQNotificationTooltipTip2::create();
+    ASSERT_NE(tip, nullptr);
+    scene->addToGUI(tip, 0);
+    EXPECT_EQ(tip->getPictureMain()->getPosition(), Vec2(0, -40));
+    EXPECT_EQ(tip->getPictureSide()->getPosition(), Vec2(-193, 145));
+    EXPECT_EQ(tip->getBottomLabel()->getPosition(), Vec2(0, -130));
+    EXPECT_EQ(tip->getBottomLabel()->getOverflow(), engine::Label::Overflow::SHRINK);
+    std::vector<engine::Label*> labels;
+    for (engine::Node* child : tip->getPictureMain()->getChildren()) {
+        if (auto* label = dynamic_cast<engine::Label*>(child)) labels.push_back(label);
+    }
+    ASSERT_EQ(labels.size(), 2u);
+    const struct {
+        Vec2 position;
+        engine::Size box;
+        Vec2 anchor;
+    } expected[] = {{Vec2(83, 63), engine::Size(200, 25), Vec2(0, 0.5f)},
+                    {Vec2(178, 142), engine::Size(160, 40), Vec2(0.5f, 0)}};
+    for (size_t i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(labels[i]->getPosition(), expected[i].position);
+        EXPECT_TRUE(labels[i]->getDimensions().equals(expected[i].box));
+        EXPECT_EQ(labels[i]->getAnchorPoint(), expected[i].anchor);
+        EXPECT_EQ(labels[i]->getOverflow(), engine::Label::Overflow::SHRINK);
+    }
+    EXPECT_EQ(labels[0]->getOpacity(), 158);
+}
+
 
 TEST_F(BQNotificationGLTest, TheEnemyTooltipPausesUnderACoverAndResumesOnlyAfterItsHide)
 {
