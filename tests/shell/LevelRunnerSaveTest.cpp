@@ -160,13 +160,15 @@ TEST_F(LevelRunnerSaveTest, ADefendedRunSavesLevelOneWonWithThreeStarsAndTheNext
     const ValueMap grunts = achievementRecord(save, kGruntAchievement);
     EXPECT_TRUE(at(grunts, "earned").asBool());
     EXPECT_EQ(at(grunts, "quantity_current").asInt(), kGruntsNeeded);
-    // Level 1's bat and wave 2's tip were given: their buttons (never tapped) and their records in the save.
-    const std::vector<std::string> given{"tooltip_notification_tip_1", "bat"};
+    // Level 1's bat and the tips of waves 2 and 3 were given: their buttons (never tapped) and their records in
+    // the save.
+    const std::vector<std::string> given{"tooltip_notification_tip_1", "bat", "tooltip_notification_tip_2"};
     EXPECT_EQ(notificationButtons(plist(_dir.file("first.plist"))), given);
     const Value& notifications = at(save, "notifications");
     ASSERT_EQ(notifications.getType(), Value::Type::MAP);
     EXPECT_TRUE(at(at(notifications.asValueMap(), "enemies").asValueMap(), "bat").asBool());
     EXPECT_TRUE(at(at(notifications.asValueMap(), "tips").asValueMap(), "tooltip_notification_tip_1").asBool());
+    EXPECT_TRUE(at(at(notifications.asValueMap(), "tips").asValueMap(), "tooltip_notification_tip_2").asBool());
 
     const int earned = nthGruntDeath(bqtest::TempDir::read(trace), kGruntsNeeded);
     ASSERT_GT(earned, 0) << "five grunts died";

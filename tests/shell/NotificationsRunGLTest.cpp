@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/gui/BQNotificationButton.h"
 #include "game/gui/BQNotificationController.h"
 #include "game/gui/BQNotificationTooltip.h"
 #include "game/gui/BQUITooltip.h"
@@ -18,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -185,6 +188,74 @@ TEST_F(NotificationsRunGLTest, TheBatAndTheTipOfWaveTwoGiveButtonsWhoseParchment
         EXPECT_LT(channelSum(pixelAtScreen(open, corner)) * 2, channelSum(pixelAtScreen(buttons, corner))) << corner.x;
     }
     EXPECT_EQ(pointsOfColour(open, Vec2(50, 654), frameColour("notification_tip_1.png")), 0);
+}
+
+// Level 1's third wave brings the second tip's button; its parchment pauses the level (the state hashes hold)
+// until its OK button, after which the level goes on.
+TEST_F(NotificationsRunGLTest, TheSecondTipOfWaveThreeGivesAButtonWhoseParchmentPausesTheLevel)
+{
+    constexpr int kThirdCall = 1860;
+    constexpr int kLast = 4200;
+    LevelRunner::Options options;
+    options.seed = 7;
+    options.scriptPath = _dir.write("script.txt", "60 call_wave\n" + std::to_string(kSecondCall) + " call_wave\n" +
+                                                       std::to_string(kThirdCall) + " call_wave\n" +
+                                                       std::to_string(kLast) + " end\n");
+    options.reportPath = _dir.file("report.plist");
+    options.maxFrames = kLast + 10;
+
+    int buttonFrame = -1;
+    int tapFrame = -1;
+    bool tipOpen = false;
+    bool pausedUnderTip = false;
+    int okFrame = -1;
+    bool runningAfterOk = false;
+    std::vector<std::string> buttonsAtTap;
+    const auto hook = [&](int frame, BQGameplayScene* scene) {
+        BQNotificationController* controller = BQNotificationController::getInstance();
+        if (tapFrame < 0) {
+            for (BQNotificationButton* button : controller->getButtons()) {
+                if (button->getNotificationName() != "tooltip_notification_tip_2") continue;
+                if (buttonFrame < 0) buttonFrame = frame;
+                // A second after it came, when it has slid in.
+                if (frame < buttonFrame + 60) break;
+                for (BQNotificationButton* any : controller->getButtons()) buttonsAtTap.push_back(any->getNotificationName());
+                tapFrame = frame;
+                bqtest::tapScreenPoint(button->getParent()->convertToWorldSpace(button->getPosition()));
+                break;
+            }
+            return;
+        }
+        auto* tip = dynamic_cast<BQNotificationTooltipTip2*>(scene->getNotificationTooltip());
+        if (frame == tapFrame + 1) tipOpen = tip != nullptr;
+        if (frame == tapFrame + 400 && tip != nullptr) {
+            pausedUnderTip = !scene->isGameRunning();
+            okFrame = frame;
+            engine::Node* ok = tip->getOkButton();
+            const engine::Size& size = ok->getContentSize();
+            bqtest::tapScreenPoint(ok->convertToWorldSpace(Vec2(size.width / 2.0f, size.height / 2.0f)));
+        }
+        if (okFrame > 0 && frame == okFrame + 40) runningAfterOk = scene->isGameRunning();
+    };
+    LevelRunner runner(options);
+    runner.setFrameHook(hook);
+    ASSERT_EQ(runner.run(), 0);
+    const ValueMap report = engine::FileUtils::getInstance()->getValueMapFromFile(options.reportPath);
+
+    ASSERT_GT(buttonFrame, kThirdCall) << "the tip's button comes with the third wave";
+    EXPECT_NE(std::find(buttonsAtTap.begin(), buttonsAtTap.end(), "tooltip_notification_tip_2"), buttonsAtTap.end());
+    EXPECT_TRUE(tipOpen) << "its tap opens the second tip";
+    EXPECT_TRUE(pausedUnderTip);
+    ASSERT_GT(okFrame, 0);
+    EXPECT_TRUE(runningAfterOk);
+    const ValueVector& hashes = at(report, "state_hashes").asValueVector();
+    const int first = (tapFrame + 59) / 60 + 1;
+    const int last = okFrame / 60;
+    ASSERT_GE((last - first) * 60, 240);
+    ASSERT_GE(hashes.size(), static_cast<size_t>(kLast / 60));
+    for (int i = first; i <= last; ++i) EXPECT_EQ(hashes[i - 1].asString(), hashes[first - 1].asString()) << i * 60;
+    EXPECT_NE(hashes[kLast / 60 - 1].asString(), hashes[last - 1].asString()) << "the level went on";
+    EXPECT_EQ(at(report, "errors").asInt(), 0);
 }
 
 } // namespace

@@ -1,0 +1,160 @@
+// The options and the endings in the game executable: the map's options popup reached by taps, Spanish chosen
+// in its language dialog and confirmed, the game reloading into the title in Spanish; and level 2 won by a
+// script, whose outro plays instead of the victory menu, then the ending credits on black, the comic after them
+// and the door back to the map.
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Value.h"
+#include "tests/engine/platform/network/TestHttpServer.h"
+#include "tests/shell/Pictures.h"
+#include "tests/shell/RunGame.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+
+const Value& at(const ValueMap& map, const char* key)
+{
+    static const Value none;
+    const auto found = map.find(key);
+    return found == map.end() ? none : found->second;
+}
+
+// The Start button's colour round its title.
+constexpr uint32_t kStartButton = 0x1EA0C8FF;
+
+// Columns of the Start button's middle band that hold its title's pixels.
+int titleColumns(const bqtest::Picture& picture)
+{
+    int columns = 0;
+    for (int x = 342; x < 702; ++x) {
+        for (int y = picture.height - 180; y < picture.height - 140; ++y) {
+            const uint32_t p = bqtest::pixelAt(picture, x, y);
+            const int r = static_cast<int>(p >> 24), g = static_cast<int>((p >> 16) & 0xff),
+                      b = static_cast<int>((p >> 8) & 0xff);
+            if (std::abs(r - 30) + std::abs(g - 160) + std::abs(b - 200) > 120) {
+                ++columns;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+class OptionsRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1);
+        // The popup's reachability probe stays on this machine.
+        const std::string probe = "http://127.0.0.1:" + std::to_string(bqtest::TestHttpServer::closedPort()) + "/";
+        setenv("BQ7_REACHABILITY_URL", probe.c_str(), 1);
+    }
+    void TearDown() override { unsetenv("BQ7_REACHABILITY_URL"); }
+
+    int run(const std::string& name, std::vector<std::string> start, const std::string& script)
+    {
+        std::vector<std::string> args = {"--headless", "--seed", "7", "--script", _dir.write(name + ".txt", script),
+                                         "--report", _dir.file(name + ".plist"), "--save-dir", _dir.file(name)};
+        args.insert(args.begin() + 1, start.begin(), start.end());
+        return bqtest::runGame(args, _dir.file(name + ".log"));
+    }
+    ValueMap plist(const std::string& path) const
+    {
+        return engine::FileUtils::getInstance()->getValueMapFromFile(path);
+    }
+    std::vector<std::string> sceneKinds(const std::string& name) const
+    {
+        std::vector<std::string> kinds;
+        const ValueMap report = plist(_dir.file(name + ".plist"));
+        for (const Value& change : at(report, "scene_changes").asValueVector()) {
+            kinds.push_back(at(change.asValueMap(), "kind").asString());
+        }
+        return kinds;
+    }
+
+    bqtest::TempDir _dir;
+};
+
+TEST_F(OptionsRunTest, SpanishChosenInTheOptionsReloadsTheGameIntoTheTitleInSpanish)
+{
+    const std::string english = _dir.file("english.png");
+    ASSERT_EQ(run("title", {"--start", "title"}, "530 screenshot " + english + "\n"), 0);
+    // The options button (top right), the language button, Spanish, then yes in the confirmation.
+    const std::string spanish = _dir.file("spanish.png");
+    ASSERT_EQ(run("options", {"--start", "map"},
+                  "200 tap 978 723\n260 tap 196 338\n300 tap 374 252\n360 tap 608 328\n900 screenshot " + spanish +
+                      "\n"),
+              0)
+        << bqtest::TempDir::read(_dir.file("options.log"));
+    EXPECT_EQ(sceneKinds("options"), (std::vector<std::string>{"loading", "map", "loading", "title"}));
+    const ValueMap save = plist(_dir.file("options") + "/save_data.plist");
+    EXPECT_EQ(at(save, "language").asInt(), 1);
+    const ValueMap report = plist(_dir.file("options.plist"));
+    EXPECT_EQ(at(at(at(report, "interface").asValueMap(), "running_scene").asValueMap(), "kind").asString(),
+              "main_screen");
+    bqtest::Picture before;
+    bqtest::Picture after;
+    ASSERT_TRUE(bqtest::readPng(english, before));
+    ASSERT_TRUE(bqtest::readPng(spanish, after));
+    EXPECT_EQ(bqtest::pixelAt(after, 360, after.height - 159), kStartButton);
+    // "Empezar" is two letters longer than "Start".
+    EXPECT_GT(titleColumns(before), 60);
+    EXPECT_GT(titleColumns(after), titleColumns(before) + 40);
+}
+
+TEST_F(OptionsRunTest, LevelTwoWonPlaysItsOutroTheEndingCreditsTheirComicAndGoesBackToTheMap)
+{
+    // Level 2 is won at frame 8329; taps turn the outro's pages (and do nothing on the credits), the credits'
+    // close button ends them, and taps end the comic after them.
+    std::multimap<int, std::string> lines = {{1, "tower 0 upgrade_tower arrow_tower_1"},
+                                             {1, "tower 1 upgrade_tower arrow_tower_1"},
+                                             {1, "tower 2 upgrade_tower arrow_tower_1"},
+                                             {60, "call_wave"}};
+    const std::string outro = _dir.file("outro.png");
+    const std::string credits = _dir.file("credits.png");
+    const std::string comic = _dir.file("comic.png");
+    lines.emplace(8470, "screenshot " + outro);
+    for (int frame = 8500; frame < 9200; frame += 45) lines.emplace(frame, "tap 512 384");
+    lines.emplace(8700, "screenshot " + credits);
+    lines.emplace(9400, "tap 994 738");
+    lines.emplace(9530, "screenshot " + comic);
+    for (int frame = 9550; frame < 9700; frame += 45) lines.emplace(frame, "tap 512 384");
+    lines.emplace(9900, "end");
+    std::string script;
+    for (const auto& [frame, line] : lines) script += std::to_string(frame) + " " + line + "\n";
+    ASSERT_EQ(run("ending", {"--level", "2"}, script), 0) << bqtest::TempDir::read(_dir.file("ending.log"));
+    const ValueMap report = plist(_dir.file("ending.plist"));
+    EXPECT_EQ(at(report, "outcome").asString(), "victory");
+    EXPECT_EQ(sceneKinds("ending"), (std::vector<std::string>{"loading", "level", "loading", "map"}));
+    const ValueVector& changes = at(report, "scene_changes").asValueVector();
+    EXPECT_GT(at(changes.back().asValueMap(), "frame").asInt(), 9400) << "only after the comic after the credits";
+
+    bqtest::Picture page;
+    bqtest::Picture roll;
+    bqtest::Picture last;
+    ASSERT_TRUE(bqtest::readPng(outro, page));
+    ASSERT_TRUE(bqtest::readPng(credits, roll));
+    ASSERT_TRUE(bqtest::readPng(comic, last));
+    // The outro's first panel (its sky) on black: no victory menu.
+    EXPECT_EQ(bqtest::pixelAt(page, 180, 300), 0x78A0D2FFu);
+    EXPECT_EQ(bqtest::pixelAt(page, 20, 20), 0x000000FFu);
+    // The ending credits: black but for their texts and the close button in the top-right corner.
+    EXPECT_EQ(bqtest::pixelAt(roll, 180, 300), 0x000000FFu);
+    EXPECT_EQ(bqtest::pixelAt(roll, 20, 20), 0x000000FFu);
+    EXPECT_NE(bqtest::pixelAt(roll, 994, 30), 0x000000FFu);
+    // The comic after the credits, its page fading in.
+    EXPECT_NE(bqtest::pixelAt(last, 180, 300), 0x000000FFu);
+    EXPECT_EQ(bqtest::pixelAt(last, 994, 30), 0x000000FFu) << "the credits are gone";
+}
+
+} // namespace
