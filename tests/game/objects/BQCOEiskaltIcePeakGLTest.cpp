@@ -23,11 +23,7 @@ class BQCOEiskaltIcePeakGLTest : public bqtest::ObjectBench {
 protected:
     BQUnit* unitAt(const Vec2& position, const ValueMap& extra = {})
     {
-        ValueMap settings{{"army_type", Value(0)}, {"health", Value(kHealth)}, {"walk_type", Value(2)}, {"speed", Value(0)}};
-        for (const auto& entry : extra) settings[entry.first] = entry.second;
-        BQUnit* unit = placeUnit(settings, position);
-        EXPECT_NE(unit, nullptr);
-        return unit;
+        return placeStandingUnit(position, kHealth, extra);
     }
     BQCommonObject* peak(const ValueMap& extra)
     {

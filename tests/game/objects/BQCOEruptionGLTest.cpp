@@ -141,11 +141,7 @@ class BQCOMurglunGeyserGLTest : public bqtest::ObjectBench {
 protected:
     BQUnit* unitAt(const Vec2& position, const ValueMap& extra = {})
     {
-        ValueMap settings{{"army_type", Value(0)}, {"health", Value(30)}, {"walk_type", Value(2)}, {"speed", Value(0)}};
-        for (const auto& entry : extra) settings[entry.first] = entry.second;
-        BQUnit* unit = placeUnit(settings, position);
-        EXPECT_NE(unit, nullptr);
-        return unit;
+        return placeStandingUnit(position, 30, extra);
     }
 };
 

@@ -13,6 +13,8 @@
 #include "game/objects/BQCommonObjectFactory.h"
 #include "tests/support/TempDir.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -109,6 +111,15 @@ BQCommonObject* ObjectBench::place(const ValueMap& settings, const Vec2& positio
     BQCommonObject* object = make(settings, position, target);
     const std::string layer = BQUtils::getValue(settings, "layer").asString();
     return BQCommonObject::placeOrDiscard(object, BQUtils::getGameplayLayer(layer), 0, "bench") ? object : nullptr;
+}
+
+BQUnit* ObjectBench::placeStandingUnit(const Vec2& position, int health, const ValueMap& extra)
+{
+    ValueMap settings{{"army_type", Value(0)}, {"health", Value(health)}, {"walk_type", Value(2)}, {"speed", Value(0)}};
+    for (const auto& entry : extra) settings[entry.first] = entry.second;
+    BQUnit* unit = placeUnit(settings, position);
+    EXPECT_NE(unit, nullptr);
+    return unit;
 }
 
 int ObjectBench::framesUntilRemoved(BQCommonObject* object, int maxFrames)

@@ -55,6 +55,9 @@ protected:
     // (discarded without one).
     BQCommonObject* place(const engine::ValueMap& settings, const engine::Vec2& position = engine::Vec2(200, 150),
                           BQTarget* target = nullptr);
+    // An enemy standing still at the position with that health (the extra settings laid over), in the entities
+    // layer and its army's list; null (a test failure) when none is made.
+    BQUnit* placeStandingUnit(const engine::Vec2& position, int health, const engine::ValueMap& extra = {});
     // Steps frame by frame until the object has left its parent: the number of frames stepped, or -1 when
     // it is still placed after maxFrames. The object is kept alive while watched.
     int framesUntilRemoved(BQCommonObject* object, int maxFrames);
