@@ -16,8 +16,10 @@
 #include "game/gameplay/BQGameObject.h"
 #include "game/gameplay/PanZoomLayer.h"
 #include "game/gui/BQGameConfirm.h"
+#include "game/map/BQCloudsTransition.h"
 #include "game/map/BQLoadingLayer.h"
 #include "game/map/BQLoadingScene.h"
+#include "game/map/BQMapCloudLayer.h"
 #include "game/map/BQMapDeco.h"
 #include "game/map/BQMapFlagsLayer.h"
 #include "game/map/BQMapUILayer.h"
@@ -50,6 +52,7 @@ constexpr int kDoorZ = 10;
 constexpr int kInterfaceZ = 1;
 constexpr int kFlagsZ = 1;
 constexpr int kParticlesZ = 2;
+constexpr int kCloudsZ = 3;
 // The map picture's size and the map layer's place: the picture's middle on the camera's origin.
 constexpr float kMapWidth = 2001.0f;
 constexpr float kMapHeight = 1637.0f;
@@ -102,6 +105,10 @@ bool BQMapScene::init(bool loadClouds)
     // The doors the loading scene shut open over the map.
     if (BQLoadingLayer* door = BQLoadingLayer::create(BQLoadingScene::kNone, BQLoadingScene::kNone, {}, false, true)) {
         addChild(door, kDoorZ);
+    }
+    // From the title a bank of clouds bursts open over the map as the doors part.
+    if (_loadClouds) {
+        if (BQCloudsTransition* clouds = BQCloudsTransition::create()) addChild(clouds);
     }
     auto* keys = engine::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode code, engine::Event*) {
@@ -163,7 +170,8 @@ bool BQMapScene::createMap(const engine::ValueMap& settings)
         _map->addChild(picture, 0);
     }
     createDecos(settings);
-    // The clouds and their transition are made by kinds of their own.
+    // The weather builds itself once the map has arrived.
+    if (BQMapCloudLayer* clouds = BQMapCloudLayer::create()) _map->addChild(clouds, kCloudsZ);
     createParticles(settings);
     _panZoom = PanZoomLayer::create();
     if (_panZoom == nullptr) return false;
