@@ -16,6 +16,7 @@
 #include "game/app/BQUtils.h"
 #include "game/map/BQMapScene.h"
 #include "game/map/BQUIDifficulty.h"
+#include "game/map/BQUIMapDizezuRewardScreen.h"
 #include "game/map/BQUIUtils.h"
 #include "game/progress/BQGameCampaign.h"
 #include "game/progress/BQGameProgress.h"
@@ -255,8 +256,16 @@ void BQUIMapFlag::playNewlyCompletedAnimation()
 {
     restart();
     setAnimationFrame("idlePending", 0);
-    // The reward screen comes with its own issue: until then a level with rewards goes on as one without.
-    if (_levelIndex == 0) BQGameProgress::getInstance()->refreshLevelRewards(0);
+    BQGameProgress* progress = BQGameProgress::getInstance();
+    BQMapScene* scene = map();
+    if (_levelIndex != 0 && progress->hasLevelReward(_levelIndex) && scene != nullptr) {
+        // The completion goes on when the screen posts "on_rewards_closed".
+        if (BQUIMapDizezuRewardScreen* rewards = BQUIMapDizezuRewardScreen::create(_levelIndex)) {
+            scene->addChildToUILayer(rewards, 0);
+            return;
+        }
+    }
+    if (_levelIndex == 0) progress->refreshLevelRewards(0);
     runAction(BQUtils::delayedCallback([this] { playPendingToCompletedAnimation(); }, kNewlyCompletedWait));
 }
 
