@@ -55,6 +55,7 @@
 #include "game/map/BQUIMapHUD.h"
 #include "game/map/BQUIMapCloudLoad.h"
 #include "game/map/BQUIMapFlag.h"
+#include "game/map/BQUIMapDizezuRewardScreen.h"
 #include "game/map/BQUIMapStageBriefing.h"
 #include "game/map/BQUIMapStageBriefingModeButton.h"
 #include "game/map/BQUIVersionAlert.h"
@@ -281,6 +282,7 @@ engine::ValueMap runningSceneReport(bool firstLevel);
 engine::ValueVector mapFlagsReport(BQMapScene* map);
 engine::ValueMap mapViewReport(BQMapScene* map);
 engine::ValueMap briefingReport(BQMapScene* map);
+engine::ValueVector rewardCardsReport(BQMapScene* map);
 engine::ValueMap roomReport(BQMapScene* map);
 void collectAlerts(engine::Node* node, engine::ValueVector& alerts);
 engine::ValueMap pointReport(engine::Node* node);
@@ -652,6 +654,7 @@ void LevelRunner::play(Result& result)
     if (auto* map = dynamic_cast<BQMapScene*>(director->getRunningScene())) {
         result.interface["map_flags"] = engine::Value(mapFlagsReport(map));
         result.interface["map_view"] = engine::Value(mapViewReport(map));
+        result.interface["reward_cards"] = engine::Value(rewardCardsReport(map));
         engine::ValueMap briefing = briefingReport(map);
         if (!briefing.empty()) _briefing = std::move(briefing);
         engine::ValueMap room = roomReport(map);
@@ -1225,6 +1228,35 @@ void collectAlerts(engine::Node* node, engine::ValueVector& alerts)
 
 // The stage briefing open on the map: its level, the game mode and difficulty chosen, the challenge towers shown,
 // and the screen points of its buttons; empty when none is open.
+// The cards of the open reward screen: what each shows, where, whether it has turned, and its frame's colours.
+engine::ValueVector rewardCardsReport(BQMapScene* map)
+{
+    engine::ValueVector cards;
+    for (engine::Node* child : map->getUILayer()->getChildren()) {
+        auto* screen = dynamic_cast<BQUIMapDizezuRewardScreen*>(child);
+        if (screen == nullptr) continue;
+        for (BQUIMapDizezuReward* card : screen->getRewards()) {
+            const BQRewardInfo& info = card->getInfo();
+            const engine::Vec2 place = screen->convertToWorldSpace(card->getPosition());
+            const auto colour = [](const engine::RGBAFloatColor& c) {
+                return engine::Value(engine::ValueMap{{"r", engine::Value(static_cast<int>(std::lround(c.r * 255.0f)))},
+                                                      {"g", engine::Value(static_cast<int>(std::lround(c.g * 255.0f)))},
+                                                      {"b", engine::Value(static_cast<int>(std::lround(c.b * 255.0f)))}});
+            };
+            cards.emplace_back(engine::ValueMap{{"image", engine::Value(info.image)},
+                                                {"title", engine::Value(info.title.text)},
+                                                {"subtitle", engine::Value(info.subtitle.text)},
+                                                {"x", engine::Value(place.x)},
+                                                {"y", engine::Value(place.y)},
+                                                {"turned", engine::Value(card->getRewardImage() != nullptr)},
+                                                {"light", colour(info.lightColor)},
+                                                {"dark", colour(info.darkColor)},
+                                                {"ready_to_close", engine::Value(screen->isReadyToClose())}});
+        }
+    }
+    return cards;
+}
+
 engine::ValueMap briefingReport(BQMapScene* map)
 {
     BQUIMapStageBriefing* briefing = nullptr;

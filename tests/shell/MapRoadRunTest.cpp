@@ -26,8 +26,11 @@ const std::string kDefended = BQ_SOURCE_DIR "/tests/fixtures/levels/level1_defen
 // up (the defended run wins at frame 8833).
 const char* const kExit = "622 162";
 constexpr int kExitFrame = 9090;
-// The screenshots: from before the map comes to after level 2's flag is down.
-constexpr int kFirstShot = kExitFrame + 150;
+// Level 1's reward cards are all shown on the map by then; a tap closes them and the flag completes.
+constexpr int kCloseRewardsFrame = kExitFrame + 530;
+// The screenshots: from after the cards and their cover are gone, before the road starts, to after level 2's flag
+// is down.
+constexpr int kFirstShot = kCloseRewardsFrame + 80;
 constexpr int kShots = 30;
 constexpr int kShotEvery = 18;
 // The map picture's lower-left corner in the camera.
@@ -118,7 +121,8 @@ protected:
 TEST_F(MapRoadRunTest, LevelOnesWinDrawsTheRoadToLevelTwoDotByDotAndTheNextVisitShowsItAtRest)
 {
     ASSERT_EQ(_road.size(), 10u);
-    std::string script = bqtest::TempDir::read(kDefended) + std::to_string(kExitFrame) + " tap " + kExit + "\n";
+    std::string script = bqtest::TempDir::read(kDefended) + std::to_string(kExitFrame) + " tap " + kExit + "\n" +
+                         std::to_string(kCloseRewardsFrame) + " tap 512 100\n";
     for (int shot = 0; shot < kShots; ++shot) {
         script += std::to_string(kFirstShot + shot * kShotEvery) + " screenshot " + _dir.file("road" + std::to_string(shot) + ".png") + "\n";
     }

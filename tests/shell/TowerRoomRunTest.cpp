@@ -21,6 +21,8 @@ using bqtest::point;
 
 const std::string kDefended = BQ_SOURCE_DIR "/tests/fixtures/levels/level1_defended.txt";
 const char* const kTowersButton = "455 68";
+// Level 1's reward cards, dealt on the first visit, closed by a tap once all are shown; the flag then completes.
+const char* const kCloseRewards = "400 tap 512 100\n";
 const char* const kKnights = "BQ7_TOWER_DARK_KNIGHTS";
 // The level's holder 1, whose quick menu lists the equipped towers.
 const char* const kHolder = "300 300";
@@ -42,8 +44,8 @@ TEST_F(TowerRoomRunTest, TheFifthSlotUnlocksUnderTheSpotlightAndTakesTheKnightsI
     const std::string dark = _dir.file("spotlight.png");
     const std::string light = _dir.file("after.png");
     ASSERT_EQ(run("open", {"--start", "map"},
-                  _dir.write("open_script.txt", std::string("480 tap ") + kTowersButton + "\n560 screenshot " + dark +
-                                                    "\n570 end\n")),
+                  _dir.write("open_script.txt", std::string(kCloseRewards) + "1000 tap " + kTowersButton +
+                                                                 "\n1080 screenshot " + dark + "\n1090 end\n")),
               0)
         << output("open");
     const ValueMap opened = room("open");
