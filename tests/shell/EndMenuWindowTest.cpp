@@ -1,11 +1,12 @@
 // Level 1 of the sample content ended in a real SDL window under Xvfb: the campaign victory screen in the
 // window's picture with its three stars on the flag, and pointer clicks sent through the X server (xdotool)
 // on the end menus' buttons: restart gives a fresh level 1, exit reaches the map through the doors, where the
-// victory's road to level 2 is drawn dot by dot.
+// victory's five reward cards are dealt, a click closes them and the road to level 2 is drawn dot by dot.
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
 #include "engine/foundation/Scheduler.h"
+#include "engine/scene/ActionManager.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "game/app/BQUtils.h"
@@ -18,6 +19,10 @@
 #include "game/gui/BQMenuEndGameVictory.h"
 #include "game/map/BQMapFlagsLayer.h"
 #include "game/map/BQMapScene.h"
+#include "game/map/BQMapUILayer.h"
+#include "game/map/BQUIMapButtonAlert.h"
+#include "game/gui/BQUITooltip.h"
+#include "game/map/BQUIMapDizezuRewardScreen.h"
 #include "game/map/BQUIMapRoad.h"
 #include "shell/AppDelegate.h"
 #include "tests/shell/Pictures.h"
@@ -60,14 +65,14 @@ class EndMenuWindowTest : public bqtest::SourceAssetsGameTest {
 protected:
     // Level 1 in a window, ended by `finish` once loaded; `watch` then sees every frame with the ended level
     // and its menu, and ends the run by returning true, after the window's picture of that frame is written
-    // to the screenshot path when one is given. A bound on a stuck run only: half a minute.
+    // to the screenshot path when one is given. A bound on a stuck run only: three quarters of a minute.
     void play(const std::function<void(BQGameplayScene*)>& finish,
               const std::function<bool(BQGameplayScene*, BQMenuEndGame*)>& watch, const std::string& screenshot = "")
     {
         bqtest::MiniWindowManager manager;
         ASSERT_TRUE(manager.start()) << "no display: is Xvfb (xvfb-run) there?";
         AppDelegate::Options options;
-        options.frames = 60 * 30;
+        options.frames = 60 * 45;
         AppDelegate app(options, platform());
         engine::Director* director = engine::Director::getInstance();
         BQGameplayScene* level = nullptr;
@@ -228,12 +233,20 @@ TEST_F(EndMenuWindowTest, AClickOnExitAfterADefeatReachesTheMapThroughTheDoors)
     EXPECT_TRUE(map) << "the click did not lead to the map";
 }
 
-TEST_F(EndMenuWindowTest, AClickOnExitAfterAVictoryDrawsTheRoadToLevelTwoDotByDotOnTheMap)
+TEST_F(EndMenuWindowTest, AClickOnExitAfterAVictoryDealsTheRewardsAndAClickOnThemDrawsTheRoadDotByDot)
 {
     bqtest::TempDir dir;
     const std::string path = dir.file("road.png");
     pid_t clicker = 0;
     int frames = 0;
+    // The reward cards: as many as were dealt, the click that closes them once all are shown, and whether
+    // they were gone before the road came.
+    size_t cards = 0;
+    pid_t rewardClicker = 0;
+    bool cardsBeforeRoad = false;
+    // What the cards' events left on the map's buttons once the road is half drawn.
+    bool upgradesBadge = false;
+    bool towerTooltip = false;
     // The road's dots frame by frame, from the map's first frame on, and where the view shows its points.
     std::vector<int> counts;
     std::vector<Vec2> points;
@@ -247,6 +260,19 @@ TEST_F(EndMenuWindowTest, AClickOnExitAfterAVictoryDrawsTheRoadToLevelTwoDotByDo
                  if (menu != nullptr) clickWhenShown(menu->getExitButton(), frames, clicker);
                  return false;
              }
+             BQUIMapDizezuRewardScreen* rewards = nullptr;
+             for (engine::Node* child : map->getUILayer()->getChildren()) {
+                 if (auto* found = dynamic_cast<BQUIMapDizezuRewardScreen*>(child)) rewards = found;
+             }
+             if (rewards != nullptr) {
+                 cards = std::max(cards, static_cast<size_t>(rewards->getRewards().size()));
+                 if (rewards->isReadyToClose() && rewardClicker == 0) {
+                     const Vec2 below = bqtest::windowPoint(Vec2(512, 100));
+                     rewardClicker =
+                         bqtest::clickWindow("marrowgate-x", static_cast<int>(below.x), static_cast<int>(below.y));
+                     EXPECT_NE(rewardClicker, 0) << "xdotool could not start";
+                 }
+             }
              BQMapFlagsLayer* flags = map->getFlagsLayer();
              if (flags == nullptr) return false;
              BQUIMapRoad* road = nullptr;
@@ -258,6 +284,7 @@ TEST_F(EndMenuWindowTest, AClickOnExitAfterAVictoryDrawsTheRoadToLevelTwoDotByDo
                  }
              }
              counts.push_back(road != nullptr ? static_cast<int>(road->getChildrenCount()) : 0);
+             if (road != nullptr && rewards != nullptr) cardsBeforeRoad = true;
              if (road != nullptr && points.empty()) {
                  for (const engine::Value& point : BQUtils::getValue(road->getSettings(), "points").asValueVector()) {
                      points.push_back(road->convertToWorldSpace(
@@ -267,6 +294,11 @@ TEST_F(EndMenuWindowTest, AClickOnExitAfterAVictoryDrawsTheRoadToLevelTwoDotByDo
              // The picture of a frame with half the road drawn, once the fifth dot's "mapDot_run" is over (four
              // frames of 1/30 s), is written after that frame's drawing.
              if (!shot && counts.back() == 5 && ++framesAtFive == 12) {
+                 BQMapUILayer* layer = map->getUILayer();
+                 upgradesBadge = layer->getUpgradesBadge() != nullptr && layer->getUpgradesBadge()->isVisible();
+                 towerTooltip = layer->getNewTowerTooltip() != nullptr && layer->getNewTowerTooltip()->isVisible() &&
+                                layer->getNewTowerTooltip()->getActionManager()->getNumberOfRunningActionsInTarget(
+                                    layer->getNewTowerTooltip()) > 0;
                  shot = true;
                  shotCount = counts.back();
                  return true;
@@ -276,6 +308,11 @@ TEST_F(EndMenuWindowTest, AClickOnExitAfterAVictoryDrawsTheRoadToLevelTwoDotByDo
          path);
     reap(clicker);
     ASSERT_FALSE(counts.empty()) << "the click did not lead to the map";
+    EXPECT_EQ(cards, 5u) << "points, a tower, the towers' third level, a hero and the slot";
+    reap(rewardClicker);
+    EXPECT_FALSE(cardsBeforeRoad) << "the road waits for the cards to go";
+    EXPECT_TRUE(upgradesBadge) << "the points' card leaves points to spend";
+    EXPECT_TRUE(towerTooltip) << "the new tower's tooltip bobs over the towers button";
     ASSERT_TRUE(shot) << "the road was never half drawn";
     ASSERT_EQ(points.size(), 10u);
     // One dot at a time: the count never jumps.

@@ -85,9 +85,11 @@ protected:
                                                  {"dummy", Value(true)}})};
         const ValueVector decos{Value(ValueMap{{"type", Value("mill")}, {"position", bqtest::point(450, 300)},
                                                {"animations", Value(ValueMap{{"animations_file", Value("mill.plist")}})}})};
-        writeAssetPlist("metagame_settings.plist",
-                        {{"map", Value(ValueMap{{"flags", Value(flags)}, {"decos", Value(decos)}})}});
+        metagame = {{"map", Value(ValueMap{{"flags", Value(flags)}, {"decos", Value(decos)}})}};
+        writeAssetPlist("metagame_settings.plist", metagame);
     }
+
+    ValueMap metagame;
 
     BQMapFlagsLayer* flags(BQMapScene* map) { return map->getFlagsLayer(); }
     int played(const std::string& sound) const
@@ -276,6 +278,28 @@ TEST_F(BQUIMapFlagGLTest, AFirstWinTurnsItsDecorationAfterTheStarShowAndTheNewFl
     EXPECT_EQ(stillAt275, 0) << "played once";
     EXPECT_EQ(Campaign::getInstance()->getLevelStatus(1), Campaign::kNew) << "its flag added, still to drop in";
     EXPECT_NE(log.find("ERROR: BQUIMapFlag: level 0: no map object \"gone\" to animate"), std::string::npos) << log;
+}
+
+TEST_F(BQUIMapFlagGLTest, AFirstWinWithRewardsShowsTheRewardScreenAndCompletesOnlyOnceItHasClosed)
+{
+    // Level 1's reward holds no card kind: its screen closes by itself 0.7 s after it came, its cover fading
+    // 0.63 s.
+    metagame["level_rewards"] =
+        Value(ValueMap{{"rewards", Value(ValueVector{Value(ValueMap{}), Value(ValueMap{{"other", Value(1)}})})}});
+    writeAssetPlist("metagame_settings.plist", metagame);
+    Campaign::getInstance()->setLevelStatus(0, Campaign::kCompleted);
+    Campaign::getInstance()->setLevelStatus(1, Campaign::kFirstWin);
+    Campaign::getInstance()->setLevelStars(1, 1);
+    BQMapScene* map = BQMapScene::create(false);
+    runScene(map);
+    const auto screen = [map] { return map->getUILayer()->getChildByName("uiRewardScreen"); };
+    ASSERT_NE(screen(), nullptr) << "the reward screen comes at once";
+    bqtest::stepSeconds(1.3f);
+    EXPECT_EQ(played("flag_glow"), 0) << "the completion waits for the screen";
+    EXPECT_EQ(Campaign::getInstance()->getLevelStatus(1), Campaign::kFirstWin);
+    bqtest::stepSeconds(0.1f);
+    EXPECT_EQ(screen(), nullptr);
+    EXPECT_EQ(played("flag_glow"), 1) << "\"on_rewards_closed\" lets the flag go on";
 }
 
 } // namespace
