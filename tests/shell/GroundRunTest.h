@@ -89,6 +89,12 @@ protected:
         args.insert(args.begin() + 1, start.begin(), start.end());
         return runGame(args, _dir.file(name + ".txt"));
     }
+    // The map's visit after level 1's first win: its reward cards, dealt at once, closed by a tap once all are
+    // shown, and the flag's completion played; the map then opens with touch and buttons at once.
+    int closeLevelRewards()
+    {
+        return run("rewards", {"--start", "map"}, _dir.write("rewards_script.txt", "400 tap 512 100\n1000 end\n"));
+    }
     std::string output(const std::string& name) const { return TempDir::read(_dir.file(name + ".txt")); }
     engine::ValueMap plist(const std::string& path) const
     {

@@ -22,8 +22,6 @@ const std::string kDefended = BQ_SOURCE_DIR "/tests/fixtures/levels/level1_defen
 // The map's hero button, at the left of the bottom row, tapped once the map has played level 1's result and
 // given touch back; the room has come in a second after the tap.
 const char* const kHeroButton = "330 68";
-// Level 1's reward cards, dealt on the first visit, closed by a tap once all are shown; the flag then completes.
-const char* const kCloseRewards = "400 tap 512 100\n";
 // Inside the hero-room help's skills balloon (at (790, 325), 363 wide, growing upwards), left of its text.
 constexpr int kBalloonX = 616;
 constexpr int kBalloonY = 768 - 340;
@@ -40,12 +38,13 @@ TEST_F(HeroRoomRunTest, TheHeroButtonOpensTheRoomWhereASkillIsBoughtAndTheSecond
 {
     ASSERT_EQ(run("level", {"--level", "1"}, kDefended), 0) << output("level");
     ASSERT_EQ(at(report("level"), "outcome").asString(), "victory");
+    ASSERT_EQ(closeLevelRewards(), 0) << output("rewards");
 
     // The first visit: the room over its help, whose balloons show in the picture.
     const std::string picture = _dir.file("help.png");
     ASSERT_EQ(run("open", {"--start", "map"},
-                  _dir.write("open_script.txt", std::string(kCloseRewards) + "1000 tap " + kHeroButton +
-                                                                 "\n1060 screenshot " + picture + "\n1070 end\n")),
+                  _dir.write("open_script.txt", std::string("480 tap ") + kHeroButton + "\n540 screenshot " + picture +
+                                             "\n550 end\n")),
               0)
         << output("open");
     const ValueMap opened = room("open");

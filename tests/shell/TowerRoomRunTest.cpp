@@ -21,8 +21,6 @@ using bqtest::point;
 
 const std::string kDefended = BQ_SOURCE_DIR "/tests/fixtures/levels/level1_defended.txt";
 const char* const kTowersButton = "455 68";
-// Level 1's reward cards, dealt on the first visit, closed by a tap once all are shown; the flag then completes.
-const char* const kCloseRewards = "400 tap 512 100\n";
 const char* const kKnights = "BQ7_TOWER_DARK_KNIGHTS";
 // The level's holder 1, whose quick menu lists the equipped towers.
 const char* const kHolder = "300 300";
@@ -39,13 +37,14 @@ TEST_F(TowerRoomRunTest, TheFifthSlotUnlocksUnderTheSpotlightAndTakesTheKnightsI
 {
     ASSERT_EQ(run("level", {"--level", "1"}, kDefended), 0) << output("level");
     ASSERT_EQ(at(report("level"), "outcome").asString(), "victory");
+    ASSERT_EQ(closeLevelRewards(), 0) << output("rewards");
 
     // Opened: the unlock sequence runs instead of the help, its spotlight on the ring.
     const std::string dark = _dir.file("spotlight.png");
     const std::string light = _dir.file("after.png");
     ASSERT_EQ(run("open", {"--start", "map"},
-                  _dir.write("open_script.txt", std::string(kCloseRewards) + "1000 tap " + kTowersButton +
-                                                                 "\n1080 screenshot " + dark + "\n1090 end\n")),
+                  _dir.write("open_script.txt", std::string("480 tap ") + kTowersButton + "\n560 screenshot " + dark +
+                                                    "\n570 end\n")),
               0)
         << output("open");
     const ValueMap opened = room("open");

@@ -34,6 +34,7 @@ protected:
         bqtest::RoomRunTest::SetUp();
         ASSERT_EQ(run("level", {"--level", "1"}, kDefended), 0) << output("level");
         ASSERT_EQ(at(report("level"), "outcome").asString(), "victory");
+        ASSERT_EQ(closeLevelRewards(), 0) << output("rewards");
     }
 
     ValueMap save() const { return plist(_dir.file("save") + "/save_data.plist"); }
