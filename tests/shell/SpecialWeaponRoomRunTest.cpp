@@ -34,6 +34,7 @@ TEST_F(SpecialWeaponRoomRunTest, TheJuggernautIsBoughtEquippedSwappedIntoTheFirs
 {
     ASSERT_EQ(run("level", {"--level", "1"}, kDefended), 0) << output("level");
     ASSERT_EQ(at(report("level"), "outcome").asString(), "victory");
+    ASSERT_EQ(closeLevelRewards(), 0) << output("rewards");
 
     // The first visit: the room over its help, the gems of the level, the juggernaut's price just within them.
     ASSERT_EQ(run("open", {"--start", "map"},
