@@ -45,25 +45,6 @@ uint32_t rgba(const ValueMap& colour)
            uint32_t(at(colour, "b").asInt()) << 8 | 0xFFu;
 }
 
-// The transition's large cloud: every channel of it above 236, bluish white.
-bool cloudColour(uint32_t pixel)
-{
-    const int r = pixel >> 24, g = pixel >> 16 & 255, b = pixel >> 8 & 255;
-    return r >= 236 && g >= 240 && b >= 246 && b - r <= 16 && b < 255;
-}
-
-// Cloud-coloured pixels in the screen's middle, clear of the interface's bars.
-int cloudPixels(const bqtest::Picture& picture)
-{
-    int count = 0;
-    for (int y = 180; y < picture.height - 180; y += 2) {
-        for (int x = 100; x < picture.width - 100; x += 2) {
-            if (cloudColour(bqtest::pixelAt(picture, x, y))) ++count;
-        }
-    }
-    return count;
-}
-
 class MapRewardRunTest : public ::testing::Test {
 protected:
     void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
@@ -152,12 +133,12 @@ TEST_F(MapRewardRunTest, LevelOnesWinDealsFiveCardsATapClosesThemAndTheTitleBrin
     for (int frame = 60; frame <= 420; frame += 4) {
         if (frame < mapFrame || frame > mapFrame + 40) continue;
         ASSERT_TRUE(bqtest::readPng(_dir.file("title" + std::to_string(frame) + ".png"), picture));
-        most = std::max(most, cloudPixels(picture));
+        most = std::max(most, bqtest::largeCloudPixels(picture));
     }
     EXPECT_GT(most, 1000) << "the clouds cover the map as the doors open";
     const int after = mapFrame + 72 + (4 - (mapFrame + 72 - 60) % 4) % 4;
     ASSERT_TRUE(bqtest::readPng(_dir.file("title" + std::to_string(after) + ".png"), picture));
-    EXPECT_EQ(cloudPixels(picture), 0) << "frame " << after;
+    EXPECT_EQ(bqtest::largeCloudPixels(picture), 0) << "frame " << after;
 }
 
 } // namespace

@@ -87,4 +87,19 @@ inline uint32_t mapPictureAt(const std::string& assetRoot, float x, float y)
     return sheetFramePoint(sheet + ".plist", sheet + ".png", "map.png", x / 2001.0f, 1.0f - y / 1637.0f);
 }
 
+// The pixels, every second one across and up, in the screen's middle clear of the interface's bars, that show
+// the clouds transition's large cloud: every channel above 236, bluish white, not pure white.
+inline int largeCloudPixels(const Picture& picture)
+{
+    int count = 0;
+    for (int y = 180; y < picture.height - 180; y += 2) {
+        for (int x = 100; x < picture.width - 100; x += 2) {
+            const uint32_t pixel = pixelAt(picture, x, y);
+            const int r = pixel >> 24, g = pixel >> 16 & 255, b = pixel >> 8 & 255;
+            if (r >= 236 && g >= 240 && b >= 246 && b - r <= 16 && b < 255) ++count;
+        }
+    }
+    return count;
+}
+
 } // namespace bqtest

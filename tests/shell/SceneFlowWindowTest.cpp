@@ -1,6 +1,6 @@
 // The sample content in a real SDL window under Xvfb, as a player starts the game: pointer clicks sent through
 // the X server (xdotool) on the title's start button and then on level 1's flag of the map lead through the
-// loading doors into level 1.
+// loading doors into level 1; the map comes behind the clouds transition, gone 1.2 s later.
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/ui/Button.h"
@@ -11,6 +11,7 @@
 #include "game/map/BQMainMenuLayer.h"
 #include "game/map/BQMainScreen.h"
 #include "game/map/BQMapFlagsLayer.h"
+#include "game/map/BQCloudsTransition.h"
 #include "game/map/BQMapScene.h"
 #include "game/map/BQUIMapFlag.h"
 #include "game/map/BQUIMapStageBriefing.h"
@@ -66,6 +67,13 @@ TEST_F(SceneFlowWindowTest, ClicksOnTheTitleAndOnAFlagOfTheMapLeadIntoTheLevel)
     engine::Vec2 dwarves;
     engine::Vec2 underLeftEdge;
     float zoom = 0.0f;
+    // The map's frames and seconds so far, the clouds transition's pieces on its first frame, and the picture
+    // 1.2 s on (72 frames of 1/60 s; a window's frames take longer).
+    int mapFrames = 0;
+    float mapSeconds = 0.0f;
+    int cloudPieces = 0;
+    const std::string clouds = dir.file("clouds.png");
+    bool cloudsShot = false;
     engine::Director* director = engine::Director::getInstance();
     // One click per scene, on the button once it rests where it is drawn.
     const auto click = [&](engine::Node* button) {
@@ -76,7 +84,7 @@ TEST_F(SceneFlowWindowTest, ClicksOnTheTitleAndOnAFlagOfTheMapLeadIntoTheLevel)
         clickers.push_back(clicker);
     };
     director->getScheduler()->schedule(
-        [&](float) {
+        [&](float dt) {
             engine::Scene* scene = director->getRunningScene();
             if (auto* title = dynamic_cast<BQMainScreen*>(scene)) {
                 if (!seen.empty()) return;
@@ -87,6 +95,17 @@ TEST_F(SceneFlowWindowTest, ClicksOnTheTitleAndOnAFlagOfTheMapLeadIntoTheLevel)
                 BQGameDifficulty::getInstance()->setShowDifficultySettings(false);
                 click(title->getMenu()->getStartButton());
             } else if (auto* map = dynamic_cast<BQMapScene*>(scene)) {
+                if (++mapFrames == 1) {
+                    for (engine::Node* child : map->getChildren()) {
+                        if (dynamic_cast<BQCloudsTransition*>(child) != nullptr) {
+                            cloudPieces = static_cast<int>(child->getChildrenCount());
+                        }
+                    }
+                } else if ((mapSeconds += dt) >= 1.2f && !cloudsShot) {
+                    // The window's picture is the frame drawn last.
+                    auto* view = dynamic_cast<engine::GLViewImpl*>(director->getOpenGLView());
+                    cloudsShot = view != nullptr && view->saveScreenshot(clouds);
+                }
                 // The flag opens its briefing, whose play button leads into the level once the panel rests.
                 if (auto* briefing = dynamic_cast<BQUIMapStageBriefing*>(map->getCurrentMenu())) {
                     if (seen.size() != 2 || briefing->getFrame()->getPosition() != engine::Vec2(0, 0)) return;
@@ -126,6 +145,11 @@ TEST_F(SceneFlowWindowTest, ClicksOnTheTitleAndOnAFlagOfTheMapLeadIntoTheLevel)
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"title", "map", "briefing", "level"}));
     EXPECT_EQ(level, 1);
+    EXPECT_EQ(cloudPieces, 10) << "the clouds transition comes with the map from the title";
+    ASSERT_TRUE(cloudsShot);
+    bqtest::Picture burst;
+    ASSERT_TRUE(bqtest::readPng(clouds, burst));
+    EXPECT_EQ(bqtest::largeCloudPixels(burst), 0) << "nothing of the clouds 1.2 s after the map came";
 
     // From the title with level 1 waiting, the view went to its region at the regions' zoom: the region's middle
     // shows the picture's colour there, and the edge shadow darkens the map along the screen's left edge.
