@@ -61,7 +61,16 @@ bool BQComicOutro::init(const engine::ValueMap& settings)
         _blackBackground->setOpacity(0);
         _blackBackground->runAction(engine::FadeIn::create(kDarkenTime));
     }
-    runAction(BQUtils::delayedCallback([this] { createComicPage(); }, kFirstPageDelay));
+    runAction(BQUtils::delayedCallback(
+        [this] {
+            // Without pages there is nothing to tap through: the level would stay dark for ever.
+            if (_pageCount == 0) {
+                endComic();
+            } else {
+                createComicPage();
+            }
+        },
+        kFirstPageDelay));
     return true;
 }
 

@@ -192,4 +192,16 @@ TEST_F(BQComicOutroGLTest, CreditsWithoutAPlayableCreditsComicEndLikeAnOutroWith
     }
 }
 
+TEST_F(BQComicOutroGLTest, AnOutroWithoutPagesEndsWhereItsFirstPageWouldCome)
+{
+    runLevel(ValueMap{});
+    BQComicOutro* outro = open(comic(0, false));
+    step(1.45f);
+    EXPECT_FALSE(outro->isFinished());
+    step(0.1f);
+    EXPECT_TRUE(outro->isFinished());
+    step(1.0f);
+    EXPECT_EQ(childrenOf<BQLoadingLayer>().size(), 1u) << "the door back to the map";
+}
+
 } // namespace
