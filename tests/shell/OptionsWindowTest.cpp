@@ -6,13 +6,17 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Scale9Sprite.h"
+#include "game/gameplay/BQGameplayScene.h"
 #include "game/gui/BQGameConfirm.h"
+#include "game/gui/BQMenuEndGame.h"
+#include "game/map/BQComicOutro.h"
 #include "game/map/BQMainMenuLayer.h"
 #include "game/map/BQMainScreen.h"
 #include "game/map/BQMapScene.h"
 #include "game/map/BQMapUILayer.h"
 #include "game/progress/BQGameSave.h"
 #include "game/rooms/options/BQUIMapOptions.h"
+#include "game/rooms/options/BQUIMapOptionsCredits.h"
 #include "game/rooms/options/BQUIMapOptionsLanguage.h"
 #include "shell/AppDelegate.h"
 #include "tests/engine/platform/network/TestHttpServer.h"
@@ -118,6 +122,99 @@ TEST_F(OptionsWindowTest, ClicksChooseSpanishAndTheGameComesBackToTheTitleInSpan
     EXPECT_EQ(clickers.size(), 4u) << "options, language, Spanish, yes";
     EXPECT_EQ(language, 1);
     EXPECT_EQ(start, "Empezar") << "the title in Spanish";
+}
+
+template <typename T>
+std::vector<T*> childrenOf(engine::Node* node)
+{
+    std::vector<T*> found;
+    for (engine::Node* child : node->getChildren()) {
+        if (auto* typed = dynamic_cast<T*>(child)) found.push_back(typed);
+    }
+    return found;
+}
+
+// Some node under the node is of the kind.
+template <typename T>
+bool holds(engine::Node* node)
+{
+    if (dynamic_cast<T*>(node) != nullptr) return true;
+    for (engine::Node* child : node->getChildren()) {
+        if (holds<T>(child)) return true;
+    }
+    return false;
+}
+
+TEST_F(OptionsWindowTest, ClicksTakeLevelTwosOutroThroughTheEndingCreditsAndTheirComicToTheMap)
+{
+    bqtest::MiniWindowManager manager;
+    ASSERT_TRUE(manager.start()) << "no display: is Xvfb (xvfb-run) there?";
+    AppDelegate::Options options;
+    options.level = 2;
+    // A bound on a stuck run only: the test ends on the map.
+    options.frames = 60 * 60;
+    AppDelegate app(options, platform());
+
+    std::vector<pid_t> clickers;
+    int settled = 0;
+    bool won = false;
+    bool outroShown = false;
+    bool victoryMenu = false;
+    bool creditsShown = false;
+    bool creditsClosed = false;
+    int comicsAfterCredits = 0;
+    bool onMap = false;
+    engine::Director* director = engine::Director::getInstance();
+    director->getScheduler()->schedule(
+        [&](float) {
+            if (BQMapScene::getRunning() != nullptr) {
+                onMap = true;
+                director->end();
+                return;
+            }
+            auto* scene = dynamic_cast<BQGameplayScene*>(director->getRunningScene());
+            if (scene == nullptr) return;
+            // Each click waits half a second for the last one's effect.
+            if (++settled < 30) return;
+            auto click = [&](const engine::Vec2& design) {
+                const engine::Vec2 point = bqtest::windowPoint(design);
+                clickers.push_back(bqtest::clickWindow("marrowgate-x", static_cast<int>(point.x),
+                                                       static_cast<int>(point.y)));
+                settled = 0;
+            };
+            if (!won) {
+                if (!scene->isGameRunning()) return;
+                // The level's win as its last enemy's end would call it.
+                won = true;
+                scene->onVictory();
+                settled = 0;
+                return;
+            }
+            victoryMenu = victoryMenu || holds<BQMenuEndGame>(scene);
+            const std::vector<BQComicOutro*> comics = childrenOf<BQComicOutro>(scene);
+            const std::vector<BQUIMapOptionsCredits*> credits = childrenOf<BQUIMapOptionsCredits>(scene);
+            if (!comics.empty() && comics.front()->getComicObject() != nullptr) outroShown = true;
+            if (!credits.empty() && !creditsClosed) {
+                creditsShown = true;
+                creditsClosed = true;
+                click(middleOf(credits.front()->getCloseButton()));
+                return;
+            }
+            if (creditsClosed) comicsAfterCredits = static_cast<int>(comics.size()) - 1;
+            // The pages turn on clicks in the middle of the screen.
+            if (!comics.empty()) click(engine::Vec2(512.0f, 384.0f));
+        },
+        &clickers, 0.0f, false, "click");
+    app.run();
+
+    ASSERT_TRUE(app.launched());
+    ASSERT_NO_FATAL_FAILURE(bqtest::awaitClickers(clickers));
+    EXPECT_TRUE(won);
+    EXPECT_TRUE(outroShown) << "the outro's page never showed; clicks sent: " << clickers.size();
+    EXPECT_FALSE(victoryMenu) << "the outro replaces the victory menu";
+    EXPECT_TRUE(creditsShown);
+    EXPECT_EQ(comicsAfterCredits, 1) << "one comic after the credits";
+    EXPECT_TRUE(onMap) << "the door never took the player to the map";
 }
 
 } // namespace
