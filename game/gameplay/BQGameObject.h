@@ -373,6 +373,9 @@ public:
 protected:
     // Kinds 0 and 4 draw inside their own nodes; every other kind is drawn by the object itself.
     engine::Node* getAnimationNode();
+    // The insets from "touch_offset": a number for all four sides, or the sides its map names; without the key
+    // they keep their values.
+    void readTouchOffset();
 
     engine::ValueMap _settings;
     engine::ValueMap _pristineSettings;
@@ -445,7 +448,6 @@ private:
     // The states the shader uniforms go to: the sprite's or every layer's, then each owned unit's node's.
     void forEachAnimationState(const std::function<void(engine::GLProgramState*)>& apply);
     bool isTouchInsideVisual(engine::Touch* touch, float margin);
-    void readTouchOffset();
     void readDamageMultiplier();
     const engine::ValueMap& getUnitsSettings() const;
 };

@@ -21,7 +21,9 @@
 #include "game/objects/BQCOElfHole.h"
 #include "game/objects/BQCOEruption.h"
 #include "game/objects/BQCOFadeLoop.h"
+#include "game/objects/BQCOFireworks.h"
 #include "game/objects/BQCOFollowTarget.h"
+#include "game/objects/BQCOGillMan.h"
 #include "game/objects/BQCOGolemHouse.h"
 #include "game/objects/BQCOGummiBears.h"
 #include "game/objects/BQCOIceberg.h"
@@ -40,6 +42,7 @@
 #include "game/objects/BQCOPathSegmentDecoGlow.h"
 #include "game/objects/BQCOPop.h"
 #include "game/objects/BQCORottenForestRoot.h"
+#include "game/objects/BQCOSeal.h"
 #include "game/objects/BQCOShip.h"
 #include "game/objects/BQCOSmoke.h"
 #include "game/objects/BQCOSnowStorm.h"
@@ -51,13 +54,16 @@
 #include "game/objects/BQCOSwarm.h"
 #include "game/objects/BQCOTeleportPortal.h"
 #include "game/objects/BQCOTeleporterSpawner.h"
+#include "game/objects/BQCOTheThing.h"
 #include "game/objects/BQCOTouchBarbarianBossDeco.h"
 #include "game/objects/BQCOTouchBoneheartBone.h"
 #include "game/objects/BQCOTouchDarkLight.h"
 #include "game/objects/BQCOTouchDwarfBossDeco.h"
 #include "game/objects/BQCOTouchEvents.h"
+#include "game/objects/BQCOTouchGollum.h"
 #include "game/objects/BQCOTouchGroot.h"
 #include "game/objects/BQCOTouchHodor.h"
+#include "game/objects/BQCOTouchKermit.h"
 #include "game/objects/BQCOTouchMole.h"
 #include "game/objects/BQCOTouchOnEvents.h"
 #include "game/objects/BQCOTouchWithRandom.h"
@@ -140,7 +146,7 @@ const ObjectEntry kObjectTable[] = {
     {"mine", &createBasicInstance<BQCOMine>},
     {"cluster", &createBasicInstance<BQCOCluster>},
     {"trolley", &createBasicInstance<BQCOTrolley>},
-    {"gollum", nullptr},                                    // BQCOTouchGollum
+    {"gollum", &createBasicInstance<BQCOTouchGollum>},
     {"olaf", nullptr},                                      // BQCOTouchOlaf
     {"dark_light", &createBasicInstance<BQCOTouchDarkLight>},
     {"armadillo", nullptr},                                 // BQCOTouchArmadillo
@@ -152,7 +158,7 @@ const ObjectEntry kObjectTable[] = {
     {"assembly_line", &createBasicInstance<BQCOAssemblyLine>},
     {"ship", &createBasicInstance<BQCOShip>},
     {"iceberg", &createBasicInstance<BQCOIceberg>},
-    {"seal", nullptr},                                      // BQCOSeal
+    {"seal", &createBasicInstance<BQCOSeal>},
     {"penguin", nullptr},                                   // BQCOPenguin
     {"door_open", &createBasicInstance<BQCODoorOpen>},
     {"defense_point", &createBasicInstance<BQCODefensePoint>},
@@ -205,10 +211,10 @@ const ObjectEntry kObjectTable[] = {
     {"bullywag_spawner", &createBasicInstance<BQCOBullywagSpawner>},
     {"bullywag_bubble_crystal", nullptr},                   // BQCOBullywagBubbleCrystal
     {"follow_target", &createBasicInstance<BQCOFollowTarget>},
-    {"touch_kermit", nullptr},                              // BQCOTouchKermit
+    {"touch_kermit", &createBasicInstance<BQCOTouchKermit>},
     {"hypnotoad", nullptr},                                 // BQCOHypnotoad
     {"murglun_geyser", &createBasicInstance<BQCOMurglunGeyser>},
-    {"the_thing", nullptr},                                 // BQCOTheThing
+    {"the_thing", &createBasicInstance<BQCOTheThing>},
     {"yeti", &createBasicInstance<BQCOYeti>},
     {"eiskalt_ice_peak", &createBasicInstance<BQCOEiskaltIcePeak>},
     {"dizezu_crystal", nullptr},                            // BQCODizezuCrystal
@@ -216,13 +222,13 @@ const ObjectEntry kObjectTable[] = {
     {"slender_controller", nullptr},                        // BQCOSlenderManController
     {"slender_paper", nullptr},                             // BQCOPaperSlenderMan
     {"slender_man", nullptr},                               // BQCOSlenderMan
-    {"gill_man", nullptr},                                  // BQCOGillMan
+    {"gill_man", &createBasicInstance<BQCOGillMan>},
     {"blackburn_controller", nullptr},                      // BQCOBlackburnController
     {"blackburn_part", nullptr},                            // BQCOBlackburnPart
     {"magical_stove", nullptr},                             // BQCOMagicalStove
     {"dragon_king_pool", &createBasicInstance<BQCODragonKingBossPool>},
     {"shaolin_master", nullptr},                            // BQCOShaolinMaster
-    {"fireworks", nullptr},                                 // BQCOFireworks
+    {"fireworks", &createBasicInstance<BQCOFireworks>},
     {"touch_with_random", &createBasicInstance<BQCOTouchWithRandom>},
 };
 
