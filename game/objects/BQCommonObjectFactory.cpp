@@ -88,6 +88,9 @@
 #include "game/objects/BQCOWyvernSpawner.h"
 #include "game/objects/BQCOYeti.h"
 #include "game/objects/BQCommonObject.h"
+#include "game/modifiers/powers/BQCODizezuWrath.h"
+#include "game/modifiers/powers/BQCOItemJuggernaut.h"
+#include "game/modifiers/powers/BQCOSoulsInACan.h"
 #include "game/modifiers/powers/BQPowerControllerReinforcementMelee.h"
 #include "game/modifiers/powers/BQPowerControllerReinforcementSupport.h"
 #include "game/modifiers/powers/BQPowerControllerSoulImpact.h"
@@ -167,10 +170,10 @@ const ObjectEntry kObjectTable[] = {
     {"death_ray_coils", &createBasicInstance<BQCODeathRayCoils>},
     {"spawn_on_range", &createBasicInstance<BQCOSpawnOnRange>},
     {"teleport_portal", &createBasicInstance<BQCOTeleportPortal>},
-    {"item_juggernaut", nullptr},                           // BQCOItemJuggernaut
+    {"item_juggernaut", &createBasicInstance<BQCOItemJuggernaut>},
     {"item_juggernaut_out", &createBasicInstance<BQCOItemJuggernautOut>},
-    {"item_dizezu_wrath", nullptr},                         // BQCODizezuWrath
-    {"item_souls_in_a_can", nullptr},                       // BQCOSoulsInACan
+    {"item_dizezu_wrath", &createBasicInstance<BQCODizezuWrath>},
+    {"item_souls_in_a_can", &createBasicInstance<BQCOSoulsInACan>},
     {"spawner", &createBasicInstance<BQGenericSpawnerObject>},
     {"troll_skater", &createBasicInstance<BQCOTrollSkater>},
     {"snow_storm", &createBasicInstance<BQCOSnowStorm>},

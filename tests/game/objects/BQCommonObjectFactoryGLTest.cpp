@@ -210,10 +210,10 @@ const std::vector<Row>& rows()
         {"death_ray_coils", "BQCODeathRayCoils", Setup::Coil, kAlive},
         {"spawn_on_range", "BQCOSpawnOnRange", Setup::None, 150},
         {"teleport_portal", "BQCOTeleportPortal", Setup::RunAndFade, 90},
-        {"item_juggernaut", "BQCOItemJuggernaut"},
+        {"item_juggernaut", "BQCOItemJuggernaut", Setup::None, 18},
         {"item_juggernaut_out", "BQCOItemJuggernautOut", Setup::TakeOff, 78, 2},
-        {"item_dizezu_wrath", "BQCODizezuWrath"},
-        {"item_souls_in_a_can", "BQCOSoulsInACan"},
+        {"item_dizezu_wrath", "BQCODizezuWrath", Setup::None, kAlive},
+        {"item_souls_in_a_can", "BQCOSoulsInACan", Setup::None, 61, 2},
         {"spawner", "BQGenericSpawnerObject"},
         {"troll_skater", "BQCOTrollSkater", Setup::Skater, kAlive},
         {"snow_storm", "BQCOSnowStorm", Setup::Storm, 144, 2},
@@ -614,7 +614,7 @@ TEST_F(BQCommonObjectFactoryGLTest, TheTableHoldsEveryKeyOnceAndTheRegistryNothi
                             "swarm", "snow_storm", "mega_boss_dragon_breath", "follow_target", "death_ray_coils",
                             "eiskalt_ice_peak", "dragon_king_pool", "yeti", "eruption", "iceberg", "murglun_geyser",
                             "rotten_forest_root", "elf_hole", "troll_skater",
-                            "power_soul_impact"}) {
+                            "power_soul_impact", "item_juggernaut", "item_dizezu_wrath", "item_souls_in_a_can"}) {
         EXPECT_TRUE(registry()->hasCreator(key)) << key;
     }
     EXPECT_EQ(BQCommonObjectFactory::getInstance(), registry()) << "made once";
