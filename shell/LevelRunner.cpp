@@ -881,6 +881,20 @@ void LevelRunner::applyProgress() const
             engine::log("LevelRunner: --item %s=%d refused: no such power-up", id.c_str(), amount);
         }
     }
+    for (std::size_t slot = 0; slot < _options.equipped.size(); ++slot) {
+        const std::string& id = _options.equipped[slot];
+        const int index = powerUps->getPowerUpIndex(id);
+        if (index == 0) {
+            engine::log("LevelRunner: --equip %s refused: no such power-up", id.c_str());
+            continue;
+        }
+        // The slot's earlier item leaves it, so the slot holds this one alone.
+        for (int earlier = powerUps->getPowerUpAtPosition(static_cast<int>(slot)); earlier != 0 && earlier != index;
+             earlier = powerUps->getPowerUpAtPosition(static_cast<int>(slot))) {
+            powerUps->setPowerUpSelected(earlier, false, static_cast<int>(slot));
+        }
+        powerUps->setPowerUpSelected(index, true, static_cast<int>(slot));
+    }
     if (_options.tutorialViewed) BQGameSave::getInstance()->setTutorialViewed(true);
 }
 

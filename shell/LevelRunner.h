@@ -63,10 +63,11 @@ public:
         // Logs the runner's own progress too (its start, each scene change, its speed); without it the runner
         // logs only its warnings and its summary line.
         bool verbose = true;
-        // Progress the run starts with, over the save's: upgrades bought (by index), power-up amounts (by id)
-        // and the tutorial taken already.
+        // Progress the run starts with, over the save's: upgrades bought (by index), power-up amounts (by id),
+        // the power-ups equipped in the item slots (by id, in slot order) and the tutorial taken already.
         std::vector<int> upgrades;
         std::vector<std::pair<std::string, int>> items;
+        std::vector<std::string> equipped;
         bool tutorialViewed = false;
     };
 

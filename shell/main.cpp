@@ -32,7 +32,7 @@ const char* const kUsage =
     "[--start title|map | --level N|NAME] [--mode campaign|heroic|iron] [--hero UNIT] --seed S --script FILE "
     "--report FILE "
     "[--frames MAX] [--trace FILE] [--save-dir DIR] [--draw-all] [--verbose] [--size WxH] [--upgrade N]... "
-    "[--item ID=AMOUNT]... [--tutorial-viewed]";
+    "[--item ID=AMOUNT]... [--equip ID]... [--tutorial-viewed]";
 
 // The command line: the shell's options, and the level runner's when a script or a report is given.
 struct CommandLine {
@@ -51,12 +51,13 @@ struct CommandLine {
     bool verbose = false;
     std::vector<int> upgrades;
     std::vector<std::pair<std::string, int>> items;
+    std::vector<std::string> equipped;
     bool tutorialViewed = false;
 
     bool isRunner() const
     {
         return !script.empty() || !report.empty() || !trace.empty() || !saveFolder.empty() || drawEveryFrame ||
-               verbose || !upgrades.empty() || !items.empty() || tutorialViewed;
+               verbose || !upgrades.empty() || !items.empty() || !equipped.empty() || tutorialViewed;
     }
 };
 constexpr int kMaxSide = 16384;
@@ -137,6 +138,14 @@ bool parseItem(const std::string& text, std::vector<std::pair<std::string, int>>
     return true;
 }
 
+// A power-up id for the next item slot (whether one has it is checked once the game knows its power-ups).
+bool parseEquip(const char* text, std::vector<std::string>& equipped)
+{
+    if (*text == '\0' || equipped.size() >= 3) return false;
+    equipped.emplace_back(text);
+    return true;
+}
+
 bool parsePath(const char* value, std::string& path)
 {
     path = value;
@@ -161,6 +170,7 @@ bool parseValue(const std::string& option, const char* value, CommandLine& line)
     if (option == "--save-dir") return parsePath(value, line.saveFolder);
     if (option == "--upgrade") return parseUpgrade(value, line.upgrades);
     if (option == "--item") return parseItem(value, line.items);
+    if (option == "--equip") return parseEquip(value, line.equipped);
     return false;
 }
 
@@ -232,6 +242,7 @@ bool runnerOptions(const CommandLine& line, LevelRunner::Options& options)
     options.verbose = line.verbose;
     options.upgrades = line.upgrades;
     options.items = line.items;
+    options.equipped = line.equipped;
     options.tutorialViewed = line.tutorialViewed;
     return true;
 }

@@ -2,7 +2,9 @@
 // refused off the road, then drops two trained goonies (their upgrade bought) on it that block the grunts and
 // strike them; calling the second wave early shortens its cooldown. The soul impact rains its strikes on the
 // road, each kill taking whole seconds off its cooldown, and with the soul storm bought three single strikes
-// follow on the grunts. One seed gives one trace and one report.
+// follow on the grunts. With the juggernaut, the can and the wrath equipped, the juggernaut falls among the
+// grunts and fights them, the can gives three lives and the wrath kills every enemy on the field. One seed
+// gives one trace and one report.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -43,6 +45,11 @@ protected:
 class SoulImpactRunTest : public bqtest::GroundRunTest {
 protected:
     SoulImpactRunTest() : GroundRunTest("1", "level1_soul_impact.txt") {}
+};
+
+class ItemsRunTest : public bqtest::GroundRunTest {
+protected:
+    ItemsRunTest() : GroundRunTest("1", "level1_items.txt") {}
 };
 
 class PowersOffRoadRunTest : public bqtest::GroundRunTest {
@@ -173,6 +180,59 @@ TEST_F(SoulImpactRunTest, TheStrikesKillOnTheRoadEachKillShortensTheCooldownAndT
     const std::vector<int> rains = framesOf(storm, {"object", "rain_controller", "", "", "", "", "created"});
     EXPECT_EQ(rains, (std::vector<int>{400, 460, 490, 520})) << read("storm.txt");
     EXPECT_EQ(report("storm").at("errors").asInt(), 0);
+}
+
+TEST_F(ItemsRunTest, TheJuggernautFightsTheCanGivesThreeLivesAndTheWrathClearsTheField)
+{
+    const char* const items[] = {"BQ7_POWER_UP_JUGGERNAUT_REMOTE_CONTROL", "BQ7_POWER_UP_SOULS_IN_A_CAN",
+                                 "BQ7_POWER_UP_DIZEZU_WRATH"};
+    std::vector<std::string> progress{"--tutorial-viewed"};
+    for (const char* item : items) progress.insert(progress.end(), {"--equip", item, "--item", std::string(item) + "=1"});
+    ASSERT_EQ(run("first", progress), 0) << output();
+    const engine::ValueMap first = report("first");
+    EXPECT_EQ(first.at("errors").asInt(), 0) << output();
+    EXPECT_EQ(output().find("refused"), std::string::npos) << output();
+    const std::string text = read("first.txt");
+    const std::vector<TraceLine> trace = bqtest::traceLines(text);
+    const auto powers = powersOf(first);
+    for (const char* item : items) EXPECT_EQ(powers.at(item).first, "spent") << item << ": equipped, cast once";
+
+    // The juggernaut falls from 100 points over the screen, lands 0.3 s later and fights as an ally.
+    EXPECT_EQ(framesOf(trace, {"object", "item_juggernaut", "BQCOItemJuggernaut", "-", "238.00,868.00", "entities",
+                               "created"}),
+              std::vector<int>{520}) << text;
+    EXPECT_EQ(framesOf(trace, {"object", "item_juggernaut", "", "", "238.00,461.00", "", "removed"}), std::vector<int>{538});
+    EXPECT_EQ(framesOf(trace, {"juggernaut#-1", "spawn", "start"}), std::vector<int>{538});
+    EXPECT_GT(countLines(trace, {"juggernaut#-1", "melee", "action"}), 0);
+    bool ally = false;
+    for (const engine::Value& unit : first.at("unit_reports").asValueVector()[0].asValueMap().at("units").asValueVector()) {
+        const engine::ValueMap& entry = unit.asValueMap();
+        if (entry.at("type").asString() == "juggernaut") ally = entry.at("army").asInt() == 1;
+    }
+    EXPECT_TRUE(ally);
+
+    // Level 1 starts with 20 lives and no grunt got through: the can's three hearts make 23.
+    EXPECT_EQ(first.at("enemies_escaped").asInt(), 0);
+    EXPECT_EQ(first.at("lives").asInt(), 23);
+    EXPECT_EQ(framesOf(trace, {"object", "item_souls_in_a_can", "BQCOSoulsInACan"}).size(), 2u);
+
+    // The wrath's burst kills every enemy that came before it.
+    const std::vector<int> burst = framesOf(trace, {"object", "item_dizezu_wrath", "", "", "", "", "burst"});
+    ASSERT_EQ(burst.size(), 1u) << text;
+    EXPECT_EQ(burst[0], 2010 + 84) << "1.4 s after the cast";
+    int before = 0;
+    int gone = 0;
+    for (const TraceLine& line : trace) {
+        if (line.words.size() < 2 || line.words[0] != "unit" || line.frame > burst[0]) continue;
+        if (line.words.back() == "spawned") ++before;
+        if (line.words.back() == "killed" || line.words.back() == "escaped") ++gone;
+    }
+    EXPECT_GT(before, 0);
+    EXPECT_EQ(gone, before) << "nothing of the army left standing";
+
+    ASSERT_EQ(run("again", progress), 0) << output();
+    EXPECT_EQ(read("again.txt"), text);
+    EXPECT_EQ(engine::Value(report("again")), engine::Value(first));
 }
 
 } // namespace

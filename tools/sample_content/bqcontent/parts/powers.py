@@ -40,15 +40,13 @@ BUTTONS = {
     "freeze": ((120, 190, 240), "flake"),
 }
 # The other items of the special weapons room: each bought and equipped one has its button on the power bar.
-# Their own level objects are still to come: casting one leaves a plain level object of the item's key.
+# Their own level objects are still to come: casting one leaves a plain level object of the item's key. (The
+# juggernaut, the souls in a can and the wrath have theirs: see power_items.)
 OTHER_ITEMS = {
     "BQ7_POWER_UP_DRILL_MINE": ("drill_mine", "Drill Mine", (150, 130, 90)),
-    "BQ7_POWER_UP_JUGGERNAUT_REMOTE_CONTROL": ("juggernaut", "Juggernaut", (170, 110, 50)),
     "BQ7_POWER_UP_RING_OF_CONTROL": ("ring", "Ring of Control", (200, 170, 60)),
     "BQ7_POWER_UP_SOUL_SIPHON": ("siphon", "Soul Siphon", (100, 170, 150)),
-    "BQ7_POWER_UP_DIZEZU_WRATH": ("wrath", "Dizezu's Wrath", (180, 50, 60)),
     "BQ7_POWER_UP_THIEF_GOBLIN": ("thief", "Thief Goblin", (90, 150, 60)),
-    "BQ7_POWER_UP_SOULS_IN_A_CAN": ("can", "Souls in a Can", (130, 130, 190)),
     "BQ7_POWER_UP_PARTY_SARCOPHAGUS": ("sarcophagus", "Party Sarcophagus", (190, 160, 100)),
     "BQ7_POWER_UP_HEALING_POTION": ("potion", "Healing Potion", (200, 80, 120)),
 }
@@ -120,6 +118,16 @@ def picture(kind):
         elif kind == "crate":
             c.rect(cx - 12, cy - 10, 24, 22, (170, 130, 80), INK, 1.5, radius=3)
             c.line([(cx - 12, cy), (cx + 12, cy)], INK, 1)
+        elif kind == "juggernaut":
+            c.rect(cx - 12, cy - 10, 24, 24, (110, 120, 130), INK, 1.5, radius=3)
+            c.text(cx, cy + 2, "J", 14, (250, 250, 240), INK, 1)
+        elif kind == "can":
+            c.rect(cx - 9, cy - 6, 18, 22, (170, 170, 190), INK, 1.2, radius=2)
+            c.circle(cx, cy - 12, 5, (230, 60, 90))
+        elif kind == "wrath":
+            c.ellipse(cx, cy + 2, 15, 13, (70, 140, 40), INK, 1.5)
+            c.circle(cx - 6, cy - 2, 3, (220, 255, 120))
+            c.circle(cx + 6, cy - 2, 3, (220, 255, 120))
         elif kind == "flame":
             c.polygon([(cx - 12, cy + 14), (cx, cy - 18), (cx + 12, cy + 14)], (250, 150, 30), INK, 1)
             c.polygon([(cx - 5, cy + 14), (cx, cy - 4), (cx + 5, cy + 14)], (255, 230, 90))
