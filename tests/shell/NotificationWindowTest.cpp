@@ -2,6 +2,7 @@
 // a pointer click sent through the X server (xdotool) on it opens the bat's parchment over the paused level.
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Scheduler.h"
+#include "engine/ui/Button.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gui/BQLayerGUI.h"
 #include "game/gui/BQNotificationButton.h"
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+
+#include <vector>
 
 namespace {
 
@@ -65,6 +68,68 @@ TEST_F(NotificationWindowTest, AnXPointerClickOnTheBatsButtonOpensItsParchment)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
     EXPECT_TRUE(opened) << "the click did not open the bat's parchment";
     EXPECT_TRUE(paused);
+}
+
+// Level 1's third wave brings the second tip's button: a click on it opens the tip over the paused level and a
+// click on its OK button lets the level go on.
+TEST_F(NotificationWindowTest, XPointerClicksOpenTheThirdWavesTipAndItsOkResumesTheLevel)
+{
+    bqtest::MiniWindowManager manager;
+    ASSERT_TRUE(manager.start()) << "no display: is Xvfb (xvfb-run) there?";
+    AppDelegate::Options options;
+    // A bound on a stuck run only: the test ends once the level runs again.
+    options.frames = 60 * 40;
+    AppDelegate app(options, platform());
+
+    std::vector<pid_t> clickers;
+    int settled = 0;
+    int step = 0;
+    bool tipOpen = false;
+    bool paused = false;
+    bool resumed = false;
+    engine::Director* director = engine::Director::getInstance();
+    director->getScheduler()->schedule(
+        [&](float) {
+            auto* scene = dynamic_cast<BQGameplayScene*>(director->getRunningScene());
+            if (scene == nullptr || scene->getGUILayer() == nullptr) return;
+            if (++settled < 60) return;
+            auto click = [&](engine::Node* node) {
+                const engine::Size& size = node->getContentSize();
+                const engine::Vec2 middle =
+                    bqtest::windowPoint(node->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f)));
+                clickers.push_back(bqtest::clickWindow("marrowgate-x", static_cast<int>(middle.x),
+                                                       static_cast<int>(middle.y)));
+                settled = 0;
+                ++step;
+            };
+            BQNotificationButton* tip = nullptr;
+            for (BQNotificationButton* button : BQNotificationController::getInstance()->getButtons()) {
+                if (button->getNotificationName() == "tooltip_notification_tip_2") tip = button;
+            }
+            auto* open = dynamic_cast<BQNotificationTooltipTip2*>(scene->getNotificationTooltip());
+            if (step == 0 && tip == nullptr && scene->isGameRunning()) {
+                // The waves called early, one a second, up to the third.
+                if (scene->getCurrentWaveNumber() < 3) scene->startNextWave();
+                settled = 0;
+            } else if (step == 0 && tip != nullptr) {
+                click(tip);
+            } else if (step == 1 && open != nullptr) {
+                tipOpen = true;
+                paused = !scene->isGameRunning();
+                click(open->getOkButton());
+            } else if (step == 2 && open == nullptr) {
+                resumed = scene->isGameRunning();
+                director->end();
+            }
+        },
+        &clickers, 0.0f, false, "click");
+    app.run();
+
+    ASSERT_TRUE(app.launched());
+    ASSERT_NO_FATAL_FAILURE(bqtest::awaitClickers(clickers));
+    EXPECT_TRUE(tipOpen) << "the click did not open the second tip; clicks sent: " << clickers.size();
+    EXPECT_TRUE(paused);
+    EXPECT_TRUE(resumed) << "its OK did not let the level go on";
 }
 
 } // namespace
