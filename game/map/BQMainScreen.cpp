@@ -109,7 +109,7 @@ void BQMainScreen::addVersionAlert()
     if (getChildByName(kVersionAlertName) != nullptr) return;
     if (BQUIVersionAlert* alert = BQUIVersionAlert::create()) {
         alert->setName(kVersionAlertName);
-        addChild(alert, 20);
+        addChild(alert, 4);
     }
     if (_menu != nullptr) _menu->disableStartButton();
 }

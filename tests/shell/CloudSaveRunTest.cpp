@@ -125,7 +125,8 @@ TEST_F(CloudSaveRunTest, ADeviceFurtherOnIsAdoptedOnTheOtherDevicesMapAndANewerC
     // The popup's dark panel over the map, to the left of its button.
     EXPECT_LT(bqtest::brightness(bqtest::pixelAt(screenshot, static_cast<int>(okX) - 200, screenshot.height - static_cast<int>(okY))), 160);
 
-    // A second device like B taps OK: the door closes and the map opens again with the adopted progress.
+    // A second device like B taps OK: the door closes and the game starts again from the title, which reads the
+    // save holding the adopted progress.
     const std::string tap = "120 tap " + std::to_string(static_cast<int>(okX)) + " " + std::to_string(static_cast<int>(okY));
     ASSERT_EQ(run("B2", {"--start", "map"}, _dir.write("B2_script.txt", tap + "\n400 end\n")), 0) << output("B2");
     const ValueMap b2 = report("B2");
@@ -135,11 +136,11 @@ TEST_F(CloudSaveRunTest, ADeviceFurtherOnIsAdoptedOnTheOtherDevicesMapAndANewerC
         kinds.push_back(at(change.asValueMap(), "kind").asString());
         if (kinds.size() == 3) reloadedAt = at(change.asValueMap(), "frame").asInt();
     }
-    EXPECT_EQ(kinds, (std::vector<std::string>{"loading", "map", "loading", "map"}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"loading", "map", "loading", "title"}));
     EXPECT_GT(reloadedAt, 120) << "after the tap";
     EXPECT_TRUE(alerts(b2).empty());
-    EXPECT_EQ(at(flagOf(b2, 1), "stars").asInt(), 3);
-    EXPECT_EQ(at(at(at(b2, "interface").asValueMap(), "running_scene").asValueMap(), "kind").asString(), "map");
+    EXPECT_EQ(at(levelRecord(saveOf("B2"), 1), "stars").asInt(), 3);
+    EXPECT_EQ(at(at(at(b2, "interface").asValueMap(), "running_scene").asValueMap(), "kind").asString(), "main_screen");
 
     // A copy from a newer save version: the version alert, no merge, and B's saves leave the copy alone.
     ValueMap newer = uploaded;

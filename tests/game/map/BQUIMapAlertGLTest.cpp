@@ -1,12 +1,16 @@
 // The yes-or-close question and the support dialog: their callbacks and timing, the drop-in, the quit
-// question of the back key on the map, and the support mail link.
+// question of the back key on the map, and the support mail link; the version and cloud-save popups.
 #include "game/map/BQUIMapAlert.h"
 
 #include "engine/platform/Application.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Scale9Sprite.h"
+#include "game/map/BQLoadingLayer.h"
+#include "game/map/BQLoadingScene.h"
 #include "game/map/BQUIMapAlertSupport.h"
+#include "game/map/BQUIMapCloudLoad.h"
+#include "game/map/BQUIVersionAlert.h"
 #include "game/map/SWCoverLayer.h"
 #include "tests/game/map/MapGLTest.h"
 
@@ -198,4 +202,68 @@ TEST_F(BQUIMapAlertGLTest, TheSupportDialogsButtonsSendMailAndItsOkClosesIt)
     EXPECT_EQ(support->getParent(), nullptr);
 }
 
+// --- The version and cloud-save popups ---
+
+// The version popup's OK opens the store page at each press and never closes it; its cover comes up to 180
+// over 0.1 s.
+TEST_F(BQUIMapAlertGLTest, TheVersionPopupOpensTheStorePageAtEachPressAndStays)
+{
+    BQMapScene* map = runMap();
+    BQUIVersionAlert* alert = BQUIVersionAlert::create();
+    ASSERT_NE(alert, nullptr);
+    map->addChildToUILayer(alert, 4);
+    ASSERT_NE(alert->getCover(), nullptr);
+    EXPECT_EQ(alert->getCover()->getOpacity(), 0);
+    bqtest::stepSeconds(0.3f);
+    EXPECT_EQ(alert->getCover()->getOpacity(), 180);
+    EXPECT_EQ(alert->getName(), "dialog_version_alert");
+    const std::size_t before = platform().getCalls().size();
+    for (int press = 0; press < 3; ++press) {
+        bqtest::tapScreenPoint(middleOf(alert->getOkButton()));
+        bqtest::stepSeconds(0.2f);
+    }
+    int pages = 0;
+    for (std::size_t k = before; k < platform().getCalls().size(); ++k) {
+        pages += platform().getCalls()[k].rfind("open ", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(alert->getParent(), map->getUILayer()) << "never closes";
+    EXPECT_EQ(alert->getPanel()->getOpacity(), 255);
+}
+
+// The cloud popup's OK clears the map's menu flag, closes the popup and closes one door towards the title,
+// however often it is pressed while the popup leaves.
+TEST_F(BQUIMapAlertGLTest, TheCloudPopupsOkClosesOneDoorTowardsTheTitle)
+{
+    BQMapScene* map = runMap();
+    BQUIMapCloudLoad* popup = BQUIMapCloudLoad::create();
+    ASSERT_NE(popup, nullptr);
+    map->addChildToUILayer(popup, 4);
+    map->setMenuOpen(true);
+    popup->retain();
+    bqtest::stepSeconds(0.3f);
+    const Vec2 ok = middleOf(popup->getOkButton());
+    bqtest::tapScreenPoint(ok);
+    EXPECT_TRUE(popup->isClosing());
+    EXPECT_FALSE(map->isMenuOpen());
+    bqtest::tapScreenPoint(ok);
+    popup->onOkTouch();
+    int doors = 0;
+    BQLoadingLayer* door = nullptr;
+    for (engine::Node* child : map->getChildren()) {
+        if (auto* found = dynamic_cast<BQLoadingLayer*>(child)) {
+            ++doors;
+            door = found;
+        }
+    }
+    EXPECT_EQ(doors, 1);
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->getLocalZOrder(), 10);
+    EXPECT_EQ(door->getTarget(), BQLoadingScene::kMainScreen);
+    bqtest::stepSeconds(0.15f);
+    EXPECT_EQ(popup->getParent(), nullptr) << "gone after its drop-out";
+    popup->release();
+}
+
 } // namespace
+
