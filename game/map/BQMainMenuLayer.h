@@ -54,6 +54,8 @@ public:
     engine::Label* getStartLabel() const { return _startLabel; }
     engine::Sprite* getLogo() const { return _logo; }
     bool isRemoteConfigApplied() const { return _remoteConfigApplied; }
+    // The privacy dialog applied the remote values already: Start does not apply them again.
+    void setRemoteConfigApplied(bool applied) { _remoteConfigApplied = applied; }
 
 protected:
     BQMainMenuLayer() = default;

@@ -1,6 +1,7 @@
 #include "game/map/BQUISaveAlertLayout.h"
 
 #include "engine/foundation/Director.h"
+#include "engine/foundation/Log.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
@@ -31,7 +32,12 @@ bool BQUISaveAlertLayout::build(engine::Node* popup, const std::string& textKey,
         popup->addChild(cover, -1);
     }
     panel = engine::ui::Scale9Sprite::createWithSpriteFrameName("ui_common_background.png");
-    if (panel == nullptr) return false;
+    if (panel == nullptr) {
+        // Without its art the popup still tells the player and keeps its button.
+        engine::log("ERROR: BQUISaveAlertLayout: no frame ui_common_background.png");
+        panel = engine::ui::Scale9Sprite::create();
+        if (panel == nullptr) return false;
+    }
     panel->setContentSize(engine::Size(484.0f, 264.0f));
     panel->setPosition(engine::Vec2(0.0f, 50.0f));
     popup->addChild(panel);

@@ -71,6 +71,17 @@ SIDE_BUTTONS = {
 NEWS_FRAMES = {
     "map_news_button_base.png": ((250, 40), (90, 60, 40)),
 }
+# The privacy and age dialog: its panel, header, bars, date boxes and buttons.
+PRIVACY_SHEET = "privacy"
+PRIVACY_FRAMES = {
+    "privacy_container.png": ((700, 480), (52, 36, 40)),
+    "privacy_warning_header.png": ((320, 44), (150, 70, 60)),
+    "privacy_division_bar.png": ((600, 6), (120, 96, 84)),
+    "privacy_age_month_box.png": ((110, 45), (80, 60, 70)),
+    "privacy_age_year_box.png": ((130, 45), (80, 60, 70)),
+    "privacy_age_confirm_button.png": ((230, 62), (200, 180, 250)),
+    "privacy_privacy&terms_button.png": ((240, 50), (110, 80, 60)),
+}
 # The news panel's header and done button come from the pause menu's and the stage briefing's sheets.
 BORROWED_SHEETS = (OPTIONS_SHEET, BRIEFING_SHEET)
 
@@ -79,6 +90,12 @@ TEXTS = {
     "NEWS": "News",
     "GENERAL_OPTIONS_MORE_GAMES": "More games",
     "GENERAL_OPTIONS_PRIVACY": "Privacy policy",
+    "GENERAL_OPTIONS_PRIVACY_NO_LINEBREAK": "Privacy policy",
+    "PRIVACY_POLICY_WELCOME": "Welcome!",
+    "PRIVACY_POLICY_ASK_AGE": "Please tell us the month and year of your birth.",
+    "PRIVACY_POLICY_CONSENT_SHORT": "By confirming you accept our privacy policy and terms of service.",
+    "BUTTON_CONFIRM": "Confirm",
+    "BUTTON_TERMS": "Terms of service",
     "MARROW_GATE_CINDERFALL": "Marrow Gate: Cinderfall",
     "ERROR_MESSAGE_GENERIC_DESCRIPTION": "Something went wrong. Please try again later.",
 }
@@ -114,7 +131,11 @@ def build(content):
         sheet.add(name, size[0], size[1], flat(colour, radius=20, rim=3))
     for name, (size, colour) in sorted(NEWS_FRAMES.items()):
         sheet.add(name, size[0], size[1], flat(colour, radius=10, rim=2))
-    content.asset_group(MAIN_LIST, ("mainMenu",), textures=[MAIN_SHEET] + list(BORROWED_SHEETS), animations=files)
+    privacy = content.sheet(PRIVACY_SHEET, "MainScreen")
+    for name, (size, colour) in sorted(PRIVACY_FRAMES.items()):
+        privacy.add(name, size[0], size[1], flat(colour, radius=8, rim=2))
+    content.asset_group(MAIN_LIST, ("mainMenu",), textures=[MAIN_SHEET, PRIVACY_SHEET] + list(BORROWED_SHEETS),
+                        animations=files)
     for key, text in sorted(TEXTS.items()):
         content.text(key, text)
     table = content.sounds
