@@ -10,6 +10,7 @@
 #include "game/rooms/heroes/BQUIMapHeroRoom.h"
 #include "game/rooms/items/BQUIHelp.h"
 #include "shell/AppDelegate.h"
+#include "tests/shell/RoomHelp.h"
 #include "tests/shell/SourceAssetsGameTest.h"
 #include "tests/shell/WindowClicks.h"
 #include "engine/ui/Button.h"
@@ -25,14 +26,6 @@ namespace {
 using bqtest::middleOf;
 
 class HeroRoomWindowTest : public bqtest::SourceAssetsGameTest {};
-
-BQUIHelp* helpOn(BQMapScene* map)
-{
-    for (engine::Node* child : map->getUILayer()->getChildren()) {
-        if (auto* help = dynamic_cast<BQUIHelp*>(child)) return help;
-    }
-    return nullptr;
-}
 
 TEST_F(HeroRoomWindowTest, ClicksOpenTheRoomCloseItsHelpAndBuyASkill)
 {
@@ -70,7 +63,7 @@ TEST_F(HeroRoomWindowTest, ClicksOpenTheRoomCloseItsHelpAndBuyASkill)
                 ++step;
             };
             auto* room = dynamic_cast<BQUIMapHeroRoom*>(map->getCurrentMenu());
-            BQUIHelp* help = helpOn(map);
+            BQUIHelp* help = bqtest::roomHelpOn(map);
             if (step == 0 && layer->getHeroesButton() != nullptr) {
                 click(middleOf(layer->getHeroesButton()));
             } else if (step == 1 && room != nullptr && help != nullptr && !help->isBusy()) {

@@ -14,6 +14,7 @@
 #include "game/rooms/items/BQUIMapSpecialWeaponRoom.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoomScrollPortrait.h"
 #include "shell/AppDelegate.h"
+#include "tests/shell/RoomHelp.h"
 #include "tests/shell/SourceAssetsGameTest.h"
 #include "tests/shell/WindowClicks.h"
 #include "engine/ui/Button.h"
@@ -30,14 +31,6 @@ namespace {
 using bqtest::middleOf;
 
 class SpecialWeaponRoomWindowTest : public bqtest::SourceAssetsGameTest {};
-
-BQUIHelp* helpOn(BQMapScene* map)
-{
-    for (engine::Node* child : map->getUILayer()->getChildren()) {
-        if (auto* help = dynamic_cast<BQUIHelp*>(child)) return help;
-    }
-    return nullptr;
-}
 
 BQUIMapSpecialWeaponRoomScrollPortrait* portraitOf(BQUIMapSpecialWeaponRoom* room, int item)
 {
@@ -96,7 +89,7 @@ TEST_F(SpecialWeaponRoomWindowTest, ClicksOpenTheRoomShowASlotsItemBuyTheJuggern
                 ++step;
             };
             auto* room = dynamic_cast<BQUIMapSpecialWeaponRoom*>(map->getCurrentMenu());
-            BQUIHelp* help = helpOn(map);
+            BQUIHelp* help = bqtest::roomHelpOn(map);
             BQUIMapSpecialWeaponRoomScrollPortrait* selected = room != nullptr ? room->getSelectedPortrait() : nullptr;
             if (step == 0 && layer->getShopButton() != nullptr) {
                 click(middleOf(layer->getShopButton()));

@@ -11,6 +11,7 @@
 #include "game/rooms/towers/BQUIMapTowerRoom.h"
 #include "game/rooms/towers/BQUIMapTowerRoomScrollPortrait.h"
 #include "shell/AppDelegate.h"
+#include "tests/shell/RoomHelp.h"
 #include "tests/shell/SourceAssetsGameTest.h"
 #include "tests/shell/WindowClicks.h"
 #include "engine/ui/Button.h"
@@ -26,14 +27,6 @@ namespace {
 using bqtest::middleOf;
 
 class TowerRoomWindowTest : public bqtest::SourceAssetsGameTest {};
-
-BQUIHelp* helpOn(BQMapScene* map)
-{
-    for (engine::Node* child : map->getUILayer()->getChildren()) {
-        if (auto* help = dynamic_cast<BQUIHelp*>(child)) return help;
-    }
-    return nullptr;
-}
 
 TEST_F(TowerRoomWindowTest, ClicksOpenTheRoomCloseItsHelpShowASlotsTowerAndCloseTheRoom)
 {
@@ -73,7 +66,7 @@ TEST_F(TowerRoomWindowTest, ClicksOpenTheRoomCloseItsHelpShowASlotsTowerAndClose
                 ++step;
             };
             auto* room = dynamic_cast<BQUIMapTowerRoom*>(map->getCurrentMenu());
-            BQUIHelp* help = helpOn(map);
+            BQUIHelp* help = bqtest::roomHelpOn(map);
             if (step == 0 && layer->getTowersButton() != nullptr) {
                 click(middleOf(layer->getTowersButton()));
             } else if (step == 1 && room != nullptr && help != nullptr && !help->isBusy()) {
