@@ -3,17 +3,14 @@
 // themselves or after a walk, each leaving its scorch, the three rains of the second wave land where their
 // rules say, and the bombardier's clusters drop their shells along the upper road. The cases share one pair
 // of runs of one seed, whose traces and reports are the same.
-#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
-#include "tests/shell/RunGame.h"
 #include "tests/shell/TraceLines.h"
-#include "tests/support/TempDir.h"
+#include "tests/shell/TwinRuns.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -30,57 +27,15 @@ using engine::ValueMap;
 
 constexpr int kSecond = 60;
 
-struct Point {
-    float x = 0.0f;
-    float y = 0.0f;
-};
-
-Point pointOf(const std::string& text)
-{
-    Point point;
-    std::sscanf(text.c_str(), "%f,%f", &point.x, &point.y);
-    return point;
-}
-
-// Both runs of the suite, made once.
-struct Runs {
-    bqtest::TempDir dir;
-    int status = -1;
-    int againStatus = -1;
-    std::string output;
-    std::string text;
-    std::string againText;
-    ValueMap report;
-    ValueMap againReport;
-    std::vector<TraceLine> trace;
-};
+using Point = bqtest::MapPoint;
 
 class AreaGroundRunTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1);
-        s_runs = std::make_unique<Runs>();
-        Runs& runs = *s_runs;
-        const auto run = [&runs](const std::string& name) {
-            return bqtest::runGame({"--headless", "--level", "area ground", "--seed", "7", "--script",
-                                    BQ_SOURCE_DIR "/tests/fixtures/levels/area_ground.txt", "--report",
-                                    runs.dir.file(name + ".plist"), "--trace", runs.dir.file(name + ".txt")},
-                                   runs.dir.file(name + "_output.txt"));
-        };
-        const auto report = [&runs](const std::string& name) {
-            ValueMap map = engine::FileUtils::getInstance()->getValueMapFromFile(runs.dir.file(name + ".plist"));
-            map.erase("load_ms");
-            return map;
-        };
-        runs.status = run("first");
-        runs.againStatus = run("again");
-        runs.output = bqtest::TempDir::read(runs.dir.file("first_output.txt"));
-        runs.text = bqtest::TempDir::read(runs.dir.file("first.txt"));
-        runs.againText = bqtest::TempDir::read(runs.dir.file("again.txt"));
-        runs.report = report("first");
-        runs.againReport = report("again");
-        runs.trace = bqtest::traceLines(runs.text);
+        s_runs = bqtest::playTwice({"--headless", "--level", "area ground", "--seed", "7", "--script",
+                                    BQ_SOURCE_DIR "/tests/fixtures/levels/area_ground.txt"});
     }
     static void TearDownTestSuite() { s_runs.reset(); }
 
@@ -95,11 +50,7 @@ protected:
     // The object lines of the key with the event, in order.
     static std::vector<TraceLine> objectLines(const std::string& key, const std::string& event)
     {
-        std::vector<TraceLine> lines;
-        for (const TraceLine& line : trace()) {
-            if (line.is({"object", key}) && line.words.size() >= 7 && line.words[6] == event) lines.push_back(line);
-        }
-        return lines;
+        return bqtest::objectLines(trace(), key, event);
     }
     // The units noted by the script's report at the frame.
     static std::vector<ValueMap> unitsAt(int frame)
@@ -119,10 +70,10 @@ protected:
         return false;
     }
 
-    static std::unique_ptr<Runs> s_runs;
+    static std::unique_ptr<bqtest::TwinRuns> s_runs;
 };
 
-std::unique_ptr<Runs> AreaGroundRunTest::s_runs;
+std::unique_ptr<bqtest::TwinRuns> AreaGroundRunTest::s_runs;
 
 TEST_F(AreaGroundRunTest, TheRunEndsCleanlyAndOneSeedGivesOneTraceAndOneReport)
 {
@@ -197,7 +148,7 @@ TEST_F(AreaGroundRunTest, EveryMineGoesOffOnceLeavingItsScorchWhereItBlew)
     }
     ASSERT_NE(walked, nullptr);
     EXPECT_GT(walked->frame, walks[0].frame);
-    EXPECT_LT(std::abs(pointOf(walked->words[4]).y - 560.0f), 16.0f) << "on one of the road's lanes";
+    EXPECT_LT(std::abs(bqtest::mapPointOf(walked->words[4]).y - 560.0f), 16.0f) << "on one of the road's lanes";
 }
 
 TEST_F(AreaGroundRunTest, TheRainsOfTheSecondWaveLandWhereTheirRulesSayAndLeaveAfterTheirLastShot)
@@ -235,7 +186,7 @@ TEST_F(AreaGroundRunTest, TheRainsOfTheSecondWaveLandWhereTheirRulesSayAndLeaveA
     const std::vector<TraceLine>& shells = shots["560.00,560.00"];
     ASSERT_EQ(shells.size(), 5u) << text();
     for (const TraceLine& shell : shells) {
-        const Point at = pointOf(shell.words[7]);
+        const Point at = bqtest::mapPointOf(shell.words[7]);
         EXPECT_LE(std::abs(at.x - 560.0f), 68.0f);
         EXPECT_LE(std::abs(at.y - 560.0f), 48.0f);
         EXPECT_EQ(countLines(trace(), {"object", "fx_with_animation", "BQCOWithAnimation", "-", shell.words[7], "top", "created"}), 1)
@@ -264,7 +215,7 @@ TEST_F(AreaGroundRunTest, TheBombardiersClustersDropThreeShellsFourNodesApartAlo
         for (const TraceLine& line : trace()) {
             if (line.is({"object", "cluster", "BQCOCluster", "-", clusters[i].words[4]}) && line.words.size() >= 8 &&
                 line.words[6] == "shot") {
-                drops.push_back(pointOf(line.words[7]));
+                drops.push_back(bqtest::mapPointOf(line.words[7]));
                 EXPECT_LE(line.frame - clusters[i].frame, 25) << "within 0.4 s";
             }
         }

@@ -3,16 +3,13 @@
 // the snow storm's chill on the player's troops and towers, the dragon's breath over the towers between the
 // roads, the conjurer's swarm and follower, and the coils shooting on their partner's side. The cases share
 // one pair of runs of one seed, whose traces and reports are the same.
-#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
-#include "tests/shell/RunGame.h"
 #include "tests/shell/TraceLines.h"
-#include "tests/support/TempDir.h"
+#include "tests/shell/TwinRuns.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -28,56 +25,15 @@ using engine::ValueMap;
 
 constexpr int kSecond = 60;
 
-struct Point {
-    float x = 0.0f;
-    float y = 0.0f;
-};
-
-Point pointOf(const std::string& text)
-{
-    Point point;
-    std::sscanf(text.c_str(), "%f,%f", &point.x, &point.y);
-    return point;
-}
-
-struct Runs {
-    bqtest::TempDir dir;
-    int status = -1;
-    int againStatus = -1;
-    std::string output;
-    std::string text;
-    std::string againText;
-    ValueMap report;
-    ValueMap againReport;
-    std::vector<TraceLine> trace;
-};
+using Point = bqtest::MapPoint;
 
 class StrikeGroundRunTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1);
-        s_runs = std::make_unique<Runs>();
-        Runs& runs = *s_runs;
-        const auto run = [&runs](const std::string& name) {
-            return bqtest::runGame({"--headless", "--level", "strike ground", "--seed", "7", "--upgrade", "6",
-                                    "--script", BQ_SOURCE_DIR "/tests/fixtures/levels/strike_ground.txt", "--report",
-                                    runs.dir.file(name + ".plist"), "--trace", runs.dir.file(name + ".txt")},
-                                   runs.dir.file(name + "_output.txt"));
-        };
-        const auto report = [&runs](const std::string& name) {
-            ValueMap map = engine::FileUtils::getInstance()->getValueMapFromFile(runs.dir.file(name + ".plist"));
-            map.erase("load_ms");
-            return map;
-        };
-        runs.status = run("first");
-        runs.againStatus = run("again");
-        runs.output = bqtest::TempDir::read(runs.dir.file("first_output.txt"));
-        runs.text = bqtest::TempDir::read(runs.dir.file("first.txt"));
-        runs.againText = bqtest::TempDir::read(runs.dir.file("again.txt"));
-        runs.report = report("first");
-        runs.againReport = report("again");
-        runs.trace = bqtest::traceLines(runs.text);
+        s_runs = bqtest::playTwice({"--headless", "--level", "strike ground", "--seed", "7", "--upgrade", "6", "--script",
+                                    BQ_SOURCE_DIR "/tests/fixtures/levels/strike_ground.txt"});
     }
     static void TearDownTestSuite() { s_runs.reset(); }
 
@@ -92,11 +48,7 @@ protected:
     // The object lines of the key with the event, in order.
     static std::vector<TraceLine> objectLines(const std::string& key, const std::string& event)
     {
-        std::vector<TraceLine> lines;
-        for (const TraceLine& line : trace()) {
-            if (line.is({"object", key}) && line.words.size() >= 7 && line.words[6] == event) lines.push_back(line);
-        }
-        return lines;
+        return bqtest::objectLines(trace(), key, event);
     }
     // What the script's report at the frame noted under the key ("units" or "towers").
     static std::vector<ValueMap> notedAt(int frame, const char* key)
@@ -116,10 +68,10 @@ protected:
         return false;
     }
 
-    static std::unique_ptr<Runs> s_runs;
+    static std::unique_ptr<bqtest::TwinRuns> s_runs;
 };
 
-std::unique_ptr<Runs> StrikeGroundRunTest::s_runs;
+std::unique_ptr<bqtest::TwinRuns> StrikeGroundRunTest::s_runs;
 
 TEST_F(StrikeGroundRunTest, TheRunEndsCleanlyAndOneSeedGivesOneTraceAndOneReport)
 {
@@ -165,8 +117,8 @@ TEST_F(StrikeGroundRunTest, EachStrikeOfTheRainImpactsAtItsExplosionsTimeAndItsK
     const std::vector<TraceLine> spectres = objectLines("soul_impact", "spectre");
     ASSERT_FALSE(spectres.empty()) << text();
     for (const TraceLine& spectre : spectres) {
-        const Point from = pointOf(spectre.words[4]);
-        const Point to = pointOf(spectre.words[7]);
+        const Point from = bqtest::mapPointOf(spectre.words[4]);
+        const Point to = bqtest::mapPointOf(spectre.words[7]);
         EXPECT_LE(std::abs(to.x - from.x), 75.0f);
         EXPECT_LE(std::abs(to.y - from.y), 52.5f);
     }
@@ -229,7 +181,7 @@ TEST_F(StrikeGroundRunTest, TheConjurersSwarmStingsTheGruntsAroundItAndItsFollow
     const std::vector<TraceLine> shots = objectLines("follow_target", "shot");
     ASSERT_GE(shots.size(), 2u) << text();
     for (const TraceLine& shot : shots) {
-        EXPECT_NEAR(pointOf(shot.words[4]).y - pointOf(shot.words[7]).y, 19.0f, 2.0f) << "above its grunt";
+        EXPECT_NEAR(bqtest::mapPointOf(shot.words[4]).y - bqtest::mapPointOf(shot.words[7]).y, 19.0f, 2.0f) << "above its grunt";
     }
 }
 
@@ -240,8 +192,8 @@ TEST_F(StrikeGroundRunTest, EachCoilShootsOnlyOnItsPartnersSideOfTheLowerRoad)
     int left = 0;
     int right = 0;
     for (const TraceLine& shot : shots) {
-        const Point coil = pointOf(shot.words[4]);
-        const Point at = pointOf(shot.words[7]);
+        const Point coil = bqtest::mapPointOf(shot.words[4]);
+        const Point at = bqtest::mapPointOf(shot.words[7]);
         EXPECT_LE(std::abs(at.y - 560.0f), 16.0f) << "on the lower road";
         if (coil.x == 560.0f) {
             ++left;
@@ -257,7 +209,7 @@ TEST_F(StrikeGroundRunTest, EachCoilShootsOnlyOnItsPartnersSideOfTheLowerRoad)
     // Three seconds of rest, a charge and a search lie between two shots of a coil.
     std::vector<int> leftFrames;
     for (const TraceLine& shot : shots) {
-        if (pointOf(shot.words[4]).x == 560.0f) leftFrames.push_back(shot.frame);
+        if (bqtest::mapPointOf(shot.words[4]).x == 560.0f) leftFrames.push_back(shot.frame);
     }
     for (std::size_t i = 1; i < leftFrames.size(); ++i) EXPECT_GE(leftFrames[i] - leftFrames[i - 1], 3 * kSecond + 28);
 }

@@ -20,22 +20,11 @@ namespace {
 
 class BQCOMegaBossDragonFreezeBreathGLTest : public bqtest::ObjectBench {
 protected:
-    // Towers take a damage factor; units a harmless burn.
-    static ValueMap weaken(const char* id)
-    {
-        return {{"key", Value("damage_multiplier")}, {"id", Value(id)}, {"multiplier", Value(0.5f)},
-                {"duration", Value(30.0f)}};
-    }
-    static ValueMap chill(const char* id)
-    {
-        return {{"key", Value("damage_over_time")}, {"id", Value(id)}, {"damage", Value(0)}, {"duration", Value(30.0f)},
-                {"tick_time", Value(10.0f)}};
-    }
     static ValueMap breath(const ValueMap& extra = {})
     {
         ValueMap settings{{"key", Value("mega_boss_dragon_breath")}, {"animations", runAnimation()},
-                          {"range", Value(2000)}, {"modifier_tower", Value(weaken("breath_tower"))},
-                          {"modifier_unit", Value(chill("breath_unit"))}};
+                          {"range", Value(2000)}, {"modifier_tower", Value(towerMark("breath_tower"))},
+                          {"modifier_unit", Value(unitMark("breath_unit"))}};
         for (const auto& entry : extra) settings[entry.first] = entry.second;
         return settings;
     }

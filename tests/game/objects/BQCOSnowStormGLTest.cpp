@@ -27,17 +27,6 @@ protected:
     {
         return {{"image", Value("bench_spark.png")}, {"particles", Value(40)}, {"emission", Value(4)}, {"life", Value(10.0f)}};
     }
-    // Towers take a damage factor; units a harmless burn.
-    static ValueMap weaken(const char* id)
-    {
-        return {{"key", Value("damage_multiplier")}, {"id", Value(id)}, {"multiplier", Value(0.5f)},
-                {"duration", Value(30.0f)}};
-    }
-    static ValueMap chill(const char* id)
-    {
-        return {{"key", Value("damage_over_time")}, {"id", Value(id)}, {"damage", Value(0)}, {"duration", Value(30.0f)},
-                {"tick_time", Value(10.0f)}};
-    }
     static ValueMap storm(const ValueMap& extra = {})
     {
         ValueMap settings{{"key", Value("snow_storm")}, {"snow", Value(snow())}, {"delay_tranistion", Value(2.0f)},
@@ -99,8 +88,8 @@ TEST_F(BQCOSnowStormGLTest, ItsHitsFallOnDifferentUnitsAndOnTowersItDoesNotExclu
     ASSERT_NE(other, nullptr);
     other->setName("other_tower");
     place(storm({{"delay_tranistion", Value(0.0f)}, {"army", Value(1)}, {"units_amount", Value(3)},
-                 {"time_add_modifier", Value(4.0f)}, {"modifier_units", Value(chill("storm_unit"))},
-                 {"towers_amount", Value(4)}, {"modifier_towers", Value(weaken("storm_tower"))},
+                 {"time_add_modifier", Value(4.0f)}, {"modifier_units", Value(unitMark("storm_unit"))},
+                 {"towers_amount", Value(4)}, {"modifier_towers", Value(towerMark("storm_tower"))},
                  {"excludes_towers_targets", Value(ValueVector{Value(excludedName)})}}));
     stepFrames(241);
     int hit = 0;

@@ -96,6 +96,18 @@ Value ObjectBench::runAnimation()
     return animations({{"run", "bench_run"}});
 }
 
+ValueMap ObjectBench::unitMark(const char* id)
+{
+    return {{"key", Value("damage_over_time")}, {"id", Value(id)}, {"damage", Value(0)}, {"duration", Value(30.0f)},
+            {"tick_time", Value(10.0f)}};
+}
+
+ValueMap ObjectBench::towerMark(const char* id)
+{
+    return {{"key", Value("damage_multiplier")}, {"id", Value(id)}, {"multiplier", Value(0.5f)},
+            {"duration", Value(30.0f)}};
+}
+
 engine::SpriteFrame* ObjectBench::frame(const std::string& name)
 {
     return engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);

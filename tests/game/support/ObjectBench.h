@@ -31,6 +31,9 @@ public:
     static engine::Value animations(const std::vector<std::pair<std::string, std::string>>& items);
     // "run" playing "bench_run", the usual one.
     static engine::Value runAnimation();
+    // Marks of the id that last 30 s and do no harm: a burn of 0 for units, a damage factor for towers.
+    static engine::ValueMap unitMark(const char* id);
+    static engine::ValueMap towerMark(const char* id);
     // 0xRRGGBBAA of the bench frame "bench_digit_<digit>.png".
     static std::uint32_t digitColor(int digit);
     static constexpr std::uint32_t kCoinColor = 0xF0C020FF;
