@@ -26,6 +26,7 @@
 #include "game/objects/BQCOGillMan.h"
 #include "game/objects/BQCOGolemHouse.h"
 #include "game/objects/BQCOGummiBears.h"
+#include "game/objects/BQCOHypnotoad.h"
 #include "game/objects/BQCOIceberg.h"
 #include "game/objects/BQCOItemJuggernautOut.h"
 #include "game/objects/BQCOLordsOfAferlifeController.h"
@@ -36,14 +37,19 @@
 #include "game/objects/BQCOMurglunGeyser.h"
 #include "game/objects/BQCONestSpawner.h"
 #include "game/objects/BQCONumbers.h"
+#include "game/objects/BQCOPaperSlenderMan.h"
 #include "game/objects/BQCOPartySarcophagus.h"
 #include "game/objects/BQCOPathArrow.h"
 #include "game/objects/BQCOPathSegmentDecoAnim.h"
 #include "game/objects/BQCOPathSegmentDecoGlow.h"
+#include "game/objects/BQCOPenguin.h"
 #include "game/objects/BQCOPop.h"
 #include "game/objects/BQCORottenForestRoot.h"
 #include "game/objects/BQCOSeal.h"
+#include "game/objects/BQCOShaolinMaster.h"
 #include "game/objects/BQCOShip.h"
+#include "game/objects/BQCOSlenderMan.h"
+#include "game/objects/BQCOSlenderManController.h"
 #include "game/objects/BQCOSmoke.h"
 #include "game/objects/BQCOSnowStorm.h"
 #include "game/objects/BQCOSoulImpactRayController.h"
@@ -55,7 +61,9 @@
 #include "game/objects/BQCOTeleportPortal.h"
 #include "game/objects/BQCOTeleporterSpawner.h"
 #include "game/objects/BQCOTheThing.h"
+#include "game/objects/BQCOTouchArmadillo.h"
 #include "game/objects/BQCOTouchBarbarianBossDeco.h"
+#include "game/objects/BQCOTouchBilbo.h"
 #include "game/objects/BQCOTouchBoneheartBone.h"
 #include "game/objects/BQCOTouchDarkLight.h"
 #include "game/objects/BQCOTouchDwarfBossDeco.h"
@@ -65,6 +73,8 @@
 #include "game/objects/BQCOTouchHodor.h"
 #include "game/objects/BQCOTouchKermit.h"
 #include "game/objects/BQCOTouchMole.h"
+#include "game/objects/BQCOTouchNotMyTempo.h"
+#include "game/objects/BQCOTouchOlaf.h"
 #include "game/objects/BQCOTouchOnEvents.h"
 #include "game/objects/BQCOTouchWithRandom.h"
 #include "game/objects/BQCOTowerCaravanSpawner.h"
@@ -150,11 +160,11 @@ const ObjectEntry kObjectTable[] = {
     {"cluster", &createBasicInstance<BQCOCluster>},
     {"trolley", &createBasicInstance<BQCOTrolley>},
     {"gollum", &createBasicInstance<BQCOTouchGollum>},
-    {"olaf", nullptr},                                      // BQCOTouchOlaf
+    {"olaf", &createBasicInstance<BQCOTouchOlaf>},
     {"dark_light", &createBasicInstance<BQCOTouchDarkLight>},
-    {"armadillo", nullptr},                                 // BQCOTouchArmadillo
+    {"armadillo", &createBasicInstance<BQCOTouchArmadillo>},
     {"boneheart_bone", &createBasicInstance<BQCOTouchBoneheartBone>},
-    {"not_my_tempo", nullptr},                              // BQCOTouchNotMyTempo
+    {"not_my_tempo", &createBasicInstance<BQCOTouchNotMyTempo>},
     {"boss_deco_barbarian", &createBasicInstance<BQCOTouchBarbarianBossDeco>},
     {"dwarf_boss_deco", &createBasicInstance<BQCOTouchDwarfBossDeco>},
     {"hodor", &createBasicInstance<BQCOTouchHodor>},
@@ -162,7 +172,7 @@ const ObjectEntry kObjectTable[] = {
     {"ship", &createBasicInstance<BQCOShip>},
     {"iceberg", &createBasicInstance<BQCOIceberg>},
     {"seal", &createBasicInstance<BQCOSeal>},
-    {"penguin", nullptr},                                   // BQCOPenguin
+    {"penguin", &createBasicInstance<BQCOPenguin>},
     {"door_open", &createBasicInstance<BQCODoorOpen>},
     {"defense_point", &createBasicInstance<BQCODefensePoint>},
     {"swarm", &createBasicInstance<BQCOSwarm>},
@@ -195,7 +205,7 @@ const ObjectEntry kObjectTable[] = {
     {"multiple_objects", &createBasicInstance<BQCOMultipleObjectsController>},
     {"eruption", &createBasicInstance<BQCOEruption>},
     {"moving_cloud", &createBasicInstance<BQCOMovingCloud>},
-    {"bilbo", nullptr},                                     // BQCOTouchBilbo
+    {"bilbo", &createBasicInstance<BQCOTouchBilbo>},
     {"condor", &createBasicInstance<BQCOCondor>},
     {"add_modifiers", &createBasicInstance<BQCOAddModifier>},
     {"path_segment_deco_anim", &createBasicInstance<BQCOPathSegmentDecoAnim>},
@@ -215,22 +225,22 @@ const ObjectEntry kObjectTable[] = {
     {"bullywag_bubble_crystal", nullptr},                   // BQCOBullywagBubbleCrystal
     {"follow_target", &createBasicInstance<BQCOFollowTarget>},
     {"touch_kermit", &createBasicInstance<BQCOTouchKermit>},
-    {"hypnotoad", nullptr},                                 // BQCOHypnotoad
+    {"hypnotoad", &createBasicInstance<BQCOHypnotoad>},
     {"murglun_geyser", &createBasicInstance<BQCOMurglunGeyser>},
     {"the_thing", &createBasicInstance<BQCOTheThing>},
     {"yeti", &createBasicInstance<BQCOYeti>},
     {"eiskalt_ice_peak", &createBasicInstance<BQCOEiskaltIcePeak>},
     {"dizezu_crystal", nullptr},                            // BQCODizezuCrystal
     {"lords_afterlife_controller", &createBasicInstance<BQCOLordsOfAferlifeController>},
-    {"slender_controller", nullptr},                        // BQCOSlenderManController
-    {"slender_paper", nullptr},                             // BQCOPaperSlenderMan
-    {"slender_man", nullptr},                               // BQCOSlenderMan
+    {"slender_controller", &createBasicInstance<BQCOSlenderManController>},
+    {"slender_paper", &createBasicInstance<BQCOPaperSlenderMan>},
+    {"slender_man", &createBasicInstance<BQCOSlenderMan>},
     {"gill_man", &createBasicInstance<BQCOGillMan>},
     {"blackburn_controller", nullptr},                      // BQCOBlackburnController
     {"blackburn_part", nullptr},                            // BQCOBlackburnPart
     {"magical_stove", nullptr},                             // BQCOMagicalStove
     {"dragon_king_pool", &createBasicInstance<BQCODragonKingBossPool>},
-    {"shaolin_master", nullptr},                            // BQCOShaolinMaster
+    {"shaolin_master", &createBasicInstance<BQCOShaolinMaster>},
     {"fireworks", &createBasicInstance<BQCOFireworks>},
     {"touch_with_random", &createBasicInstance<BQCOTouchWithRandom>},
 };

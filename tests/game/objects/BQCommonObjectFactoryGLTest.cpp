@@ -103,6 +103,8 @@ enum class Setup {
     Rain,
     // Touchable kinds idling, showing themselves now and then or resting until called.
     Touchable,
+    // The same, with a stun to put on the units when tapped.
+    Toad,
     // Moles at two positions shown after pauses.
     Moles,
     // "start" then "run", climbing out of sight in 1.3 s.
@@ -190,11 +192,11 @@ const std::vector<Row>& rows()
         {"cluster", "BQCOCluster", Setup::Cluster, 60},
         {"trolley", "BQCOTrolley", Setup::Touchable, kAlive},
         {"gollum", "BQCOTouchGollum", Setup::Touchable, kAlive},
-        {"olaf", "BQCOTouchOlaf"},
+        {"olaf", "BQCOTouchOlaf", Setup::Touchable, kAlive},
         {"dark_light", "BQCOTouchDarkLight", Setup::Touchable, kAlive},
-        {"armadillo", "BQCOTouchArmadillo"},
+        {"armadillo", "BQCOTouchArmadillo", Setup::Touchable, kAlive},
         {"boneheart_bone", "BQCOTouchBoneheartBone", Setup::Touchable, kAlive},
-        {"not_my_tempo", "BQCOTouchNotMyTempo"},
+        {"not_my_tempo", "BQCOTouchNotMyTempo", Setup::Touchable, kAlive},
         {"boss_deco_barbarian", "BQCOTouchBarbarianBossDeco", Setup::Touchable, kAlive},
         {"dwarf_boss_deco", "BQCOTouchDwarfBossDeco", Setup::Touchable, kAlive},
         {"hodor", "BQCOTouchHodor", Setup::Touchable, kAlive},
@@ -202,7 +204,7 @@ const std::vector<Row>& rows()
         {"ship", "BQCOShip", Setup::EmptyShip, 180, 3},
         {"iceberg", "BQCOIceberg", Setup::Iceberg, kAlive},
         {"seal", "BQCOSeal", Setup::Touchable, kAlive},
-        {"penguin", "BQCOPenguin"},
+        {"penguin", "BQCOPenguin", Setup::Touchable, kAlive},
         {"door_open", "BQCODoorOpen"},
         {"defense_point", "BQCODefensePoint", Setup::RunAndStay, kAlive},
         {"swarm", "BQCOSwarm", Setup::Swarm, 90, 2},
@@ -235,7 +237,7 @@ const std::vector<Row>& rows()
         {"multiple_objects", "BQCOMultipleObjectsController", Setup::Moles, kAlive},
         {"eruption", "BQCOEruption", Setup::Eruption, 90},
         {"moving_cloud", "BQCOMovingCloud", Setup::Cloud, kAlive},
-        {"bilbo", "BQCOTouchBilbo"},
+        {"bilbo", "BQCOTouchBilbo", Setup::Touchable, kAlive},
         {"condor", "BQCOCondor", Setup::Condor, kAlive},
         {"add_modifiers", "BQCOAddModifier", Setup::Aura, 60},
         {"path_segment_deco_anim", "BQCOPathSegmentDecoAnim", Setup::SegmentAnim, kAlive},
@@ -255,22 +257,22 @@ const std::vector<Row>& rows()
         {"bullywag_bubble_crystal", "BQCOBullywagBubbleCrystal"},
         {"follow_target", "BQCOFollowTarget", Setup::Follower, 31, 2},
         {"touch_kermit", "BQCOTouchKermit", Setup::Touchable, kAlive},
-        {"hypnotoad", "BQCOHypnotoad"},
+        {"hypnotoad", "BQCOHypnotoad", Setup::Toad, kAlive},
         {"murglun_geyser", "BQCOMurglunGeyser", Setup::RunAndFade, 90},
         {"the_thing", "BQCOTheThing", Setup::Touchable, kAlive},
         {"yeti", "BQCOYeti", Setup::None, kAlive},
         {"eiskalt_ice_peak", "BQCOEiskaltIcePeak", Setup::Pool, 90},
         {"dizezu_crystal", "BQCODizezuCrystal"},
         {"lords_afterlife_controller", "BQCOLordsOfAferlifeController"},
-        {"slender_controller", "BQCOSlenderManController"},
-        {"slender_paper", "BQCOPaperSlenderMan"},
-        {"slender_man", "BQCOSlenderMan"},
+        {"slender_controller", "BQCOSlenderManController", Setup::None, kAlive},
+        {"slender_paper", "BQCOPaperSlenderMan", Setup::Touchable, kAlive},
+        {"slender_man", "BQCOSlenderMan", Setup::Touchable, kAlive},
         {"gill_man", "BQCOGillMan", Setup::Touchable, kAlive},
         {"blackburn_controller", "BQCOBlackburnController"},
         {"blackburn_part", "BQCOBlackburnPart"},
         {"magical_stove", "BQCOMagicalStove"},
         {"dragon_king_pool", "BQCODragonKingBossPool", Setup::BossPool, 90},
-        {"shaolin_master", "BQCOShaolinMaster"},
+        {"shaolin_master", "BQCOShaolinMaster", Setup::Touchable, kAlive},
         {"fireworks", "BQCOFireworks", Setup::Touchable, kAlive},
         {"touch_with_random", "BQCOTouchWithRandom", Setup::Touchable, kAlive},
     };
@@ -479,6 +481,9 @@ ValueMap settingsOf(const Row& row)
         settings["max_effects"] = Value(3);
         settings["delay"] = Value(0.5f);
         break;
+    case Setup::Toad:
+        settings["modifier"] = Value(ValueMap{{"key", Value("stun")}, {"id", Value("toad")}, {"duration", Value(1.0f)}});
+        [[fallthrough]];
     case Setup::Touchable:
         settings["animations"] = bqtest::ObjectBench::animations(
             {{"idle", "bench_short"}, {"event", "bench_run"}, {"end", "bench_short"}});

@@ -58,14 +58,16 @@ protected:
     }
 
     // Identifier and needed quantity: the hold-the-door 40, the bones 41, the dancer 50, the bear doors 51,
-    // the lantern 52, and the character ground's.
+    // the lantern 52, and the character grounds'.
     static std::vector<std::pair<std::string, int>> eggAchievements()
     {
         return {{"BQ7_ACHIEVEMENT_HODOR", 3},           {"BQ7_ACHIEVEMENT_BONEHART", 3},
                 {"BQ7_ACHIEVEMENT_GROOT", 5},           {"BQ7_ACHIEVEMENT_GUMMY_BEARS", 100},
                 {"BQ7_ACHIEVEMENT_DARK_SIDE", 5},       {"BQ7_ACHIEVEMENT_THE_GILLMAN", 5},
                 {"BQ7_ACHIEVEMENT_KERMIT", 10},         {"BQ7_ACHIEVEMENT_THE_THING", 5},
-                {"BQ7_ACHIEVEMENT_HAPPY_NEW_YEAR", 5},  {"BQ7_ACHIEVEMENT_GOLLUM", 5}};
+                {"BQ7_ACHIEVEMENT_HAPPY_NEW_YEAR", 5},  {"BQ7_ACHIEVEMENT_GOLLUM", 5},
+                {"BQ7_ACHIEVEMENT_GLYPTODON", 3},       {"BQ7_ACHIEVEMENT_OLAF", 5},
+                {"BQ7_ACHIEVEMENT_MADAGASCAR", 5},      {"BQ7_ACHIEVEMENT_HORN", 5}};
     }
 };
 
