@@ -139,6 +139,13 @@ MORE_ACHIEVEMENTS = (
      {"quantity_needed": 2, "reward": 5, "icon": 9}),
     ("BQ7_ACHIEVEMENT_SKIYETI", "Snack Time", "Let the yeti catch the skier 3 times",
      {"quantity_needed": 3, "reward": 5, "icon": 4}),
+    ("BQ7_ACHIEVEMENT_GLYPTODON", "Rolling Stones", "Roll up two armadillos at once",
+     {"quantity_needed": 2, "reward": 5, "icon": 5}),
+    ("BQ7_ACHIEVEMENT_OLAF", "Summer Dreams", "Melt the snowman", {"quantity_needed": 1, "reward": 5, "icon": 6}),
+    ("BQ7_ACHIEVEMENT_HORN", "Play It Again", "Hear the horn", {"quantity_needed": 1, "reward": 5, "icon": 7}),
+    ("BQ7_ACHIEVEMENT_HYPNOTOAD", "All Glory", "Wake the glowing toad", {"quantity_needed": 1, "reward": 5, "icon": 8}),
+    ("BQ7_ACHIEVEMENT_SHAOLIN_MASTER", "Follow the Master", "Keep up with the master",
+     {"quantity_needed": 1, "reward": 5, "icon": 9}),
 )
 # The touch ground's achievements: demogorgon, totem, bell, ghost, mole, portal.
 TOUCH_ACHIEVEMENTS = ("BQ7_ACHIEVEMENT_DEMOGORGON", "BQ7_ACHIEVEMENT_GROOT", "BQ7_ACHIEVEMENT_KERMIT",
