@@ -122,7 +122,7 @@ protected:
 
 TEST_F(BQCommonObjectGLTest, KeysWithoutAClassGiveAPlainObjectAndTheSettingsStay)
 {
-    const ValueMap settings{{"key", Value("penguin")}, {"opacity", Value(300)}};
+    const ValueMap settings{{"key", Value("blackburn_part")}, {"opacity", Value(300)}};
     BQCommonObject* object = make(settings, Vec2(30, 40));
     EXPECT_EQ(typeid(*object), typeid(BQCommonObject));
     EXPECT_EQ(object->getPosition(), Vec2(30, 40));
