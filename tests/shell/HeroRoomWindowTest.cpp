@@ -6,11 +6,9 @@
 #include "game/app/BQGameHeroes.h"
 #include "game/map/BQMapScene.h"
 #include "game/map/BQMapUILayer.h"
-#include "game/progress/BQGameSave.h"
 #include "game/rooms/heroes/BQUIMapHeroRoom.h"
 #include "game/rooms/items/BQUIHelp.h"
 #include "shell/AppDelegate.h"
-#include "tests/shell/RoomHelp.h"
 #include "tests/shell/SourceAssetsGameTest.h"
 #include "tests/shell/WindowClicks.h"
 #include "engine/ui/Button.h"
@@ -37,42 +35,29 @@ TEST_F(HeroRoomWindowTest, ClicksOpenTheRoomCloseItsHelpAndBuyASkill)
     options.frames = 60 * 40;
     AppDelegate app(options, platform());
 
-    std::vector<pid_t> clickers;
-    int step = 0;
-    int settled = 0;
+    bqtest::ClickSteps clicks;
     bool helpShown = false;
     std::string bought;
     engine::Director* director = engine::Director::getInstance();
     director->getScheduler()->schedule(
         [&](float) {
+            BQMapUILayer* layer = bqtest::mapButtonsShown();
+            if (layer == nullptr) return;
             BQMapScene* map = BQMapScene::getRunning();
-            if (map == nullptr || map->getUILayer() == nullptr || map->getTouchCover() != nullptr) return;
-            BQMapUILayer* layer = map->getUILayer();
-            // A fresh campaign keeps the bottom row out until the tutorial was taken.
-            if (!BQGameSave::getInstance()->isTutorialViewed()) {
-                BQGameSave::getInstance()->setTutorialViewed(true);
-                layer->showButtons();
-            }
             // Each click waits for the last one's effect to settle (half a second).
-            if (++settled < 30) return;
-            auto click = [&](const engine::Vec2& design) {
-                const engine::Vec2 point = bqtest::windowPoint(design);
-                clickers.push_back(bqtest::clickWindow("marrowgate-x", static_cast<int>(point.x),
-                                                       static_cast<int>(point.y)));
-                settled = 0;
-                ++step;
-            };
+            if (!clicks.settled()) return;
+            const int step = clicks.step();
             auto* room = dynamic_cast<BQUIMapHeroRoom*>(map->getCurrentMenu());
             BQUIHelp* help = bqtest::roomHelpOn(map);
             if (step == 0 && layer->getHeroesButton() != nullptr) {
-                click(middleOf(layer->getHeroesButton()));
+                clicks.click(middleOf(layer->getHeroesButton()));
             } else if (step == 1 && room != nullptr && help != nullptr && !help->isBusy()) {
                 helpShown = true;
-                click(engine::Vec2(20.0f, 20.0f));
+                clicks.click(engine::Vec2(20.0f, 20.0f));
             } else if (step == 2 && room != nullptr && help == nullptr) {
-                click(middleOf(room->getSkillItems().at(0)));
+                clicks.click(middleOf(room->getSkillItems().at(0)));
             } else if (step == 3 && room != nullptr && room->getSelectedSkillItem() == room->getSkillItems().at(0)) {
-                click(middleOf(room->getSkillItems().at(0)));
+                clicks.click(middleOf(room->getSkillItems().at(0)));
             } else if (step == 4 && room != nullptr) {
                 BQUIMapHeroRoomSkillItem* first = room->getSkillItems().at(0);
                 if (BQGameHeroes::getInstance()->getSkillLevel(room->getShownHero(), first->getKey()) == 1) {
@@ -81,14 +66,14 @@ TEST_F(HeroRoomWindowTest, ClicksOpenTheRoomCloseItsHelpAndBuyASkill)
                 }
             }
         },
-        &clickers, 0.0f, false, "click");
+        &clicks, 0.0f, false, "click");
     app.run();
 
     ASSERT_TRUE(app.launched());
-    ASSERT_NO_FATAL_FAILURE(bqtest::awaitClickers(clickers));
-    EXPECT_GE(clickers.size(), 1u) << "the hero button never came";
-    EXPECT_TRUE(helpShown) << "the room or its help never came; clicks sent: " << clickers.size();
-    EXPECT_FALSE(bought.empty()) << "the two clicks bought nothing; clicks sent: " << clickers.size();
+    ASSERT_NO_FATAL_FAILURE(bqtest::awaitClickers(clicks.clickers()));
+    EXPECT_GE(clicks.clickers().size(), 1u) << "the hero button never came";
+    EXPECT_TRUE(helpShown) << "the room or its help never came; clicks sent: " << clicks.clickers().size();
+    EXPECT_FALSE(bought.empty()) << "the two clicks bought nothing; clicks sent: " << clicks.clickers().size();
 }
 
 } // namespace

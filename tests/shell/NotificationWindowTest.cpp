@@ -16,8 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <vector>
 
 namespace {
@@ -54,8 +52,7 @@ TEST_F(NotificationWindowTest, AnXPointerClickOnTheBatsButtonOpensItsParchment)
             if (!controller->isSeen("bat")) controller->onNewEnemy("bat");
             if (controller->getButtons().empty() || clicker != 0 || ++settled < 30) return;
             BQNotificationButton* button = controller->getButtons().front();
-            const engine::Vec2 middle = bqtest::windowPoint(button->getPosition());
-            clicker = bqtest::clickWindow("marrowgate-x", static_cast<int>(middle.x), static_cast<int>(middle.y));
+            clicker = bqtest::clickAt(button->getPosition());
             ASSERT_NE(clicker, 0) << "xdotool could not start";
         },
         &clicker, 0.0f, false, "click");
@@ -63,9 +60,7 @@ TEST_F(NotificationWindowTest, AnXPointerClickOnTheBatsButtonOpensItsParchment)
 
     ASSERT_TRUE(app.launched());
     ASSERT_NE(clicker, 0) << "the bat's button never came";
-    int status = 0;
-    ASSERT_EQ(waitpid(clicker, &status, 0), clicker);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
+    ASSERT_NO_FATAL_FAILURE(bqtest::awaitClickers({clicker}));
     EXPECT_TRUE(opened) << "the click did not open the bat's parchment";
     EXPECT_TRUE(paused);
 }
@@ -81,9 +76,7 @@ TEST_F(NotificationWindowTest, XPointerClicksOpenTheThirdWavesTipAndItsOkResumes
     options.frames = 60 * 40;
     AppDelegate app(options, platform());
 
-    std::vector<pid_t> clickers;
-    int settled = 0;
-    int step = 0;
+    bqtest::ClickSteps clicks(60);
     bool tipOpen = false;
     bool paused = false;
     bool resumed = false;
@@ -92,16 +85,8 @@ TEST_F(NotificationWindowTest, XPointerClicksOpenTheThirdWavesTipAndItsOkResumes
         [&](float) {
             auto* scene = dynamic_cast<BQGameplayScene*>(director->getRunningScene());
             if (scene == nullptr || scene->getGUILayer() == nullptr) return;
-            if (++settled < 60) return;
-            auto click = [&](engine::Node* node) {
-                const engine::Size& size = node->getContentSize();
-                const engine::Vec2 middle =
-                    bqtest::windowPoint(node->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f)));
-                clickers.push_back(bqtest::clickWindow("marrowgate-x", static_cast<int>(middle.x),
-                                                       static_cast<int>(middle.y)));
-                settled = 0;
-                ++step;
-            };
+            if (!clicks.settled()) return;
+            const int step = clicks.step();
             BQNotificationButton* tip = nullptr;
             for (BQNotificationButton* button : BQNotificationController::getInstance()->getButtons()) {
                 if (button->getNotificationName() == "tooltip_notification_tip_2") tip = button;
@@ -110,24 +95,24 @@ TEST_F(NotificationWindowTest, XPointerClicksOpenTheThirdWavesTipAndItsOkResumes
             if (step == 0 && tip == nullptr && scene->isGameRunning()) {
                 // The waves called early, one a second, up to the third.
                 if (scene->getCurrentWaveNumber() < 3) scene->startNextWave();
-                settled = 0;
+                clicks.wait();
             } else if (step == 0 && tip != nullptr) {
-                click(tip);
+                clicks.click(bqtest::middleOf(tip));
             } else if (step == 1 && open != nullptr) {
                 tipOpen = true;
                 paused = !scene->isGameRunning();
-                click(open->getOkButton());
+                clicks.click(bqtest::middleOf(open->getOkButton()));
             } else if (step == 2 && open == nullptr) {
                 resumed = scene->isGameRunning();
                 director->end();
             }
         },
-        &clickers, 0.0f, false, "click");
+        &clicks, 0.0f, false, "click");
     app.run();
 
     ASSERT_TRUE(app.launched());
-    ASSERT_NO_FATAL_FAILURE(bqtest::awaitClickers(clickers));
-    EXPECT_TRUE(tipOpen) << "the click did not open the second tip; clicks sent: " << clickers.size();
+    ASSERT_NO_FATAL_FAILURE(bqtest::awaitClickers(clicks.clickers()));
+    EXPECT_TRUE(tipOpen) << "the click did not open the second tip; clicks sent: " << clicks.clickers().size();
     EXPECT_TRUE(paused);
     EXPECT_TRUE(resumed) << "its OK did not let the level go on";
 }

@@ -23,8 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -58,8 +56,7 @@ TEST_F(PauseButtonWindowTest, AnXPointerClickOnThePauseButtonOpensThePauseMenu)
             BQGamePause* button = gui->getPauseButton();
             if (clicker != 0 || button->isShowing() || button->getPosition() != button->getShownPosition()) return;
             // The button's middle.
-            const engine::Vec2 middle = bqtest::windowPoint(button->getPosition());
-            clicker = bqtest::clickWindow("marrowgate-x", static_cast<int>(middle.x), static_cast<int>(middle.y));
+            clicker = bqtest::clickAt(button->getPosition());
             ASSERT_NE(clicker, 0) << "xdotool could not start";
         },
         &clicker, 0.0f, false, "click");
@@ -68,9 +65,7 @@ TEST_F(PauseButtonWindowTest, AnXPointerClickOnThePauseButtonOpensThePauseMenu)
 
     ASSERT_TRUE(app.launched());
     ASSERT_NE(clicker, 0) << "the pause button never came to rest";
-    int status = 0;
-    ASSERT_EQ(waitpid(clicker, &status, 0), clicker);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
+    ASSERT_NO_FATAL_FAILURE(bqtest::awaitClickers({clicker}));
     EXPECT_TRUE(opened) << "the click did not open the pause menu";
 }
 
@@ -128,10 +123,7 @@ TEST_F(PauseButtonWindowTest, ThePauseMenuShowsTheNoteAndTheSpeakerAndAClickStri
     std::vector<Shot> shots;
     bool musicMutedAfter = false;
     engine::Director* director = engine::Director::getInstance();
-    const auto click = [&clickers](const engine::Vec2& design) {
-        const engine::Vec2 point = bqtest::windowPoint(design);
-        clickers.push_back(bqtest::clickWindow("marrowgate-x", static_cast<int>(point.x), static_cast<int>(point.y)));
-    };
+    const auto click = [&clickers](const engine::Vec2& design) { clickers.push_back(bqtest::clickAt(design)); };
     const auto resting = [](engine::Node* node) {
         return node->getActionManager()->getNumberOfRunningActionsInTarget(node) == 0;
     };
@@ -188,12 +180,7 @@ TEST_F(PauseButtonWindowTest, ThePauseMenuShowsTheNoteAndTheSpeakerAndAClickStri
     app.run();
 
     ASSERT_TRUE(app.launched());
-    for (pid_t clicker : clickers) {
-        ASSERT_NE(clicker, 0) << "xdotool could not start";
-        int status = 0;
-        ASSERT_EQ(waitpid(clicker, &status, 0), clicker);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
-    }
+    ASSERT_NO_FATAL_FAILURE(bqtest::awaitClickers(clickers));
     ASSERT_EQ(step, 3) << "the clicks stopped at step " << step;
     EXPECT_TRUE(musicMutedAfter);
     ASSERT_EQ(shots.size(), 2u);

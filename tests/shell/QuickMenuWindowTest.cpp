@@ -27,8 +27,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -60,10 +58,7 @@ TEST_F(QuickMenuWindowTest, ClicksOpenAHoldersRingChooseTheArchersAndBuildThemFo
     const auto settled = [](engine::Node* node) {
         return node->getActionManager()->getNumberOfRunningActionsInTarget(node) == 0;
     };
-    const auto click = [&clickers](const engine::Vec2& design) {
-        const engine::Vec2 point = bqtest::windowPoint(design);
-        clickers.push_back(bqtest::clickWindow("marrowgate-x", static_cast<int>(point.x), static_cast<int>(point.y)));
-    };
+    const auto click = [&clickers](const engine::Vec2& design) { clickers.push_back(bqtest::clickAt(design)); };
     director->getScheduler()->schedule(
         [&](float) {
             auto* scene = dynamic_cast<BQGameplayScene*>(director->getRunningScene());
@@ -78,13 +73,11 @@ TEST_F(QuickMenuWindowTest, ClicksOpenAHoldersRingChooseTheArchersAndBuildThemFo
                 click(onHolder->getParent()->convertToWorldSpace(onHolder->getPosition()));
                 step = 1;
             } else if (step == 1 && menu->isOpen() && settled(menu)) {
-                const engine::Size icon = first->getIcon()->getContentSize();
-                click(first->getIcon()->convertToWorldSpace(engine::Vec2(icon.width, icon.height) * 0.5f));
+                click(bqtest::middleOf(first->getIcon()));
                 step = 2;
             } else if (step == 2 && first->isConfirming() && settled(first)) {
                 chosenWithTooltipAndGhost = menu->isTooltipShown() && menu->getGhost() != nullptr;
-                const engine::Size icon = first->getIcon()->getContentSize();
-                click(first->getIcon()->convertToWorldSpace(engine::Vec2(icon.width, icon.height) * 0.5f));
+                click(bqtest::middleOf(first->getIcon()));
                 step = 3;
             } else if (step == 3 && onHolder->getName() == "arrow_tower_1") {
                 goldAfter = scene->getGold();
@@ -96,12 +89,7 @@ TEST_F(QuickMenuWindowTest, ClicksOpenAHoldersRingChooseTheArchersAndBuildThemFo
     app.run();
 
     ASSERT_TRUE(app.launched());
-    for (pid_t clicker : clickers) {
-        ASSERT_NE(clicker, 0) << "xdotool could not start";
-        int status = 0;
-        ASSERT_EQ(waitpid(clicker, &status, 0), clicker);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
-    }
+    ASSERT_NO_FATAL_FAILURE(bqtest::awaitClickers(clickers));
     ASSERT_EQ(step, 3) << "the clicks stopped at step " << step;
     EXPECT_TRUE(chosenWithTooltipAndGhost) << "the first click on the archers shows their tooltip and ghost";
     EXPECT_EQ(goldAfter, goldBefore - 70) << "the archers are built for their price";
@@ -165,10 +153,7 @@ TEST_F(QuickMenuWindowTest, TheTowerTooltipsStatLinesShowInsideTheirPanelEachIco
         return node->getActionManager()->getNumberOfRunningActionsInTarget(node) == 0;
     };
     const auto clickIcon = [&clickers](BQQuickMenuItem* item) {
-        const engine::Size icon = item->getIcon()->getContentSize();
-        const engine::Vec2 point =
-            bqtest::windowPoint(item->getIcon()->convertToWorldSpace(engine::Vec2(icon.width, icon.height) * 0.5f));
-        clickers.push_back(bqtest::clickWindow("marrowgate-x", static_cast<int>(point.x), static_cast<int>(point.y)));
+        clickers.push_back(bqtest::clickAt(bqtest::middleOf(item->getIcon())));
     };
     // The tooltip as drawn: a picture of the window, read back with the tooltip's boxes.
     const auto picture = [&](BQQuickMenu* menu) -> bool {
@@ -216,10 +201,8 @@ TEST_F(QuickMenuWindowTest, TheTowerTooltipsStatLinesShowInsideTheirPanelEachIco
             }
             ++frames;
             if (step == 0 && frames > 60) {
-                const engine::Vec2 point =
-                    bqtest::windowPoint(onHolder->getParent()->convertToWorldSpace(onHolder->getPosition()));
                 clickers.push_back(
-                    bqtest::clickWindow("marrowgate-x", static_cast<int>(point.x), static_cast<int>(point.y)));
+                    bqtest::clickAt(onHolder->getParent()->convertToWorldSpace(onHolder->getPosition())));
                 step = 1;
             } else if (step == 1 && menu->isOpen() && settled(menu) && archers != nullptr && den != nullptr) {
                 clickIcon(archers);
@@ -242,12 +225,7 @@ TEST_F(QuickMenuWindowTest, TheTowerTooltipsStatLinesShowInsideTheirPanelEachIco
     app.run();
 
     ASSERT_TRUE(app.launched());
-    for (pid_t clicker : clickers) {
-        ASSERT_NE(clicker, 0) << "xdotool could not start";
-        int status = 0;
-        ASSERT_EQ(waitpid(clicker, &status, 0), clicker);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
-    }
+    ASSERT_NO_FATAL_FAILURE(bqtest::awaitClickers(clickers));
     ASSERT_EQ(shots.size(), 2u) << "the clicks stopped at step " << step;
     const std::string sheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Gameplay/Gui/quickmenu";
     // The six stat icons' middles (the heart first), as drawn on the panel.

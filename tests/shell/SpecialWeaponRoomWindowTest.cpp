@@ -8,13 +8,11 @@
 #include "game/map/BQMapScene.h"
 #include "game/map/BQMapUILayer.h"
 #include "game/progress/BQGameProgress.h"
-#include "game/progress/BQGameSave.h"
 #include "game/rooms/items/BQUIHelp.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponEquippedSlot.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoom.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoomScrollPortrait.h"
 #include "shell/AppDelegate.h"
-#include "tests/shell/RoomHelp.h"
 #include "tests/shell/SourceAssetsGameTest.h"
 #include "tests/shell/WindowClicks.h"
 #include "engine/ui/Button.h"
@@ -54,9 +52,7 @@ TEST_F(SpecialWeaponRoomWindowTest, ClicksOpenTheRoomShowASlotsItemBuyTheJuggern
     // The store reads its settings when first asked: only once the game has started.
     BQGamePowerUps* store = nullptr;
     int juggernaut = -1;
-    std::vector<pid_t> clickers;
-    int step = 0;
-    int settled = 0;
+    bqtest::ClickSteps clicks;
     bool helpShown = false;
     int slotItem = -2;
     int shownBySlot = -1;
@@ -66,69 +62,59 @@ TEST_F(SpecialWeaponRoomWindowTest, ClicksOpenTheRoomShowASlotsItemBuyTheJuggern
     engine::Director* director = engine::Director::getInstance();
     director->getScheduler()->schedule(
         [&](float) {
+            BQMapUILayer* layer = bqtest::mapButtonsShown();
+            if (layer == nullptr) return;
             BQMapScene* map = BQMapScene::getRunning();
-            if (map == nullptr || map->getUILayer() == nullptr || map->getTouchCover() != nullptr) return;
-            BQMapUILayer* layer = map->getUILayer();
+            // The fresh campaign's gems pay the price.
             if (store == nullptr) {
                 store = BQGamePowerUps::getInstance();
                 juggernaut = store->getPowerUpIndex("BQ7_POWER_UP_JUGGERNAUT_REMOTE_CONTROL");
-            }
-            // A fresh campaign keeps the bottom row out until the tutorial was taken; its gems pay the price.
-            if (!BQGameSave::getInstance()->isTutorialViewed()) {
-                BQGameSave::getInstance()->setTutorialViewed(true);
                 BQGameProgress::getInstance()->addGems(store->getPowerUpCost(juggernaut));
-                layer->showButtons();
             }
             // Each click waits for the last one's effect to settle (half a second).
-            if (++settled < 30) return;
-            auto click = [&](const engine::Vec2& design) {
-                const engine::Vec2 point = bqtest::windowPoint(design);
-                clickers.push_back(bqtest::clickWindow("marrowgate-x", static_cast<int>(point.x),
-                                                       static_cast<int>(point.y)));
-                settled = 0;
-                ++step;
-            };
+            if (!clicks.settled()) return;
+            const int step = clicks.step();
             auto* room = dynamic_cast<BQUIMapSpecialWeaponRoom*>(map->getCurrentMenu());
             BQUIHelp* help = bqtest::roomHelpOn(map);
             BQUIMapSpecialWeaponRoomScrollPortrait* selected = room != nullptr ? room->getSelectedPortrait() : nullptr;
             if (step == 0 && layer->getShopButton() != nullptr) {
-                click(middleOf(layer->getShopButton()));
+                clicks.click(middleOf(layer->getShopButton()));
             } else if (step == 1 && room != nullptr && help != nullptr && !help->isBusy()) {
                 helpShown = true;
-                click(engine::Vec2(20.0f, 20.0f));
+                clicks.click(engine::Vec2(20.0f, 20.0f));
             } else if (step == 2 && room != nullptr && help == nullptr && !room->isBusy()) {
                 // The third slot holds an item other than the first one shown.
                 BQUIMapSpecialWeaponEquippedSlot* slot = room->getSlots().at(2);
                 slotItem = slot->getEquippedItem();
-                click(middleOf(slot));
+                clicks.click(middleOf(slot));
             } else if (step == 3 && room != nullptr && !room->isBusy() && selected != nullptr) {
                 shownBySlot = selected->getPowerUpType();
                 if (BQUIMapSpecialWeaponRoomScrollPortrait* portrait = portraitOf(room, juggernaut)) {
-                    click(middleOf(portrait));
+                    clicks.click(middleOf(portrait));
                 }
             } else if (step == 4 && room != nullptr && !room->isBusy() && selected != nullptr) {
                 shownByPortrait = selected->getPowerUpType();
-                click(middleOf(room->getBuyButton()));
+                clicks.click(middleOf(room->getBuyButton()));
             } else if (step == 5 && room != nullptr && !room->isBusy()) {
                 owned = store->getPowerUpAmount(juggernaut);
-                click(middleOf(room->getDoneButton()));
+                clicks.click(middleOf(room->getDoneButton()));
             } else if (step == 6 && map->getCurrentMenu() == nullptr && !map->isMenuOpen()) {
                 closed = true;
                 director->end();
             }
         },
-        &clickers, 0.0f, false, "click");
+        &clicks, 0.0f, false, "click");
     app.run();
 
     ASSERT_TRUE(app.launched());
-    ASSERT_NO_FATAL_FAILURE(bqtest::awaitClickers(clickers));
-    EXPECT_TRUE(helpShown) << "the room or its help never came; clicks sent: " << clickers.size();
+    ASSERT_NO_FATAL_FAILURE(bqtest::awaitClickers(clicks.clickers()));
+    EXPECT_TRUE(helpShown) << "the room or its help never came; clicks sent: " << clicks.clickers().size();
     EXPECT_GT(slotItem, 0) << "the slot holds an item";
     EXPECT_EQ(shownBySlot, slotItem) << "the slot's click shows its item";
     EXPECT_EQ(shownByPortrait, juggernaut) << "the portrait's click shows its item";
     EXPECT_EQ(owned, 1) << "the buy button's click bought one";
     EXPECT_EQ(BQGameProgress::getInstance()->getGems(), 0);
-    EXPECT_TRUE(closed) << "Done did not close the room; clicks sent: " << clickers.size();
+    EXPECT_TRUE(closed) << "Done did not close the room; clicks sent: " << clicks.clickers().size();
 }
 
 } // namespace

@@ -5,13 +5,11 @@
 #include "engine/foundation/Scheduler.h"
 #include "game/map/BQMapScene.h"
 #include "game/map/BQMapUILayer.h"
-#include "game/progress/BQGameSave.h"
 #include "game/rooms/items/BQUIHelp.h"
 #include "game/rooms/towers/BQUIMapTowerEquippedSlot.h"
 #include "game/rooms/towers/BQUIMapTowerRoom.h"
 #include "game/rooms/towers/BQUIMapTowerRoomScrollPortrait.h"
 #include "shell/AppDelegate.h"
-#include "tests/shell/RoomHelp.h"
 #include "tests/shell/SourceAssetsGameTest.h"
 #include "tests/shell/WindowClicks.h"
 #include "engine/ui/Button.h"
@@ -38,9 +36,7 @@ TEST_F(TowerRoomWindowTest, ClicksOpenTheRoomCloseItsHelpShowASlotsTowerAndClose
     options.frames = 60 * 40;
     AppDelegate app(options, platform());
 
-    std::vector<pid_t> clickers;
-    int step = 0;
-    int settled = 0;
+    bqtest::ClickSteps clicks;
     bool helpShown = false;
     int shownBySlot = -1;
     int slotTower = -2;
@@ -48,55 +44,44 @@ TEST_F(TowerRoomWindowTest, ClicksOpenTheRoomCloseItsHelpShowASlotsTowerAndClose
     engine::Director* director = engine::Director::getInstance();
     director->getScheduler()->schedule(
         [&](float) {
+            BQMapUILayer* layer = bqtest::mapButtonsShown();
+            if (layer == nullptr) return;
             BQMapScene* map = BQMapScene::getRunning();
-            if (map == nullptr || map->getUILayer() == nullptr || map->getTouchCover() != nullptr) return;
-            BQMapUILayer* layer = map->getUILayer();
-            // A fresh campaign keeps the bottom row out until the tutorial was taken.
-            if (!BQGameSave::getInstance()->isTutorialViewed()) {
-                BQGameSave::getInstance()->setTutorialViewed(true);
-                layer->showButtons();
-            }
             // Each click waits for the last one's effect to settle (half a second).
-            if (++settled < 30) return;
-            auto click = [&](const engine::Vec2& design) {
-                const engine::Vec2 point = bqtest::windowPoint(design);
-                clickers.push_back(bqtest::clickWindow("marrowgate-x", static_cast<int>(point.x),
-                                                       static_cast<int>(point.y)));
-                settled = 0;
-                ++step;
-            };
+            if (!clicks.settled()) return;
+            const int step = clicks.step();
             auto* room = dynamic_cast<BQUIMapTowerRoom*>(map->getCurrentMenu());
             BQUIHelp* help = bqtest::roomHelpOn(map);
             if (step == 0 && layer->getTowersButton() != nullptr) {
-                click(middleOf(layer->getTowersButton()));
+                clicks.click(middleOf(layer->getTowersButton()));
             } else if (step == 1 && room != nullptr && help != nullptr && !help->isBusy()) {
                 helpShown = true;
-                click(engine::Vec2(20.0f, 20.0f));
+                clicks.click(engine::Vec2(20.0f, 20.0f));
             } else if (step == 2 && room != nullptr && help == nullptr) {
                 // The slot of position 3 holds a tower other than the first one shown.
                 for (BQUIMapTowerEquippedSlot* slot : room->getSlots()) {
                     if (slot->getSlotPosition() == 3) {
                         slotTower = slot->getTower();
-                        click(middleOf(slot));
+                        clicks.click(middleOf(slot));
                     }
                 }
             } else if (step == 3 && room != nullptr && room->getSelectedPortrait() != nullptr) {
                 shownBySlot = room->getSelectedPortrait()->getTower();
-                click(middleOf(room->getDoneButton()));
+                clicks.click(middleOf(room->getDoneButton()));
             } else if (step == 4 && map->getCurrentMenu() == nullptr && !map->isMenuOpen()) {
                 closed = true;
                 director->end();
             }
         },
-        &clickers, 0.0f, false, "click");
+        &clicks, 0.0f, false, "click");
     app.run();
 
     ASSERT_TRUE(app.launched());
-    ASSERT_NO_FATAL_FAILURE(bqtest::awaitClickers(clickers));
-    EXPECT_TRUE(helpShown) << "the room or its help never came; clicks sent: " << clickers.size();
+    ASSERT_NO_FATAL_FAILURE(bqtest::awaitClickers(clicks.clickers()));
+    EXPECT_TRUE(helpShown) << "the room or its help never came; clicks sent: " << clicks.clickers().size();
     EXPECT_GE(slotTower, 0) << "the slot holds a tower";
     EXPECT_EQ(shownBySlot, slotTower) << "the slot's click shows its tower";
-    EXPECT_TRUE(closed) << "DONE did not close the room; clicks sent: " << clickers.size();
+    EXPECT_TRUE(closed) << "DONE did not close the room; clicks sent: " << clicks.clickers().size();
 }
 
 } // namespace

@@ -27,8 +27,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <string>
 #include <vector>
 
@@ -65,18 +63,14 @@ TEST_F(TutorialWindowTest, ClicksStartTheGamePageThroughTheComicAndBuildTheTutor
     const auto settled = [](engine::Node* node) {
         return node->getActionManager()->getNumberOfRunningActionsInTarget(node) == 0;
     };
-    const auto click = [&clickers](const engine::Vec2& design) {
-        const engine::Vec2 point = bqtest::windowPoint(design);
-        clickers.push_back(bqtest::clickWindow("marrowgate-x", static_cast<int>(point.x), static_cast<int>(point.y)));
-    };
+    const auto click = [&clickers](const engine::Vec2& design) { clickers.push_back(bqtest::clickAt(design)); };
     director->getScheduler()->schedule(
         [&](float) {
             engine::Scene* running = director->getRunningScene();
             if (auto* title = dynamic_cast<BQMainScreen*>(running)) {
                 if (phase != 0) return;
                 engine::Node* start = title->getMenu()->getStartButton();
-                click(start->convertToWorldSpace(engine::Vec2(start->getContentSize().width / 2.0f,
-                                                              start->getContentSize().height / 2.0f)));
+                click(bqtest::middleOf(start));
                 phase = 1;
                 return;
             }
@@ -112,13 +106,11 @@ TEST_F(TutorialWindowTest, ClicksStartTheGamePageThroughTheComicAndBuildTheTutor
                 phase = 3;
             } else if (phase == 3 && menu->isOpen() && settled(menu)) {
                 BQQuickMenuItem* item = menu->getItems().at(0);
-                const engine::Size icon = item->getIcon()->getContentSize();
-                click(item->getIcon()->convertToWorldSpace(engine::Vec2(icon.width, icon.height) * 0.5f));
+                click(bqtest::middleOf(item->getIcon()));
                 phase = 4;
             } else if (phase == 4 && menu->getItems().at(0)->isConfirming() && settled(menu->getItems().at(0))) {
                 BQQuickMenuItem* item = menu->getItems().at(0);
-                const engine::Size icon = item->getIcon()->getContentSize();
-                click(item->getIcon()->convertToWorldSpace(engine::Vec2(icon.width, icon.height) * 0.5f));
+                click(bqtest::middleOf(item->getIcon()));
                 phase = 5;
             } else if (phase == 5 && tutorial->getStep() == 3) {
                 director->end();
@@ -128,12 +120,7 @@ TEST_F(TutorialWindowTest, ClicksStartTheGamePageThroughTheComicAndBuildTheTutor
     app.run();
 
     ASSERT_TRUE(app.launched());
-    for (pid_t clicker : clickers) {
-        ASSERT_NE(clicker, 0) << "xdotool could not start";
-        int status = 0;
-        ASSERT_EQ(waitpid(clicker, &status, 0), clicker);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
-    }
+    ASSERT_NO_FATAL_FAILURE(bqtest::awaitClickers(clickers));
     ASSERT_EQ(phase, 5) << "the clicks stopped at phase " << phase;
     EXPECT_EQ(pagesSeen, 2);
     EXPECT_GE(comicClicks, 2);

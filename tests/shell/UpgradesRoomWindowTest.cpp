@@ -12,7 +12,6 @@
 #include "game/map/BQMapUILayer.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/progress/BQGameProgress.h"
-#include "game/progress/BQGameSave.h"
 #include "game/rooms/items/BQUIHelp.h"
 #include "game/rooms/upgrades/BQUIMapAchievementsRoom.h"
 #include "game/rooms/upgrades/BQUIMapAchievementsRoomScrollIcon.h"
@@ -38,14 +37,6 @@ const char* const kIronWill = "BQ7_UPGRADE_HEROES_IRON_WILL";
 const char* const kFirstBlood = "BQ7_ACHIEVEMENT_ZIDADEZ";
 
 class UpgradesRoomWindowTest : public bqtest::SourceAssetsGameTest {};
-
-bool helpOn(BQMapScene* map)
-{
-    for (engine::Node* child : map->getUILayer()->getChildren()) {
-        if (dynamic_cast<BQUIHelp*>(child) != nullptr) return true;
-    }
-    return false;
-}
 
 BQUIMapUpgradesItem* itemOf(BQUIMapUpgrades* screen, const char* upgrade)
 {
@@ -76,9 +67,7 @@ TEST_F(UpgradesRoomWindowTest, ClicksBuyAnUpgradeTwoClicksAtATimeAndClaimAnAward
     options.frames = 60 * 60;
     AppDelegate app(options, platform());
 
-    std::vector<pid_t> clickers;
-    int step = 0;
-    int settled = 0;
+    bqtest::ClickSteps clicks;
     bool helpShown = false;
     bool ironWillBought = false;
     int gemsBefore = -1;
@@ -87,69 +76,59 @@ TEST_F(UpgradesRoomWindowTest, ClicksBuyAnUpgradeTwoClicksAtATimeAndClaimAnAward
     engine::Director* director = engine::Director::getInstance();
     director->getScheduler()->schedule(
         [&](float) {
+            BQMapUILayer* layer = bqtest::mapButtonsShown();
+            if (layer == nullptr) return;
             BQMapScene* map = BQMapScene::getRunning();
-            if (map == nullptr || map->getUILayer() == nullptr || map->getTouchCover() != nullptr) return;
-            BQMapUILayer* layer = map->getUILayer();
-            // A fresh campaign keeps the bottom row out until the tutorial was taken.
-            if (!BQGameSave::getInstance()->isTutorialViewed()) {
-                BQGameSave::getInstance()->setTutorialViewed(true);
-                layer->showButtons();
-            }
             // One point for iron will, as the first stage's reward gives.
-            if (step == 0 && BQGameProgress::getInstance()->getFreeUpgradePoints() < 1) {
+            if (clicks.step() == 0 && BQGameProgress::getInstance()->getFreeUpgradePoints() < 1) {
                 BQGameProgress::getInstance()->applyLevelReward({{"upgrade_points", engine::Value(1)}});
                 director->getEventDispatcher()->dispatchCustomEvent("on_upgrade_points_change");
             }
             // Each click waits for the last one's effect to settle (half a second).
-            if (++settled < 30) return;
-            auto click = [&](const engine::Vec2& design) {
-                const engine::Vec2 point = bqtest::windowPoint(design);
-                clickers.push_back(bqtest::clickWindow("marrowgate-x", static_cast<int>(point.x),
-                                                       static_cast<int>(point.y)));
-                settled = 0;
-                ++step;
-            };
+            if (!clicks.settled()) return;
+            const int step = clicks.step();
             BQUIMapUpgrades* screen = layer->getUpgradesScreen();
+            const bool help = bqtest::roomHelpOn(map) != nullptr;
             const bool screenOpen = screen != nullptr && map->getCurrentMenu() == screen && !screen->isBusy();
             BQUIMapUpgradesItem* ironWill = screen != nullptr ? itemOf(screen, kIronWill) : nullptr;
             auto* room = dynamic_cast<BQUIMapAchievementsRoom*>(map->getCurrentMenu());
             BQGameAchievements* achievements = BQGameAchievements::getInstance();
             const int firstBlood = achievements->getAchievementIndex(kFirstBlood);
             if (step == 0 && layer->getUpgradesButton() != nullptr) {
-                click(middleOf(layer->getUpgradesButton()));
-            } else if (step == 1 && screenOpen && helpOn(map)) {
+                clicks.click(middleOf(layer->getUpgradesButton()));
+            } else if (step == 1 && screenOpen && help) {
                 helpShown = true;
-                click(engine::Vec2(20.0f, 20.0f));
-            } else if (step == 2 && screenOpen && !helpOn(map) && ironWill != nullptr) {
-                click(middleOf(ironWill));
+                clicks.click(engine::Vec2(20.0f, 20.0f));
+            } else if (step == 2 && screenOpen && !help && ironWill != nullptr) {
+                clicks.click(middleOf(ironWill));
             } else if (step == 3 && ironWill != nullptr && ironWill->isSelected()) {
-                click(middleOf(ironWill));
+                clicks.click(middleOf(ironWill));
             } else if (step == 4 && screenOpen) {
                 ironWillBought = BQGameUpgrades::getInstance()->isUpgradeActive(ironWill->getUpgradeIndex());
-                click(middleOf(screen->getDoneButton()));
+                clicks.click(middleOf(screen->getDoneButton()));
             } else if (step == 5 && map->getCurrentMenu() == nullptr && !map->isMenuOpen()) {
                 achievements->earn(kFirstBlood, false);
                 gemsBefore = BQGameProgress::getInstance()->getGems();
-                click(middleOf(layer->getAchievementsButton()));
+                clicks.click(middleOf(layer->getAchievementsButton()));
             } else if (step == 6 && room != nullptr && entryOf(room, firstBlood) != nullptr) {
-                click(middleOf(entryOf(room, firstBlood)));
+                clicks.click(middleOf(entryOf(room, firstBlood)));
             } else if (step == 7 && room != nullptr && achievements->isAwardCollected(firstBlood)) {
                 gemsAfter = BQGameProgress::getInstance()->getGems();
-                click(middleOf(room->getDoneButton()));
+                clicks.click(middleOf(room->getDoneButton()));
             } else if (step == 8 && map->getCurrentMenu() == nullptr && !map->isMenuOpen()) {
                 closed = true;
                 director->end();
             }
         },
-        &clickers, 0.0f, false, "click");
+        &clicks, 0.0f, false, "click");
     app.run();
 
     ASSERT_TRUE(app.launched());
-    ASSERT_NO_FATAL_FAILURE(bqtest::awaitClickers(clickers));
-    EXPECT_TRUE(helpShown) << "the screen or its help never came; clicks sent: " << clickers.size();
-    EXPECT_TRUE(ironWillBought) << "two clicks on iron will; clicks sent: " << clickers.size();
-    EXPECT_GT(gemsAfter, gemsBefore) << "the award's gems; clicks sent: " << clickers.size();
-    EXPECT_TRUE(closed) << "Done did not close the room; clicks sent: " << clickers.size();
+    ASSERT_NO_FATAL_FAILURE(bqtest::awaitClickers(clicks.clickers()));
+    EXPECT_TRUE(helpShown) << "the screen or its help never came; clicks sent: " << clicks.clickers().size();
+    EXPECT_TRUE(ironWillBought) << "two clicks on iron will; clicks sent: " << clicks.clickers().size();
+    EXPECT_GT(gemsAfter, gemsBefore) << "the award's gems; clicks sent: " << clicks.clickers().size();
+    EXPECT_TRUE(closed) << "Done did not close the room; clicks sent: " << clicks.clickers().size();
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 #include "engine/foundation/Vec2.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/Node.h"
+#include "game/map/BQMapScene.h"
+#include "game/map/BQMapUILayer.h"
+#include "game/progress/BQGameSave.h"
+#include "game/rooms/items/BQUIHelp.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +65,61 @@ inline engine::Vec2 middleOf(engine::Node* node)
     const engine::Size& size = node->getContentSize();
     return node->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
 }
+
+// Starts xdotool clicking the game's window at the design point; the process id, or 0.
+inline pid_t clickAt(const engine::Vec2& design)
+{
+    const engine::Vec2 point = windowPoint(design);
+    return clickWindow("marrowgate-x", static_cast<int>(point.x), static_cast<int>(point.y));
+}
+
+// The first-visit help a map room shows over itself, on the map's interface layer, or null.
+inline BQUIHelp* roomHelpOn(BQMapScene* map)
+{
+    for (engine::Node* child : map->getUILayer()->getChildren()) {
+        if (auto* help = dynamic_cast<BQUIHelp*>(child)) return help;
+    }
+    return nullptr;
+}
+
+// The running map's UI layer once no cover blocks its touches, its bottom row shown (a fresh campaign keeps the
+// row out until the tutorial was taken); null before.
+inline BQMapUILayer* mapButtonsShown()
+{
+    BQMapScene* map = BQMapScene::getRunning();
+    if (map == nullptr || map->getUILayer() == nullptr || map->getTouchCover() != nullptr) return nullptr;
+    if (!BQGameSave::getInstance()->isTutorialViewed()) {
+        BQGameSave::getInstance()->setTutorialViewed(true);
+        map->getUILayer()->showButtons();
+    }
+    return map->getUILayer();
+}
+
+// Clicks made one after another, each once the frames since the last one let its effect settle.
+class ClickSteps {
+public:
+    explicit ClickSteps(int settleFrames = 30) : settleFrames_(settleFrames) {}
+
+    // Counts a frame; true once the frames since the last click (or wait) are enough.
+    bool settled() { return ++settled_ >= settleFrames_; }
+    // Clicks at the design point and moves on to the next step.
+    void click(const engine::Vec2& design)
+    {
+        clickers_.push_back(clickAt(design));
+        settled_ = 0;
+        ++step_;
+    }
+    // Starts the settling over without a click.
+    void wait() { settled_ = 0; }
+    int step() const { return step_; }
+    const std::vector<pid_t>& clickers() const { return clickers_; }
+
+private:
+    int settleFrames_;
+    int settled_ = 0;
+    int step_ = 0;
+    std::vector<pid_t> clickers_;
+};
 
 // Waits for each started xdotool to end, which must have started and clicked; call through
 // ASSERT_NO_FATAL_FAILURE.
