@@ -55,17 +55,7 @@ void BQCOGillMan::onTouch()
 void BQCOGillMan::drinkCycle()
 {
     stopAllActions();
-    BQCharacterScript(this)
-        .animate("prep")
-        .call([this] { startDrinkWindow(); })
-        .call([this] { BQCharacterScript::loop(this, "drink", kLoopTag); })
-        .wait(BQUtils::getValue(_settings, "delay_drink").asFloat())
-        .call([this] { stopActionByTag(kLoopTag); })
-        .closeTouch()
-        .animate("back")
-        .waitBetween(_cooldownLow, _cooldownHigh)
-        .call([this] { restartChain(0, [this] { drinkCycle(); }); })
-        .run();
+    runWindowCycle("prep", [this] { startDrinkWindow(); }, "drink", "delay_drink", "back", 0, [this] { drinkCycle(); });
 }
 
 void BQCOGillMan::startDrinkWindow()
@@ -78,15 +68,22 @@ void BQCOGillMan::monsterCycle()
 {
     stopAllActions();
     BQCharacterScript::playDescription(this, "sound_appear");
+    runWindowCycle("sale", [this] { setTouchEnabled(true); }, "loop", "delay_monster", "hide", 1, [this] { monsterCycle(); });
+}
+
+void BQCOGillMan::runWindowCycle(const char* opening, const std::function<void()>& openWindow, const char* loop,
+                                 const char* windowKey, const char* closing, int chain, const std::function<void()>& again)
+{
+    // The loop runs beside the script from the window's start until the window closes.
     BQCharacterScript(this)
-        .animate("sale")
-        .openTouch()
-        .call([this] { BQCharacterScript::loop(this, "loop", kLoopTag); })
-        .wait(BQUtils::getValue(_settings, "delay_monster").asFloat())
+        .animate(opening)
+        .call(openWindow)
+        .call([this, loop] { BQCharacterScript::loop(this, loop, kLoopTag); })
+        .wait(BQUtils::getValue(_settings, windowKey).asFloat())
         .call([this] { stopActionByTag(kLoopTag); })
         .closeTouch()
-        .animate("hide")
+        .animate(closing)
         .waitBetween(_cooldownLow, _cooldownHigh)
-        .call([this] { restartChain(1, [this] { monsterCycle(); }); })
+        .call([this, chain, again] { restartChain(chain, again); })
         .run();
 }

@@ -5,6 +5,8 @@
 
 #include "game/objects/BQCOTouch.h"
 
+#include <functional>
+
 class BQCOGillMan : public BQCOTouch {
 public:
     static constexpr int kLoopTag = 2;
@@ -24,6 +26,11 @@ public:
     BQGameObject* getRipple(int index) const { return _ripples[index]; }
 
 private:
+    // The opening animation, the window opened by its step with the loop beside it for the settings' time,
+    // the closing animation and a rest; then again.
+    void runWindowCycle(const char* opening, const std::function<void()>& openWindow, const char* loop,
+                        const char* windowKey, const char* closing, int chain, const std::function<void()>& again);
+
     bool _started = false;
     bool _monsterPhase = false;
     float _cooldownLow = 0.0f;

@@ -26,21 +26,6 @@ constexpr int kLastLaunch = 820;
 class CharacterGroundRunTest : public bqtest::GroundRunTest {
 protected:
     CharacterGroundRunTest() : GroundRunTest("character ground", "character_ground.txt") {}
-
-    static std::map<std::string, ValueMap> objects(const ValueMap& report)
-    {
-        std::map<std::string, ValueMap> found;
-        for (const Value& entry : report.at("level_objects").asValueVector()) {
-            found[entry.asValueMap().at("id").asString()] = entry.asValueMap();
-        }
-        return found;
-    }
-    static int progress(const ValueMap& report, const std::string& id)
-    {
-        const ValueMap& achievements = bqtest::at(report, "achievements").asValueMap();
-        const auto found = achievements.find(id);
-        return found == achievements.end() ? 0 : found->second.asInt();
-    }
 };
 
 TEST_F(CharacterGroundRunTest, EachCharacterPlaysItsSceneAndTheFireworksCountTheLevel)
@@ -50,9 +35,9 @@ TEST_F(CharacterGroundRunTest, EachCharacterPlaysItsSceneAndTheFireworksCountThe
     const std::string text = read("first.txt");
     const std::vector<TraceLine> trace = bqtest::traceLines(text);
     EXPECT_EQ(output().find("no class for the key"), std::string::npos) << output();
-    std::map<std::string, ValueMap> alive = objects(first);
+    std::map<std::string, ValueMap> alive = bqtest::objectsById(first);
 
-    EXPECT_EQ(progress(first, "BQ7_ACHIEVEMENT_THE_GILLMAN"), 1);
+    EXPECT_EQ(bqtest::achievementProgress(first, "BQ7_ACHIEVEMENT_THE_GILLMAN"), 1);
     EXPECT_EQ(framesOf(trace, {"object", "gill_man", "BQCOGillMan", "gill_man", "", "", "removed"}),
               std::vector<int>{220}) << "after its attack, 30 frames on from the third tap";
     EXPECT_EQ(alive.count("gill_man"), 0u);
@@ -61,9 +46,9 @@ TEST_F(CharacterGroundRunTest, EachCharacterPlaysItsSceneAndTheFireworksCountThe
     EXPECT_GT(alive["seal"].at("touch_count").asInt(), 1) << "sent in, out again, sent in again";
 
     EXPECT_EQ(alive["kermit"].at("touch_count").asInt(), 3);
-    EXPECT_EQ(progress(first, "BQ7_ACHIEVEMENT_KERMIT"), 2) << "three drinks, capped at the two it needs";
+    EXPECT_EQ(bqtest::achievementProgress(first, "BQ7_ACHIEVEMENT_KERMIT"), 2) << "three drinks, capped at the two it needs";
 
-    EXPECT_EQ(progress(first, "BQ7_ACHIEVEMENT_THE_THING"), 1);
+    EXPECT_EQ(bqtest::achievementProgress(first, "BQ7_ACHIEVEMENT_THE_THING"), 1);
     EXPECT_EQ(framesOf(trace, {"object", "the_thing", "BQCOTheThing", "", "", "", "removed"}).size(), 1u) << text;
 
     for (const char* id : {"fireworks_1", "fireworks_2", "fireworks_3"}) {
@@ -71,7 +56,7 @@ TEST_F(CharacterGroundRunTest, EachCharacterPlaysItsSceneAndTheFireworksCountThe
         EXPECT_EQ(alive[id].at("touch_count").asInt(), 1) << id;
         EXPECT_FALSE(alive[id].at("touch_enabled").asBool()) << id;
     }
-    EXPECT_EQ(progress(first, "BQ7_ACHIEVEMENT_HAPPY_NEW_YEAR"), 1);
+    EXPECT_EQ(bqtest::achievementProgress(first, "BQ7_ACHIEVEMENT_HAPPY_NEW_YEAR"), 1);
     // Rockets are no level objects: their smoke is, on the top layer, from 0.1 s after the first launch.
     const std::vector<int> smoke = framesOf(trace, {"object", "smoke", "BQCOSmoke", "", "", "top", "created"});
     EXPECT_GE(smoke.size(), 3u * 5u * 15u) << "fifteen or more puffs from each of fifteen rockets";
@@ -79,7 +64,7 @@ TEST_F(CharacterGroundRunTest, EachCharacterPlaysItsSceneAndTheFireworksCountThe
     EXPECT_NEAR(smoke.front(), 700 + 40 + 6, 1) << "a rocket 0.666 s after the tap, its first puff 0.1 s on";
     EXPECT_GT(smoke.back(), kLastLaunch + 40);
 
-    EXPECT_EQ(progress(first, "BQ7_ACHIEVEMENT_GOLLUM"), 1);
+    EXPECT_EQ(bqtest::achievementProgress(first, "BQ7_ACHIEVEMENT_GOLLUM"), 1);
     EXPECT_EQ(framesOf(trace, {"object", "gollum", "BQCOTouchGollum", "", "", "", "removed"}).size(), 1u) << text;
 
     ValueMap again;

@@ -27,22 +27,6 @@ constexpr int kCrashUnits = 573;
 class EggGroundRunTest : public bqtest::GroundRunTest {
 protected:
     EggGroundRunTest() : GroundRunTest("egg ground", "egg_ground.txt") {}
-
-    static std::map<std::string, ValueMap> objects(const ValueMap& report)
-    {
-        std::map<std::string, ValueMap> found;
-        for (const Value& entry : report.at("level_objects").asValueVector()) {
-            const ValueMap& object = entry.asValueMap();
-            found[object.at("id").asString()] = object;
-        }
-        return found;
-    }
-    static int progress(const ValueMap& report, const std::string& id)
-    {
-        const ValueMap& achievements = bqtest::at(report, "achievements").asValueMap();
-        const auto found = achievements.find(id);
-        return found == achievements.end() ? 0 : found->second.asInt();
-    }
 };
 
 TEST_F(EggGroundRunTest, TheDoorLetsTheDeadOutTheTrolleysCrashOrBlowUpAndTheEggsCount)
@@ -61,8 +45,8 @@ TEST_F(EggGroundRunTest, TheDoorLetsTheDeadOutTheTrolleysCrashOrBlowUpAndTheEggs
     for (const TraceLine& line : trace) {
         if (line.is({"unit", "draugr", "path"})) EXPECT_EQ(line.words[3].substr(0, 2), "2.") << text;
     }
-    EXPECT_EQ(progress(first, "BQ7_ACHIEVEMENT_HODOR"), 1);
-    std::map<std::string, ValueMap> alive = objects(first);
+    EXPECT_EQ(bqtest::achievementProgress(first, "BQ7_ACHIEVEMENT_HODOR"), 1);
+    std::map<std::string, ValueMap> alive = bqtest::objectsById(first);
     EXPECT_EQ(alive["door"].at("touch_count").asInt(), 17);
     EXPECT_FALSE(alive["door"].at("touch_enabled").asBool());
 
@@ -70,7 +54,7 @@ TEST_F(EggGroundRunTest, TheDoorLetsTheDeadOutTheTrolleysCrashOrBlowUpAndTheEggs
     const std::vector<int> second = framesOf(trace, {"object", "trolley", "BQCOTrolley", "trolley_2", "", "", "removed"});
     ASSERT_EQ(second.size(), 1u) << text;
     EXPECT_LT(second.front(), 360) << "before its second run";
-    EXPECT_EQ(progress(first, "BQ7_ACHIEVEMENT_DESTROY_MINE_CARTS"), 1) << "the first was never blown up";
+    EXPECT_EQ(bqtest::achievementProgress(first, "BQ7_ACHIEVEMENT_DESTROY_MINE_CARTS"), 1) << "the first was never blown up";
     const std::vector<int> firstGone = framesOf(trace, {"object", "trolley", "BQCOTrolley", "trolley_1", "", "", "removed"});
     ASSERT_EQ(firstGone.size(), 1u) << text;
     EXPECT_EQ(firstGone.front(), kCrashUnits) << "its fall ends first: it waits for its units";
@@ -79,13 +63,13 @@ TEST_F(EggGroundRunTest, TheDoorLetsTheDeadOutTheTrolleysCrashOrBlowUpAndTheEggs
     for (int frame : grunts) EXPECT_EQ(frame, kCrashUnits);
 
     // The eggs and decorations.
-    EXPECT_EQ(progress(first, "BQ7_ACHIEVEMENT_BONEHART"), 3) << "earned 5 s after the third bone";
+    EXPECT_EQ(bqtest::achievementProgress(first, "BQ7_ACHIEVEMENT_BONEHART"), 3) << "earned 5 s after the third bone";
     EXPECT_EQ(framesOf(trace, {"object", "boneheart_bone", "", "bone_3", "", "", "removed"}),
               std::vector<int>{420});
     EXPECT_EQ(framesOf(trace, {"object", "fx_with_animation", "", "", "512.00,384.00", "top", "created"}).size(), 1u)
         << "the shadow";
-    EXPECT_EQ(progress(first, "BQ7_ACHIEVEMENT_DARK_SIDE"), 1);
-    EXPECT_EQ(progress(first, "BQ7_ACHIEVEMENT_GROOT"), 1);
+    EXPECT_EQ(bqtest::achievementProgress(first, "BQ7_ACHIEVEMENT_DARK_SIDE"), 1);
+    EXPECT_EQ(bqtest::achievementProgress(first, "BQ7_ACHIEVEMENT_GROOT"), 1);
     EXPECT_EQ(alive["barbarian"].at("touch_count").asInt(), 3);
     EXPECT_FALSE(alive["barbarian"].at("touch_enabled").asBool());
     EXPECT_EQ(framesOf(trace, {"object", "decal_crater", "", "", "128.00,303.00", "decals", "created"}).size(), 3u);

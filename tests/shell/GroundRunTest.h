@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +59,30 @@ private:
     std::string _level;
     std::string _script;
 };
+
+// The level objects alive at a report's end, by their "id".
+inline std::map<std::string, engine::ValueMap> objectsById(const engine::ValueMap& report)
+{
+    std::map<std::string, engine::ValueMap> found;
+    const auto list = report.find("level_objects");
+    if (list == report.end()) return found;
+    for (const engine::Value& entry : list->second.asValueVector()) {
+        const engine::ValueMap& object = entry.asValueMap();
+        const auto id = object.find("id");
+        found[id == object.end() ? std::string() : id->second.asString()] = object;
+    }
+    return found;
+}
+
+// An achievement's progress in a report's "achievements", 0 when the run did not move it.
+inline int achievementProgress(const engine::ValueMap& report, const std::string& id)
+{
+    const auto achievements = report.find("achievements");
+    if (achievements == report.end()) return 0;
+    const engine::ValueMap& map = achievements->second.asValueMap();
+    const auto found = map.find(id);
+    return found == map.end() ? 0 : found->second.asInt();
+}
 
 // A report's entry under the key; an empty value where there is none.
 inline const engine::Value& at(const engine::ValueMap& map, const char* key)

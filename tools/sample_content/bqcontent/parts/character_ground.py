@@ -15,8 +15,8 @@ Coordinates are level points, y up, 1024 x 768 like the stage.
 from .. import audio
 from .end_menus import frame, place, skeleton
 from .gui import GAME_LIST
-from .skill_ground import point, proving_ground, road_wave, spawn, figure_animations
-from .touch_ground import blob
+from .egg_ground import figures, level_sounds
+from .skill_ground import point, proving_ground, road_wave, spawn
 
 LEVEL = 163
 NAME = "character ground"
@@ -77,10 +77,7 @@ def burst(c):
 
 def frames(content):
     sheet = content.sheet(SHEET, FOLDER)
-    files = {}
-    for stem, frames_by_animation, size, colour, letter in FIGURES:
-        files[stem] = stem + "_anim.plist"
-        figure_animations(content, sheet, stem, frames_by_animation, size, blob(colour, letter), files[stem])
+    files = figures(content, sheet, FIGURES)
     for index in range(8):
         sheet.add("char_ripple_run_%04d.png" % (index + 1), 40, 16, ripple(index, 8))
     content.plist("Animations/Levels/" + RIPPLE_FILE,
@@ -96,9 +93,7 @@ def frames(content):
 
 
 def sounds(content):
-    table = content.sounds
-    folder = ("levels",)
-    for name, track, extra in (
+    level_sounds(content, SOUNDS, (
             ("level27_gillman_drink", audio.tone([300.0, 360.0], 0.2, 0.3), {}),
             ("level27_gillman_appear", audio.noise(0.4, 0.35, release=0.2, seed=71, smooth=0.6), {}),
             ("level27_gillman_attack", audio.tone([140.0], 0.35, 0.4, sweep=0.6), {}),
@@ -111,9 +106,7 @@ def sounds(content):
             ("level23_fireworks_explode", audio.noise(0.5, 0.45, release=0.3, seed=75, smooth=0.1), {}),
             ("level5_gollum_myprecious", audio.tone([330.0, 300.0], 0.3, 0.3), {}),
             ("level5_gollum_grumble", audio.tone([160.0], 0.2, 0.3, sweep=0.8), {}),
-            ("level5_gollum_lavasplash", audio.noise(0.4, 0.4, release=0.2, seed=76, smooth=0.5), {})):
-        table.add(name, track, "Fx/Levels", folder, **extra)
-        content.sound_list(SOUNDS, "Packs/Levels")[name] = True
+            ("level5_gollum_lavasplash", audio.noise(0.4, 0.4, release=0.2, seed=76, smooth=0.5), {})))
 
 
 def objects(files):

@@ -82,12 +82,26 @@ def dust(c):
     c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 2, c.h / 2 - 2, (150, 130, 100, 150))
 
 
-def frames(content):
-    sheet = content.sheet(SHEET, FOLDER)
+def figures(content, sheet, table):
+    """Each (stem, frames by animation, size, colour, letter) as round lettered figures with their animation
+    file "<stem>_anim.plist": the files by stem."""
     files = {}
-    for stem, frames_by_animation, size, colour, letter in FIGURES:
+    for stem, frames_by_animation, size, colour, letter in table:
         files[stem] = stem + "_anim.plist"
         figure_animations(content, sheet, stem, frames_by_animation, size, blob(colour, letter), files[stem])
+    return files
+
+
+def level_sounds(content, sound_list, entries):
+    """Each (name, track, entry keys) in the levels' sound folder and the level's sound list."""
+    for name, track, extra in entries:
+        content.sounds.add(name, track, "Fx/Levels", ("levels",), **extra)
+        content.sound_list(sound_list, "Packs/Levels")[name] = True
+
+
+def frames(content):
+    sheet = content.sheet(SHEET, FOLDER)
+    files = figures(content, sheet, FIGURES)
     for animation, count, file, size in CART_FILES:
         figure_animations(content, sheet, "cart", {animation: count}, size, blob((230, 120, 40), "X"), file)
         files[animation] = file
@@ -97,9 +111,7 @@ def frames(content):
 
 
 def sounds(content):
-    table = content.sounds
-    folder = ("levels",)
-    for name, track, extra in (
+    level_sounds(content, SOUNDS, (
             ("level3_trolley_loop", audio.noise(0.6, 0.2, attack=0.05, release=0.05, seed=61, smooth=0.7), {"loop": True}),
             ("level3_trolley_loopend", audio.tone([220.0], 0.3, 0.3, sweep=0.5), {}),
             ("level3_trolley_crash", audio.noise(0.5, 0.45, release=0.3, seed=62, smooth=0.3), {}),
@@ -109,9 +121,7 @@ def sounds(content):
             ("level9_holdthedoor_doorhit", audio.noise(0.12, 0.45, release=0.05, seed=64, smooth=0.6), {}),
             ("level9_holdthedoor_doorbreak", audio.noise(0.3, 0.5, release=0.15, seed=65, smooth=0.4), {}),
             ("level9_holdthedoor_zombies", audio.tone([110.0], 0.5, 0.3, sweep=0.8), {}),
-            ("level9_holdthedoor_doorfall", audio.noise(0.5, 0.5, release=0.3, seed=66, smooth=0.5), {})):
-        table.add(name, track, "Fx/Levels", folder, **extra)
-        content.sound_list(SOUNDS, "Packs/Levels")[name] = True
+            ("level9_holdthedoor_doorfall", audio.noise(0.5, 0.5, release=0.3, seed=66, smooth=0.5), {})))
 
 
 def commons_entries(content):
