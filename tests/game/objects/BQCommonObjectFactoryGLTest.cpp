@@ -437,6 +437,7 @@ ValueMap settingsOf(const Row& row)
         settings["particle_time"] = Value(0.2f);
         settings["destiny_position"] = bqtest::point(300, 150);
         settings["position"] = bqtest::point(200, 150);
+        break;
     case Setup::Pool:
     case Setup::FloorPool: {
         const ValueMap mark{{"key", Value("damage_over_time")}, {"id", Value("bench_wet")}, {"damage", Value(0)},
