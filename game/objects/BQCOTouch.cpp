@@ -2,8 +2,13 @@
 
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerTouch.h"
+#include "engine/foundation/Log.h"
+#include "engine/scene/ActionEase.h"
+#include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "engine/scene/Sprite.h"
 #include "game/app/BQUtils.h"
+#include "game/gameplay/BQGameplayScene.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -55,4 +60,41 @@ void BQCOTouch::playSoundEntries(const Value& entries)
     for (const Value& entry : list) {
         if (entry.getType() == Value::Type::MAP) playSounds(entry.asValueMap());
     }
+}
+
+void BQCOTouch::flashRange(const std::string& quarterFrame)
+{
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (scene == nullptr) return;
+    BQGameObject* holder = BQGameObject::create();
+    holder->setCascadeOpacityEnabled(true);
+    holder->setPosition(getPosition());
+    struct Quarter {
+        bool flipX;
+        bool flipY;
+        engine::Vec2 anchor;
+    };
+    for (const Quarter& quarter : {Quarter{false, false, engine::Vec2(1, 0)}, Quarter{false, true, engine::Vec2(1, 1)},
+                                   Quarter{true, false, engine::Vec2(0, 0)}, Quarter{true, true, engine::Vec2(0, 1)}}) {
+        engine::Sprite* part = engine::Sprite::createWithSpriteFrameName(quarterFrame);
+        if (part == nullptr) {
+            engine::log("ERROR: %s: no frame %s", className(this).c_str(), quarterFrame.c_str());
+            break;
+        }
+        part->setFlippedX(quarter.flipX);
+        part->setFlippedY(quarter.flipY);
+        part->setAnchorPoint(quarter.anchor);
+        holder->addChild(part);
+    }
+    constexpr float kFrameWidth = 216.0f;
+    const float range = static_cast<float>(BQUtils::getValue(_settings, "range").asInt());
+    holder->setScale(range / kFrameWidth, range * 0.7f / kFrameWidth);
+    holder->setOpacity(127);
+    holder->runAction(engine::Sequence::create(
+        engine::Spawn::create(engine::EaseOut::create(engine::ScaleBy::create(0.133f, 1.02f), 2.0f),
+                              engine::EaseOut::create(engine::FadeTo::create(0.133f, 227), 2.0f), nullptr),
+        engine::Spawn::create(engine::EaseOut::create(engine::ScaleBy::create(0.833f, 1.01f), 2.0f),
+                              engine::EaseOut::create(engine::FadeOut::create(0.833f), 2.0f), nullptr),
+        engine::RemoveSelf::create(true), nullptr));
+    scene->addToDecals(holder);
 }

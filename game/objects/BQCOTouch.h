@@ -40,6 +40,9 @@ protected:
     engine::FiniteTimeAction* animationStep(const std::string& name);
     // A sound entry, or each entry of a list of them, in order.
     void playSoundEntries(const engine::Value& entries);
+    // The ellipse of the settings' "range" round the object flashing on the decals layer, drawn by four
+    // quarters of the frame (216 points wide at scale 1).
+    void flashRange(const std::string& quarterFrame);
 
 private:
     // Held by the event dispatcher, which drops it with the node.

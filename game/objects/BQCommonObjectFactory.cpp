@@ -6,6 +6,9 @@
 #include "game/gameplay/BQGenericSpawnerObject.h"
 #include "game/objects/BQCOAddModifier.h"
 #include "game/objects/BQCOAssemblyLine.h"
+#include "game/objects/BQCOBlackburnController.h"
+#include "game/objects/BQCOBlackburnPart.h"
+#include "game/objects/BQCOBullywagBubbleCrystal.h"
 #include "game/objects/BQCOBullywagSpawner.h"
 #include "game/objects/BQCOCannonDarur.h"
 #include "game/objects/BQCOCannonTrafficGuy.h"
@@ -14,6 +17,7 @@
 #include "game/objects/BQCODeathRayCoils.h"
 #include "game/objects/BQCODefensePoint.h"
 #include "game/objects/BQCODemogorgon.h"
+#include "game/objects/BQCODizezuCrystal.h"
 #include "game/objects/BQCODoorOpen.h"
 #include "game/objects/BQCODezezezSpawn.h"
 #include "game/objects/BQCODragonKingBossPool.h"
@@ -31,6 +35,7 @@
 #include "game/objects/BQCOItemJuggernautOut.h"
 #include "game/objects/BQCOLordsOfAferlifeController.h"
 #include "game/objects/BQCOMegaBossDragonFreezeBreath.h"
+#include "game/objects/BQCOMagicalStove.h"
 #include "game/objects/BQCOMine.h"
 #include "game/objects/BQCOMovingCloud.h"
 #include "game/objects/BQCOMultipleObjectsController.h"
@@ -222,7 +227,7 @@ const ObjectEntry kObjectTable[] = {
     {"dezezez_spawn", &createBasicInstance<BQCODezezezSpawn>},
     {"caravan_spawner", &createBasicInstance<BQCOTowerCaravanSpawner>},
     {"bullywag_spawner", &createBasicInstance<BQCOBullywagSpawner>},
-    {"bullywag_bubble_crystal", nullptr},                   // BQCOBullywagBubbleCrystal
+    {"bullywag_bubble_crystal", &createBasicInstance<BQCOBullywagBubbleCrystal>},
     {"follow_target", &createBasicInstance<BQCOFollowTarget>},
     {"touch_kermit", &createBasicInstance<BQCOTouchKermit>},
     {"hypnotoad", &createBasicInstance<BQCOHypnotoad>},
@@ -230,15 +235,15 @@ const ObjectEntry kObjectTable[] = {
     {"the_thing", &createBasicInstance<BQCOTheThing>},
     {"yeti", &createBasicInstance<BQCOYeti>},
     {"eiskalt_ice_peak", &createBasicInstance<BQCOEiskaltIcePeak>},
-    {"dizezu_crystal", nullptr},                            // BQCODizezuCrystal
+    {"dizezu_crystal", &createBasicInstance<BQCODizezuCrystal>},
     {"lords_afterlife_controller", &createBasicInstance<BQCOLordsOfAferlifeController>},
     {"slender_controller", &createBasicInstance<BQCOSlenderManController>},
     {"slender_paper", &createBasicInstance<BQCOPaperSlenderMan>},
     {"slender_man", &createBasicInstance<BQCOSlenderMan>},
     {"gill_man", &createBasicInstance<BQCOGillMan>},
-    {"blackburn_controller", nullptr},                      // BQCOBlackburnController
-    {"blackburn_part", nullptr},                            // BQCOBlackburnPart
-    {"magical_stove", nullptr},                             // BQCOMagicalStove
+    {"blackburn_controller", &createBasicInstance<BQCOBlackburnController>},
+    {"blackburn_part", &createBasicInstance<BQCOBlackburnPart>},
+    {"magical_stove", &createBasicInstance<BQCOMagicalStove>},
     {"dragon_king_pool", &createBasicInstance<BQCODragonKingBossPool>},
     {"shaolin_master", &createBasicInstance<BQCOShaolinMaster>},
     {"fireworks", &createBasicInstance<BQCOFireworks>},
