@@ -10,6 +10,8 @@
 #include "game/objects/BQCOBlackburnPart.h"
 #include "game/objects/BQCOBullywagBubbleCrystal.h"
 #include "game/objects/BQCOBullywagSpawner.h"
+#include "game/objects/BQCOCannon.h"
+#include "game/objects/BQCOCannonController.h"
 #include "game/objects/BQCOCannonDarur.h"
 #include "game/objects/BQCOCannonTrafficGuy.h"
 #include "game/objects/BQCOCluster.h"
@@ -215,8 +217,8 @@ const ObjectEntry kObjectTable[] = {
     {"add_modifiers", &createBasicInstance<BQCOAddModifier>},
     {"path_segment_deco_anim", &createBasicInstance<BQCOPathSegmentDecoAnim>},
     {"path_segment_deco_glow", &createBasicInstance<BQCOPathSegmentDecoGlow>},
-    {"cannon_controller", nullptr},                         // BQCOCannonController
-    {"cannon", nullptr},                                    // BQCOCannon
+    {"cannon_controller", &createBasicInstance<BQCOCannonController>},
+    {"cannon", &createBasicInstance<BQCOCannon>},
     {"cannon_traffic_guy", &createBasicInstance<BQCOCannonTrafficGuy>},
     {"wyvern_spawner", &createBasicInstance<BQCOWyvernSpawner>},
     {"nest_spawner", &createBasicInstance<BQCONestSpawner>},

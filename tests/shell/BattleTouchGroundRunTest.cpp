@@ -105,6 +105,34 @@ TEST_F(BattleTouchGroundRunTest, TapsFireTheStoveAndCrystalsAndBreakThePartsForT
     EXPECT_EQ(towersWith(line(first, 3), "blackburn_spell"), 0) << "8 s later";
     EXPECT_EQ(first.at("achievements").asValueMap().at("BQ7_ACHIEVEMENT_GROOT").asInt(), 1);
 
+    // The cannons: the second falls in at once and fires first, which only brings the first cannon and stuns;
+    // then they take turns, the second (with "change_dragon") moving the boss's damage stage, the first stunning,
+    // until the first blows up at its third shot, which does nothing to the boss.
+    const std::vector<int> secondShots = framesOf(trace, {"object", "cannon", "BQCOCannon", "-", "620.00,110.00", "entities", "shoot"});
+    const std::vector<int> firstShots = framesOf(trace, {"object", "cannon", "BQCOCannon", "-", "760.00,110.00", "entities", "shoot"});
+    const std::vector<int> blownUp = framesOf(trace, {"object", "cannon", "BQCOCannon", "-", "760.00,110.00", "entities", "explode"});
+    ASSERT_GE(secondShots.size(), 3u) << text;
+    EXPECT_EQ(firstShots.size(), 2u);
+    ASSERT_EQ(blownUp.size(), 1u);
+    EXPECT_EQ(framesOf(trace, {"object", "cannon", "BQCOCannon", "-", "760.00,110.00", "entities", "landed"}).front(),
+              secondShots.front() + 72) << "the first cannon falls in after the first shot takes effect";
+    const std::vector<std::string> controller{"object", "cannon_controller", "BQCOCannonController", "cannons", "0.00,0.00",
+                                              "entities"};
+    auto controllerAt = [&](std::vector<std::string> event) {
+        std::vector<std::string> words = controller;
+        words.insert(words.end(), event.begin(), event.end());
+        return framesOf(trace, words);
+    };
+    EXPECT_EQ(controllerAt({"first", "shot"}), std::vector<int>{secondShots.front() + 12});
+    std::vector<int> stuns{secondShots.front() + 12};
+    for (int shot : firstShots) stuns.push_back(shot + 12);
+    EXPECT_EQ(controllerAt({"stun"}), stuns);
+    std::vector<int> stages;
+    for (std::size_t i = 1; i < secondShots.size(); ++i) stages.push_back(secondShots[i] + 12);
+    EXPECT_EQ(controllerAt({"damage", "stage"}), stages);
+    EXPECT_EQ(controllerAt({"launch", "waves"}), blownUp);
+    EXPECT_EQ(framesOf(trace, {"object", "cannon_traffic_guy", "", "traffic_guy", "", "", "walk"}), std::vector<int>{120});
+
     std::map<std::string, ValueMap> objects = touchables(first);
     EXPECT_EQ(objects["stove"].at("touch_count").asInt(), 1) << "the tap while cooling is not counted";
     EXPECT_EQ(objects["dizezu_crystal"].at("touch_count").asInt(), 2);

@@ -33,6 +33,13 @@ CRYSTAL = (780, 500)
 BUBBLE = (HERO[0] - 40, HERO[1])
 PARTS = ((200, 700), (500, 720), (800, 700))
 ENEMY = "soul_grunt"
+# The cannons fall 400 points onto their spots below the lower road.
+CANNONS = ((620, 110), (760, 110))
+FALL = 400
+TRAFFIC_GUY = (930, 120)
+CANNON_FRAMES = {"startcharge": 6, "shock": 6, "smokeOut": 6, "loopcharge": 4, "endcharge": 6, "loopready": 4,
+                 "shoot": 12, "smokeIn": 6, "shockSmoke": 4, "dead": 6, "loopdead": 4}
+GUY_FRAMES = {"walk": 4, "idle": 2, "signs1": 4, "signs2": 4, "signs3": 4}
 
 STOVE_FRAMES = {"cooldown": 4, "ready": 4, "shoot": 24}
 CRYSTAL_FRAMES = {"cooldown": 4, "ready": 4, "shoot": 6}
@@ -40,7 +47,7 @@ SPARKLE_FRAMES = {"run": 6}
 COIN_FRAMES = {"run": 10}
 EYES_FRAMES = {"init": 8, "loop": 6}
 FX_FRAMES = {"run": 8}
-COLOURS = {"stove": (200, 90, 40), "crystal": (90, 200, 220), "bubble": (120, 170, 255), "sparkle": (250, 250, 200),
+COLOURS = {"cannon": (70, 70, 80), "guy": (230, 120, 40), "stove": (200, 90, 40), "crystal": (90, 200, 220), "bubble": (120, 170, 255), "sparkle": (250, 250, 200),
            "coin": (240, 200, 60), "eyes": (230, 40, 40), "fx": (250, 220, 120), "soul": (210, 230, 255)}
 
 SHIELD = {"key": "shield", "id": "bubble_shield", "shield_type": 1, "block_damage_total": 30, "duration": 4}
@@ -94,7 +101,9 @@ def frames(content):
             ("sparkle", "battle_sparkles", SPARKLE_FRAMES, (40, 40), "*"),
             ("coin", "taoist_stove_coin", COIN_FRAMES, (20, 20), "$"),
             ("eyes", "stage_28_eyes", EYES_FRAMES, (120, 50), "E"),
-            ("fx", "battle_fx", FX_FRAMES, (50, 50), "!")):
+            ("fx", "battle_fx", FX_FRAMES, (50, 50), "!"),
+            ("cannon", "battle_cannon", CANNON_FRAMES, (64, 52), "C"),
+            ("guy", "battle_traffic_guy", GUY_FRAMES, (36, 52), "T")):
         # The coins' and the eyes' files go by the names their code asks for.
         fixed = name in ("coin", "eyes")
         files[name] = stem + ("_animations.plist" if fixed else "_anim.plist")
@@ -104,6 +113,10 @@ def frames(content):
     for frame, colour in (("taoist_stove_range.png", COLOURS["stove"]), ("dizezu_crystal_range.png", COLOURS["crystal"]),
                           ("bullywag_bubble_crystals_range.png", COLOURS["bubble"])):
         sheet.add(frame, 216, 151, quarter(colour))
+    sheet.add("Stage_11_cannon_balloon.png", 30, 30, lambda c: c.circle(c.w / 2, c.h / 2, c.w / 2 - 2, (255, 255, 255), INK, 1.5))
+    sheet.add("Stage_11_cannon_snow_cloud.png", 90, 40, lambda c: c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 2, c.h / 2 - 2,
+                                                                            (240, 245, 255, 200)))
+    sheet.add("battle_cannon_trail.png", 16, 16, lambda c: c.circle(c.w / 2, c.h / 2, c.w / 2 - 1, (200, 200, 210, 180)))
     sheet.add("battle_soul.png", 14, 18, lambda c: c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 1, c.h / 2 - 1, COLOURS["soul"] + (200,)))
     sheet.add("battle_beam.png", 12, 12, lambda c: c.circle(c.w / 2, c.h / 2, c.w / 2 - 1, COLOURS["crystal"], INK, 1))
     for index in range(len(PARTS)):
@@ -117,7 +130,10 @@ def sounds(content):
                         ("level23_magicstove_absortion", audio.tone([523.0, 659.0], 0.4, 0.3, sweep=0.7)),
                         ("level23_magicstove_coins", audio.tone([1318.0], 0.08, 0.3)),
                         ("battle_part_break", audio.noise(0.2, 0.4, release=0.1, seed=71, smooth=0.5)),
-                        ("battle_eyes", audio.tone([110.0], 0.8, 0.4, sweep=0.8))):
+                        ("battle_eyes", audio.tone([110.0], 0.8, 0.4, sweep=0.8)),
+                        ("battle_cannon_drop", audio.noise(0.3, 0.45, release=0.2, seed=72, smooth=0.8)),
+                        ("battle_cannon_fire", audio.noise(0.3, 0.5, release=0.15, seed=73, smooth=0.4)),
+                        ("battle_cannon_explode", audio.noise(0.6, 0.5, release=0.3, seed=74, smooth=0.7))):
         content.sounds.add(name, track, "Fx/Levels", ("levels",))
         content.sound_list(SOUNDS, "Packs/Levels")[name] = True
 
@@ -141,10 +157,30 @@ def objects(files):
         {"key": "bullywag_bubble_crystal", "id": "bubble_crystal", "position": point(*BUBBLE),
          "animations": animations("bubble"), "cooldown": 5, "range": 200, "modifier": dict(SHIELD), "fx": dict(fx),
          "fx_offset": point(0, 30)},
+        {"key": "cannon_controller", "id": "cannons", "position": point(0, 0), "delay_shoot": 1,
+         "cannon1": cannon(CANNONS[1], {"broken_on_shoot": 3}, files),
+         "cannon2": cannon(CANNONS[0], {"change_dragon": True, "flipped_x_cannon": True}, files),
+         "traffic_guy": {"key": "cannon_traffic_guy", "id": "traffic_guy", "position": point(*TRAFFIC_GUY),
+                         "create_animations_on_init": True, "animations": animations("guy"), "start_on_init": True,
+                         "cooldown_min": 2, "cooldown_max": 4, "cooldown_action_min": 1, "cooldown_action_max": 2,
+                         "fade_in": 0.5, "move_duration": 1.5, "move_distance": -40}},
         {"key": "blackburn_controller", "id": "blackburn", "position": point(512, 600), "parts": parts,
          "modifier": dict(SPELL), "custom_fills": {"canBeAffectedByDamage": True},
          "achievements_on_touch": TOUCH_ACHIEVEMENTS[1], "sound_eyes": {"id": "battle_eyes"}},
     ]
+
+
+def cannon(place, extra, files):
+    settings = {"key": "cannon", "layer": "entities", "position": point(place[0], place[1] + FALL),
+                "animations": {"animations_file": files["cannon"]}, "touch_offset": 6,
+                "fall_position": point(0, -FALL), "fall_time": 1.0, "cooldown": 3, "action_time": 0.2,
+                "particle": {"cooldown": 0.1, "sprite": "battle_cannon_trail.png", "fadeout": 0.4},
+                "tip_position": point(0, 50), "sound_drop": {"id": "battle_cannon_drop"},
+                "sound_fire": {"id": "battle_cannon_fire"}, "sound_explode": {"id": "battle_cannon_explode"},
+                "dead_explosion": {"key": "fx_with_animation", "animations": {"animations_file": files["fx"]},
+                                   "position": point(0, 20)}}
+    settings.update(extra)
+    return settings
 
 
 def build(content):
