@@ -122,7 +122,8 @@ protected:
 
 TEST_F(BQCommonObjectGLTest, KeysWithoutAClassGiveAPlainObjectAndTheSettingsStay)
 {
-    const ValueMap settings{{"key", Value("blackburn_part")}, {"opacity", Value(300)}};
+    // Every key of the registry has its class now: a key outside it.
+    const ValueMap settings{{"key", Value("stage_prop")}, {"opacity", Value(300)}};
     BQCommonObject* object = make(settings, Vec2(30, 40));
     EXPECT_EQ(typeid(*object), typeid(BQCommonObject));
     EXPECT_EQ(object->getPosition(), Vec2(30, 40));
