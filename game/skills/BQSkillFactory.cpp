@@ -19,6 +19,10 @@
 #include "game/skills/bosses/BQSkillBossDwarfSplash.h"
 #include "game/skills/bosses/BQSkillBossDwarfThrone.h"
 #include "game/skills/bosses/BQSkillBossStealGold.h"
+#include "game/skills/bosses/BQSkillDragonKingBossCutsceneEnd.h"
+#include "game/skills/bosses/BQSkillDragonKingBossCutsceneIntro.h"
+#include "game/skills/bosses/BQSkillDragonKingBossMove.h"
+#include "game/skills/bosses/BQSkillDragonKingBossWater.h"
 #include "game/skills/BQSkillHeroDinayunAttack.h"
 #include "game/skills/BQSkillUnitPassiveDettachFromTower.h"
 #include "game/skills/BQSkillUnitRespawn.h"
@@ -394,10 +398,10 @@ const SkillEntry kSkillTable[] = {
     {"range_dinayun", &createBasicInstance<BQSkillHeroDinayunAttack>},
     {"dianyun_son_range", &createBasicInstance<BQSkillHeroDianyunElectricSonRange>},
     {"dianyun_passive", &createBasicInstance<BQSkillHeroDinayunPassive>},
-    {"dragon_king_boss_cutscene_intro", nullptr},       // BQSkillDragonKingBossCutsceneIntro
-    {"dragon_king_boss_cutscene_end", nullptr},         // BQSkillDragonKingBossCutsceneEnd
-    {"dragon_king_boss_water", nullptr},                // BQSkillDragonKingBossWater
-    {"dragon_king_boss_move", nullptr},                 // BQSkillDragonKingBossMove
+    {"dragon_king_boss_cutscene_intro", &createBasicInstance<BQSkillDragonKingBossCutsceneIntro>},
+    {"dragon_king_boss_cutscene_end", &createBasicInstance<BQSkillDragonKingBossCutsceneEnd>},
+    {"dragon_king_boss_water", &createBasicInstance<BQSkillDragonKingBossWater>},
+    {"dragon_king_boss_move", &createBasicInstance<BQSkillDragonKingBossMove>},
     {"shaolin_move_to_target", &createBasicInstance<BQSkillShaolinTempleMoveToTarget>},
     {"shaolin_abundance", &createBasicInstance<BQSkillShaolinTempleAbundance>},
     {"shaolin_monks", &createBasicInstance<BQSkillShaolinTempleAddUnits>},

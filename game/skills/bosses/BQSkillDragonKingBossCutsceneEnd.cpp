@@ -1,0 +1,101 @@
+#include "game/skills/bosses/BQSkillDragonKingBossCutsceneEnd.h"
+
+#include "engine/foundation/EventCustom.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventListenerCustom.h"
+#include "engine/foundation/Log.h"
+#include "engine/scene/ActionInterval.h"
+#include "game/app/BQUtils.h"
+#include "game/entities/BQUnit.h"
+#include "game/gameplay/BQGameObject.h"
+#include "game/gameplay/BQGameplayScene.h"
+#include "game/skills/BQSkillTrace.h"
+#include "game/skills/BQSkillUnitTaunt.h"
+
+#include <cstdlib>
+
+namespace {
+
+const engine::Vec2 kCamera(512.0f, -100.0f);
+
+} // namespace
+
+bool BQSkillDragonKingBossCutsceneEnd::init(BQGameObject* owner, engine::ValueMap settings)
+{
+    if (!BQSkillCutscene::init(owner, std::move(settings))) return false;
+    _taunt = dynamic_cast<BQSkillUnitTaunt*>(_owner->getSkill(kTauntId));
+    _triggerWave = BQUtils::getValue(_settings, "trigger_wave").asInt();
+    auto* listener = engine::EventListenerCustom::create("bq_event_next_wave", [this](engine::EventCustom* event) {
+        const char* text = static_cast<const char*>(event->getUserData());
+        onNextWave(text != nullptr ? std::atoi(text) : 0);
+    });
+    _owner->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, _owner);
+    setEventListener(listener);
+    return true;
+}
+
+void BQSkillDragonKingBossCutsceneEnd::onNextWave(int wave)
+{
+    if (wave == _triggerWave) tryStart();
+}
+
+void BQSkillDragonKingBossCutsceneEnd::tryStart()
+{
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (_owner == nullptr || scene == nullptr) return;
+    if (scene->isCurrentWaveFinished() && !scene->hasLivingEnemies()) {
+        BQSkillTrace::record(this, "wave cleared");
+        _owner->startOrQueueSkill(this);
+        return;
+    }
+    runTimeline(_owner->getScheduleNode(), {{kRetryDelay, [this] { tryStart(); }}});
+}
+
+void BQSkillDragonKingBossCutsceneEnd::start()
+{
+    BQSkillCutscene::start();
+    if (_owner == nullptr) return;
+    if (_taunt == nullptr) _taunt = findTaunt(kTauntId);
+    moveCamera(kCamera, [this] {
+        runTimeline(_owner->getScheduleNode(), {{0.0f, [this] {
+                                                     _owner->stopAllActions();
+                                                     if (engine::ActionInterval* loop = _owner->createAnimate(kTalkAnimation)) {
+                                                         _owner->runAction(engine::RepeatForever::create(loop));
+                                                     }
+                                                     sayNextLine(_taunt);
+                                                 }},
+                                                {kLineShown, [this] {
+                                                     hideLine(_taunt);
+                                                     _owner->stopAllActions();
+                                                 }},
+                                                {kAfterLine, [this] { startBattle(); }}});
+    });
+}
+
+void BQSkillDragonKingBossCutsceneEnd::startBattle()
+{
+    BQSkillTrace::record(this, "battle");
+    if (BQGameplayScene* scene = BQUtils::getGameplayScene()) {
+        scene->cancelWaveCountdown();
+        scene->startNextWave();
+    }
+    if (BQSkill* move = _owner->getSkillByKey(kMoveKey)) {
+        move->setDummy(false);
+    } else {
+        engine::log("ERROR: skill %s: its owner \"%s\" has no \"%s\" skill to wake", getId().c_str(),
+                    _owner->getName().c_str(), kMoveKey);
+    }
+    if (BQSkill* battle = _owner->getSkill(kBattleTauntId)) {
+        battle->setDummy(true);
+    } else {
+        engine::log("ERROR: skill %s: its owner \"%s\" has no \"%s\" skill to put to sleep", getId().c_str(),
+                    _owner->getName().c_str(), kBattleTauntId);
+    }
+    if (auto* unit = dynamic_cast<BQUnit*>(_owner)) {
+        unit->setCanBeTargeted(true);
+        unit->setCanBeSelected(true);
+        unit->createLifeBar();
+        if (BQGameplayScene* scene = BQUtils::getGameplayScene()) scene->registerEntity(unit);
+    }
+    finish();
+}
