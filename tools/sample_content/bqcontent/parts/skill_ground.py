@@ -88,12 +88,12 @@ def road_wave(spawns, road=0):
 
 
 def proving_ground(content, level, title, holder_types=None, objects=(), holders=HOLDERS, wave_list=None,
-                   holder_extras=None, path_metadata=None, hero=HERO, mode_extras=None):
+                   holder_extras=None, path_metadata=None, hero=HERO, mode_extras=None, more_paths=()):
     """The ground's stage, data and mode files and asset group; holder_types: tower types prebuilt on holders
     by index; objects: the level's object entries; holders: their places; wave_list: the waves, else the
     template's grunts; holder_extras: more keys of a holder's entry by index (its "army"); path_metadata: each
     road's metadata by index (its segments), else none; hero: where the hero stands; mode_extras: more keys of
-    the mode files (an "intro_cutscene")."""
+    the mode files (an "intro_cutscene"); more_paths: the sub-path lists of further paths after the two roads."""
     holder_types = holder_types or {}
     holder_extras = holder_extras or {}
     sheet = "stage_%d" % level
@@ -108,7 +108,7 @@ def proving_ground(content, level, title, holder_types=None, objects=(), holders
         sites.append(site)
     data = {
         "paths": [{"subpaths": subpaths, "metadata": (path_metadata or {}).get(index, {})}
-                  for index, subpaths in enumerate(roads())],
+                  for index, subpaths in enumerate(roads() + list(more_paths))],
         "towers": sites,
         "terrain": 2,
         "grid": [{"column": column, "row": row, "walkable": True} for column in range(60) for row in range(50)],

@@ -1,0 +1,134 @@
+// The level runner on the sea ground (level 195) of the committed sample content: the dragon's introduction
+// covers the start, the end scene waits for the second wave to be cleared and starts the fight with the third
+// wave, the dragon throws water only in the third and fifth waves and onto its listed nodes, and its dives
+// lose the level past the node limit unless the dragon is struck down first. One seed gives one run.
+#include "engine/foundation/Value.h"
+#include "tests/shell/GroundRunTest.h"
+#include "tests/shell/TraceLines.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bqtest::countLines;
+using bqtest::framesOf;
+using bqtest::TraceLine;
+
+const std::vector<std::string> kDragon = {"boss_dragon_king#-1"};
+
+std::vector<std::string> with(const std::vector<std::string>& start, const std::vector<std::string>& more)
+{
+    std::vector<std::string> words = start;
+    words.insert(words.end(), more.begin(), more.end());
+    return words;
+}
+
+bool listsDragon(const engine::ValueMap& note)
+{
+    for (const engine::Value& unit : note.at("units").asValueVector()) {
+        if (unit.asValueMap().at("type").asString() == "boss_dragon_king") return true;
+    }
+    return false;
+}
+
+class SeaGroundRunTest : public bqtest::GroundRunTest {
+protected:
+    SeaGroundRunTest() : GroundRunTest("sea ground", "sea_ground_lost.txt") {}
+};
+
+TEST_F(SeaGroundRunTest, ThePreludePlaysTheFightStartsAfterTheSecondWaveAndTheDivesLoseTheLevelAtTheLimit)
+{
+    engine::ValueMap result;
+    ASSERT_NO_FATAL_FAILURE(playClean("lost", result));
+    EXPECT_EQ(output().find("ERROR"), std::string::npos) << output();
+    const std::string text = read("lost.txt");
+    const std::vector<TraceLine> trace = bqtest::traceLines(text);
+
+    // The introduction: two lines, the interface back at 8.25 s.
+    EXPECT_EQ(countLines(trace, with(kDragon, {"taunt_intro", "say"})), 2) << text;
+    EXPECT_EQ(framesOf(trace, with(kDragon, {"intro", "interface", "back"})), std::vector<int>{495}) << text;
+    const engine::ValueVector& notes = result.at("unit_reports").asValueVector();
+    ASSERT_EQ(notes.size(), 5u);
+    const std::vector<bool> hidden = {true, true, false, true, false};
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const engine::ValueMap& note = notes[i].asValueMap();
+        SCOPED_TRACE(note.at("frame").asInt());
+        EXPECT_EQ(note.at("interface_hidden").asBool(), hidden[i]);
+        EXPECT_EQ(note.at("cover").asBool(), hidden[i]);
+        EXPECT_EQ(listsDragon(note), i == 4) << "an enemy only once the fight is on";
+    }
+
+    // The end scene once the second wave's grunt is down; the third wave comes with the fight, at once.
+    const std::vector<int> second = framesOf(trace, {"wave", "2", "launched"});
+    const std::vector<int> cleared = framesOf(trace, with(kDragon, {"end", "wave", "cleared"}));
+    ASSERT_EQ(cleared.size(), 1u) << text;
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_GT(cleared[0], 1150) << "after the strike on the second wave";
+    EXPECT_LE(cleared[0], 1150 + 60) << "checked every second";
+    const std::vector<int> battle = framesOf(trace, with(kDragon, {"end", "battle"}));
+    ASSERT_EQ(battle.size(), 1u);
+    EXPECT_EQ(framesOf(trace, {"wave", "3", "launched"}), battle);
+
+    // Water only in the third and fifth waves, onto the three listed nodes.
+    const int third = battle[0];
+    const std::vector<int> fourth = framesOf(trace, {"wave", "4", "launched"});
+    const std::vector<int> fifth = framesOf(trace, {"wave", "5", "launched"});
+    ASSERT_EQ(fourth.size(), 1u);
+    ASSERT_EQ(fifth.size(), 1u);
+    const std::vector<int> throws = framesOf(trace, with(kDragon, {"water", "start"}));
+    EXPECT_GT(bqtest::countWithin(throws, third, fourth[0]), 0) << text;
+    EXPECT_EQ(bqtest::countWithin(throws, fourth[0], fifth[0]), 0) << text;
+    EXPECT_GT(bqtest::countWithin(throws, fifth[0], 1000000), 0) << text;
+    std::set<std::string> landed;
+    for (const TraceLine& line : trace) {
+        if (line.is({"object", "fx_with_area_damage", "BQCOWithAreaDamage", "-", "", "decals", "created"})) {
+            landed.insert(line.words.at(4));
+        }
+    }
+    EXPECT_GE(landed.size(), 2u) << text;
+    for (const std::string& place : landed) {
+        EXPECT_TRUE(place == "520.00,560.00" || place == "800.00,560.00" || place == "660.00,220.00") << place;
+    }
+
+    // Six dives of 15 nodes reach node 90, each onto another sub-path; the seventh loses the level.
+    std::vector<std::string> moves;
+    for (const TraceLine& line : trace) {
+        if (line.is(with(kDragon, {"dive", "moved", "to"}))) moves.push_back(line.words.back());
+    }
+    ASSERT_EQ(moves.size(), 6u) << text;
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        EXPECT_EQ(moves[i].substr(moves[i].find(',') + 1), std::to_string(15 * (i + 1)));
+        if (i > 0) EXPECT_NE(moves[i][0], moves[i - 1][0]) << "a new sub-path every dive";
+    }
+    EXPECT_EQ(countLines(trace, with(kDragon, {"dive", "past", "the", "limit", "at", "node", "105"})), 1) << text;
+    EXPECT_EQ(result.at("outcome").asString(), "defeat");
+
+    // One seed, one run.
+    engine::ValueMap again;
+    ASSERT_NO_FATAL_FAILURE(playClean("again", again));
+    EXPECT_TRUE(engine::Value(again) == engine::Value(result));
+    EXPECT_EQ(read("again.txt"), text);
+}
+
+class SeaGroundDefendedRunTest : public bqtest::GroundRunTest {
+protected:
+    SeaGroundDefendedRunTest() : GroundRunTest("sea ground", "sea_ground_won.txt") {}
+};
+
+TEST_F(SeaGroundDefendedRunTest, StrikingTheDragonDownBetweenItsDivesWinsTheLevel)
+{
+    engine::ValueMap result;
+    ASSERT_NO_FATAL_FAILURE(playClean("won", result));
+    const std::string text = read("won.txt");
+    const std::vector<TraceLine> trace = bqtest::traceLines(text);
+    EXPECT_EQ(countLines(trace, {"unit", "boss_dragon_king", "", "killed"}), 1) << text;
+    EXPECT_EQ(countLines(trace, with(kDragon, {"dive", "past"})), 0);
+    EXPECT_EQ(result.at("outcome").asString(), "victory");
+    EXPECT_EQ(result.at("waves_launched").asInt(), 6);
+}
+
+} // namespace
