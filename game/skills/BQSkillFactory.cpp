@@ -15,6 +15,7 @@
 #include "game/skills/BQSkillUnitAnimationHeroTankSoldiers.h"
 #include "game/skills/BQSkillUnitSoulAbsorb.h"
 #include "game/skills/BQSkillUnitTaunt.h"
+#include "game/skills/bosses/BQSkillBossDarurIntroCutscene.h"
 #include "game/skills/bosses/BQSkillBossDwarfCutsceneIntro.h"
 #include "game/skills/bosses/BQSkillBossDwarfSplash.h"
 #include "game/skills/bosses/BQSkillBossDwarfThrone.h"
@@ -340,6 +341,7 @@ const SkillEntry kSkillTable[] = {
     {"boss_dwarf_throne", &createBasicInstance<BQSkillBossDwarfThrone>},
     {"boss_dwarf_steal", &createBasicInstance<BQSkillBossStealGold>},
     {"boss_dwarf_cutscene_intro", &createBasicInstance<BQSkillBossDwarfCutsceneIntro>},
+    {"boss_darur_intro_cutscene", &createBasicInstance<BQSkillBossDarurIntroCutscene>},
     {"boss_viking_stairs_anim", nullptr},               // BQSkillBossVikingStairsAnim
     {"range_gryphon", &createBasicInstance<BQSkillUnitAnimationRangeGryphon>},
     {"soul_absorb", &createBasicInstance<BQSkillUnitSoulAbsorb>},
@@ -434,7 +436,7 @@ const SkillEntry kSkillTable[] = {
     {"ultimate_hero_mammoth", &createBasicInstance<BQSkillUltimateHeroMammoth>},
 };
 
-static_assert(std::size(kSkillTable) == 227, "the skill registry serves 227 keys");
+static_assert(std::size(kSkillTable) == 228, "the skill registry serves 228 keys");
 
 } // namespace
 

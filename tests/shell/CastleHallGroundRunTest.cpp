@@ -1,0 +1,53 @@
+// The level runner on the castle hall ground (level 199) of the committed sample content: the king's
+// introduction hides and covers the interface while the king and then his ally say their two lines each, and
+// gives it back at 17.75 s. One seed gives one trace and one report.
+#include "engine/foundation/Value.h"
+#include "tests/shell/GroundRunTest.h"
+#include "tests/shell/TraceLines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using bqtest::framesOf;
+using bqtest::TraceLine;
+
+class CastleHallGroundRunTest : public bqtest::GroundRunTest {
+protected:
+    CastleHallGroundRunTest() : GroundRunTest("castle hall ground", "castle_hall_ground.txt") {}
+};
+
+TEST_F(CastleHallGroundRunTest, TheKingThenHisAllySpeakWhileTheInterfaceIsAwayUntil17Point75Seconds)
+{
+    engine::ValueMap result;
+    ASSERT_NO_FATAL_FAILURE(playClean("hall", result));
+    EXPECT_EQ(output().find("ERROR"), std::string::npos) << output();
+    const std::string text = read("hall.txt");
+    const std::vector<TraceLine> trace = bqtest::traceLines(text);
+
+    const engine::ValueVector& notes = result.at("unit_reports").asValueVector();
+    ASSERT_EQ(notes.size(), 5u);
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const engine::ValueMap& note = notes[i].asValueMap();
+        SCOPED_TRACE(note.at("frame").asInt());
+        const bool speaking = i < 4;
+        EXPECT_EQ(note.at("interface_hidden").asBool(), speaking);
+        EXPECT_EQ(note.at("cover").asBool(), speaking);
+    }
+    EXPECT_EQ(framesOf(trace, {"darur#-1", "taunt_intro", "say"}), (std::vector<int>{45, 285})) << text;
+    EXPECT_EQ(framesOf(trace, {"dizezu#-1", "taunt_intro", "say"}), (std::vector<int>{555, 795})) << text;
+    const std::vector<int> back = framesOf(trace, {"darur#-1", "intro", "interface", "back"});
+    ASSERT_EQ(back.size(), 1u) << text;
+    EXPECT_NEAR(back[0], 1065, 2) << "17.75 s";
+    EXPECT_EQ(framesOf(trace, {"wave", "1", "launched"}).size(), 1u) << "the flag answers once the scene is over";
+
+    engine::ValueMap again;
+    ASSERT_NO_FATAL_FAILURE(playClean("again", again));
+    EXPECT_TRUE(engine::Value(again) == engine::Value(result));
+    EXPECT_EQ(read("again.txt"), text);
+}
+
+} // namespace
