@@ -341,7 +341,6 @@ const SkillEntry kSkillTable[] = {
     {"boss_dwarf_throne", &createBasicInstance<BQSkillBossDwarfThrone>},
     {"boss_dwarf_steal", &createBasicInstance<BQSkillBossStealGold>},
     {"boss_dwarf_cutscene_intro", &createBasicInstance<BQSkillBossDwarfCutsceneIntro>},
-    {"boss_darur_intro_cutscene", &createBasicInstance<BQSkillBossDarurIntroCutscene>},
     {"boss_viking_stairs_anim", nullptr},               // BQSkillBossVikingStairsAnim
     {"range_gryphon", &createBasicInstance<BQSkillUnitAnimationRangeGryphon>},
     {"soul_absorb", &createBasicInstance<BQSkillUnitSoulAbsorb>},
@@ -379,7 +378,7 @@ const SkillEntry kSkillTable[] = {
     {"dizezu_demon_spawn", nullptr},                    // BQSkillDizezuDemonSpawn
     {"darur_guard_spawn", nullptr},                     // BQSkillDarurGuardsSpawn
     {"megaknight_knockback", &createBasicInstance<BQSkillDarurGuardMelee>},
-    {"boss_darur_intro_cutscene", nullptr},             // BQSkillBossDarurIntroCutscene
+    {"boss_darur_intro_cutscene", &createBasicInstance<BQSkillBossDarurIntroCutscene>},
     {"dizezu_end_cinematic", nullptr},                  // BQSkillDizezuEndCinematic
     {"infuser_charge_crystal", &createBasicInstance<BQSkillUnitInfuserChargeCrystal>},
     {"anurian_boss_teleport", nullptr},                 // BQSkillAnurianBossTeleport
@@ -436,7 +435,7 @@ const SkillEntry kSkillTable[] = {
     {"ultimate_hero_mammoth", &createBasicInstance<BQSkillUltimateHeroMammoth>},
 };
 
-static_assert(std::size(kSkillTable) == 228, "the skill registry serves 228 keys");
+static_assert(std::size(kSkillTable) == 227, "the skill registry serves 227 keys");
 
 } // namespace
 
