@@ -30,7 +30,9 @@
 #include "game/gameplay/PanZoomLayer.h"
 #include "game/map/BQComic.h"
 #include "game/map/BQLoadingScene.h"
+#include "game/map/BQListView.h"
 #include "game/map/BQMainMenuLayer.h"
+#include "game/map/BQMainMenuPrivacyAlert.h"
 #include "game/map/BQMainScreen.h"
 #include "game/map/BQMapScene.h"
 #include "game/gui/BQGameHud.h"
@@ -477,6 +479,9 @@ int LevelRunner::run()
         }
         // Its threads deliver to the director's scheduler, which the next run replaces.
         engine::network::HttpClient::destroyInstance();
+        // The birth date lives with the save, which a fresh save folder does not reset: the next run of this
+        // process starts unanswered, as a freshly installed game does.
+        UserAgeConsent::destroyInstance();
         _app = nullptr;
         _platform = nullptr;
         _trace = nullptr;
@@ -1225,8 +1230,8 @@ engine::ValueMap pointReport(engine::Node* node)
                             {"visible", engine::Value(shownInTree(node))}};
 }
 
-// The cloud-save and version popups anywhere in the scene, each with its kind, whether it shows and its OK
-// button's screen point.
+// The cloud-save, version and privacy popups anywhere in the scene, each with its kind, whether it shows and the
+// screen points of its buttons (the privacy dialog's open year list: its items' titles and points, top first).
 void collectAlerts(engine::Node* node, engine::ValueVector& alerts)
 {
     if (auto* cloud = dynamic_cast<BQUIMapCloudLoad*>(node)) {
@@ -1236,6 +1241,35 @@ void collectAlerts(engine::Node* node, engine::ValueVector& alerts)
     } else if (auto* version = dynamic_cast<BQUIVersionAlert*>(node)) {
         alerts.emplace_back(engine::ValueMap{{"kind", engine::Value("version")},
                                              {"visible", engine::Value(shownInTree(version))}});
+    } else if (auto* privacy = dynamic_cast<BQMainMenuPrivacyAlert*>(node)) {
+        engine::ValueMap entry{{"kind", engine::Value("privacy")}, {"visible", engine::Value(shownInTree(privacy))}};
+        const std::pair<const char*, engine::ui::Button*> buttons[] = {{"month", privacy->getMonthButton()},
+                                                                       {"year", privacy->getYearButton()},
+                                                                       {"confirm", privacy->getConfirmButton()}};
+        for (const auto& [key, button] : buttons) {
+            if (button == nullptr) continue;
+            engine::ValueMap point = pointReport(button);
+            if (!button->getTitleText().empty()) point["title"] = engine::Value(button->getTitleText());
+            entry[key] = engine::Value(std::move(point));
+        }
+        if (BQListView* years = privacy->getYearList(); years != nullptr && shownInTree(years)) {
+            // Only the items the list's window shows: the others are clipped and take no tap.
+            const engine::Vec2 low = years->convertToWorldSpace(engine::Vec2(0.0f, 0.0f));
+            const engine::Vec2 high = years->convertToWorldSpace(
+                engine::Vec2(years->getContentSize().width, years->getContentSize().height));
+            engine::ValueVector items;
+            for (engine::Node* child : years->getItems()) {
+                auto* item = dynamic_cast<engine::ui::Button*>(child);
+                if (item == nullptr) continue;
+                engine::ValueMap point = pointReport(item);
+                const float y = point["y"].asFloat();
+                if (y < low.y || y > high.y) continue;
+                point["title"] = engine::Value(item->getTitleText());
+                items.emplace_back(std::move(point));
+            }
+            entry["years"] = engine::Value(std::move(items));
+        }
+        alerts.emplace_back(std::move(entry));
     }
     for (engine::Node* child : node->getChildren()) collectAlerts(child, alerts);
 }

@@ -11,10 +11,13 @@
 #include "game/map/BQLoadingScene.h"
 #include "game/map/BQMainMenuLayer.h"
 #include "game/map/BQMainMenuNewsView.h"
+#include "game/map/BQMainMenuPrivacyAlert.h"
 #include "game/map/BQUIMapAlert.h"
 #include "game/map/BQUIVersionAlert.h"
 #include "game/progress/BQGameCampaign.h"
+#include "game/progress/BQGameSave.h"
 #include "game/progress/BQPlatformBridge.h"
+#include "game/progress/UserAgeConsent.h"
 
 #include <new>
 
@@ -57,8 +60,7 @@ bool BQMainScreen::init()
     _menu = BQMainMenuLayer::create();
     if (_menu != nullptr) {
         addChild(_menu, 2);
-        // Until the privacy alert exists, the buttons come with the intro.
-        _menu->playIntro(true);
+        showMenuOrPrivacyAlert();
     }
     auto* keys = engine::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode code, engine::Event*) {
@@ -66,6 +68,25 @@ bool BQMainScreen::init()
     };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
     return true;
+}
+
+void BQMainScreen::showMenuOrPrivacyAlert()
+{
+    const UserAgeConsent* consent = UserAgeConsent::getInstance();
+    const bool answered = consent->getUserYear() != -1 &&
+                          (consent->isUnderConsentAge() || BQGameSave::getInstance()->getAcceptedPrivacyPolicy());
+    if (answered) {
+        _menu->playIntro(true);
+        return;
+    }
+    // The dialog shows the menu's buttons when it closes.
+    if (BQMainMenuPrivacyAlert* alert = BQMainMenuPrivacyAlert::create()) {
+        addChild(alert, 5);
+        alert->setMainMenuLayer(_menu);
+        _menu->playIntro(false);
+    } else {
+        _menu->playIntro(true);
+    }
 }
 
 void BQMainScreen::onBackKey()

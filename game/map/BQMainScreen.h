@@ -36,6 +36,9 @@ protected:
     bool init() override;
 
 private:
+    // A known birth year of a minor, or accepted privacy terms: the menu with its buttons; else the age dialog.
+    void showMenuOrPrivacyAlert();
+
     BQMainMenuLayer* _menu = nullptr;
     bool _starting = false;
     bool _menuOpen = false;

@@ -17,6 +17,7 @@
 #include "game/progress/BQGameProgress.h"
 #include "tests/engine/platform/network/TestHttpServer.h"
 #include "tests/shell/Pictures.h"
+#include "tests/shell/TitleAnswers.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/TempDir.h"
 
@@ -29,6 +30,11 @@
 
 namespace {
 
+using bqtest::answeredFirst;
+using bqtest::kAnswered;
+using bqtest::kConfirm;
+using bqtest::kLastYear;
+using bqtest::kYearButton;
 using Start = AppDelegate::Options::Start;
 
 // Screen points (design points, y up) of what the scripts tap. The pause menu and its question are centred on
@@ -197,7 +203,7 @@ TEST_F(SceneFlowRunGLTest, TheTitleStartsAFreshCampaignOnItsFirstLevelBehindTheD
     int arrived = -1;
     int opened = -1;
     const std::string script = std::string("10 tap ") + kStart + "\n73 screenshot " + door + "\n230 end\n";
-    ASSERT_EQ(run(Start::Title, script,
+    ASSERT_EQ(run(Start::Title, answeredFirst(script),
                   [&](int frame, BQGameplayScene* scene) {
                       if (scene == nullptr) return;
                       firstPlay = BQGameCampaign::getInstance()->isFirstPlay();
@@ -243,11 +249,13 @@ TEST_F(SceneFlowRunGLTest, TheTitleShowsItsLogoAndStartAndItsNewsButtonOpensTheN
                                                 "Content-Type: text/html\r\nSW_refresh_id: 4\r\n");
     });
     setenv("BQ7_NEWS_URL", server.url("/promonews/news/").c_str(), 1);
-    // The side buttons come only once the privacy policy was accepted.
+    // The side buttons come only once the privacy policy was accepted; an adult who did is not asked again.
     const std::string save = _dir.file("save");
-    ASSERT_TRUE(engine::FileUtils::getInstance()->writeToFile(
-        {{"campaign", engine::Value(engine::ValueMap{})}, {"accepted_privacy_policy", engine::Value(true)}},
-        _dir.file("save/save_data.plist")));
+    const engine::ValueMap birth{{"user_month", engine::Value(4)}, {"user_year", engine::Value(1990)}};
+    ASSERT_TRUE(engine::FileUtils::getInstance()->writeToFile({{"campaign", engine::Value(engine::ValueMap{})},
+                                                               {"user_age_consent", engine::Value(birth)},
+                                                               {"accepted_privacy_policy", engine::Value(true)}},
+                                                              _dir.file("save/save_data.plist")));
     const std::string title = _dir.file("title.png");
     const std::string script = "150 screenshot " + title + "\n160 tap " + kNewsButton + "\n200 end\n";
     const int status = run(Start::Title, script, nullptr, save);
@@ -255,6 +263,7 @@ TEST_F(SceneFlowRunGLTest, TheTitleShowsItsLogoAndStartAndItsNewsButtonOpensTheN
     ASSERT_EQ(status, 0) << _log;
     EXPECT_EQ(scenes(), (std::vector<std::string>{"title"}));
     EXPECT_TRUE(_report.at("interface").asValueMap().at("news_open").asBool()) << _log;
+    EXPECT_TRUE(_report.at("interface").asValueMap().at("alerts").asValueVector().empty());
     const std::vector<bqtest::RecordedRequest> seen = server.requests();
     ASSERT_GE(seen.size(), 1u) << "the start-up's news request";
     EXPECT_EQ(seen[0].path.rfind("/promonews/news/bqz-appstore-iphone?sw_store=appstore&sw_platform=ios", 0), 0u)
@@ -280,11 +289,12 @@ TEST_F(SceneFlowRunGLTest, TheTitlesBackKeyAsksToQuitAndItsOkEndsTheRunWithItsRe
     const std::string question = _dir.file("question.png");
     const std::string script = std::string("10 back\n40 screenshot ") + question + "\n45 tap 100 100\n46 tap " +
                                kStart + "\n60 tap " + kQuitOk + "\n600 end\n";
-    ASSERT_EQ(run(Start::Title, script), 0) << _log;
+    ASSERT_EQ(run(Start::Title, answeredFirst(script)), 0) << _log;
     EXPECT_EQ(scenes(), (std::vector<std::string>{"title"})) << "the taps under the question reached nothing";
     // OK's callback runs on the action step of the tap's own frame.
-    EXPECT_NE(_log.find("LevelRunner: frame 60: the game quit"), std::string::npos) << _log;
-    EXPECT_EQ(_report.at("end_frame").asInt(), 61);
+    EXPECT_NE(_log.find("LevelRunner: frame " + std::to_string(kAnswered + 60) + ": the game quit"), std::string::npos)
+        << _log;
+    EXPECT_EQ(_report.at("end_frame").asInt(), kAnswered + 61);
     EXPECT_EQ(_report.at("outcome").asString(), "no_level");
     EXPECT_EQ(_report.at("interface").asValueMap().at("running_scene").asValueMap().at("kind").asString(),
               "main_screen");
@@ -301,11 +311,44 @@ TEST_F(SceneFlowRunGLTest, TheTitlesBackKeyAsksToQuitAndItsOkEndsTheRunWithItsRe
     EXPECT_EQ(bqtest::pixelAt(picture, 285, picture.height - 1 - 400), panel);
 }
 
+TEST_F(SceneFlowRunGLTest, AFreshTitleAsksTheBirthDateFirstAndAYoungPlayersAnswerIsSavedAndClosesIt)
+{
+    // The dialog as the report gives it to scripts: the year list opened shows this year and the ones before.
+    ASSERT_EQ(run(Start::Title, std::string("30 tap ") + kYearButton + "\n40 end\n"), 0) << _log;
+    const engine::ValueVector& alerts = _report.at("interface").asValueMap().at("alerts").asValueVector();
+    ASSERT_EQ(alerts.size(), 1u);
+    const engine::ValueMap& dialog = alerts[0].asValueMap();
+    EXPECT_EQ(dialog.at("kind").asString(), "privacy");
+    EXPECT_TRUE(dialog.at("visible").asBool());
+    const auto point = [](const engine::ValueMap& entry) {
+        return std::to_string(entry.at("x").asInt()) + " " + std::to_string(entry.at("y").asInt());
+    };
+    EXPECT_EQ(point(dialog.at("year").asValueMap()), kYearButton);
+    EXPECT_EQ(dialog.at("year").asValueMap().at("title").asString(), "2023");
+    EXPECT_EQ(dialog.at("month").asValueMap().at("title").asString(), "11");
+    EXPECT_EQ(point(dialog.at("confirm").asValueMap()), kConfirm);
+    const engine::ValueVector& years = dialog.at("years").asValueVector();
+    ASSERT_GE(years.size(), 3u);
+    EXPECT_LE(years.size(), 4u) << "only what the list's window shows";
+    EXPECT_EQ(years[0].asValueMap().at("title").asString(), "2023");
+    EXPECT_EQ(years[1].asValueMap().at("title").asString(), "2022");
+    EXPECT_EQ(point(years[1].asValueMap()), kLastYear);
+
+    // Answered: the dialog is gone, the minor's year is saved and the policy not accepted.
+    const std::string save = _dir.file("answered") + "/";
+    ASSERT_EQ(run(Start::Title, answeredFirst("1 end\n"), nullptr, save), 0) << _log;
+    EXPECT_TRUE(_report.at("interface").asValueMap().at("alerts").asValueVector().empty());
+    const engine::ValueMap saved = engine::FileUtils::getInstance()->getValueMapFromFile(save + "save_data.plist");
+    ASSERT_NE(saved.find("user_age_consent"), saved.end());
+    EXPECT_EQ(saved.at("user_age_consent").asValueMap().at("user_year").asInt(), 2022);
+    EXPECT_FALSE(saved.at("accepted_privacy_policy").asBool());
+}
+
 TEST_F(SceneFlowRunGLTest, TheTitleTakesAFurtherCampaignToTheMapAndAFlagIntoItsLevel)
 {
     const std::string script =
         std::string("10 tap ") + kStart + "\n230 tap " + kLevelOneFlagFromTitle + "\n260 tap " + kPlay + "\n460 end\n";
-    ASSERT_EQ(run(Start::Title, script, [](int frame, BQGameplayScene*) {
+    ASSERT_EQ(run(Start::Title, answeredFirst(script), [](int frame, BQGameplayScene*) {
                   if (frame == 0) openLevelOne();
               }),
               0)
@@ -340,7 +383,7 @@ TEST_F(SceneFlowRunGLTest, ARunThatNeverReachesALevelSaysSo)
 
 TEST_F(SceneFlowRunGLTest, AFirstWinOfLevelZeroTurnsItsFlagCompletedOnTheMapAndLevelOnesFlagDropsIn)
 {
-    // Level 0 (from frame 94, when it enters) after its intro comic, tapped through: the tutorial's tower from
+    // After the birth date, level 0 (from frame 94, when it enters) after its intro comic, tapped through: the tutorial's tower from
     // the first holder's menu, arrow towers on the other two holders, the flag's wave, the hero's notice at
     // the third wave closed; then the victory menu's exit and the map.
     const std::string shot = _dir.file("map.png");
@@ -353,7 +396,7 @@ TEST_F(SceneFlowRunGLTest, AFirstWinOfLevelZeroTurnsItsFlagCompletedOnTheMapAndL
     // The frames at which each level's status first took each value.
     std::map<std::pair<int, int>, int> firstFrame;
     const std::string save = _dir.file("save");
-    ASSERT_EQ(run(Start::Title, script,
+    ASSERT_EQ(run(Start::Title, answeredFirst(script),
                   [&firstFrame](int frame, BQGameplayScene*) {
                       for (int level : {0, 1}) {
                           firstFrame.emplace(std::make_pair(level, BQGameCampaign::getInstance()->getLevelStatus(level)),
@@ -375,7 +418,7 @@ TEST_F(SceneFlowRunGLTest, AFirstWinOfLevelZeroTurnsItsFlagCompletedOnTheMapAndL
 
     // Won for the first time before the map; completed on the map, and level 1 opened 2.21 s (three stars) plus
     // its 0.2 s of road delay after the completion, then pending once its flag is down.
-    ASSERT_GT(when(0, BQGameCampaign::kFirstWin), 94);
+    ASSERT_GT(when(0, BQGameCampaign::kFirstWin), kAnswered + 94);
     EXPECT_LT(when(0, BQGameCampaign::kFirstWin), mapFrame);
     ASSERT_GT(when(0, BQGameCampaign::kCompleted), mapFrame);
     const int opened = when(1, BQGameCampaign::kNew);

@@ -22,6 +22,7 @@
 #include "game/progress/BQGameCampaign.h"
 #include "shell/AppDelegate.h"
 #include "tests/shell/Pictures.h"
+#include "tests/shell/TitleAnswers.h"
 #include "tests/shell/SourceAssetsGameTest.h"
 #include "tests/shell/WindowClicks.h"
 #include "tests/support/TempDir.h"
@@ -74,6 +75,8 @@ TEST_F(SceneFlowWindowTest, ClicksOnTheTitleAndOnAFlagOfTheMapLeadIntoTheLevel)
     int cloudPieces = 0;
     const std::string clouds = dir.file("clouds.png");
     bool cloudsShot = false;
+    // A fresh save: the birth date first.
+    bqtest::PrivacyClicks privacy;
     engine::Director* director = engine::Director::getInstance();
     // One click per scene, on the button once it rests where it is drawn.
     const auto click = [&](engine::Node* button) {
@@ -87,7 +90,7 @@ TEST_F(SceneFlowWindowTest, ClicksOnTheTitleAndOnAFlagOfTheMapLeadIntoTheLevel)
         [&](float dt) {
             engine::Scene* scene = director->getRunningScene();
             if (auto* title = dynamic_cast<BQMainScreen*>(scene)) {
-                if (!seen.empty()) return;
+                if (!seen.empty() || !privacy.answered(title, click)) return;
                 seen.push_back("title");
                 // A campaign past its first level starts on the map.
                 BQGameCampaign::getInstance()->setLevelStatus(0, BQGameCampaign::kCompleted);
@@ -188,6 +191,7 @@ TEST_F(SceneFlowWindowTest, TheEscapeKeyOnTheTitleAsksToQuitAndAClickOnOkEndsThe
     bool asked = false;
     bool shotTaken = false;
     bool okClicked = false;
+    bqtest::PrivacyClicks privacy;
     int frames = 0;
     int restingFrames = 0;
     engine::Director* director = engine::Director::getInstance();
@@ -196,6 +200,14 @@ TEST_F(SceneFlowWindowTest, TheEscapeKeyOnTheTitleAsksToQuitAndAClickOnOkEndsThe
             ++frames;
             auto* title = dynamic_cast<BQMainScreen*>(director->getRunningScene());
             if (title == nullptr) return;
+            // A fresh save: the birth date first.
+            if (!privacy.answered(title, [&helpers](engine::Node* button) {
+                    const engine::Vec2 middle = bqtest::windowPoint(bqtest::middleOf(button));
+                    helpers.push_back(
+                        bqtest::clickWindow("marrowgate-x", static_cast<int>(middle.x), static_cast<int>(middle.y)));
+                })) {
+                return;
+            }
             BQUIMapAlert* alert = title->getCurrentAlert();
             if (!asked) {
                 asked = true;

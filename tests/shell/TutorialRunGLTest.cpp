@@ -21,6 +21,7 @@
 #include "game/map/BQComic.h"
 #include "game/progress/BQGameSave.h"
 #include "tests/shell/Pictures.h"
+#include "tests/shell/TitleAnswers.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/TempDir.h"
 
@@ -349,10 +350,10 @@ std::string comicChanges(const std::map<int, ComicSeen>& seen)
 
 TEST_F(TutorialRunGLTest, TheTitlesStartPlaysTheIntroComicThenTheTutorialToItsEndAndSavesItViewed)
 {
-    // Start; a tap while page 1's frames play, one to turn it, one during the change; page 2 played out and a
-    // tap to end; then the tutorial as the player goes through it, with strikes for the kills and every
-    // flag called as it shows.
-    std::string script = std::string("10 tap 512 230\n200 tap 512 384\n230 tap 512 384\n240 tap 512 384\n") +
+    // After the birth date (frames counted from its answer), Start where it rests; a tap while page 1's frames
+    // play, one to turn it, one during the change; page 2 played out and a tap to end; then the tutorial as the
+    // player goes through it, with strikes for the kills and every flag called as it shows.
+    std::string script = std::string("10 tap 522 165\n200 tap 512 384\n230 tap 512 384\n240 tap 512 384\n") +
                          "460 tap 512 384\n780 screenshot " + _dir.file("spot.png") + "\n800 tap_map 528 368\n" +
                          "830 tap " + kFirstItem + "\n840 tap " + kFirstItem + "\n1100 call_wave\n" +
                          "1500 area_damage 400 600 400 1000\n1800 area_damage 400 600 400 1000\n";
@@ -361,7 +362,8 @@ TEST_F(TutorialRunGLTest, TheTitlesStartPlaysTheIntroComicThenTheTutorialToItsEn
     std::map<int, ComicSeen> comics;
     const std::string save = _dir.file("save") + "/";
     Watcher watcher;
-    ASSERT_EQ(run(script, watcher.hook([&](int frame, BQGameplayScene* scene) {
+    // The frames as the title's after the birth date's answer.
+    ASSERT_EQ(run(bqtest::answeredFirst(script), bqtest::framesBeforeAnswer(watcher.hook([&](int frame, BQGameplayScene* scene) {
                       ComicSeen now;
                       auto* comic = dynamic_cast<BQComic*>(scene->getComic());
                       if (comic != nullptr) {
@@ -384,7 +386,7 @@ TEST_F(TutorialRunGLTest, TheTitlesStartPlaysTheIntroComicThenTheTutorialToItsEn
                           now.overlayOpacity = comic->getFadeOverlay()->getOpacity();
                       }
                       comics[frame] = now;
-                  }),
+                  })),
                   save, Start::Title),
               0)
         << _log;

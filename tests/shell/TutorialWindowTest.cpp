@@ -20,6 +20,7 @@
 #include "game/map/BQMainScreen.h"
 #include "shell/AppDelegate.h"
 #include "tests/shell/SourceAssetsGameTest.h"
+#include "tests/shell/TitleAnswers.h"
 #include "tests/shell/MiniWindowManager.h"
 #include "tests/shell/Pictures.h"
 #include "tests/shell/WindowClicks.h"
@@ -59,6 +60,7 @@ TEST_F(TutorialWindowTest, ClicksStartTheGamePageThroughTheComicAndBuildTheTutor
     int waited = 0;
     bool shotTaken = false;
     std::vector<pid_t> clickers;
+    bqtest::PrivacyClicks privacy;
     engine::Director* director = engine::Director::getInstance();
     const auto settled = [](engine::Node* node) {
         return node->getActionManager()->getNumberOfRunningActionsInTarget(node) == 0;
@@ -68,7 +70,10 @@ TEST_F(TutorialWindowTest, ClicksStartTheGamePageThroughTheComicAndBuildTheTutor
         [&](float) {
             engine::Scene* running = director->getRunningScene();
             if (auto* title = dynamic_cast<BQMainScreen*>(running)) {
-                if (phase != 0) return;
+                // A fresh save: the birth date first.
+                if (phase != 0 || !privacy.answered(title, [&](engine::Node* button) { click(bqtest::middleOf(button)); })) {
+                    return;
+                }
                 engine::Node* start = title->getMenu()->getStartButton();
                 click(bqtest::middleOf(start));
                 phase = 1;
