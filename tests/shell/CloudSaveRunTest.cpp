@@ -138,7 +138,10 @@ TEST_F(CloudSaveRunTest, ADeviceFurtherOnIsAdoptedOnTheOtherDevicesMapAndANewerC
     }
     EXPECT_EQ(kinds, (std::vector<std::string>{"loading", "map", "loading", "title"}));
     EXPECT_GT(reloadedAt, 120) << "after the tap";
-    EXPECT_TRUE(alerts(b2).empty());
+    // Only the birth-date dialog, which the title asks of a save that never gave one.
+    const ValueVector b2Alerts = alerts(b2);
+    ASSERT_EQ(b2Alerts.size(), 1u);
+    EXPECT_EQ(at(b2Alerts[0].asValueMap(), "kind").asString(), "privacy");
     EXPECT_EQ(at(levelRecord(saveOf("B2"), 1), "stars").asInt(), 3);
     EXPECT_EQ(at(at(at(b2, "interface").asValueMap(), "running_scene").asValueMap(), "kind").asString(), "main_screen");
 

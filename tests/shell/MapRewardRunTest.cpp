@@ -5,6 +5,7 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/Pictures.h"
+#include "tests/shell/TitleAnswers.h"
 #include "tests/shell/RunGame.h"
 #include "tests/support/TempDir.h"
 
@@ -115,28 +116,31 @@ TEST_F(MapRewardRunTest, LevelOnesWinDealsFiveCardsATapClosesThemAndTheTitleBrin
     EXPECT_EQ(at(flagOf(closed, 1), "status").asInt(), 3);
     EXPECT_EQ(at(flagOf(closed, 2), "status").asInt(), 2);
 
-    // From the title: the clouds burst open over the map as the doors open, and are gone 72 frames later.
-    std::string title = std::string("10 tap ") + kStart + "\n";
-    for (int frame = 60; frame <= 420; frame += 4) {
+    // From the title, its birth date answered first: the clouds burst open over the map as the doors open, and are
+    // gone 72 frames later.
+    const int first = bqtest::kAnswered + 60;
+    const int last = bqtest::kAnswered + 420;
+    std::string title = bqtest::answeredFirst(std::string("10 tap ") + kStart + "\n");
+    for (int frame = first; frame <= last; frame += 4) {
         title += std::to_string(frame) + " screenshot " + _dir.file("title" + std::to_string(frame) + ".png") + "\n";
     }
-    title += "421 end\n";
+    title += std::to_string(last + 1) + " end\n";
     ASSERT_EQ(run("title", {"--start", "title"}, title), 0) << output("title");
     int mapFrame = -1;
     const ValueMap fromTitle = report("title");
     for (const Value& change : at(fromTitle, "scene_changes").asValueVector()) {
         if (at(change.asValueMap(), "kind").asString() == "map") mapFrame = at(change.asValueMap(), "frame").asInt();
     }
-    ASSERT_GE(mapFrame, 60) << output("title");
-    ASSERT_LE(mapFrame + 72, 420);
+    ASSERT_GE(mapFrame, first) << output("title");
+    ASSERT_LE(mapFrame + 72, last);
     int most = 0;
-    for (int frame = 60; frame <= 420; frame += 4) {
+    for (int frame = first; frame <= last; frame += 4) {
         if (frame < mapFrame || frame > mapFrame + 40) continue;
         ASSERT_TRUE(bqtest::readPng(_dir.file("title" + std::to_string(frame) + ".png"), picture));
         most = std::max(most, bqtest::largeCloudPixels(picture));
     }
     EXPECT_GT(most, 1000) << "the clouds cover the map as the doors open";
-    const int after = mapFrame + 72 + (4 - (mapFrame + 72 - 60) % 4) % 4;
+    const int after = mapFrame + 72 + (4 - (mapFrame + 72 - first) % 4) % 4;
     ASSERT_TRUE(bqtest::readPng(_dir.file("title" + std::to_string(after) + ".png"), picture));
     EXPECT_EQ(bqtest::largeCloudPixels(picture), 0) << "frame " << after;
 }

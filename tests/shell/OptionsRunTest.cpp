@@ -7,6 +7,7 @@
 #include "tests/engine/platform/network/TestHttpServer.h"
 #include "tests/shell/Pictures.h"
 #include "tests/shell/RunGame.h"
+#include "tests/shell/TitleAnswers.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -88,12 +89,14 @@ protected:
 TEST_F(OptionsRunTest, SpanishChosenInTheOptionsReloadsTheGameIntoTheTitleInSpanish)
 {
     const std::string english = _dir.file("english.png");
-    ASSERT_EQ(run("title", {"--start", "title"}, "530 screenshot " + english + "\n"), 0);
-    // The options button (top right), the language button, Spanish, then yes in the confirmation.
+    ASSERT_EQ(run("title", {"--start", "title"}, bqtest::answeredFirst("530 screenshot " + english + "\n")), 0);
+    // The options button (top right), the language button, Spanish, then yes in the confirmation; the title comes
+    // at frame 372 and asks the birth date, answered as on a fresh title.
     const std::string spanish = _dir.file("spanish.png");
     ASSERT_EQ(run("options", {"--start", "map"},
-                  "200 tap 978 723\n260 tap 196 338\n300 tap 374 252\n360 tap 608 328\n900 screenshot " + spanish +
-                      "\n"),
+                  "200 tap 978 723\n260 tap 196 338\n300 tap 374 252\n360 tap 608 328\n400 tap " +
+                      std::string(bqtest::kYearButton) + "\n406 tap " + bqtest::kLastYear + "\n412 tap " +
+                      bqtest::kConfirm + "\n900 screenshot " + spanish + "\n"),
               0)
         << bqtest::TempDir::read(_dir.file("options.log"));
     EXPECT_EQ(sceneKinds("options"), (std::vector<std::string>{"loading", "map", "loading", "title"}));

@@ -9,15 +9,19 @@
 #include "engine/foundation/UserDefault.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "game/app/BQClock.h"
 #include "game/app/BQLocalization.h"
 #include "game/map/BQMainMenuNewsView.h"
 #include "game/map/BQMainScreen.h"
 #include "game/progress/BQGameAnalytics.h"
 #include "game/progress/BQGameSave.h"
 #include "game/progress/BQNewsChecker.h"
+#include "game/progress/UserAgeConsent.h"
 #include "tests/game/map/MapGLTest.h"
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace {
 
@@ -49,6 +53,11 @@ protected:
         if (engine::Director::getInstance()->getOpenGLView() == nullptr) {
             useView(new bqtest::RecordingGLView(engine::Size(1024, 768)));
         }
+        // A young player who gave the birth date before: no dialog over the title, the buttons come with the intro.
+        const std::time_t now = static_cast<std::time_t>(BQClock::getInstance()->getWallMillis() / 1000);
+        std::tm local{};
+        localtime_r(&now, &local);
+        UserAgeConsent::getInstance()->setUserBirth(0, 1900 + local.tm_year - 5);
         BQMainScreen* title = BQMainScreen::create();
         runScene(title);
         if (seconds > 0.0f) bqtest::stepSeconds(seconds);
