@@ -253,6 +253,7 @@ public:
 
     void addEntity(BQGameObject* object, engine::Node* parent = nullptr);
     void refreshUnitArmy(BQUnit* unit);
+    void unlistUnit(BQUnit* unit);
     void addToEntities(engine::Node* node, int zOrder);
     BQUnit* spawnUnit(const std::string& key, int army, const engine::Vec2& position, bool startSpawnSkill,
                       int walkDirection, const std::string& spawnSkillName, int level);

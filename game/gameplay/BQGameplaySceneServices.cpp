@@ -241,6 +241,11 @@ void BQGameplayScene::refreshUnitArmy(BQUnit* unit)
     if (_entities != nullptr) _entities->refreshUnitArmy(unit);
 }
 
+void BQGameplayScene::unlistUnit(BQUnit* unit)
+{
+    if (_entities != nullptr) _entities->unlistUnit(unit);
+}
+
 void BQGameplayScene::addToEntities(engine::Node* node, int zOrder)
 {
     if (_entities != nullptr && node != nullptr) _entities->addChild(node, zOrder);

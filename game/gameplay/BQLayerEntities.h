@@ -214,6 +214,8 @@ public:
     void removeEntity(BQGameObject* object);
     // Into the list of the army the unit has now, out of the other.
     void refreshUnitArmy(BQUnit* unit);
+    // Out of both armies' lists while it stays in the layer (a figure a scene keeps hidden).
+    void unlistUnit(BQUnit* unit);
     void addTower(BQTower* tower);
     void removeTower(BQTower* tower);
     engine::Vector<BQTower*> getTowers() const { return _towers; }

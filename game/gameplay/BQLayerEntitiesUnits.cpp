@@ -132,6 +132,15 @@ void BQLayerEntities::refreshUnitArmy(BQUnit* unit)
     unit->release();
 }
 
+void BQLayerEntities::unlistUnit(BQUnit* unit)
+{
+    if (unit == nullptr) return;
+    unit->retain();
+    _alliedUnits.eraseObject(unit);
+    _enemyUnits.eraseObject(unit);
+    unit->release();
+}
+
 void BQLayerEntities::addTower(BQTower* tower)
 {
     if (tower == nullptr) return;

@@ -24,6 +24,17 @@
 #include "game/skills/bosses/BQSkillDragonKingBossCutsceneIntro.h"
 #include "game/skills/bosses/BQSkillDragonKingBossMove.h"
 #include "game/skills/bosses/BQSkillDragonKingBossWater.h"
+#include "game/skills/bosses/BQSkillBossGreatTCutsceneEnd.h"
+#include "game/skills/bosses/BQSkillBossGreatTCutsceneIntro.h"
+#include "game/skills/bosses/BQSkillLightseekerController.h"
+#include "game/skills/bosses/BQSkillLightseekerCutsceneEnd.h"
+#include "game/skills/bosses/BQSkillLightseekerCutsceneIntro.h"
+#include "game/skills/bosses/BQSkillLightseekerCutsceneMidGame.h"
+#include "game/skills/bosses/BQSkillLightseekerDefeat.h"
+#include "game/skills/bosses/BQSkillUnitDezezezCutsceneEnd.h"
+#include "game/skills/bosses/BQSkillUnitDezezezCutsceneIntro.h"
+#include "game/skills/bosses/BQSkillWinterQueenCutsceneEnd.h"
+#include "game/skills/bosses/BQSkillWinterQueenCutsceneIntro.h"
 #include "game/skills/BQSkillHeroDinayunAttack.h"
 #include "game/skills/BQSkillUnitPassiveDettachFromTower.h"
 #include "game/skills/BQSkillUnitRespawn.h"
@@ -341,6 +352,17 @@ const SkillEntry kSkillTable[] = {
     {"boss_dwarf_throne", &createBasicInstance<BQSkillBossDwarfThrone>},
     {"boss_dwarf_steal", &createBasicInstance<BQSkillBossStealGold>},
     {"boss_dwarf_cutscene_intro", &createBasicInstance<BQSkillBossDwarfCutsceneIntro>},
+    {"boss_great_t_cutscene_end", &createBasicInstance<BQSkillBossGreatTCutsceneEnd>},
+    {"boss_great_t_cutscene_intro", &createBasicInstance<BQSkillBossGreatTCutsceneIntro>},
+    {"lightseeker_controller", &createBasicInstance<BQSkillLightseekerController>},
+    {"lightseeker_cutscene_end", &createBasicInstance<BQSkillLightseekerCutsceneEnd>},
+    {"lightseeker_cutscene_intro", &createBasicInstance<BQSkillLightseekerCutsceneIntro>},
+    {"lightseeker_cutscene_mid_game", &createBasicInstance<BQSkillLightseekerCutsceneMidGame>},
+    {"lightseeker_defeat", &createBasicInstance<BQSkillLightseekerDefeat>},
+    {"dezezez_cutscene_end", &createBasicInstance<BQSkillUnitDezezezCutsceneEnd>},
+    {"dezezez_cutscene_intro", &createBasicInstance<BQSkillUnitDezezezCutsceneIntro>},
+    {"winter_queen_cutscene_end", &createBasicInstance<BQSkillWinterQueenCutsceneEnd>},
+    {"winter_queen_cutscene_intro", &createBasicInstance<BQSkillWinterQueenCutsceneIntro>},
     {"boss_viking_stairs_anim", nullptr},               // BQSkillBossVikingStairsAnim
     {"range_gryphon", &createBasicInstance<BQSkillUnitAnimationRangeGryphon>},
     {"soul_absorb", &createBasicInstance<BQSkillUnitSoulAbsorb>},
@@ -435,7 +457,7 @@ const SkillEntry kSkillTable[] = {
     {"ultimate_hero_mammoth", &createBasicInstance<BQSkillUltimateHeroMammoth>},
 };
 
-static_assert(std::size(kSkillTable) == 227, "the skill registry serves 227 keys");
+static_assert(std::size(kSkillTable) == 238, "the skill registry serves 238 keys");
 
 } // namespace
 

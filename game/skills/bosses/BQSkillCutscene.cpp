@@ -5,6 +5,7 @@
 #include "engine/platform/GLView.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "engine/scene/Sprite.h"
 #include "game/app/BQLocalization.h"
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQGameObject.h"
@@ -14,10 +15,21 @@
 #include "game/skills/BQSkillTrace.h"
 #include "game/skills/BQSkillUnitTaunt.h"
 
+#include <set>
+
 using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
 using engine::Vec2;
+
+namespace {
+
+const char* const kCageDecal = "dizezu_cage_decal.png";
+const char* const kCageAnimations = "dizezu_cage_animations.plist";
+const Vec2 kCageAnchor(0.5125f, 0.26f);
+constexpr float kCageFadeIn = 0.4f;
+
+} // namespace
 
 bool BQSkillCutscene::init(BQGameObject* owner, ValueMap settings)
 {
@@ -170,4 +182,55 @@ float BQSkillCutscene::scheduleLines(const ValueVector& lines, BQSkillUnitTaunt*
     }
     runTimeline(node, {{sum + pause, next}});
     return sum;
+}
+
+engine::ActionInterval* BQSkillCutscene::animationOf(BQGameObject* object, const std::string& name)
+{
+    if (object != nullptr) {
+        if (engine::ActionInterval* animate = object->createAnimate(name)) return animate;
+    }
+    static std::set<std::string> s_logged;
+    if (s_logged.insert(name).second) {
+        engine::log("ERROR: cutscene: \"%s\" has no animation %s, played as no time",
+                    object != nullptr ? object->getName().c_str() : "", name.c_str());
+    }
+    return engine::DelayTime::create(0.0f);
+}
+
+void BQSkillCutscene::playAnimation(BQGameObject* object, const std::string& name, bool loop)
+{
+    if (object == nullptr) return;
+    object->stopAllActions();
+    object->setAnimationFrame(name, 0);
+    if (object->getAnimationKind() == 3) return;
+    engine::ActionInterval* animate = object->createAnimate(name);
+    if (animate == nullptr) {
+        animationOf(object, name);
+        return;
+    }
+    object->runAction(loop ? static_cast<engine::Action*>(engine::RepeatForever::create(animate)) : animate);
+}
+
+void BQSkillCutscene::dropCage(const Vec2& position)
+{
+    if (engine::Node* decals = BQUtils::getGameplayLayer("decals")) {
+        if (engine::Sprite* decal = engine::Sprite::createWithSpriteFrameName(kCageDecal)) {
+            decal->setPosition(position);
+            decal->setOpacity(0);
+            decals->addChild(decal);
+            decal->runAction(engine::FadeIn::create(kCageFadeIn));
+        } else {
+            engine::log("ERROR: cutscene: no sprite frame %s for the cage", kCageDecal);
+        }
+    }
+    engine::Node* entities = BQUtils::getGameplayLayer("entities");
+    BQGameObject* cage = BQGameObject::create();
+    if (entities == nullptr || cage == nullptr) return;
+    cage->loadAnimations(kCageAnimations);
+    cage->setAnchorPoint(kCageAnchor);
+    cage->setPosition(position);
+    entities->addChild(cage);
+    cage->runAction(engine::Sequence::create(animationOf(cage, "in"),
+                                             engine::CallFunc::create([cage] { playAnimation(cage, "loop", true); }),
+                                             nullptr));
 }

@@ -13,10 +13,35 @@
 #include <vector>
 
 namespace engine {
+class ActionInterval;
 class Node;
 }
 
 class BQSkillUnitTaunt;
+
+// A figure a scene acts on later: kept alive while held, and answered only while it is still in the level.
+template <class T>
+class BQHeldObject {
+public:
+    BQHeldObject() = default;
+    BQHeldObject(const BQHeldObject&) = delete;
+    BQHeldObject& operator=(const BQHeldObject&) = delete;
+    ~BQHeldObject() { reset(nullptr); }
+    void reset(T* object)
+    {
+        if (object != nullptr) object->retain();
+        if (_object != nullptr) _object->release();
+        _object = object;
+    }
+    T* get()
+    {
+        if (_object != nullptr && _object->isRemoved()) reset(nullptr);
+        return _object;
+    }
+
+private:
+    T* _object = nullptr;
+};
 
 class BQSkillCutscene : public BQSkill {
 public:
@@ -51,6 +76,14 @@ public:
 
     // Between start and finish.
     bool isPlaying() const { return _playing; }
+
+    // The object's animation of the name, or a step of no length when it has none (logged once per name).
+    static engine::ActionInterval* animationOf(BQGameObject* object, const std::string& name);
+    // The object stops, shows the animation's first frame and plays it (for ever when looping); objects of
+    // animation kind 3 only show the frame.
+    static void playAnimation(BQGameObject* object, const std::string& name, bool loop);
+    // A cage over the point: its decal fading in on the decals layer and the cage falling ("in", then "loop").
+    static void dropCage(const engine::Vec2& position);
 
 protected:
     // The steps one after the other on the node: each wait, then its call (dropped once the skill is out of

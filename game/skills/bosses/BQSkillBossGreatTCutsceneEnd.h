@@ -1,0 +1,47 @@
+// BQSkillBossGreatTCutsceneEnd ("boss_great_t_cutscene_end"): the cave boss speaks its last lines before the
+// cave, strikes it twice and vanishes; a new "boss_great_t" bursts out of the cave, breaks it open and, once
+// the interface is back, walks its path from node 27.
+#pragma once
+
+#include "game/skills/bosses/BQSkillCutscene.h"
+
+class BQGameObject;
+class BQUnit;
+
+class BQSkillBossGreatTCutsceneEnd : public BQSkillCutscene {
+public:
+    static constexpr const char* kCaveId = "breakable_cave";
+    static constexpr const char* kNewBossKey = "boss_great_t";
+    static constexpr int kPath = 6;
+    static constexpr int kFightNode = 27;
+
+    bool init(BQGameObject* owner, engine::ValueMap settings) override;
+    void start() override;
+
+    int getSavedTextIndex() const { return _savedIndex; }
+    void setSavedTextIndex(int index) { _savedIndex = index; }
+    int getSavedTextCount() const { return _savedCount; }
+    void setSavedTextCount(int count) { _savedCount = count; }
+    const engine::ValueVector& getSavedTexts() const { return _savedTexts; }
+    void setSavedTexts(const engine::ValueVector& texts) { _savedTexts = texts; }
+
+    BQUnit* getNewBoss() { return _newBoss.get(); }
+
+private:
+    BQGameObject* cave();
+    void panToCave();
+    void hitWithShake(float duration, float strengthX, float strengthY, const std::string& sound);
+    void playCaveAnimations(const std::string& first, const std::string& loop, float pause);
+    void sayOutTaunts();
+    void endTaunts();
+    void secondHit();
+    void spawnBoss();
+
+    BQHeldObject<BQUnit> _boss;
+    BQHeldObject<BQUnit> _newBoss;
+    BQHeldObject<BQGameObject> _cave;
+    BQSkillUnitTaunt* _taunt = nullptr;
+    int _savedIndex = -1;
+    int _savedCount = 0;
+    engine::ValueVector _savedTexts;
+};

@@ -1,0 +1,41 @@
+#include "game/skills/bosses/BQSkillLightseekerCutsceneIntro.h"
+
+#include "game/app/BQUtils.h"
+#include "game/gameplay/BQGameObject.h"
+#include "game/skills/BQSkillUnitTaunt.h"
+
+namespace {
+
+const engine::Vec2 kNarrowCamera(650.0f, -100.0f);
+
+} // namespace
+
+bool BQSkillLightseekerCutsceneIntro::init(BQGameObject* owner, engine::ValueMap settings)
+{
+    if (!BQSkillCutscene::init(owner, std::move(settings))) return false;
+    _taunt = dynamic_cast<BQSkillUnitTaunt*>(_owner->getSkill(kTauntId));
+    return true;
+}
+
+void BQSkillLightseekerCutsceneIntro::start()
+{
+    BQSkillCutscene::start();
+    if (_owner == nullptr) return;
+    _owner->stopAllActions();
+    if (_taunt == nullptr) _taunt = findTaunt(kTauntId);
+    if (BQUtils::isNarrowerThan4by3()) {
+        moveCamera(kNarrowCamera, [this] { playScript(); });
+    } else {
+        playScript();
+    }
+}
+
+void BQSkillLightseekerCutsceneIntro::playScript()
+{
+    BQSkillUnitTaunt* taunt = _taunt;
+    runTimeline(_owner, {{0.75f, [this, taunt] { sayNextLine(taunt); }},
+                         {3.0f, [this, taunt] { hideLine(taunt); }},
+                         {1.0f, [this, taunt] { sayNextLine(taunt); }},
+                         {3.0f, [this, taunt] { hideLine(taunt); }},
+                         {1.5f, [this] { finish(); }}});
+}

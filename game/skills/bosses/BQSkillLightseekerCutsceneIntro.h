@@ -1,0 +1,18 @@
+// BQSkillLightseekerCutsceneIntro ("lightseeker_cutscene_intro"): the tavern character says two lines at the
+// level's start; a narrow screen first turns the camera to it.
+#pragma once
+
+#include "game/skills/bosses/BQSkillCutscene.h"
+
+class BQSkillLightseekerCutsceneIntro : public BQSkillCutscene {
+public:
+    static constexpr const char* kTauntId = "taunt_intro";
+
+    bool init(BQGameObject* owner, engine::ValueMap settings) override;
+    void start() override;
+
+private:
+    void playScript();
+
+    BQSkillUnitTaunt* _taunt = nullptr;
+};
