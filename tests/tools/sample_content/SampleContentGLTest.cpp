@@ -323,50 +323,63 @@ TEST_F(SampleContentLevelGLTest, LevelOneLoadsInEveryGameModeWithoutAnError)
 
 // Every unit of the sample, made through the unit registry at each difficulty: a real, mortal unit whose
 // health is its "health" (its first level's), scaled down by the difficulty's factor for the enemies only.
+// A unit bound to its own stage (a boss walking a path only its level has) is made on that level.
 TEST_F(SampleContentLevelGLTest, EverySampleUnitIsMadeAtEachDifficultyWithItsHealth)
 {
+    const std::map<std::string, int> ownLevel = {{"boss_dragon_king", 195}};
     bqtest::useSourceContent(false);
-    loadLevelGroups(1);
-    runGameplayScene(1);
     const ValueMap file = bqtest::readContentPlist("Settings/units_settings.plist");
     const ValueVector difficulties = BQUtils::getValue(bqtest::readContentPlist("Settings/metagame_settings.plist"),
                                                        "difficulty").asValueVector();
     ASSERT_EQ(difficulties.size(), 4u);
-    // The bat's first sight offers the save store a save: the fixture's pending one (fresh progress, without
-    // the player's tower choice) would be written there, and its tower check logs.
-    BQGameSave::getInstance()->setSaveRequested(false);
     int made = 0;
-    for (const auto& group : file) {
-        if (group.first == "default_config") continue;
-        for (const auto& entry : group.second.asValueMap()) {
-            const ValueMap& settings = entry.second.asValueMap();
-            if (!BQUtils::hasValue(settings, "health")) continue;
-            const int army = group.first == "enemies" ? 0 : 1;
-            const Value& healthValue = settings.at("health");
-            const int health = healthValue.getType() == Value::Type::VECTOR ? healthValue.asValueVector().front().asInt()
-                                                                            : healthValue.asInt();
-            for (int difficulty = 0; difficulty < 4; ++difficulty) {
-                SCOPED_TRACE(entry.first + " at difficulty " + std::to_string(difficulty));
-                BQGameDifficulty::getInstance()->setDifficulty(difficulty);
-                // Setting the difficulty may ask for a save as well; the units come in the settings map's order,
-                // so the bat may come after such a request.
-                BQGameSave::getInstance()->setSaveRequested(false);
-                const float factor = BQUtils::getValue(difficulties[static_cast<std::size_t>(difficulty)].asValueMap(),
-                                                       "health_modifier").asFloat();
-                bqtest::CaptureStdout capture;
-                BQUnit* unit = BQUnitFactory::getInstance()->createUnit(entry.first, engine::Vec2(100.0f, 100.0f),
-                                                                        nullptr, army, 0, 0, 1);
-                const std::string log = capture.finish();
-                ASSERT_NE(unit, nullptr);
-                EXPECT_EQ(log.find("ERROR: "), std::string::npos) << log;
-                EXPECT_FALSE(unit->isImmortal());
-                EXPECT_EQ(unit->getMaxHealth(), army == 0 ? static_cast<int>(factor * static_cast<float>(health)) : health);
-                EXPECT_EQ(unit->getHealth(), unit->getMaxHealth());
-                ++made;
+    auto makeAtEachDifficulty = [&](const std::string& name, const ValueMap& settings, int army) {
+        const Value& healthValue = settings.at("health");
+        const int health = healthValue.getType() == Value::Type::VECTOR ? healthValue.asValueVector().front().asInt()
+                                                                        : healthValue.asInt();
+        for (int difficulty = 0; difficulty < 4; ++difficulty) {
+            SCOPED_TRACE(name + " at difficulty " + std::to_string(difficulty));
+            BQGameDifficulty::getInstance()->setDifficulty(difficulty);
+            // Setting the difficulty may ask for a save as well; the units come in the settings map's order,
+            // so the bat may come after such a request.
+            BQGameSave::getInstance()->setSaveRequested(false);
+            const float factor = BQUtils::getValue(difficulties[static_cast<std::size_t>(difficulty)].asValueMap(),
+                                                   "health_modifier").asFloat();
+            bqtest::CaptureStdout capture;
+            BQUnit* unit = BQUnitFactory::getInstance()->createUnit(name, engine::Vec2(100.0f, 100.0f), nullptr, army,
+                                                                    0, 0, 1);
+            const std::string log = capture.finish();
+            ASSERT_NE(unit, nullptr);
+            EXPECT_EQ(log.find("ERROR: "), std::string::npos) << log;
+            EXPECT_FALSE(unit->isImmortal());
+            EXPECT_EQ(unit->getMaxHealth(), army == 0 ? static_cast<int>(factor * static_cast<float>(health)) : health);
+            EXPECT_EQ(unit->getHealth(), unit->getMaxHealth());
+            ++made;
+        }
+    };
+    // The units of one level: those bound to it (level > 1), or every unit not bound elsewhere (level 1).
+    auto makeOnLevel = [&](int level) {
+        loadLevelGroups(level);
+        runGameplayScene(level);
+        // The bat's first sight offers the save store a save: the fixture's pending one (fresh progress, without
+        // the player's tower choice) would be written there, and its tower check logs.
+        BQGameSave::getInstance()->setSaveRequested(false);
+        for (const auto& group : file) {
+            if (group.first == "default_config") continue;
+            for (const auto& entry : group.second.asValueMap()) {
+                const ValueMap& settings = entry.second.asValueMap();
+                if (!BQUtils::hasValue(settings, "health")) continue;
+                const auto bound = ownLevel.find(entry.first);
+                if ((bound == ownLevel.end() ? 1 : bound->second) != level) continue;
+                makeAtEachDifficulty(entry.first, settings, group.first == "enemies" ? 0 : 1);
             }
         }
-    }
+    };
+    makeOnLevel(1);
     EXPECT_GE(made, 4 * 6) << "the enemies, the militia and the heroes";
+    const int onLevelOne = made;
+    for (const auto& [name, level] : ownLevel) makeOnLevel(level);
+    EXPECT_EQ(made - onLevelOne, 4 * static_cast<int>(ownLevel.size())) << "each bound unit on its own level";
     BQGameDifficulty::getInstance()->setDifficulty(1);
 }
 

@@ -113,7 +113,9 @@ def proving_ground(content, level, title, holder_types=None, objects=(), holders
         "terrain": 2,
         "grid": [{"column": column, "row": row, "walkable": True} for column in range(60) for row in range(50)],
         "music": {"battle": "music_battle", "preBattle": "music_prebattle"},
-        "waveFlags": [{"position": point(50, y + 60), "pointPosition": point(0, y)} for y in ROADS_Y],
+        "waveFlags": [{"position": point(50, y + 60), "pointPosition": point(0, y)} for y in ROADS_Y] +
+                     [{"position": point(path[0][0]["x"] + 50, path[0][0]["y"] + 60), "pointPosition": path[0][0]}
+                      for path in more_paths],
         "objects": list(objects),
         "hero_position": point(*hero),
         "back_color": {"start": {"r": 96, "g": 112, "b": 72}, "end": {"r": 64, "g": 82, "b": 52}},
