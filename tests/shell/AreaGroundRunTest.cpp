@@ -4,6 +4,7 @@
 // rules say, and the bombardier's clusters drop their shells along the upper road. The cases share one pair
 // of runs of one seed, whose traces and reports are the same.
 #include "engine/foundation/Value.h"
+#include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
 #include "tests/shell/TwinRuns.h"
 
@@ -29,76 +30,33 @@ constexpr int kSecond = 60;
 
 using Point = bqtest::MapPoint;
 
-class AreaGroundRunTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
+class AreaGroundRunTest : public bqtest::TwinRunTest<AreaGroundRunTest> {
+public:
+    static std::vector<std::string> options()
     {
-        setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1);
-        s_runs = bqtest::playTwice({"--headless", "--level", "area ground", "--seed", "7", "--script",
-                                    BQ_SOURCE_DIR "/tests/fixtures/levels/area_ground.txt"});
+        return {"--headless", "--level", "area ground", "--seed", "7", "--script",
+                BQ_SOURCE_DIR "/tests/fixtures/levels/area_ground.txt"};
     }
-    static void TearDownTestSuite() { s_runs.reset(); }
-
-    void SetUp() override
-    {
-        ASSERT_EQ(s_runs->status, 0) << s_runs->output;
-        ASSERT_FALSE(s_runs->trace.empty());
-    }
-
-    static const std::vector<TraceLine>& trace() { return s_runs->trace; }
-    static const std::string& text() { return s_runs->text; }
-    // The object lines of the key with the event, in order.
-    static std::vector<TraceLine> objectLines(const std::string& key, const std::string& event)
-    {
-        return bqtest::objectLines(trace(), key, event);
-    }
-    // The units noted by the script's report at the frame.
-    static std::vector<ValueMap> unitsAt(int frame)
-    {
-        std::vector<ValueMap> units;
-        for (const Value& entry : s_runs->report.at("unit_reports").asValueVector()) {
-            if (entry.asValueMap().at("frame").asInt() != frame) continue;
-            for (const Value& unit : entry.asValueMap().at("units").asValueVector()) units.push_back(unit.asValueMap());
-        }
-        return units;
-    }
-    static bool carries(const ValueMap& unit, const std::string& id)
-    {
-        for (const Value& modifier : unit.at("modifiers").asValueVector()) {
-            if (modifier.asString() == id) return true;
-        }
-        return false;
-    }
-
-    static std::unique_ptr<bqtest::TwinRuns> s_runs;
 };
-
-std::unique_ptr<bqtest::TwinRuns> AreaGroundRunTest::s_runs;
 
 TEST_F(AreaGroundRunTest, TheRunEndsCleanlyAndOneSeedGivesOneTraceAndOneReport)
 {
-    EXPECT_EQ(s_runs->report.at("errors").asInt(), 0) << s_runs->output;
-    EXPECT_EQ(s_runs->output.find("refused"), std::string::npos) << s_runs->output;
-    EXPECT_EQ(s_runs->output.find("no class for the key"), std::string::npos) << s_runs->output;
-    EXPECT_EQ(s_runs->report.at("outcome").asString(), "victory");
+    ASSERT_NO_FATAL_FAILURE(expectCleanVictoryTwice());
     EXPECT_EQ(s_runs->report.at("waves_launched").asInt(), 2);
-    ASSERT_EQ(s_runs->againStatus, 0);
-    EXPECT_EQ(s_runs->againText, text());
-    EXPECT_EQ(Value(s_runs->againReport), Value(s_runs->report));
 }
 
 TEST_F(AreaGroundRunTest, ThePoolBurnsTheGruntsInItAndTheAuraWearsThemWhileEachLasts)
 {
     // The report at 4 s finds a grunt in the pool, burnt; the one at 8 s a grunt in the aura.
     bool burnt = false;
-    for (const ValueMap& unit : unitsAt(240)) {
+    for (const ValueMap& unit : notedAt(240, "units")) {
         burnt = burnt || (unit.at("type").asString() == "grunt" && carries(unit, "pool_burn") &&
                           unit.at("health").asInt() < 16);
         EXPECT_FALSE(carries(unit, "aura_wear")) << "no grunt near the aura yet";
     }
     EXPECT_TRUE(burnt);
     bool worn = false;
-    for (const ValueMap& unit : unitsAt(480)) worn = worn || carries(unit, "aura_wear");
+    for (const ValueMap& unit : notedAt(480, "units")) worn = worn || carries(unit, "aura_wear");
     EXPECT_TRUE(worn);
 
     // The pool: its start, 6 s of loop (level 1), its end animation; the flash above it goes with the loop.

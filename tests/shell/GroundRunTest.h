@@ -6,12 +6,15 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/RunGame.h"
+#include "tests/shell/TraceLines.h"
+#include "tests/shell/TwinRuns.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -133,6 +136,68 @@ protected:
     }
 
     TempDir _dir;
+};
+
+// A runner test whose cases share one pair of runs of one seed (TwinRuns), played once for the suite with the
+// options the suite gives through its static `options()`.
+template <class Suite>
+class TwinRunTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1);
+        s_runs = playTwice(Suite::options());
+    }
+    static void TearDownTestSuite() { s_runs.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(s_runs->status, 0) << s_runs->output;
+        ASSERT_FALSE(s_runs->trace.empty());
+    }
+
+    // The first run ended in a victory with no error, no refused script command and no key without its class,
+    // and the second gave the same trace and report.
+    static void expectCleanVictoryTwice()
+    {
+        EXPECT_EQ(s_runs->report.at("errors").asInt(), 0) << s_runs->output;
+        EXPECT_EQ(s_runs->output.find("refused"), std::string::npos) << s_runs->output;
+        EXPECT_EQ(s_runs->output.find("no class for the key"), std::string::npos) << s_runs->output;
+        EXPECT_EQ(s_runs->report.at("outcome").asString(), "victory");
+        ASSERT_EQ(s_runs->againStatus, 0);
+        EXPECT_EQ(s_runs->againText, text());
+        EXPECT_EQ(engine::Value(s_runs->againReport), engine::Value(s_runs->report));
+    }
+
+    static const std::vector<TraceLine>& trace() { return s_runs->trace; }
+    static const std::string& text() { return s_runs->text; }
+    // The object lines of the key with the event, in order.
+    static std::vector<TraceLine> objectLines(const std::string& key, const std::string& event)
+    {
+        return bqtest::objectLines(trace(), key, event);
+    }
+    // What the script's report at the frame noted under the key ("units" or "towers").
+    static std::vector<engine::ValueMap> notedAt(int frame, const char* key)
+    {
+        std::vector<engine::ValueMap> noted;
+        for (const engine::Value& entry : s_runs->report.at("unit_reports").asValueVector()) {
+            if (entry.asValueMap().at("frame").asInt() != frame) continue;
+            for (const engine::Value& item : entry.asValueMap().at(key).asValueVector()) {
+                noted.push_back(item.asValueMap());
+            }
+        }
+        return noted;
+    }
+    // Whether the noted unit or tower carries the modifier.
+    static bool carries(const engine::ValueMap& noted, const std::string& id)
+    {
+        for (const engine::Value& modifier : noted.at("modifiers").asValueVector()) {
+            if (modifier.asString() == id) return true;
+        }
+        return false;
+    }
+
+    static inline std::unique_ptr<TwinRuns> s_runs;
 };
 
 } // namespace bqtest

@@ -4,6 +4,7 @@
 // roads, the conjurer's swarm and follower, and the coils shooting on their partner's side. The cases share
 // one pair of runs of one seed, whose traces and reports are the same.
 #include "engine/foundation/Value.h"
+#include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
 #include "tests/shell/TwinRuns.h"
 
@@ -27,61 +28,18 @@ constexpr int kSecond = 60;
 
 using Point = bqtest::MapPoint;
 
-class StrikeGroundRunTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
+class StrikeGroundRunTest : public bqtest::TwinRunTest<StrikeGroundRunTest> {
+public:
+    static std::vector<std::string> options()
     {
-        setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1);
-        s_runs = bqtest::playTwice({"--headless", "--level", "strike ground", "--seed", "7", "--upgrade", "6", "--script",
-                                    BQ_SOURCE_DIR "/tests/fixtures/levels/strike_ground.txt"});
+        return {"--headless", "--level", "strike ground", "--seed", "7", "--upgrade", "6", "--script",
+                BQ_SOURCE_DIR "/tests/fixtures/levels/strike_ground.txt"};
     }
-    static void TearDownTestSuite() { s_runs.reset(); }
-
-    void SetUp() override
-    {
-        ASSERT_EQ(s_runs->status, 0) << s_runs->output;
-        ASSERT_FALSE(s_runs->trace.empty());
-    }
-
-    static const std::vector<TraceLine>& trace() { return s_runs->trace; }
-    static const std::string& text() { return s_runs->text; }
-    // The object lines of the key with the event, in order.
-    static std::vector<TraceLine> objectLines(const std::string& key, const std::string& event)
-    {
-        return bqtest::objectLines(trace(), key, event);
-    }
-    // What the script's report at the frame noted under the key ("units" or "towers").
-    static std::vector<ValueMap> notedAt(int frame, const char* key)
-    {
-        std::vector<ValueMap> noted;
-        for (const Value& entry : s_runs->report.at("unit_reports").asValueVector()) {
-            if (entry.asValueMap().at("frame").asInt() != frame) continue;
-            for (const Value& item : entry.asValueMap().at(key).asValueVector()) noted.push_back(item.asValueMap());
-        }
-        return noted;
-    }
-    static bool carries(const ValueMap& noted, const std::string& id)
-    {
-        for (const Value& modifier : noted.at("modifiers").asValueVector()) {
-            if (modifier.asString() == id) return true;
-        }
-        return false;
-    }
-
-    static std::unique_ptr<bqtest::TwinRuns> s_runs;
 };
-
-std::unique_ptr<bqtest::TwinRuns> StrikeGroundRunTest::s_runs;
 
 TEST_F(StrikeGroundRunTest, TheRunEndsCleanlyAndOneSeedGivesOneTraceAndOneReport)
 {
-    EXPECT_EQ(s_runs->report.at("errors").asInt(), 0) << s_runs->output;
-    EXPECT_EQ(s_runs->output.find("refused"), std::string::npos) << s_runs->output;
-    EXPECT_EQ(s_runs->output.find("no class for the key"), std::string::npos) << s_runs->output;
-    EXPECT_EQ(s_runs->report.at("outcome").asString(), "victory");
-    ASSERT_EQ(s_runs->againStatus, 0);
-    EXPECT_EQ(s_runs->againText, text());
-    EXPECT_EQ(Value(s_runs->againReport), Value(s_runs->report));
+    ASSERT_NO_FATAL_FAILURE(expectCleanVictoryTwice());
 }
 
 TEST_F(StrikeGroundRunTest, EachStrikeOfTheRainImpactsAtItsExplosionsTimeAndItsKillsCountForTheAchievement)
