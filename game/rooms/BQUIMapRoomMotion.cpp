@@ -1,5 +1,7 @@
 #include "game/rooms/BQUIMapRoomMotion.h"
 
+#include "engine/scene/ActionEase.h"
+#include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/Sprite.h"
 
@@ -11,6 +13,24 @@ void BQUIMapRoomMotion::sinkOut(engine::Node* node)
         engine::MoveBy::create(0.016f, engine::Vec2(0.0f, 3.0f)),
         engine::Spawn::createWithTwoActions(engine::MoveBy::create(0.0833f, engine::Vec2(0.0f, -15.0f)),
                                             engine::FadeOut::create(0.0833f))));
+}
+
+void BQUIMapRoomMotion::flashOut(engine::Node* flash, float opacity, float seconds)
+{
+    if (flash == nullptr) return;
+    flash->stopAllActions();
+    flash->setVisible(true);
+    flash->setOpacity(static_cast<uint8_t>(opacity));
+    flash->runAction(engine::Sequence::createWithTwoActions(
+        engine::EaseIn::create(engine::FadeTo::create(seconds, 0), 2.0f), engine::Hide::create()));
+}
+
+void BQUIMapRoomMotion::lightSelection(engine::Node* frame)
+{
+    frame->stopAllActions();
+    frame->setOpacity(125);
+    frame->runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(0.0333f),
+                                                           engine::FadeTo::create(0.03333f, 255)));
 }
 
 void BQUIMapRoomMotion::pulseGlow(engine::Sprite* glow)

@@ -59,8 +59,6 @@ public:
     // "HERO_LOCKED" with the unlocking level's number in place of its first "%i" or "%d"; levels above 22
     // count three less.
     static std::string lockedTitle(const std::string& format, int unlockLevel);
-    // The rooms' white flash: shown at the opacity, faded out eased in, then hidden.
-    static void playFlash(engine::Node* flash, float opacity, float seconds);
     // 0 to 100: full at the highest level and when the level's thresholds are equal.
     static float xpPercent(int level, int xp, int low, int high);
 

@@ -1,5 +1,6 @@
 // BQUIMapHeroRoom: the shown hero: its texts, level, experience, stats and passive skills, its selection for
 // battle, and the purchase and reset of its skill levels.
+#include "game/rooms/BQUIMapRoomMotion.h"
 #include "game/rooms/heroes/BQUIMapHeroRoom.h"
 
 #include "engine/foundation/Director.h"
@@ -92,17 +93,7 @@ void BQUIMapHeroRoom::showHero(BQUIMapHeroRoomScrollPortrait* portrait, bool ani
 
 void BQUIMapHeroRoom::flash(float opacity, float seconds)
 {
-    playFlash(_flashRect, opacity, seconds);
-}
-
-void BQUIMapHeroRoom::playFlash(engine::Node* flash, float opacity, float seconds)
-{
-    if (flash == nullptr) return;
-    flash->stopAllActions();
-    flash->setVisible(true);
-    flash->setOpacity(static_cast<uint8_t>(opacity));
-    flash->runAction(engine::Sequence::createWithTwoActions(
-        engine::EaseIn::create(engine::FadeTo::create(seconds, 0), 2.0f), engine::Hide::create()));
+    BQUIMapRoomMotion::flashOut(_flashRect, opacity, seconds);
 }
 
 void BQUIMapHeroRoom::refreshHeroInfo()

@@ -15,6 +15,7 @@
 #include "game/app/BQLocalization.h"
 #include "game/app/BQUtils.h"
 #include "game/map/BQUIUtils.h"
+#include "game/rooms/BQUIMapRoomMotion.h"
 #include "game/rooms/heroes/BQUIMapHeroRoom.h"
 #include "game/rooms/heroes/BQUIMapHeroRoomSkillItem.h"
 
@@ -165,13 +166,10 @@ void BQUIMapHeroRoomScrollPortrait::show(bool animated)
     _room->showHero(this, animated);
     if (animated) {
         BQUIUtils::playPressAnimation(_smallPortrait, "hero_scroll", 1.0f);
-        _highlight->stopAllActions();
         _highlight->setVisible(true);
-        _highlight->setOpacity(125);
         _highlight->setScale(1.0f);
-        _highlight->runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(0.0333f),
-                                                                     engine::FadeTo::create(0.03333f, 255)));
-        BQUIMapHeroRoom::playFlash(_flash, 204.0f, 0.1333f);
+        BQUIMapRoomMotion::lightSelection(_highlight);
+        BQUIMapRoomMotion::flashOut(_flash, 204.0f, 0.1333f);
     } else {
         _highlight->setVisible(true);
         _highlight->setOpacity(255);

@@ -16,6 +16,7 @@
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQUtils.h"
 #include "game/map/BQUIUtils.h"
+#include "game/rooms/BQUIMapRoomMotion.h"
 #include "game/rooms/BQUIMapRoomSprites.h"
 #include "game/rooms/heroes/BQUIMapHeroRoom.h"
 
@@ -231,9 +232,6 @@ void BQUIMapHeroRoomSkillItem::onTouchEnded(engine::Touch* touch, engine::Event*
 void BQUIMapHeroRoomSkillItem::playSelection()
 {
     BQUIUtils::playPressAnimation(this, "hero_skill_select", 1.0f);
-    _selectedOverlay->stopAllActions();
-    _selectedOverlay->setOpacity(125);
-    _selectedOverlay->runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(0.0333f),
-                                                                       engine::FadeTo::create(0.03333f, 255)));
-    BQUIMapHeroRoom::playFlash(_flash, 204.0f, 0.1333f);
+    BQUIMapRoomMotion::lightSelection(_selectedOverlay);
+    BQUIMapRoomMotion::flashOut(_flash, 204.0f, 0.1333f);
 }

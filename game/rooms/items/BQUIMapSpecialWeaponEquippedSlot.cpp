@@ -327,11 +327,7 @@ void BQUIMapSpecialWeaponEquippedSlot::onTouchEnded(engine::Touch* touch, engine
                 break;
             }
         }
-        _whiteFrame->stopAllActions();
-        _whiteFrame->setVisible(true);
-        _whiteFrame->setOpacity(204);
-        _whiteFrame->runAction(engine::Sequence::createWithTwoActions(
-            engine::EaseIn::create(engine::FadeTo::create(0.1333f, 0), 2.0f), engine::Hide::create()));
+        BQUIMapRoomMotion::flashOut(_whiteFrame);
         _room->endSlotChoice();
     }
     BQUIUtils::playPressAnimation(this, "generic_button", 1.0f);

@@ -365,12 +365,7 @@ void BQUIMapSpecialWeaponRoom::selectItem(BQUIMapSpecialWeaponRoomScrollPortrait
 
 void BQUIMapSpecialWeaponRoom::flash()
 {
-    if (_flash == nullptr) return;
-    _flash->stopAllActions();
-    _flash->setVisible(true);
-    _flash->setOpacity(204);
-    _flash->runAction(engine::Sequence::createWithTwoActions(
-        engine::EaseIn::create(engine::FadeTo::create(0.1333f, 0), kEaseRate), engine::Hide::create()));
+    BQUIMapRoomMotion::flashOut(_flash);
 }
 
 void BQUIMapSpecialWeaponRoom::showItemDetails()

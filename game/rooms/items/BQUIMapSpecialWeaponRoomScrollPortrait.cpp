@@ -15,6 +15,7 @@
 #include "game/app/BQGamePowerUps.h"
 #include "game/app/BQUtils.h"
 #include "game/map/BQUIUtils.h"
+#include "game/rooms/BQUIMapRoomMotion.h"
 #include "game/rooms/BQUIMapRoomSprites.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoom.h"
 
@@ -162,17 +163,10 @@ void BQUIMapSpecialWeaponRoomScrollPortrait::select(bool animated)
         return;
     }
     BQUIUtils::playPressAnimation(_picture, "hero_scroll", 1.0f);
-    _selectionFrame->stopAllActions();
     _selectionFrame->setVisible(true);
-    _selectionFrame->setOpacity(125);
     _selectionFrame->setScale(1.0f);
-    _selectionFrame->runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(0.0333f),
-                                                                      engine::FadeTo::create(0.03333f, 255)));
-    _flash->stopAllActions();
-    _flash->setVisible(true);
-    _flash->setOpacity(204);
-    _flash->runAction(engine::Sequence::createWithTwoActions(
-        engine::EaseIn::create(engine::FadeTo::create(0.1333f, 0), 2.0f), engine::Hide::create()));
+    BQUIMapRoomMotion::lightSelection(_selectionFrame);
+    BQUIMapRoomMotion::flashOut(_flash);
 }
 
 void BQUIMapSpecialWeaponRoomScrollPortrait::deselect()

@@ -241,11 +241,7 @@ void BQUIMapTowerEquippedSlot::onTouchEnded(engine::Touch* touch, engine::Event*
             list->jumpToItem(selected->getListIndex(), Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f));
             list->setBounceEnabled(true);
         }
-        _white->stopAllActions();
-        _white->setVisible(true);
-        _white->setOpacity(204);
-        _white->runAction(engine::Sequence::createWithTwoActions(
-            engine::EaseIn::create(engine::FadeTo::create(0.1333f, 0), 2.0f), engine::Hide::create()));
+        BQUIMapRoomMotion::flashOut(_white);
     } else {
         assignTower(_room->getSelectedPortrait());
     }

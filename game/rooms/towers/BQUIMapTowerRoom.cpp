@@ -401,7 +401,7 @@ void BQUIMapTowerRoom::selectTower(BQUIMapTowerRoomScrollPortrait* portrait, boo
     if (_selectedPortrait != nullptr && _selectedPortrait != portrait) _selectedPortrait->hideSelection();
     _selectedPortrait = portrait;
     showTowerInfo();
-    if (animated) BQUIMapHeroRoom::playFlash(_portraitFlash, 204.0f, 0.1333f);
+    if (animated) BQUIMapRoomMotion::flashOut(_portraitFlash, 204.0f, 0.1333f);
     leaveEquipMode();
 }
 
@@ -627,7 +627,7 @@ void BQUIMapTowerRoom::dimTowerTexts()
 
 void BQUIMapTowerRoom::flashPortrait()
 {
-    BQUIMapHeroRoom::playFlash(_portraitFlash, 255.0f, 0.6666f);
+    BQUIMapRoomMotion::flashOut(_portraitFlash, 255.0f, 0.6666f);
 }
 
 void BQUIMapTowerRoom::refreshSlots()

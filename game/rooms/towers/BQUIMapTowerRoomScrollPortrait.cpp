@@ -16,6 +16,7 @@
 #include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQUtils.h"
 #include "game/map/BQUIUtils.h"
+#include "game/rooms/BQUIMapRoomMotion.h"
 #include "game/rooms/BQUIMapRoomSprites.h"
 #include "game/rooms/towers/BQUIMapTowerRoom.h"
 
@@ -37,15 +38,6 @@ engine::Sprite* centred(const std::string& frame, engine::Node* parent)
     made->setVisible(false);
     parent->addChild(made);
     return made;
-}
-
-void flashOut(engine::Sprite* flash, float opacity, float seconds)
-{
-    flash->stopAllActions();
-    flash->setVisible(true);
-    flash->setOpacity(static_cast<uint8_t>(opacity));
-    flash->runAction(engine::Sequence::createWithTwoActions(
-        engine::EaseIn::create(engine::FadeTo::create(seconds, 0), 2.0f), engine::Hide::create()));
 }
 
 } // namespace
@@ -177,13 +169,10 @@ void BQUIMapTowerRoomScrollPortrait::select(bool animated)
         return;
     }
     BQUIUtils::playPressAnimation(_image, "hero_scroll");
-    _selectionFrame->stopAllActions();
     _selectionFrame->setVisible(true);
-    _selectionFrame->setOpacity(125);
     _selectionFrame->setScale(1.0f);
-    _selectionFrame->runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(0.0333f),
-                                                                      engine::FadeTo::create(0.03333f, 255)));
-    flashOut(_flash, 204.0f, 0.1333f);
+    BQUIMapRoomMotion::lightSelection(_selectionFrame);
+    BQUIMapRoomMotion::flashOut(_flash);
 }
 
 void BQUIMapTowerRoomScrollPortrait::hideSelection()
