@@ -25,6 +25,21 @@ protected:
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("rooms.plist");
     }
 
+    // The room made over a newly run map (kept in map) as the map's button opens it, its entrance played for half a
+    // second; null when it cannot be made.
+    template <class Room>
+    Room* openRoom(BQMapScene*& map)
+    {
+        map = runMap();
+        map->setMenuOpen(true);
+        Room* room = Room::create();
+        if (room == nullptr) return nullptr;
+        map->setCurrentMenu(room);
+        map->getUILayer()->addChild(room, 4);
+        stepSeconds(0.5f);
+        return room;
+    }
+
     int countPlayed(const std::string& sound) const
     {
         return static_cast<int>(std::count(sounds->played.begin(), sounds->played.end(), sound));

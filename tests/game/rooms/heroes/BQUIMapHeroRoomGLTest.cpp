@@ -171,14 +171,7 @@ protected:
     BQUIMapHeroRoom* open(bool tipShown = true)
     {
         BQGameSave::getInstance()->setShowedTipHeroRoom(tipShown);
-        map = runMap();
-        map->setMenuOpen(true);
-        BQUIMapHeroRoom* room = BQUIMapHeroRoom::create();
-        if (room == nullptr) return nullptr;
-        map->setCurrentMenu(room);
-        map->getUILayer()->addChild(room, 4);
-        bqtest::stepSeconds(0.5f);
-        return room;
+        return openRoom<BQUIMapHeroRoom>(map);
     }
 
     BQUIMapHeroRoomScrollPortrait* portraitOf(BQUIMapHeroRoom* room, int hero) const

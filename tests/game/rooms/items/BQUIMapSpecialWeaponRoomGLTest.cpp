@@ -94,14 +94,7 @@ protected:
         BQGameProgress::getInstance()->addGems(gems - BQGameProgress::getInstance()->getGems());
         BQGameSave::getInstance()->setShowedTipSpecialWeapons(tipShown);
         BQGameSave::getInstance()->setSaveRequested(false);
-        map = runMap();
-        map->setMenuOpen(true);
-        BQUIMapSpecialWeaponRoom* room = BQUIMapSpecialWeaponRoom::create();
-        if (room == nullptr) return nullptr;
-        map->setCurrentMenu(room);
-        map->getUILayer()->addChild(room, 4);
-        bqtest::stepSeconds(0.5f);
-        return room;
+        return openRoom<BQUIMapSpecialWeaponRoom>(map);
     }
 
     BQUIMapSpecialWeaponRoomScrollPortrait* portraitOf(BQUIMapSpecialWeaponRoom* room, int item) const

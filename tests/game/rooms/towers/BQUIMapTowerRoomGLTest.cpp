@@ -151,14 +151,7 @@ protected:
     {
         BQGameSave::getInstance()->setShowedTipTowerRoom(tipShown);
         BQGameSave::getInstance()->setUnlockTowerShowed(unlockShown);
-        map = runMap();
-        map->setMenuOpen(true);
-        BQUIMapTowerRoom* room = BQUIMapTowerRoom::create();
-        if (room == nullptr) return nullptr;
-        map->setCurrentMenu(room);
-        map->getUILayer()->addChild(room, 4);
-        bqtest::stepSeconds(0.5f);
-        return room;
+        return openRoom<BQUIMapTowerRoom>(map);
     }
 
     static BQUIMapTowerEquippedSlot* slotAt(BQUIMapTowerRoom* room, int position)

@@ -74,14 +74,7 @@ protected:
 
     BQUIMapAchievementsRoom* open()
     {
-        map = runMap();
-        map->setMenuOpen(true);
-        BQUIMapAchievementsRoom* room = BQUIMapAchievementsRoom::create();
-        if (room == nullptr) return nullptr;
-        map->setCurrentMenu(room);
-        map->getUILayer()->addChild(room, 4);
-        bqtest::stepSeconds(0.5f);
-        return room;
+        return openRoom<BQUIMapAchievementsRoom>(map);
     }
 
     static std::vector<BQUIMapAchievementsRoomScrollIcon*> entriesOf(engine::ui::Widget* page)
