@@ -4,6 +4,7 @@
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/Sprite.h"
+#include "game/map/BQUIUtils.h"
 
 void BQUIMapRoomMotion::sinkOut(engine::Node* node)
 {
@@ -31,6 +32,17 @@ void BQUIMapRoomMotion::lightSelection(engine::Node* frame)
     frame->setOpacity(125);
     frame->runAction(engine::Sequence::createWithTwoActions(engine::DelayTime::create(0.0333f),
                                                            engine::FadeTo::create(0.03333f, 255)));
+}
+
+void BQUIMapRoomMotion::pressPortrait(engine::Node* picture, engine::Node* frame, bool pressed)
+{
+    for (engine::Node* node : {picture, frame}) {
+        if (pressed) {
+            BQUIUtils::pressScale(node, true, 1.0f);
+        } else {
+            BQUIUtils::playPressAnimation(node, "", 1.0f);
+        }
+    }
 }
 
 void BQUIMapRoomMotion::pulseGlow(engine::Sprite* glow)

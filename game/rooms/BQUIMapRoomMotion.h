@@ -16,6 +16,9 @@ public:
     static void flashOut(engine::Node* flash, float opacity = 204.0f, float seconds = 0.1333f);
     // A selection's frame or overlay lighting up: from half opacity to full after a frame or two.
     static void lightSelection(engine::Node* frame);
+    // A scroll portrait's picture and frame under a touch: pressed down together, or bouncing back together (a
+    // touch that left them or dragged the list).
+    static void pressPortrait(engine::Node* picture, engine::Node* frame, bool pressed);
     // An equipped slot's glow shown pulsing, until its actions are stopped.
     static void pulseGlow(engine::Sprite* glow);
 };

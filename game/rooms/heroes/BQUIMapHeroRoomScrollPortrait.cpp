@@ -131,19 +131,16 @@ bool BQUIMapHeroRoomScrollPortrait::onTouchBegan(engine::Touch* touch, engine::E
 {
     if (_room == nullptr || _room->isClosing() || !isTouchInside(touch)) return false;
     _touchStartListPosition = listPosition();
-    BQUIUtils::pressScale(_smallPortrait, true, 1.0f);
-    BQUIUtils::pressScale(_highlight, true, 1.0f);
+    BQUIMapRoomMotion::pressPortrait(_smallPortrait, _highlight, true);
     return true;
 }
 
 void BQUIMapHeroRoomScrollPortrait::onTouchMoved(engine::Touch* touch, engine::Event* /*event*/)
 {
     if (isTouchInside(touch)) {
-        BQUIUtils::pressScale(_smallPortrait, true, 1.0f);
-        BQUIUtils::pressScale(_highlight, true, 1.0f);
+        BQUIMapRoomMotion::pressPortrait(_smallPortrait, _highlight, true);
     } else {
-        BQUIUtils::playPressAnimation(_smallPortrait, "", 1.0f);
-        BQUIUtils::playPressAnimation(_highlight, "", 1.0f);
+        BQUIMapRoomMotion::pressPortrait(_smallPortrait, _highlight, false);
     }
 }
 
@@ -151,8 +148,7 @@ void BQUIMapHeroRoomScrollPortrait::onTouchEnded(engine::Touch* touch, engine::E
 {
     if (!isTouchInside(touch) || _room == nullptr || _room->isClosing()) return;
     if (listPosition().distance(_touchStartListPosition) > kDragDistance) {
-        BQUIUtils::playPressAnimation(_smallPortrait, "", 1.0f);
-        BQUIUtils::playPressAnimation(_highlight, "", 1.0f);
+        BQUIMapRoomMotion::pressPortrait(_smallPortrait, _highlight, false);
         return;
     }
     show(true);

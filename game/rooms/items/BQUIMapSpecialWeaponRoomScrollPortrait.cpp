@@ -126,16 +126,14 @@ bool BQUIMapSpecialWeaponRoomScrollPortrait::onTouchBegan(engine::Touch* touch, 
     if (_room == nullptr || _room->isBusy() || _room->isChoosingSlot() || _room->isClosing()) return false;
     if (!isTouchInside(touch)) return false;
     _scrollStart = listPosition();
-    BQUIUtils::pressScale(_picture, true, 1.0f);
-    BQUIUtils::pressScale(_selectionFrame, true, 1.0f);
+    BQUIMapRoomMotion::pressPortrait(_picture, _selectionFrame, true);
     return true;
 }
 
 void BQUIMapSpecialWeaponRoomScrollPortrait::onTouchMoved(engine::Touch* touch, engine::Event* /*event*/)
 {
     if (isTouchInside(touch)) {
-        BQUIUtils::pressScale(_picture, true, 1.0f);
-        BQUIUtils::pressScale(_selectionFrame, true, 1.0f);
+        BQUIMapRoomMotion::pressPortrait(_picture, _selectionFrame, true);
     } else {
         BQUIUtils::releaseScale(_picture, true, 1.0f);
         BQUIUtils::releaseScale(_selectionFrame, true, 1.0f);
@@ -146,8 +144,7 @@ void BQUIMapSpecialWeaponRoomScrollPortrait::onTouchEnded(engine::Touch* touch, 
 {
     if (!isTouchInside(touch)) return;
     if (listPosition().distance(_scrollStart) > kDragDistance) {
-        BQUIUtils::playPressAnimation(_picture, "", 1.0f);
-        BQUIUtils::playPressAnimation(_selectionFrame, "", 1.0f);
+        BQUIMapRoomMotion::pressPortrait(_picture, _selectionFrame, false);
         return;
     }
     select(true);

@@ -201,19 +201,16 @@ bool BQUIMapTowerRoomScrollPortrait::onTouchBegan(engine::Touch* touch, engine::
     if (_room == nullptr || _room->isClosing() || _room->isSlotDrag() || _room->isEquipMode()) return false;
     if (!isTouchInside(touch)) return false;
     _touchStartScroll = listPosition();
-    BQUIUtils::pressScale(_image, true, 1.0f);
-    BQUIUtils::pressScale(_selectionFrame, true, 1.0f);
+    BQUIMapRoomMotion::pressPortrait(_image, _selectionFrame, true);
     return true;
 }
 
 void BQUIMapTowerRoomScrollPortrait::onTouchMoved(engine::Touch* touch, engine::Event* /*event*/)
 {
     if (isTouchInside(touch)) {
-        BQUIUtils::pressScale(_image, true, 1.0f);
-        BQUIUtils::pressScale(_selectionFrame, true, 1.0f);
+        BQUIMapRoomMotion::pressPortrait(_image, _selectionFrame, true);
     } else {
-        BQUIUtils::playPressAnimation(_image, "", 1.0f);
-        BQUIUtils::playPressAnimation(_selectionFrame, "", 1.0f);
+        BQUIMapRoomMotion::pressPortrait(_image, _selectionFrame, false);
     }
 }
 
@@ -221,8 +218,7 @@ void BQUIMapTowerRoomScrollPortrait::onTouchEnded(engine::Touch* touch, engine::
 {
     if (!isTouchInside(touch) || _room == nullptr || _room->isClosing()) return;
     if (listPosition().distance(_touchStartScroll) > kScrollDistance) {
-        BQUIUtils::playPressAnimation(_image, "", 1.0f);
-        BQUIUtils::playPressAnimation(_selectionFrame, "", 1.0f);
+        BQUIMapRoomMotion::pressPortrait(_image, _selectionFrame, false);
         return;
     }
     select(true);
