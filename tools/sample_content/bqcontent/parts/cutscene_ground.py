@@ -235,7 +235,8 @@ def build(content):
         return entry
 
     towers = {index: ARCHERS.level1 for index in range(len(HOLDERS))}
-    common = dict(holder_types=towers, holders=HOLDERS, mode_extras={"intro_cutscene": True})
+    common = dict(holder_types=towers, holders=HOLDERS, mode_extras={"intro_cutscene": True},
+                  more_paths=[path["subpaths"] for path in middle_road()])
     cave = {"key": "fx_with_animation", "id": "breakable_cave", "animations": {"animations_file": CAVE_FILE},
             "subtype": "idle", "destroy_after_anim": False, "position": point(*CAVE_PLACE)}
     proving_ground(content, 187, "Cave ground", wave_list=[road_wave([spawn("grunt", 3, 40)]),
@@ -254,6 +255,5 @@ def build(content):
                             unit(HIDDEN, HIDDEN_PLACE, id="hidden_character", run_on_level_start=True,
                                  run_no_more_enemies=True)], **common)
     for level, _ in LEVELS:
-        content.plist("Level/level%d_data.plist" % level)["paths"].extend(middle_road())
         content.asset_group(GAME_LIST, ("level_%d" % level,), textures=[RACE_SHEET, COMMON_SHEET],
                             animations=[ARCHERS.level1 + "_anim.plist", ARCHER_FILE, MUZZLE_FLASH_FILE])
