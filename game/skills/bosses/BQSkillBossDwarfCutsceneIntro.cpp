@@ -1,6 +1,5 @@
 #include "game/skills/bosses/BQSkillBossDwarfCutsceneIntro.h"
 
-#include "game/app/BQUtils.h"
 #include "game/gameplay/BQGameObject.h"
 #include "game/skills/BQSkillUnitTaunt.h"
 
@@ -23,13 +22,8 @@ void BQSkillBossDwarfCutsceneIntro::start()
 {
     BQSkillCutscene::start();
     if (_owner == nullptr) return;
-    _owner->stopAllActions();
     if (_taunt == nullptr) _taunt = findTaunt(kTauntId);
-    if (BQUtils::isNarrowerThan4by3()) {
-        moveCamera(kNarrowCamera, [this] { playScript(); });
-    } else {
-        playScript();
-    }
+    openScene(kNarrowCamera, [this] { playScript(); });
 }
 
 void BQSkillBossDwarfCutsceneIntro::playScript()

@@ -84,6 +84,17 @@ void BQSkillCutscene::onOwnerRemoved()
     BQSkillCutscene::finish();
 }
 
+void BQSkillCutscene::openScene(const Vec2& narrowCamera, const std::function<void()>& script)
+{
+    if (_owner == nullptr) return;
+    _owner->stopAllActions();
+    if (BQUtils::isNarrowerThan4by3()) {
+        moveCamera(narrowCamera, script);
+    } else {
+        script();
+    }
+}
+
 void BQSkillCutscene::moveCamera(const Vec2& position, const std::function<void()>& callback)
 {
     BQGameplayScene* scene = BQUtils::getGameplayScene();

@@ -74,6 +74,10 @@ public:
     // comes after 1.2 s.
     virtual void moveCamera(const engine::Vec2& position, const std::function<void()>& callback);
 
+    // Stops the owner's actions, then runs the script; a screen narrower than 4:3 first turns the camera to
+    // narrowCamera.
+    void openScene(const engine::Vec2& narrowCamera, const std::function<void()>& script);
+
     // Between start and finish.
     bool isPlaying() const { return _playing; }
 

@@ -104,7 +104,9 @@ TEST_F(BQSkillBossDarurIntroCutsceneGLTest, KingThenAllySayTwoLinesEachAndTheAll
             idleAt16 = dizezu->getIdleAnimation();
             EXPECT_LE(fight->getRemainingCooldown(), 0.0f) << "not re-armed before 16.25 s";
         }
-        if (frame == 1060) EXPECT_NE(scene()->getCoverLayer(), nullptr) << "still covered just before 17.75 s";
+        if (frame == 1060) {
+            EXPECT_NE(scene()->getCoverLayer(), nullptr) << "still covered just before 17.75 s";
+        }
     }
 
     EXPECT_EQ(said(), (std::vector<std::string>{"say KING_1", "say KING_2", "say ALLY_1", "say ALLY_2"}));
