@@ -89,6 +89,7 @@
 #include "game/progress/BQGameSave.h"
 #include "game/progress/BQPlatformBridge.h"
 #include "game/progress/UserAgeConsent.h"
+#include "game/skills/BQSkill.h"
 #include "game/skills/BQSkillTrace.h"
 #include "shell/AppDelegate.h"
 #include "shell/BQAdsLinux.h"
@@ -865,9 +866,25 @@ void LevelRunner::recordUnits(int frame)
                                              {"holder", engine::Value(tower->getTag())},
                                              {"modifiers", engine::Value(modifiers)}});
     }
+    // Every figure on the entities layer, listed in an army or not (a boss waiting for its scene is not), with
+    // the ids of its skills that no script has put to sleep.
+    engine::ValueVector awake;
+    if (engine::Node* layer = scene->getEntitiesLayer()) {
+        for (engine::Node* child : layer->getChildren()) {
+            auto* unit = dynamic_cast<BQUnit*>(child);
+            if (unit == nullptr || unit->isDead() || unit->isRemoved()) continue;
+            engine::ValueVector skills;
+            for (BQSkill* skill : unit->getSkills()) {
+                if (!skill->isDummy()) skills.emplace_back(skill->getId());
+            }
+            awake.emplace_back(engine::ValueMap{{"type", engine::Value(unit->getName())},
+                                                {"skills", engine::Value(std::move(skills))}});
+        }
+    }
     // A cutscene slides the display out and covers the interface.
     _unitReports.emplace_back(engine::ValueMap{{"frame", engine::Value(frame)}, {"units", engine::Value(units)},
                                                {"towers", engine::Value(towers)},
+                                               {"awake_skills", engine::Value(awake)},
                                                {"interface_hidden", engine::Value(hud != nullptr && hud->isHiding())},
                                                {"cover", engine::Value(scene->getCoverLayer() != nullptr)}});
 }
