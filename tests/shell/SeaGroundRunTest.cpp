@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,6 +62,15 @@ TEST_F(SeaGroundRunTest, ThePreludePlaysTheFightStartsAfterTheSecondWaveAndTheDi
         EXPECT_EQ(note.at("cover").asBool(), hidden[i]);
         EXPECT_EQ(listsDragon(note), i == 4) << "an enemy only once the fight is on";
     }
+    // The dragon is on the field from the start, listed or not; its dives and throws sleep until the fight.
+    std::vector<std::string> awake;
+    for (const engine::Value& figure : notes[0].asValueMap().at("awake_skills").asValueVector()) {
+        if (figure.asValueMap().at("type").asString() != "boss_dragon_king") continue;
+        for (const engine::Value& id : figure.asValueMap().at("skills").asValueVector()) awake.push_back(id.asString());
+    }
+    EXPECT_NE(std::find(awake.begin(), awake.end(), "intro"), awake.end());
+    EXPECT_EQ(std::find(awake.begin(), awake.end(), "dive"), awake.end());
+    EXPECT_EQ(std::find(awake.begin(), awake.end(), "water"), awake.end());
 
     // The end scene once the second wave's grunt is down; the third wave comes with the fight, at once.
     const std::vector<int> second = framesOf(trace, {"wave", "2", "launched"});
