@@ -31,6 +31,8 @@
 #include "game/skills/bosses/BQSkillLightseekerCutsceneIntro.h"
 #include "game/skills/bosses/BQSkillLightseekerCutsceneMidGame.h"
 #include "game/skills/bosses/BQSkillLightseekerDefeat.h"
+#include "game/skills/bosses/BQSkillMegaBossDragonFreeze.h"
+#include "game/skills/bosses/BQSkillMegaBossDragonHorn.h"
 #include "game/skills/bosses/BQSkillUnitDezezezCutsceneEnd.h"
 #include "game/skills/bosses/BQSkillUnitDezezezCutsceneIntro.h"
 #include "game/skills/bosses/BQSkillWinterQueenCutsceneEnd.h"
@@ -372,8 +374,8 @@ const SkillEntry kSkillTable[] = {
     {"boss_viking_dragon_fly_attack", nullptr},         // BQSkillBossVikingDragonFlyAttack
     {"run_spawner", &createBasicInstance<BQSkillUnitAnimationRunSpawner>},
     {"boss_viking_dragon_out_controller", nullptr},     // BQSkillBossVikingDragonOutController
-    {"mega_boss_dragon_horn", nullptr},                 // BQSkillMegaBossDragonHorn
-    {"mega_boss_dragon_freeze", nullptr},               // BQSkillMegaBossDragonFreeze
+    {"mega_boss_dragon_horn", &createBasicInstance<BQSkillMegaBossDragonHorn>},
+    {"mega_boss_dragon_freeze", &createBasicInstance<BQSkillMegaBossDragonFreeze>},
     {"vovaza_controller", nullptr},                     // BQSkillUnitVovazaController
     {"vovaza_golem_spawner", nullptr},                  // BQSkillUnitVovazaGolemSpawner
     {"vovaza_cutscene_intro", nullptr},                 // BQSkillUnitVovazaCutsceneIntro

@@ -262,6 +262,10 @@ def mega_skeleton():
             {"name": "toStunned" + look, "frames": poses(2, 0.15, nod=lambda t: -8 * t)},
             {"name": "stunned" + look, "frames": poses(3, 0.25, nod=lambda t: -8.0, stars=lambda t: 1.0)},
             {"name": "toIdle" + look, "frames": poses(2, 0.15, nod=lambda t: -8 * (1 - t))},
+            # The ice dragon's horn and freeze: the head thrown up for the shots, lowered for the breath.
+            {"name": "shoot" + look, "frames": poses(6, 0.15, nod=lambda t: 10 * math.sin(math.pi * t),
+                                                      flap=lambda t: math.sin(math.pi * t))},
+            {"name": "fire" + look, "frames": poses(8, 0.2, nod=lambda t: -12 * math.sin(math.pi * t))},
         ]
     return {"parts": [{"name": "mega_boss_dragon_" + name, "offsetX": offset[0], "offsetY": offset[1]}
                       for name, _, offset in MEGA_PARTS],
