@@ -26,6 +26,10 @@
 #include "game/skills/bosses/BQSkillDragonKingBossWater.h"
 #include "game/skills/bosses/BQSkillBossGreatTCutsceneEnd.h"
 #include "game/skills/bosses/BQSkillBossGreatTCutsceneIntro.h"
+#include "game/skills/bosses/BQSkillBossVikingDragonController.h"
+#include "game/skills/bosses/BQSkillBossVikingDragonFlyAttack.h"
+#include "game/skills/bosses/BQSkillBossVikingStairsAnim.h"
+#include "game/skills/bosses/BQSkillHorn.h"
 #include "game/skills/bosses/BQSkillLightseekerController.h"
 #include "game/skills/bosses/BQSkillLightseekerCutsceneEnd.h"
 #include "game/skills/bosses/BQSkillLightseekerCutsceneIntro.h"
@@ -365,13 +369,13 @@ const SkillEntry kSkillTable[] = {
     {"dezezez_cutscene_intro", &createBasicInstance<BQSkillUnitDezezezCutsceneIntro>},
     {"winter_queen_cutscene_end", &createBasicInstance<BQSkillWinterQueenCutsceneEnd>},
     {"winter_queen_cutscene_intro", &createBasicInstance<BQSkillWinterQueenCutsceneIntro>},
-    {"boss_viking_stairs_anim", nullptr},               // BQSkillBossVikingStairsAnim
+    {"boss_viking_stairs_anim", &createBasicInstance<BQSkillBossVikingStairsAnim>},
     {"range_gryphon", &createBasicInstance<BQSkillUnitAnimationRangeGryphon>},
     {"soul_absorb", &createBasicInstance<BQSkillUnitSoulAbsorb>},
-    {"horn", nullptr},                                  // BQSkillHorn
+    {"horn", &createBasicInstance<BQSkillHorn>},
     {"farmer_joe", &createBasicInstance<BQSkillFarmerJoe>},
-    {"boss_viking_dragon_controller", nullptr},         // BQSkillBossVikingDragonController
-    {"boss_viking_dragon_fly_attack", nullptr},         // BQSkillBossVikingDragonFlyAttack
+    {"boss_viking_dragon_controller", &createBasicInstance<BQSkillBossVikingDragonController>},
+    {"boss_viking_dragon_fly_attack", &createBasicInstance<BQSkillBossVikingDragonFlyAttack>},
     {"run_spawner", &createBasicInstance<BQSkillUnitAnimationRunSpawner>},
     {"boss_viking_dragon_out_controller", nullptr},     // BQSkillBossVikingDragonOutController
     {"mega_boss_dragon_horn", &createBasicInstance<BQSkillMegaBossDragonHorn>},

@@ -180,9 +180,9 @@ void BQSkillCutscene::restoreTauntLines()
 }
 
 float BQSkillCutscene::scheduleLines(const ValueVector& lines, BQSkillUnitTaunt* taunt, float pause,
-                                     const std::function<void()>& next)
+                                     const std::function<void()>& next, engine::Node* node)
 {
-    engine::Node* node = _owner != nullptr ? _owner->getScheduleNode() : nullptr;
+    if (node == nullptr && _owner != nullptr) node = _owner->getScheduleNode();
     float sum = 0.0f;
     for (const Value& entry : lines) {
         if (entry.getType() != Value::Type::MAP) continue;

@@ -100,10 +100,11 @@ protected:
     void sayNextLine(BQSkillUnitTaunt* taunt);
     void hideLine(BQSkillUnitTaunt* taunt);
     void sayText(BQSkillUnitTaunt* taunt, const std::string& key);
-    // A timed line list ("delay" and "text" entries): every line is scheduled at once on the owner's schedule
-    // node at the running sum of the delays, and `next` at the sum plus the pause. Answers the sum.
+    // A timed line list ("delay" and "text" entries): every line is scheduled at once on the node (the owner's
+    // schedule node when none is given) at the running sum of the delays, and `next` at the sum plus the pause.
+    // Answers the sum.
     float scheduleLines(const engine::ValueVector& lines, BQSkillUnitTaunt* taunt, float pause,
-                        const std::function<void()>& next);
+                        const std::function<void()>& next, engine::Node* node = nullptr);
 
 private:
     void restoreTauntLines();
