@@ -56,7 +56,8 @@ DEMON_BAR_FRAMES = {"demon_progress_bar_base.png": (380, 30), "demon_progress_ba
 def lift(animation, index, frames):
     """How far a frame's figure is raised: wings beat on the walk, rise on "toFly", settle on "outFly"."""
     t = index / max(1, frames - 1)
-    return {"walk": 3 * math.sin(math.pi * t), "toFly": 8 * t, "outFly": 8 * (1 - t)}.get(animation, 0.0)
+    return {"walk": 3 * math.sin(math.pi * t), "toFly": 8 * t, "outFly": 8 * (1 - t),
+            "attackLoop": 3 * math.sin(2 * math.pi * t)}.get(animation, 0.0)
 
 
 def beast(colour, label):
@@ -187,13 +188,18 @@ def gryphon(content, sheet):
     return units, [body, front, seat]
 
 
+# The viking dragon's attack in the air, on body, front and rider alike.
+VIKING_ATTACK = {"attackIn": 3, "attackLoop": 4, "attackOut": 3}
+
+
 def viking(content, sheet):
     colour = (90, 130, 170)
-    names = {"idle": 2, "walk": 4, "toFly": 4, "outFly": 4, "death": 3}
+    names = dict({"idle": 2, "walk": 4, "toFly": 4, "outFly": 4, "death": 3}, **VIKING_ATTACK)
     body = animations(content, sheet, VIKING, names, (110, 80), beast(colour, "VIKING"))
     front = animations(content, sheet, VIKING + "_front", {k: v for k, v in names.items() if k != "death"}, (50, 40),
                        head(colour))
-    seat = animations(content, sheet, VIKING + "_rider", {"idle": 2, "walk": 2, "toFly": 2, "outFly": 2}, (20, 32),
+    seat = animations(content, sheet, VIKING + "_rider",
+                      dict({"idle": 2, "walk": 2, "toFly": 2, "outFly": 2}, **VIKING_ATTACK), (20, 32),
                       rider((170, 150, 60)))
     units = {VIKING: unit_entry(content, VIKING, "Viking Dragon", body, {
         "health": 110, "armor": 0, "speed": 22, "skulls": 5, "gold": 80, "walk_type": WALK_PATH, "is_boss": True,
