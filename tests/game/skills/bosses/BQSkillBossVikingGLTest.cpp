@@ -381,6 +381,26 @@ TEST_F(BQSkillBossVikingGLTest, WithTheLastWaveOutAndNoEnemyLeftTheAttackOnlySta
     ASSERT_NO_FATAL_FAILURE(takeOff(fly));
 }
 
+TEST_F(BQSkillBossVikingGLTest, ATargetGoneBeforeTheTakeOffIsHeardStillGivesTheFlightItsPointAndTheShot)
+{
+    BQUnitBossViking* mount = dragon(Vec2(465.0f, 300.0f));
+    ASSERT_NE(mount, nullptr);
+    BQSkillBossVikingDragonFlyAttack* fly = attack(mount);
+    BQUnit* target = prey(Vec2(800.0f, 300.0f));
+    const Vec2 where = target->getPosition();
+    fly->clearCooldown();
+    stepFrames(1);
+    clearTrace();
+    ASSERT_TRUE(fly->tryExecute());
+    target->removeUnit(false);
+    ASSERT_GT(stepUntil([fly] { return !fly->isWaitingForFlight(); }, 120), 0);
+    EXPECT_EQ(fly->getTargetPoint(), where);
+    ASSERT_GT(stepUntil([this] { return !framesOf("fly", "arrival").empty(); }, 300), 0);
+    EXPECT_NEAR(mount->getPositionX(), where.x - 100.0f, 0.01f);
+    ASSERT_GT(stepUntil([this] { return !framesOf("fly", "finish").empty(); }, 900), 0);
+    EXPECT_EQ(framesOf("fly", "shot").size(), 1u) << "at the point the target had";
+}
+
 TEST_F(BQSkillBossVikingGLTest, AnotherTakeOffChangesNothingAndADragonGoneBeforeItsOwnEndsTheWait)
 {
     BQUnitBossViking* mount = dragon(Vec2(465.0f, 300.0f));
