@@ -20,6 +20,7 @@
 #include "game/skills/bosses/BQSkillBossDwarfSplash.h"
 #include "game/skills/bosses/BQSkillBossDwarfThrone.h"
 #include "game/skills/bosses/BQSkillBossStealGold.h"
+#include "game/skills/bosses/BQSkillDizezuShoot.h"
 #include "game/skills/bosses/BQSkillDragonKingBossCutsceneEnd.h"
 #include "game/skills/bosses/BQSkillDragonKingBossCutsceneIntro.h"
 #include "game/skills/bosses/BQSkillDragonKingBossMove.h"
@@ -327,7 +328,7 @@ const SkillEntry kSkillTable[] = {
     {"change_idle_anim", &createBasicInstance<BQSkillUnitChangeIdleAnim>},
     {"explode_on_proximity", &createBasicInstance<BQSkillUnitExplodeOnProximity>},
     {"defeat_on_death", &createBasicInstance<BQSkillDefeatOnDeath>},
-    {"dizezu_shoot", nullptr},                          // BQSkillDizezuShoot
+    {"dizezu_shoot", &createBasicInstance<BQSkillDizezuShoot>},
     {"demon_dizezu_punch", &createBasicInstance<BQSkillDemonDizezuPunch>},
     {"demon_dizezu_break_door", nullptr},               // BQSkillDizezuDemonBreakDoor
     {"move_to_unit", &createBasicInstance<BQSkillUnitMoveToUnit>},

@@ -1,11 +1,14 @@
 // The level runner on the castle hall ground (level 199) of the committed sample content: the king's
 // introduction hides and covers the interface while the king and then his ally say their two lines each, and
-// gives it back at 17.75 s. One seed gives one trace and one report.
+// gives it back at 17.75 s; Dizezu's spell, charged at 20 s, fires on a tap and falls on a grunt. One seed gives
+// one trace and one report.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -43,6 +46,26 @@ TEST_F(CastleHallGroundRunTest, TheKingThenHisAllySpeakWhileTheInterfaceIsAwayUn
     ASSERT_EQ(back.size(), 1u) << text;
     EXPECT_NEAR(back[0], 1065, 2) << "17.75 s";
     EXPECT_EQ(framesOf(trace, {"wave", "1", "launched"}).size(), 1u) << "the flag answers once the scene is over";
+
+    // The spell: charged at 20 s, so only the second tap fires it; it falls where a grunt walks and kills it.
+    EXPECT_EQ(framesOf(trace, {"dizezu#-1", "dizezu_shoot", "charged"}), (std::vector<int>{1200})) << text;
+    EXPECT_EQ(framesOf(trace, {"dizezu#-1", "dizezu_shoot", "fired"}), (std::vector<int>{1330})) << text;
+    float landingX = 0.0f;
+    for (const TraceLine& line : trace) {
+        if (line.is({"dizezu#-1", "dizezu_shoot", "falling", "at"}) && line.words.size() == 6) {
+            landingX = std::stof(line.words[4]);
+        }
+    }
+    EXPECT_GT(landingX, 1024.0f) << "on the right half, where the wave walks";
+    const std::vector<int> impact = framesOf(trace, {"dizezu#-1", "dizezu_shoot", "impact"});
+    ASSERT_EQ(impact.size(), 1u) << text;
+    int killedThere = 0;
+    for (const TraceLine& line : trace) {
+        if (line.frame == impact[0] && line.is({"unit", "grunt", "", "killed"})) {
+            killedThere += std::fabs(std::stof(line.words[2]) - landingX) < 40.0f ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(killedThere, 1) << text;
 
     engine::ValueMap again;
     ASSERT_NO_FATAL_FAILURE(playClean("again", again));

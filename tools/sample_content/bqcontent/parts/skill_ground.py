@@ -52,18 +52,21 @@ def roads():
              for offset in (0, SIDE_OFFSET, -SIDE_OFFSET)] for y in ROADS_Y]
 
 
-def stage_painter(title, holders=HOLDERS):
+def stage_painter(title, holders=HOLDERS, width=STAGE_W, bands=None):
+    """bands: the roads drawn as (x from, x to, y), else the template's two across the stage."""
+    bands = bands or [(0, width, road_y) for road_y in ROADS_Y]
+
     def paint(c):
         c.fill(GRASS)
-        for index in range(0, STAGE_W, 64):
+        for index in range(0, width, 64):
             c.line([(index, 0), (index, STAGE_H)], shade(GRASS, 0.95), 1)
-        for road_y in ROADS_Y:
+        for x0, x1, road_y in bands:
             y = STAGE_H - road_y
-            c.rect(0, y - ROAD_HALF_WIDTH - 3, STAGE_W, 2 * ROAD_HALF_WIDTH + 6, shade(ROAD, 0.7))
-            c.rect(0, y - ROAD_HALF_WIDTH, STAGE_W, 2 * ROAD_HALF_WIDTH, ROAD)
+            c.rect(x0, y - ROAD_HALF_WIDTH - 3, x1 - x0, 2 * ROAD_HALF_WIDTH + 6, shade(ROAD, 0.7))
+            c.rect(x0, y - ROAD_HALF_WIDTH, x1 - x0, 2 * ROAD_HALF_WIDTH, ROAD)
         for x, y in holders:
             c.ellipse(x, STAGE_H - y, 34, 18, shade(GRASS, 0.8))
-        c.text(STAGE_W / 2, STAGE_H / 2 - 120, title, 18, (240, 240, 220), INK, 1.2)
+        c.text(width - STAGE_W / 2, STAGE_H / 2 - 120, title, 18, (240, 240, 220), INK, 1.2)
     return paint
 
 
@@ -87,18 +90,31 @@ def road_wave(spawns, road=0):
             "subwaves": [{"interval": 0, "path_index": road, "spawns": spawns}]}
 
 
+def road_flag(path, facing=False):
+    """The wave flag 50 points in from the path's start (in the way it walks when facing), 60 above it."""
+    start = path[0][0]
+    inward = -50 if facing and path[0][1]["x"] < start["x"] else 50
+    return {"position": point(start["x"] + inward, start["y"] + 60), "pointPosition": start}
+
+
 def proving_ground(content, level, title, holder_types=None, objects=(), holders=HOLDERS, wave_list=None,
-                   holder_extras=None, path_metadata=None, hero=HERO, mode_extras=None, more_paths=()):
+                   holder_extras=None, path_metadata=None, hero=HERO, mode_extras=None, more_paths=(), width=STAGE_W,
+                   road_paths=None):
     """The ground's stage, data and mode files and asset group; holder_types: tower types prebuilt on holders
     by index; objects: the level's object entries; holders: their places; wave_list: the waves, else the
     template's grunts; holder_extras: more keys of a holder's entry by index (its "army"); path_metadata: each
     road's metadata by index (its segments), else none; hero: where the hero stands; mode_extras: more keys of
-    the mode files (an "intro_cutscene"); more_paths: the sub-path lists of further paths after the two roads."""
+    the mode files (an "intro_cutscene"); more_paths: the sub-path lists of further paths after the two roads;
+    width: the stage's (its title on the right-most 1024 points); road_paths: the sub-path lists of straight
+    roads in place of the two, each with its flag at its start."""
     holder_types = holder_types or {}
     holder_extras = holder_extras or {}
     sheet = "stage_%d" % level
-    content.sheet(sheet, "Gameplay/Levels", padding=0).add("Stage_%d.png" % level, STAGE_W, STAGE_H,
-                                                           stage_painter(title, holders))
+    bands = None
+    if road_paths:
+        bands = [(min(p["x"] for p in path[0]), max(p["x"] for p in path[0]), path[0][0]["y"]) for path in road_paths]
+    content.sheet(sheet, "Gameplay/Levels", padding=0).add("Stage_%d.png" % level, width, STAGE_H,
+                                                           stage_painter(title, holders, width, bands))
     content.asset_group(GAME_LIST, ("level_%d" % level,), textures=[sheet])
     sites = []
     for index, (x, y) in enumerate(holders):
@@ -108,14 +124,14 @@ def proving_ground(content, level, title, holder_types=None, objects=(), holders
         sites.append(site)
     data = {
         "paths": [{"subpaths": subpaths, "metadata": (path_metadata or {}).get(index, {})}
-                  for index, subpaths in enumerate(roads() + list(more_paths))],
+                  for index, subpaths in enumerate((road_paths or roads()) + list(more_paths))],
         "towers": sites,
         "terrain": 2,
         "grid": [{"column": column, "row": row, "walkable": True} for column in range(60) for row in range(50)],
         "music": {"battle": "music_battle", "preBattle": "music_prebattle"},
-        "waveFlags": [{"position": point(50, y + 60), "pointPosition": point(0, y)} for y in ROADS_Y] +
-                     [{"position": point(path[0][0]["x"] + 50, path[0][0]["y"] + 60), "pointPosition": path[0][0]}
-                      for path in more_paths],
+        "waveFlags": ([] if road_paths else
+                      [{"position": point(50, y + 60), "pointPosition": point(0, y)} for y in ROADS_Y]) +
+                     [road_flag(path, road_paths and path in road_paths) for path in (road_paths or []) + list(more_paths)],
         "objects": list(objects),
         "hero_position": point(*hero),
         "back_color": {"start": {"r": 96, "g": 112, "b": 72}, "end": {"r": 64, "g": 82, "b": 52}},
