@@ -88,12 +88,10 @@ bool AppDelegate::applicationDidFinishLaunching()
     resources->loadShaders();
     engine::TimingTrace::mark("launch_resources");
     // The loading screens' own pictures stay loaded for the whole run. A start on the title draws its first
-    // frame with the title's assets only (in a window, with the door's picture, which shows while they load):
-    // the rest comes after.
+    // frame, the logo, with the logo's assets only: the rest comes after.
     if (_options.start != Options::Start::Title) {
         loadGameAssetsFromFile(kLoadingScreensList, kLoadingScreensGroup);
     } else {
-        if (!_options.headless) loadLoadingPicture();
         loadLoadingScreensAfterFirstFrame();
     }
     engine::TimingTrace::mark("launch_loading_assets");
@@ -140,26 +138,20 @@ bool AppDelegate::selectHero(const std::string& unitKey)
 
 engine::Scene* AppDelegate::createFirstScene(const Options& options)
 {
+    if (options.start == Options::Start::Title) {
+        // The title signs in and reads the save itself; the hero and mode chosen here go over the save's.
+        BQMainScreen* title = BQMainScreen::create();
+        if (title == nullptr || !selectHero(options.hero)) return nullptr;
+        BQGameProgress::getInstance()->setGameMode(options.gameMode);
+        return title;
+    }
     // The quiet sign-in starts before the save is read; its answer comes on a later turn.
     BQBridgeGameServices::getInstance()->authenticate();
     if (options.start == Options::Start::Level) return createLevelRoad(options.level, options.gameMode, options.hero);
     BQGameSave::getInstance()->load();
     if (!selectHero(options.hero)) return nullptr;
     BQGameProgress::getInstance()->setGameMode(options.gameMode);
-    if (options.start == Options::Start::Title) {
-        // A window shows the door at once and the title once its assets have loaded behind it.
-        if (!options.headless) return BQLoadingScene::create(BQLoadingScene::kNone, BQLoadingScene::kMainScreen, {});
-        return BQMainScreen::create();
-    }
     return BQLoadingScene::create(BQLoadingScene::kNone, BQLoadingScene::kMap, {{"load_clouds", engine::Value(false)}});
-}
-
-void AppDelegate::loadLoadingPicture()
-{
-    // Only the pictures: the group's sounds load behind them with the title's assets.
-    const engine::ValueMap group = readGameAssetsFile(kLoadingScreensList, kLoadingScreensGroup);
-    const auto textures = group.find("textures");
-    if (textures != group.end()) loadGameAssets(engine::ValueMap{{"textures", textures->second}});
 }
 
 void AppDelegate::loadLoadingScreensAfterFirstFrame()

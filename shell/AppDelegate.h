@@ -67,8 +67,8 @@ public:
     // The hero whose unit is that key becomes the one taken into battle (for this run, the save keeps its
     // own); an empty key changes nothing; false (logged) when no hero has that unit.
     static bool selectHero(const std::string& unitKey);
-    // The save loaded, the game mode set, and the scene the options start on: the title, the loading scene
-    // towards the map, or the road into the level. Null when it cannot be made.
+    // The save loaded (the title loads it itself), the game mode set, and the scene the options start on: the
+    // title, the loading scene towards the map, or the road into the level. Null when it cannot be made.
     static engine::Scene* createFirstScene(const Options& options);
 
     // Whether launching succeeded.
@@ -81,8 +81,6 @@ private:
     void configureDriver() const;
     void watchForScreenshot();
     void startOutsideServices();
-    // The loading screens' group's sprite sheets alone: the door a window shows first.
-    static void loadLoadingPicture();
     // The loading screens' group, loaded from the frame after the first one on.
     static void loadLoadingScreensAfterFirstFrame();
 

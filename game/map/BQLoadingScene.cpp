@@ -238,10 +238,6 @@ void BQLoadingScene::beginLoading()
         queueLevelAssets();
     } else if (_target == kMap) {
         queueMapAssets();
-    } else if (_target == kMainScreen && _origin == kNone) {
-        // The game's first scene: the title's assets load behind the door. From another scene the title
-        // loads its own as it is made.
-        queueMainScreenAssets();
     }
     prefetchQueuedPictures();
     after(&BQLoadingScene::loadNextEntry);
@@ -251,15 +247,6 @@ void BQLoadingScene::queueMapAssets()
 {
     BQGameResources::getInstance()->getLoadQueue().push_back(makeLoadEntry(kMapList, "common", {}, "", ""));
     queueGroupMembers(kMapList, "textures");
-}
-
-// The title's own groups load behind the door; the title then finds them loaded.
-void BQLoadingScene::queueMainScreenAssets()
-{
-    std::vector<Value>& queue = BQGameResources::getInstance()->getLoadQueue();
-    for (const char* group : BQMainScreen::kAssetGroups) {
-        queue.push_back(makeLoadEntry(BQMainScreen::kAssetList, group, {}, "", ""));
-    }
 }
 
 // The pictures of the whole queue decode on the loader thread while the door shows; each entry in its turn

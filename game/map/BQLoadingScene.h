@@ -55,7 +55,6 @@ private:
     void beginUnloading();
     void unloadNextEntry();
     void queueMapAssets();
-    void queueMainScreenAssets();
     void prefetchQueuedPictures();
     void queueGroupMembers(const std::string& plist, const std::string& group);
     void beginLoading();

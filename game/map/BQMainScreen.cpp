@@ -4,9 +4,15 @@
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventKeyboard.h"
 #include "engine/foundation/EventListenerKeyboard.h"
+#include "engine/scene/ActionInstant.h"
+#include "engine/scene/ActionInterval.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Sprite.h"
 #include "game/app/BQGameAssets.h"
 #include "game/app/BQGameResources.h"
+#include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQUtils.h"
+#include "game/gameplay/BQGameObject.h"
 #include "game/map/BQLoadingLayer.h"
 #include "game/map/BQLoadingScene.h"
 #include "game/map/BQMainMenuLayer.h"
@@ -14,6 +20,7 @@
 #include "game/map/BQMainMenuPrivacyAlert.h"
 #include "game/map/BQUIMapAlert.h"
 #include "game/map/BQUIVersionAlert.h"
+#include "game/progress/BQBridgeGameServices.h"
 #include "game/progress/BQGameCampaign.h"
 #include "game/progress/BQGameSave.h"
 #include "game/progress/BQPlatformBridge.h"
@@ -24,11 +31,12 @@
 namespace {
 
 const char* const kVersionAlertName = "dialog_version_alert";
+// The asset list and the groups of it that the title loads (and lists in the loading queue): the logo's, then
+// the menu's.
+const char* const kAssetList = "mainScreenScene.assets.plist";
+const char* const kAssetGroups[2] = {"splash", "mainMenu"};
 
 } // namespace
-
-const char* const BQMainScreen::kAssetList = "mainScreenScene.assets.plist";
-const char* const BQMainScreen::kAssetGroups[2] = {"splash", "mainMenu"};
 
 BQMainScreen* BQMainScreen::create()
 {
@@ -46,28 +54,81 @@ bool BQMainScreen::init()
 {
     if (!engine::Scene::init()) return false;
     setName("main_screen");
-    BQUtils::setCrashReportValue("scene", "main_menu");
-    // Listed in the loading queue, so the next loading scene unloads them.
-    BQGameResources* resources = BQGameResources::getInstance();
-    std::vector<engine::Value>& queue = resources->getLoadQueue();
-    queue.clear();
-    resources->resetLoadIndex();
-    for (const char* group : kAssetGroups) {
-        queue.push_back(BQLoadingScene::makeLoadEntry(kAssetList, group, {}, "", ""));
-        loadGameAssetsFromFile(kAssetList, group);
-        resources->incrementLoadIndex();
-    }
-    _menu = BQMainMenuLayer::create();
-    if (_menu != nullptr) {
-        addChild(_menu, 2);
-        showMenuOrPrivacyAlert();
-    }
+    BQUtils::setCrashReportValue("scene", "splash");
+    // The quiet sign-in starts before the save is read; its answer comes on a later turn.
+    BQBridgeGameServices::getInstance()->authenticate();
+    BQGameSave::getInstance()->load();
+    loadAssets();
+    playSplash();
     auto* keys = engine::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode code, engine::Event*) {
         if (code == engine::EventKeyboard::KeyCode::KEY_BACK) onBackKey();
     };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
     return true;
+}
+
+void BQMainScreen::loadAssets()
+{
+    // Listed in the loading queue, so the next loading scene unloads them.
+    BQGameResources* resources = BQGameResources::getInstance();
+    std::vector<engine::Value>& queue = resources->getLoadQueue();
+    queue.clear();
+    resources->resetLoadIndex();
+    for (const char* group : kAssetGroups) queue.push_back(BQLoadingScene::makeLoadEntry(kAssetList, group, {}, "", ""));
+    // Only the logo's group before the first frame: the menu's pictures decode on the loader thread meanwhile.
+    loadGameAssetsFromFile(kAssetList, kAssetGroups[0]);
+    resources->incrementLoadIndex();
+    prefetchGameAssets(readGameAssetsFile(kAssetList, kAssetGroups[1]));
+    runAction(engine::CallFunc::create([this] { loadMainMenuAssets(); }));
+}
+
+void BQMainScreen::loadMainMenuAssets()
+{
+    if (_mainMenuLoaded) return;
+    _mainMenuLoaded = true;
+    loadGameAssetsFromFile(kAssetList, kAssetGroups[1]);
+    BQGameResources::getInstance()->incrementLoadIndex();
+}
+
+void BQMainScreen::playSplash()
+{
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    _splashNode = engine::Sprite::create();
+    _splashNode->setPosition(window.width / 2.0f, window.height / 2.0f);
+    _splashNode->setCascadeOpacityEnabled(true);
+    if (BQGameObject* logo = BQGameObject::create()) {
+        logo->createExoSkeleton("animation_splash");
+        logo->runAction(engine::Sequence::create(
+            engine::DelayTime::create(kSplashSoundDelay),
+            engine::CallFunc::create([] { BQGameSoundEngine::getInstance()->playSound("splash"); }), nullptr));
+        if (engine::ActionInterval* animate = logo->createAnimate("stonelogo")) logo->runAction(animate);
+        _splashNode->addChild(logo);
+        // A black square over the logo hides it at first and again at the end.
+        engine::LayerColor* black = engine::LayerColor::create(engine::RGBAByteColor(0, 0, 0, 255), 400.0f, 400.0f);
+        black->setPosition(-200.0f, -200.0f);
+        logo->addChild(black);
+        black->runAction(engine::Sequence::create(
+            engine::FadeOut::create(kSplashRevealTime), engine::DelayTime::create(kSplashHoldTime),
+            engine::FadeIn::create(kSplashCoverTime), engine::CallFunc::create([this] { onSplashFinished(); }),
+            nullptr));
+    } else {
+        runAction(engine::Sequence::create(engine::DelayTime::create(kSplashTime),
+                                           engine::CallFunc::create([this] { onSplashFinished(); }), nullptr));
+    }
+    addChild(_splashNode, 0);
+}
+
+void BQMainScreen::onSplashFinished()
+{
+    BQGameSoundEngine::getInstance()->stopMusic();
+    loadMainMenuAssets();
+    _menu = BQMainMenuLayer::create();
+    _splashNode->setVisible(false);
+    if (_menu == nullptr) return;
+    if (_versionAlertPending) _menu->disableStartButton();
+    addChild(_menu, 2);
+    showMenuOrPrivacyAlert();
 }
 
 void BQMainScreen::showMenuOrPrivacyAlert()
@@ -110,19 +171,24 @@ void BQMainScreen::onBackKey()
 void BQMainScreen::startGame()
 {
     // One door only, however often the button is pressed.
-    if (_starting) return;
-    _starting = true;
+    if (_loadingLayer != nullptr) return;
+    _loadingLayer = BQLoadingLayer::create(BQLoadingScene::kMainScreen, BQLoadingScene::kMap, {}, true, false);
+    if (_loadingLayer == nullptr) return;
+    _loadingLayer->setVisible(false);
+    addChild(_loadingLayer, -10);
     BQGameCampaign* campaign = BQGameCampaign::getInstance();
-    BQLoadingLayer* door = nullptr;
-    if (campaign->getLevelStatus(0) == 1) {
+    engine::ValueMap params;
+    if (campaign->getLevelStatus(0) == BQGameCampaign::kNew) {
         campaign->setFirstPlay(true);
-        door = BQLoadingLayer::create(BQLoadingScene::kMainScreen, BQLoadingScene::kLevel,
-                                      {{"level", engine::Value(0)}, {"openDoor", engine::Value(true)}}, true, true);
+        params = {{"level", engine::Value(0)}, {"openDoor", engine::Value(true)}};
+        _loadingLayer->setTargetScene(BQLoadingScene::kLevel);
     } else {
-        door = BQLoadingLayer::create(BQLoadingScene::kMainScreen, BQLoadingScene::kMap,
-                                      {{"load_clouds", engine::Value(true)}}, true, true);
+        params = {{"load_clouds", engine::Value(true)}};
     }
-    if (door != nullptr) addChild(door, 10);
+    _loadingLayer->setParams(params);
+    _loadingLayer->setLocalZOrder(10);
+    _loadingLayer->setVisible(true);
+    _loadingLayer->start(true);
 }
 
 void BQMainScreen::addVersionAlert()
@@ -132,5 +198,9 @@ void BQMainScreen::addVersionAlert()
         alert->setName(kVersionAlertName);
         addChild(alert, 4);
     }
-    if (_menu != nullptr) _menu->disableStartButton();
+    if (_menu != nullptr) {
+        _menu->disableStartButton();
+    } else {
+        _versionAlertPending = true;
+    }
 }

@@ -1,9 +1,14 @@
-// BQMainScreen: the title scene the game starts on: it loads its own asset groups and shows the main menu,
-// whose start button takes the player to the first level on a fresh campaign, else to the map.
+// BQMainScreen: the title scene the game starts on: it reads the save, loads its own asset groups, plays the
+// maker's logo and then shows the main menu (under the birth-date dialog while the answer is missing), whose
+// start button takes the player to the first level on a fresh campaign, else to the map.
 #pragma once
 
 #include "game/app/BQScene.h"
 
+namespace engine {
+class Sprite;
+}
+class BQLoadingLayer;
 class BQMainMenuLayer;
 class BQUIMapAlert;
 
@@ -11,13 +16,17 @@ class BQMainScreen : public BQScene {
 public:
     // Null when the scene cannot be made.
     static BQMainScreen* create();
-    // The asset list and the groups of it that the title loads (and lists in the loading queue).
-    static const char* const kAssetList;
-    static const char* const kAssetGroups[2];
+    // The logo is revealed, shown and covered again; the menu comes at the end.
+    static constexpr float kSplashRevealTime = 0.5f;
+    static constexpr float kSplashHoldTime = 4.4f;
+    static constexpr float kSplashCoverTime = 0.7f;
+    static constexpr float kSplashSoundDelay = 0.15f;
+    static constexpr float kSplashTime = kSplashRevealTime + kSplashHoldTime + kSplashCoverTime;
 
     // Closes the door towards level 0 (first play) while its status is 1, else towards the map.
     void startGame();
-    // Unless one is shown; Start stays disabled: the player can only follow the alert to the store.
+    // Unless one is shown; Start stays disabled (from when the menu comes, during the logo): the player can only
+    // follow the alert to the store.
     void addVersionAlert() override;
     // Coming back to the title starts no cloud load.
     void onEnterForeground() override {}
@@ -27,7 +36,10 @@ public:
     // The open quit question, which the back key closes.
     BQUIMapAlert* getCurrentAlert() const { return _currentAlert; }
     void setCurrentAlert(BQUIMapAlert* alert) { _currentAlert = alert; }
+    // Null until the logo has played.
     BQMainMenuLayer* getMenu() const { return _menu; }
+    engine::Sprite* getSplashNode() const { return _splashNode; }
+    BQLoadingLayer* getLoadingLayer() const { return _loadingLayer; }
     // The back key: closes the news panel or the open quit question, else asks whether to quit.
     void onBackKey();
 
@@ -36,11 +48,20 @@ protected:
     bool init() override;
 
 private:
+    void loadAssets();
+    // The menu's group, whose pictures decode behind the logo; loaded once, after the first frame or when the
+    // menu comes, whichever is first.
+    void loadMainMenuAssets();
+    void playSplash();
+    void onSplashFinished();
     // A known birth year of a minor, or accepted privacy terms: the menu with its buttons; else the age dialog.
     void showMenuOrPrivacyAlert();
 
+    engine::Sprite* _splashNode = nullptr;
+    BQLoadingLayer* _loadingLayer = nullptr;
     BQMainMenuLayer* _menu = nullptr;
-    bool _starting = false;
-    bool _menuOpen = false;
     BQUIMapAlert* _currentAlert = nullptr;
+    bool _versionAlertPending = false;
+    bool _mainMenuLoaded = false;
+    bool _menuOpen = false;
 };

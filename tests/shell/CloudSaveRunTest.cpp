@@ -6,6 +6,7 @@
 #include "game/app/BQJson.h"
 #include "tests/shell/Pictures.h"
 #include "tests/shell/RunGame.h"
+#include "tests/shell/TitleAnswers.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +129,9 @@ TEST_F(CloudSaveRunTest, ADeviceFurtherOnIsAdoptedOnTheOtherDevicesMapAndANewerC
     // A second device like B taps OK: the door closes and the game starts again from the title, which reads the
     // save holding the adopted progress.
     const std::string tap = "120 tap " + std::to_string(static_cast<int>(okX)) + " " + std::to_string(static_cast<int>(okY));
-    ASSERT_EQ(run("B2", {"--start", "map"}, _dir.write("B2_script.txt", tap + "\n400 end\n")), 0) << output("B2");
+    // The title's dialog comes after its logo.
+    const std::string end = std::to_string(400 + bqtest::kSplashFrames) + " end\n";
+    ASSERT_EQ(run("B2", {"--start", "map"}, _dir.write("B2_script.txt", tap + "\n" + end)), 0) << output("B2");
     const ValueMap b2 = report("B2");
     std::vector<std::string> kinds;
     int reloadedAt = -1;

@@ -91,12 +91,13 @@ TEST_F(OptionsRunTest, SpanishChosenInTheOptionsReloadsTheGameIntoTheTitleInSpan
     const std::string english = _dir.file("english.png");
     ASSERT_EQ(run("title", {"--start", "title"}, bqtest::answeredFirst("530 screenshot " + english + "\n")), 0);
     // The options button (top right), the language button, Spanish, then yes in the confirmation; the title comes
-    // at frame 372 and asks the birth date, answered as on a fresh title.
+    // at frame 372, plays its logo and asks the birth date, answered as on a fresh title.
     const std::string spanish = _dir.file("spanish.png");
+    const auto shifted = [](int frame) { return std::to_string(bqtest::kSplashFrames + frame); };
     ASSERT_EQ(run("options", {"--start", "map"},
-                  "200 tap 978 723\n260 tap 196 338\n300 tap 374 252\n360 tap 608 328\n400 tap " +
-                      std::string(bqtest::kYearButton) + "\n406 tap " + bqtest::kLastYear + "\n412 tap " +
-                      bqtest::kConfirm + "\n900 screenshot " + spanish + "\n"),
+                  "200 tap 978 723\n260 tap 196 338\n300 tap 374 252\n360 tap 608 328\n" + shifted(400) + " tap " +
+                      bqtest::kYearButton + "\n" + shifted(406) + " tap " + bqtest::kLastYear + "\n" + shifted(412) + " tap " +
+                      bqtest::kConfirm + "\n" + shifted(900) + " screenshot " + spanish + "\n"),
               0)
         << bqtest::TempDir::read(_dir.file("options.log"));
     EXPECT_EQ(sceneKinds("options"), (std::vector<std::string>{"loading", "map", "loading", "title"}));

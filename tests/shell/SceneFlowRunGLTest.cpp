@@ -34,6 +34,7 @@ using bqtest::answeredFirst;
 using bqtest::kAnswered;
 using bqtest::kConfirm;
 using bqtest::kLastYear;
+using bqtest::kSplashFrames;
 using bqtest::kYearButton;
 using Start = AppDelegate::Options::Start;
 
@@ -257,7 +258,9 @@ TEST_F(SceneFlowRunGLTest, TheTitleShowsItsLogoAndStartAndItsNewsButtonOpensTheN
                                                                {"accepted_privacy_policy", engine::Value(true)}},
                                                               _dir.file("save/save_data.plist")));
     const std::string title = _dir.file("title.png");
-    const std::string script = "150 screenshot " + title + "\n160 tap " + kNewsButton + "\n200 end\n";
+    const std::string script = std::to_string(kSplashFrames + 150) + " screenshot " + title + "\n" +
+                               std::to_string(kSplashFrames + 160) + " tap " + kNewsButton + "\n" +
+                               std::to_string(kSplashFrames + 200) + " end\n";
     const int status = run(Start::Title, script, nullptr, save);
     unsetenv("BQ7_NEWS_URL");
     ASSERT_EQ(status, 0) << _log;
@@ -314,7 +317,10 @@ TEST_F(SceneFlowRunGLTest, TheTitlesBackKeyAsksToQuitAndItsOkEndsTheRunWithItsRe
 TEST_F(SceneFlowRunGLTest, AFreshTitleAsksTheBirthDateFirstAndAYoungPlayersAnswerIsSavedAndClosesIt)
 {
     // The dialog as the report gives it to scripts: the year list opened shows this year and the ones before.
-    ASSERT_EQ(run(Start::Title, std::string("30 tap ") + kYearButton + "\n40 end\n"), 0) << _log;
+    ASSERT_EQ(run(Start::Title, std::to_string(kSplashFrames + 30) + " tap " + kYearButton + "\n" +
+                                    std::to_string(kSplashFrames + 40) + " end\n"),
+              0)
+        << _log;
     const engine::ValueVector& alerts = _report.at("interface").asValueMap().at("alerts").asValueVector();
     ASSERT_EQ(alerts.size(), 1u);
     const engine::ValueMap& dialog = alerts[0].asValueMap();

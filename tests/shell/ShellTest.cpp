@@ -83,14 +83,17 @@ TEST_F(ShellGameTest, APortraitFrameShowsTheWholeLevelBetweenBars)
 TEST_F(ShellGameTest, WithoutALevelTheGameStartsOnItsTitleOrTheMap)
 {
     Picture picture;
+    // 20 frames into the maker's logo, which the menu follows.
     ASSERT_EQ(runHeadless({"--frames", "20"}, picture), 0) << output();
-    EXPECT_NE(crashKeys().find("scene = main_menu\n"), std::string::npos) << crashKeys();
+    EXPECT_NE(crashKeys().find("scene = splash\n"), std::string::npos) << crashKeys();
+    EXPECT_EQ(crashKeys().find("scene = main_menu\n"), std::string::npos) << crashKeys();
     EXPECT_EQ(crashKeys().find("scene = level\n"), std::string::npos);
     // Each run starts its record afresh.
     ASSERT_EQ(runHeadless({"--frames", "60", "--start", "map"}, picture), 0) << output();
     EXPECT_NE(crashKeys().find("scene = loading\n"), std::string::npos) << crashKeys();
     EXPECT_NE(crashKeys().find("scene = map\n"), std::string::npos) << crashKeys();
     EXPECT_EQ(crashKeys().find("scene = main_menu\n"), std::string::npos);
+    EXPECT_EQ(crashKeys().find("scene = splash\n"), std::string::npos);
 }
 
 TEST_F(ShellGameTest, WithoutAViewTheGameDoesNotStart)

@@ -1,14 +1,13 @@
-// The game started in a real SDL window under Xvfb, as a player starts it: the first frame, the loading door,
-// is drawn as soon as the window opens, and the title, whose assets load behind the door, is on screen
-// within a second of the window opening. Both frames are written as screenshots and checked. The wall clock
-// swings with the load of a shared machine, so the times are counted in the processor time of the whole
-// process (the loader thread's and the driver's included), with room for a crowded machine; the wall times
-// are printed and held to a bound that only a stall passes.
+// The game started in a real SDL window under Xvfb, as a player starts it: the first frame, the title playing the
+// maker's logo, is drawn as soon as the window opens; a second in, the logo shows at the window's centre, and
+// after it (frame 400) the birth-date dialog a fresh save asks for. The frames are written as screenshots and
+// checked. The wall clock swings with the load of a shared machine, so the first frame's time is counted in the
+// processor time of the whole process (the loader thread's and the driver's included), with room for a crowded
+// machine; the wall time is printed and held to a bound that only a stall passes.
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
 #include "engine/platform/linux/GLViewImpl.h"
-#include "game/map/BQLoadingScene.h"
 #include "game/map/BQMainScreen.h"
 #include "shell/AppDelegate.h"
 #include "tests/shell/Pictures.h"
@@ -21,6 +20,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 
 namespace {
@@ -45,71 +45,70 @@ struct Shot {
 
 class StartUpWindowTest : public bqtest::SourceAssetsGameTest {};
 
-TEST_F(StartUpWindowTest, TheDoorShowsAtOnceAndTheTitleWithinASecondOfTheWindowOpening)
+TEST_F(StartUpWindowTest, TheLogoShowsAtOnceAndTheBirthDateDialogAfterIt)
 {
     bqtest::MiniWindowManager manager;
     ASSERT_TRUE(manager.start()) << "no display: is Xvfb (xvfb-run) there?";
     bqtest::TempDir dir;
     AppDelegate::Options options;
     options.start = AppDelegate::Options::Start::Title;
-    // A bound on a stuck run only: the test ends with the title's first frame.
+    // A bound on a stuck run only: the test ends with frame 400.
     options.frames = 600;
     AppDelegate app(options, platform());
 
-    Shot first{Clock::time_point(), 0.0, "", dir.file("first.png")};
-    Shot title{Clock::time_point(), 0.0, "", dir.file("title.png")};
+    // Drawn frames (from 1) -> their shots.
+    std::map<int, Shot> shots{{1, Shot{Clock::time_point(), 0.0, "", dir.file("first.png")}},
+                              {60, Shot{Clock::time_point(), 0.0, "", dir.file("logo.png")}},
+                              {400, Shot{Clock::time_point(), 0.0, "", dir.file("dialog.png")}}};
+    int drawn = 0;
     engine::Director* director = engine::Director::getInstance();
     // The frame is read before its swap, while it is certainly in the buffer being drawn.
     auto* listener = engine::EventListenerCustom::create(engine::Director::EVENT_AFTER_DRAW, [&](engine::EventCustom*) {
+        const auto found = shots.find(++drawn);
+        if (found == shots.end()) return;
+        Shot& shot = found->second;
         auto* view = dynamic_cast<engine::GLViewImpl*>(director->getOpenGLView());
-        engine::Scene* scene = director->getRunningScene();
-        const char* kind = dynamic_cast<BQMainScreen*>(scene) != nullptr      ? "title"
-                           : dynamic_cast<BQLoadingScene*>(scene) != nullptr ? "loading"
-                                                                             : "other";
-        Shot* shot = first.scene.empty() ? &first : std::string(kind) == "title" ? &title : nullptr;
-        if (shot == nullptr || !shot->scene.empty()) return;
-        shot->at = Clock::now();
-        shot->processSeconds = bqtest::MiniWindowManager::processSeconds();
-        shot->scene = kind;
-        shot->written = view != nullptr && view->saveScreenshot(shot->path);
-        if (shot == &title) director->end();
+        shot.at = Clock::now();
+        shot.processSeconds = bqtest::MiniWindowManager::processSeconds();
+        shot.scene = dynamic_cast<BQMainScreen*>(director->getRunningScene()) != nullptr ? "title" : "other";
+        shot.written = view != nullptr && view->saveScreenshot(shot.path);
+        if (drawn == 400) director->end();
     });
     director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
     app.run();
 
     ASSERT_TRUE(app.launched());
     ASSERT_NE(manager.firstMapped(), Clock::time_point()) << "the window was never mapped";
-    EXPECT_EQ(first.scene, "loading") << "the first frame shows the door";
-    ASSERT_EQ(title.scene, "title") << "the title never came";
-    const double doorAfter = secondsBetween(manager.firstMapped(), first.at);
-    const double titleAfter = secondsBetween(manager.firstMapped(), title.at);
-    const double doorWork = first.processSeconds - manager.firstMappedProcessSeconds();
-    const double titleWork = title.processSeconds - manager.firstMappedProcessSeconds();
-    std::printf("after the window opened: door %.3f s (processor %.3f s), title %.3f s (processor %.3f s)\n",
-                doorAfter, doorWork, titleAfter, titleWork);
-    EXPECT_LT(doorAfter, titleAfter);
-    // About twice what a quiet machine takes (the title: 0.64-0.75 s quiet, up to 1.05 s crowded, when even the
-    // processor time stretches): a start that does twice the work before the door or the title fails them.
-    EXPECT_LT(doorWork, 1.2) << "the door took " << doorWork << " s of processor time after the window opened";
-    EXPECT_LT(titleWork, 1.6) << "the title took " << titleWork << " s of processor time after the window opened";
-    EXPECT_LT(titleAfter, 6.0) << "the title came " << titleAfter << " s after the window opened";
+    const Shot& first = shots[1];
+    EXPECT_EQ(first.scene, "title") << "the first frame is the title's logo";
+    const double firstAfter = secondsBetween(manager.firstMapped(), first.at);
+    const double firstWork = first.processSeconds - manager.firstMappedProcessSeconds();
+    std::printf("after the window opened: first frame %.3f s (processor %.3f s)\n", firstAfter, firstWork);
+    // About twice what a quiet machine takes for the door that came first before: a start that does twice the
+    // work before its first frame fails it.
+    EXPECT_LT(firstWork, 1.2) << "the first frame took " << firstWork << " s of processor time after the window opened";
+    EXPECT_LT(firstAfter, 6.0) << "the first frame came " << firstAfter << " s after the window opened";
 
-    // The door's leaves fill the window's middle; the title's first frame is its intro's black instead.
-    bqtest::Picture door;
-    bqtest::Picture shown;
-    ASSERT_TRUE(first.written && bqtest::readPng(first.path, door));
-    ASSERT_TRUE(title.written && bqtest::readPng(title.path, shown));
-    ASSERT_EQ(door.width, 1024);
-    ASSERT_EQ(shown.width, 1024);
-    const auto dark = [](uint32_t pixel) {
-        return ((pixel >> 24) & 0xFF) < 16 && ((pixel >> 16) & 0xFF) < 16 && ((pixel >> 8) & 0xFF) < 16;
-    };
-    EXPECT_TRUE(dark(bqtest::pixelAt(shown, 51, 38))) << std::hex << bqtest::pixelAt(shown, 51, 38);
-    EXPECT_FALSE(dark(bqtest::pixelAt(door, 512, 384)));
-    const uint32_t leaf = bqtest::sheetFramePoint(kSprites + "Loading/loading_doors.plist",
-                                                  kSprites + "Loading/loading_doors.png", "loading_door.png", 0.03f, 0.5f);
-    ASSERT_NE(leaf, 0u);
-    EXPECT_EQ(bqtest::pixelAt(door, 30, 470), leaf) << "a plank of the lower leaf";
+    const std::string splash = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Splash/splash";
+    const uint32_t logo = bqtest::sheetFrameMiddle(splash + ".plist", splash + ".png", "splash_stonelogo.png");
+    const std::string privacy = kSprites + "MainScreen/privacy";
+    const uint32_t panel = bqtest::sheetFrameMiddle(privacy + ".plist", privacy + ".png", "privacy_container.png");
+    ASSERT_NE(logo, 0u);
+    ASSERT_NE(panel, 0u);
+    bqtest::Picture picture;
+    // The logo black at first behind its square, shown a second in; the dialog's panel over the menu at the end.
+    const struct {
+        int frame;
+        uint32_t colour;
+    } expected[] = {{1, 0x000000FFu}, {60, logo}, {400, panel}};
+    for (const auto& row : expected) {
+        const Shot& shot = shots[row.frame];
+        EXPECT_EQ(shot.scene, "title") << row.frame;
+        ASSERT_TRUE(shot.written && bqtest::readPng(shot.path, picture)) << row.frame;
+        ASSERT_EQ(picture.width, 1024);
+        EXPECT_TRUE(bqtest::nearColour(bqtest::pixelAt(picture, 512, 384), row.colour, 8))
+            << row.frame << ": " << std::hex << bqtest::pixelAt(picture, 512, 384) << " vs " << row.colour;
+    }
 }
 
 } // namespace

@@ -14,18 +14,26 @@
 
 namespace bqtest {
 
+// The title plays the maker's logo for 5.6 s before its menu comes: a run started on it (or coming back to it)
+// finds the menu this many frames later.
+inline const int kSplashFrames = 336;
+
 // A fresh save asks the player's birth date over the title first. Once the dialog has dropped in: its year
 // button (the runner's clock says November 2023), last year from the opened list (a young player), Confirm; the
 // dialog drops out and the title takes taps kAnswered frames in.
 inline const char* const kYearButton = "574 434";
 inline const char* const kLastYear = "574 344";
 inline const char* const kConfirm = "512 194";
-inline const int kAnswered = 40;
+inline const int kYearTap = kSplashFrames + 20;
+inline const int kLastYearTap = kSplashFrames + 26;
+inline const int kConfirmTap = kSplashFrames + 32;
+inline const int kAnswered = kSplashFrames + 40;
 
 // The script after the dialog's answer: each line's frame kAnswered later.
 inline std::string answeredFirst(const std::string& script)
 {
-    std::string shifted = std::string("20 tap ") + kYearButton + "\n26 tap " + kLastYear + "\n32 tap " + kConfirm + "\n";
+    std::string shifted = std::to_string(kYearTap) + " tap " + kYearButton + "\n" + std::to_string(kLastYearTap) +
+                          " tap " + kLastYear + "\n" + std::to_string(kConfirmTap) + " tap " + kConfirm + "\n";
     size_t at = 0;
     while (at < script.size()) {
         const size_t end = script.find('\n', at);
@@ -49,9 +57,10 @@ auto framesBeforeAnswer(Hook hook)
 struct PrivacyClicks {
     int clicks = 0;
 
-    // Called on each frame of the title; true once no dialog is left (or none came).
+    // Called on each frame of the title; true once no dialog is left (or none came with the menu, after the logo).
     bool answered(BQMainScreen* title, const std::function<void(engine::Node*)>& click)
     {
+        if (title->getMenu() == nullptr) return false;
         BQMainMenuPrivacyAlert* dialog = nullptr;
         for (engine::Node* child : title->getChildren()) {
             if (auto* found = dynamic_cast<BQMainMenuPrivacyAlert*>(child)) dialog = found;

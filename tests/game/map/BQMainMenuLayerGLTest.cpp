@@ -1,5 +1,6 @@
 // The title's main menu: its title label by language, the privacy label's box, the side buttons by the privacy
 // consent, the forced news panel, the start button's one press and pending event; and the news panel's rules.
+// The title scene around it: the logo first, the birth-date decision, Start's two doors, the version alert.
 #include "game/map/BQMainMenuLayer.h"
 
 #include "engine/foundation/EventCustom.h"
@@ -11,17 +12,28 @@
 #include "engine/ui/Label.h"
 #include "game/app/BQClock.h"
 #include "game/app/BQLocalization.h"
+#include "engine/scene/Layer.h"
+#include "game/app/BQGameResources.h"
+#include "game/map/BQLoadingLayer.h"
+#include "game/map/BQLoadingScene.h"
 #include "game/map/BQMainMenuNewsView.h"
+#include "game/map/BQMainMenuPrivacyAlert.h"
+#include "game/map/BQUIVersionAlert.h"
+#include "game/progress/BQGameCampaign.h"
 #include "game/map/BQMainScreen.h"
 #include "game/progress/BQGameAnalytics.h"
 #include "game/progress/BQGameSave.h"
 #include "game/progress/BQNewsChecker.h"
 #include "game/progress/UserAgeConsent.h"
 #include "tests/game/map/MapGLTest.h"
+#include "tests/game/progress/ProgressTestData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -43,25 +55,73 @@ protected:
                     {"map_news_button_base.png", 250, 40},
                     {"loading_arrow.png", 48, 48},
                     {"option_menu_ingame_base_header.png", 290, 44},
-                    {"map_levelselect_playbutton.png", 200, 60}});
+                    {"map_levelselect_playbutton.png", 200, 60},
+                    {"privacy_container.png", 700, 480},
+                    {"privacy_warning_header.png", 300, 40},
+                    {"privacy_division_bar.png", 600, 6},
+                    {"privacy_age_month_box.png", 110, 45},
+                    {"privacy_age_year_box.png", 130, 45},
+                    {"privacy_age_confirm_button.png", 220, 60},
+                    {"privacy_privacy&terms_button.png", 240, 50}});
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("title.plist");
     }
 
-    // The title scene with its menu, the intro run for the seconds.
-    BQMainMenuLayer* runTitle(float seconds = 0.0f)
+    // The title scene run until its menu comes after the logo, then the intro for the seconds. The title reads
+    // an empty save: prepare then sets what the test's save holds.
+    BQMainMenuLayer* runTitle(float seconds = 0.0f, const std::function<void()>& prepare = {})
     {
         if (engine::Director::getInstance()->getOpenGLView() == nullptr) {
             useView(new bqtest::RecordingGLView(engine::Size(1024, 768)));
         }
         // A young player who gave the birth date before: no dialog over the title, the buttons come with the intro.
+        UserAgeConsent::getInstance()->setUserBirth(0, thisYear() - 5);
+        BQMainScreen* title = BQMainScreen::create();
+        if (prepare) prepare();
+        runScene(title);
+        stepUntilMenu(title);
+        if (seconds > 0.0f) bqtest::stepSeconds(seconds);
+        return title->getMenu();
+    }
+
+    static int thisYear()
+    {
         const std::time_t now = static_cast<std::time_t>(BQClock::getInstance()->getWallMillis() / 1000);
         std::tm local{};
         localtime_r(&now, &local);
-        UserAgeConsent::getInstance()->setUserBirth(0, 1900 + local.tm_year - 5);
-        BQMainScreen* title = BQMainScreen::create();
-        runScene(title);
-        if (seconds > 0.0f) bqtest::stepSeconds(seconds);
-        return title->getMenu();
+        return 1900 + local.tm_year;
+    }
+
+    // The values set for the crash key so far, in order.
+    std::vector<std::string> crashValues(const std::string& key)
+    {
+        std::vector<std::string> values;
+        const std::string prefix = "crash value " + key + " = ";
+        for (const std::string& call : platform().getCalls()) {
+            if (call.rfind(prefix, 0) == 0) values.push_back(call.substr(prefix.size()));
+        }
+        return values;
+    }
+
+    // The frames until the menu is there; -1 when it never came.
+    static int stepUntilMenu(BQMainScreen* title)
+    {
+        const int limit = static_cast<int>((BQMainScreen::kSplashTime + 1.0f) * 60.0f);
+        for (int frame = 0; frame < limit; ++frame) {
+            if (title->getMenu() != nullptr) return frame;
+            bqtest::stepSeconds(1.0f / 60.0f);
+        }
+        return -1;
+    }
+
+    // The title's children of the type.
+    template <typename T>
+    static std::vector<T*> childrenOf(engine::Node* parent)
+    {
+        std::vector<T*> found;
+        for (engine::Node* child : parent->getChildren()) {
+            if (auto* typed = dynamic_cast<T*>(child)) found.push_back(typed);
+        }
+        return found;
     }
 
     static void postLanguageChange()
@@ -137,8 +197,7 @@ TEST_F(BQMainMenuLayerGLTest, APrivacyLabelWiderThan150IsBoxedAndMovedUpWithoutH
 TEST_F(BQMainMenuLayerGLTest, WithoutAcceptedPrivacyOnlyThePrivacyButtonComes)
 {
     for (bool accepted : {false, true}) {
-        BQGameSave::getInstance()->setAcceptedPrivacyPolicy(accepted);
-        BQMainMenuLayer* menu = runTitle();
+        BQMainMenuLayer* menu = runTitle(0.0f, [accepted] { BQGameSave::getInstance()->setAcceptedPrivacyPolicy(accepted); });
         const Vec2 privacy = menu->getPrivacyButton()->getPosition();
         const Vec2 news = menu->getNewsButton()->getPosition();
         bqtest::stepSeconds(2.0f);
@@ -161,11 +220,10 @@ TEST_F(BQMainMenuLayerGLTest, WithoutAcceptedPrivacyOnlyThePrivacyButtonComes)
 
 TEST_F(BQMainMenuLayerGLTest, ForcedNewsOpensThePanelWhenTheNewsButtonArrivesWithoutBadge)
 {
-    BQGameSave::getInstance()->setAcceptedPrivacyPolicy(true);
     engine::UserDefault::getInstance()->setIntegerForKey("sessionsCount", 3);
     answerNews("SW_force_show: True\r\nSW_refresh_id: 9\r\n");
     ASSERT_TRUE(BQNewsChecker::getInstance()->forceShowNews());
-    BQMainMenuLayer* menu = runTitle(1.7f);
+    BQMainMenuLayer* menu = runTitle(1.7f, [] { BQGameSave::getInstance()->setAcceptedPrivacyPolicy(true); });
     EXPECT_EQ(menu->getNewsView(), nullptr) << "the news button is still on its way";
     bqtest::stepSeconds(0.1f);
     ASSERT_NE(menu->getNewsView(), nullptr);
@@ -179,10 +237,9 @@ TEST_F(BQMainMenuLayerGLTest, ForcedNewsOpensThePanelWhenTheNewsButtonArrivesWit
 
 TEST_F(BQMainMenuLayerGLTest, NewNewsShowsTheBadgeAndBobsTheNewsButton)
 {
-    BQGameSave::getInstance()->setAcceptedPrivacyPolicy(true);
     answerNews("SW_refresh_id: 9\r\n");
     ASSERT_TRUE(BQNewsChecker::getInstance()->hasNewNews());
-    BQMainMenuLayer* menu = runTitle(1.8f);
+    BQMainMenuLayer* menu = runTitle(1.8f, [] { BQGameSave::getInstance()->setAcceptedPrivacyPolicy(true); });
     EXPECT_EQ(menu->getNewsView(), nullptr);
     const Vec2 news = menu->getNewsButton()->getPosition();
     bqtest::stepSeconds(1.3f);
@@ -295,6 +352,150 @@ TEST_F(BQMainMenuLayerGLTest, AVersionAlertDisablesStartOnceAndTheBackKeyClosesO
     ASSERT_NE(title->getCurrentAlert(), nullptr);
     pressBack();
     EXPECT_EQ(title->getCurrentAlert(), nullptr);
+}
+
+TEST_F(BQMainMenuLayerGLTest, TheLogoIsRevealedHeldAndCoveredWithItsSoundAndTheMenuComesAfterIt)
+{
+    UserAgeConsent::getInstance()->setUserBirth(0, thisYear() - 5);
+    useView(new bqtest::RecordingGLView(engine::Size(1024, 768)));
+    BQMainScreen* title = BQMainScreen::create();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(crashValues("scene").back(), "splash");
+    const std::vector<engine::Value>& queue = BQGameResources::getInstance()->getLoadQueue();
+    ASSERT_EQ(queue.size(), 2u);
+    EXPECT_EQ(queue[0].asValueMap().at("asset_key").asString(), "splash");
+    EXPECT_EQ(queue[1].asValueMap().at("asset_key").asString(), "mainMenu");
+    runScene(title);
+    engine::Sprite* splash = title->getSplashNode();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(splash->getPosition(), Vec2(512.0f, 384.0f));
+    ASSERT_EQ(splash->getChildrenCount(), 1u);
+    const std::vector<engine::LayerColor*> squares = childrenOf<engine::LayerColor>(splash->getChildren().at(0));
+    ASSERT_EQ(squares.size(), 1u);
+    engine::LayerColor* square = squares[0];
+    EXPECT_FLOAT_EQ(square->getContentSize().width, 400.0f);
+    EXPECT_FLOAT_EQ(square->getContentSize().height, 400.0f);
+    EXPECT_EQ(square->getPosition(), Vec2(-200.0f, -200.0f));
+
+    // Seconds since the title ran (runScene stepped one frame) -> the square's opacity, and the sound so far.
+    struct Step {
+        float at;
+        int low;
+        int high;
+        size_t sounds;
+    };
+    float now = 1.0f / 60.0f;
+    for (const Step& step : {Step{0.1f, 200, 255, 0}, Step{0.25f, 90, 170, 1}, Step{0.55f, 0, 0, 1},
+                             Step{4.85f, 0, 0, 1}, Step{5.5f, 200, 255, 1}}) {
+        bqtest::stepSeconds(step.at - now);
+        now = step.at;
+        EXPECT_GE(square->getOpacity(), step.low) << step.at;
+        EXPECT_LE(square->getOpacity(), step.high) << step.at;
+        EXPECT_EQ(std::count(sounds->played.begin(), sounds->played.end(), "splash"), static_cast<long>(step.sounds))
+            << step.at;
+        EXPECT_EQ(title->getMenu(), nullptr) << step.at;
+    }
+    const int stops = sounds->musicStops;
+    const int frames = stepUntilMenu(title);
+    EXPECT_GE(frames, 4);
+    EXPECT_LE(frames, 8) << "the menu comes 5.6 s in";
+    ASSERT_NE(title->getMenu(), nullptr);
+    EXPECT_EQ(title->getMenu()->getLocalZOrder(), 2);
+    EXPECT_FALSE(splash->isVisible());
+    EXPECT_GT(sounds->musicStops, stops);
+    EXPECT_EQ(crashValues("scene").back(), "main_menu");
+}
+
+TEST_F(BQMainMenuLayerGLTest, TheDialogComesUnlessTheBirthYearIsKnownAndThePlayerYoungOrTheTermsAccepted)
+{
+    struct Row {
+        int age;  // -1: no birth year stored
+        bool accepted;
+        bool dialog;
+    };
+    for (const Row& row : {Row{-1, false, true}, Row{-1, true, true}, Row{5, false, false}, Row{30, false, true},
+                           Row{30, true, false}}) {
+        const std::string name = std::to_string(row.age) + (row.accepted ? " accepted" : "");
+        BQMainMenuLayer* menu = runTitle(0.0f, [&row] {
+            UserAgeConsent::destroyInstance();
+            if (row.age >= 0) UserAgeConsent::getInstance()->setUserBirth(0, thisYear() - row.age);
+            BQGameSave::getInstance()->setAcceptedPrivacyPolicy(row.accepted);
+        });
+        ASSERT_NE(menu, nullptr) << name;
+        engine::Scene* title = engine::Director::getInstance()->getRunningScene();
+        const std::vector<BQMainMenuPrivacyAlert*> dialogs = childrenOf<BQMainMenuPrivacyAlert>(title);
+        ASSERT_EQ(dialogs.size(), row.dialog ? 1u : 0u) << name;
+        if (row.dialog) {
+            EXPECT_EQ(dialogs[0]->getLocalZOrder(), 5);
+        }
+        // Without the dialog the buttons come with the intro; under it they wait for its answer.
+        const Vec2 privacy = menu->getPrivacyButton()->getPosition();
+        bqtest::stepSeconds(2.0f);
+        EXPECT_EQ(menu->getPrivacyButton()->getPosition() != privacy, !row.dialog) << name;
+    }
+}
+
+TEST_F(BQMainMenuLayerGLTest, StartClosesTheDoorIntoTheFirstLevelOnAFreshCampaignElseTowardsTheMap)
+{
+    struct Row {
+        int status;
+        int target;
+        engine::ValueMap params;
+    };
+    const Row rows[] = {
+        {BQGameCampaign::kNew, BQLoadingScene::kLevel, {{"level", engine::Value(0)}, {"openDoor", engine::Value(true)}}},
+        {BQGameCampaign::kCompleted, BQLoadingScene::kMap, {{"load_clouds", engine::Value(true)}}},
+    };
+    // The title reads an empty save: a fresh campaign over the map's two flags.
+    writeAssetPlist("metagame_settings.plist",
+                    {{"map", engine::Value(engine::ValueMap{
+                                 {"flags", engine::Value(engine::ValueVector{bqtest::flag(0), bqtest::flag(1)})}})}});
+    for (const Row& row : rows) {
+        runTitle(2.5f);
+        auto* title = dynamic_cast<BQMainScreen*>(engine::Director::getInstance()->getRunningScene());
+        ASSERT_NE(title, nullptr);
+        ASSERT_EQ(BQGameCampaign::getInstance()->getLevelStatus(0), BQGameCampaign::kNew);
+        BQGameCampaign::getInstance()->setLevelStatus(0, row.status);
+        BQGameCampaign::getInstance()->setFirstPlay(false);
+        title->startGame();
+        title->startGame();
+        const std::vector<BQLoadingLayer*> doors = childrenOf<BQLoadingLayer>(title);
+        ASSERT_EQ(doors.size(), 1u) << row.status;
+        BQLoadingLayer* door = doors[0];
+        EXPECT_EQ(door, title->getLoadingLayer());
+        EXPECT_EQ(door->getLocalZOrder(), 10);
+        EXPECT_TRUE(door->isVisible());
+        EXPECT_EQ(door->getOrigin(), BQLoadingScene::kMainScreen);
+        EXPECT_EQ(door->getTarget(), row.target) << row.status;
+        EXPECT_EQ(door->getParams(), row.params) << row.status;
+        EXPECT_EQ(BQGameCampaign::getInstance()->isFirstPlay(), row.status == BQGameCampaign::kNew);
+        // The door closes at once: its upper leaf comes down.
+        const float top = door->getTopDoor()->getPositionY();
+        bqtest::stepSeconds(0.2f);
+        EXPECT_LT(door->getTopDoor()->getPositionY(), top) << row.status;
+    }
+}
+
+TEST_F(BQMainMenuLayerGLTest, AVersionAlertDuringTheLogoDisablesStartWhenTheMenuComes)
+{
+    UserAgeConsent::getInstance()->setUserBirth(0, thisYear() - 5);
+    BQMainScreen* title = BQMainScreen::create();
+    runScene(title);
+    bqtest::stepSeconds(1.0f);
+    title->addVersionAlert();
+    title->addVersionAlert();
+    int alerts = 0;
+    for (engine::Node* child : title->getChildren()) alerts += child->getName() == "dialog_version_alert" ? 1 : 0;
+    EXPECT_EQ(alerts, 1);
+    ASSERT_GE(stepUntilMenu(title), 0);
+    BQMainMenuLayer* menu = title->getMenu();
+    EXPECT_FALSE(menu->getStartButton()->isEnabled());
+    bqtest::stepSeconds(2.5f);
+    EXPECT_FALSE(menu->getStartButton()->isEnabled()) << "the intro leaves it disabled";
+    bqtest::tapScreenPoint(middleOf(menu->getStartButton()));
+    bqtest::stepSeconds(0.6f);
+    EXPECT_EQ(title->getLoadingLayer(), nullptr);
+    EXPECT_FALSE(menu->isRemoteConfigApplied());
 }
 
 } // namespace

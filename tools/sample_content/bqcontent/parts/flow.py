@@ -358,9 +358,6 @@ def scenes(content):
     # The loading scene queues each member of "textures" on its own.
     content.asset_group(MAP_LIST, ("textures", "flags"), textures=[MAP_SHEET])
 
-    # The title's picture and buttons: the main menu part.
-    content.asset_group(MAIN_LIST, ("splash",))
-
 
 def menus(content):
     """The frames every menu, dialog and room shares, in the loading list's "common" group."""

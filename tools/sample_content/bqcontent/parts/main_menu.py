@@ -1,4 +1,4 @@
-"""The title screen: the layered picture of the main menu in flat colours, its frame animations (eyes, smoke,
+"""The title screen: the maker's logo played first (one flat part and its sound), the layered picture of the main menu in flat colours, its frame animations (eyes, smoke,
 lava, logo) and two small skeletons, the side buttons, the news panel's frames, texts and music.
 
 Every frame is one flat colour so that a screenshot tells the pieces apart; LOGO and START are the colours
@@ -15,6 +15,10 @@ PREFIX = "main_menu_layers_"
 
 LOGO = (200, 30, 200)
 START = (30, 160, 200)
+# The maker's logo the title plays before its menu: a skeleton of one part.
+SPLASH_LOGO = (40, 170, 120)
+SPLASH_SHEET = "splash"
+SPLASH_PART = "splash_stonelogo"
 
 # Frame name (without the prefix) -> size and colour.
 LAYERS = {
@@ -105,7 +109,23 @@ def solid(colour):
     return lambda c: c.rect(0, 0, c.w, c.h, colour)
 
 
+def splash(content):
+    """The logo grows a little over its 5 s and then stays; the title covers it before the menu."""
+    sheet = content.sheet(SPLASH_SHEET, "Splash")
+    sheet.add(SPLASH_PART + ".png", 360, 200, solid(SPLASH_LOGO))
+    frames = [frame(0.5, [(SPLASH_PART, place(0.9 + 0.01 * step, 0.9 + 0.01 * step), 1.0)]) for step in range(11)]
+    content.plist("Animations/Splash/animation_splash_animations.plist",
+                  skeleton([SPLASH_PART], [{"name": "stonelogo", "frames": frames}]))
+    content.sounds.add("splash", audio.sequence([audio.tone([196.0, 294.0], 0.3, 0.35),
+                                                 audio.tone([262.0, 392.0], 0.6, 0.35, release=0.3)]),
+                       "Fx/Commons", ("splash",))
+    content.sound_list("sounds_splash.plist")["splash"] = True
+    content.asset_group(MAIN_LIST, ("splash",), textures=[SPLASH_SHEET],
+                        animations=["animation_splash_animations.plist"], sounds=["sounds_splash.plist"])
+
+
 def build(content):
+    splash(content)
     sheet = content.sheet(MAIN_SHEET, "MainScreen")
     for name, (size, colour) in sorted(LAYERS.items()):
         sheet.add(PREFIX + name, size[0], size[1], solid(colour))
