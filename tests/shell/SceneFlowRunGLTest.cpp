@@ -350,6 +350,40 @@ TEST_F(SceneFlowRunGLTest, AFreshTitleAsksTheBirthDateFirstAndAYoungPlayersAnswe
     EXPECT_FALSE(saved.at("accepted_privacy_policy").asBool());
 }
 
+TEST_F(SceneFlowRunGLTest, AnAdultsAnswerFromTheDraggedYearListAcceptsThePolicyAndTheNextRunAsksNothing)
+{
+    // The year list opened and dragged up three times, each drag held still before it lifts, until 2005 rests at
+    // "574 292" (the runner's clock says November 2023: born in November 2005, 17, over the consent age of 16);
+    // then Confirm and Start.
+    std::string script = std::to_string(kSplashFrames + 20) + " tap " + kYearButton + "\n";
+    int frame = kSplashFrames + 34;
+    for (int step : {20, 20, 14}) {
+        int y = 260;
+        script += std::to_string(frame) + " down 574 260\n";
+        for (int move = 0; move < 20; ++move) script += std::to_string(++frame) + " move 574 " + std::to_string(y += step) + "\n";
+        frame += 15;
+        script += std::to_string(frame) + " up 574 " + std::to_string(y) + "\n";
+        frame += 5;
+    }
+    const int pick = frame + 35;
+    script += std::to_string(pick) + " tap 574 292\n" + std::to_string(pick + 6) + " tap " + kConfirm + "\n" +
+              std::to_string(pick + 24) + " tap " + kStart + "\n" + std::to_string(pick + 255) + " end\n";
+    const std::string save = _dir.file("adult") + "/";
+    ASSERT_EQ(run(Start::Title, script, nullptr, save), 0) << _log;
+    EXPECT_EQ(scenes(), (std::vector<std::string>{"title", "loading", "level 0"})) << _log;
+    EXPECT_EQ(_report.at("errors").asInt(), 0) << _log;
+    const engine::ValueMap saved = engine::FileUtils::getInstance()->getValueMapFromFile(save + "save_data.plist");
+    ASSERT_NE(saved.find("user_age_consent"), saved.end());
+    EXPECT_EQ(saved.at("user_age_consent").asValueMap().at("user_year").asInt(), 2005);
+    EXPECT_EQ(saved.at("user_age_consent").asValueMap().at("user_month").asInt(), 11);
+    EXPECT_TRUE(saved.at("accepted_privacy_policy").asBool());
+
+    // The next run in the folder reads the answer: the menu comes without the dialog.
+    ASSERT_EQ(run(Start::Title, std::to_string(kAnswered) + " end\n", nullptr, save), 0) << _log;
+    EXPECT_EQ(scenes(), (std::vector<std::string>{"title"}));
+    EXPECT_TRUE(_report.at("interface").asValueMap().at("alerts").asValueVector().empty()) << _log;
+}
+
 TEST_F(SceneFlowRunGLTest, TheTitleTakesAFurtherCampaignToTheMapAndAFlagIntoItsLevel)
 {
     const std::string script =
