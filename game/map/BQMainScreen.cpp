@@ -152,13 +152,13 @@ void BQMainScreen::showMenuOrPrivacyAlert()
 
 void BQMainScreen::onBackKey()
 {
-    if (_menu != nullptr && _menu->getNewsView() != nullptr) {
-        _menu->getNewsView()->close();
-        return;
-    }
     if (_currentAlert != nullptr) {
         _currentAlert->close();
         _currentAlert = nullptr;
+        return;
+    }
+    if (_menu != nullptr && _menu->getNewsView() != nullptr) {
+        _menu->getNewsView()->close();
         return;
     }
     BQUIMapAlert* alert = BQUIMapAlert::create(

@@ -40,7 +40,7 @@ public:
     BQMainMenuLayer* getMenu() const { return _menu; }
     engine::Sprite* getSplashNode() const { return _splashNode; }
     BQLoadingLayer* getLoadingLayer() const { return _loadingLayer; }
-    // The back key: closes the news panel or the open quit question, else asks whether to quit.
+    // The back key: closes the open quit question or else the news panel; with neither, asks whether to quit.
     void onBackKey();
 
 protected:

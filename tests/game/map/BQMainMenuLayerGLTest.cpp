@@ -18,6 +18,7 @@
 #include "game/map/BQLoadingScene.h"
 #include "game/map/BQMainMenuNewsView.h"
 #include "game/map/BQMainMenuPrivacyAlert.h"
+#include "game/map/BQUIMapAlert.h"
 #include "game/map/BQUIVersionAlert.h"
 #include "game/progress/BQGameCampaign.h"
 #include "game/map/BQMainScreen.h"
@@ -352,6 +353,16 @@ TEST_F(BQMainMenuLayerGLTest, AVersionAlertDisablesStartOnceAndTheBackKeyClosesO
     ASSERT_NE(title->getCurrentAlert(), nullptr);
     pressBack();
     EXPECT_EQ(title->getCurrentAlert(), nullptr);
+    // The news panel opened under the question (forced news opens by itself): the question goes first.
+    pressBack();
+    ASSERT_NE(title->getCurrentAlert(), nullptr);
+    menu->onNewsButton();
+    ASSERT_NE(menu->getNewsView(), nullptr);
+    pressBack();
+    EXPECT_EQ(title->getCurrentAlert(), nullptr);
+    EXPECT_NE(menu->getNewsView(), nullptr);
+    pressBack();
+    EXPECT_EQ(menu->getNewsView(), nullptr);
 }
 
 TEST_F(BQMainMenuLayerGLTest, TheLogoIsRevealedHeldAndCoveredWithItsSoundAndTheMenuComesAfterIt)
@@ -476,12 +487,18 @@ TEST_F(BQMainMenuLayerGLTest, StartClosesTheDoorIntoTheFirstLevelOnAFreshCampaig
     }
 }
 
-TEST_F(BQMainMenuLayerGLTest, AVersionAlertDuringTheLogoDisablesStartWhenTheMenuComes)
+TEST_F(BQMainMenuLayerGLTest, TheBackKeyAsksDuringTheLogoAndAVersionAlertThenDisablesStartWhenTheMenuComes)
 {
     UserAgeConsent::getInstance()->setUserBirth(0, thisYear() - 5);
     BQMainScreen* title = BQMainScreen::create();
     runScene(title);
     bqtest::stepSeconds(1.0f);
+    // The back key during the logo: the quit question at once, closed by the next press.
+    pressBack();
+    ASSERT_NE(title->getCurrentAlert(), nullptr);
+    EXPECT_EQ(title->getCurrentAlert()->getLocalZOrder(), 4);
+    pressBack();
+    EXPECT_EQ(title->getCurrentAlert(), nullptr);
     title->addVersionAlert();
     title->addVersionAlert();
     int alerts = 0;
