@@ -1,9 +1,10 @@
 // The title's start-up asks the consent service configured in the environment once, while the title loads,
-// and the runner's report shows the age it answered.
+// and the runner's report shows the age it answered; the title's birth-date decision after its logo uses it.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/engine/platform/network/TestHttpServer.h"
 #include "tests/shell/RunGame.h"
+#include "tests/shell/TitleAnswers.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +26,17 @@ TEST(ConsentRunTest, TheTitleAsksTheConfiguredServiceOnceAndReportsItsAge)
     setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1);
     setenv("BQ7_CONSENT_URL", server.url("").c_str(), 1);
     setenv("BQ7_CONSENT_KEY", "a2V5LW9mLXRoZS10ZXN0LXNlcnZpY2Utd2l0aC1maWZ0eS1zaXgtY2hhcnM=", 1);
+    // A player born in April 2009 who has not accepted the policy: 14 in the runner's November 2023, under the
+    // default age of 16 but over the service's 13.
+    const engine::ValueMap birth{{"user_month", engine::Value(4)}, {"user_year", engine::Value(2009)}};
+    ASSERT_TRUE(engine::FileUtils::getInstance()->writeToFile({{"campaign", engine::Value(engine::ValueMap{})},
+                                                               {"user_age_consent", engine::Value(birth)},
+                                                               {"accepted_privacy_policy", engine::Value(false)}},
+                                                              dir.file("save/save_data.plist")));
     const std::string report = dir.file("report.plist");
+    const std::string script = std::to_string(bqtest::kAnswered) + " end\n";
     const int status = bqtest::runGame({"--headless", "--start", "title", "--seed", "7", "--script",
-                                        dir.write("script.txt", "300 end\n"), "--report", report, "--save-dir",
+                                        dir.write("script.txt", script), "--report", report, "--save-dir",
                                         dir.file("save")},
                                        dir.file("out.txt"));
     unsetenv("BQ7_CONSENT_URL");
@@ -45,6 +54,13 @@ TEST(ConsentRunTest, TheTitleAsksTheConfiguredServiceOnceAndReportsItsAge)
     EXPECT_EQ(values.at("consent_age").asInt(), 13);
     EXPECT_EQ(values.at("errors").asInt(), 0) << output;
     EXPECT_EQ(output.find("a2V5LW9m"), std::string::npos) << "the key stays out of the output";
+    // The answer came during the logo: the menu comes under the birth-date dialog again.
+    const engine::ValueVector& alerts = values.at("interface").asValueMap().at("alerts").asValueVector();
+    ASSERT_EQ(alerts.size(), 1u) << output;
+    EXPECT_EQ(alerts[0].asValueMap().at("kind").asString(), "privacy");
+    // It shows the stored birth date: the save was read, the age decided.
+    EXPECT_EQ(alerts[0].asValueMap().at("year").asValueMap().at("title").asString(), "2009");
+    EXPECT_EQ(alerts[0].asValueMap().at("month").asValueMap().at("title").asString(), "04");
 }
 
 } // namespace
