@@ -243,7 +243,7 @@ TEST_F(SceneFlowRunGLTest, TheTitleStartsAFreshCampaignOnItsFirstLevelBehindTheD
     EXPECT_GT(ink, 100) << "the tip's letters on the plate";
 }
 
-TEST_F(SceneFlowRunGLTest, TheTitleShowsItsLogoAndStartAndItsNewsButtonOpensTheNewsPanel)
+TEST_F(SceneFlowRunGLTest, TheTitleShowsItsLogoAndStartAndItsNewsButtonOpensTheNewsPanelThatTheBackKeyCloses)
 {
     bqtest::TestHttpServer server([](const bqtest::RecordedRequest&) {
         return bqtest::TestHttpServer::response(200, "OK", "<html><body>news</body></html>",
@@ -285,6 +285,16 @@ TEST_F(SceneFlowRunGLTest, TheTitleShowsItsLogoAndStartAndItsNewsButtonOpensTheN
     EXPECT_EQ(at(517, 560), logo);
     EXPECT_EQ(at(362, 204), start);
     EXPECT_EQ(at(682, 110), start);
+
+    // Again from the same folder: the back key closes the open panel.
+    setenv("BQ7_NEWS_URL", server.url("/promonews/news/").c_str(), 1);
+    const std::string closing = std::to_string(kSplashFrames + 160) + " tap " + kNewsButton + "\n" +
+                                std::to_string(kSplashFrames + 190) + " back\n" + std::to_string(kSplashFrames + 200) +
+                                " end\n";
+    const int again = run(Start::Title, closing, nullptr, save);
+    unsetenv("BQ7_NEWS_URL");
+    ASSERT_EQ(again, 0) << _log;
+    EXPECT_FALSE(_report.at("interface").asValueMap().at("news_open").asBool()) << _log;
 }
 
 TEST_F(SceneFlowRunGLTest, TheTitlesBackKeyAsksToQuitAndItsOkEndsTheRunWithItsReport)
