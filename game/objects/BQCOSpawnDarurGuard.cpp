@@ -6,6 +6,7 @@
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/skills/bosses/BQSkillDarurGuardsSpawn.h"
 
 using engine::ValueMap;
 using engine::Vec2;
@@ -41,9 +42,11 @@ void BQCOSpawnDarurGuard::spawnGuard()
         engine::log("BQCOSpawnDarurGuard: no %s came on path %d", kGuard, kGuardPath);
         return;
     }
-    // The knight's chain skill takes the count once that skill has a kind; until then the chain ends here.
-    if (knight->getSkillByKey("darur_guard_spawn") == nullptr) {
+    auto* chain = dynamic_cast<BQSkillDarurGuardsSpawn*>(knight->getSkillByKey("darur_guard_spawn"));
+    if (chain == nullptr) {
         engine::log("BQCOSpawnDarurGuard: the %s has no \"darur_guard_spawn\" skill: count %d not handed on",
                     kGuard, static_cast<int>(_spawnCount));
+        return;
     }
+    chain->setSpawnCount(static_cast<int>(_spawnCount));
 }

@@ -16,6 +16,9 @@
 #include "game/skills/BQSkillUnitSoulAbsorb.h"
 #include "game/skills/BQSkillUnitTaunt.h"
 #include "game/skills/bosses/BQSkillBossDarurIntroCutscene.h"
+#include "game/skills/bosses/BQSkillDarurGuardsSpawn.h"
+#include "game/skills/bosses/BQSkillDizezuDemonBreakDoor.h"
+#include "game/skills/bosses/BQSkillDizezuEndCinematic.h"
 #include "game/skills/bosses/BQSkillBossDwarfCutsceneIntro.h"
 #include "game/skills/bosses/BQSkillBossDwarfSplash.h"
 #include "game/skills/bosses/BQSkillBossDwarfThrone.h"
@@ -330,7 +333,7 @@ const SkillEntry kSkillTable[] = {
     {"defeat_on_death", &createBasicInstance<BQSkillDefeatOnDeath>},
     {"dizezu_shoot", &createBasicInstance<BQSkillDizezuShoot>},
     {"demon_dizezu_punch", &createBasicInstance<BQSkillDemonDizezuPunch>},
-    {"demon_dizezu_break_door", nullptr},               // BQSkillDizezuDemonBreakDoor
+    {"demon_dizezu_break_door", &createBasicInstance<BQSkillDizezuDemonBreakDoor>},
     {"move_to_unit", &createBasicInstance<BQSkillUnitMoveToUnit>},
     {"swap_modifiers", &createBasicInstance<BQSkillUnitSwapModifiers>},
     {"unit_necromancer", &createBasicInstance<BQSkillUnitPassiveNecromancer>},
@@ -405,10 +408,10 @@ const SkillEntry kSkillTable[] = {
     {"tower_spawn_on_location", &createBasicInstance<BQSkillTowerSpawnOnLocation>},
     {"caravan_thief_wait_spawn", &createBasicInstance<BQSkillWaitToSpawn>},
     {"dizezu_demon_spawn", nullptr},                    // BQSkillDizezuDemonSpawn
-    {"darur_guard_spawn", nullptr},                     // BQSkillDarurGuardsSpawn
+    {"darur_guard_spawn", &createBasicInstance<BQSkillDarurGuardsSpawn>},
     {"megaknight_knockback", &createBasicInstance<BQSkillDarurGuardMelee>},
     {"boss_darur_intro_cutscene", &createBasicInstance<BQSkillBossDarurIntroCutscene>},
-    {"dizezu_end_cinematic", nullptr},                  // BQSkillDizezuEndCinematic
+    {"dizezu_end_cinematic", &createBasicInstance<BQSkillDizezuEndCinematic>},
     {"infuser_charge_crystal", &createBasicInstance<BQSkillUnitInfuserChargeCrystal>},
     {"anurian_boss_teleport", nullptr},                 // BQSkillAnurianBossTeleport
     {"anurian_boss_cutscene_intro", nullptr},           // BQSkillAnurianBossCutsceneIntro
