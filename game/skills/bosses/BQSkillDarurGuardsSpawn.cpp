@@ -31,8 +31,9 @@ bool BQSkillDarurGuardsSpawn::init(BQGameObject* owner, ValueMap settings)
     _maxSpawns = BQUtils::getValue(_settings, "max_spawns").asInt();
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     auto* cannon = scene != nullptr ? dynamic_cast<BQCOCannonDarur*>(scene->getObjectById(kCannonId)) : nullptr;
+    // Knights also serve in levels without the castle cannon.
     if (cannon == nullptr) {
-        engine::log("ERROR: skill %s: no \"%s\" in the level to aim near the knight", getId().c_str(), kCannonId);
+        engine::log("skill %s: no \"%s\" in the level to aim near the knight", getId().c_str(), kCannonId);
     } else {
         cannon->setMegaKnight(owner);
     }
@@ -41,7 +42,10 @@ bool BQSkillDarurGuardsSpawn::init(BQGameObject* owner, ValueMap settings)
 
 bool BQSkillDarurGuardsSpawn::onDeath(bool /*byAttack*/)
 {
-    if (_ownerUnit == nullptr) return true;
+    // A chain not yet awake, as the skill step sees it, leaves the knight its usual death.
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    const int wave = scene != nullptr ? scene->getCurrentWaveNumber() : 0;
+    if (_ownerUnit == nullptr || isDummy() || getLevel() <= 0 || getWaveStart() > wave) return true;
     const int node = _ownerUnit->getDataPath(false, 0).nodeIndex;
     if (_spawnCount + 1 < _maxSpawns && node > _maxNode) {
         sendSpawner();

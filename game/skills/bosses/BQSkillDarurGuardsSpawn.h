@@ -9,7 +9,8 @@ class BQSkillDarurGuardsSpawn : public BQSkill {
 public:
     // The skill's init, its two bounds, and the castle cannon aiming near this knight.
     bool init(BQGameObject* owner, engine::ValueMap settings) override;
-    // The spawner and the usual death (true), or the kept corpse and the end cinematic (false).
+    // The spawner and the usual death (true), or the kept corpse and the end cinematic (false); the usual
+    // death while the skill is dummy, at level 0 or before its "wave_start".
     bool onDeath(bool byAttack) override;
 
     int getSpawnCount() const { return _spawnCount; }

@@ -288,6 +288,26 @@ TEST_F(BQSkillCastleFightEndGLTest, ADeathAtOrBeforeMaxNodeEndsTheChainWhateverT
     }
 }
 
+TEST_F(BQSkillCastleFightEndGLTest, ADummyChainOrOneAtLevel0LeavesTheKnightItsUsualDeath)
+{
+    ally();
+    for (const bool dummy : {true, false}) {
+        SCOPED_TRACE(dummy);
+        BQUnit* knight = scene()->spawnUnitOnPath("mega_knight", 4, 0, 10, 0, 0, false, Vec2(), 0, false, "");
+        ASSERT_NE(knight, nullptr);
+        if (dummy) {
+            chainOf(knight)->setDummy(true);
+        } else {
+            chainOf(knight)->setLevel(0);
+        }
+        const int gold = scene()->getGold();
+        knight->kill(true, false, nullptr);
+        EXPECT_EQ(scene()->getGold(), gold + 40);
+        EXPECT_EQ(traceCount("darur_guard_spawn", "last knight"), 0);
+    }
+    EXPECT_TRUE(framesOf("dizezu_end_cinematic", "start").empty());
+}
+
 // --- The end cinematic ---
 
 class BQSkillDizezuEndCinematicGLTest : public BQSkillCastleFightEndGLTest {

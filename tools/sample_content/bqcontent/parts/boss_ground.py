@@ -43,6 +43,15 @@ KNOCKBACK = {"key": "megaknight_knockback", "id": "megaknight_knockback", "nodes
 # The demon's punch holds a knight still until it lands, or cuts a knockback short.
 PUNCH = {"key": "demon_dizezu_punch", "id": "demon_dizezu_punch", "cooldown": 4, "range": 140, "max_units": 2,
          "area_damage": {"damage_min": 20, "damage_max": 30}, "animation_start": "punch", "action_time": 0.3}
+# The castle's last fight, from the fourth wave on (the grounds that show these units as soldiers and enemies
+# have three waves): the demon breaks the castle door near its road's start; a knight that falls beyond node 25
+# sends the next of three, the last one starts Dizezu's end cinematic.
+BREAK_DOOR = {"key": "demon_dizezu_break_door", "id": "demon_dizezu_break_door", "wave_start": 4,
+              "hit_fx": {"key": "fx_with_animation", "layer": "entities",
+                         "animations": {"animations_file": "demon_dizezu_door_hit_animations.plist"}}}
+GUARD_CHAIN = {"key": "darur_guard_spawn", "id": "darur_guard_spawn", "wave_start": 4, "max_node": 25,
+               "max_spawns": 3,
+               "spawner": {"key": "darur_guard_spawn", "delay": 1, "layer": "entities"}}
 DAMAGE_LOOKS = ("", "Damage1", "Damage2")
 BREATH_FILE = "mega_boss_dragon_breath_%d_animations.plist"
 SPIKES = ("asset_spikes_over_boss_damage1.png", "asset_spikes_over_boss_damage2.png")
@@ -64,7 +73,7 @@ def beast(colour, label):
     """A winged body seen from the side; dying it sinks and fades."""
     def frames(animation, index, count):
         def paint(c):
-            alpha = int(255 * (1 - 0.6 * (index + 1) / count)) if animation.startswith("death") else 255
+            alpha = int(255 * (1 - 0.6 * (index + 1) / count)) if animation.startswith(("death", "out")) else 255
             up = lift(animation, index, count)
             body = rgba(colour, alpha)
             cy = c.h * 0.55 - up
@@ -300,26 +309,30 @@ def mega(content, sheet):
 
 
 def demon(content, sheet):
-    body = animations(content, sheet, DEMON, {"idle": 2, "walk": 4, "death": 3, "punch": 12}, (60, 70),
+    # An attack of 56 frames lasts past the door blow at 1.833 s.
+    body = animations(content, sheet, DEMON, {"idle": 2, "idle2": 2, "walk": 4, "fastWalk": 4, "death": 3,
+                                              "punch": 12, "attack": 56, "out": 6}, (60, 70),
                       beast((150, 30, 40), "D"))
+    hit = animations(content, sheet, "demon_dizezu_door_hit", {"run": 5}, (30, 30),
+                     lambda name, index, count: flame(index, count), "demon_dizezu_door_hit_animations.plist")
     icon_frames = {"idle": 1, "face1": 3, "face2": 3, "face3": 3}
     icon = animations(content, sheet, "demon_progress_bar_icon_demon", icon_frames, (26, 26),
                       lambda name, index, count: face(int(name[-1]) if name != "idle" else 0, index), DEMON_ICON_FILE)
     for frame, (w, h) in sorted(DEMON_BAR_FRAMES.items()):
         fill = (200, 60, 40) if frame.endswith("0001.png") else (60, 40, 40)
         sheet.add(frame, w, h, lambda c, fill=fill: c.rect(0, 0, c.w, c.h, fill, INK, 1.5, radius=3))
-    guard = animations(content, sheet, KNIGHT, {"idle": 2, "walk": 2, "attack": 4}, (36, 44), knight)
+    guard = animations(content, sheet, KNIGHT, {"idle": 2, "walk": 2, "attack": 4, "death": 3}, (36, 44), knight)
     units = {
         DEMON: unit_entry(content, DEMON, "Demon", body, {
             "health": 70, "armor": 0, "speed": 30, "skulls": 5, "gold": 60, "walk_type": WALK_PATH,
             "block_type": 0, "block_range": 60, "hit_position": point(0, 30), "life_bar": {"x": 0, "y": 72, "size": 1},
-            "skills": [dict(PUNCH)]}),
+            "skills": [dict(PUNCH), dict(BREAK_DOOR)]}),
         KNIGHT: {"info": {"display_name": content.text("UNIT_MEGA_KNIGHT_NAME", "Mega Knight"), "type": "soldier"},
                  "animations": {"animations_file": guard}, "anchor": {"x": 0.5, "y": 0.05}, "walk_type": 0,
                  "speed": 40,
-                 "block_type": 1, "health": 400, "armor": 0, "skills": [dict(KNOCKBACK)]},
+                 "block_type": 1, "health": 400, "armor": 0, "skills": [dict(KNOCKBACK), dict(GUARD_CHAIN)]},
     }
-    return units, [body, icon, guard]
+    return units, [body, icon, guard, hit]
 
 
 # --- the level ---------------------------------------------------------------------------------------------
