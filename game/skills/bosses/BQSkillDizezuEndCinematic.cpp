@@ -14,6 +14,7 @@
 #include "game/objects/BQCOCannonDarur.h"
 #include "game/skills/BQSkillTrace.h"
 #include "game/skills/BQSkillUnitTaunt.h"
+#include "game/skills/bosses/BQSkillDizezuShoot.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -159,9 +160,9 @@ BQSkillUnitTaunt* BQSkillDizezuEndCinematic::tauntOf(BQGameObject* speaker) cons
     return taunt;
 }
 
-BQSkill* BQSkillDizezuEndCinematic::spell() const
+BQSkillDizezuShoot* BQSkillDizezuEndCinematic::spell() const
 {
-    BQSkill* found = _owner != nullptr ? _owner->getSkill(kSpellId) : nullptr;
+    auto* found = _owner != nullptr ? dynamic_cast<BQSkillDizezuShoot*>(_owner->getSkill(kSpellId)) : nullptr;
     if (found == nullptr) {
         engine::log("ERROR: skill %s: its owner has no spell \"%s\"; the spell and its demon are left alone",
                     getId().c_str(), kSpellId);
@@ -171,12 +172,20 @@ BQSkill* BQSkillDizezuEndCinematic::spell() const
 
 void BQSkillDizezuEndCinematic::putSpellAway()
 {
-    if (BQSkill* found = spell()) found->setDummy(true);
+    BQSkillDizezuShoot* shoot = spell();
+    if (shoot == nullptr) return;
+    shoot->retreat();
+    shoot->setDummy(true);
+    shoot->setCharged(false);
 }
 
 BQUnit* BQSkillDizezuEndCinematic::demon() const
 {
-    if (spell() == nullptr) return nullptr;
-    engine::log("ERROR: skill %s: the spell \"%s\" names no demon", getId().c_str(), kSpellId);
-    return nullptr;
+    BQSkillDizezuShoot* shoot = spell();
+    BQUnit* target = shoot != nullptr ? shoot->getDemonTarget() : nullptr;
+    if (shoot != nullptr && target == nullptr) {
+        engine::log("ERROR: skill %s: the spell \"%s\" names no demon; the demon is left alone", getId().c_str(),
+                    kSpellId);
+    }
+    return target;
 }

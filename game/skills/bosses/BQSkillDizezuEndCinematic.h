@@ -7,6 +7,7 @@
 #include "engine/foundation/Vec2.h"
 #include "game/skills/bosses/BQSkillCutscene.h"
 
+class BQSkillDizezuShoot;
 class BQSkillUnitTaunt;
 class BQUnit;
 
@@ -43,8 +44,8 @@ private:
     // Looked up at each step; null, logged, when the level lacks it.
     BQGameObject* findObject(const char* id) const;
     BQSkillUnitTaunt* tauntOf(BQGameObject* speaker) const;
-    BQSkill* spell() const;
-    // The spell made inert.
+    BQSkillDizezuShoot* spell() const;
+    // The spell put away, made inert and uncharged.
     void putSpellAway();
     // The spell's target: the demon.
     BQUnit* demon() const;

@@ -17,6 +17,7 @@
 #include "game/objects/BQCOSpawnDarurGuard.h"
 #include "game/skills/bosses/BQSkillDarurGuardsSpawn.h"
 #include "game/skills/bosses/BQSkillDizezuDemonBreakDoor.h"
+#include "game/skills/bosses/BQSkillDizezuShoot.h"
 #include "tests/game/support/SkillBench.h"
 #include "tests/support/CaptureStdout.h"
 
@@ -325,10 +326,13 @@ protected:
             addAnimation(name, frames);
         }
         const ValueMap ending{{"key", Value("dizezu_end_cinematic")}, {"id", Value("dizezu_end_cinematic")}};
+        const ValueMap spell{{"key", Value("dizezu_shoot")}, {"id", Value("dizezu_shoot")}, {"cooldown", Value(100)}};
         _dizezu = placeUnit(withSkills(ValueMap{{"health", Value(500)}, {"walk_type", Value(2)}},
                                        {Value(ending), Value(taunt("taunt_end_cinematic", "ALLY_END")),
-                                        Value(taunt("taunt_fight", "ALLY_FIGHT"))}),
+                                        Value(taunt("taunt_fight", "ALLY_FIGHT")), Value(spell)}),
                             Vec2(600.0f, 500.0f));
+        _spell = dynamic_cast<BQSkillDizezuShoot*>(_dizezu->getSkill("dizezu_shoot"));
+        ASSERT_NE(_spell, nullptr);
         entities()->registerObjectId("dizezu", _dizezu);
         _king = placeUnit(withAnimations(withSkills(ValueMap{{"health", Value(500)}, {"walk_type", Value(2)}},
                                                     {Value(taunt("taunt_end_cinematic", "KING_END")),
@@ -363,6 +367,7 @@ protected:
     bool interfaceHidden() const { return scene()->getGUILayer()->getHud()->isHiding(); }
 
     BQUnit* _dizezu = nullptr;
+    BQSkillDizezuShoot* _spell = nullptr;
     BQUnit* _king = nullptr;
     BQGameObject* _door = nullptr;
 };
@@ -417,7 +422,30 @@ TEST_F(BQSkillDizezuEndCinematicGLTest, OnAFullViewTheLinesTheDoorAndTheKingsExi
     EXPECT_EQ(_king->getParent(), nullptr) << "off after his 1 s walk";
     EXPECT_TRUE(interfaceHidden()) << "the cinematic never gives the interface back";
     EXPECT_NE(scene()->getCoverLayer(), nullptr);
-    EXPECT_NE(log.find("has no spell \"dizezu_shoot\""), std::string::npos) << log;
+    EXPECT_NE(log.find("spell \"dizezu_shoot\" names no demon"), std::string::npos) << log;
+}
+
+TEST_F(BQSkillDizezuEndCinematicGLTest, TheSpellIsPutAwayAndTheDemonStandsUntilTheEightSecondStepThenWalksOnFast)
+{
+    BQUnit* walker = demon(90);
+    _spell->setTarget(walker);
+    _spell->setCharged(true);
+    play();
+    EXPECT_TRUE(_spell->isDummy());
+    EXPECT_FALSE(_spell->isCharged());
+    EXPECT_EQ(walker->getWalkType(), 2);
+    // It plans no further move: the step under way ends at the next node.
+    stepFrames(kFramesPerSecond);
+    const Vec2 held = walker->getPosition();
+    stepFrames(11 * kFramesPerSecond - 3);
+    EXPECT_EQ(walker->getPosition(), held) << "it stands until the 8 s step";
+    EXPECT_EQ(walker->getWalkAnimationPrefix(), "");
+    stepFrames(2 * kFramesPerSecond);
+    EXPECT_EQ(framesOf("dizezu_end_cinematic", "demon walks on").size(), 1u);
+    EXPECT_EQ(walker->getWalkType(), 1);
+    EXPECT_EQ(walker->getWalkAnimationPrefix(), "fast");
+    EXPECT_FLOAT_EQ(walker->getSpeed(), 24.0f);
+    EXPECT_LT(walker->getPosition().x, held.x) << "on towards node 0";
 }
 
 TEST_F(BQSkillDizezuEndCinematicGLTest, AZoomedCameraPansToTheCastleAndCallsBackAfterEightSeconds)
