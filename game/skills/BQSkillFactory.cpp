@@ -15,6 +15,9 @@
 #include "game/skills/BQSkillUnitAnimationHeroTankSoldiers.h"
 #include "game/skills/BQSkillUnitSoulAbsorb.h"
 #include "game/skills/BQSkillUnitTaunt.h"
+#include "game/skills/bosses/BQSkillAnurianBossCutsceneEnd.h"
+#include "game/skills/bosses/BQSkillAnurianBossCutsceneIntro.h"
+#include "game/skills/bosses/BQSkillAnurianBossTeleport.h"
 #include "game/skills/bosses/BQSkillBossDarurIntroCutscene.h"
 #include "game/skills/bosses/BQSkillDarurGuardsSpawn.h"
 #include "game/skills/bosses/BQSkillDizezuDemonBreakDoor.h"
@@ -413,9 +416,9 @@ const SkillEntry kSkillTable[] = {
     {"boss_darur_intro_cutscene", &createBasicInstance<BQSkillBossDarurIntroCutscene>},
     {"dizezu_end_cinematic", &createBasicInstance<BQSkillDizezuEndCinematic>},
     {"infuser_charge_crystal", &createBasicInstance<BQSkillUnitInfuserChargeCrystal>},
-    {"anurian_boss_teleport", nullptr},                 // BQSkillAnurianBossTeleport
-    {"anurian_boss_cutscene_intro", nullptr},           // BQSkillAnurianBossCutsceneIntro
-    {"anurian_boss_cutscene_end", nullptr},             // BQSkillAnurianBossCutsceneEnd
+    {"anurian_boss_teleport", &createBasicInstance<BQSkillAnurianBossTeleport>},
+    {"anurian_boss_cutscene_intro", &createBasicInstance<BQSkillAnurianBossCutsceneIntro>},
+    {"anurian_boss_cutscene_end", &createBasicInstance<BQSkillAnurianBossCutsceneEnd>},
     {"winter_queen_cutscene_intro", nullptr},           // BQSkillWinterQueenCutsceneIntro
     {"winter_queen_cutscene_end", nullptr},             // BQSkillWinterQueenCutsceneEnd
     {"murglun_passive", &createBasicInstance<BQSkillHeroMurglunPassive>},

@@ -1,6 +1,9 @@
 #include "game/skills/bosses/BQSkillCutscene.h"
 
 #include "engine/foundation/Director.h"
+#include "engine/foundation/EventCustom.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventListenerCustom.h"
 #include "engine/foundation/Log.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/ActionInstant.h"
@@ -15,6 +18,7 @@
 #include "game/skills/BQSkillTrace.h"
 #include "game/skills/BQSkillUnitTaunt.h"
 
+#include <cstdlib>
 #include <set>
 
 using engine::Value;
@@ -28,6 +32,13 @@ const char* const kCageDecal = "dizezu_cage_decal.png";
 const char* const kCageAnimations = "dizezu_cage_animations.plist";
 const Vec2 kCageAnchor(0.5125f, 0.26f);
 constexpr float kCageFadeIn = 0.4f;
+// The two-line introduction's camera on a narrow screen, and its script.
+const Vec2 kIntroNarrowCamera(650.0f, -100.0f);
+constexpr float kIntroFirstLine = 0.75f;
+constexpr float kIntroLineShown = 3.0f;
+constexpr float kIntroBetweenLines = 1.0f;
+constexpr float kIntroAfterLines = 0.5f;
+constexpr float kClearedWaveRetry = 1.0f;
 
 } // namespace
 
@@ -177,6 +188,67 @@ void BQSkillCutscene::restoreTauntLines()
     _replacedTaunt->setTextCount(_replacedCount);
     _replacedTaunt->release();
     _replacedTaunt = nullptr;
+}
+
+void BQSkillCutscene::talk(BQSkillUnitTaunt* taunt, const std::string& animation)
+{
+    if (_owner == nullptr) return;
+    _owner->stopAllActions();
+    if (engine::ActionInterval* loop = _owner->createAnimate(animation)) {
+        _owner->runAction(engine::RepeatForever::create(loop));
+    }
+    sayNextLine(taunt);
+}
+
+void BQSkillCutscene::playTwoLineIntro(const std::string& tauntId, const std::string& animation)
+{
+    if (_owner == nullptr) return;
+    BQSkillUnitTaunt* taunt = findTaunt(tauntId);
+    openScene(kIntroNarrowCamera, [this, taunt, animation] {
+        // On the schedule node: the owner's own actions are stopped between the lines.
+        runTimeline(_owner->getScheduleNode(),
+                    {{kIntroFirstLine, [this, taunt, animation] { talk(taunt, animation); }},
+                     {kIntroLineShown, [this, taunt] {
+                          _owner->stopAllActions();
+                          hideLine(taunt);
+                      }},
+                     {kIntroBetweenLines, [this, taunt, animation] {
+                          if (engine::ActionInterval* loop = _owner->createAnimate(animation)) {
+                              _owner->runAction(engine::RepeatForever::create(loop));
+                          }
+                          sayNextLine(taunt);
+                      }},
+                     {kIntroLineShown, [this, taunt] { hideLine(taunt); }},
+                     {kIntroAfterLines, [this] { finish(); }}});
+    });
+}
+
+void BQSkillCutscene::watchClearedWave(int wave)
+{
+    _clearedWave = wave;
+    auto* listener = engine::EventListenerCustom::create("bq_event_next_wave", [this](engine::EventCustom* event) {
+        const char* text = static_cast<const char*>(event->getUserData());
+        onNextWave(text != nullptr ? std::atoi(text) : 0);
+    });
+    _owner->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, _owner);
+    setEventListener(listener);
+}
+
+void BQSkillCutscene::onNextWave(int wave)
+{
+    if (wave == _clearedWave) tryStart();
+}
+
+void BQSkillCutscene::tryStart()
+{
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (_owner == nullptr || scene == nullptr) return;
+    if (scene->isCurrentWaveFinished() && !scene->hasLivingEnemies()) {
+        BQSkillTrace::record(this, "wave cleared");
+        _owner->startOrQueueSkill(this);
+        return;
+    }
+    runTimeline(_owner->getScheduleNode(), {{kClearedWaveRetry, [this] { tryStart(); }}});
 }
 
 float BQSkillCutscene::scheduleLines(const ValueVector& lines, BQSkillUnitTaunt* taunt, float pause,

@@ -81,6 +81,12 @@ public:
     // Between start and finish.
     bool isPlaying() const { return _playing; }
 
+    // The wave watch of watchClearedWave: the wave of its number has started.
+    void onNextWave(int wave);
+    // Starts or queues the scene once the current wave has spawned everything and no enemy lives; else again
+    // 1 s later.
+    void tryStart();
+
     // The object's animation of the name, or a step of no length when it has none (logged once per name).
     static engine::ActionInterval* animationOf(BQGameObject* object, const std::string& name);
     // The object stops, shows the animation's first frame and plays it (for ever when looping); objects of
@@ -100,6 +106,15 @@ protected:
     void sayNextLine(BQSkillUnitTaunt* taunt);
     void hideLine(BQSkillUnitTaunt* taunt);
     void sayText(BQSkillUnitTaunt* taunt, const std::string& key);
+    // An introduction of two lines by the owner's taunt of the id, opened with openScene (a narrow screen turns
+    // the camera to (650, -100) first), then on the owner's schedule node: 0.75 s on, the owner loops the
+    // animation and says the taunt's next line, which hides 3 s later (the owner stopped); 1 s on, the same with
+    // the next line, hidden 3 s later (the loop left running); 0.5 s on, the scene finishes.
+    void playTwoLineIntro(const std::string& tauntId, const std::string& animation);
+    // The owner loops the animation and the taunt says its next line.
+    void talk(BQSkillUnitTaunt* taunt, const std::string& animation);
+    // Hears "bq_event_next_wave" on the owner: when the wave of the number starts, tryStart.
+    void watchClearedWave(int wave);
     // A timed line list ("delay" and "text" entries): every line is scheduled at once on the node (the owner's
     // schedule node when none is given) at the running sum of the delays, and `next` at the sum plus the pause.
     // Answers the sum.
@@ -110,6 +125,7 @@ private:
     void restoreTauntLines();
 
     bool _playing = false;
+    int _clearedWave = 0;
     // The taunt whose lines a sayText replaced, with what it had.
     BQSkillUnitTaunt* _replacedTaunt = nullptr;
     engine::ValueVector _replacedTexts;

@@ -1,8 +1,5 @@
 #include "game/skills/bosses/BQSkillDragonKingBossCutsceneEnd.h"
 
-#include "engine/foundation/EventCustom.h"
-#include "engine/foundation/EventDispatcher.h"
-#include "engine/foundation/EventListenerCustom.h"
 #include "engine/foundation/Log.h"
 #include "engine/scene/ActionInterval.h"
 #include "game/app/BQUtils.h"
@@ -11,8 +8,6 @@
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/skills/BQSkillTrace.h"
 #include "game/skills/BQSkillUnitTaunt.h"
-
-#include <cstdlib>
 
 namespace {
 
@@ -24,31 +19,8 @@ bool BQSkillDragonKingBossCutsceneEnd::init(BQGameObject* owner, engine::ValueMa
 {
     if (!BQSkillCutscene::init(owner, std::move(settings))) return false;
     _taunt = dynamic_cast<BQSkillUnitTaunt*>(_owner->getSkill(kTauntId));
-    _triggerWave = BQUtils::getValue(_settings, "trigger_wave").asInt();
-    auto* listener = engine::EventListenerCustom::create("bq_event_next_wave", [this](engine::EventCustom* event) {
-        const char* text = static_cast<const char*>(event->getUserData());
-        onNextWave(text != nullptr ? std::atoi(text) : 0);
-    });
-    _owner->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, _owner);
-    setEventListener(listener);
+    watchClearedWave(BQUtils::getValue(_settings, "trigger_wave").asInt());
     return true;
-}
-
-void BQSkillDragonKingBossCutsceneEnd::onNextWave(int wave)
-{
-    if (wave == _triggerWave) tryStart();
-}
-
-void BQSkillDragonKingBossCutsceneEnd::tryStart()
-{
-    BQGameplayScene* scene = BQUtils::getGameplayScene();
-    if (_owner == nullptr || scene == nullptr) return;
-    if (scene->isCurrentWaveFinished() && !scene->hasLivingEnemies()) {
-        BQSkillTrace::record(this, "wave cleared");
-        _owner->startOrQueueSkill(this);
-        return;
-    }
-    runTimeline(_owner->getScheduleNode(), {{kRetryDelay, [this] { tryStart(); }}});
 }
 
 void BQSkillDragonKingBossCutsceneEnd::start()
@@ -57,13 +29,7 @@ void BQSkillDragonKingBossCutsceneEnd::start()
     if (_owner == nullptr) return;
     if (_taunt == nullptr) _taunt = findTaunt(kTauntId);
     moveCamera(kCamera, [this] {
-        runTimeline(_owner->getScheduleNode(), {{0.0f, [this] {
-                                                     _owner->stopAllActions();
-                                                     if (engine::ActionInterval* loop = _owner->createAnimate(kTalkAnimation)) {
-                                                         _owner->runAction(engine::RepeatForever::create(loop));
-                                                     }
-                                                     sayNextLine(_taunt);
-                                                 }},
+        runTimeline(_owner->getScheduleNode(), {{0.0f, [this] { talk(_taunt, kTalkAnimation); }},
                                                 {kLineShown, [this] {
                                                      hideLine(_taunt);
                                                      _owner->stopAllActions();

@@ -11,18 +11,13 @@ public:
     static constexpr const char* kBattleTauntId = "taunt_battle";
     static constexpr const char* kMoveKey = "dragon_king_boss_move";
     static constexpr const char* kTalkAnimation = "talkLoop";
-    static constexpr float kRetryDelay = 1.0f;
     static constexpr float kLineShown = 3.0f;
     static constexpr float kAfterLine = 0.5f;
 
     bool init(BQGameObject* owner, engine::ValueMap settings) override;
     void start() override;
-    void onNextWave(int wave);
-    // Starts or queues the scene once the wave has spawned everything and no enemy lives; else again in 1 s.
-    void tryStart();
     void startBattle();
 
 private:
     BQSkillUnitTaunt* _taunt = nullptr;
-    int _triggerWave = 0;
 };

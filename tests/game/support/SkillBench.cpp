@@ -1,5 +1,6 @@
 #include "tests/game/support/SkillBench.h"
 
+#include "engine/foundation/Director.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/AnimationCache.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using engine::Value;
@@ -92,6 +94,7 @@ void SkillBench::SetUp()
     // The scene's first frame of the bench fills its step accumulator; from then on every frame is one step.
     stepFrames(1);
     _trace.clear();
+    restartClock();
 }
 
 void SkillBench::TearDown()
@@ -276,6 +279,38 @@ std::vector<std::string> SkillBench::traceEvents(const std::string& skillId) con
         if (entry.skillId == skillId) events.push_back(entry.event);
     }
     return events;
+}
+
+void SkillBench::restartClock()
+{
+    _clockStart = engine::Director::getInstance()->getTotalFrames();
+}
+
+std::vector<int> SkillBench::framesOf(const std::string& skillId, const std::string& event) const
+{
+    std::vector<int> frames;
+    for (const BQSkillTraceEntry& entry : _trace) {
+        if (entry.skillId == skillId && entry.event.compare(0, event.size(), event) == 0) {
+            frames.push_back(static_cast<int>(entry.frame - _clockStart));
+        }
+    }
+    return frames;
+}
+
+bool nearFrames(const std::vector<int>& frames, const std::vector<int>& expected)
+{
+    if (frames.size() != expected.size()) return false;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (std::abs(frames[i] - expected[i]) > 1) return false;
+    }
+    return true;
+}
+
+std::string showFrames(const std::vector<int>& frames)
+{
+    std::string text;
+    for (int frame : frames) text += std::to_string(frame) + " ";
+    return text;
 }
 
 int SkillBench::traceCount(const std::string& skillId, const std::string& event) const

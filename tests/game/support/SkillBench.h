@@ -115,6 +115,10 @@ protected:
     int traceCount(const std::string& skillId, const std::string& event) const;
     const std::vector<BQSkillTraceEntry>& trace() const { return _trace; }
     void clearTrace() { _trace.clear(); }
+    // The bench's clock counts frames from the end of its set-up, or from its last restart.
+    void restartClock();
+    // The clock's frame of each trace event of the skill id that begins with the text.
+    std::vector<int> framesOf(const std::string& skillId, const std::string& event) const;
 
     // An achievement's progress in the game's store (the bench defines a few with room to count).
     static int achievementProgress(const std::string& id);
@@ -137,6 +141,11 @@ private:
     // The frames are the sheet's own, kept by the sprite-frame cache.
     std::vector<std::pair<engine::SpriteFrame*, std::string>> _animationOfFrame;
     std::vector<BQSkillTraceEntry> _trace;
+    unsigned int _clockStart = 0;
 };
+
+// Each frame within one of the expected one, in order; and frames as text for a failure message.
+bool nearFrames(const std::vector<int>& frames, const std::vector<int>& expected);
+std::string showFrames(const std::vector<int>& frames);
 
 } // namespace bqtest

@@ -104,21 +104,8 @@ protected:
         BQSkillFactory::getInstance()->registerCreator("bench_lines", &createBasicInstance<LinesCutscene>);
         for (const std::string& name : kStealAnimations) addAnimation(name, name == "steal" ? 9 : 3);
         g_notes.clear();
-        _start = frameNow();
     }
 
-    static unsigned int frameNow() { return engine::Director::getInstance()->getTotalFrames(); }
-    // Frames since the test began of each of the skill's trace events that start with the text.
-    std::vector<int> framesOf(const std::string& skillId, const std::string& event) const
-    {
-        std::vector<int> frames;
-        for (const BQSkillTraceEntry& entry : trace()) {
-            if (entry.skillId == skillId && entry.event.compare(0, event.size(), event) == 0) {
-                frames.push_back(static_cast<int>(entry.frame - _start));
-            }
-        }
-        return frames;
-    }
     std::vector<std::string> eventsOf(const std::string& skillId) const { return traceEvents(skillId); }
 
     static ValueMap cutscene(const std::string& id)
@@ -172,7 +159,6 @@ protected:
     }
     void setGold(int gold) { scene()->addGold(gold - scene()->getGold()); }
 
-    unsigned int _start = 0;
 };
 
 TEST_F(BQSkillCutsceneDwarfBossGLTest, AStartCoversTheInterfaceAfterTheSkillStartAndTheFinishGivesItBackAfterTheSkillFinish)

@@ -58,22 +58,6 @@ ValueMap skill(const std::string& key, const std::string& id, ValueMap extra = {
     return extra;
 }
 
-bool near(const std::vector<int>& frames, const std::vector<int>& expected)
-{
-    if (frames.size() != expected.size()) return false;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        if (std::abs(frames[i] - expected[i]) > 1) return false;
-    }
-    return true;
-}
-
-std::string show(const std::vector<int>& frames)
-{
-    std::string text;
-    for (int frame : frames) text += std::to_string(frame) + " ";
-    return text;
-}
-
 const std::vector<std::string> kAnimations = {
     "idle", "walk", "death", "idle2", "idle3", "idle4", "idle5", "shake1", "shake2", "spawn", "grieta1", "grieta2",
     "grieta3", "break", "drink", "idleEmptyGlass", "standUp", "idleOut", "in", "serve", "out", "walkDown",
@@ -108,21 +92,8 @@ protected:
             }
             entities()->addPath(BQPath::create(subpaths));
         }
-        _start = frameNow();
     }
 
-    static unsigned int frameNow() { return engine::Director::getInstance()->getTotalFrames(); }
-    void restartClock() { _start = frameNow(); }
-    std::vector<int> framesOf(const std::string& skillId, const std::string& event) const
-    {
-        std::vector<int> frames;
-        for (const BQSkillTraceEntry& entry : trace()) {
-            if (entry.skillId == skillId && entry.event.compare(0, event.size(), event) == 0) {
-                frames.push_back(static_cast<int>(entry.frame - _start));
-            }
-        }
-        return frames;
-    }
     BQUnit* owner(const ValueVector& skills, const Vec2& place = Vec2(600.0f, 500.0f), ValueMap extra = {})
     {
         ValueMap settings{{"health", Value(100)}, {"walk_type", Value(2)}};
@@ -137,7 +108,6 @@ protected:
         return object;
     }
 
-    unsigned int _start = 0;
 };
 
 // --- the cave boss ---
@@ -161,8 +131,8 @@ TEST_F(BQSkillCutsceneEncountersGLTest, TheCaveIntroSaysItsTimedLinesFromOneSeco
     boss->startOrQueueSkill(boss->getSkill("intro"));
     EXPECT_TRUE(interfaceHidden());
     stepFrames(620);
-    EXPECT_TRUE(near(framesOf("taunt", "say"), {60, 180, 360})) << show(framesOf("taunt", "say"));
-    EXPECT_TRUE(near(framesOf("intro", "interface back"), {600})) << show(framesOf("intro", "interface back"));
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("taunt", "say"), {60, 180, 360})) << bqtest::showFrames(framesOf("taunt", "say"));
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("intro", "interface back"), {600})) << bqtest::showFrames(framesOf("intro", "interface back"));
     EXPECT_FALSE(interfaceHidden());
 
     EXPECT_EQ(mouth->getTextIndex(), ownIndex) << "its own lines go on from where they were";
@@ -211,18 +181,18 @@ TEST_F(BQSkillCutsceneEncountersGLTest, TheCaveEndCracksTheCaveBringsTheNewBossO
         }
     }
     engine::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
-    EXPECT_TRUE(near(framesOf("end", "hit sound_hit1"), {120})) << show(framesOf("end", "hit"));
-    EXPECT_TRUE(near(framesOf("end", "cave grieta1"), {120}));
-    EXPECT_TRUE(near(framesOf("end", "cave idle2"), {132}));
-    EXPECT_TRUE(near(framesOf("end", "say LAST"), {180}));
-    EXPECT_TRUE(near(framesOf("end", "cave grieta2"), {330})) << show(framesOf("end", "cave"));
-    EXPECT_TRUE(near(framesOf("end", "spawned boss_great_t"), {t}));
-    EXPECT_TRUE(near(framesOf("end", "cave grieta3"), {t + 66}));
-    EXPECT_TRUE(near(framesOf("end", "cave idle4"), {t + 78}));
-    EXPECT_TRUE(near(framesOf("end", "cave break"), {t + 246 + 33})) << "0.55 s after its step";
-    EXPECT_TRUE(near(framesOf("end", "cave idle5"), {t + 246 + 33 + 90}));
-    EXPECT_TRUE(near(framesOf("end", "interface back"), {t + 278})) << show(framesOf("end", "interface back"));
-    EXPECT_TRUE(near(framesOf("end", "new boss walks"), {t + 398}));
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("end", "hit sound_hit1"), {120})) << bqtest::showFrames(framesOf("end", "hit"));
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("end", "cave grieta1"), {120}));
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("end", "cave idle2"), {132}));
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("end", "say LAST"), {180}));
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("end", "cave grieta2"), {330})) << bqtest::showFrames(framesOf("end", "cave"));
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("end", "spawned boss_great_t"), {t}));
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("end", "cave grieta3"), {t + 66}));
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("end", "cave idle4"), {t + 78}));
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("end", "cave break"), {t + 246 + 33})) << "0.55 s after its step";
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("end", "cave idle5"), {t + 246 + 33 + 90}));
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("end", "interface back"), {t + 278})) << bqtest::showFrames(framesOf("end", "interface back"));
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("end", "new boss walks"), {t + 398}));
     EXPECT_TRUE(inactiveAtInterface) << "the interface comes back before the new boss fights";
 
     BQUnit* fighter = ending->getNewBoss();
@@ -286,7 +256,7 @@ TEST_F(BQSkillCutsceneEncountersGLTest, TheTavernDrinksTwiceBeforeEachWaiterAndS
     EXPECT_EQ(traceCount("lightseeker_controller", "drink") + traceCount("lightseeker_controller", "waiter"), 0)
         << "no run after the walk-out";
     EXPECT_EQ(traceCount("taunt_cutscene", "say GOODBYE"), 1);
-    EXPECT_TRUE(near(framesOf("lightseeker_controller", "stand up"), {225}));
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("lightseeker_controller", "stand up"), {225}));
     const std::vector<int> climbed = framesOf("lightseeker_controller", "climbed down");
     const std::vector<int> spawned = framesOf("lightseeker_controller", "spawned bench_lightseeker");
     ASSERT_EQ(climbed.size(), 1u);
@@ -313,7 +283,7 @@ TEST_F(BQSkillCutsceneEncountersGLTest, TheMidGameSceneGivesTheInterfaceBack32An
     const std::vector<int> walkOut = framesOf("lightseeker_controller", "walk out");
     ASSERT_EQ(walkOut.size(), 1u);
     EXPECT_NEAR(walkOut[0], 72, 1) << "after the camera's 1.2 s on a full view";
-    EXPECT_TRUE(near(framesOf("mid", "interface back"), {72 + 1950}));
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("mid", "interface back"), {72 + 1950}));
     EXPECT_FALSE(interfaceHidden());
 }
 
@@ -361,11 +331,11 @@ TEST_F(BQSkillCutsceneEncountersGLTest, TheHiddenCharacterAppearsSpeaksTwiceAndV
     hidden->startOrQueueSkill(hidden->getSkill("intro"));
     stepFrames(60 * 16);
     // "in" and "death" of 4 frames: A = D = 0.133 s.
-    EXPECT_TRUE(near(framesOf("intro", "appear"), {330}));
-    EXPECT_TRUE(near(framesOf("taunt_intro", "say"), {330 + 8 + 45, 330 + 8 + 255}))
-        << show(framesOf("taunt_intro", "say"));
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("intro", "appear"), {330}));
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("taunt_intro", "say"), {330 + 8 + 45, 330 + 8 + 255}))
+        << bqtest::showFrames(framesOf("taunt_intro", "say"));
     EXPECT_EQ(traceEvents("taunt_intro"), (std::vector<std::string>{"say HIDDEN_1", "say HIDDEN_2"}));
-    EXPECT_TRUE(near(framesOf("intro", "interface back"), {330 + 8 + 420 + 8}));
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("intro", "interface back"), {330 + 8 + 420 + 8}));
     EXPECT_FALSE(hidden->isVisible());
 }
 
@@ -400,9 +370,9 @@ TEST_F(BQSkillCutsceneEncountersGLTest, TheQueenIntroSpeaksTwiceThreeSecondsEach
     restartClock();
     queen->startOrQueueSkill(queen->getSkill("intro"));
     stepFrames(520);
-    EXPECT_TRUE(near(framesOf("intro", "next line"), {45, 285}));
-    EXPECT_TRUE(near(framesOf("intro", "hide line"), {225, 465}));
-    EXPECT_TRUE(near(framesOf("intro", "interface back"), {495}));
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("intro", "next line"), {45, 285}));
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("intro", "hide line"), {225, 465}));
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("intro", "interface back"), {495}));
 }
 
 TEST_F(BQSkillCutsceneEncountersGLTest, TheQueenWakesTwoSecondsAfterTheFieldIsClearAndHerFighterTakesHerFloorPlace)

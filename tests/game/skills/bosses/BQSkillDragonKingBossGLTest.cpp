@@ -62,18 +62,8 @@ protected:
             entities()->addPath(BQPath::create(subpaths));
         }
         for (const char* name : {"dive", "under", "emerge", "throw", "talkLoop", "idle"}) addAnimation(name, 3);
-        _start = engine::Director::getInstance()->getTotalFrames();
     }
 
-    int frameOf(const BQSkillTraceEntry& entry) const { return static_cast<int>(entry.frame - _start); }
-    std::vector<int> framesOf(const std::string& skillId, const std::string& event) const
-    {
-        std::vector<int> frames;
-        for (const BQSkillTraceEntry& entry : trace()) {
-            if (entry.skillId == skillId && entry.event.compare(0, event.size(), event) == 0) frames.push_back(frameOf(entry));
-        }
-        return frames;
-    }
 
     static ValueMap dive(float bodyLoop, float loop)
     {
@@ -114,7 +104,6 @@ protected:
         return stepUntil([&] { return !framesOf(skill->getId(), "finish").empty(); }, 400);
     }
 
-    unsigned int _start = 0;
 };
 
 TEST_F(BQSkillDragonKingBossGLTest, FourDivesOfTenReachTheLimitOnChangingSubPathsAndTheFifthLosesTheLevel)
