@@ -1,0 +1,153 @@
+// The level runner on the swamp ground (level 157) of the committed sample content: the boss's introduction
+// covers the start, the boss jumps out of its pool onto path 2 and at node 60 onto path 3 and never again, and
+// once the second wave is cleared its end scene lets its fighting self out on the lower road with the third wave
+// at once; the interface comes back after each scene. The cases share one pair of runs of one seed.
+#include "engine/foundation/Value.h"
+#include "tests/shell/GroundRunTest.h"
+#include "tests/shell/TraceLines.h"
+#include "tests/shell/TwinRuns.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bqtest::TraceLine;
+using bqtest::countLines;
+using bqtest::framesOf;
+using engine::Value;
+using engine::ValueMap;
+
+const std::string kBoss = "anurian_boss#-1";
+
+class SwampGroundRunTest : public bqtest::TwinRunTest<SwampGroundRunTest> {
+public:
+    static std::vector<std::string> options()
+    {
+        return {"--headless", "--level", "swamp ground", "--seed", "7", "--script",
+                BQ_SOURCE_DIR "/tests/fixtures/levels/swamp_ground.txt"};
+    }
+
+protected:
+    static std::vector<int> bossFrames(const std::vector<std::string>& words)
+    {
+        std::vector<std::string> start{kBoss};
+        start.insert(start.end(), words.begin(), words.end());
+        return framesOf(trace(), start);
+    }
+    static const ValueMap& noteAt(int frame)
+    {
+        for (const Value& entry : s_runs->report.at("unit_reports").asValueVector()) {
+            if (entry.asValueMap().at("frame").asInt() == frame) return entry.asValueMap();
+        }
+        static const ValueMap none;
+        ADD_FAILURE() << "no report at frame " << frame;
+        return none;
+    }
+    // The awake skill ids of the noted figure of the type; "-" when the note has no such figure.
+    static std::vector<std::string> awakeSkills(int frame, const std::string& type)
+    {
+        for (const Value& entry : bqtest::at(noteAt(frame), "awake_skills").asValueVector()) {
+            const ValueMap& figure = entry.asValueMap();
+            if (figure.at("type").asString() != type) continue;
+            std::vector<std::string> ids;
+            for (const Value& id : figure.at("skills").asValueVector()) ids.push_back(id.asString());
+            return ids;
+        }
+        return {"-"};
+    }
+    static bool hasAwake(int frame, const std::string& type, const std::string& id)
+    {
+        const std::vector<std::string> ids = awakeSkills(frame, type);
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    }
+    static bool interfaceHidden(int frame)
+    {
+        const ValueMap& note = noteAt(frame);
+        EXPECT_EQ(bqtest::at(note, "cover").asBool(), bqtest::at(note, "interface_hidden").asBool()) << frame;
+        return bqtest::at(note, "interface_hidden").asBool();
+    }
+};
+
+TEST_F(SwampGroundRunTest, TheRunEndsCleanlyAndOneSeedGivesOneTraceAndOneReport)
+{
+    ASSERT_NO_FATAL_FAILURE(expectCleanVictoryTwice());
+    EXPECT_EQ(s_runs->report.at("waves_launched").asInt(), 3);
+    EXPECT_EQ(s_runs->output.find("ERROR"), std::string::npos) << s_runs->output;
+}
+
+TEST_F(SwampGroundRunTest, TheIntroductionSaysItsTwoLinesBehindTheCoverAndGivesTheInterfaceBack)
+{
+    EXPECT_EQ(countLines(trace(), {kBoss, "taunt_intro", "say"}), 2) << text();
+    EXPECT_EQ(bossFrames({"intro", "interface", "back"}), std::vector<int>{495}) << text();
+    EXPECT_TRUE(interfaceHidden(300));
+    EXPECT_FALSE(interfaceHidden(640));
+}
+
+TEST_F(SwampGroundRunTest, TheBossJumpsOutOfItsPoolAndAtNode60OfPath2ThenNeverAgain)
+{
+    const std::vector<int> starts = bossFrames({"teleport", "start"});
+    const std::vector<int> finishes = bossFrames({"teleport", "finish"});
+    ASSERT_EQ(starts.size(), 2u) << text();
+    ASSERT_EQ(finishes.size(), 2u);
+    EXPECT_EQ(starts[0], 495) << "as soon as the introduction lets it go, where it stands";
+    EXPECT_GT(starts[1], finishes[0] + 60) << "after a walk along path 2";
+    // Each jump ends one node short of its node, in its burst of effects.
+    const struct {
+        const char* arrival;
+        const char* place;
+    } jumps[] = {{"2,30", "163.00,440.00"}, {"3,90", "583.00,330.00"}};
+    for (const auto& jump : jumps) {
+        SCOPED_TRACE(jump.arrival);
+        const std::vector<int> arrived = bossFrames({"teleport", "arrived", jump.arrival});
+        ASSERT_EQ(arrived.size(), 1u) << text();
+        EXPECT_EQ(framesOf(trace(), {"object", "fx_with_animation", "BQCOWithAnimation", "-", jump.place, "top",
+                                     "created"}),
+                  arrived);
+    }
+    // Awake between the jumps, asleep after the last.
+    EXPECT_TRUE(hasAwake(640, "anurian_boss", "teleport"));
+    EXPECT_FALSE(hasAwake(1900, "anurian_boss", "teleport"));
+    EXPECT_TRUE(hasAwake(1900, "anurian_boss", "end"));
+}
+
+TEST_F(SwampGroundRunTest, AfterTheSecondWaveIsClearedTheFightingBossTakesItsPlaceWithTheThirdWaveAtOnce)
+{
+    const std::vector<int> cleared = bossFrames({"end", "wave", "cleared"});
+    ASSERT_EQ(cleared.size(), 1u) << text();
+    EXPECT_GT(cleared[0], 1800) << "after the strike on the second wave";
+    EXPECT_LE(cleared[0], 1800 + 60) << "checked every second";
+    EXPECT_TRUE(interfaceHidden(1900));
+
+    const std::vector<int> rise = bossFrames({"end", "rise"});
+    ASSERT_EQ(rise.size(), 1u);
+    EXPECT_EQ(framesOf(trace(), {"object", "fx_with_animation", "BQCOWithAnimation", "water_anurian", "", "decals",
+                                 "removed"}),
+              std::vector<int>{rise[0] + 60})
+        << "faded in a second";
+    const std::vector<int> spawned = bossFrames({"end", "spawned", "anurian_boss_fight"});
+    ASSERT_EQ(spawned.size(), 1u);
+    EXPECT_EQ(spawned[0], rise[0] + 201) << "2 s up, 0.25 s, 1.1 s vanishing";
+    EXPECT_EQ(framesOf(trace(), {"wave", "3", "launched"}), spawned) << "the next wave at once";
+    EXPECT_EQ(countLines(trace(), {"unit", "anurian_boss_fight", "path", "0.0", "gems", "0", "170.00,560.00",
+                                   "spawned"}),
+              1)
+        << "at node 30 of the lower road";
+    EXPECT_EQ(bossFrames({"end", "successor", "joins"}), std::vector<int>{spawned[0] + 51});
+    EXPECT_EQ(bossFrames({"end", "interface", "back"}), std::vector<int>{spawned[0] + 51});
+
+    // The old boss gone, its fighting self an enemy in the field, struck down at the end.
+    EXPECT_FALSE(interfaceHidden(2600));
+    EXPECT_EQ(awakeSkills(2600, "anurian_boss"), std::vector<std::string>{"-"});
+    bool listed = false;
+    for (const Value& unit : bqtest::at(noteAt(2600), "units").asValueVector()) {
+        listed = listed || unit.asValueMap().at("type").asString() == "anurian_boss_fight";
+    }
+    EXPECT_TRUE(listed) << "an enemy of the level";
+    EXPECT_EQ(countLines(trace(), {"unit", "anurian_boss_fight", "", "killed"}), 1) << text();
+}
+
+} // namespace
