@@ -21,6 +21,7 @@
 #include "game/skills/bosses/BQSkillBossDarurIntroCutscene.h"
 #include "game/skills/bosses/BQSkillDarurGuardsSpawn.h"
 #include "game/skills/bosses/BQSkillDizezuDemonBreakDoor.h"
+#include "game/skills/bosses/BQSkillDizezuDemonSpawn.h"
 #include "game/skills/bosses/BQSkillDizezuEndCinematic.h"
 #include "game/skills/bosses/BQSkillBossDwarfCutsceneIntro.h"
 #include "game/skills/bosses/BQSkillBossDwarfSplash.h"
@@ -410,7 +411,7 @@ const SkillEntry kSkillTable[] = {
     {"dezezez_cutscene_intro", nullptr},                // BQSkillUnitDezezezCutsceneIntro
     {"tower_spawn_on_location", &createBasicInstance<BQSkillTowerSpawnOnLocation>},
     {"caravan_thief_wait_spawn", &createBasicInstance<BQSkillWaitToSpawn>},
-    {"dizezu_demon_spawn", nullptr},                    // BQSkillDizezuDemonSpawn
+    {"dizezu_demon_spawn", &createBasicInstance<BQSkillDizezuDemonSpawn>},
     {"darur_guard_spawn", &createBasicInstance<BQSkillDarurGuardsSpawn>},
     {"megaknight_knockback", &createBasicInstance<BQSkillDarurGuardMelee>},
     {"boss_darur_intro_cutscene", &createBasicInstance<BQSkillBossDarurIntroCutscene>},

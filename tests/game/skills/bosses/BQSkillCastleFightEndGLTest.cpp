@@ -3,6 +3,7 @@
 // chain of mega knights (the spawner with the next count, the end of the chain, the kept corpse), and
 // Dizezu's end cinematic (the field cleared, the waves stopped, the towers freed, the lines, the door, the camera).
 #include "engine/foundation/Director.h"
+#include "engine/foundation/EventDispatcher.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQHealthBar.h"
 #include "game/entities/BQUnit.h"
@@ -17,6 +18,7 @@
 #include "game/objects/BQCOSpawnDarurGuard.h"
 #include "game/skills/bosses/BQSkillDarurGuardsSpawn.h"
 #include "game/skills/bosses/BQSkillDizezuDemonBreakDoor.h"
+#include "game/skills/bosses/BQSkillDizezuDemonSpawn.h"
 #include "game/skills/bosses/BQSkillDizezuShoot.h"
 #include "tests/game/support/SkillBench.h"
 #include "tests/support/CaptureStdout.h"
@@ -47,15 +49,22 @@ protected:
                                                         {"layer", Value("entities")}})}};
         ValueMap knight{{"health", Value(50)}, {"gold", Value(40)}, {"speed", Value(60)}, {"walk_type", Value(1)},
                         {"skills", Value(ValueVector{Value(chain)})}};
-        knight = withAnimations(knight, {"idle", "walk", "death"});
-        writeAssetPlist("units_settings.plist", {{"units", Value(ValueMap{{"mega_knight", Value(knight)}})}});
+        knight = withAnimations(knight, {"idle", "walk", "death", "miniIdle", "miniWalk", "miniDrink", "miniGrow"});
+        // The summoned demon enters with a spawn skill, which tells when its entrance ends.
+        const ValueMap entrance{{"key", Value("spawn")}, {"id", Value("spawn")}, {"animation", Value("idle")}};
+        ValueMap demon{{"health", Value(500)}, {"speed", Value(30)}, {"walk_type", Value(1)},
+                       {"skills", Value(ValueVector{Value(entrance)})}};
+        demon = withAnimations(demon, {"idle", "idle2", "walk"});
+        writeAssetPlist("units_settings.plist", {{"units", Value(ValueMap{{"mega_knight", Value(knight)},
+                                                                          {"demon_dizezu", Value(demon)}})}});
     }
 
     void SetUp() override
     {
         SkillBench::SetUp();
         for (const auto& [name, frames] : std::vector<std::pair<const char*, int>>{
-                 {"idle", 2}, {"walk", 2}, {"attack", 60}, {"jab", 15}, {"out", 6}, {"death", 6}, {"break_lock", 4}}) {
+                 {"idle", 2}, {"walk", 2}, {"attack", 60}, {"jab", 15}, {"out", 6}, {"death", 6}, {"break_lock", 4},
+                 {"idle2", 2}, {"miniIdle", 2}, {"miniWalk", 2}, {"miniDrink", 3}, {"miniGrow", 3}}) {
             addAnimation(name, frames);
         }
         // Roads 1 to 4 above the bench's own: the knights come down road 4.
@@ -463,6 +472,109 @@ TEST_F(BQSkillDizezuEndCinematicGLTest, AZoomedCameraPansToTheCastleAndCallsBack
     ASSERT_EQ(end.size(), 1u);
     EXPECT_NEAR(end[0], 480, 1);
     EXPECT_FLOAT_EQ(camera->getScale(), 1.0f) << "zoomed back";
+}
+
+// --- The demon summon ---
+
+class BQSkillDizezuDemonSpawnGLTest : public BQSkillCastleFightEndGLTest {
+protected:
+    static ValueMap taunt(const char* id, const char* line, const char* fightLine = nullptr)
+    {
+        ValueMap entry{{"key", Value("taunt")}, {"id", Value(id)}, {"type", Value(2)},
+                       {"text", Value(ValueVector{Value(line)})}};
+        if (fightLine != nullptr) entry["text3"] = Value(ValueVector{Value(fightLine)});
+        return entry;
+    }
+    void SetUp() override
+    {
+        BQSkillCastleFightEndGLTest::SetUp();
+        for (const char* name : {"loopIn", "loop", "loopEnd", "charge1InRed", "readyLoopRed", "outRed", "charingRedIdle",
+                                 "taunt"}) {
+            addAnimation(name, 2);
+        }
+        const ValueMap summon{{"key", Value("dizezu_demon_spawn")}, {"id", Value("dizezu_demon_spawn")},
+                              {"enable_on_wave", Value(4)}, {"castle_node", Value(0)}, {"drink_node", Value(24)},
+                              {"path", Value(0)}, {"spawn_on_node", Value(45)}, {"delay_to_spawn", Value(1.0f)},
+                              {"cooldown_demon_power", Value(6.0f)}};
+        const ValueMap spell{{"key", Value("dizezu_shoot")}, {"id", Value("dizezu_shoot")}, {"cooldown", Value(100)}};
+        _dizezu = placeUnit(withAnimations(withSkills(ValueMap{{"health", Value(500)}, {"walk_type", Value(2)}},
+                                                      {Value(summon), Value(spell),
+                                                       Value(taunt("taunt_end", "ALLY_SUMMON")),
+                                                       Value(taunt("taunt_fight", "ALLY_FIGHT", "ALLY_FIGHT_3"))}),
+                                           {"idle", "loopIn", "loop", "loopEnd", "charge1InRed", "readyLoopRed",
+                                            "outRed", "charingRedIdle"}),
+                            Vec2(600.0f, 500.0f));
+        entities()->registerObjectId("dizezu", _dizezu);
+        BQUnit* king = placeUnit(withAnimations(withSkills(ValueMap{{"health", Value(500)}, {"walk_type", Value(2)}},
+                                                           {Value(taunt("taunt_end", "KING_SUMMON")),
+                                                            Value(taunt("taunt_fight", "KING_FIGHT", "KING_FIGHT_3"))}),
+                                                {"idle", "taunt"}),
+                                 Vec2(300.0f, 500.0f));
+        entities()->registerObjectId("darur", king);
+        _summon = dynamic_cast<BQSkillDizezuDemonSpawn*>(_dizezu->getSkill("dizezu_demon_spawn"));
+        _spell = dynamic_cast<BQSkillDizezuShoot*>(_dizezu->getSkill("dizezu_shoot"));
+        ASSERT_NE(_summon, nullptr);
+        ASSERT_NE(_spell, nullptr);
+    }
+    static void nextWave(const char* number)
+    {
+        engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("bq_event_next_wave",
+                                                                                   const_cast<char*>(number));
+    }
+
+    BQUnit* _dizezu = nullptr;
+    BQSkillDizezuDemonSpawn* _summon = nullptr;
+    BQSkillDizezuShoot* _spell = nullptr;
+};
+
+TEST_F(BQSkillDizezuDemonSpawnGLTest, OnlyItsWaveArmsTheSummon)
+{
+    for (const char* wave : {"1", "3", "5"}) nextWave(wave);
+    EXPECT_FALSE(_summon->isArmed());
+    nextWave("4");
+    EXPECT_TRUE(_summon->isArmed());
+    EXPECT_FALSE(_summon->canExecute()) << "the skill machinery never starts it";
+}
+
+TEST_F(BQSkillDizezuDemonSpawnGLTest, TheDemonComesRightOfItsNodeWalkingBackTheKnightDrinksOnceAndTheCastleNodeWins)
+{
+    _start = engine::Director::getInstance()->getTotalFrames();
+    _summon->playCutscene();
+    EXPECT_TRUE(_spell->isDummy()) << "the spell is put away";
+    ASSERT_NE(stepUntil([this] { return _summon->getDemon() != nullptr; }, 30 * kFramesPerSecond), -1);
+    BQUnit* demon = _summon->getDemon();
+    // 100 nodes and "spawn_on_node" 45: node 54, 55 points right of it.
+    EXPECT_EQ(demon->getPosition(), pathNode(0, 54) + Vec2(55.0f, 0.0f));
+    EXPECT_EQ(demon->getArmyType(), 1);
+    EXPECT_EQ(demon->getWalkDirection(), 1);
+    EXPECT_TRUE(_spell->isDemonMode());
+    EXPECT_EQ(_spell->getDemonTarget(), demon);
+
+    ASSERT_NE(stepUntil([this] { return _summon->getMegaKnight() != nullptr; }, 30 * kFramesPerSecond), -1);
+    BQUnit* knight = _summon->getMegaKnight();
+    EXPECT_EQ(knight->getWalkAnimationPrefix(), "mini");
+    EXPECT_FALSE(knight->canBeTargeted());
+    ASSERT_NE(stepUntil([this] { return _summon->hasKnightDrunk(); }, 10 * kFramesPerSecond), -1);
+    EXPECT_EQ(knight->getDataPath(false, 0).nodeIndex, 24) << "the first step at or past the drink node";
+    ASSERT_NE(stepUntil([this] { return traceCount("dizezu_demon_spawn", "interface back") == 1; },
+                        10 * kFramesPerSecond), -1);
+    EXPECT_EQ(traceCount("dizezu_demon_spawn", "drink"), 1) << "once";
+    EXPECT_EQ(knight->getWalkAnimationPrefix(), "");
+    EXPECT_TRUE(knight->canBeTargeted());
+
+    ASSERT_NE(stepUntil([this] { return traceCount("dizezu_demon_spawn", "demon fight") == 1; }, 20 * kFramesPerSecond),
+              -1);
+    EXPECT_FALSE(_spell->isDummy());
+    EXPECT_FLOAT_EQ(_spell->getCooldown(), 6.0f);
+    EXPECT_EQ(_dizezu->getIdleAnimation(), "charingRedIdle");
+    const int node = demon->getDataPath(false, 0).nodeIndex;
+    stepFrames(2 * kFramesPerSecond);
+    EXPECT_LT(demon->getDataPath(false, 0).nodeIndex, node) << "walking back towards node 0";
+    EXPECT_FALSE(scene()->isGameOver());
+    _summon->setCastleNode(node);
+    stepFrames(1);
+    EXPECT_TRUE(scene()->isGameOver()) << "at or below the castle node: won";
+    EXPECT_EQ(traceCount("dizezu_demon_spawn", "castle reached"), 1);
 }
 
 } // namespace
