@@ -5,6 +5,7 @@
 #include "engine/foundation/Log.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <sstream>
 #include <sys/stat.h>
@@ -294,7 +295,10 @@ std::string BQUtils::getWritablePath()
 {
     const char* folder = std::getenv("BQ7_WRITABLE_DIR");
     if (folder == nullptr || *folder == '\0') return engine::FileUtils::getInstance()->getWritablePath();
-    std::string path = folder;
+    // Absolute, so that reads through the file search paths find what was written beside the working folder.
+    std::error_code error;
+    std::string path = std::filesystem::absolute(folder, error).lexically_normal().string();
+    if (error) path = folder;
     if (path.back() != '/') path += '/';
     engine::FileUtils* files = engine::FileUtils::getInstance();
     if (!files->isDirectoryExist(path) && !files->createDirectory(path)) {

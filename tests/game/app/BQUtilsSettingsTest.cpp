@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -247,6 +248,26 @@ TEST_F(BQUtilsSettingsTest, WritableFolderRoundTrip)
     EXPECT_TRUE(BQUtils::readValueMapFromWritablePath("missing").empty());
     std::ofstream(writablePath() + "broken.plist") << "<plist><dict><key>a</key>";
     EXPECT_TRUE(BQUtils::readValueMapFromWritablePath("broken").empty());
+}
+
+// A relative folder (as `--save-dir saves` gives) is taken from the working folder, so that a save written
+// there is read back from there, not looked up through the asset search paths.
+TEST_F(BQUtilsSettingsTest, ARelativeWritableFolderIsTheWorkingFoldersAndReadsBackWhatItWrote)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::create_directories(writablePath());
+    std::filesystem::current_path(writablePath());
+    setenv("BQ7_WRITABLE_DIR", "saves", 1);
+    const std::string path = BQUtils::getWritablePath();
+    const ValueMap save{{"gems", Value(7)}};
+    const bool written = BQUtils::writeValueMapToWritablePath("save_data", save);
+    const ValueMap read = BQUtils::readValueMapFromWritablePath("save_data");
+    std::filesystem::current_path(before);
+    setenv("BQ7_WRITABLE_DIR", writablePath().c_str(), 1);
+
+    EXPECT_EQ(path, writablePath() + "saves/");
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(bqtest::sameMap(read, save));
 }
 
 // A write cut short (here by a file-size limit, as by a full disk) must leave the previous file whole.
