@@ -18,6 +18,7 @@
 #include "game/skills/bosses/BQSkillAnurianBossCutsceneEnd.h"
 #include "game/skills/bosses/BQSkillAnurianBossCutsceneIntro.h"
 #include "game/skills/bosses/BQSkillAnurianBossTeleport.h"
+#include "game/skills/bosses/BQSkillBossDarurCutscene.h"
 #include "game/skills/bosses/BQSkillBossDarurIntroCutscene.h"
 #include "game/skills/bosses/BQSkillDarurGuardsSpawn.h"
 #include "game/skills/bosses/BQSkillDizezuDemonBreakDoor.h"
@@ -406,7 +407,7 @@ const SkillEntry kSkillTable[] = {
     {"hero_tank_cannon", &createBasicInstance<BQSkillUnitAnimationHeroTankCannon>},
     {"hero_tank_ground", &createBasicInstance<BQSkillUnitAnimationHeroTankGroundSlam>},
     {"blacksmith_fire", &createBasicInstance<BQSkillBlacksmithFire>},
-    {"boss_darur_cutscene", nullptr},                   // BQSkillBossDarurCutscene
+    {"boss_darur_cutscene", &createBasicInstance<BQSkillBossDarurCutscene>},
     {"dezezez_cutscene_end", nullptr},                  // BQSkillUnitDezezezCutsceneEnd
     {"dezezez_cutscene_intro", nullptr},                // BQSkillUnitDezezezCutsceneIntro
     {"tower_spawn_on_location", &createBasicInstance<BQSkillTowerSpawnOnLocation>},

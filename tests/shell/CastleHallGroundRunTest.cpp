@@ -1,7 +1,8 @@
 // The level runner on the castle hall ground (level 199) of the committed sample content: the king's
 // introduction hides and covers the interface while the king and then his ally say their two lines each, and
-// gives it back at 17.75 s; Dizezu's spell, charged at 20 s, fires on a tap and falls on a grunt. One seed gives
-// one trace and one report.
+// gives it back at 17.75 s; Dizezu's spell, charged at 20 s, fires on a tap and falls on a grunt; once the second
+// wave is fought off the wall scene moves the fight to the left half, takes the right half's towers and sets the
+// gold to 1500. One seed gives one trace and one report.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -32,11 +33,11 @@ TEST_F(CastleHallGroundRunTest, TheKingThenHisAllySpeakWhileTheInterfaceIsAwayUn
     const std::vector<TraceLine> trace = bqtest::traceLines(text);
 
     const engine::ValueVector& notes = result.at("unit_reports").asValueVector();
-    ASSERT_EQ(notes.size(), 5u);
+    ASSERT_EQ(notes.size(), 8u);
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const engine::ValueMap& note = notes[i].asValueMap();
         SCOPED_TRACE(note.at("frame").asInt());
-        const bool speaking = i < 4;
+        const bool speaking = i < 4 || i == 6;
         EXPECT_EQ(note.at("interface_hidden").asBool(), speaking);
         EXPECT_EQ(note.at("cover").asBool(), speaking);
     }
@@ -48,7 +49,8 @@ TEST_F(CastleHallGroundRunTest, TheKingThenHisAllySpeakWhileTheInterfaceIsAwayUn
     EXPECT_EQ(framesOf(trace, {"wave", "1", "launched"}).size(), 1u) << "the flag answers once the scene is over";
 
     // The spell: charged at 20 s, so only the second tap fires it; it falls where a grunt walks and kills it.
-    EXPECT_EQ(framesOf(trace, {"dizezu#-1", "dizezu_shoot", "charged"}), (std::vector<int>{1200})) << text;
+    // Charged again 20 s after the shot (its cooldown re-armed then), and left so until the wall scene.
+    EXPECT_EQ(framesOf(trace, {"dizezu#-1", "dizezu_shoot", "charged"}), (std::vector<int>{1200, 2529})) << text;
     EXPECT_EQ(framesOf(trace, {"dizezu#-1", "dizezu_shoot", "fired"}), (std::vector<int>{1330})) << text;
     float landingX = 0.0f;
     for (const TraceLine& line : trace) {
@@ -66,6 +68,26 @@ TEST_F(CastleHallGroundRunTest, TheKingThenHisAllySpeakWhileTheInterfaceIsAwayUn
         }
     }
     EXPECT_EQ(killedThere, 1) << text;
+
+    // The wall scene: after the second wave is cleared, once.
+    const std::vector<int> cleared = framesOf(trace, {"darur#-1", "wall_cutscene", "wave", "cleared"});
+    ASSERT_EQ(cleared.size(), 1u) << text;
+    const std::vector<int> secondWave = framesOf(trace, {"wave", "2", "launched"});
+    ASSERT_EQ(secondWave.size(), 1u);
+    EXPECT_GT(cleared[0], secondWave[0]);
+    EXPECT_EQ(framesOf(trace, {"darur#-1", "wall_cutscene", "wall", "gone"}).size(), 1u);
+    EXPECT_EQ(framesOf(trace, {"darur#-1", "wall_cutscene", "interface", "back"}).size(), 1u);
+    const auto towersRight = [](const engine::ValueMap& note) {
+        int right = 0;
+        for (const engine::Value& tower : note.at("towers").asValueVector()) {
+            right += tower.asValueMap().at("holder").asInt() < 3 ? 1 : 0;
+        }
+        return right;
+    };
+    EXPECT_EQ(towersRight(notes[5].asValueMap()), 3) << "two towers and a build site on the right half";
+    EXPECT_EQ(towersRight(notes[7].asValueMap()), 0) << "all taken with the right half";
+    EXPECT_EQ(notes[7].asValueMap().at("towers").asValueVector().size(), 3u) << "the left half's stay";
+    EXPECT_EQ(result.at("gold").asInt(), 1500);
 
     engine::ValueMap again;
     ASSERT_NO_FATAL_FAILURE(playClean("again", again));

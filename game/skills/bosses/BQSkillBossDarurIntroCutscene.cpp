@@ -38,10 +38,10 @@ void BQSkillBossDarurIntroCutscene::start()
     if (BQUnit* dizezu = ally()) dizezu->stopAnimations();
     // The table's times as waits after the step before.
     runTimeline(_owner->getScheduleNode(),
-                {{0.75f, [this] { turnCamera("s16-a-left"); kingSays(); }},
+                {{0.75f, [this] { turnCameraOnNarrowScreen("s16-a-left"); kingSays(); }},
                  {3.0f, [this] { kingIdle(); }},
                  {1.0f, [this] { _owner->stopAllActions(); kingSays(); }},
-                 {3.0f, [this] { kingIdle(); turnCamera("s16-a-right"); }},
+                 {3.0f, [this] { kingIdle(); turnCameraOnNarrowScreen("s16-a-right"); }},
                  {1.5f, [this] { allySays(); }},
                  {3.0f, [this] { allyStops(false); }},
                  {1.0f, [this] { allySays(); }},
@@ -51,24 +51,12 @@ void BQSkillBossDarurIntroCutscene::start()
 
 BQUnit* BQSkillBossDarurIntroCutscene::ally() const
 {
-    BQGameplayScene* scene = BQUtils::getGameplayScene();
-    auto* unit = scene != nullptr ? dynamic_cast<BQUnit*>(scene->getObjectById(kAllyId)) : nullptr;
-    if (unit == nullptr) {
-        engine::log("ERROR: skill %s: no unit \"%s\" in the level; its part is left out", getId().c_str(), kAllyId);
-    }
-    return unit;
+    return findUnit(kAllyId);
 }
 
 BQSkillUnitTaunt* BQSkillBossDarurIntroCutscene::allyTaunt() const
 {
-    BQUnit* unit = ally();
-    if (unit == nullptr) return nullptr;
-    auto* taunt = dynamic_cast<BQSkillUnitTaunt*>(unit->getSkill(kTauntId));
-    if (taunt == nullptr) {
-        engine::log("ERROR: skill %s: \"%s\" has no taunt \"%s\"; its lines are left out", getId().c_str(), kAllyId,
-                    kTauntId);
-    }
-    return taunt;
+    return findTaunt(ally(), kTauntId);
 }
 
 void BQSkillBossDarurIntroCutscene::kingSays()
@@ -120,11 +108,3 @@ void BQSkillBossDarurIntroCutscene::allyStops(bool charged)
     }
 }
 
-void BQSkillBossDarurIntroCutscene::turnCamera(const char* side)
-{
-    if (!BQUtils::isNarrowerThan4by3()) return;
-    BQGameplayScene* scene = BQUtils::getGameplayScene();
-    PanZoomLayer* camera = scene != nullptr ? scene->getCamera() : nullptr;
-    if (camera == nullptr) return;
-    camera->runAction(engine::EaseOut::create(engine::MoveTo::create(1.0f, camera->getPosShowing(side, "middle")), 2.0f));
-}

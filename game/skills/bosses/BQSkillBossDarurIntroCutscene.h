@@ -29,5 +29,4 @@ private:
     void kingIdle();
     void allySays();
     void allyStops(bool charged);
-    void turnCamera(const char* side);
 };

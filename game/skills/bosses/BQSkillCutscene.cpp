@@ -6,11 +6,13 @@
 #include "engine/foundation/EventListenerCustom.h"
 #include "engine/foundation/Log.h"
 #include "engine/platform/GLView.h"
+#include "engine/scene/ActionEase.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/BQLocalization.h"
 #include "game/app/BQUtils.h"
+#include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameObject.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/PanZoomLayer.h"
@@ -138,17 +140,41 @@ void BQSkillCutscene::runTimeline(engine::Node* node, const std::vector<Step>& s
 
 BQSkillUnitTaunt* BQSkillCutscene::findTaunt(const std::string& id) const
 {
-    if (_owner == nullptr) return nullptr;
+    return _owner != nullptr ? findTaunt(_owner, id) : nullptr;
+}
+
+BQSkillUnitTaunt* BQSkillCutscene::findTaunt(BQGameObject* speaker, const std::string& id) const
+{
+    if (speaker == nullptr) return nullptr;
     if (!id.empty()) {
-        if (auto* taunt = dynamic_cast<BQSkillUnitTaunt*>(_owner->getSkill(id))) return taunt;
+        if (auto* taunt = dynamic_cast<BQSkillUnitTaunt*>(speaker->getSkill(id))) return taunt;
     } else {
-        for (BQSkill* skill : _owner->getSkills()) {
+        for (BQSkill* skill : speaker->getSkills()) {
             if (auto* taunt = dynamic_cast<BQSkillUnitTaunt*>(skill)) return taunt;
         }
     }
-    engine::log("ERROR: skill %s: its owner \"%s\" has no taunt \"%s\"; its lines are left out", getId().c_str(),
-                _owner->getName().c_str(), id.c_str());
+    engine::log("ERROR: skill %s: \"%s\" has no taunt \"%s\"; its lines are left out", getId().c_str(),
+                speaker->getName().c_str(), id.c_str());
     return nullptr;
+}
+
+void BQSkillCutscene::turnCameraOnNarrowScreen(const char* side)
+{
+    if (!BQUtils::isNarrowerThan4by3()) return;
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    PanZoomLayer* camera = scene != nullptr ? scene->getCamera() : nullptr;
+    if (camera == nullptr) return;
+    camera->runAction(engine::EaseOut::create(engine::MoveTo::create(1.0f, camera->getPosShowing(side, "middle")), 2.0f));
+}
+
+BQUnit* BQSkillCutscene::findUnit(const std::string& id) const
+{
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    auto* unit = scene != nullptr ? dynamic_cast<BQUnit*>(scene->getObjectById(id)) : nullptr;
+    if (unit == nullptr) {
+        engine::log("ERROR: skill %s: no unit \"%s\" in the level; its part is left out", getId().c_str(), id.c_str());
+    }
+    return unit;
 }
 
 void BQSkillCutscene::sayNextLine(BQSkillUnitTaunt* taunt)

@@ -18,6 +18,7 @@ class Node;
 }
 
 class BQSkillUnitTaunt;
+class BQUnit;
 
 // A figure a scene acts on later: kept alive while held, and answered only while it is still in the level.
 template <class T>
@@ -101,6 +102,13 @@ protected:
     void runTimeline(engine::Node* node, const std::vector<Step>& steps);
     // The owner's taunt of the id, else (an empty id) its first taunt; null, logged, when it has none.
     BQSkillUnitTaunt* findTaunt(const std::string& id) const;
+    // The same of another speaker (null: logged too).
+    BQSkillUnitTaunt* findTaunt(BQGameObject* speaker, const std::string& id) const;
+    // A screen narrower than 4:3 turns the camera (1 s, easing out) to show that side of the map, at middle
+    // height; wider screens show enough already.
+    static void turnCameraOnNarrowScreen(const char* side);
+    // The level's unit of the id; null, logged, when there is none (the scene leaves its part out).
+    BQUnit* findUnit(const std::string& id) const;
     // The three uses of a speaker's taunt: its next own line, the line hidden, and a given text key said with
     // the taunt's animation (its own lines come back when the cutscene finishes).
     void sayNextLine(BQSkillUnitTaunt* taunt);

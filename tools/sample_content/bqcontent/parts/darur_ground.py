@@ -11,12 +11,18 @@ that falls ahead of a grunt, or on a random point of the right half's road, and 
 
 Waves 1 and 2 walk the right half's road from the right edge to the wall past two arrow towers; wave 3 waits
 for its flag and walks the left half's road from the wall to the castle on the left, past the third tower. The
-castle door, the king's cannon (from wave 3 on) and the wall stand between them.
+castle door, the king's cannon (from wave 3 on) and the wall with three archers on it stand between them.
+
+Once wave 2 is fought off (and neither the king nor Dizezu is busy) the wall scene plays: the two trade lines,
+the king walks off, Dizezu breaks the wall (smoke, a white flash, rays), the wall and its archers go, the camera
+slides to the left half, the right half's towers go, the gold becomes 1500, the king drinks in his castle and
+Dizezu arrives through a teleporter while the hero walks up; then the fight taunts speak their second lines
+and the spell's random shots fall on the left half.
 """
 
 from .. import audio
 from ..art import shade
-from . import castle_ground, stage_ground
+from . import castle_gate_ground, castle_ground, stage_ground
 from .gui import GAME_LIST
 from .settings import settings_file
 from .skill_ground import NODE_SPACING, SIDE_OFFSET, figure_animations, point, proving_ground, road_wave, spawn
@@ -48,16 +54,33 @@ KING_LINES = {"DARUR_INTRO_1": "So the little heroes have reached my castle.",
 ALLY_LINES = {"DIZEZU_INTRO_1": "Gladly, my king. My spell is almost ready.",
               "DIZEZU_INTRO_2": "Heroes, tap me when it glows and watch them burn!"}
 FIGHT_LINES = {"DIZEZU_FIGHT_1": "Ready when you are!"}
+# After the wall scene the fight taunts take their "text2".
+FIGHT_LINES_2 = {"DIZEZU_FIGHT_2": "The castle is ours, my king!"}
+KING_FIGHT_LINES = {"DARUR_FIGHT_1": "My archers will see you off!"}
+KING_FIGHT_LINES_2 = {"DARUR_FIGHT_2": "To the castle! Hold the hall!"}
+# The wall scene's dialogue: Dizezu, the king, Dizezu, the king.
+KING_END_LINES = {"DARUR_END_1": "Then break it, Dizezu. Break my own wall.",
+                  "DARUR_END_2": "I will wait for you in the hall."}
+ALLY_END_LINES = {"DIZEZU_END_1": "My king, they are too many out here.",
+                  "DIZEZU_END_2": "Stand back. This wall comes down!"}
+ARCHERS_ON_WALL = ((1090, 640), (1090, 470), (1090, 250))
 ALLY_ANIMATIONS = {"loopIn": 3, "loop": 4, "loopEnd": 3, "charingGreenIdle": 4, "charge1InGreen": 4,
-                   "charge1InRed": 4, "readyLoop": 4, "readyLoopRed": 4, "shot": 4, "outRed": 4, "outShot": 4}
+                   "charge1InRed": 4, "readyLoop": 4, "readyLoopRed": 4, "shot": 4, "outRed": 4, "outShot": 4,
+                   "charge1InGreenWall": 4, "readyLoopGreen": 4}
 SPELL = {"key": "dizezu_shoot", "id": "dizezu_shoot", "cooldown": 20, "range": 3000, "area_damage": 80,
          "damage_min": 10, "damage_max": 20}
 # Animation sets of the spell, by file stem.
 EFFECTS = {"dizezu_projectile": {"run": 4}, "dizezu_projectile_hit": {"run": 6},
            "dizezu_projectile_hit_decal": {"run": 5}}
 EFFECT_COLOURS = {"dizezu_projectile": (120, 240, 120), "dizezu_projectile_hit": (250, 200, 80),
-                  "dizezu_projectile_hit_decal": (90, 70, 50)}
+                  "dizezu_projectile_hit_decal": (90, 70, 50), "dizezu_wall_smoke": (190, 190, 196),
+                  "dizezu_ray": (255, 250, 200)}
+# The wall scene's smoke, teleporter and rays, by file stem.
+SCENE_EFFECTS = {"dizezu_wall_smoke": {"run": 6}, "dizezu_ray": {"run": 6}}
 SPELL_SOUNDS = ("level16_dizezu_spell_ready", "level16_dizezu_spell_shot", "level16_dizezu_spell_impact")
+RAY = {"key": "fx_with_animation", "animations": {"animations_file": "dizezu_ray_animations.plist"}}
+WALL_SCENE = {"key": "boss_darur_cutscene", "id": "wall_cutscene", "type": 2, "wave": 2, "update_gold": 1500,
+              "archers": [point(x, y) for x, y in ARCHERS_ON_WALL], "ray": RAY, "show_wave_flags_delay": 0}
 
 
 def taunt(skill_id, lines, **extra):
@@ -74,11 +97,22 @@ INTRO = {"key": "boss_darur_intro_cutscene", "id": "intro", "type": 2, "run_on_e
 UNITS = (
     Kind(KING, "King Darur", "block", (120, 60, 150), 36,
          {"army_type": 1, "walk_type": 2, "can_be_targeted": False, "health": 1000, "skulls": 0, "gold": 0,
-          "skills": [taunt("taunt_intro", KING_LINES), INTRO]}, FOLDER, dict(BASIC, taunt=4)),
+          "skills": [taunt("taunt_intro", KING_LINES), INTRO, taunt("taunt_end", KING_END_LINES),
+                     taunt("taunt_fight", KING_FIGHT_LINES, cooldown=25, text2=sorted(KING_FIGHT_LINES_2),
+                           position_unit_offset2=point(-60, 60), tooltip_arrow_offset2=point(30, 0)),
+                     WALL_SCENE]},
+         FOLDER, dict(BASIC, taunt=4, drink=6)),
     Kind(ALLY, "Dizezu", "block", (60, 150, 90), 30,
          {"army_type": 1, "walk_type": 2, "can_be_targeted": False, "health": 1000, "skulls": 0, "gold": 0,
-          "skills": [taunt("taunt_intro", ALLY_LINES), taunt("taunt_fight", FIGHT_LINES, cooldown=20), SPELL]},
+          "skills": [taunt("taunt_intro", ALLY_LINES),
+                     taunt("taunt_fight", FIGHT_LINES, cooldown=20, text2=sorted(FIGHT_LINES_2),
+                           # The castle gate ground's line.
+                           text3=["DIZEZU_FIGHT_3"]),
+                     taunt("taunt_end", ALLY_END_LINES), SPELL]},
          FOLDER, dict(BASIC, **ALLY_ANIMATIONS)),
+    Kind("darur_archer", "Castle Archer", "round", (150, 110, 70), 22,
+         {"army_type": 0, "walk_type": 2, "can_be_targeted": False, "health": 60, "skulls": 0, "gold": 0},
+         FOLDER, dict(BASIC)),
 )
 
 
@@ -92,6 +126,9 @@ def move_frame(kind, animation, index, frames):
     def paint(c):
         base(c)
         cx, top = c.w / 2, 8
+        if animation == "drink":
+            c.rect(cx + 6, top + 12 - 4 * t, 6, 9, (200, 120, 60), INK, 1)
+            return
         if animation.startswith(("charingGreen", "charge1In", "readyLoop")):
             red = "Red" in animation
             c.circle(cx, top + 2, 3 + 3 * (t if animation.startswith("charge1In") else 0.5),
@@ -115,6 +152,9 @@ def effect_painter(stem):
             if stem == "dizezu_projectile_hit_decal":
                 c.ellipse(c.w / 2, c.h / 2, (c.w / 2 - 2) * (0.6 + 0.4 * t), (c.h / 2 - 2) * (0.6 + 0.4 * t),
                           colour + (int(200 * (1 - t)),))
+                return
+            if stem == "dizezu_ray":
+                c.rect(c.w / 2 - 3, 2, 6, c.h * (0.3 + 0.7 * t) - 2, colour + (int(230 * (1 - 0.5 * t)),))
                 return
             r = (min(c.w, c.h) / 2 - 2) * (0.5 + 0.5 * (t if stem == "dizezu_projectile_hit" else (index % 2)))
             c.circle(c.w / 2, c.h / 2, max(2, r), shade(colour, 1.0 + 0.3 * (index % 2)), INK, 1)
@@ -146,8 +186,9 @@ def effects(content):
     sheet.add("dizezu_projectile_hit_decal.png", 90, 40, lambda c: c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 2,
                                                                              c.h / 2 - 2, (70, 50, 40, 170)))
     files = []
-    for stem, frames_by_animation in sorted(EFFECTS.items()):
-        size = (90, 40) if stem.endswith("decal") else (28, 28) if stem == "dizezu_projectile" else (70, 70)
+    for stem, frames_by_animation in sorted(dict(EFFECTS, **SCENE_EFFECTS).items()):
+        size = {"dizezu_projectile_hit_decal": (90, 40), "dizezu_projectile": (28, 28),
+                "dizezu_ray": (20, 120)}.get(stem, (70, 70))
         file = stem + "_animations.plist"
         figure_animations(content, sheet, stem, frames_by_animation, size, effect_painter(stem), file)
         files.append(file)
@@ -165,13 +206,18 @@ def sounds(content):
         table.add(name, audio.tone([392.0 + 98.0 * index], 0.25, 0.35, sweep=1.4 - 0.4 * index), "Fx/Levels",
                   ("levels",))
         content.sound_list(SOUNDS, "Packs/Levels")[name] = True
+    # Dizezu's teleporter and its sound are the castle gate ground's.
+    table.add("level16_walldestruction", audio.noise(1.2, 0.5, release=0.5, seed=71, smooth=0.8), "Fx/Levels",
+              ("levels",))
+    content.sound_list(SOUNDS, "Packs/Levels")["level16_walldestruction"] = True
 
 
 def objects():
     cannon = {"animations_file": "castle_cannon_anim.plist"}
     return [
         {"key": "wall", "id": "wall", "position": point(*WALL)},
-        {"key": "fx_with_animation", "id": "door", "position": point(*DOOR), "single_frame": "Stage16_door.png"},
+        {"key": "fx_with_animation", "id": "door", "position": point(*DOOR), "single_frame": "Stage16_door.png",
+         "destroy_after_anim": False},
         {"key": "cannon_darur", "id": "cannon_darur", "position": point(*CANNON), "create_animations_on_init": True,
          "animations": cannon, "position2": point(*CANNON_2),
          "animations_chickens": {"animations_file": "castle_chicken_anim.plist"},
@@ -190,7 +236,8 @@ def build(content):
     for kind in UNITS:
         files.append(add_kind_frames(content, sheet, kind, move_frame))
         units[kind.key] = unit_settings(content, kind)
-    for lines in (KING_LINES, ALLY_LINES, FIGHT_LINES):
+    for lines in (KING_LINES, ALLY_LINES, FIGHT_LINES, FIGHT_LINES_2, KING_FIGHT_LINES,
+                  KING_FIGHT_LINES_2, KING_END_LINES, ALLY_END_LINES):
         for key, text in sorted(lines.items()):
             content.text(key, text)
     effect_files = effects(content)
@@ -216,4 +263,4 @@ def build(content):
                         animations=["castle_cannon_anim.plist", "castle_chicken_anim.plist",
                                                    "castle_explosion_anim.plist", ARCHERS.level1 + "_anim.plist",
                                                    ARCHER_FILE, MUZZLE_FLASH_FILE],
-                        sounds=[SOUNDS, castle_ground.SOUNDS])
+                        sounds=[SOUNDS, castle_ground.SOUNDS, castle_gate_ground.SOUNDS])
