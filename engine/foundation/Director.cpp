@@ -339,6 +339,8 @@ void Director::drawScene()
     postEvent(_eventBeforeDraw);
 
     if (_nextScene != nullptr) setNextScene();
+    // Where the first frame's time goes: its update and scene switch, then its drawing.
+    if (_totalFrames == 0) TimingTrace::mark("first_frame_scene");
 
     pushMatrix(MatrixStackType::MODELVIEW);
     if (_runningScene != nullptr) {
@@ -350,6 +352,7 @@ void Director::drawScene()
     if (_notificationNode != nullptr) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
     if (_displayStats) showStats();
     _renderer->render();
+    if (_totalFrames == 0) TimingTrace::mark("first_frame_drawn");
     postEvent(_eventAfterDraw);
 
     popMatrix(MatrixStackType::MODELVIEW);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -90,7 +91,10 @@ Texture2D* TextureCache::addImage(const std::string& path)
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
     if (fullPath.empty()) return nullptr;
     Texture2D* texture = findTexture(fullPath);
-    if (texture == nullptr) texture = loadTexture(path, fullPath);
+    if (texture == nullptr) {
+        if (_asyncRefCount > 0) takeOverRequests(fullPath);
+        texture = loadTexture(path, fullPath);
+    }
     if (texture != nullptr) BQTextureDebug::getInstance()->setFileName(texture, path);
     return texture;
 }
@@ -169,10 +173,7 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
         if (callback) callback(nullptr);
         return;
     }
-    if (_loadingThread == nullptr) {
-        _needQuit = false;
-        _loadingThread = new std::thread(&TextureCache::loadImage, this);
-    }
+    startLoader();
     if (_asyncRefCount == 0) scheduleCallBackStep();
     ++_asyncRefCount;
 
@@ -181,6 +182,56 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
     std::lock_guard<std::mutex> lock(_requestMutex);
     _requestQueue.push_back(request);
     _sleepCondition.notify_one();
+}
+
+void TextureCache::prefetchImage(const std::string& path)
+{
+    if (Director::getInstance()->getTotalFrames() > 0) {
+        addImageAsync(path, nullptr);
+        return;
+    }
+    FileUtils* fileUtils = FileUtils::getInstance();
+    const std::string fullPath = fileUtils->fullPathForFilename(path);
+    if (fullPath.empty() || findTexture(fullPath) != nullptr || !fileUtils->isFileExist(fullPath)) return;
+    // Counted as outstanding, so the step runs and lets it go once a frame has been drawn.
+    if (_asyncRefCount == 0) scheduleCallBackStep();
+    ++_asyncRefCount;
+    auto* request = new AsyncStruct(fullPath, nullptr, path);
+    _asyncStructQueue.push_back(request);
+    _heldRequests.push_back(request);
+}
+
+void TextureCache::startLoader()
+{
+    if (_loadingThread != nullptr) return;
+    _needQuit = false;
+    _loadingThread = new std::thread(&TextureCache::loadImage, this);
+}
+
+void TextureCache::releaseHeldRequests()
+{
+    startLoader();
+    std::lock_guard<std::mutex> lock(_requestMutex);
+    _requestQueue.insert(_requestQueue.end(), _heldRequests.begin(), _heldRequests.end());
+    _heldRequests.clear();
+    _sleepCondition.notify_one();
+}
+
+void TextureCache::takeOverRequests(const std::string& fullPath)
+{
+    std::deque<AsyncStruct*> taken;
+    const auto isFile = [&fullPath](const AsyncStruct* request) { return request->filename == fullPath; };
+    std::copy_if(_heldRequests.begin(), _heldRequests.end(), std::back_inserter(taken), isFile);
+    _heldRequests.erase(std::remove_if(_heldRequests.begin(), _heldRequests.end(), isFile), _heldRequests.end());
+    {
+        std::lock_guard<std::mutex> lock(_requestMutex);
+        std::copy_if(_requestQueue.begin(), _requestQueue.end(), std::back_inserter(taken), isFile);
+        _requestQueue.erase(std::remove_if(_requestQueue.begin(), _requestQueue.end(), isFile), _requestQueue.end());
+    }
+    if (taken.empty()) return;
+    // Answered in the step with what this load caches (null if it fails), like a decoded request.
+    std::lock_guard<std::mutex> lock(_responseMutex);
+    _responseQueue.insert(_responseQueue.end(), taken.begin(), taken.end());
 }
 
 void TextureCache::scheduleCallBackStep()
@@ -236,6 +287,7 @@ TextureCache::AsyncStruct* TextureCache::popResponse()
 
 void TextureCache::addImageAsyncCallBack(float /*dt*/)
 {
+    if (!_heldRequests.empty() && Director::getInstance()->getTotalFrames() > 0) releaseHeldRequests();
     while (AsyncStruct* request = popResponse()) {
         _asyncStructQueue.erase(std::find(_asyncStructQueue.begin(), _asyncStructQueue.end(), request));
         Texture2D* texture = textureForResponse(request);
@@ -295,6 +347,7 @@ void TextureCache::dropOutstandingRequests()
     _asyncStructQueue.clear();
     _requestQueue.clear();
     _responseQueue.clear();
+    _heldRequests.clear();
     _asyncRefCount = 0;
     unscheduleCallBackStep();
 }

@@ -52,6 +52,9 @@ public:
     virtual void addImageAsync(const std::string& path, const std::function<void(Texture2D*)>& callback);
     void addImageAsync(const std::string& path, const std::function<void(Texture2D*)>& callback,
                        const std::string& callbackKey);
+    // A read-ahead of a picture soon needed, decoded on the loader thread as by addImageAsync without a callback,
+    // but not before the director has drawn its first frame: that frame pays for none of it.
+    void prefetchImage(const std::string& path);
     // Forgets the callbacks of outstanding requests; their textures are still loaded and cached.
     virtual void unbindImageAsync(const std::string& callbackKey);
     virtual void unbindAllImageAsync();
@@ -100,12 +103,20 @@ protected:
     // Joins the loader and deletes every outstanding request without calling it back.
     void dropOutstandingRequests();
     void scheduleCallBackStep();
+    void startLoader();
+    // Hands the read-aheads held back for the first frame to the loader.
+    void releaseHeldRequests();
+    // A request for the file that the loader has not started is answered by a load on the main thread
+    // instead of decoded a second time: it goes straight to the responses.
+    void takeOverRequests(const std::string& fullPath);
     void unscheduleCallBackStep();
 
     std::thread* _loadingThread = nullptr;
     std::deque<AsyncStruct*> _asyncStructQueue;
     std::deque<AsyncStruct*> _requestQueue;
     std::deque<AsyncStruct*> _responseQueue;
+    // Read-aheads asked for before the first frame was drawn.
+    std::deque<AsyncStruct*> _heldRequests;
     std::mutex _requestMutex;
     std::mutex _responseMutex;
     std::condition_variable _sleepCondition;

@@ -144,7 +144,7 @@ void SpriteFrameCache::prefetchSpriteFramesWithFile(const std::string& plist)
     const auto format = formats.find(valueAt(metadataOf(sheet), "pixelFormat").asString());
     const Texture2D::PixelFormat saved = Texture2D::getDefaultAlphaPixelFormat();
     if (format != formats.end()) Texture2D::setDefaultAlphaPixelFormat(format->second);
-    cache->addImageAsync(texturePath, nullptr);
+    cache->prefetchImage(texturePath);
     Texture2D::setDefaultAlphaPixelFormat(saved);
     _prefetchedSheets.emplace(plist, std::move(sheet));
 }

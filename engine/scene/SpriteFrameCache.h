@@ -29,8 +29,8 @@ public:
 
     // Loads a sheet and its texture once per name; a sheet that cannot be found adds nothing.
     void addSpriteFramesWithFile(const std::string& plist);
-    // Reads a sheet not loaded yet and has its texture decoded on the texture cache's loader thread, in the
-    // sheet's pixel format, so that loading it later finds both ready.
+    // Reads a sheet not loaded yet and has its texture decoded on the texture cache's loader thread (once the
+    // first frame is drawn), in the sheet's pixel format, so that loading it later finds both ready.
     void prefetchSpriteFramesWithFile(const std::string& plist);
     // Loads the texture in the sheet's pixel format, then adds the frames.
     void addSpriteFramesWithDictionary(ValueMap& dictionary, const std::string& texturePath);

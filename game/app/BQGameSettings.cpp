@@ -74,6 +74,13 @@ void BQGameSettings::destroyInstance()
 {
     delete s_instance;
     s_instance = nullptr;
+    animationFileMaps().clear();
+}
+
+ValueMap& BQGameSettings::animationFileMaps()
+{
+    static ValueMap files;
+    return files;
 }
 
 BQGameSettings::BQGameSettings()

@@ -11,6 +11,8 @@ public:
     // The first call reads every settings file.
     static BQGameSettings* getInstance();
     static void destroyInstance();
+    // The store behind animationFiles, there before (and without) the settings.
+    static engine::ValueMap& animationFileMaps();
 
     // Sets config's "level" (the caller's map changes); with a "type", the result is that type's common
     // template with config written over it, otherwise a copy of config.
@@ -32,8 +34,9 @@ public:
     engine::ValueMap powerSettings;
     engine::ValueMap debugSettings;
     engine::ValueMap tooltipSettings;
-    // Animation file name to its map; filled by the animation loader, emptied by the loading scene.
-    engine::ValueMap animationFiles;
+    // Animation file name to its map; filled by the animation loader, emptied by the loading scene. Kept apart
+    // from the settings files, so loading an animation (the title's logo) reads none of them.
+    engine::ValueMap& animationFiles = animationFileMaps();
     engine::ValueMap gameModesSettings;
     engine::ValueMap guiIngameSettings;
     engine::ValueMap commonsSettings;

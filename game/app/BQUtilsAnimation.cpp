@@ -167,7 +167,7 @@ void BQUtils::loadAnimationFile(const std::string& file)
 {
     std::vector<std::string> chain;
     walkAnimationFile(file, chain, [](const std::string& name, const ValueMap& map) {
-        BQGameSettings::getInstance()->animationFiles[name] = Value(map);
+        BQGameSettings::animationFileMaps()[name] = Value(map);
         if (hasValue(map, "parts")) {
             loadSkeletalAnimation(map, getSkeletalAnimationName(name));
         } else {

@@ -47,7 +47,7 @@ std::string shortName(const std::string& name)
 // The file's "animations" map when it was loaded and holds any; null otherwise.
 const ValueMap* loadedAnimations(const std::string& file, const ValueMap*& fileMap)
 {
-    const ValueMap& files = BQGameSettings::getInstance()->animationFiles;
+    const ValueMap& files = BQGameSettings::animationFileMaps();
     const auto entry = files.find(file);
     if (entry == files.end() || entry->second.getType() != Value::Type::MAP) return nullptr;
     fileMap = &entry->second.asValueMap();

@@ -286,6 +286,39 @@ TEST_F(TextureCacheTest, AsyncLoadDeliversOnTheMainThreadInRequestOrder)
     EXPECT_FALSE(cache->stepScheduled());
 }
 
+TEST_F(TextureCacheTest, AReadAheadWaitsForTheFirstFrameAndALoadOfTheSameFileTakesItOver)
+{
+    engine::Director* director = engine::Director::getInstance();
+    ASSERT_EQ(director->getTotalFrames(), 0u);
+    const std::string early = asset("early.png", bqtest::solidPng(4, 4));
+    const std::string taken = asset("taken.png", bqtest::solidPng(2, 2));
+    cache->prefetchImage("early.png");
+    cache->prefetchImage("taken.png");
+    for (int i = 0; i < 5; ++i) director->getScheduler()->update(1.0f / 60.0f);
+    EXPECT_FALSE(cache->hasLoadingThread()) << "nothing decoded before the first frame";
+    EXPECT_EQ(cache->getTextureForKey(early), nullptr);
+
+    // Loaded on the main thread meanwhile: its read-ahead is answered by that load, not decoded again.
+    Texture2D* loaded = cache->addImage("taken.png");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(cache->responsesWaiting(), 1u);
+    EXPECT_FALSE(cache->hasLoadingThread());
+
+    director->addTotalFrame();
+    ASSERT_TRUE(driveUntil([&] { return cache->getTextureForKey(early) != nullptr && !cache->stepScheduled(); }));
+    EXPECT_TRUE(cache->hasLoadingThread());
+    EXPECT_EQ(cache->getTextureForKey(early)->getPixelsWide(), 4);
+    EXPECT_EQ(cache->getTextureForKey(taken), loaded);
+    EXPECT_EQ(loaded->getReferenceCount(), 1u);
+    EXPECT_EQ(description(), "<TextureCache | Number of textures = 2>");
+
+    // After the first frame a read-ahead goes to the loader at once.
+    const std::string late = asset("late.png", bqtest::solidPng(2, 2));
+    cache->prefetchImage("late.png");
+    EXPECT_TRUE(cache->stepScheduled());
+    ASSERT_TRUE(driveUntil([&] { return cache->getTextureForKey(late) != nullptr; }));
+}
+
 TEST_F(TextureCacheTest, AsyncRequestForCachedOrMissingFileAnswersAtOnceWithoutAThread)
 {
     asset("cached.png", bqtest::solidPng(1, 1));

@@ -191,6 +191,23 @@ TEST_F(BQUtilsAnimationGLTest, FilesAreRecordedLoadTheirIncludesAndUnloadWhatThe
     EXPECT_EQ(files.count("hero_animations.plist"), 1u) << "the table keeps its entry";
 }
 
+// The title loads its logo's animation before its first frame: that must not read the game's settings files.
+TEST_F(BQUtilsAnimationGLTest, LoadingAFileReadsNoSettingsAndDestroyingTheSettingsForgetsTheFiles)
+{
+    BQGameSettings::destroyInstance();
+    writeAssetPlist("logo_animations.plist", {{"animations", Value(ValueMap{{"logo", entry("idle", 0, 0)}})}});
+    BQUtils::loadAnimationFile("logo_animations.plist");
+    EXPECT_NE(cached("logo"), nullptr);
+    // Written after the load: a settings store made during the load would not hold it.
+    writeAssetPlist("units_settings.plist", {{"soldiers", Value(ValueMap{{"late", Value(ValueMap{})}})}});
+    BQGameSettings* settings = BQGameSettings::getInstance();
+    EXPECT_EQ(settings->unitsSettings.count("late"), 1u);
+    EXPECT_EQ(settings->animationFiles.count("logo_animations.plist"), 1u);
+
+    BQGameSettings::destroyInstance();
+    EXPECT_TRUE(BQGameSettings::getInstance()->animationFiles.empty());
+}
+
 TEST_F(BQUtilsAnimationGLTest, IncludeLoopsAreCutButRepeatedIncludesLoadAgain)
 {
     writeAssetPlist("a.plist", {{"animations", Value(ValueMap{{"a", entry("idle", 0, 0)}})},
