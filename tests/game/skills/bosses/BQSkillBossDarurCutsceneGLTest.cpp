@@ -4,6 +4,7 @@
 // walks up after the teleporter, at once when it is slow.
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
+#include "engine/platform/GLView.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
@@ -219,6 +220,34 @@ TEST_F(BQSkillBossDarurCutsceneGLTest, GoldEarnedInTheFirstSecondStaysAndASlowHe
                         10 * kFps),
               -1)
         << "walked to the castle";
+}
+
+TEST_F(BQSkillBossDarurCutsceneGLTest, OnANarrowFrameTheCameraMovesByItsScaleTimesAHalf)
+{
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    ASSERT_NE(view, nullptr);
+    // The bench's own frame comes back whatever the outcome.
+    struct FrameBack {
+        engine::GLView* view;
+        engine::Size frame;
+        ~FrameBack() { view->setFrameSize(frame.width, frame.height); }
+    } back{view, view->getFrameSize()};
+    view->setFrameSize(1250.0f, 1000.0f);
+    ASSERT_TRUE(BQUtils::isNarrowerThan4by3());
+    // A narrow screen's camera never zooms out below its fill scale.
+    PanZoomLayer* camera = scene()->getCamera();
+    camera->setMaxScale(2.0f);
+    camera->setMinScale(1.25f);
+    camera->setScale(1.25f);
+    ally();
+    king();
+    wall();
+    _scene->startCutscene(true);
+    ASSERT_NE(stepUntil([this] { return !framesOf("camera moves").empty(); }, 60 * kFps), -1);
+    const float before = camera->getPositionX();
+    EXPECT_NEAR(before, camera->getPosShowing("s16-a-left", "middle").x, 0.5f) << "turned to the last speaker";
+    ASSERT_TRUE(playToTheEnd());
+    EXPECT_NEAR(camera->getPositionX() - before, 1280.0f, 0.5f) << "1.25 x 1024";
 }
 
 TEST_F(BQSkillBossDarurCutsceneGLTest, WithoutTheAllyAndTheWallTheKingsPartStillPlaysAndTheSceneEnds)

@@ -1,6 +1,7 @@
 // The castle's opening dialogue on the skill bench: the king's and the ally's lines on the timeline, the
 // ally's charged idle and re-armed fight taunt at the end, a dummy start, and an ally that is missing.
 #include "engine/foundation/Director.h"
+#include "engine/platform/GLView.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQLayerEntities.h"
@@ -118,6 +119,31 @@ TEST_F(BQSkillBossDarurIntroCutsceneGLTest, KingThenAllySayTwoLinesEachAndTheAll
     EXPECT_EQ(dizezu->getIdleAnimation(), "charingGreenIdle");
     EXPECT_GT(fight->getRemainingCooldown(), 25.0f) << "re-armed at 16.25 s";
     EXPECT_EQ(scene()->getCamera()->getPosition(), camera) << "a 4:3 frame keeps its camera";
+}
+
+TEST_F(BQSkillBossDarurIntroCutsceneGLTest, OnANarrowFrameTheCameraTurnsToTheKingThenToTheAlly)
+{
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    ASSERT_NE(view, nullptr);
+    const engine::Size frame = view->getFrameSize();
+    view->setFrameSize(1250.0f, 1000.0f);
+    const bool narrow = BQUtils::isNarrowerThan4by3();
+    PanZoomLayer* camera = scene()->getCamera();
+    camera->setPanBounds(engine::Rect(-1536.0f, -384.0f, 2048.0f, 768.0f));
+    camera->setPositionClamped(Vec2(512.0f, camera->getPositionY()));
+    const float start = camera->getPositionX();
+    ally();
+    BQUnit* darur = king();
+    darur->startOrQueueSkill(darur->getSkill("intro"));
+    stepFrames(45 + 62);
+    const float atKing = camera->getPositionX();
+    stepFrames(240 + 30 + 62);
+    const float atAlly = camera->getPositionX();
+    view->setFrameSize(frame.width, frame.height);
+    ASSERT_TRUE(narrow);
+    EXPECT_GT(std::abs(start - atKing), 100.0f) << "it turned";
+    EXPECT_NEAR(atKing, camera->getPosShowing("s16-a-left", "middle").x, 0.5f);
+    EXPECT_NEAR(atAlly, camera->getPosShowing("s16-a-right", "middle").x, 0.5f);
 }
 
 TEST_F(BQSkillBossDarurIntroCutsceneGLTest, ADummyStartLeavesTheInterfaceAndStartsNoTimeline)
