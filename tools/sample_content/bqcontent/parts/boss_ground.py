@@ -321,7 +321,8 @@ def demon(content, sheet):
     for frame, (w, h) in sorted(DEMON_BAR_FRAMES.items()):
         fill = (200, 60, 40) if frame.endswith("0001.png") else (60, 40, 40)
         sheet.add(frame, w, h, lambda c, fill=fill: c.rect(0, 0, c.w, c.h, fill, INK, 1.5, radius=3))
-    guard = animations(content, sheet, KNIGHT, {"idle": 2, "walk": 2, "attack": 4, "death": 3}, (36, 44), knight)
+    guard = animations(content, sheet, KNIGHT, {"idle": 2, "walk": 2, "attack": 4, "death": 3, "miniIdle": 2,
+                                                "miniWalk": 2, "miniDrink": 4, "miniGrow": 4}, (36, 44), knight)
     units = {
         DEMON: unit_entry(content, DEMON, "Demon", body, {
             "health": 70, "armor": 0, "speed": 30, "skulls": 5, "gold": 60, "walk_type": WALK_PATH,

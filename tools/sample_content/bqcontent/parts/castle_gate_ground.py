@@ -17,6 +17,7 @@ import math
 from .. import audio
 from ..art import shade
 from .castle_ground import SHEET as CASTLE_SHEET, SOUNDS as CASTLE_SOUNDS, TRAIL
+from .darur_ground import SOUNDS as HALL_SOUNDS
 from .gui import GAME_LIST
 from .settings import settings_file
 from .skill_ground import ROADS_Y, figure_animations, point, proving_ground, road_wave, roads, spawn
@@ -45,9 +46,23 @@ DEMON_WAVE = 4
 LONG_WAIT = 6000
 
 KING_LINES = {"DARUR_END_CINEMATIC_1": "Shut the gate! The castle must not fall!"}
+KING_SUMMON_LINES = {"DARUR_SUMMON_1": "A demon? My champion will drink and face it!"}
+ALLY_SUMMON_LINES = {"DIZEZU_SUMMON_1": "Rise, demon, and walk to the castle!"}
 ALLY_LINES = {"DIZEZU_END_CINEMATIC_1": "Your knights are gone, king. Nothing stands in the way now.",
               "DIZEZU_END_CINEMATIC_2": "The door is open. Let us go in."}
-FIGHT_LINES = {"DARUR_FIGHT_3": "Knights, hold the road!", "DIZEZU_FIGHT_3": "Forward, demon!"}
+FIGHT_LINES = {"DARUR_FIGHT_2": "My castle stands!", "DARUR_FIGHT_3": "Knights, hold the road!",
+               "DIZEZU_FIGHT_2": "Tap me when I glow!", "DIZEZU_FIGHT_3": "Forward, demon!"}
+# The summon: armed by the fourth wave, the demon out five nodes before the upper road's end; the champion,
+# a standing knight here, drinks where it appears.
+SUMMON = {"key": "dizezu_demon_spawn", "id": "dizezu_demon_spawn", "enable_on_wave": DEMON_WAVE, "castle_node": 8,
+          "drink_node": 15, "path": 1, "spawn_on_node": DEMON_NODE_FROM_END, "delay_to_spawn": 2,
+          "cooldown_demon_power": 6}
+SPELL = {"key": "dizezu_shoot", "id": "dizezu_shoot", "cooldown": 20, "range": 3000, "area_damage": 80,
+         "damage_min": 10, "damage_max": 20}
+ALLY_ANIMATIONS = {name: 3 for name in ("loopIn", "loop", "loopEnd", "charge1InRed", "charge1InGreen", "readyLoop",
+                                        "readyLoopRed", "shot", "outRed", "outShot", "charingRedIdle")}
+SUMMON_SKELETONS = {"demon_summon_decal": ((90, 40), (160, 40, 60, 200)),
+                    "demon_summon_explotions": ((80, 90), (250, 120, 40, 230))}
 DOOR_FRAMES = {"idle": 1, "break_lock": 6, "close": 6, "idle_closed": 2}
 TELEPORTER_FRAMES = {"loopOut": 4, "loop": 4, "spawn": 8}
 TELEPORTER_FILE = "dizezu_teleporter_animations.plist"
@@ -72,12 +87,15 @@ def taunt(skill_id, lines, **extra):
 UNITS = (
     Kind("castle_gate_darur", "King Darur", "block", (120, 60, 150), 36,
          {"army_type": 1, "walk_type": 2, "can_be_targeted": False, "health": 1000, "skulls": 0, "gold": 0,
-          "skills": [taunt("taunt_end_cinematic", KING_LINES),
-                     taunt("taunt_fight", ["DARUR_FIGHT_3"])]}, FOLDER, dict(BASIC, taunt=4)),
+          "skills": [taunt("taunt_end_cinematic", KING_LINES), taunt("taunt_end", KING_SUMMON_LINES),
+                     taunt("taunt_fight", ["DARUR_FIGHT_2"], text3=["DARUR_FIGHT_3"])]}, FOLDER,
+         dict(BASIC, taunt=4)),
     Kind("castle_gate_dizezu", "Dizezu", "block", (60, 150, 90), 30,
          {"army_type": 1, "walk_type": 2, "can_be_targeted": False, "health": 1000, "skulls": 0, "gold": 0,
-          "skills": [taunt("taunt_end_cinematic", ALLY_LINES), taunt("taunt_fight", ["DIZEZU_FIGHT_3"]),
-                     {"key": "dizezu_end_cinematic", "id": "dizezu_end_cinematic", "type": 2}]}, FOLDER, dict(BASIC)),
+          "skills": [taunt("taunt_end_cinematic", ALLY_LINES), taunt("taunt_end", ALLY_SUMMON_LINES),
+                     taunt("taunt_fight", ["DIZEZU_FIGHT_2"], text3=["DIZEZU_FIGHT_3"]), dict(SPELL), dict(SUMMON),
+                     {"key": "dizezu_end_cinematic", "id": "dizezu_end_cinematic", "type": 2}]}, FOLDER,
+         dict(BASIC, **ALLY_ANIMATIONS)),
 )
 
 
@@ -118,6 +136,16 @@ def teleporter_frame(animation, index, frames):
     return paint
 
 
+def summon_skeleton(key):
+    """One part that swells and fades over its "run"."""
+    from .end_menus import place
+    frames = [{"duration": 0.1, "events": [], "attachPoints": [],
+               "parts": [{"name": key, "matrix": place(0.6 + 0.1 * i, 0.6 + 0.1 * i, 0, 0),
+                          "alpha": round(1.0 - 0.1 * i, 2)}]} for i in range(8)]
+    return {"parts": [{"name": key, "offsetX": 0, "offsetY": 0}], "partScaleCompensation": 1,
+            "animations": [{"name": "run", "frames": frames}]}
+
+
 def sounds(content):
     for name, track in (
             ("level16_demonboss_hitdoor", audio.noise(0.3, 0.45, release=0.15, seed=71, smooth=0.6)),
@@ -126,7 +154,12 @@ def sounds(content):
             ("level16_demonboss_teleport", audio.tone([330.0, 494.0], 0.5, 0.3, sweep=1.6)),
             ("level16_dizezu_teleport_out", audio.tone([660.0], 0.4, 0.3, sweep=0.6)),
             ("level16_dizezu_teleport_in", audio.tone([440.0], 0.4, 0.3, sweep=1.5)),
-            ("level16_castledoor_slam", audio.noise(0.5, 0.5, release=0.3, seed=73, smooth=0.8))):
+            ("level16_castledoor_slam", audio.noise(0.5, 0.5, release=0.3, seed=73, smooth=0.8)),
+            ("level16_bossfight_dizezu_handsfire_loopstart", audio.tone([392.0], 0.3, 0.3, sweep=1.3)),
+            ("level16_bossfight_dizezu_handsfireloop", audio.noise(1.0, 0.25, seed=74, smooth=0.9)),
+            ("level16_bossfight_demon_spellandsummon", audio.mix(audio.noise(0.8, 0.4, seed=75, smooth=0.5),
+                                                                 audio.tone([110.0], 0.8, 0.3, sweep=0.7))),
+            ("level16_bossfight_paragongrow", audio.tone([196.0, 294.0], 0.6, 0.3, sweep=1.4))):
         content.sounds.add(name, track, "Fx/Levels", ("levels",))
         content.sound_list(SOUNDS, "Packs/Levels")[name] = True
 
@@ -144,13 +177,11 @@ def objects():
     # Named one by one: a file's names end at their last underscore.
     door = {"id": "door", "position": point(*DOOR), "create_animations_on_init": True,
             "animations": {"items": [{"key": name, "name": "castle_gate_door_" + name} for name in sorted(DOOR_FRAMES)]}}
-    demon = {"key": "demon_dizezu_spawn", "position": point(0, 0), "enable_on_wave": DEMON_WAVE, "path": 1,
-             "spawn_on_node": DEMON_NODE_FROM_END}
 
     def placed(kind, x, y):
         return {"type": kind, "id": kind.split("_")[-1], "is_unit": True, "army_type": 1, "add_on_init": True,
                 "layer": "entities", "position": point(x, y)}
-    return [cannon, door, demon, placed(UNITS[0].key, *KING_AT), placed(UNITS[1].key, *ALLY_AT)]
+    return [cannon, door, placed(UNITS[0].key, *KING_AT), placed(UNITS[1].key, *ALLY_AT)]
 
 
 def build(content):
@@ -164,7 +195,12 @@ def build(content):
     figure_animations(content, sheet, "dizezu_teleporter", TELEPORTER_FRAMES, (70, 90), teleporter_frame,
                       TELEPORTER_FILE)
     files += [DOOR_FILE, TELEPORTER_FILE]
-    for lines in (KING_LINES, ALLY_LINES, FIGHT_LINES):
+    for key, (size, colour) in sorted(SUMMON_SKELETONS.items()):
+        sheet.add(key + ".png", size[0], size[1],
+                  lambda c, colour=colour: c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 2, c.h / 2 - 2, colour, INK, 1))
+        content.plist("Animations/Levels/%s_animations.plist" % key, summon_skeleton(key))
+        files.append("%s_animations.plist" % key)
+    for lines in (KING_LINES, ALLY_LINES, FIGHT_LINES, KING_SUMMON_LINES, ALLY_SUMMON_LINES):
         for key, text in sorted(lines.items()):
             content.text(key, text)
     content.text("CASTLE_GATE_UNBLOCK", "Free the tower")
@@ -172,7 +208,7 @@ def build(content):
 
     upper = roads()[1]
     waves = [road_wave([spawn("grunt", 2, 40)]), road_wave([spawn("grunt", 2, 40)]),
-             road_wave([spawn("grunt", 2, 40)]), road_wave([spawn("mega_knight", 1, 0)], road=4),
+             road_wave([spawn("grunt", 2, 40)]), road_wave([spawn("grunt", 2, 40)]),
              dict(road_wave([spawn("grunt", 2, 40)]), interval=LONG_WAIT)]
     proving_ground(content, LEVEL, "Castle gate ground",
                    holder_types={index: ARCHERS.level1 for index in range(len(HOLDERS))}, holders=HOLDERS,
@@ -182,4 +218,4 @@ def build(content):
                         animations=["castle_cannon_anim.plist", "castle_chicken_anim.plist",
                                     "castle_explosion_anim.plist", ARCHERS.level1 + "_anim.plist", ARCHER_FILE,
                                     MUZZLE_FLASH_FILE],
-                        sounds=[SOUNDS, CASTLE_SOUNDS])
+                        sounds=[SOUNDS, CASTLE_SOUNDS, HALL_SOUNDS])
