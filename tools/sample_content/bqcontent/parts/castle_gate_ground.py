@@ -17,7 +17,6 @@ import math
 from .. import audio
 from ..art import shade
 from .castle_ground import SHEET as CASTLE_SHEET, SOUNDS as CASTLE_SOUNDS, TRAIL
-from .darur_ground import SOUNDS as HALL_SOUNDS
 from .gui import GAME_LIST
 from .settings import settings_file
 from .skill_ground import ROADS_Y, figure_animations, point, proving_ground, road_wave, roads, spawn
@@ -31,6 +30,8 @@ SHEET = "castle_gate_ground"
 FOLDER = "Levels"
 SECTION = "castle_gate_ground"
 SOUNDS = "sounds_castle_gate_ground.plist"
+# The castle hall ground's list holds the spell's sounds (that module reads this one's list in turn).
+HALL_SOUNDS = "sounds_darur_ground.plist"
 ROAD = ROADS_Y[1]
 # Archers by the lower road for the grunts; the cannon aims at them.
 HOLDERS = ((300, 470), (520, 470), (740, 470), (420, 650))
@@ -50,8 +51,8 @@ KING_SUMMON_LINES = {"DARUR_SUMMON_1": "A demon? My champion will drink and face
 ALLY_SUMMON_LINES = {"DIZEZU_SUMMON_1": "Rise, demon, and walk to the castle!"}
 ALLY_LINES = {"DIZEZU_END_CINEMATIC_1": "Your knights are gone, king. Nothing stands in the way now.",
               "DIZEZU_END_CINEMATIC_2": "The door is open. Let us go in."}
-FIGHT_LINES = {"DARUR_FIGHT_2": "My castle stands!", "DARUR_FIGHT_3": "Knights, hold the road!",
-               "DIZEZU_FIGHT_2": "Tap me when I glow!", "DIZEZU_FIGHT_3": "Forward, demon!"}
+# The fight taunts' first lines are the castle hall ground's; the demon fight's lines are these.
+FIGHT_LINES = {"DARUR_FIGHT_3": "Knights, hold the road!", "DIZEZU_FIGHT_3": "Forward, demon!"}
 # The summon: armed by the fourth wave, the demon out five nodes before the upper road's end; the champion,
 # a standing knight here, drinks where it appears.
 SUMMON = {"key": "dizezu_demon_spawn", "id": "dizezu_demon_spawn", "enable_on_wave": DEMON_WAVE, "castle_node": 8,
@@ -88,12 +89,12 @@ UNITS = (
     Kind("castle_gate_darur", "King Darur", "block", (120, 60, 150), 36,
          {"army_type": 1, "walk_type": 2, "can_be_targeted": False, "health": 1000, "skulls": 0, "gold": 0,
           "skills": [taunt("taunt_end_cinematic", KING_LINES), taunt("taunt_end", KING_SUMMON_LINES),
-                     taunt("taunt_fight", ["DARUR_FIGHT_2"], text3=["DARUR_FIGHT_3"])]}, FOLDER,
+                     taunt("taunt_fight", ["DARUR_FIGHT_1"], text3=["DARUR_FIGHT_3"])]}, FOLDER,
          dict(BASIC, taunt=4)),
     Kind("castle_gate_dizezu", "Dizezu", "block", (60, 150, 90), 30,
          {"army_type": 1, "walk_type": 2, "can_be_targeted": False, "health": 1000, "skulls": 0, "gold": 0,
           "skills": [taunt("taunt_end_cinematic", ALLY_LINES), taunt("taunt_end", ALLY_SUMMON_LINES),
-                     taunt("taunt_fight", ["DIZEZU_FIGHT_2"], text3=["DIZEZU_FIGHT_3"]), dict(SPELL), dict(SUMMON),
+                     taunt("taunt_fight", ["DIZEZU_FIGHT_1"], text3=["DIZEZU_FIGHT_3"]), dict(SPELL), dict(SUMMON),
                      {"key": "dizezu_end_cinematic", "id": "dizezu_end_cinematic", "type": 2}]}, FOLDER,
          dict(BASIC, **ALLY_ANIMATIONS)),
 )
