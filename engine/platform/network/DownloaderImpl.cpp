@@ -4,8 +4,8 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Scheduler.h"
+#include "engine/platform/network/CurlLibrary.h"
 
-#include <curl/curl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -22,12 +22,6 @@ namespace network {
 namespace {
 const long kDefaultTimeoutSeconds = 60;
 const char* const kDefaultSuffix = ".tmp";
-
-void initLibraryOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool climbsOut(const std::string& relative)
 {
@@ -204,13 +198,13 @@ void DownloaderImpl::Transfer::post(std::function<void(Core&)> function) const
 
 DownloaderImpl::Core::~Core()
 {
-    if (multi != nullptr) curl_multi_cleanup(multi);
+    if (multi != nullptr) curl::multiCleanup(multi);
     if (scheduler != nullptr) scheduler->release();
 }
 
 DownloaderImpl::Transfer::~Transfer()
 {
-    if (easy != nullptr) curl_easy_cleanup(easy);
+    if (easy != nullptr) curl::easyCleanup(easy);
     if (file != nullptr) std::fclose(file);
 }
 
@@ -225,11 +219,11 @@ void DownloaderImpl::Transfer::firstBody()
 {
     bodyStarted = true;
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl::easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     // An error page is not the file: it is neither stored nor reported as progress.
     discardBody = status >= 400;
     curl_off_t length = -1;
-    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    curl::easyGetinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     expected = length >= 0 ? resumeFrom + length : -1;
     if (resumeFrom > 0 && status == 206) {
         const std::string shown = urlForLog(url);
@@ -276,30 +270,30 @@ void DownloaderImpl::workerLoop()
             std::lock_guard<std::mutex> lock(core.mutex);
             if (core.stopping) break;
             for (Transfer* transfer : core.pending) {
-                curl_multi_add_handle(core.multi, transfer->easy);
+                curl::multiAddHandle(core.multi, transfer->easy);
                 core.active.push_back(transfer);
             }
             core.pending.clear();
         }
         int stillRunning = 0;
-        curl_multi_perform(core.multi, &stillRunning);
+        curl::multiPerform(core.multi, &stillRunning);
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(core.multi, &left)) {
+        while (CURLMsg* message = curl::multiInfoRead(core.multi, &left)) {
             if (message->msg != CURLMSG_DONE) continue;
             Transfer* transfer = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            curl::easyGetinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
             const CURLcode result = message->data.result;
             core.active.erase(std::remove(core.active.begin(), core.active.end(), transfer), core.active.end());
             endTransfer(transfer, result, core.multi);
         }
-        curl_multi_poll(core.multi, nullptr, 0, 500, nullptr);
+        curl::multiPoll(core.multi, nullptr, 0, 500, nullptr);
     }
     // Cancelled: files are closed and kept as resume data unless nothing was ever written to them.
     std::lock_guard<std::mutex> lock(core.mutex);
     core.active.insert(core.active.end(), core.pending.begin(), core.pending.end());
     core.pending.clear();
     for (Transfer* transfer : core.active) {
-        curl_multi_remove_handle(core.multi, transfer->easy);
+        curl::multiRemoveHandle(core.multi, transfer->easy);
         const bool empty = transfer->file != nullptr && transfer->resumeFrom + transfer->written == 0;
         if (empty) std::remove(transfer->tempPath.c_str());
         delete transfer;
@@ -312,18 +306,18 @@ void endTransfer(DownloaderImpl::Transfer* transfer, CURLcode result, CURLM* mul
 {
     TransferOutcome outcome;
     outcome.result = result;
-    curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &outcome.status);
+    curl::easyGetinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &outcome.status);
     if (transfer->file != nullptr) {
         if (std::fclose(transfer->file) != 0 && transfer->fileErrno == 0) transfer->fileErrno = errno;
         transfer->file = nullptr;
     }
     outcome.fileErrno = transfer->fileErrno;
     if (result != CURLE_OK) {
-        outcome.errorText = transfer->errorBuffer[0] != '\0' ? transfer->errorBuffer : curl_easy_strerror(result);
+        outcome.errorText = transfer->errorBuffer[0] != '\0' ? transfer->errorBuffer : curl::easyStrerror(result);
     }
     const uint64_t id = transfer->id;
     transfer->post([id, outcome](DownloaderImpl::Core& core) { core.completed(id, outcome); });
-    curl_multi_remove_handle(multi, transfer->easy);
+    curl::multiRemoveHandle(multi, transfer->easy);
     delete transfer;
 }
 } // namespace
@@ -399,37 +393,37 @@ void DownloaderImpl::Core::start(uint64_t id, Entry& entry)
         std::lock_guard<std::mutex> lock(mutex);
         pending.push_back(transfer.release());
     }
-    curl_multi_wakeup(multi);
+    curl::multiWakeup(multi);
 }
 
 bool DownloaderImpl::Core::setUp(Transfer& transfer)
 {
-    CURL* easy = curl_easy_init();
+    CURL* easy = curl::easyInit();
     if (easy == nullptr) return false;
     transfer.easy = easy;
     const long timeout = hints.timeoutInSeconds > 0 ? static_cast<long>(hints.timeoutInSeconds) : kDefaultTimeoutSeconds;
-    curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+    curl::easySetopt(easy, CURLOPT_URL, transfer.url.c_str());
+    curl::easySetopt(easy, CURLOPT_PRIVATE, &transfer);
     // The worker must not get signals from the resolver's time-outs.
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
+    curl::easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl::easySetopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
+    curl::easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl::easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl::easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl::easySetopt(easy, CURLOPT_MAXREDIRS, 16L);
     // Offer every encoding libcurl can decode, so a compressed answer is stored decoded.
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeout);
+    curl::easySetopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl::easySetopt(easy, CURLOPT_CONNECTTIMEOUT, timeout);
     // An idle limit, as for the platform's requests: no byte for that long ends the transfer.
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, timeout);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl::easySetopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl::easySetopt(easy, CURLOPT_LOW_SPEED_TIME, timeout);
+    curl::easySetopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl::easySetopt(easy, CURLOPT_WRITEDATA, &transfer);
     // Certificates and host names are always checked.
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl::easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl::easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (transfer.resumeFrom > 0) {
-        curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(transfer.resumeFrom));
+        curl::easySetopt(easy, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(transfer.resumeFrom));
     }
     return true;
 }
@@ -542,9 +536,8 @@ DownloaderImpl::~DownloaderImpl()
 
 bool DownloaderImpl::init(const DownloaderHints& hints, ProgressCallback onProgress, FinishCallback onFinish)
 {
-    initLibraryOnce();
     Scheduler* scheduler = Director::getInstance() != nullptr ? Director::getInstance()->getScheduler() : nullptr;
-    _core->multi = curl_multi_init();
+    _core->multi = curl::multiInit();
     if (scheduler == nullptr || _core->multi == nullptr) {
         log("Downloader: could not set up the transfer engine");
         return false;
@@ -588,7 +581,7 @@ void DownloaderImpl::doDestroy()
             std::lock_guard<std::mutex> lock(_core->mutex);
             _core->stopping = true;
         }
-        curl_multi_wakeup(_core->multi);
+        curl::multiWakeup(_core->multi);
         _worker.join();
     }
     _core->heldBack.clear();

@@ -1,5 +1,7 @@
 #include "engine/platform/network/HttpAsynConnection.h"
 
+#include "engine/platform/network/CurlLibrary.h"
+
 #include <cstdlib>
 #include <mutex>
 #include <strings.h>
@@ -10,12 +12,6 @@ namespace network {
 namespace {
 const char* const kBackendDomain = "ENBackendDomain";
 const char* const kTransportDomain = "HttpConnectionDomain";
-
-void initLibraryOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string trimmed(const std::string& text)
 {
@@ -33,10 +29,7 @@ std::string headerLineFor(const std::pair<std::string, std::string>& field)
 }
 } // namespace
 
-HttpAsynConnection::HttpAsynConnection()
-{
-    initLibraryOnce();
-}
+HttpAsynConnection::HttpAsynConnection() = default;
 
 HttpAsynConnection::~HttpAsynConnection()
 {
@@ -57,48 +50,48 @@ void HttpAsynConnection::startRequest(const URLRequest& request)
 
 bool HttpAsynConnection::configure()
 {
-    _easy = curl_easy_init();
-    _multi = curl_multi_init();
+    _easy = curl::easyInit();
+    _multi = curl::multiInit();
     if (_easy == nullptr || _multi == nullptr) return false;
-    curl_easy_setopt(_easy, CURLOPT_URL, _request.url.c_str());
+    curl::easySetopt(_easy, CURLOPT_URL, _request.url.c_str());
     // Worker threads must not get signals from the resolver's time-outs.
-    curl_easy_setopt(_easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(_easy, CURLOPT_ERRORBUFFER, _errorBuffer);
-    curl_easy_setopt(_easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(_easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(_easy, CURLOPT_MAXREDIRS, 16L);
+    curl::easySetopt(_easy, CURLOPT_NOSIGNAL, 1L);
+    curl::easySetopt(_easy, CURLOPT_ERRORBUFFER, _errorBuffer);
+    curl::easySetopt(_easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl::easySetopt(_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl::easySetopt(_easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl::easySetopt(_easy, CURLOPT_MAXREDIRS, 16L);
     // Offer every encoding libcurl can decode, so a compressed answer reaches the caller decoded.
-    curl_easy_setopt(_easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(_easy, CURLOPT_CONNECTTIMEOUT, _request.timeoutInterval);
+    curl::easySetopt(_easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl::easySetopt(_easy, CURLOPT_CONNECTTIMEOUT, _request.timeoutInterval);
     // The time-out is an idle limit, as for the platform's requests: no byte for that long ends the transfer.
-    curl_easy_setopt(_easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(_easy, CURLOPT_LOW_SPEED_TIME, _request.timeoutInterval);
-    curl_easy_setopt(_easy, CURLOPT_HEADERFUNCTION, &HttpAsynConnection::onHeaderLine);
-    curl_easy_setopt(_easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(_easy, CURLOPT_WRITEFUNCTION, &HttpAsynConnection::onBodyChunk);
-    curl_easy_setopt(_easy, CURLOPT_WRITEDATA, this);
+    curl::easySetopt(_easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl::easySetopt(_easy, CURLOPT_LOW_SPEED_TIME, _request.timeoutInterval);
+    curl::easySetopt(_easy, CURLOPT_HEADERFUNCTION, &HttpAsynConnection::onHeaderLine);
+    curl::easySetopt(_easy, CURLOPT_HEADERDATA, this);
+    curl::easySetopt(_easy, CURLOPT_WRITEFUNCTION, &HttpAsynConnection::onBodyChunk);
+    curl::easySetopt(_easy, CURLOPT_WRITEDATA, this);
     configureMethodAndBody();
     configureHeaders();
     configureTrust();
-    if (_request.cookiesEnabled) curl_easy_setopt(_easy, CURLOPT_COOKIEFILE, _request.cookieFile.c_str());
-    if (!_request.cookie.empty()) curl_easy_setopt(_easy, CURLOPT_COOKIE, _request.cookie.c_str());
-    return curl_multi_add_handle(_multi, _easy) == CURLM_OK;
+    if (_request.cookiesEnabled) curl::easySetopt(_easy, CURLOPT_COOKIEFILE, _request.cookieFile.c_str());
+    if (!_request.cookie.empty()) curl::easySetopt(_easy, CURLOPT_COOKIE, _request.cookie.c_str());
+    return curl::multiAddHandle(_multi, _easy) == CURLM_OK;
 }
 
 void HttpAsynConnection::configureMethodAndBody()
 {
     const std::string& method = _request.method;
     if (method.empty() || method == "GET") {
-        curl_easy_setopt(_easy, CURLOPT_HTTPGET, 1L);
+        curl::easySetopt(_easy, CURLOPT_HTTPGET, 1L);
         return;
     }
-    if (method != "POST") curl_easy_setopt(_easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (method != "POST") curl::easySetopt(_easy, CURLOPT_CUSTOMREQUEST, method.c_str());
     if (_request.hasBody || method == "POST") {
         static const char kEmpty[] = "";
         const char* bytes = _request.body.empty() ? kEmpty : _request.body.data();
-        curl_easy_setopt(_easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(_request.body.size()));
-        curl_easy_setopt(_easy, CURLOPT_POSTFIELDS, bytes);
+        curl::easySetopt(_easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(_request.body.size()));
+        curl::easySetopt(_easy, CURLOPT_POSTFIELDS, bytes);
     }
 }
 
@@ -106,34 +99,34 @@ void HttpAsynConnection::configureHeaders()
 {
     bool hasExpect = false;
     for (const auto& field : _request.headerFields) {
-        _headerList = curl_slist_append(_headerList, headerLineFor(field).c_str());
+        _headerList = curl::slistAppend(_headerList, headerLineFor(field).c_str());
         if (strcasecmp(field.first.c_str(), "Expect") == 0) hasExpect = true;
     }
     // Bodies go at once rather than after a "100 Continue" the server may never send.
-    if (!hasExpect) _headerList = curl_slist_append(_headerList, "Expect:");
-    curl_easy_setopt(_easy, CURLOPT_HTTPHEADER, _headerList);
+    if (!hasExpect) _headerList = curl::slistAppend(_headerList, "Expect:");
+    curl::easySetopt(_easy, CURLOPT_HTTPHEADER, _headerList);
 }
 
 void HttpAsynConnection::configureTrust()
 {
     // Peer and host name are always verified; an anchor file only narrows which roots count.
-    curl_easy_setopt(_easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(_easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl::easySetopt(_easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl::easySetopt(_easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (_sslFile.empty()) return;
-    curl_easy_setopt(_easy, CURLOPT_CAINFO, _sslFile.c_str());
-    curl_easy_setopt(_easy, CURLOPT_CAPATH, nullptr);
+    curl::easySetopt(_easy, CURLOPT_CAINFO, _sslFile.c_str());
+    curl::easySetopt(_easy, CURLOPT_CAPATH, nullptr);
 }
 
 void HttpAsynConnection::runOnce(int maxWaitMs)
 {
     if (_finish || _multi == nullptr) return;
     int running = 0;
-    curl_multi_perform(_multi, &running);
+    curl::multiPerform(_multi, &running);
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(_multi, &left)) {
+    while (CURLMsg* message = curl::multiInfoRead(_multi, &left)) {
         if (message->msg == CURLMSG_DONE) transferDone(message->data.result);
     }
-    if (!_finish) curl_multi_poll(_multi, nullptr, 0, maxWaitMs, nullptr);
+    if (!_finish) curl::multiPoll(_multi, nullptr, 0, maxWaitMs, nullptr);
 }
 
 void HttpAsynConnection::cancel()
@@ -148,7 +141,7 @@ void HttpAsynConnection::transferDone(CURLcode result)
         connectionDidFinishLoading();
         return;
     }
-    const std::string text = _errorBuffer[0] != '\0' ? _errorBuffer : curl_easy_strerror(result);
+    const std::string text = _errorBuffer[0] != '\0' ? _errorBuffer : curl::easyStrerror(result);
     didFailWithError({kTransportDomain, static_cast<long>(result), text});
 }
 
@@ -221,18 +214,18 @@ std::vector<std::string> HttpAsynConnection::getCookieLines() const
     std::vector<std::string> lines;
     if (_easy == nullptr) return lines;
     curl_slist* list = nullptr;
-    if (curl_easy_getinfo(_easy, CURLINFO_COOKIELIST, &list) != CURLE_OK) return lines;
+    if (curl::easyGetinfo(_easy, CURLINFO_COOKIELIST, &list) != CURLE_OK) return lines;
     for (curl_slist* item = list; item != nullptr; item = item->next) lines.emplace_back(item->data);
-    curl_slist_free_all(list);
+    curl::slistFreeAll(list);
     return lines;
 }
 
 void HttpAsynConnection::releaseTransfer()
 {
-    if (_multi != nullptr && _easy != nullptr) curl_multi_remove_handle(_multi, _easy);
-    if (_easy != nullptr) curl_easy_cleanup(_easy);
-    if (_multi != nullptr) curl_multi_cleanup(_multi);
-    curl_slist_free_all(_headerList);
+    if (_multi != nullptr && _easy != nullptr) curl::multiRemoveHandle(_multi, _easy);
+    if (_easy != nullptr) curl::easyCleanup(_easy);
+    if (_multi != nullptr) curl::multiCleanup(_multi);
+    curl::slistFreeAll(_headerList);
     _easy = nullptr;
     _multi = nullptr;
     _headerList = nullptr;
