@@ -48,7 +48,11 @@ void BQSkillMegaBossDragonFreeze::start()
                                                engine::CallFunc::create(bindCallback([this] { finish(); })), nullptr));
     // On the schedule node: the idle that follows a short "fire" stops the dragon's own actions.
     engine::Node* runner = _owner->getScheduleNode() != nullptr ? _owner->getScheduleNode() : _owner;
-    runner->runAction(BQUtils::delayedCallback(bindCallback([this] { act(); }), kActionDelay));
+    const int cast = ++_cast;
+    runner->runAction(BQUtils::delayedCallback(bindCallback([this, cast] {
+                                                   if (cast == _cast) act();
+                                               }),
+                                               kActionDelay));
 }
 
 void BQSkillMegaBossDragonFreeze::execAction()
@@ -97,13 +101,16 @@ void BQSkillMegaBossDragonFreeze::volley()
 {
     engine::Node* runner = _owner->getScheduleNode() != nullptr ? _owner->getScheduleNode() : _owner;
     const float angle = _angle;
+    const int cast = _cast;
     for (int burst = 1; burst <= kBursts; ++burst) {
         ValueVector left = _breathPoints;
         for (int k = 1; k <= kBreathsPerBurst; ++k) {
             const int index = BQUtils::randomInt(0, static_cast<int>(left.size()) - 1);
             const ValueMap point = left[static_cast<std::size_t>(index)].asValueMap();
             left.erase(left.begin() + index);
-            runner->runAction(BQUtils::delayedCallback(bindCallback([this, point, angle] { breathe(point, angle); }),
+            runner->runAction(BQUtils::delayedCallback(bindCallback([this, point, angle, cast] {
+                                                           if (cast == _cast) breathe(point, angle);
+                                                       }),
                                                        kBurstInterval * burst + kBreathInterval * k));
         }
     }

@@ -28,6 +28,8 @@ public:
     void start() override;
     // The sides of this cast, a volley each, the shake and one more volley on the last side.
     void execAction() override;
+    // A cast cut short (the dragon stunned) breathes no more.
+    void onCanceled() override { ++_cast; }
     // The base values; from level 3 (levels above count as 3) every side is breathed.
     void loadLevelData() override;
 
@@ -43,6 +45,8 @@ private:
     void volley();
     void breathe(const engine::ValueMap& point, float angle);
 
+    // Counts the casts and cancels: pending breaths of an earlier one are dropped.
+    int _cast = 0;
     engine::ValueMap _breathSettings;
     engine::ValueVector _breathPoints;
     float _angle = 0.0f;

@@ -43,7 +43,11 @@ void BQSkillMegaBossDragonHorn::start()
                                                engine::CallFunc::create(bindCallback([this] { finish(); })), nullptr));
     // On the schedule node: the idle that follows a short "shoot" stops the dragon's own actions.
     engine::Node* runner = _owner->getScheduleNode() != nullptr ? _owner->getScheduleNode() : _owner;
-    runner->runAction(BQUtils::delayedCallback(bindCallback([this] { fireVolley(); }), kVolleyDelay));
+    const int cast = ++_cast;
+    runner->runAction(BQUtils::delayedCallback(bindCallback([this, cast] {
+                                                   if (cast == _cast) fireVolley();
+                                               }),
+                                               kVolleyDelay));
 }
 
 int BQSkillMegaBossDragonHorn::shotCount() const

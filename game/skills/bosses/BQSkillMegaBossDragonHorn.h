@@ -27,6 +27,8 @@ public:
     bool init(BQGameObject* owner, engine::ValueMap settings) override;
     // The base start, the dragon's breaths fade, "shoot" then finish; the volley 0.6 s in.
     void start() override;
+    // A cast cut short (the dragon stunned) fires no volley.
+    void onCanceled() override { ++_cast; }
 
     // The shots of the volley at the skill's level: "rain_controller"."max_effects" of the level (the last entry
     // above the list), kept within 1..7.
@@ -40,6 +42,8 @@ public:
 private:
     void fireShot(const ShotPoint& point);
 
+    // Counts the casts and cancels: a pending volley of an earlier one is dropped.
+    int _cast = 0;
     std::vector<ShotPoint> _shotPoints;
     std::vector<std::vector<int>> _patterns;
 };

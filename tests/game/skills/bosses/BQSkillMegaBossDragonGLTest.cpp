@@ -362,4 +362,29 @@ TEST_F(BQSkillMegaBossDragonGLTest, ALevelAboveThreeBreathesAsThreeAndASideWithT
     }
 }
 
+TEST_F(BQSkillMegaBossDragonGLTest, ACastCutShortByAStunFiresNoVolleyAndBreathesNoMore)
+{
+    for (const ValueMap& settings : {horn(ints({3}), 1), freeze(1)}) {
+        const std::string id = settings.at("id").asString();
+        SCOPED_TRACE(id);
+        clearTrace();
+        BQUnitMegaBossDragon* boss = dragon(settings);
+        boss->startOrQueueSkill(boss->getSkill(id));
+        stepFrames(6);
+        boss->stun();
+        stepFrames(120);
+        EXPECT_TRUE(framesOf("volley").empty());
+        EXPECT_TRUE(breaths().empty());
+        EXPECT_TRUE(shots().empty());
+        // The next cast plays whole.
+        boss->startOrQueueSkill(boss->getSkill(id));
+        stepFrames(120);
+        EXPECT_FALSE(framesOf("volley").empty());
+        for (BQCommonObject* object : markedObjects("top", "breath")) object->removeFromParent();
+        for (BQCommonObject* object : markedObjects("decals", "smoke")) object->removeFromParent();
+        for (BQCommonObject* object : markedObjects("entities", "rain")) object->removeFromParent();
+        boss->removeUnit(false);
+    }
+}
+
 } // namespace
