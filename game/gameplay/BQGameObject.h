@@ -272,6 +272,8 @@ public:
     // Appends the unit to the owned units (retained) with this object as its host; where it is drawn stays the
     // caller's choice.
     void addOwnedUnit(BQUnit* unit);
+    // Takes the unit off the owned units (released); where it is drawn and its host stay the caller's choice.
+    void removeOwnedUnit(BQUnit* unit);
     // A retained copy.
     engine::Vector<BQUnit*> getUnits() const;
     // Appends a unit made elsewhere that walks on its own (retained, no host set); it leaves the list when it is

@@ -529,7 +529,11 @@ void BQGameObject::onTargetRemoved(BQGameObject* object)
 {
     const engine::Vector<BQSkill*> skills = _skills;
     for (BQSkill* skill : skills) skill->onObjectRemoved(object);
-    auto* unit = dynamic_cast<BQUnit*>(object);
+    removeOwnedUnit(dynamic_cast<BQUnit*>(object));
+}
+
+void BQGameObject::removeOwnedUnit(BQUnit* unit)
+{
     const auto owned = std::find(_units.begin(), _units.end(), unit);
     if (unit == nullptr || owned == _units.end()) return;
     _units.erase(owned);

@@ -37,6 +37,7 @@
 #include "game/skills/bosses/BQSkillBossGreatTCutsceneIntro.h"
 #include "game/skills/bosses/BQSkillBossVikingDragonController.h"
 #include "game/skills/bosses/BQSkillBossVikingDragonFlyAttack.h"
+#include "game/skills/bosses/BQSkillBossVikingDragonOutController.h"
 #include "game/skills/bosses/BQSkillBossVikingStairsAnim.h"
 #include "game/skills/bosses/BQSkillHorn.h"
 #include "game/skills/bosses/BQSkillLightseekerController.h"
@@ -386,7 +387,7 @@ const SkillEntry kSkillTable[] = {
     {"boss_viking_dragon_controller", &createBasicInstance<BQSkillBossVikingDragonController>},
     {"boss_viking_dragon_fly_attack", &createBasicInstance<BQSkillBossVikingDragonFlyAttack>},
     {"run_spawner", &createBasicInstance<BQSkillUnitAnimationRunSpawner>},
-    {"boss_viking_dragon_out_controller", nullptr},     // BQSkillBossVikingDragonOutController
+    {"boss_viking_dragon_out_controller", &createBasicInstance<BQSkillBossVikingDragonOutController>},
     {"mega_boss_dragon_horn", &createBasicInstance<BQSkillMegaBossDragonHorn>},
     {"mega_boss_dragon_freeze", &createBasicInstance<BQSkillMegaBossDragonFreeze>},
     {"vovaza_controller", nullptr},                     // BQSkillUnitVovazaController

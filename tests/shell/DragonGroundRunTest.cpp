@@ -1,8 +1,9 @@
 // The level runner on the dragon ground (level 144) of the committed sample content: the rider's introduction
 // keeps the interface away until 11.5 s, the dragon's flying attacks go at the barracks' men with one fireball
 // each, the horn hides the interface as each wave sets off and sounds 4 s in, and the second wave sends the
-// viking up the stairs, the scene ending as he leaves. The cases share one pair of runs of one seed, whose traces
-// and reports are the same.
+// viking up the stairs, the scene ending as he leaves; the third wave switches the fight to the ice dragon,
+// whose attacks wake while the cannons stun it at taps. The cases share one pair of runs of one seed, whose
+// traces and reports are the same.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -52,9 +53,9 @@ TEST_F(DragonGroundRunTest, TheIntroductionSaysItsThreeLinesAndGivesTheInterface
     EXPECT_EQ(frames({kRider, "dragon_controller", "interface", "back"}), std::vector<int>{690}) << text();
 
     const engine::ValueVector& notes = s_runs->report.at("unit_reports").asValueVector();
-    ASSERT_EQ(notes.size(), 6u);
-    // 1 and 600: the introduction; 2100: the stairs scene; the others between scenes.
-    const std::vector<bool> hidden = {true, true, false, false, true, false};
+    ASSERT_EQ(notes.size(), 13u);
+    // 1 and 600: the introduction; 2100: the stairs scene; 3000: the stage switch; the others between scenes.
+    const std::vector<bool> hidden = {true, true, false, false, true, false, true, false, false, false, false, false, false};
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const engine::ValueMap& note = notes[i].asValueMap();
         SCOPED_TRACE(note.at("frame").asInt());
@@ -83,10 +84,11 @@ TEST_F(DragonGroundRunTest, EachFlyingAttackGoesAtAFootmanWithOneFireballAndEnds
 
 TEST_F(DragonGroundRunTest, TheHornPlaysAsEachWaveSetsOffAndTheSecondWaveSendsTheVikingUpTheStairs)
 {
-    const std::vector<int> waves = {frames({"wave", "1", "launched"}).at(0), frames({"wave", "2", "launched"}).at(0)};
+    const std::vector<int> waves = frames({"wave", "", "launched"});
+    ASSERT_EQ(waves.size(), 3u);
     EXPECT_EQ(frames({kHorn, "horn", "start"}), waves) << text();
     const std::vector<int> sounds = frames({kHorn, "horn", "horn", "sound"});
-    ASSERT_EQ(sounds.size(), 2u);
+    ASSERT_EQ(sounds.size(), 3u);
     // 4 s, within the frame the wave came in.
     for (std::size_t i = 0; i < sounds.size(); ++i) EXPECT_NEAR(sounds[i] - waves[i], 240, 1);
     EXPECT_EQ(frames({kHorn, "horn", "interface", "back"}).at(0), frames({kHorn, "horn", "finish"}).at(0));
@@ -103,6 +105,98 @@ TEST_F(DragonGroundRunTest, TheHornPlaysAsEachWaveSetsOffAndTheSecondWaveSendsTh
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0], walk[0] + 585) << "the 4 s climb";
     EXPECT_EQ(frames({kWalker, "stairs", "interface", "back"}), left);
+}
+
+namespace {
+
+const std::string kIceDragon = "mega_boss_dragon#-1";
+
+// The ice dragon's health in the report at the frame; -1 when it is not there.
+int iceDragonHealth(const std::vector<engine::ValueMap>& units)
+{
+    for (const engine::ValueMap& unit : units) {
+        if (unit.at("type").asString() == "mega_boss_dragon") return unit.at("health").asInt();
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST_F(DragonGroundRunTest, TheThirdWaveSwitchesToTheIceDragonOnceWithTheRiderOnItsBack)
+{
+    const std::vector<int> starts = frames({kRider, "out_controller", "start"});
+    ASSERT_EQ(starts.size(), 1u) << "once: " << text();
+    EXPECT_EQ(starts[0], frames({"wave", "3", "launched"}).at(0) + 1) << "the wave's first step";
+    // Lines at 0.5 and 2.5 s from 3 s; the jump 3 s after the last; the dragon's flight of 2.5 s; the horn's
+    // 1 s and the tremble's 2 s; the rise 2.5 s after the break; 5 s for the line, 5 s for the cannons.
+    const int start = starts[0];
+    const std::vector<int> first = frames({kRider, "out_controller", "say", "VIKING_OUT_1"});
+    const std::vector<int> second = frames({kRider, "out_controller", "say", "VIKING_OUT_2"});
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NEAR(first[0] - start, 210, 1);
+    EXPECT_NEAR(second[0] - start, 330, 1);
+    const std::vector<int> jump = frames({kRider, "out_controller", "jump", "off"});
+    ASSERT_EQ(jump.size(), 1u);
+    EXPECT_NEAR(jump[0] - start, 510, 1);
+    const std::vector<int> away = frames({kRider, "out_controller", "dragon", "away"});
+    ASSERT_EQ(away.size(), 1u);
+    EXPECT_GT(away[0], jump[0]) << "after the take-off";
+    const std::vector<int> horn = frames({kRider, "out_controller", "horn"});
+    ASSERT_EQ(horn.size(), 1u);
+    EXPECT_NEAR(horn[0] - away[0], 150, 1);
+    const std::vector<int> breakOut = frames({kRider, "out_controller", "break", "out"});
+    ASSERT_EQ(breakOut.size(), 1u);
+    EXPECT_NEAR(breakOut[0] - frames({kRider, "out_controller", "tremble"}).at(0), 120, 1);
+    EXPECT_EQ(frames({"unit", "mega_boss_dragon", "path", "0.0", "gems", "0", "344.00,539.00", "spawned"}), breakOut);
+    const std::vector<int> line = frames({kRider, "out_controller", "say", "ICE_DRAGON_TAUNT"});
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_NEAR(line[0] - breakOut[0], 150, 1);
+    EXPECT_EQ(frames({kRider, "out_controller", "cannons"}), std::vector<int>{line[0] + 300});
+    const std::vector<int> back = frames({kRider, "out_controller", "interface", "back"});
+    EXPECT_EQ(back, std::vector<int>{line[0] + 600});
+    EXPECT_EQ(frames({kRider, "out_controller", "finish"}), back);
+
+    // The flying dragon is gone; the ice dragon has risen 100 points with the rider on its back.
+    bool vikingThere = false;
+    for (const engine::ValueMap& unit : notedAt(4500, "units")) {
+        const std::string type = unit.at("type").asString();
+        vikingThere = vikingThere || type == "viking_boss_dragon";
+        if (type == "mega_boss_dragon") {
+            EXPECT_EQ(unit.at("x").asFloat(), 344.0f);
+            EXPECT_EQ(unit.at("y").asFloat(), 639.0f);
+        }
+        if (type == "viking_boss_dragon_rider") {
+            EXPECT_EQ(unit.at("x").asFloat(), 0.0f);
+            EXPECT_EQ(unit.at("y").asFloat(), -70.0f) << "on the ice dragon's boss point";
+        }
+    }
+    EXPECT_FALSE(vikingThere);
+}
+
+TEST_F(DragonGroundRunTest, AfterTheSwitchTheIceDragonAttacksTheFlyingAttackSleepsAndTheCannonsStunIt)
+{
+    const int finish = frames({kRider, "out_controller", "finish"}).at(0);
+    // The ice dragon's waves at once, then its horn and freeze by their cooldowns; the rider's own waves too.
+    EXPECT_EQ(frames({kIceDragon, "launch_waves", "launch", "ice_dragon_grunts"}).at(0), finish);
+    EXPECT_FALSE(frames({kIceDragon, "horn", "volley"}).empty()) << text();
+    EXPECT_FALSE(frames({kIceDragon, "freeze", "volley"}).empty()) << text();
+    EXPECT_FALSE(frames({kRider, "rider_launch_waves", "launch"}).empty()) << text();
+    for (int frame : frames({kRider, "fly_attack", "start"})) EXPECT_LT(frame, finish) << "asleep after the switch";
+
+    // Each cannon shot takes a fifth of its health: two stuns, then the third shot's damage stage stuns too.
+    const std::vector<std::string> cannons{"object", "cannon_controller", "BQCOCannonController", "cannons", "0.00,0.00",
+                                           "entities"};
+    auto controller = [&](const char* event) {
+        std::vector<std::string> words = cannons;
+        words.push_back(event);
+        return frames(words);
+    };
+    EXPECT_EQ(controller("stun").size(), 2u);
+    EXPECT_EQ(controller("damage").size(), 1u);
+    std::vector<int> health;
+    for (int frame : {4500, 4700, 5000, 5300, 6400}) health.push_back(iceDragonHealth(notedAt(frame, "units")));
+    EXPECT_EQ(health, (std::vector<int>{100, 80, 60, 40, 40}));
 }
 
 } // namespace

@@ -53,8 +53,8 @@ TEST_F(BQSkillFactoryGLTest, ThePlainKeysMakePlainSkills)
 
 TEST_F(BQSkillFactoryGLTest, KeysOutsideTheTableMakeNothingAndGetTheirId)
 {
-    // "boss_viking_dragon_out_controller" is a key of the table whose class is still to come.
-    for (const char* key : {"Range", "range ", "", "Dummy", "boss_viking_dragon_out_controller"}) {
+    // "vovaza_golem_spawner" is a key of the table whose class is still to come.
+    for (const char* key : {"Range", "range ", "", "Dummy", "vovaza_golem_spawner"}) {
         ValueMap settings{{"key", Value(key)}};
         EXPECT_EQ(BQSkillFactory::getInstance()->create(_owner, settings), nullptr) << '"' << key << '"';
         EXPECT_EQ(settings.at("id").asString(), key);

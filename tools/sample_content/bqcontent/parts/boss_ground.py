@@ -112,6 +112,10 @@ def rider(colour):
             c.circle(c.w / 2 + sway, c.h * 0.3, 5, shade(colour, 1.4), INK, 1)
             c.polygon([(c.w / 2 - 5, c.h * 0.25), (c.w / 2, c.h * 0.05), (c.w / 2 + 5, c.h * 0.25)],
                       (200, 200, 210), INK, 0.8)
+            if animation == "callBoss":
+                # The horn at his mouth.
+                c.polygon([(c.w / 2 + 3, c.h * 0.32), (c.w - 1, c.h * 0.2), (c.w - 1, c.h * 0.42)],
+                          (230, 210, 160), INK, 0.8)
         return paint
     return frames
 
@@ -199,6 +203,8 @@ def gryphon(content, sheet):
 
 # The viking dragon's attack in the air, on body, front and rider alike.
 VIKING_ATTACK = {"attackIn": 3, "attackLoop": 4, "attackOut": 3}
+# The rider's part in the stage switch: off the dragon, standing, the horn, and speaking for the ice dragon.
+RIDER_OUT = {"toIdle": 6, "stand": 2, "callBoss": 12, "talks": 4}
 
 
 def viking(content, sheet):
@@ -208,7 +214,7 @@ def viking(content, sheet):
     front = animations(content, sheet, VIKING + "_front", {k: v for k, v in names.items() if k != "death"}, (50, 40),
                        head(colour))
     seat = animations(content, sheet, VIKING + "_rider",
-                      dict({"idle": 2, "walk": 2, "toFly": 2, "outFly": 2}, **VIKING_ATTACK), (20, 32),
+                      dict({"idle": 2, "walk": 2, "toFly": 2, "outFly": 2}, **VIKING_ATTACK, **RIDER_OUT), (20, 32),
                       rider((170, 150, 60)))
     units = {VIKING: unit_entry(content, VIKING, "Viking Dragon", body, {
         "health": 110, "armor": 0, "speed": 22, "skulls": 5, "gold": 80, "walk_type": WALK_PATH, "is_boss": True,

@@ -12,6 +12,7 @@ the towers in their reach. Now and then it launches a wave of grunts down the up
 import math
 
 from .gui import GAME_LIST
+from .settings import settings_file
 from .skill_ground import ROADS_Y, figure_animations, point, proving_ground, road_wave, spawn
 from .towers import ARCHERS, ARCHER_FILE, COMMON_SHEET, INK, MUZZLE_FLASH_FILE, RACE_SHEET
 
@@ -81,15 +82,22 @@ def breath(animation, index, frames):
     return paint
 
 
+def fight_skills(asleep):
+    """The ice dragon's attacks; asleep until the viking fight's stage switch wakes them."""
+    return [dict(skill, dummy=True) if asleep else dict(skill) for skill in (HORN, FREEZE, LAUNCH)]
+
+
 def dragon_entry():
     """The dragon stands where the level puts it, nothing aims at it, and its attacks are awake."""
     return {"type": MEGA, "id": "ice_dragon", "is_unit": True, "army_type": 0, "add_on_init": True,
             "layer": "entities", "position": point(*DRAGON),
             "inherited_config": {"walk_type": 2, "can_be_targeted": False, "level_cooldown": [20, 25],
-                                 "skills": [dict(HORN), dict(FREEZE), dict(LAUNCH)]}}
+                                 "skills": fight_skills(False)}}
 
 
 def build(content):
+    # The ice dragon of the viking fight carries its attacks asleep; this ground wakes them from the start.
+    settings_file(content, "units_settings.plist")["boss_ground"][MEGA]["skills"] = fight_skills(True)
     sheet = content.sheet(SHEET, "Gameplay/Levels")
     sheet.add(SHOT_FRAME, 14, 34, shot)
     figure_animations(content, sheet, "ice_dragon_smoke", {"run": 8}, (48, 40), smoke, SMOKE_FILE)
