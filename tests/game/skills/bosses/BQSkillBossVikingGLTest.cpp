@@ -1,6 +1,7 @@
-// The viking dragon fight's first stage on the skill bench: the rider's introduction (the dragon's flight in,
-// the timed lines, the taunt given back), its flying attack (stand-off side, mirroring, one projectile, the
-// perch split, a level about to be won), and the stairs and horn scenes.
+// The viking dragon fight on the skill bench: the rider's introduction (the dragon's flight in, the timed lines,
+// the taunt given back), its flying attack (stand-off side, mirroring, one projectile, the perch split, a level
+// about to be won), the stairs and horn scenes, and the switch to the ice dragon (the jump at 6 s, the dragon's
+// flight away by its mirroring, the second stage's skills awake).
 #include "engine/foundation/Director.h"
 #include "engine/scene/AnimationCache.h"
 #include "engine/scene/Animation.h"
@@ -13,6 +14,8 @@
 #include "game/skills/BQSkillUnitTaunt.h"
 #include "game/skills/bosses/BQSkillBossVikingDragonController.h"
 #include "game/skills/bosses/BQSkillBossVikingDragonFlyAttack.h"
+#include "game/skills/bosses/BQSkillBossVikingDragonOutController.h"
+#include "game/entities/BQUnitMegaBossDragon.h"
 #include "tests/game/support/SkillBench.h"
 
 #include <gtest/gtest.h>
@@ -72,8 +75,26 @@ ValueMap riderSettings()
                              {"proyectile", Value(shot)},
                              {"shoot_position", bqtest::point(30, 20)},
                              {"shoot_position_flipped", bqtest::point(-30, 20)}});
+    // The stage switch with no lines, and the rider's own waves asleep until it ends.
+    ValueMap out = skill("boss_viking_dragon_out_controller", "out",
+                         {{"out_taunts", Value(ValueVector{})}, {"taunt_position", bqtest::point(300, 600)},
+                          {"unit_position", bqtest::point(340, 560)}, {"show_dragon_taunt", Value("ICE_LINE")}});
+    ValueMap waves = skill("launch_waves", "rider_waves", {{"dummy", Value(true)}, {"spawns", Value(ValueVector{})}});
     ValueMap settings{{"walk_type", Value(2)}};
-    settings["skills"] = Value(ValueVector{Value(taunt), Value(intro), Value(quiet), Value(undelayed), Value(attack)});
+    settings["skills"] = Value(ValueVector{Value(taunt), Value(intro), Value(quiet), Value(undelayed), Value(attack),
+                                           Value(out), Value(waves)});
+    return settings;
+}
+
+// The ice dragon the stage switch brings, its attacks asleep.
+ValueMap iceDragonSettings()
+{
+    ValueVector skills;
+    for (const char* key : {"mega_boss_dragon_horn", "mega_boss_dragon_freeze", "launch_waves"}) {
+        skills.emplace_back(skill(key, key, {{"dummy", Value(true)}, {"cooldown", Value(100)}}));
+    }
+    ValueMap settings{{"walk_type", Value(2)}, {"health", Value(100)}, {"level_cooldown", Value(ValueVector{Value(600), Value(600)})}};
+    settings["skills"] = Value(skills);
     return settings;
 }
 
@@ -83,7 +104,8 @@ protected:
     {
         writeAssetPlist("units_settings.plist",
                         {{"units", Value(ValueMap{{"viking_boss_dragon_rider",
-                                                   Value(withAnimations(riderSettings(), kParts))}})}});
+                                                   Value(withAnimations(riderSettings(), kParts))},
+                                                  {"mega_boss_dragon", Value(withAnimations(iceDragonSettings(), kParts))}})}});
     }
 
     void SetUp() override
@@ -503,6 +525,60 @@ TEST_F(BQSkillBossVikingGLTest, TheHornSoundsFourSecondsInWhereverItsChainIs)
         EXPECT_FALSE(interfaceHidden());
         blower->removeUnit(false);
         stepFrames(1);
+    }
+}
+
+// --- the stage switch ---
+
+TEST_F(BQSkillBossVikingGLTest, TheSwitchJumpsOffAtSixSecondsSendsTheDragonAwayByItsMirroringAndWakesTheIceDragon)
+{
+    BQGameObject* camouflage = nullptr;
+    for (const bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored);
+        BQUnitBossViking* mount = dragon(Vec2(465.0f, 300.0f));
+        mount->flipX(mirrored);
+        BQUnitBossVikingRider* viking = rider(mount);
+        ASSERT_NE(viking, nullptr);
+        auto* out = dynamic_cast<BQSkillBossVikingDragonOutController*>(viking->getSkill("out"));
+        ASSERT_NE(out, nullptr);
+        if (camouflage == nullptr) {
+            EXPECT_FALSE(out->canExecute()) << "no camouflage in the level yet";
+            camouflage = BQGameObject::create();
+            entities()->addChild(camouflage);
+            entities()->registerObjectId("dragon_camouflage", camouflage);
+        }
+        auto* taunt = dynamic_cast<BQSkillUnitTaunt*>(viking->getSkill("taunt"));
+        const engine::ValueVector texts = taunt->getTexts();
+        clearTrace();
+        restartClock();
+        ASSERT_TRUE(out->tryExecute());
+        EXPECT_TRUE(interfaceHidden());
+        ASSERT_GE(stepUntil([&] { return !framesOf("out", "jump off").empty(); }, 600), 0);
+        EXPECT_NEAR(framesOf("out", "jump off").at(0), 360, 1) << "6 s with an empty list";
+        mount->retain();
+        ASSERT_GE(stepUntil([&] { return out->isDragonGone() && !framesOf("out", "dragon away").empty(); }, 600), 0);
+        const Vec2 from = mount->getPosition();
+        stepFrames(152);
+        const Vec2 moved = mount->getPosition() - from;
+        EXPECT_NEAR(moved.x, mirrored ? -400.0f : 400.0f, 1.0f);
+        EXPECT_NEAR(moved.y, 300.0f, 1.0f);
+        EXPECT_TRUE(mount->isRemoved()) << "it leaves the level at the end of its flight";
+        mount->release();
+
+        ASSERT_GE(stepUntil([&] { return !framesOf("out", "finish").empty(); }, 2400), 0) << "the scene ends";
+        EXPECT_FALSE(interfaceHidden());
+        BQUnitMegaBossDragon* ice = out->getIceDragon();
+        ASSERT_NE(ice, nullptr);
+        for (const char* key : {"mega_boss_dragon_horn", "mega_boss_dragon_freeze", "launch_waves"}) {
+            EXPECT_FALSE(ice->getSkillByKey(key)->isDummy()) << key << " awake";
+        }
+        EXPECT_TRUE(viking->getSkill("fly")->isDummy()) << "the flying attack asleep";
+        EXPECT_FALSE(viking->getSkill("rider_waves")->isDummy());
+        EXPECT_TRUE(taunt->isDummy());
+        EXPECT_EQ(Value(taunt->getTexts()), Value(texts)) << "its own lines back";
+        EXPECT_TRUE(out->isDummy()) << "the switch plays once";
+        EXPECT_EQ(viking->getHost(), ice);
+        ice->removeUnit(false);
     }
 }
 
