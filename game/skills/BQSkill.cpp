@@ -1,8 +1,10 @@
 #include "game/skills/BQSkill.h"
 
 #include "engine/foundation/Director.h"
+#include "engine/foundation/EventCustom.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListener.h"
+#include "engine/foundation/EventListenerCustom.h"
 #include "engine/foundation/Log.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
@@ -22,6 +24,7 @@
 #include "game/progress/BQGameAchievements.h"
 #include "game/skills/BQSkillTrace.h"
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 
@@ -677,4 +680,15 @@ void BQSkill::setEventListener(engine::EventListener* listener)
         _eventListener->release();
     }
     _eventListener = listener;
+}
+
+void BQSkill::listenToNextWave(const std::function<void(int)>& onWave)
+{
+    if (_owner == nullptr) return;
+    auto* listener = engine::EventListenerCustom::create("bq_event_next_wave", [onWave](engine::EventCustom* event) {
+        const char* text = static_cast<const char*>(event->getUserData());
+        onWave(text != nullptr ? std::atoi(text) : 0);
+    });
+    _owner->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, _owner);
+    setEventListener(listener);
 }

@@ -274,6 +274,9 @@ protected:
     // Kept with a reference until the skill is destroyed, then taken off the dispatcher: a listener the
     // dispatcher dropped with its node cannot be freed while the skill still names it.
     void setEventListener(engine::EventListener* listener);
+    // The skill's listener for "bq_event_next_wave", bound to the owner's node so that it lives and dies with the
+    // owner; the call gets the new wave's number, from 1 (0 for an event without one).
+    void listenToNextWave(const std::function<void(int)>& onWave);
     engine::EventListener* getEventListener() const { return _eventListener; }
     // Each id of "reset_skills_on_start" restarts that skill's cooldown on the owner, each id of
     // "reset_parent_skills_on_start" on the other units its host owns, each id of

@@ -14,12 +14,7 @@ bool BQSkillUnitHouseToadController::init(BQGameObject* owner, engine::ValueMap 
 {
     if (!BQSkill::init(owner, std::move(settings))) return false;
     if (_owner == nullptr) return true;
-    auto* listener = engine::EventListenerCustom::create("bq_event_next_wave", [this](engine::EventCustom* event) {
-        const char* text = static_cast<const char*>(event->getUserData());
-        onNextWave(text != nullptr ? std::atoi(text) : 0);
-    });
-    _owner->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, _owner);
-    setEventListener(listener);
+    listenToNextWave([this](int wave) { onNextWave(wave); });
     _owner->stopAllActions();
     if (engine::ActionInterval* asleep = _owner->createAnimate("inactive")) {
         _owner->runAction(engine::RepeatForever::create(asleep));

@@ -76,12 +76,7 @@ bool BQSkillUnitTaunt::init(BQGameObject* owner, ValueMap settings)
     }
     setTauntTexts(listAt(_settings, "text"));
 
-    auto* listener = engine::EventListenerCustom::create("bq_event_next_wave", [this](engine::EventCustom* event) {
-        const char* text = static_cast<const char*>(event->getUserData());
-        onNextWave(text != nullptr ? std::atoi(text) : 0);
-    });
-    _owner->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, _owner);
-    setEventListener(listener);
+    listenToNextWave([this](int wave) { onNextWave(wave); });
     return true;
 }
 

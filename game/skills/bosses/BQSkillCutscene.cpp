@@ -9,6 +9,7 @@
 #include "engine/scene/ActionEase.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/BQLocalization.h"
 #include "game/app/BQUtils.h"
@@ -320,13 +321,32 @@ void BQSkillCutscene::playAnimation(BQGameObject* object, const std::string& nam
     object->runAction(loop ? static_cast<engine::Action*>(engine::RepeatForever::create(animate)) : animate);
 }
 
+engine::LayerColor* BQSkillCutscene::addWhiteLayer()
+{
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (scene == nullptr) return nullptr;
+    const engine::Size size = engine::Director::getInstance()->getWinSize();
+    engine::LayerColor* white = engine::LayerColor::create(engine::RGBAByteColor(255, 255, 255, 0), size.width,
+                                                           size.height);
+    if (white == nullptr) return nullptr;
+    white->setPosition(Vec2());
+    white->setOpacity(0);
+    scene->addToGUI(white, 0);
+    return white;
+}
+
 void BQSkillCutscene::dropCage(const Vec2& position)
+{
+    dropCage(position, position);
+}
+
+BQGameObject* BQSkillCutscene::dropCage(const Vec2& decalPosition, const Vec2& cagePosition, int decalZOrder)
 {
     if (engine::Node* decals = BQUtils::getGameplayLayer("decals")) {
         if (engine::Sprite* decal = engine::Sprite::createWithSpriteFrameName(kCageDecal)) {
-            decal->setPosition(position);
+            decal->setPosition(decalPosition);
             decal->setOpacity(0);
-            decals->addChild(decal);
+            decals->addChild(decal, decalZOrder);
             decal->runAction(engine::FadeIn::create(kCageFadeIn));
         } else {
             engine::log("ERROR: cutscene: no sprite frame %s for the cage", kCageDecal);
@@ -334,12 +354,13 @@ void BQSkillCutscene::dropCage(const Vec2& position)
     }
     engine::Node* entities = BQUtils::getGameplayLayer("entities");
     BQGameObject* cage = BQGameObject::create();
-    if (entities == nullptr || cage == nullptr) return;
+    if (entities == nullptr || cage == nullptr) return nullptr;
     cage->loadAnimations(kCageAnimations);
     cage->setAnchorPoint(kCageAnchor);
-    cage->setPosition(position);
+    cage->setPosition(cagePosition);
     entities->addChild(cage);
     cage->runAction(engine::Sequence::create(animationOf(cage, "in"),
                                              engine::CallFunc::create([cage] { playAnimation(cage, "loop", true); }),
                                              nullptr));
+    return cage;
 }

@@ -14,6 +14,7 @@
 
 namespace engine {
 class ActionInterval;
+class LayerColor;
 class Node;
 }
 
@@ -93,8 +94,15 @@ public:
     // The object stops, shows the animation's first frame and plays it (for ever when looping); objects of
     // animation kind 3 only show the frame.
     static void playAnimation(BQGameObject* object, const std::string& name, bool loop);
+    // A clear white layer the size of the window over the level's interface, for a scene's flashes (it takes
+    // no touches); null outside a level.
+    static engine::LayerColor* addWhiteLayer();
     // A cage over the point: its decal fading in on the decals layer and the cage falling ("in", then "loop").
     static void dropCage(const engine::Vec2& position);
+    // The same with the decal and the cage at their own places, the decal at the z order; answers the cage
+    // (null when none is made).
+    static BQGameObject* dropCage(const engine::Vec2& decalPosition, const engine::Vec2& cagePosition,
+                                  int decalZOrder = 0);
 
 protected:
     // The steps one after the other on the node: each wait, then its call (dropped once the skill is out of

@@ -27,12 +27,7 @@ bool BQSkillDragonKingBossWater::init(BQGameObject* owner, ValueMap settings)
     _targetNodes = BQUtils::getValue(_settings, "target_nodes").asValueVector();
     _shootOffset = BQUtils::getVec2(BQUtils::getValue(_settings, "shoot_position").asValueMap());
     if (_owner == nullptr) return true;
-    auto* listener = engine::EventListenerCustom::create("bq_event_next_wave", [this](engine::EventCustom* event) {
-        const char* text = static_cast<const char*>(event->getUserData());
-        onNextWave(text != nullptr ? std::atoi(text) : 0);
-    });
-    _owner->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, _owner);
-    setEventListener(listener);
+    listenToNextWave([this](int wave) { onNextWave(wave); });
     return true;
 }
 

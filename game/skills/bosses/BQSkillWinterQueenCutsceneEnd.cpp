@@ -60,17 +60,13 @@ bool BQSkillWinterQueenCutsceneEnd::init(BQGameObject* owner, ValueMap settings)
     _taunt = dynamic_cast<BQSkillUnitTaunt*>(_owner->getSkill(kTauntId));
     _clearChecks = kClearChecks;
     _clearCountdown = kClearChecks;
-    auto* listener = engine::EventListenerCustom::create("bq_event_next_wave", [this](engine::EventCustom* event) {
-        const char* text = static_cast<const char*>(event->getUserData());
-        const int wave = text != nullptr ? std::atoi(text) : 0;
+    listenToNextWave([this](int wave) {
         // One watch at a time: a second event of the same number would double the checks.
         if (wave != BQUtils::getValue(_settings, "trigger_wave").asInt() || _watching) return;
         _watching = true;
         BQSkillTrace::record(this, "watch");
         waitForClearField();
     });
-    _owner->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, _owner);
-    setEventListener(listener);
     return true;
 }
 
@@ -142,15 +138,8 @@ void BQSkillWinterQueenCutsceneEnd::awaken()
 
 void BQSkillWinterQueenCutsceneEnd::flashScreen()
 {
-    BQGameplayScene* scene = BQUtils::getGameplayScene();
-    if (scene == nullptr) return;
-    const engine::Size size = engine::Director::getInstance()->getWinSize();
-    engine::LayerColor* white = engine::LayerColor::create(engine::RGBAByteColor(255, 255, 255, 0), size.width,
-                                                           size.height);
+    engine::LayerColor* white = addWhiteLayer();
     if (white == nullptr) return;
-    white->setPosition(Vec2());
-    white->setOpacity(0);
-    scene->addToGUI(white, 0);
     engine::Vector<engine::FiniteTimeAction*> steps;
     steps.pushBack(engine::DelayTime::create(3.77f));
     for (int flash = 0; flash < 3; ++flash) {
