@@ -49,6 +49,11 @@
 #include "game/skills/bosses/BQSkillMegaBossDragonHorn.h"
 #include "game/skills/bosses/BQSkillUnitDezezezCutsceneEnd.h"
 #include "game/skills/bosses/BQSkillUnitDezezezCutsceneIntro.h"
+#include "game/skills/bosses/BQSkillUnitVovazaController.h"
+#include "game/skills/bosses/BQSkillUnitVovazaCutsceneEnd.h"
+#include "game/skills/bosses/BQSkillUnitVovazaCutsceneIntro.h"
+#include "game/skills/bosses/BQSkillUnitVovazaGolemSpawner.h"
+#include "game/skills/bosses/BQSkillUnitVovazaSpoonController.h"
 #include "game/skills/bosses/BQSkillWinterQueenCutsceneEnd.h"
 #include "game/skills/bosses/BQSkillWinterQueenCutsceneIntro.h"
 #include "game/skills/BQSkillHeroDinayunAttack.h"
@@ -390,14 +395,14 @@ const SkillEntry kSkillTable[] = {
     {"boss_viking_dragon_out_controller", &createBasicInstance<BQSkillBossVikingDragonOutController>},
     {"mega_boss_dragon_horn", &createBasicInstance<BQSkillMegaBossDragonHorn>},
     {"mega_boss_dragon_freeze", &createBasicInstance<BQSkillMegaBossDragonFreeze>},
-    {"vovaza_controller", nullptr},                     // BQSkillUnitVovazaController
-    {"vovaza_golem_spawner", nullptr},                  // BQSkillUnitVovazaGolemSpawner
-    {"vovaza_cutscene_intro", nullptr},                 // BQSkillUnitVovazaCutsceneIntro
-    {"vovaza_cutscene_end", nullptr},                   // BQSkillUnitVovazaCutsceneEnd
+    {"vovaza_controller", &createBasicInstance<BQSkillUnitVovazaController>},
+    {"vovaza_golem_spawner", &createBasicInstance<BQSkillUnitVovazaGolemSpawner>},
+    {"vovaza_cutscene_intro", &createBasicInstance<BQSkillUnitVovazaCutsceneIntro>},
+    {"vovaza_cutscene_end", &createBasicInstance<BQSkillUnitVovazaCutsceneEnd>},
     {"house_toad_controller", &createBasicInstance<BQSkillUnitHouseToadController>},
     {"house_toad_eat", &createBasicInstance<BQSkillUnitHouseToadEat>},
     {"spoon", &createBasicInstance<BQSkillUnitSpoon>},
-    {"spoon_controller", nullptr},                      // BQSkillUnitVovazaSpoonController
+    {"spoon_controller", &createBasicInstance<BQSkillUnitVovazaSpoonController>},
     {"move_to_target_and_death", &createBasicInstance<BQSkillUnitMoveToTargetAndDeath>},
     {"lightseeker_controller", nullptr},                // BQSkillLightseekerController
     {"lightseeker_cutscene_mid_game", nullptr},         // BQSkillLightseekerCutsceneMidGame
