@@ -253,12 +253,7 @@ void BQSkillCutscene::playTwoLineIntro(const std::string& tauntId, const std::st
 void BQSkillCutscene::watchClearedWave(int wave)
 {
     _clearedWave = wave;
-    auto* listener = engine::EventListenerCustom::create("bq_event_next_wave", [this](engine::EventCustom* event) {
-        const char* text = static_cast<const char*>(event->getUserData());
-        onNextWave(text != nullptr ? std::atoi(text) : 0);
-    });
-    _owner->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, _owner);
-    setEventListener(listener);
+    listenToNextWave([this](int started) { onNextWave(started); });
 }
 
 void BQSkillCutscene::onNextWave(int wave)
