@@ -53,8 +53,8 @@ TEST_F(BQSkillFactoryGLTest, ThePlainKeysMakePlainSkills)
 
 TEST_F(BQSkillFactoryGLTest, KeysOutsideTheTableMakeNothingAndGetTheirId)
 {
-    // "vovaza_golem_spawner" is a key of the table whose class is still to come.
-    for (const char* key : {"Range", "range ", "", "Dummy", "vovaza_golem_spawner"}) {
+    // Keys differ by case and spaces; every key of the table has its class now.
+    for (const char* key : {"Range", "range ", "", "Dummy"}) {
         ValueMap settings{{"key", Value(key)}};
         EXPECT_EQ(BQSkillFactory::getInstance()->create(_owner, settings), nullptr) << '"' << key << '"';
         EXPECT_EQ(settings.at("id").asString(), key);
