@@ -26,7 +26,7 @@ DEFAULT_OUT = os.path.join(ROOT, "assets", "BQ7")
 def generate():
     content = Content()
     for part in PARTS:
-        part.build(content)
+        content.build_part(part)
     return content.write()
 
 

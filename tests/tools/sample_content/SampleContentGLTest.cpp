@@ -323,16 +323,58 @@ TEST_F(SampleContentLevelGLTest, LevelOneLoadsInEveryGameModeWithoutAnError)
 
 // Every unit of the sample, made through the unit registry at each difficulty: a real, mortal unit whose
 // health is its "health" (its first level's), scaled down by the difficulty's factor for the enemies only.
-// A unit bound to its own stage (a boss walking a path only its level has) is made on that level.
+// Each unit is made on a level that loads its animations: the first level whose own group names its file, else
+// level 1 (the common groups); a boss bound to its own stage comes so onto that stage.
 TEST_F(SampleContentLevelGLTest, EverySampleUnitIsMadeAtEachDifficultyWithItsHealth)
 {
-    const std::map<std::string, int> ownLevel = {{"boss_dragon_king", 195}};
     bqtest::useSourceContent(false);
     const ValueMap file = bqtest::readContentPlist("Settings/units_settings.plist");
     const ValueVector difficulties = BQUtils::getValue(bqtest::readContentPlist("Settings/metagame_settings.plist"),
                                                        "difficulty").asValueVector();
     ASSERT_EQ(difficulties.size(), 4u);
+    const ValueMap gameList = bqtest::readContentPlist(std::string("Scenes/") + kGameList);
+    // The first level whose own group has one of the files the unit's settings name, or the animations of a
+    // skeleton they name ("<key>_anim..."), else level 1.
+    auto levelLoading = [&gameList](const ValueMap& settings) {
+        std::vector<std::string> named;
+        std::vector<const Value*> open;
+        for (const auto& entry : settings) open.push_back(&entry.second);
+        while (!open.empty()) {
+            const Value* value = open.back();
+            open.pop_back();
+            if (value->getType() == Value::Type::STRING) named.push_back(value->asString());
+            if (value->getType() == Value::Type::VECTOR) {
+                for (const Value& item : value->asValueVector()) open.push_back(&item);
+            }
+            if (value->getType() == Value::Type::MAP) {
+                for (const auto& entry : value->asValueMap()) open.push_back(&entry.second);
+            }
+        }
+        for (int level : bqtest::contentLevels()) {
+            const ValueMap& group = BQUtils::getValue(gameList, "level_" + std::to_string(level)).asValueMap();
+            const ValueMap& animations = BQUtils::getValue(group, "animations").asValueMap();
+            for (const auto& file : animations) {
+                for (const std::string& name : named) {
+                    if (file.first == name || file.first.rfind(name + "_anim", 0) == 0) return level;
+                }
+            }
+        }
+        return 1;
+    };
+    // Level by level, each unit with a health: (group, name).
+    std::map<int, std::vector<std::pair<std::string, std::string>>> unitsByLevel;
+    for (const auto& group : file) {
+        if (group.first == "default_config") continue;
+        for (const auto& entry : group.second.asValueMap()) {
+            const ValueMap& settings = entry.second.asValueMap();
+            if (BQUtils::hasValue(settings, "health")) unitsByLevel[levelLoading(settings)].emplace_back(group.first, entry.first);
+        }
+    }
+    ASSERT_TRUE(unitsByLevel.count(1));
+    EXPECT_GE(unitsByLevel[1].size(), 6u) << "the enemies, the militia and the heroes";
+    EXPECT_EQ(unitsByLevel.count(195), 1u) << "the dragon king, on the stage of its own path";
     int made = 0;
+    int expected = 0;
     auto makeAtEachDifficulty = [&](const std::string& name, const ValueMap& settings, int army) {
         const Value& healthValue = settings.at("health");
         const int health = healthValue.getType() == Value::Type::VECTOR ? healthValue.asValueVector().front().asInt()
@@ -357,29 +399,20 @@ TEST_F(SampleContentLevelGLTest, EverySampleUnitIsMadeAtEachDifficultyWithItsHea
             ++made;
         }
     };
-    // The units of one level: those bound to it (level > 1), or every unit not bound elsewhere (level 1).
-    auto makeOnLevel = [&](int level) {
+    for (const auto& [level, units] : unitsByLevel) {
+        SCOPED_TRACE("level " + std::to_string(level));
         loadLevelGroups(level);
         runGameplayScene(level);
         // The bat's first sight offers the save store a save: the fixture's pending one (fresh progress, without
         // the player's tower choice) would be written there, and its tower check logs.
         BQGameSave::getInstance()->setSaveRequested(false);
-        for (const auto& group : file) {
-            if (group.first == "default_config") continue;
-            for (const auto& entry : group.second.asValueMap()) {
-                const ValueMap& settings = entry.second.asValueMap();
-                if (!BQUtils::hasValue(settings, "health")) continue;
-                const auto bound = ownLevel.find(entry.first);
-                if ((bound == ownLevel.end() ? 1 : bound->second) != level) continue;
-                makeAtEachDifficulty(entry.first, settings, group.first == "enemies" ? 0 : 1);
-            }
+        for (const auto& [group, name] : units) {
+            makeAtEachDifficulty(name, BQUtils::getValue(file, group).asValueMap().at(name).asValueMap(),
+                                 group == "enemies" ? 0 : 1);
         }
-    };
-    makeOnLevel(1);
-    EXPECT_GE(made, 4 * 6) << "the enemies, the militia and the heroes";
-    const int onLevelOne = made;
-    for (const auto& [name, level] : ownLevel) makeOnLevel(level);
-    EXPECT_EQ(made - onLevelOne, 4 * static_cast<int>(ownLevel.size())) << "each bound unit on its own level";
+        expected += 4 * static_cast<int>(units.size());
+        EXPECT_EQ(made, expected);
+    }
     BQGameDifficulty::getInstance()->setDifficulty(1);
 }
 

@@ -229,7 +229,7 @@ def build(content):
     files = effect_frames(content, content.sheet(EFFECTS_SHEET, "Gameplay/Common"))
     commons_entries(content)
     # The effects are every level's: their sheet and files load with the game's common group.
-    content.asset_group(GAME_LIST, ("common",), textures=[EFFECTS_SHEET], animations=files)
+    content.asset_group(GAME_LIST, ("common",), textures=[EFFECTS_SHEET], animations=files, shared=True)
     content.asset_group(GAME_LIST, ("level_%d" % LEVEL,), textures=[SHEET])
     content.plist("Level/level%d_data.plist" % LEVEL, data_file())
     for mode, folder in (("campaign", "Campaign"), ("heroic", "Heroic"), ("iron", "Iron")):

@@ -2,11 +2,12 @@
 achievement banner shown on every screen, with the tooltip settings and commons templates they use."""
 
 from ..art import shade
+from ..content import LEVEL_LIST
 from .settings import settings_file
 
 GUI_SHEET = "gui_ingame"
 COMMON_SHEET = "common_ui"
-GAME_LIST = "gameScene.common.assets.plist"
+GAME_LIST = LEVEL_LIST
 GAME_BASE_LIST = "gameScene.base.assets.plist"
 
 INK = (30, 24, 20)

@@ -301,8 +301,10 @@ def build(content):
     files = frames(content, sheet)
     sounds(content)
     commons_entries(content)
+    # The guard's knight and the demon's spawner name their units in code.
+    content.spawned_by_code(LEVEL, "mega_knight", "demon_dizezu")
     units = settings_file(content, "units_settings.plist")
-    # The units' pictures load with every level, as the other grounds' units do: any level may make them.
+    # The units' pictures load with the levels whose files name them.
     unit_files = [add_kind_frames(content, sheet, kind, cast) for kind in UNITS]
     for kind in UNITS:
         units["enemies"][kind.key] = unit_settings(content, kind)
