@@ -50,6 +50,11 @@ AppDelegate::AppDelegate(Options options, BQUtilsLinux& platform)
 {
 }
 
+AppDelegate::~AppDelegate()
+{
+    BQGameSave::finishPendingWrites();
+}
+
 bool AppDelegate::applicationDidFinishLaunching()
 {
     // Before anything may draw a number.
@@ -176,6 +181,8 @@ void AppDelegate::applicationDidEnterBackground()
     engine::experimental::AudioEngine::pauseAll();
     // The menu refuses itself while an end menu, comic, tooltip or cover is up.
     if (auto* level = dynamic_cast<BQGameplayScene*>(director->getRunningScene())) level->showPauseMenu();
+    // The system may end a game in the background without a word.
+    BQGameSave::finishPendingWrites();
 }
 
 void AppDelegate::applicationWillEnterForeground()

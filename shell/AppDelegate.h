@@ -46,6 +46,8 @@ public:
 
     // The platform layer records the outside services' calls; it must outlive the application.
     AppDelegate(Options options, BQUtilsLinux& platform);
+    // The game quits: the save's writes still on their way reach the disk first.
+    ~AppDelegate() override;
 
     // The view (made here when the director has none), the design resolution, the outside services, the
     // game's singletons and assets, then the first scene; false (logged) when there is no GL view.

@@ -32,6 +32,7 @@ BQGameSave* s_instance = nullptr;
 
 constexpr const char* kGlobalConfigurationName = "globalConfiguration";
 constexpr const char* kRatingTimerKey = "rating_scheduler";
+constexpr const char* kWritesKey = "save_writes";
 // The campaign level after which the build menu's fifth slot is shown as unlocked.
 constexpr int kTowerSlotLevel = 6;
 
@@ -105,6 +106,9 @@ BQGameSave::BQGameSave() : _language(getSystemLanguageIndex())
 
 BQGameSave::~BQGameSave()
 {
+    // The store is going: its writes finish and their failures are told, nothing more.
+    for (const BQSaveFile::Outcome& outcome : _file.drain()) BQSaveFile::report(outcome.reports);
+    if (_watchingWrites) engine::Director::getInstance()->getScheduler()->unschedule(kWritesKey, this);
     if (_ratingTimerTarget != nullptr) {
         engine::Director::getInstance()->getScheduler()->unschedule(kRatingTimerKey, _ratingTimerTarget);
         _ratingTimerTarget->release();
@@ -157,20 +161,59 @@ void BQGameSave::save()
     markUnlockTowerShowed(save);
     BQUtils::setCrashReportValue("game_save", "finish");
     // The progress is still only in memory: the next checkpoint must try again.
-    if (!writeSaveFile(save)) _saveRequested = true;
+    if (!_file.write(BQUtils::getWritablePath(), std::move(save), BQBridgeCloud::getInstance()->isCloudSynced())) {
+        _saveRequested = true;
+        return;
+    }
+    watchWrites();
 }
 
 bool BQGameSave::writeSaveFile(const ValueMap& save)
 {
-    if (!_file.write(BQUtils::getWritablePath(), save)) return false;
-    uploadToCloud(save);
-    return true;
+    if (!_file.write(BQUtils::getWritablePath(), save, BQBridgeCloud::getInstance()->isCloudSynced())) return false;
+    return takeOutcomes(_file.drain());
+}
+
+void BQGameSave::finishWrites()
+{
+    (void)takeOutcomes(_file.drain());
+}
+
+void BQGameSave::finishPendingWrites()
+{
+    if (s_instance != nullptr) s_instance->finishWrites();
+}
+
+bool BQGameSave::takeOutcomes(std::vector<BQSaveFile::Outcome> outcomes)
+{
+    bool written = false;
+    for (BQSaveFile::Outcome& outcome : outcomes) {
+        BQSaveFile::report(outcome.reports);
+        written = outcome.written;
+        // The progress is still only in memory: the next checkpoint must try again.
+        if (!written) _saveRequested = true;
+        // Handed back only when the cloud copy was merged as it was written.
+        else if (!outcome.save.empty()) uploadToCloud(outcome.save);
+    }
+    return written;
+}
+
+void BQGameSave::watchWrites()
+{
+    _watchingWrites = true;
+    engine::Director::getInstance()->getScheduler()->schedule(
+        [this](float) {
+            (void)takeOutcomes(_file.takeFinished());
+            if (!_file.isIdle()) return;
+            _watchingWrites = false;
+            engine::Director::getInstance()->getScheduler()->unschedule(kWritesKey, this);
+        },
+        this, 0.0f, false, kWritesKey);
 }
 
 void BQGameSave::uploadToCloud(const ValueMap& save)
 {
-    BQBridgeCloud* cloud = BQBridgeCloud::getInstance();
-    if (!cloud->isCloudSynced() || !cloud->mayUpload(save)) return;
+    if (!BQBridgeCloud::getInstance()->mayUpload(save)) return;
     BQBridgeGameServices::getInstance()->saveToCloud(BQJson::toJsonString(save));
 }
 
@@ -182,6 +225,7 @@ void BQGameSave::requestCloudLoad()
 
 void BQGameSave::load()
 {
+    finishWrites();
     ValueMap save;
     if (!_file.read(BQUtils::getWritablePath(), &save)) {
         resetSaveData();

@@ -7,6 +7,7 @@
 #include "game/progress/BQSaveFile.h"
 
 #include <string>
+#include <vector>
 
 namespace engine {
 class Node;
@@ -28,13 +29,20 @@ public:
     virtual bool isCloudSaveEnabled() const { return _cloudSaveEnabled; }
     virtual void setCloudSaveEnabled(bool enabled) { _cloudSaveEnabled = enabled; }
 
-    // Writes the save map when a save was requested; nothing otherwise. A write that fails leaves the
-    // request pending, so the next checkpoint tries again.
+    // Writes the save map when a save was requested; nothing otherwise. The file is written on the save
+    // file's writer thread; a write that fails is reported when it has finished and leaves the request
+    // pending, so the next checkpoint tries again.
     void save();
-    // Writes the map as the save file, then offers it to the cloud copy; false when the file was not written.
+    // Writes the map as the save file and waits for it, then offers it to the cloud copy; false when the file
+    // was not written.
     [[nodiscard]] bool writeSaveFile(const engine::ValueMap& save);
-    // The map as JSON text to the cloud copy, once the copy was merged in this run and unless the copy is
-    // further on than the map (then the next cloud load merges it first).
+    // Waits for the writes on their way and reports their outcomes (before the game goes to the background or
+    // quits; a read waits too).
+    void finishWrites();
+    // finishWrites() of the store, when there is one.
+    static void finishPendingWrites();
+    // The map as JSON text to the cloud copy, unless the copy is further on than the map (then the next cloud
+    // load merges it first). Offered only saves written once the copy was merged in this run.
     void uploadToCloud(const engine::ValueMap& save);
     // Reads the save (the main file, else its backup) and hands each entry to its owner; resets all
     // progress only when no readable copy exists.
@@ -99,6 +107,12 @@ public:
 private:
     BQGameSave();
 
+    // Reports each finished write; a failed one asks for the save again, a written one goes to the cloud copy.
+    // Answers whether the last of them was written.
+    bool takeOutcomes(std::vector<BQSaveFile::Outcome> outcomes);
+    // Takes each write's outcome on the main thread once it has finished, frame by frame.
+    void watchWrites();
+
     bool _saveRequested = false;
     bool _tutorialViewed = false;
     bool _cloudSaveEnabled = true;
@@ -115,5 +129,6 @@ private:
     bool _askForRatingPending = false;
     engine::Node* _ratingTimerTarget = nullptr;
     bool _acceptedPrivacyPolicy = false;
+    bool _watchingWrites = false;
     BQSaveFile _file;
 };

@@ -1,7 +1,5 @@
 #include "game/progress/BQSaveFile.h"
 
-#include "engine/foundation/Data.h"
-#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/PropertyList.h"
 #include "game/app/BQUtils.h"
@@ -66,6 +64,18 @@ bool writeSynced(const std::string& path, const std::string& bytes, std::string*
     return ok;
 }
 
+bool readWhole(const std::string& path, std::string* bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    char buffer[65536];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0) bytes->append(buffer, count);
+    const bool ok = std::ferror(file) == 0;
+    std::fclose(file);
+    return ok;
+}
+
 // Makes the renames themselves survive a power cut.
 bool syncFolder(const std::string& folder)
 {
@@ -105,32 +115,29 @@ bool BQSaveFile::parse(const std::string& path, ValueMap* save)
                     static_cast<long long>(info.st_size), static_cast<long long>(kMaxBytes));
         return false;
     }
-    const engine::Data data = engine::FileUtils::getInstance()->getDataFromFile(path);
-    if (data.isNull()) return false;
-    ValueMap map = engine::PropertyList::readValueMap(reinterpret_cast<const char*>(data.getBytes()),
-                                                      static_cast<std::size_t>(data.getSize()));
+    // Read directly: the writer thread calls this too, and the file utilities' path cache is the main thread's.
+    std::string bytes;
+    if (!readWhole(path, &bytes)) return false;
+    ValueMap map = engine::PropertyList::readValueMap(bytes.data(), bytes.size());
     if (!isLoadable(map)) return false;
     *save = std::move(map);
     return true;
 }
 
-bool BQSaveFile::keepAside(const std::string& folder, const std::string& name)
+bool BQSaveFile::keepAside(const std::string& folder, const std::string& name, std::vector<Report>* reports)
 {
     for (int n = 1; n < 10000; ++n) {
         const std::string kept = "save_data.corrupt-" + std::to_string(n) + ".plist";
         // Not synced: should the move be lost, the next start finds the same file and moves it again.
         if (renameNoReplace(folder + name, folder + kept)) {
-            const std::string text = "ERROR: BQGameSave: " + name + " is unreadable; kept as " + kept;
-            engine::log("%s", text.c_str());
-            BQUtils::recordError(text, kUnreadableErrorCode);
+            reports->push_back({"ERROR: BQGameSave: " + name + " is unreadable; kept as " + kept, kUnreadableErrorCode});
             return true;
         }
         if (errno != EEXIST) break;
     }
-    const std::string text = "ERROR: BQGameSave: " + name + " is unreadable and could not be kept aside (" +
-                             std::strerror(errno) + ")";
-    engine::log("%s", text.c_str());
-    BQUtils::recordError(text, kUnreadableErrorCode);
+    reports->push_back({"ERROR: BQGameSave: " + name + " is unreadable and could not be kept aside (" +
+                            std::strerror(errno) + ")",
+                        kUnreadableErrorCode});
     return false;
 }
 
@@ -163,6 +170,8 @@ bool BQSaveFile::keepNewerAside(const std::string& folder, const std::string& na
 
 bool BQSaveFile::read(const std::string& folder, ValueMap* save)
 {
+    // A read sees every write handed over before it.
+    waitIdle();
     _trustedMainFolder.clear();
     bool found = false;
     // The backup is checked even behind a good main file: the next write replaces it, and an unreadable
@@ -172,7 +181,9 @@ bool BQSaveFile::read(const std::string& folder, ValueMap* save)
         if (!exists(folder + name)) continue;
         ValueMap copy;
         if (!parse(folder + name, &copy)) {
-            (void)keepAside(folder, name);
+            std::vector<Report> reports;
+            (void)keepAside(folder, name, &reports);
+            report(reports);
             continue;
         }
         if (found) continue;
@@ -184,7 +195,7 @@ bool BQSaveFile::read(const std::string& folder, ValueMap* save)
     return found;
 }
 
-bool BQSaveFile::retireMainFile(const std::string& folder, std::string* error)
+bool BQSaveFile::retireMainFile(const std::string& folder, std::string* error, std::vector<Report>* reports)
 {
     const std::string main = folder + kMainName;
     if (!exists(main)) return true;
@@ -194,45 +205,147 @@ bool BQSaveFile::retireMainFile(const std::string& folder, std::string* error)
         *error = reason("rename to the backup");
         return false;
     }
-    if (keepAside(folder, kMainName)) return true;
+    if (keepAside(folder, kMainName, reports)) return true;
     *error = "the unreadable main file could not be kept aside";
     return false;
 }
 
-bool BQSaveFile::failWrite(const std::string& error)
+BQSaveFile::Report BQSaveFile::writeFailure(const std::string& error)
 {
-    const std::string text = "ERROR: BQGameSave: the save file was not written (" + error + ")";
-    engine::log("%s", text.c_str());
-    BQUtils::recordError(text, kWriteErrorCode);
-    return false;
+    return {"ERROR: BQGameSave: the save file was not written (" + error + ")", kWriteErrorCode};
 }
 
-bool BQSaveFile::write(const std::string& folder, const ValueMap& save)
+void BQSaveFile::report(const std::vector<Report>& reports)
+{
+    for (const Report& line : reports) {
+        engine::log("%s", line.text.c_str());
+        if (line.code != 0) BQUtils::recordError(line.text, line.code);
+    }
+}
+
+BQSaveFile::Queue& BQSaveFile::queue()
+{
+    if (_queue->process != 0 && _queue->process != ::getpid()) {
+        (void)_queue.release();
+        _queue = std::make_unique<Queue>();
+    }
+    return *_queue;
+}
+
+BQSaveFile::~BQSaveFile()
+{
+    Queue& q = queue();
+    if (!q.writer.joinable()) return;
+    {
+        std::unique_lock<std::mutex> lock(q.mutex);
+        q.changed.wait(lock, [&q] { return q.waiting.empty() && !q.writing; });
+        q.stopping = true;
+    }
+    q.changed.notify_all();
+    q.writer.join();
+}
+
+bool BQSaveFile::write(const std::string& folder, ValueMap save, bool handBack)
 {
     // A null value cannot be written to a property list: drop it instead of failing the whole save.
-    ValueMap compact = save;
+    ValueMap compact = handBack ? save : std::move(save);
+    if (!handBack) save.clear();
     engine::PropertyList::compactValueMap(compact);
     std::string xml;
-    if (!engine::PropertyList::toXml(compact, &xml)) return failWrite("a value a property list cannot hold");
+    if (!engine::PropertyList::toXml(compact, &xml)) {
+        report({writeFailure("a value a property list cannot hold")});
+        return false;
+    }
+    Queue& q = queue();
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        // Only the newest of the saves still waiting needs to reach the disk.
+        if (!q.waiting.empty() && q.waiting.back().folder == folder) q.waiting.pop_back();
+        q.waiting.push_back({folder, std::move(xml), std::move(save)});
+        if (!q.writer.joinable()) {
+            q.writer = std::thread(&BQSaveFile::writerLoop, this, &q);
+            q.process = ::getpid();
+        }
+    }
+    q.changed.notify_all();
+    return true;
+}
 
+void BQSaveFile::writerLoop(Queue* queue)
+{
+    Queue& q = *queue;
+    std::unique_lock<std::mutex> lock(q.mutex);
+    for (;;) {
+        q.changed.wait(lock, [&q] { return q.stopping || !q.waiting.empty(); });
+        if (q.waiting.empty()) return;
+        Job job = std::move(q.waiting.front());
+        q.waiting.pop_front();
+        q.writing = true;
+        lock.unlock();
+        Outcome outcome = writeNow(std::move(job));
+        lock.lock();
+        q.finished.push_back(std::move(outcome));
+        q.writing = false;
+        q.changed.notify_all();
+    }
+}
+
+void BQSaveFile::waitIdle()
+{
+    Queue& q = queue();
+    std::unique_lock<std::mutex> lock(q.mutex);
+    q.changed.wait(lock, [&q] { return q.waiting.empty() && !q.writing; });
+}
+
+std::vector<BQSaveFile::Outcome> BQSaveFile::drain()
+{
+    waitIdle();
+    return takeFinished();
+}
+
+std::vector<BQSaveFile::Outcome> BQSaveFile::takeFinished()
+{
+    Queue& q = queue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    std::vector<Outcome> finished;
+    finished.swap(q.finished);
+    return finished;
+}
+
+bool BQSaveFile::isIdle()
+{
+    Queue& q = queue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    return q.waiting.empty() && !q.writing && q.finished.empty();
+}
+
+BQSaveFile::Outcome BQSaveFile::writeNow(Job job)
+{
+    Outcome outcome;
+    outcome.save = std::move(job.save);
+    const std::string& folder = job.folder;
     const std::string temporary = folder + kTemporaryName;
     std::string error;
-    if (!writeSynced(temporary, xml, &error)) {
+    if (!writeSynced(temporary, job.text, &error)) {
         ::unlink(temporary.c_str());
-        return failWrite(error);
+        outcome.reports.push_back(writeFailure(error));
+        return outcome;
     }
-    if (!retireMainFile(folder, &error)) {
+    if (!retireMainFile(folder, &error, &outcome.reports)) {
         ::unlink(temporary.c_str());
-        return failWrite(error);
+        outcome.reports.push_back(writeFailure(error));
+        return outcome;
     }
     if (std::rename(temporary.c_str(), (folder + kMainName).c_str()) != 0) {
         error = reason("rename over the main file");
         ::unlink(temporary.c_str());
         // The backup now holds the last good save.
         _trustedMainFolder.clear();
-        return failWrite(error);
+        outcome.reports.push_back(writeFailure(error));
+        return outcome;
     }
     _trustedMainFolder = folder;
-    if (!syncFolder(folder)) engine::log("ERROR: BQGameSave: the writable folder could not be synced");
-    return true;
+    if (!syncFolder(folder)) outcome.reports.push_back({"ERROR: BQGameSave: the writable folder could not be synced"});
+    outcome.written = true;
+    return outcome;
 }

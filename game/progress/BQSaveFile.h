@@ -1,11 +1,19 @@
 // BQSaveFile: the save file on disk, kept loadable through crashes and torn writes: every write goes
 // through a synced temporary file, the last good file stays as the backup, and unreadable copies are
-// moved aside, never overwritten or deleted.
+// moved aside, never overwritten or deleted. The writes and their syncs run on a writer thread of their
+// own, so a checkpoint costs the frame only the serialising.
 #pragma once
 
 #include "engine/foundation/Value.h"
 
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <sys/types.h>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 class BQSaveFile {
 public:
@@ -21,32 +29,94 @@ public:
     static constexpr int kUnreadableErrorCode = 12;
     static constexpr int kWriteErrorCode = 13;
 
+    // A line a write has to report: logged, and handed to the crash reporter when it has a code.
+    struct Report {
+        std::string text;
+        int code = 0;
+    };
+    // A finished write: whether the file holds the save now, the save when it was to be handed back, and what to
+    // report on the main thread.
+    struct Outcome {
+        bool written = false;
+        engine::ValueMap save;
+        std::vector<Report> reports;
+    };
+
+    BQSaveFile() = default;
+    BQSaveFile(const BQSaveFile&) = delete;
+    BQSaveFile& operator=(const BQSaveFile&) = delete;
+    // Waits for the writes still on their way.
+    ~BQSaveFile();
+
     // The main file, else the backup, into *save; false when neither holds a readable save. Every
     // unreadable copy met on the way (one above kMaxBytes too) is kept aside as "save_data.corrupt-N.plist"
     // and recorded. A save written by a newer game ("save_version" above this one's) is kept as
     // "save_data.newer-N.plist" before the game rewrites it in its own form.
     [[nodiscard]] bool read(const std::string& folder, engine::ValueMap* save);
-    // Writes the temporary file and syncs it, turns the current good file into the backup, renames the
-    // temporary file over the main one and syncs the folder. False (logged and recorded) when any step
-    // fails; the files already on disk stay loadable.
-    [[nodiscard]] bool write(const std::string& folder, const engine::ValueMap& save);
+    // Serialises the save and hands the text to the writer thread, which writes the temporary file and syncs
+    // it, turns the current good file into the backup, renames the temporary file over the main one and syncs
+    // the folder. Writes land in the order they were handed over; one still waiting is replaced by a newer one
+    // for the same folder, which holds all it held. False (logged and recorded) only when the save cannot be
+    // serialised; a failed step shows in the write's outcome, and the files already on disk stay loadable.
+    // handBack: the outcome carries the save (for a copy elsewhere once it is on disk).
+    [[nodiscard]] bool write(const std::string& folder, engine::ValueMap save, bool handBack = false);
+    // Waits until every write handed over has finished; their outcomes not taken yet, oldest first.
+    std::vector<Outcome> drain();
+    // The outcomes finished and not taken yet, without waiting.
+    std::vector<Outcome> takeFinished();
+    // No write is waiting, running, or finished and not taken.
+    bool isIdle();
+    // Logs each report and hands those with a code to the crash reporter.
+    static void report(const std::vector<Report>& reports);
 
     // A save the store can load: a dictionary holding a "campaign" map.
     static bool isLoadable(const engine::ValueMap& save);
 
 private:
+    struct Job {
+        std::string folder;
+        std::string text;
+        engine::ValueMap save;
+    };
+    struct Queue;
+
+    // The writing itself, on the writer thread.
+    Outcome writeNow(Job job);
+    void writerLoop(Queue* queue);
+    // Waits until no write is waiting or running.
+    void waitIdle();
+
     // Parses the file at path; false when it does not hold a loadable save.
     static bool parse(const std::string& path, engine::ValueMap* save);
     // Links a save of a newer "save_version" to the first free "save_data.newer-N.plist" (logged); false when
     // that failed.
     static bool keepNewerAside(const std::string& folder, const std::string& name, const engine::ValueMap& save);
-    // Moves an unreadable file to the first free "save_data.corrupt-N.plist"; false when it stays put.
-    static bool keepAside(const std::string& folder, const std::string& name);
+    // Moves an unreadable file to the first free "save_data.corrupt-N.plist"; false when it stays put. What
+    // happened goes to reports.
+    static bool keepAside(const std::string& folder, const std::string& name, std::vector<Report>* reports);
     // Makes room for the new main file: a file this object read or wrote becomes the backup; another
     // one does too when it is loadable, else it is kept aside.
-    bool retireMainFile(const std::string& folder, std::string* error);
-    static bool failWrite(const std::string& error);
+    bool retireMainFile(const std::string& folder, std::string* error, std::vector<Report>* reports);
+    static Report writeFailure(const std::string& error);
 
-    // The main file of this folder is one this object read or wrote, so it may replace the backup.
+    // The main file of this folder is one this object read or wrote, so it may replace the backup. Only the
+    // writer touches it while writes are on their way; read() waits for them first.
     std::string _trustedMainFolder;
+
+    // The writer and what it shares with the main thread.
+    struct Queue {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<Job> waiting;
+        bool writing = false;
+        bool stopping = false;
+        std::vector<Outcome> finished;
+        std::thread writer;
+        // The process the writer runs in (0: none started).
+        pid_t process = 0;
+    };
+    // The queue of this process: a process forked from the writer's has none of its threads, so it leaves the
+    // inherited queue untouched (its lock may be held by a thread that is not there) and starts a new one.
+    Queue& queue();
+    std::unique_ptr<Queue> _queue = std::make_unique<Queue>();
 };

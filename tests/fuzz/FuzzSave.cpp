@@ -27,6 +27,7 @@ int fuzzSave(const uint8_t* data, size_t size)
     // What the game writes from it must load again.
     store->setSaveRequested(true);
     store->save();
+    store->finishWrites();
     const engine::Data written = engine::FileUtils::getInstance()->getDataFromFile(folder + BQSaveFile::kMainName);
     const engine::ValueMap reread = engine::PropertyList::readValueMap(
         reinterpret_cast<const char*>(written.getBytes()), static_cast<std::size_t>(written.getSize()));

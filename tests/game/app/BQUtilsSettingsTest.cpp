@@ -1,4 +1,5 @@
 #include "game/app/BQUtils.h"
+#include "game/progress/BQGameSave.h"
 
 #include "engine/foundation/FileUtils.h"
 #include "tests/game/support/GameTest.h"
@@ -243,6 +244,7 @@ TEST_F(BQUtilsSettingsTest, WritableFolderRoundTrip)
     EXPECT_EQ(BQUtils::getWritablePath(), writablePath());
     const ValueMap save{{"gems", Value(120)}, {"language", Value(3)}, {"towers", map({{"a", Value(true)}})}};
     ASSERT_TRUE(BQUtils::writeValueMapToWritablePath("save_data", save));
+    BQGameSave::getInstance()->finishWrites();
     EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(writablePath() + "save_data.plist"));
     EXPECT_TRUE(bqtest::sameMap(BQUtils::readValueMapFromWritablePath("save_data"), save));
     EXPECT_TRUE(BQUtils::readValueMapFromWritablePath("missing").empty());

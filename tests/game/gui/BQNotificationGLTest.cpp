@@ -172,22 +172,26 @@ TEST_F(BQNotificationGLTest, TheFirstEnemyOfATypeGivesOneButtonAndOneSaveAndLate
 {
     BQGameSave* save = BQGameSave::getInstance();
     save->setSaveRequested(true);
+    BQGameSave::getInstance()->finishWrites();
     std::remove(savePath().c_str());
     spawn("bat", Vec2(300, 300), 0);
     ASSERT_EQ(controller->getButtons().size(), 1u);
     EXPECT_EQ(button(0)->getNotificationName(), "bat");
     EXPECT_EQ(button(0)->getParent(), scene->getGUILayer());
     EXPECT_TRUE(controller->isSeen("bat"));
+    BQGameSave::getInstance()->finishWrites();
     const ValueMap written = engine::FileUtils::getInstance()->getValueMapFromFile(savePath());
     const ValueMap& notifications = BQUtils::getValue(written, "notifications").asValueMap();
     EXPECT_TRUE(BQUtils::getValue(BQUtils::getValue(notifications, "enemies").asValueMap(), "bat").asBool())
         << "the pending save was written with the record";
 
+    BQGameSave::getInstance()->finishWrites();
     std::remove(savePath().c_str());
     save->setSaveRequested(true);
     spawn("bat", Vec2(320, 300), 0);
     spawn("bat", Vec2(340, 300), 0);
     EXPECT_EQ(controller->getButtons().size(), 1u);
+    BQGameSave::getInstance()->finishWrites();
     EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(savePath())) << "no second save";
     spawn("wolf", Vec2(340, 300), 1);
     EXPECT_EQ(controller->getButtons().size(), 1u) << "only the enemy side notifies";

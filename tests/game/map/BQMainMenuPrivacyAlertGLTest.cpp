@@ -92,6 +92,7 @@ protected:
 
     ValueMap savedFile() const
     {
+        BQGameSave::getInstance()->finishWrites();
         return engine::FileUtils::getInstance()->getValueMapFromFile(writablePath() + "save_data.plist");
     }
 

@@ -10,6 +10,7 @@
 #include "game/map/BQUIDifficulty.h"
 #include "game/map/BQUIMapStageBriefing.h"
 #include "game/progress/BQGameCampaign.h"
+#include "game/progress/BQGameSave.h"
 #include "tests/game/map/MapGLTest.h"
 #include "tests/game/progress/ProgressTestData.h"
 
@@ -119,6 +120,7 @@ TEST_F(BQUIMapFlagGLTest, ANewFlagDropsInAfterAThirdOfASecondAndIsSavedPending)
     bqtest::stepSeconds(0.03f);
     EXPECT_EQ(played("flag_fall"), 1) << "0.4 s after it shows";
     EXPECT_EQ(Campaign::getInstance()->getLevelStatus(0), Campaign::kPending);
+    BQGameSave::getInstance()->finishWrites();
     const ValueMap saved = BQUtils::readValueMapFromWritablePath("save_data");
     ASSERT_FALSE(saved.empty()) << "written";
     bqtest::stepSeconds(0.6f);

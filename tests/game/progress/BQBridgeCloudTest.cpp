@@ -174,8 +174,10 @@ protected:
         reader.synchronizeCloud();
         return reader.getCloudString(BQBridgeGameServicesMobile::kCloudKey);
     }
+    // The file once the store's writes are on disk.
     ValueMap readMainFile() const
     {
+        store()->finishWrites();
         ValueMap file;
         BQSaveFile reader;
         if (!reader.read(writablePath(), &file)) return {};
@@ -200,9 +202,11 @@ TEST_F(BQBridgeCloudTest, ACopyBehindIsNotAdoptedButLendsItsModesNoticesAndTheHe
     remote["dizezu"] = Value(ValueMap{{"gems", Value(5)}});
     BQGameProgress::getInstance()->addGems(40);
     putInCloud(remote);
+    store()->finishWrites();
     std::filesystem::remove(mainFile());
 
     store()->requestCloudLoad();
+    store()->finishWrites();
 
     EXPECT_TRUE(cloud()->isCloudSynced());
     BQGameCampaign* campaign = BQGameCampaign::getInstance();
@@ -234,9 +238,11 @@ TEST_F(BQBridgeCloudTest, EqualProgressIsNotAdoptedAndWritesNothing)
     // The other side's choices do not count when its progress is not further on.
     remote["difficulty"] = Value(ValueMap{{"difficulty", Value(BQGameDifficulty::kHard)}});
     putInCloud(remote);
+    store()->finishWrites();
     std::filesystem::remove(mainFile());
 
     store()->requestCloudLoad();
+    store()->finishWrites();
 
     EXPECT_TRUE(cloud()->isCloudSynced());
     EXPECT_FALSE(std::filesystem::exists(mainFile())) << "nothing changed, nothing written";
@@ -261,6 +267,7 @@ TEST_F(BQBridgeCloudTest, OneStarMoreIsAdoptedKeepingTheLocalHeroGemsAndConsentA
     putInCloud(remote);
 
     store()->requestCloudLoad();
+    store()->finishWrites();
 
     ASSERT_TRUE(cloud()->isCloudSynced());
     EXPECT_EQ(BQGameCampaign::getInstance()->getLevelStars(2), 3) << "adopted";
@@ -293,6 +300,7 @@ TEST_F(BQBridgeCloudTest, ARemoteStatusFiveDoesNotCountAsCompletedWhileTheLocalO
     putInCloud(remote);
 
     store()->requestCloudLoad();
+    store()->finishWrites();
 
     EXPECT_EQ(BQGameDifficulty::getInstance()->getDifficulty(), BQGameDifficulty::kNormal) << "not adopted";
     EXPECT_EQ(BQGameCampaign::getInstance()->getLevelStatus(4), BQGameCampaign::kMoreStars);
@@ -312,6 +320,7 @@ TEST_F(BQBridgeCloudTest, ACopyOfANewerSaveVersionIsNeitherMergedNorEverOverwrit
     const std::string before = cloudText();
 
     store()->requestCloudLoad();
+    store()->finishWrites();
     EXPECT_FALSE(cloud()->isCloudSynced());
     EXPECT_EQ(BQGameCampaign::getInstance()->getLastCompletedLevel(), 2);
 
@@ -319,9 +328,11 @@ TEST_F(BQBridgeCloudTest, ACopyOfANewerSaveVersionIsNeitherMergedNorEverOverwrit
     BQGameProgress::getInstance()->addGems(5);
     store()->setSaveRequested(true);
     store()->save();
+    store()->finishWrites();
     cloud()->setCloudSynced(true);
     store()->setSaveRequested(true);
     store()->save();
+    store()->finishWrites();
     EXPECT_EQ(cloudText(), before);
     EXPECT_FALSE(cloud()->isCloudSynced());
 
@@ -329,6 +340,7 @@ TEST_F(BQBridgeCloudTest, ACopyOfANewerSaveVersionIsNeitherMergedNorEverOverwrit
     newer.erase("save_version");
     putInCloud(newer);
     store()->requestCloudLoad();
+    store()->finishWrites();
     EXPECT_TRUE(cloud()->isCloudSynced());
     EXPECT_EQ(BQGameCampaign::getInstance()->getLastCompletedLevel(), 9);
 }
@@ -341,12 +353,14 @@ TEST_F(BQBridgeCloudTest, WithCloudSaveOffNothingIsReadMergedOrWritten)
     store()->setCloudSaveEnabled(false);
 
     store()->requestCloudLoad();
+    store()->finishWrites();
     EXPECT_FALSE(cloud()->isCloudSynced());
     EXPECT_EQ(BQGameCampaign::getInstance()->getLastCompletedLevel(), 1);
 
     cloud()->setCloudSynced(true);
     store()->setSaveRequested(true);
     store()->save();
+    store()->finishWrites();
     EXPECT_EQ(cloudText(), before);
 }
 
@@ -381,6 +395,7 @@ TEST_F(BQBridgeCloudTest, DamagedRemoteValuesAreClampedOrCountAsAbsent)
         test.damage(remote);
         putInCloud(remote);
         store()->requestCloudLoad();
+        store()->finishWrites();
         EXPECT_TRUE(cloud()->isCloudSynced());
         EXPECT_EQ(BQGameDifficulty::getInstance()->getDifficulty(), BQGameDifficulty::kNormal) << "not adopted";
         EXPECT_EQ(BQGameCampaign::getInstance()->getLevelStars(0), 3);
@@ -397,6 +412,7 @@ TEST_F(BQBridgeCloudTest, ASaveDoesNotOverwriteACopyAnotherDeviceMovedOnAndTheNe
     becomeLocal(start);
     putInCloud(start);
     store()->requestCloudLoad();
+    store()->finishWrites();
     ASSERT_TRUE(cloud()->isCloudSynced());
     BQGameProgress::getInstance()->addGems(25);
     BQGameCampaign::getInstance()->setLevelStatus(9, BQGameCampaign::kNew);
@@ -405,6 +421,7 @@ TEST_F(BQBridgeCloudTest, ASaveDoesNotOverwriteACopyAnotherDeviceMovedOnAndTheNe
         ValueMap{{"enemies", Value(ValueMap{{"bat", Value(true)}})}});
     store()->setSaveRequested(true);
     store()->save();
+    store()->finishWrites();
     ASSERT_EQ(at(sectionOf(BQJson::parseValueMap(cloudText()), "dizezu"), "gems").asInt(), 25) << "A uploads";
 
     // Device B moves on to level 6 and uploads.
@@ -417,12 +434,14 @@ TEST_F(BQBridgeCloudTest, ASaveDoesNotOverwriteACopyAnotherDeviceMovedOnAndTheNe
     BQGameProgress::getInstance()->addGems(1);
     store()->setSaveRequested(true);
     store()->save();
+    store()->finishWrites();
     EXPECT_EQ(cloudText(), fromB);
     EXPECT_FALSE(cloud()->isCloudSynced());
     EXPECT_EQ(at(sectionOf(readMainFile(), "dizezu"), "gems").asInt(), 26) << "the local file is still written";
 
     // A's next level entry adopts B's copy with A's extra gems, stars and notices.
     store()->requestCloudLoad();
+    store()->finishWrites();
     EXPECT_TRUE(cloud()->isCloudSynced());
     BQGameCampaign* campaign = BQGameCampaign::getInstance();
     EXPECT_EQ(campaign->getLastCompletedLevel(), 6);
@@ -597,6 +616,7 @@ TEST_F(BQBridgeCloudTest, NoGeneratedPairOfSavesLowersProgressAndWhatIsWrittenLo
     for (int pair = 0; pair < 60; ++pair) {
         SCOPED_TRACE("pair " + std::to_string(pair));
         cloud()->setCloudSynced(false);
+        store()->finishWrites();
         std::filesystem::remove(mainFile());
         becomeLocal(maker.make(_base, false));
         // The local side as the game holds it.
@@ -609,6 +629,7 @@ TEST_F(BQBridgeCloudTest, NoGeneratedPairOfSavesLowersProgressAndWhatIsWrittenLo
         (adopts ? adopted : kept)++;
 
         store()->requestCloudLoad();
+        store()->finishWrites();
 
         ASSERT_TRUE(cloud()->isCloudSynced());
         const Reading merged = read(store()->buildSaveMap());

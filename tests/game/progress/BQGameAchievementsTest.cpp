@@ -103,6 +103,7 @@ TEST_F(BQGameAchievementsTest, ProgressIsClampedEarnsOnceAndReportsIt)
     EXPECT_EQ(reported(), std::vector<std::string>{kSell});
     // Earning wrote the save at once.
     EXPECT_FALSE(BQGameSave::getInstance()->isSaveRequested());
+    BQGameSave::getInstance()->finishWrites();
     const ValueMap file = engine::FileUtils::getInstance()->getValueMapFromFile(writablePath() + "save_data.plist");
     EXPECT_TRUE(file.at("achievements").asValueMap().at(kSell).asValueMap().at("earned").asBool());
 
@@ -117,6 +118,7 @@ TEST_F(BQGameAchievementsTest, EarnedDirectlyBelowItsQuantityItStillCountsButIsN
     achievements()->earn(kKing, false);
     EXPECT_TRUE(achievements()->isEarned(kKingIndex));
     // The direct earning requested its own save and wrote it.
+    BQGameSave::getInstance()->finishWrites();
     const ValueMap file = engine::FileUtils::getInstance()->getValueMapFromFile(writablePath() + "save_data.plist");
     EXPECT_TRUE(file.at("achievements").asValueMap().at(kKing).asValueMap().at("earned").asBool());
     achievements()->addProgress(Value(ValueVector{Value(kKing), Value(kKing)}), 1);

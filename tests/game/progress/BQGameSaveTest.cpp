@@ -99,7 +99,12 @@ protected:
     // The first start: no save yet, so a new game is set up and written.
     static void startNewGame() { store()->load(); }
     std::string mainFile() const { return writablePath() + "save_data.plist"; }
-    ValueMap readMainFile() const { return engine::FileUtils::getInstance()->getValueMapFromFile(mainFile()); }
+    // The file once the store's writes are on disk.
+    ValueMap readMainFile() const
+    {
+        BQGameSave::getInstance()->finishWrites();
+        return engine::FileUtils::getInstance()->getValueMapFromFile(mainFile());
+    }
 
     // A save file holding a campaign and the given entries.
     void writeSave(ValueMap entries) const
@@ -169,6 +174,7 @@ TEST_F(BQGameSaveTest, ARequestedSaveWritesEveryOwnerOnceWithBreadcrumbs)
     }
 
     // Nothing pending: the next checkpoint leaves the file alone.
+    store()->finishWrites();
     std::filesystem::remove(mainFile());
     store()->save();
     EXPECT_FALSE(std::filesystem::exists(mainFile()));
@@ -423,6 +429,7 @@ TEST_F(BQGameSaveTest, ResettingKeepsThePreferencesAndWritesANewGame)
 TEST_F(BQGameSaveTest, AFailedWriteKeepsTheOldFileAndTheRequest)
 {
     startNewGame();
+    store()->finishWrites();
     const std::string before = bqtest::TempDir::read(mainFile());
     // A folder where the temporary file goes makes the write fail, whoever runs the test.
     std::filesystem::create_directories(writablePath() + "save_data.plist.tmp");
@@ -430,6 +437,7 @@ TEST_F(BQGameSaveTest, AFailedWriteKeepsTheOldFileAndTheRequest)
     BQGameProgress::getInstance()->addGems(10);
     bqtest::CaptureStdout out;
     store()->save();
+    store()->finishWrites();
     EXPECT_NE(out.finish().find("ERROR: BQGameSave: the save file was not written (open: "), std::string::npos);
     EXPECT_TRUE(store()->isSaveRequested()) << "the progress is still only in memory";
     EXPECT_EQ(bqtest::TempDir::read(mainFile()), before);

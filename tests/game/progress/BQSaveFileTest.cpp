@@ -3,6 +3,7 @@
 #include "game/progress/BQSaveFile.h"
 
 #include "engine/foundation/PropertyList.h"
+#include "game/app/BQUtils.h"
 #include "game/progress/BQGameCampaign.h"
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
@@ -13,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -62,17 +65,25 @@ protected:
         BQGameCampaign::getInstance()->setLevelStatus(0, BQGameCampaign::kCompleted);
         BQGameCampaign::getInstance()->setLevelStars(0, 3);
         BQGameProgress::getInstance()->addGems(gems);
-        BQGameSave::getInstance()->save();
+        saveNow();
         const std::string bytes = bqtest::TempDir::read(path(BQSaveFile::kMainName));
         std::filesystem::remove_all(writablePath());
         return bytes;
     }
 
-    // A new run of the game reads the folder.
+    // A checkpoint whose write is on disk (or failed and reported) when it returns.
+    static void saveNow()
+    {
+        BQGameSave::getInstance()->save();
+        BQGameSave::getInstance()->finishWrites();
+    }
+
+    // A new run of the game reads the folder (and has written the new game it may set up).
     void startRun()
     {
         restartGame();
         BQGameSave::getInstance()->load();
+        BQGameSave::getInstance()->finishWrites();
     }
 
     // The gems of the copy that was loaded; -1 when a new game was set up instead.
@@ -154,7 +165,7 @@ TEST_F(BQSaveFileTest, EachWriteKeepsThePreviousGoodFileAsTheBackup)
     writeFile(BQSaveFile::kMainName, first);
     startRun();
     BQGameProgress::getInstance()->addGems(1);
-    BQGameSave::getInstance()->save();
+    saveNow();
     EXPECT_EQ(bqtest::TempDir::read(path(BQSaveFile::kBackupName)), first);
     EXPECT_FALSE(std::filesystem::exists(path(BQSaveFile::kTemporaryName)));
     startRun();
@@ -166,7 +177,7 @@ TEST_F(BQSaveFileTest, EachWriteKeepsThePreviousGoodFileAsTheBackup)
     startRun();
     EXPECT_EQ(loadedGems(), kBackupGems);
     BQGameProgress::getInstance()->addGems(5);
-    BQGameSave::getInstance()->save();
+    saveNow();
     EXPECT_EQ(bqtest::TempDir::read(path(BQSaveFile::kBackupName)), first);
     startRun();
     EXPECT_EQ(loadedGems(), kBackupGems + 5);
@@ -181,7 +192,7 @@ TEST_F(BQSaveFileTest, AWriteNeverTurnsAnUnreadableFileIntoTheBackup)
     // Saving before any load: the file on disk is not one the store read or wrote.
     restartGame();
     BQGameSave::getInstance()->setSaveRequested(true);
-    BQGameSave::getInstance()->save();
+    saveNow();
     EXPECT_EQ(bqtest::TempDir::read(path(BQSaveFile::kBackupName)), good);
     EXPECT_EQ(keptAside(), (std::vector<std::string>{"older damage", "torn"})) << "never overwritten";
 
@@ -189,7 +200,7 @@ TEST_F(BQSaveFileTest, AWriteNeverTurnsAnUnreadableFileIntoTheBackup)
     const std::string written = bqtest::TempDir::read(path(BQSaveFile::kMainName));
     restartGame();
     BQGameSave::getInstance()->setSaveRequested(true);
-    BQGameSave::getInstance()->save();
+    saveNow();
     EXPECT_EQ(bqtest::TempDir::read(path(BQSaveFile::kBackupName)), written);
 }
 
@@ -263,12 +274,12 @@ TEST_F(BQSaveFileTest, KillingAProcessThatSavesInALoopNeverCostsTheSave)
             // The kill comes at a random point after one whole save, so that even a slow build (sanitizers,
             // a crowded machine) saves before it is killed.
             BQGameProgress::getInstance()->addGems(1);
-            BQGameSave::getInstance()->save();
+            saveNow();
             const char go = 1;
             if (::write(ready[1], &go, 1) != 1) ::_exit(3);
             for (;;) {
                 BQGameProgress::getInstance()->addGems(1);
-                BQGameSave::getInstance()->save();
+                saveNow();
             }
         }
         ::close(ready[1]);
@@ -330,7 +341,7 @@ TEST_F(BQSaveFileTest, ANewerSaveVersionIsKeptAsideBeforeItIsRewritten)
     EXPECT_EQ(loadedGems(), kMainGems);
     EXPECT_EQ(bqtest::TempDir::read(kept), newerBytes);
     BQGameProgress::getInstance()->addGems(1);
-    BQGameSave::getInstance()->save();
+    saveNow();
     const std::string rewrittenBytes = bqtest::TempDir::read(path(BQSaveFile::kMainName));
     const ValueMap rewritten = engine::PropertyList::readValueMap(rewrittenBytes.data(), rewrittenBytes.size());
     EXPECT_EQ(rewritten.at("save_version").asInt(), BQGameSave::kSaveVersion);
@@ -372,7 +383,7 @@ TEST_F(BQSaveFileTest, AReadOnlyFolderKeepsTheOldFileAndThePendingRequest)
         startRun();
         if (loadedGems() != kMainGems) ::_exit(11);
         BQGameProgress::getInstance()->addGems(1);
-        BQGameSave::getInstance()->save();
+        saveNow();
         if (!BQGameSave::getInstance()->isSaveRequested()) ::_exit(12);
         if (recordedCount(BQSaveFile::kWriteErrorCode) != 1) ::_exit(13);
         ::_exit(0);
@@ -385,6 +396,139 @@ TEST_F(BQSaveFileTest, AReadOnlyFolderKeepsTheOldFileAndThePendingRequest)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10 user, 11 load, 12 request cleared, 13 not recorded";
     EXPECT_EQ(bqtest::TempDir::read(path(BQSaveFile::kMainName)), good);
     EXPECT_FALSE(std::filesystem::exists(path(BQSaveFile::kTemporaryName)));
+}
+
+// The writer thread is held at a write for as long as the test likes: the temporary file's name is a pipe, which
+// the writer blocks on until the test reads from it, and whose sync then fails as a disk's may.
+class HeldWrite {
+public:
+    explicit HeldWrite(const std::string& temporary) : _path(temporary)
+    {
+        _made = ::mkfifo(_path.c_str(), 0600) == 0;
+    }
+    bool made() const { return _made; }
+    // Waits until the writer has opened the pipe, that is, until it is inside a write.
+    void waitForTheWriter() { _fd = ::open(_path.c_str(), O_RDONLY | O_CLOEXEC); }
+    // Reads what the writer sends until it lets go of the pipe.
+    void release()
+    {
+        if (_fd < 0) _fd = ::open(_path.c_str(), O_RDONLY | O_CLOEXEC);
+        char buffer[4096];
+        while (::read(_fd, buffer, sizeof(buffer)) > 0) {
+        }
+        ::close(_fd);
+        _fd = -1;
+    }
+
+private:
+    std::string _path;
+    bool _made = false;
+    int _fd = -1;
+};
+
+// A save the file layer can write, numbered; padding makes the text larger than a pipe holds.
+ValueMap numberedSave(int number, std::size_t padding = 0)
+{
+    return ValueMap{{"campaign", Value(ValueMap{})}, {"number", Value(number)},
+                    {"padding", Value(std::string(padding, 'x'))}};
+}
+
+int numberOf(const ValueMap& save)
+{
+    return BQUtils::getValue(save, "number").asInt();
+}
+
+// Writes reach the disk in the order they were handed over, and of those waiting behind a running write only the
+// newest is written; every finished write is told, its failure included.
+TEST_F(BQSaveFileTest, WritesLandInOrderAndTheNewestOfThoseWaitingWins)
+{
+    std::filesystem::create_directories(writablePath());
+    BQSaveFile file;
+    HeldWrite held(path(BQSaveFile::kTemporaryName));
+    ASSERT_TRUE(held.made());
+    ASSERT_TRUE(file.write(writablePath(), numberedSave(1, 256 * 1024), true));
+    held.waitForTheWriter();
+    for (int number = 2; number <= 4; ++number) ASSERT_TRUE(file.write(writablePath(), numberedSave(number), true));
+    held.release();
+    const std::vector<BQSaveFile::Outcome> outcomes = file.drain();
+    ASSERT_EQ(outcomes.size(), 2u) << "the held write, then only the newest of those behind it";
+    EXPECT_FALSE(outcomes[0].written);
+    EXPECT_EQ(numberOf(outcomes[0].save), 1);
+    ASSERT_EQ(outcomes[0].reports.size(), 1u);
+    EXPECT_EQ(outcomes[0].reports[0].text.rfind("ERROR: BQGameSave: the save file was not written (fsync: ", 0), 0u)
+        << outcomes[0].reports[0].text;
+    EXPECT_EQ(outcomes[0].reports[0].code, BQSaveFile::kWriteErrorCode);
+    EXPECT_TRUE(outcomes[1].written);
+    EXPECT_EQ(numberOf(outcomes[1].save), 4);
+    EXPECT_TRUE(outcomes[1].reports.empty());
+    EXPECT_FALSE(std::filesystem::exists(path(BQSaveFile::kTemporaryName)));
+
+    // Many in a row: whatever was skipped, the outcomes come oldest first and the file holds the last.
+    for (int number = 5; number <= 60; ++number) ASSERT_TRUE(file.write(writablePath(), numberedSave(number), true));
+    int last = 4;
+    for (const BQSaveFile::Outcome& outcome : file.drain()) {
+        EXPECT_TRUE(outcome.written);
+        EXPECT_GT(numberOf(outcome.save), last);
+        last = numberOf(outcome.save);
+    }
+    EXPECT_EQ(last, 60);
+    const std::string bytes = bqtest::TempDir::read(path(BQSaveFile::kMainName));
+    EXPECT_EQ(numberOf(engine::PropertyList::readValueMap(bytes.data(), bytes.size())), 60);
+    EXPECT_TRUE(file.isIdle());
+}
+
+// A read sees every write handed over before it, even one the writer is still held at.
+TEST_F(BQSaveFileTest, AReadAfterAWriteSeesTheWrite)
+{
+    std::filesystem::create_directories(writablePath());
+    BQSaveFile file;
+    HeldWrite held(path(BQSaveFile::kTemporaryName));
+    ASSERT_TRUE(held.made());
+    ASSERT_TRUE(file.write(writablePath(), numberedSave(1, 256 * 1024), true));
+    held.waitForTheWriter();
+    ASSERT_TRUE(file.write(writablePath(), numberedSave(2), true));
+    std::thread reader([&held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        held.release();
+    });
+    ValueMap read;
+    const bool found = file.read(writablePath(), &read);
+    reader.join();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(numberOf(read), 2);
+    // The outcomes wait for their owner.
+    EXPECT_EQ(file.drain().size(), 2u);
+}
+
+// Quitting and going to the background wait for the store's writes: when that returns, a write held on its way
+// has finished, and its failure is reported as at any checkpoint (logged, recorded, the save asked for again).
+TEST_F(BQSaveFileTest, FinishingThePendingWritesWaitsForThemAndReportsAFailure)
+{
+    startRun();
+    saveNow();
+    HeldWrite held(path(BQSaveFile::kTemporaryName));
+    ASSERT_TRUE(held.made());
+    BQGameProgress::getInstance()->addGems(3);
+    BQGameSave::getInstance()->save();
+    EXPECT_FALSE(BQGameSave::getInstance()->isSaveRequested());
+    std::thread reader([&held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        held.release();
+    });
+    bqtest::CaptureStdout out;
+    BQGameSave::finishPendingWrites();
+    const std::string log = out.finish();
+    reader.join();
+    EXPECT_NE(log.find("ERROR: BQGameSave: the save file was not written (fsync: "), std::string::npos) << log;
+    EXPECT_EQ(recordedCount(BQSaveFile::kWriteErrorCode), 1);
+    EXPECT_TRUE(BQGameSave::getInstance()->isSaveRequested()) << "the progress is still only in memory";
+
+    // The next checkpoint writes it; the store's end waits for that write as well.
+    BQGameSave::getInstance()->save();
+    BQGameSave::destroyInstance();
+    const std::string bytes = bqtest::TempDir::read(path(BQSaveFile::kMainName));
+    const ValueMap written = engine::PropertyList::readValueMap(bytes.data(), bytes.size());
+    EXPECT_EQ(BQUtils::getValue(BQUtils::getValue(written, "dizezu").asValueMap(), "gems").asInt(), 3);
 }
 
 } // namespace

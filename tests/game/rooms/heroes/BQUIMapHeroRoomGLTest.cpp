@@ -484,6 +484,7 @@ TEST_F(BQUIMapHeroRoomGLTest, ClosingWritesTheSaveHidesTheBadgeAndLeavesWithTheB
     bqtest::EventLog events({"bq_menu_hide"});
     tapItem(room->getDoneButton());
     EXPECT_EQ(events.posted(), std::vector<std::string>{"bq_menu_hide"});
+    BQGameSave::getInstance()->finishWrites();
     EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(writablePath() + "save_data.plist")) << "written";
     EXPECT_FALSE(map->isMenuOpen());
     EXPECT_EQ(map->getCurrentMenu(), nullptr);

@@ -376,6 +376,7 @@ TEST_F(BQUIMapSpecialWeaponRoomGLTest, TheFirstOpeningShowsTheHelpAndClosingSave
     bqtest::EventLog events({"bq_menu_hide"});
     tapItem(room->getDoneButton());
     EXPECT_EQ(events.posted(), std::vector<std::string>{"bq_menu_hide"});
+    BQGameSave::getInstance()->finishWrites();
     EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(writablePath() + "save_data.plist"));
     EXPECT_FALSE(map->isMenuOpen());
     EXPECT_TRUE(room->isClosing());

@@ -292,6 +292,7 @@ TEST_F(BQUIMapOptionsGLTest, TheCloudSwitchAloneWritesNothingAtTheCloseButIsSave
     BQGameSave* save = BQGameSave::getInstance();
     save->setSaveRequested(false);
     BQMapScene* map = runMap();
+    BQGameSave::getInstance()->finishWrites();
     std::filesystem::remove(saveFile());
     BQUIMapOptions* options = openOptions(map);
     installServices(SignIn::SignedOut, true);
@@ -303,6 +304,7 @@ TEST_F(BQUIMapOptionsGLTest, TheCloudSwitchAloneWritesNothingAtTheCloseButIsSave
     EXPECT_FALSE(std::filesystem::exists(saveFile()));
     save->setSaveRequested(true);
     save->save();
+    BQGameSave::getInstance()->finishWrites();
     const ValueMap written = engine::FileUtils::getInstance()->getValueMapFromFile(saveFile());
     EXPECT_FALSE(BQUtils::getValue(written, "cloud_save_enabled").asBool());
 }
@@ -500,6 +502,7 @@ TEST_F(BQUIMapOptionsLanguageGLTest, TheLanguageInUseConfirmedStillSavesAndReloa
 {
     BQMapScene* map = runMap();
     BQGameSave::getInstance()->setLanguage(1);
+    BQGameSave::getInstance()->finishWrites();
     std::filesystem::remove(saveFile());
     BQUIMapOptions* options = openOptions(map);
     BQUIMapOptionsLanguage* dialog = openLanguages(options);
@@ -514,6 +517,7 @@ TEST_F(BQUIMapOptionsLanguageGLTest, TheLanguageInUseConfirmedStillSavesAndReloa
     auto* loading = dynamic_cast<BQLoadingScene*>(engine::Director::getInstance()->getRunningScene());
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(loading->getTarget(), BQLoadingScene::kMainScreen);
+    BQGameSave::getInstance()->finishWrites();
     const ValueMap written = engine::FileUtils::getInstance()->getValueMapFromFile(saveFile());
     EXPECT_EQ(BQUtils::getValue(written, "language").asInt(), 1);
 }
