@@ -5,6 +5,7 @@ amend what earlier ones registered (a level adds its commons templates to the se
 nothing is serialised before Content.write.
 """
 
+import os
 import re
 
 from . import audio, plist
@@ -85,6 +86,20 @@ def _strings(value):
         elif isinstance(item, (list, tuple)):
             todo.extend(item)
     return found
+
+
+GAME_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "game")
+
+
+def _files_named_by_code():
+    """The property-list files the game's sources name in string literals."""
+    names = set()
+    for folder, _, files in os.walk(GAME_SOURCES):
+        for name in files:
+            if name.endswith(".cpp"):
+                with open(os.path.join(folder, name), encoding="utf-8") as source:
+                    names.update(re.findall(r'"([A-Za-z0-9_]+\.plist)"', source.read()))
+    return sorted(names)
 
 
 class Content:
@@ -236,8 +251,9 @@ class Content:
             return found
 
         game_list = self.asset_list(LEVEL_LIST)
-        # The player's choices come to every level.
-        chosen = set()
+        # The player's choices come to every level, and so do the files the game's code names itself (a skill's
+        # own effect), as no level's files name them.
+        chosen = set(_files_named_by_code())
         for group in ("races", "items"):
             for member, value in game_list.get(group, {}).items():
                 chosen.add(member)
