@@ -91,14 +91,14 @@ def _strings(value):
 GAME_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "game")
 
 
-def _files_named_by_code():
-    """The property-list files the game's sources name in string literals."""
+def _named_by_code():
+    """The names the game's sources spell out in string literals (files, units a skill or object makes itself)."""
     names = set()
     for folder, _, files in os.walk(GAME_SOURCES):
         for name in files:
-            if name.endswith(".cpp"):
+            if name.endswith((".cpp", ".h")):
                 with open(os.path.join(folder, name), encoding="utf-8") as source:
-                    names.update(re.findall(r'"([A-Za-z0-9_]+\.plist)"', source.read()))
+                    names.update(re.findall(r'"([A-Za-z0-9_.]+)"', source.read()))
     return sorted(names)
 
 
@@ -250,10 +250,15 @@ class Content:
                     found.add(("textures", name))
             return found
 
+        units = set()
+        for group in self.plists.get("Settings/units_settings.plist", {}).values():
+            if isinstance(group, dict):
+                units.update(group)
         game_list = self.asset_list(LEVEL_LIST)
-        # The player's choices come to every level, and so do the files the game's code names itself (a skill's
-        # own effect), as no level's files name them.
-        chosen = set(_files_named_by_code())
+        # The player's choices come to every level, and so do the files and units the game's code names itself (a
+        # skill's own effect, a unit a spawner makes), as no level's files name them.
+        code = _named_by_code()
+        chosen = {name for name in code if name.endswith(".plist") or name in units}
         for group in ("races", "items"):
             for member, value in game_list.get(group, {}).items():
                 chosen.add(member)
