@@ -111,6 +111,13 @@ void BQSkillCutscene::openScene(const Vec2& narrowCamera, const std::function<vo
 
 void BQSkillCutscene::moveCamera(const Vec2& position, const std::function<void()>& callback)
 {
+    moveCameraWith(position, callback,
+                   {kPanDelay, kPanTime, kZoomDelay, kZoomTime, kCameraCallbackDelay, kStillCallbackDelay});
+}
+
+void BQSkillCutscene::moveCameraWith(const Vec2& position, const std::function<void()>& callback,
+                                     const CameraTimes& times)
+{
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     if (_owner == nullptr || scene == nullptr) return;
     engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
@@ -118,14 +125,15 @@ void BQSkillCutscene::moveCamera(const Vec2& position, const std::function<void(
     PanZoomLayer* camera = scene->getCamera();
     const float scale = camera != nullptr ? camera->getScale() : 1.0f;
     if (camera == nullptr || (height >= kFullViewHeight && scale <= 1.0f)) {
-        runTimeline(_owner, {{kStillCallbackDelay, callback}});
+        runTimeline(_owner, {{times.stillCallbackDelay, callback}});
         return;
     }
+    const float zoomTime = times.zoomTime;
     camera->runAction(engine::Sequence::create(
-        engine::DelayTime::create(kPanDelay), engine::MoveTo::create(kPanTime, position),
-        engine::DelayTime::create(kZoomDelay),
-        engine::CallFunc::create([scene] { scene->zoomCameraTo(false, 1.0f, kZoomTime); }), nullptr));
-    runTimeline(_owner, {{kCameraCallbackDelay, callback}});
+        engine::DelayTime::create(times.panDelay), engine::MoveTo::create(times.panTime, position),
+        engine::DelayTime::create(times.zoomDelay),
+        engine::CallFunc::create([scene, zoomTime] { scene->zoomCameraTo(false, 1.0f, zoomTime); }), nullptr));
+    runTimeline(_owner, {{times.callbackDelay, callback}});
 }
 
 void BQSkillCutscene::runTimeline(engine::Node* node, const std::vector<Step>& steps)

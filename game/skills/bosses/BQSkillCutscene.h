@@ -105,6 +105,18 @@ public:
                                   int decalZOrder = 0);
 
 protected:
+    // The camera's script with its own timings; moveCamera is this with the base's.
+    struct CameraTimes {
+        float panDelay;
+        float panTime;
+        float zoomDelay;
+        float zoomTime;
+        float callbackDelay;
+        float stillCallbackDelay;
+    };
+    void moveCameraWith(const engine::Vec2& position, const std::function<void()>& callback,
+                        const CameraTimes& times);
+
     // The steps one after the other on the node: each wait, then its call (dropped once the skill is out of
     // play).
     void runTimeline(engine::Node* node, const std::vector<Step>& steps);

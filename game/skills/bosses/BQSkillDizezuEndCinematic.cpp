@@ -58,20 +58,8 @@ void BQSkillDizezuEndCinematic::start()
 
 void BQSkillDizezuEndCinematic::moveCamera(const Vec2& position, const std::function<void()>& callback)
 {
-    BQGameplayScene* scene = BQUtils::getGameplayScene();
-    if (_owner == nullptr || scene == nullptr) return;
-    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
-    const float height = view != nullptr ? view->getDesignResolutionSize().height : kFullViewHeight;
-    PanZoomLayer* camera = scene->getCamera();
-    if (camera == nullptr || (height >= kFullViewHeight && camera->getScale() <= 1.0f)) {
-        runTimeline(_owner, {{kStillCallbackDelay, callback}});
-        return;
-    }
-    camera->runAction(engine::Sequence::create(
-        engine::DelayTime::create(kPanDelay), engine::MoveTo::create(kPanTime, position),
-        engine::DelayTime::create(kZoomDelay),
-        engine::CallFunc::create([scene] { scene->zoomCameraTo(false, 1.0f, kZoomTime); }), nullptr));
-    runTimeline(_owner, {{kCameraCallbackDelay, callback}});
+    moveCameraWith(position, callback,
+                   {kPanDelay, kPanTime, kZoomDelay, kZoomTime, kCameraCallbackDelay, kStillCallbackDelay});
 }
 
 void BQSkillDizezuEndCinematic::endCinematic()
