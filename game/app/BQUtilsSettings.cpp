@@ -3,6 +3,7 @@
 
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
+#include "game/progress/BQGameSave.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -318,6 +319,8 @@ bool BQUtils::writeValueMapToWritablePath(const std::string& name, const ValueMa
 
 ValueMap BQUtils::readValueMapFromWritablePath(const std::string& name)
 {
+    // A file handed to the save's writer may still be on its way.
+    BQGameSave::finishPendingWrites();
     const std::string path = getWritablePath() + name + ".plist";
     engine::FileUtils* files = engine::FileUtils::getInstance();
     if (!files->isFileExist(path)) return ValueMap();

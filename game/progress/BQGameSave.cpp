@@ -189,6 +189,8 @@ bool BQGameSave::takeOutcomes(std::vector<BQSaveFile::Outcome> outcomes)
     bool written = false;
     for (BQSaveFile::Outcome& outcome : outcomes) {
         BQSaveFile::report(outcome.reports);
+        // A plain file's write says nothing about the save.
+        if (!outcome.file.empty()) continue;
         written = outcome.written;
         // The progress is still only in memory: the next checkpoint must try again.
         if (!written) _saveRequested = true;
@@ -354,8 +356,10 @@ void BQGameSave::setGlobalConfigurationValue(const std::string& key, const Value
 
 void BQGameSave::writeGlobalConfiguration()
 {
-    // Never read back: a failed write loses nothing the game uses.
-    (void)BQUtils::writeValueMapToWritablePath(kGlobalConfigurationName, _globalConfiguration);
+    // Never read back by the game: a failed write loses nothing it uses, and is only logged. The syncs run on
+    // the save's writer, so a level's end costs the frame only the serialising.
+    const std::string path = BQUtils::getWritablePath() + kGlobalConfigurationName + ".plist";
+    if (_file.writeFile(path, _globalConfiguration)) watchWrites();
 }
 
 int BQGameSave::incrementGlobalCounter(const std::string& key)

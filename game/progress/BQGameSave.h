@@ -92,7 +92,8 @@ public:
     int getProfile() const;
     // The stored value, or the null value when absent.
     engine::Value getGlobalConfigurationValue(const std::string& key) const;
-    // Stores the value and rewrites "globalConfiguration.plist".
+    // Stores the value and hands "globalConfiguration.plist" to the save's writer (written in order with the save;
+    // reads through BQUtils::readValueMapFromWritablePath wait for it).
     void setGlobalConfigurationValue(const std::string& key, const engine::Value& value);
     void writeGlobalConfiguration();
     // Adds one to a counter of this run ("victory_count", "defeat_count"; absent counts as 0) and

@@ -5,6 +5,7 @@
 #include "game/app/BQUtils.h"
 #include "game/progress/BQGameSave.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -256,19 +257,40 @@ bool BQSaveFile::write(const std::string& folder, ValueMap save, bool handBack)
         report({writeFailure("a value a property list cannot hold")});
         return false;
     }
+    handOver({folder, std::move(xml), std::move(save), std::string()});
+    return true;
+}
+
+bool BQSaveFile::writeFile(const std::string& path, const ValueMap& map)
+{
+    ValueMap compact = map;
+    engine::PropertyList::compactValueMap(compact);
+    std::string xml;
+    if (!engine::PropertyList::toXml(compact, &xml)) {
+        engine::log("ERROR: BQUtils: could not write %s", path.c_str());
+        return false;
+    }
+    handOver({std::string(), std::move(xml), ValueMap(), path});
+    return true;
+}
+
+void BQSaveFile::handOver(Job job)
+{
     Queue& q = queue();
     {
         std::lock_guard<std::mutex> lock(q.mutex);
-        // Only the newest of the saves still waiting needs to reach the disk.
-        if (!q.waiting.empty() && q.waiting.back().folder == folder) q.waiting.pop_back();
-        q.waiting.push_back({folder, std::move(xml), std::move(save)});
+        // Only the newest of the writes still waiting for a file needs to reach the disk.
+        const auto same = std::find_if(q.waiting.begin(), q.waiting.end(), [&job](const Job& waiting) {
+            return waiting.folder == job.folder && waiting.file == job.file;
+        });
+        if (same != q.waiting.end()) q.waiting.erase(same);
+        q.waiting.push_back(std::move(job));
         if (!q.writer.joinable()) {
             q.writer = std::thread(&BQSaveFile::writerLoop, this, &q);
             q.process = ::getpid();
         }
     }
     q.changed.notify_all();
-    return true;
 }
 
 void BQSaveFile::writerLoop(Queue* queue)
@@ -319,8 +341,27 @@ bool BQSaveFile::isIdle()
     return q.waiting.empty() && !q.writing && q.finished.empty();
 }
 
+BQSaveFile::Outcome BQSaveFile::writeFileNow(const Job& job)
+{
+    Outcome outcome;
+    outcome.file = job.file;
+    const std::string temporary = job.file + ".tmp";
+    std::string error;
+    if (writeSynced(temporary, job.text, &error) && std::rename(temporary.c_str(), job.file.c_str()) == 0) {
+        const auto slash = job.file.find_last_of('/');
+        // Only the rename's durability hangs on it: not worth a report.
+        (void)syncFolder(slash == std::string::npos ? "." : job.file.substr(0, slash + 1));
+        outcome.written = true;
+        return outcome;
+    }
+    ::unlink(temporary.c_str());
+    outcome.reports.push_back({"ERROR: BQUtils: could not write " + job.file});
+    return outcome;
+}
+
 BQSaveFile::Outcome BQSaveFile::writeNow(Job job)
 {
+    if (!job.file.empty()) return writeFileNow(job);
     Outcome outcome;
     outcome.save = std::move(job.save);
     const std::string& folder = job.folder;

@@ -35,11 +35,12 @@ public:
         int code = 0;
     };
     // A finished write: whether the file holds the save now, the save when it was to be handed back, and what to
-    // report on the main thread.
+    // report on the main thread. file: the path of a plain file's write, empty for the save's.
     struct Outcome {
         bool written = false;
         engine::ValueMap save;
         std::vector<Report> reports;
+        std::string file;
     };
 
     BQSaveFile() = default;
@@ -60,6 +61,11 @@ public:
     // serialised; a failed step shows in the write's outcome, and the files already on disk stay loadable.
     // handBack: the outcome carries the save (for a copy elsewhere once it is on disk).
     [[nodiscard]] bool write(const std::string& folder, engine::ValueMap save, bool handBack = false);
+    // A plain file of the writable folder (the global configuration), handed to the same writer and kept in the
+    // same order: it writes "<path>.tmp", syncs it, renames it over path and syncs the folder. One still waiting
+    // for the same path is replaced. False (logged) only when the map cannot be serialised; a failed write shows
+    // in its outcome as "ERROR: BQUtils: could not write <path>".
+    [[nodiscard]] bool writeFile(const std::string& path, const engine::ValueMap& map);
     // Waits until every write handed over has finished; their outcomes not taken yet, oldest first.
     std::vector<Outcome> drain();
     // The outcomes finished and not taken yet, without waiting.
@@ -77,11 +83,16 @@ private:
         std::string folder;
         std::string text;
         engine::ValueMap save;
+        // A plain file's path; empty for the save.
+        std::string file;
     };
     struct Queue;
 
     // The writing itself, on the writer thread.
     Outcome writeNow(Job job);
+    static Outcome writeFileNow(const Job& job);
+    // Queues the job behind the others; a job still waiting for the same file gives way to it.
+    void handOver(Job job);
     void writerLoop(Queue* queue);
     // Waits until no write is waiting or running.
     void waitIdle();

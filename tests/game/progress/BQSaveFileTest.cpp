@@ -531,4 +531,80 @@ TEST_F(BQSaveFileTest, FinishingThePendingWritesWaitsForThemAndReportsAFailure)
     EXPECT_EQ(BQUtils::getValue(BQUtils::getValue(written, "dizezu").asValueMap(), "gems").asInt(), 3);
 }
 
+// The global configuration goes through the save's writer: in the order it was handed over among the saves, the
+// newest of those waiting for the same file winning, and its outcome told apart from the save's.
+TEST_F(BQSaveFileTest, APlainFileSharesTheSavesOrderAndTheNewestWaitingForItWins)
+{
+    std::filesystem::create_directories(writablePath());
+    const std::string configuration = path("globalConfiguration.plist");
+    BQSaveFile file;
+    HeldWrite held(path(BQSaveFile::kTemporaryName));
+    ASSERT_TRUE(held.made());
+    ASSERT_TRUE(file.write(writablePath(), numberedSave(1, 256 * 1024), true));
+    held.waitForTheWriter();
+    ASSERT_TRUE(file.writeFile(configuration, {{"number", Value(1)}}));
+    ASSERT_TRUE(file.write(writablePath(), numberedSave(2), true));
+    ASSERT_TRUE(file.writeFile(configuration, {{"number", Value(2)}}));
+    ASSERT_TRUE(file.write(writablePath(), numberedSave(3), true));
+    ASSERT_TRUE(file.writeFile(configuration, {{"number", Value(3)}}));
+    held.release();
+    const std::vector<BQSaveFile::Outcome> outcomes = file.drain();
+    // Waiting behind the held save: the first file write gave way to the third, the second save to the third.
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_TRUE(outcomes[0].file.empty());
+    EXPECT_FALSE(outcomes[0].written);
+    EXPECT_TRUE(outcomes[1].file.empty());
+    EXPECT_TRUE(outcomes[1].written);
+    EXPECT_EQ(numberOf(outcomes[1].save), 3);
+    EXPECT_EQ(outcomes[2].file, configuration);
+    EXPECT_TRUE(outcomes[2].written);
+    EXPECT_TRUE(outcomes[2].reports.empty());
+    const std::string bytes = bqtest::TempDir::read(configuration);
+    EXPECT_EQ(numberOf(engine::PropertyList::readValueMap(bytes.data(), bytes.size())), 3);
+    EXPECT_FALSE(std::filesystem::exists(configuration + ".tmp"));
+
+    // A run of them lands oldest first, the file holding the last.
+    for (int number = 4; number <= 40; ++number) {
+        ASSERT_TRUE(file.writeFile(configuration, {{"number", Value(number)}}));
+        ASSERT_TRUE(file.write(writablePath(), numberedSave(number), true));
+    }
+    int last = 3;
+    for (const BQSaveFile::Outcome& outcome : file.drain()) {
+        EXPECT_TRUE(outcome.written) << outcome.file;
+        if (outcome.file.empty()) EXPECT_GE(numberOf(outcome.save), last);
+        if (outcome.file.empty()) last = numberOf(outcome.save);
+    }
+    EXPECT_EQ(last, 40);
+    const std::string lastBytes = bqtest::TempDir::read(configuration);
+    EXPECT_EQ(numberOf(engine::PropertyList::readValueMap(lastBytes.data(), lastBytes.size())), 40);
+}
+
+// A counter written at a level's end: a read of the file waits for the writer and sees the newest value; a write
+// that failed is logged as before and neither recorded nor taken for a failed save.
+TEST_F(BQSaveFileTest, AReadOfTheConfigurationSeesItsLastWriteAndAFailedOneIsLogged)
+{
+    startRun();
+    HeldWrite held(path("globalConfiguration.plist.tmp"));
+    ASSERT_TRUE(held.made());
+    BQGameSave* store = BQGameSave::getInstance();
+    // Larger than a pipe holds, so the writer stays inside the write until the pipe is read.
+    store->setGlobalConfigurationValue("padding", Value(std::string(256 * 1024, 'x')));
+    held.waitForTheWriter();
+    EXPECT_EQ(store->incrementGlobalCounter("victory_count"), 1);
+    EXPECT_EQ(store->incrementGlobalCounter("victory_count"), 2);
+    std::thread reader([&held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        held.release();
+    });
+    bqtest::CaptureStdout out;
+    const ValueMap read = BQUtils::readValueMapFromWritablePath("globalConfiguration");
+    const std::string log = out.finish();
+    reader.join();
+    EXPECT_EQ(BQUtils::getValue(read, "victory_count").asInt(), 2);
+    EXPECT_NE(log.find("ERROR: BQUtils: could not write " + path("globalConfiguration.plist")), std::string::npos)
+        << log;
+    EXPECT_EQ(recordedCount(BQSaveFile::kWriteErrorCode), 0);
+    EXPECT_FALSE(store->isSaveRequested()) << "the save itself was never asked for";
+}
+
 } // namespace
