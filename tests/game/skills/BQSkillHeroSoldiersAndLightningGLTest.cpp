@@ -23,10 +23,7 @@ using engine::Vec2;
 
 namespace {
 
-ValueMap at(float x, float y)
-{
-    return ValueMap{{"x", Value(x)}, {"y", Value(y)}};
-}
+using bqtest::at;
 
 ValueMap soldierSkill()
 {

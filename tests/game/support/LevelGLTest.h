@@ -17,10 +17,15 @@ class BQUnit;
 
 namespace bqtest {
 
-// A settings point {"x", "y"}.
+// A settings point {"x", "y"}, as a map and as a value.
+inline engine::ValueMap at(float x, float y)
+{
+    return engine::ValueMap{{"x", engine::Value(x)}, {"y", engine::Value(y)}};
+}
+
 inline engine::Value point(float x, float y)
 {
-    return engine::Value(engine::ValueMap{{"x", engine::Value(x)}, {"y", engine::Value(y)}});
+    return engine::Value(at(x, y));
 }
 
 // A level scene that keeps its update lists, target listeners and registered entities as plain lists, tells

@@ -38,10 +38,7 @@ using engine::Vec2;
 
 namespace {
 
-ValueMap at(float x, float y)
-{
-    return ValueMap{{"x", Value(x)}, {"y", Value(y)}};
-}
+using bqtest::at;
 
 int countIn(const std::vector<std::string>& events, const std::string& event)
 {

@@ -29,10 +29,7 @@ using engine::Vec2;
 
 namespace {
 
-ValueMap at(float x, float y)
-{
-    return ValueMap{{"x", Value(x)}, {"y", Value(y)}};
-}
+using bqtest::at;
 
 ValueMap marked(const char* mark)
 {

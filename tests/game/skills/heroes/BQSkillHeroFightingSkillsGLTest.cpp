@@ -34,10 +34,7 @@ namespace {
 constexpr int kTrueDamage = 3;
 const Vec2 kHero(400.0f, 300.0f);
 
-ValueMap at(float x, float y)
-{
-    return ValueMap{{"x", Value(x)}, {"y", Value(y)}};
-}
+using bqtest::at;
 
 ValueMap decal()
 {

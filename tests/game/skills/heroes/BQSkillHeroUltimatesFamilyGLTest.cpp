@@ -39,10 +39,7 @@ namespace {
 
 constexpr int kFramesPerSecond = 60;
 
-ValueMap at(float x, float y)
-{
-    return ValueMap{{"x", Value(x)}, {"y", Value(y)}};
-}
+using bqtest::at;
 
 ValueVector list(std::initializer_list<float> values)
 {
