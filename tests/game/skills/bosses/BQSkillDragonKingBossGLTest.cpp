@@ -172,13 +172,16 @@ TEST_F(BQSkillDragonKingBossGLTest, ABossKilledUnderWaterLeavesNoBodyAndNoSound)
     stepFrames(5);
     BQGameObject* body = skill->getBody();
     ASSERT_NE(body, nullptr);
+    // The unit lets go of its skills when it leaves the level.
     body->retain();
     boss->retain();
+    skill->retain();
     boss->kill(true, false, nullptr);
     stepFrames(60);
     EXPECT_FALSE(skill->isSubmerged());
     EXPECT_FALSE(body->isVisible());
     EXPECT_NE(std::find(sounds().stopped.begin(), sounds().stopped.end(), 1), sounds().stopped.end());
+    skill->release();
     body->release();
     boss->release();
 }
