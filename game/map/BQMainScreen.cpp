@@ -12,6 +12,7 @@
 #include "game/app/BQGameResources.h"
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQUtils.h"
+#include "game/gameplay/BQExoSkeletonNode.h"
 #include "game/gameplay/BQGameObject.h"
 #include "game/map/BQLoadingLayer.h"
 #include "game/map/BQLoadingScene.h"
@@ -104,6 +105,12 @@ void BQMainScreen::playSplash()
             engine::CallFunc::create([] { BQGameSoundEngine::getInstance()->playSound("splash"); }), nullptr));
         if (engine::ActionInterval* animate = logo->createAnimate("stonelogo")) logo->runAction(animate);
         _splashNode->addChild(logo);
+        // The opaque square hides the figure on the first frame, so the figure is drawn from the second on: the
+        // first frame then needs the square's program only, not the sprite's too.
+        if (engine::Node* figure = logo->getExoSkeletonNode()) {
+            figure->setVisible(false);
+            figure->runAction(engine::Show::create());
+        }
         // A black square over the logo hides it at first and again at the end.
         engine::LayerColor* black = engine::LayerColor::create(engine::RGBAByteColor(0, 0, 0, 255), 400.0f, 400.0f);
         black->setPosition(-200.0f, -200.0f);

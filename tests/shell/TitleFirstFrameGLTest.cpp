@@ -1,0 +1,104 @@
+// The title's first frames, launched headless in the test's process on the sample content: the logo's opaque
+// square hides the figure on the first frame, so that frame draws the square alone (one program for the driver to
+// prepare before anything shows) and the figure is drawn from the next frame on, never while the square lets
+// anything through; the pictures are those of a figure drawn from the start.
+#include "engine/foundation/Director.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventListenerCustom.h"
+#include "engine/platform/linux/GLViewImpl.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/scene/Layer.h"
+#include "game/gameplay/BQExoSkeletonNode.h"
+#include "game/gameplay/BQGameObject.h"
+#include "game/map/BQMainScreen.h"
+#include "shell/AppDelegate.h"
+#include "tests/shell/SourceAssetsGameTest.h"
+#include "tests/support/Frames.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+struct Frame {
+    int64_t batches = -1;
+    bool figureShown = false;
+    int squareOpacity = -1;
+    // Pixels with any colour, and the centre's red, green and blue.
+    int lit = -1;
+    uint32_t centre = 0;
+};
+
+class TitleFirstFrameGLTest : public bqtest::SourceAssetsGameTest {};
+
+TEST_F(TitleFirstFrameGLTest, TheFirstFrameDrawsTheOpaqueSquareAloneAndTheFigureFollowsUnderIt)
+{
+    AppDelegate::Options options;
+    options.headless = true;
+    options.start = AppDelegate::Options::Start::Title;
+    options.width = kWidth;
+    options.height = kHeight;
+    AppDelegate app(options, platform());
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+
+    engine::Director* director = engine::Director::getInstance();
+    std::vector<Frame> frames;
+    auto* listener = engine::EventListenerCustom::create(engine::Director::EVENT_AFTER_DRAW, [&](engine::EventCustom*) {
+        Frame frame;
+        frame.batches = director->getRenderer()->getDrawnBatches();
+        auto* title = dynamic_cast<BQMainScreen*>(director->getRunningScene());
+        auto* logo = title != nullptr && title->getSplashNode()->getChildrenCount() == 1
+                         ? dynamic_cast<BQGameObject*>(title->getSplashNode()->getChildren().at(0))
+                         : nullptr;
+        if (logo != nullptr && logo->getExoSkeletonNode() != nullptr) {
+            frame.figureShown = logo->getExoSkeletonNode()->isVisible();
+            for (engine::Node* child : logo->getChildren()) {
+                if (auto* square = dynamic_cast<engine::LayerColor*>(child)) frame.squareOpacity = square->getOpacity();
+            }
+        }
+        // The pictures of the first frames, and one after the square has faded.
+        const size_t index = frames.size() + 1;
+        if (index <= 3 || index == 45) {
+            const std::vector<uint8_t> pixels = dynamic_cast<engine::GLViewImpl*>(director->getOpenGLView())->readPixels();
+            if (pixels.size() == static_cast<size_t>(kWidth) * kHeight * 4) {
+                frame.lit = 0;
+                for (size_t at = 0; at < pixels.size(); at += 4) {
+                    frame.lit += (pixels[at] | pixels[at + 1] | pixels[at + 2]) != 0 ? 1 : 0;
+                }
+                const size_t centre = (static_cast<size_t>(kHeight / 2) * kWidth + kWidth / 2) * 4;
+                frame.centre = (uint32_t(pixels[centre]) << 16) | (uint32_t(pixels[centre + 1]) << 8) | pixels[centre + 2];
+            }
+        }
+        frames.push_back(frame);
+    });
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    bqtest::runFrames(45, 1.0f / 60);
+    director->getEventDispatcher()->removeEventListener(listener);
+
+    ASSERT_EQ(frames.size(), 45u);
+    const Frame& first = frames[0];
+    ASSERT_NE(first.squareOpacity, -1) << "the title's logo has its figure and its square";
+    EXPECT_EQ(first.batches, 1) << "the first frame draws the square alone";
+    EXPECT_FALSE(first.figureShown);
+    EXPECT_EQ(first.squareOpacity, 255);
+    EXPECT_EQ(first.lit, 0) << "the first frame is black";
+    // The second frame draws the figure; the square's fade has not started, so the figure is wholly under it.
+    EXPECT_TRUE(frames[1].figureShown);
+    EXPECT_EQ(frames[1].squareOpacity, 255);
+    EXPECT_EQ(frames[1].batches, 2);
+    EXPECT_EQ(frames[1].lit, 0) << "a figure outside its square would show on its first frame";
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (!frames[i].figureShown) EXPECT_EQ(frames[i].squareOpacity, 255) << "frame " << i + 1;
+        if (i > 0) EXPECT_TRUE(frames[i].figureShown) << "frame " << i + 1;
+    }
+    EXPECT_GT(frames[2].lit, 0) << "the fade has begun";
+    EXPECT_EQ(frames[44].squareOpacity, 0);
+    EXPECT_NE(frames[44].centre, 0u) << "the figure shows at the centre once its square has faded";
+}
+
+} // namespace
