@@ -77,10 +77,10 @@ void BQMainScreen::loadAssets()
     queue.clear();
     resources->resetLoadIndex();
     for (const char* group : kAssetGroups) queue.push_back(BQLoadingScene::makeLoadEntry(kAssetList, group, {}, "", ""));
-    // Only the logo's group before the first frame: the menu's pictures decode on the loader thread meanwhile.
+    // Only the logo's group before the first frame; the menu's loads in the first update after it. A read-ahead
+    // of the menu's sheets would only be taken over by that load, so none is made.
     loadGameAssetsFromFile(kAssetList, kAssetGroups[0]);
     resources->incrementLoadIndex();
-    prefetchGameAssets(readGameAssetsFile(kAssetList, kAssetGroups[1]));
     runAction(engine::CallFunc::create([this] { loadMainMenuAssets(); }));
 }
 

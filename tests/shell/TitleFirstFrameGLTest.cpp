@@ -1,7 +1,8 @@
 // The title's first frames, launched headless in the test's process on the sample content: the logo's opaque
 // square hides the figure on the first frame, so that frame draws the square alone (one program for the driver to
 // prepare before anything shows) and the figure is drawn from the next frame on, never while the square lets
-// anything through; the pictures are those of a figure drawn from the start.
+// anything through; the pictures are those of a figure drawn from the start. And the game run as a process: before
+// its first frame it reads and decodes the logo's sheet alone, the menu's sheets coming after.
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
@@ -12,12 +13,17 @@
 #include "game/gameplay/BQGameObject.h"
 #include "game/map/BQMainScreen.h"
 #include "shell/AppDelegate.h"
+#include "tests/shell/RunGame.h"
 #include "tests/shell/SourceAssetsGameTest.h"
 #include "tests/support/Frames.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -93,12 +99,82 @@ TEST_F(TitleFirstFrameGLTest, TheFirstFrameDrawsTheOpaqueSquareAloneAndTheFigure
     EXPECT_EQ(frames[1].batches, 2);
     EXPECT_EQ(frames[1].lit, 0) << "a figure outside its square would show on its first frame";
     for (size_t i = 0; i < frames.size(); ++i) {
-        if (!frames[i].figureShown) EXPECT_EQ(frames[i].squareOpacity, 255) << "frame " << i + 1;
-        if (i > 0) EXPECT_TRUE(frames[i].figureShown) << "frame " << i + 1;
+        if (!frames[i].figureShown) {
+            EXPECT_EQ(frames[i].squareOpacity, 255) << "frame " << i + 1;
+        }
+        if (i > 0) {
+            EXPECT_TRUE(frames[i].figureShown) << "frame " << i + 1;
+        }
     }
     EXPECT_GT(frames[2].lit, 0) << "the fade has begun";
     EXPECT_EQ(frames[44].squareOpacity, 0);
     EXPECT_NE(frames[44].centre, 0u) << "the figure shows at the centre once its square has faded";
+}
+
+// The files a run's timing trace says were read ("plist") and decoded ("decode") before its first frame was drawn.
+struct BeforeFirstFrame {
+    std::vector<std::string> plists;
+    std::vector<std::string> decoded;
+    bool drawn = false;
+};
+
+BeforeFirstFrame readTrace(const std::string& path)
+{
+    BeforeFirstFrame result;
+    std::istringstream in(bqtest::TempDir::read(path));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string name;
+        double clocks[4];
+        std::string detail;
+        words >> name >> clocks[0] >> clocks[1] >> clocks[2] >> clocks[3] >> detail;
+        if (name == "first_frame_drawn") {
+            result.drawn = true;
+            break;
+        }
+        const std::string file = detail.substr(detail.rfind('/') + 1);
+        if (name == "plist") result.plists.push_back(file);
+        if (name == "decode") result.decoded.push_back(file);
+    }
+    return result;
+}
+
+TEST_F(TitleFirstFrameGLTest, BeforeItsFirstFrameTheGameReadsAndDecodesTheLogosSheetAlone)
+{
+    bqtest::TempDir dir;
+    const std::string trace = dir.file("trace.txt");
+    const char* root = std::getenv("BQ_ASSET_ROOT");
+    const std::string oldRoot = root != nullptr ? root : "";
+    setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1);
+    setenv("BQ_TIMING_TRACE", trace.c_str(), 1);
+    const int status = bqtest::runGame({"--headless", "--frames", "3", "--screenshot", dir.file("shot.png")},
+                                       dir.file("output.txt"));
+    unsetenv("BQ_TIMING_TRACE");
+    if (root != nullptr) {
+        setenv("BQ_ASSET_ROOT", oldRoot.c_str(), 1);
+    } else {
+        unsetenv("BQ_ASSET_ROOT");
+    }
+    ASSERT_EQ(status, 0) << bqtest::TempDir::read(dir.file("output.txt"));
+
+    const BeforeFirstFrame before = readTrace(trace);
+    ASSERT_TRUE(before.drawn) << "no first frame in the trace";
+    EXPECT_EQ(before.decoded, std::vector<std::string>{"splash.png"});
+    std::vector<std::string> sheets;
+    for (const std::string& plist : before.plists) {
+        for (const char* menu : {"privacy.plist", "main_screen.plist", "map_levelselect.plist", "ingame_options.plist",
+                                 "ui_common.plist", "loading_doors.plist"}) {
+            if (plist == menu) sheets.push_back(plist);
+        }
+    }
+    EXPECT_TRUE(sheets.empty()) << "read before the first frame: " << sheets.front();
+    // The same run goes on to the menu's sheets after it.
+    const std::string all = bqtest::TempDir::read(trace);
+    EXPECT_NE(all.find("main_screen.png"), std::string::npos);
+    // The screenshot's frame is marked when it has been read back (the start-up bench's mark for its first frame).
+    const size_t read = all.find("\nscreenshot_read ");
+    ASSERT_NE(read, std::string::npos);
+    EXPECT_LT(all.find("\nfirst_frame_drawn "), read);
 }
 
 } // namespace
