@@ -19,13 +19,15 @@ constexpr int kRuns = 7;
 // One program's runs: the process figures and its trace marks, each as the wall time since the fork and the
 // process's processor time at the mark, and the span totals per run.
 struct Runs {
-    Runs(std::string title, std::vector<std::string> arguments)
-        : title(std::move(title)), arguments(std::move(arguments))
+    Runs(std::string title, std::vector<std::string> arguments, std::string firstFrameMark = "first_frame")
+        : title(std::move(title)), arguments(std::move(arguments)), firstFrameMark(std::move(firstFrameMark))
     {
     }
 
     std::string title;
     std::vector<std::string> arguments;
+    // The mark at which the first frame is drawn and its pixels read back.
+    std::string firstFrameMark;
     std::vector<double> wall;
     std::vector<double> cpu;
     std::map<std::string, std::vector<double>> markWall;
@@ -68,8 +70,8 @@ struct Runs {
         return true;
     }
 
-    double firstFrameWall() const { return markMedian(markWall, "first_frame"); }
-    double firstFrameCpu() const { return markMedian(markCpu, "first_frame"); }
+    double firstFrameWall() const { return markMedian(markWall, firstFrameMark.c_str()); }
+    double firstFrameCpu() const { return markMedian(markCpu, firstFrameMark.c_str()); }
 
     static double markMedian(const std::map<std::string, std::vector<double>>& marks, const char* name)
     {
@@ -123,7 +125,9 @@ int benchMode(const std::string& game, const char* mode, const Environment& envi
     std::vector<Runs> programs = {
         {"raw EGL program, one flat quad", {raw}},
         {"raw EGL program, one textured alpha-blended quad", {raw, "--sprite"}},
-        {"bq7 --headless --frames 1 (with its screenshot)", {game, "--headless", "--frames", "1"}},
+        // The raw program reads its frame back with glReadPixels before its mark; bq7 reads its first frame back
+        // for the screenshot: that read is its mark, and the screenshot's encoding and writing come after it.
+        {"bq7 --headless --frames 1 (with its screenshot)", {game, "--headless", "--frames", "1"}, "screenshot_read"},
     };
     if (warmUp) {
         for (const Runs& runs : programs) {

@@ -5,6 +5,7 @@
 #include "engine/foundation/EventKeyboard.h"
 #include "engine/foundation/IMEDispatcher.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/TimingTrace.h"
 #include "engine/platform/linux/HeadlessSurface.h"
 #include "engine/platform/linux/PngWriter.h"
 #include "engine/platform/linux/SDLWindowSurface.h"
@@ -265,7 +266,9 @@ bool GLViewImpl::saveScreenshot(const std::string& path)
         log("GLViewImpl: no surface to take a screenshot of");
         return false;
     }
-    return PngWriter::writeRGBA(path, _surface->getWidth(), _surface->getHeight(), _surface->readPixels());
+    std::vector<uint8_t> pixels = _surface->readPixels();
+    TimingTrace::mark("screenshot_read");
+    return PngWriter::writeRGBA(path, _surface->getWidth(), _surface->getHeight(), std::move(pixels));
 }
 
 std::future<bool> GLViewImpl::saveScreenshotInBackground(const std::string& path)
@@ -277,8 +280,10 @@ std::future<bool> GLViewImpl::saveScreenshotInBackground(const std::string& path
         return none.get_future();
     }
     // Only the read needs the GL context; encoding and writing need nothing of the view.
+    std::vector<uint8_t> pixels = _surface->readPixels();
+    TimingTrace::mark("screenshot_read");
     return std::async(std::launch::async, &PngWriter::writeRGBA, path, _surface->getWidth(), _surface->getHeight(),
-                      _surface->readPixels());
+                      std::move(pixels));
 }
 
 } // namespace engine
