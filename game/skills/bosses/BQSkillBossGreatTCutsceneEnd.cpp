@@ -47,12 +47,17 @@ BQGameObject* BQSkillBossGreatTCutsceneEnd::cave()
     return _cave.get();
 }
 
+BQUnit* BQSkillBossGreatTCutsceneEnd::boss() const
+{
+    return _owner != nullptr && _boss == _owner && !_boss->isRemoved() ? _boss : nullptr;
+}
+
 void BQSkillBossGreatTCutsceneEnd::start()
 {
     BQSkillCutscene::start();
     auto* boss = dynamic_cast<BQUnit*>(_owner);
     if (boss == nullptr) return;
-    _boss.reset(boss);
+    _boss = boss;
     if (BQSkill* battle = boss->getSkill("taunt")) {
         battle->setDummy(true);
     } else {
@@ -78,7 +83,7 @@ void BQSkillBossGreatTCutsceneEnd::start()
                         [this] {
                             hitWithShake(0.5f, 2.0f, 0.0f, "sound_hit1");
                             playCaveAnimations("grieta1", "idle2", 0.2f);
-                            playAnimation(_boss.get(), "shake1", true);
+                            playAnimation(this->boss(), "shake1", true);
                         }}});
     runTimeline(boss->getScheduleNode(), {{2.0f, [this] { sayOutTaunts(); }}});
 }
@@ -131,7 +136,7 @@ void BQSkillBossGreatTCutsceneEnd::sayOutTaunts()
     const engine::ValueVector none;
     scheduleLines(lines.getType() == Value::Type::VECTOR ? lines.asValueVector() : none, _taunt, 2.0f,
                   [this] { endTaunts(); });
-    if (BQUnit* boss = _boss.get()) boss->setBaseIdleAnimation("idle3");
+    if (BQUnit* unit = boss()) unit->setBaseIdleAnimation("idle3");
 }
 
 void BQSkillBossGreatTCutsceneEnd::endTaunts()
@@ -149,12 +154,12 @@ void BQSkillBossGreatTCutsceneEnd::secondHit()
 {
     hitWithShake(1.0f, 2.0f, 0.0f, "sound_hit2");
     playCaveAnimations("grieta2", "idle3", 0.2f);
-    playAnimation(_boss.get(), "shake2", false);
+    playAnimation(boss(), "shake2", false);
     if (_owner == nullptr) return;
     runTimeline(_owner->getScheduleNode(), {{2.0f,
                                              [this] {
-                                                 if (BQUnit* boss = _boss.get()) {
-                                                     boss->runAction(engine::Sequence::create(
+                                                 if (BQUnit* unit = boss()) {
+                                                     unit->runAction(engine::Sequence::create(
                                                          engine::FadeOut::create(0.033f), engine::Hide::create(),
                                                          nullptr));
                                                  }
@@ -167,7 +172,7 @@ void BQSkillBossGreatTCutsceneEnd::spawnBoss()
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     if (scene == nullptr) return;
     // Hidden for good: listed, it would stay a living enemy and the level could never be won.
-    if (BQUnit* old = _boss.get()) {
+    if (BQUnit* old = boss()) {
         old->setEnabled(false);
         old->deactivate(true);
         scene->unlistUnit(old);

@@ -36,8 +36,11 @@ private:
     void endTaunts();
     void secondHit();
     void spawnBoss();
+    // The owner, from the start on, while it is in the game. Not held: a skill that held its own owner would
+    // keep both, and all they hold, alive after the level.
+    BQUnit* boss() const;
 
-    BQHeldObject<BQUnit> _boss;
+    BQUnit* _boss = nullptr;
     BQHeldObject<BQUnit> _newBoss;
     BQHeldObject<BQGameObject> _cave;
     BQSkillUnitTaunt* _taunt = nullptr;

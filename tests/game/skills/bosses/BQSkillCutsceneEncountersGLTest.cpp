@@ -201,6 +201,14 @@ TEST_F(BQSkillCutsceneEncountersGLTest, TheCaveEndCracksTheCaveBringsTheNewBossO
     EXPECT_FALSE(entities()->getEnemyUnits().contains(boss)) << "hidden for good, it no longer keeps the level on";
     EXPECT_TRUE(entities()->getEnemyUnits().contains(fighter));
     EXPECT_FALSE(scene_->isGameOver());
+
+    // Taken out of the level as the level's end does: the ending does not hold its own owner, which would keep
+    // both, the new boss and the cave alive for good.
+    boss->retain();
+    boss->removeFromParent();
+    stepFrames(1);
+    EXPECT_EQ(boss->getReferenceCount(), 1u);
+    boss->release();
 }
 
 TEST_F(BQSkillCutsceneEncountersGLTest, TheCaveEndWithoutCaveOrSoundsLogsAndStillBringsTheInterfaceBack)
