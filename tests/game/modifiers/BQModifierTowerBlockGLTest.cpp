@@ -174,7 +174,11 @@ TEST_F(BQModifierTowerBlockGLTest, TheTowerWorksAgainAtTheEarlierOfTheDelayAndTh
         if (c.fadeOut > 0.0f) settings["effects"] = Value(ValueVector{Value(effect({{"fade_out", Value(c.fadeOut)}}))});
         BQModifier* modifier = apply(tower, block(settings));
         ASSERT_NE(modifier, nullptr);
-        ASSERT_GT(stepUntil([&] { return static_cast<BQModifierTowerBlock*>(modifier)->isUnblocking(); }, 70), 0);
+        // Held: the tower lets go of it at its removal, which can come in the same step as the release.
+        modifier->retain();
+        const int toUnblocking = stepUntil([&] { return static_cast<BQModifierTowerBlock*>(modifier)->isUnblocking(); }, 70);
+        modifier->release();
+        ASSERT_GT(toUnblocking, 0);
         const int toWork = stepUntil([&] { return !blocked(tower); }, 200);
         EXPECT_NEAR(toWork, c.framesToWork, 2);
         const int toRemoval = c.framesToRemoval - toWork;

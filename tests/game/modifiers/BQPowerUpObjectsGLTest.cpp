@@ -199,12 +199,17 @@ TEST_F(BQCODizezuWrathGLTest, TheSecondStrikeCatchesLateComersUntilPointNineAndT
     EXPECT_NEAR(burst[0], 84, 1) << "the burst at 1.4 s";
     // 0.5 s after the burst, then 1 s after it.
     stepFrames(30 - (90 - burst[0]));
+    // Held: a unit struck dead leaves the level and is let go.
     BQUnit* early = enemyAt(kPoint);
+    early->retain();
     stepFrames(30);
     BQUnit* late = enemyAt(kPoint + Vec2(20, 0));
+    late->retain();
     stepFrames(60);
     EXPECT_TRUE(early->isDead()) << "came 0.5 s after the burst";
     EXPECT_FALSE(late->isDead()) << "came 1 s after the burst";
+    early->release();
+    late->release();
     EXPECT_EQ(markedObjects("", "flame").size(), 31u) << "all within 1.5 s";
     EXPECT_EQ(wrath->getFlashCount(), 15);
     EXPECT_NEAR(framesUntilRemoved(wrath, 400), 300 - 120, 2) << "5 s after the burst";

@@ -233,11 +233,14 @@ TEST_F(BQCOCannonDarurGLTest, ATowerGoneDuringTheChargeIsReplacedAndOneGoneDurin
     ASSERT_GE(stepUntil([&] { return object->getProjectile()->isVisible(); }, 400), 0);
     ASSERT_EQ(object->getTargetTower(), late);
     const Vec2 aimed = object->getTargetPosition();
+    late->retain();
     removeTower(late);
-    ASSERT_GE(stepUntil([&] { return !object->getProjectile()->isVisible(); }, 60), 0);
+    const int toImpact = stepUntil([&] { return !object->getProjectile()->isVisible(); }, 60);
+    EXPECT_FALSE(late->hasModifier("shelled"));
+    late->release();
+    ASSERT_GE(toImpact, 0);
     EXPECT_EQ(object->getTargetTower(), nullptr);
     EXPECT_EQ(object->getTargetPosition(), aimed);
-    EXPECT_FALSE(late->hasModifier("shelled"));
 }
 
 } // namespace

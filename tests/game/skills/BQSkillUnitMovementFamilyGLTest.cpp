@@ -405,11 +405,15 @@ public:
         EXPECT_EQ(pilgrim->getRallyPoint(), pathNode(nearest.subPathIndex, first - 1));
         // A return to the rally point is taken over: it never walks back.
         EXPECT_TRUE(walk->onOwnerReturnToRally());
+        // Held with its skill: the unit lets go of its skills when it leaves.
         pilgrim->retain();
-        ASSERT_NE(stepUntil([pilgrim] { return pilgrim->isRemoved(); }, 10 * kFramesPerSecond), -1);
+        walk->retain();
+        const int toRemoval = stepUntil([pilgrim] { return pilgrim->isRemoved(); }, 10 * kFramesPerSecond);
+        EXPECT_NE(toRemoval, -1);
         EXPECT_EQ(walk->getNodeIndex(), 0);
         EXPECT_NEAR(pilgrim->getPositionX(), pathNode(0, 1).x, 1.0f) << "gone on reaching node 1, aiming at 0";
         EXPECT_EQ(traceCount("walk_over_path", "leave"), 1);
+        walk->release();
         pilgrim->release();
     }
 

@@ -693,10 +693,12 @@ TEST_F(BQSkillUnitSpawnerFamilyGLTest, ScatteredDeathSpawnsNeedAPathNode)
     stepFrames(kFramesPerSecond);
     EXPECT_TRUE(living("sample_mite").empty());
     EXPECT_FALSE(owner->isRemoved());
+    owner->retain();
     skill->performAt(BQDeathPlace::of(owner), owner);
     stepFrames(kFramesPerSecond);
     EXPECT_EQ(living("sample_mite").size(), 3u);
     EXPECT_TRUE(owner->isRemoved());
+    owner->release();
 }
 
 TEST_F(BQSkillUnitSpawnerFamilyGLTest, UnitPositionSpawnsFollowTheWalkType)

@@ -363,6 +363,7 @@ TEST_F(BQSkillVovazaGLTest, TheEndExplodesUnderAWhiteScreenPutsTheTowerDownWhile
     auto* ending = dynamic_cast<BQSkillUnitVovazaCutsceneEnd*>(unit->getSkill("end"));
     ASSERT_NE(ending, nullptr);
     ending->retain();
+    unit->retain();
     restartClock();
     unit->startOrQueueSkill(ending);
     EXPECT_TRUE(interfaceHidden());
@@ -412,6 +413,7 @@ TEST_F(BQSkillVovazaGLTest, TheEndExplodesUnderAWhiteScreenPutsTheTowerDownWhile
     EXPECT_TRUE(unit->isRemoved());
     EXPECT_FALSE(interfaceHidden());
     EXPECT_EQ(white->getOpacity(), 0) << "faded, left in the interface";
+    unit->release();
     ending->release();
 }
 
