@@ -77,11 +77,21 @@ void BQMainScreen::loadAssets()
     queue.clear();
     resources->resetLoadIndex();
     for (const char* group : kAssetGroups) queue.push_back(BQLoadingScene::makeLoadEntry(kAssetList, group, {}, "", ""));
-    // Only the logo's group before the first frame; the menu's loads in the first update after it. A read-ahead
-    // of the menu's sheets would only be taken over by that load, so none is made.
-    loadGameAssetsFromFile(kAssetList, kAssetGroups[0]);
+    // Only the logo's pictures and animation before the first frame. Its sounds (the first plays 0.15 s in, and
+    // preloading starts the audio device) and the menu's group load in the first update after it. A read-ahead of
+    // the menu's sheets would only be taken over by that load, so none is made.
+    engine::ValueMap logo = readGameAssetsFile(kAssetList, kAssetGroups[0]);
+    engine::ValueMap sounds;
+    if (const auto found = logo.find("sounds"); found != logo.end()) {
+        sounds.emplace(found->first, found->second);
+        logo.erase(found);
+    }
+    loadGameAssets(logo);
     resources->incrementLoadIndex();
-    runAction(engine::CallFunc::create([this] { loadMainMenuAssets(); }));
+    runAction(engine::CallFunc::create([this, sounds] {
+        loadGameAssets(sounds);
+        loadMainMenuAssets();
+    }));
 }
 
 void BQMainScreen::loadMainMenuAssets()

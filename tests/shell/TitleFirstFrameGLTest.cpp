@@ -2,7 +2,8 @@
 // square hides the figure on the first frame, so that frame draws the square alone (one program for the driver to
 // prepare before anything shows) and the figure is drawn from the next frame on, never while the square lets
 // anything through; the pictures are those of a figure drawn from the start. And the game run as a process: before
-// its first frame it reads and decodes the logo's sheet alone, the menu's sheets coming after.
+// its first frame it reads and decodes the logo's sheet alone and preloads no sound, the logo's sound and the menu's
+// sheets coming after.
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
@@ -115,6 +116,8 @@ TEST_F(TitleFirstFrameGLTest, TheFirstFrameDrawsTheOpaqueSquareAloneAndTheFigure
 struct BeforeFirstFrame {
     std::vector<std::string> plists;
     std::vector<std::string> decoded;
+    // Sound lists preloaded ("sounds").
+    std::vector<std::string> sounds;
     bool drawn = false;
 };
 
@@ -135,11 +138,12 @@ BeforeFirstFrame readTrace(const std::string& path)
         const std::string file = detail.substr(detail.rfind('/') + 1);
         if (name == "plist") result.plists.push_back(file);
         if (name == "decode") result.decoded.push_back(file);
+        if (name == "sounds") result.sounds.push_back(file);
     }
     return result;
 }
 
-TEST_F(TitleFirstFrameGLTest, BeforeItsFirstFrameTheGameReadsAndDecodesTheLogosSheetAlone)
+TEST_F(TitleFirstFrameGLTest, BeforeItsFirstFrameTheGameReadsAndDecodesTheLogosSheetAloneAndStartsNoSound)
 {
     bqtest::TempDir dir;
     const std::string trace = dir.file("trace.txt");
@@ -160,6 +164,7 @@ TEST_F(TitleFirstFrameGLTest, BeforeItsFirstFrameTheGameReadsAndDecodesTheLogosS
     const BeforeFirstFrame before = readTrace(trace);
     ASSERT_TRUE(before.drawn) << "no first frame in the trace";
     EXPECT_EQ(before.decoded, std::vector<std::string>{"splash.png"});
+    EXPECT_EQ(before.sounds, std::vector<std::string>{}) << "the audio starts after the first frame";
     std::vector<std::string> sheets;
     for (const std::string& plist : before.plists) {
         for (const char* menu : {"privacy.plist", "main_screen.plist", "map_levelselect.plist", "ingame_options.plist",
@@ -171,6 +176,8 @@ TEST_F(TitleFirstFrameGLTest, BeforeItsFirstFrameTheGameReadsAndDecodesTheLogosS
     // The same run goes on to the menu's sheets after it.
     const std::string all = bqtest::TempDir::read(trace);
     EXPECT_NE(all.find("main_screen.png"), std::string::npos);
+    EXPECT_NE(all.find("\nsounds "), std::string::npos);
+    EXPECT_NE(all.find("sounds_splash.plist"), std::string::npos);
     // The screenshot's frame is marked when it has been read back (the start-up bench's mark for its first frame).
     const size_t read = all.find("\nscreenshot_read ");
     ASSERT_NE(read, std::string::npos);
