@@ -494,6 +494,25 @@ bool PropertyList::writeFileAtomically(const std::string& fullPath, const char* 
     return false;
 }
 
+bool PropertyList::isWritableOnceCompacted(const ValueMap& map)
+{
+    const auto writable = [](const Value& value, const auto& self) -> bool {
+        switch (value.getType()) {
+        case Value::Type::INT_KEY_MAP:
+            return false;
+        case Value::Type::VECTOR:
+            return std::all_of(value.asValueVector().begin(), value.asValueVector().end(),
+                               [&self](const Value& element) { return self(element, self); });
+        case Value::Type::MAP:
+            return std::all_of(value.asValueMap().begin(), value.asValueMap().end(),
+                               [&self](const auto& entry) { return self(entry.second, self); });
+        default:
+            return true;
+        }
+    };
+    return std::all_of(map.begin(), map.end(), [&writable](const auto& entry) { return writable(entry.second, writable); });
+}
+
 bool PropertyList::toXml(const ValueMap& map, std::string* xml)
 {
     plist_t root = dictFromMap(map);

@@ -42,6 +42,9 @@ public:
     // The XML text writeValueMap would write, for callers that place the file themselves; false (text
     // untouched) when the tree holds a kind a property list cannot (NONE, INT_KEY_MAP).
     [[nodiscard]] static bool toXml(const ValueMap& map, std::string* xml);
+    // Whether toXml takes the map once compacted: no INT_KEY_MAP at any depth. Walks it without copying, so a
+    // caller can answer at once and leave the text to another thread.
+    static bool isWritableOnceCompacted(const ValueMap& map);
 };
 
 } // namespace engine

@@ -125,16 +125,17 @@ int BQGameSave::getSystemLanguageIndex()
 
 ValueMap BQGameSave::buildSaveMap()
 {
+    // Each owner's map moves in whole: a checkpoint at a level's end runs inside a frame.
     ValueMap save;
-    save["campaign"] = Value(BQGameCampaign::getInstance()->getSaveData());
-    save["dizezu"] = Value(BQGameProgress::getInstance()->getSaveData());
-    save["heroes"] = Value(BQGameHeroes::getInstance()->getSaveData());
-    save["towers"] = Value(BQTowerMetagameData::getInstance()->getSaveData());
-    save["upgrades"] = Value(BQGameUpgrades::getInstance()->getSaveData());
-    save["power_ups"] = Value(BQGamePowerUps::getInstance()->getSaveData());
-    save["achievements"] = Value(BQGameAchievements::getInstance()->getSaveData());
-    save["notifications"] = Value(BQNotificationController::getInstance()->getSaveData());
-    save["difficulty"] = Value(BQGameDifficulty::getInstance()->getSaveData());
+    save["campaign"] = BQGameCampaign::getInstance()->getSaveData();
+    save["dizezu"] = BQGameProgress::getInstance()->getSaveData();
+    save["heroes"] = BQGameHeroes::getInstance()->getSaveData();
+    save["towers"] = BQTowerMetagameData::getInstance()->getSaveData();
+    save["upgrades"] = BQGameUpgrades::getInstance()->getSaveData();
+    save["power_ups"] = BQGamePowerUps::getInstance()->getSaveData();
+    save["achievements"] = BQGameAchievements::getInstance()->getSaveData();
+    save["notifications"] = BQNotificationController::getInstance()->getSaveData();
+    save["difficulty"] = BQGameDifficulty::getInstance()->getSaveData();
     save["language"] = Value(_language);
     save["mute_music"] = Value(_musicMuted);
     save["mute_fx"] = Value(_fxMuted);
@@ -147,7 +148,7 @@ ValueMap BQGameSave::buildSaveMap()
     save["showed_tip_hero_room"] = Value(_showedTipHeroRoom);
     save["has_rated_game"] = Value(_hasRatedGame);
     save["save_version"] = Value(kSaveVersion);
-    save["user_age_consent"] = Value(UserAgeConsent::getInstance()->getSaveData());
+    save["user_age_consent"] = UserAgeConsent::getInstance()->getSaveData();
     save["accepted_privacy_policy"] = Value(_acceptedPrivacyPolicy);
     return save;
 }

@@ -248,42 +248,53 @@ BQSaveFile::~BQSaveFile()
 
 bool BQSaveFile::write(const std::string& folder, ValueMap save, bool handBack)
 {
-    // A null value cannot be written to a property list: drop it instead of failing the whole save.
-    ValueMap compact = handBack ? save : std::move(save);
-    if (!handBack) save.clear();
-    engine::PropertyList::compactValueMap(compact);
-    std::string xml;
-    if (!engine::PropertyList::toXml(compact, &xml)) {
+    // Told at once, as the caller keeps the save requested when it cannot be written.
+    if (!engine::PropertyList::isWritableOnceCompacted(save)) {
         report({writeFailure("a value a property list cannot hold")});
         return false;
     }
-    handOver({folder, std::move(xml), std::move(save), std::string()});
+    handOver({folder, std::move(save), handBack, std::string()});
     return true;
 }
 
 bool BQSaveFile::writeFile(const std::string& path, const ValueMap& map)
 {
-    ValueMap compact = map;
-    engine::PropertyList::compactValueMap(compact);
-    std::string xml;
-    if (!engine::PropertyList::toXml(compact, &xml)) {
+    if (!engine::PropertyList::isWritableOnceCompacted(map)) {
         engine::log("ERROR: BQUtils: could not write %s", path.c_str());
         return false;
     }
-    handOver({std::string(), std::move(xml), ValueMap(), path});
+    handOver({std::string(), map, false, path});
     return true;
+}
+
+bool BQSaveFile::textOf(Job& job, std::string* text)
+{
+    // A null value cannot be written to a property list: dropped instead of failing the whole file. The map
+    // handed back keeps them.
+    if (!job.handBack) {
+        engine::PropertyList::compactValueMap(job.map);
+        return engine::PropertyList::toXml(job.map, text);
+    }
+    ValueMap compact = job.map;
+    engine::PropertyList::compactValueMap(compact);
+    return engine::PropertyList::toXml(compact, text);
 }
 
 void BQSaveFile::handOver(Job job)
 {
     Queue& q = queue();
+    // A replaced write's map is freed outside the lock, so the writer never waits for it.
+    Job replaced;
     {
         std::lock_guard<std::mutex> lock(q.mutex);
         // Only the newest of the writes still waiting for a file needs to reach the disk.
         const auto same = std::find_if(q.waiting.begin(), q.waiting.end(), [&job](const Job& waiting) {
             return waiting.folder == job.folder && waiting.file == job.file;
         });
-        if (same != q.waiting.end()) q.waiting.erase(same);
+        if (same != q.waiting.end()) {
+            replaced = std::move(*same);
+            q.waiting.erase(same);
+        }
         q.waiting.push_back(std::move(job));
         if (!q.writer.joinable()) {
             q.writer = std::thread(&BQSaveFile::writerLoop, this, &q);
@@ -341,13 +352,13 @@ bool BQSaveFile::isIdle()
     return q.waiting.empty() && !q.writing && q.finished.empty();
 }
 
-BQSaveFile::Outcome BQSaveFile::writeFileNow(const Job& job)
+BQSaveFile::Outcome BQSaveFile::writeFileNow(const Job& job, const std::string& text)
 {
     Outcome outcome;
     outcome.file = job.file;
     const std::string temporary = job.file + ".tmp";
     std::string error;
-    if (writeSynced(temporary, job.text, &error) && std::rename(temporary.c_str(), job.file.c_str()) == 0) {
+    if (writeSynced(temporary, text, &error) && std::rename(temporary.c_str(), job.file.c_str()) == 0) {
         const auto slash = job.file.find_last_of('/');
         // Only the rename's durability hangs on it: not worth a report.
         (void)syncFolder(slash == std::string::npos ? "." : job.file.substr(0, slash + 1));
@@ -361,13 +372,28 @@ BQSaveFile::Outcome BQSaveFile::writeFileNow(const Job& job)
 
 BQSaveFile::Outcome BQSaveFile::writeNow(Job job)
 {
-    if (!job.file.empty()) return writeFileNow(job);
+    std::string text;
+    // Only a failed allocation gets here: the map was checked when it was handed over.
+    const bool serialised = textOf(job, &text);
+    // Not held through the syncs.
+    if (!job.handBack) ValueMap().swap(job.map);
+    if (!job.file.empty()) {
+        if (serialised) return writeFileNow(job, text);
+        Outcome outcome;
+        outcome.file = job.file;
+        outcome.reports.push_back({"ERROR: BQUtils: could not write " + job.file});
+        return outcome;
+    }
     Outcome outcome;
-    outcome.save = std::move(job.save);
+    if (job.handBack) outcome.save = std::move(job.map);
+    if (!serialised) {
+        outcome.reports.push_back(writeFailure("a value a property list cannot hold"));
+        return outcome;
+    }
     const std::string& folder = job.folder;
     const std::string temporary = folder + kTemporaryName;
     std::string error;
-    if (!writeSynced(temporary, job.text, &error)) {
+    if (!writeSynced(temporary, text, &error)) {
         ::unlink(temporary.c_str());
         outcome.reports.push_back(writeFailure(error));
         return outcome;

@@ -1,7 +1,7 @@
 // BQSaveFile: the save file on disk, kept loadable through crashes and torn writes: every write goes
 // through a synced temporary file, the last good file stays as the backup, and unreadable copies are
-// moved aside, never overwritten or deleted. The writes and their syncs run on a writer thread of their
-// own, so a checkpoint costs the frame only the serialising.
+// moved aside, never overwritten or deleted. The text, the writes and their syncs run on a writer thread of
+// their own, so a checkpoint costs the frame only the save's map.
 #pragma once
 
 #include "engine/foundation/Value.h"
@@ -54,15 +54,16 @@ public:
     // and recorded. A save written by a newer game ("save_version" above this one's) is kept as
     // "save_data.newer-N.plist" before the game rewrites it in its own form.
     [[nodiscard]] bool read(const std::string& folder, engine::ValueMap* save);
-    // Serialises the save and hands the text to the writer thread, which writes the temporary file and syncs
-    // it, turns the current good file into the backup, renames the temporary file over the main one and syncs
-    // the folder. Writes land in the order they were handed over; one still waiting is replaced by a newer one
+    // Hands the save to the writer thread, which turns it into the property-list text, writes the temporary
+    // file and syncs it, turns the current good file into the backup, renames the temporary file over the main
+    // one and syncs the folder. Writes land in the order they were handed over; one still waiting is replaced by a newer one
     // for the same folder, which holds all it held. False (logged and recorded) only when the save cannot be
     // serialised; a failed step shows in the write's outcome, and the files already on disk stay loadable.
     // handBack: the outcome carries the save (for a copy elsewhere once it is on disk).
     [[nodiscard]] bool write(const std::string& folder, engine::ValueMap save, bool handBack = false);
-    // A plain file of the writable folder (the global configuration), handed to the same writer and kept in the
-    // same order: it writes "<path>.tmp", syncs it, renames it over path and syncs the folder. One still waiting
+    // A plain file of the writable folder (the global configuration), a copy of the map handed to the same
+    // writer and kept in the same order: it writes "<path>.tmp", syncs it, renames it over path and syncs the
+    // folder. One still waiting
     // for the same path is replaced. False (logged) only when the map cannot be serialised; a failed write shows
     // in its outcome as "ERROR: BQUtils: could not write <path>".
     [[nodiscard]] bool writeFile(const std::string& path, const engine::ValueMap& map);
@@ -81,8 +82,10 @@ public:
 private:
     struct Job {
         std::string folder;
-        std::string text;
-        engine::ValueMap save;
+        // What the file is to hold, turned into text on the writer.
+        engine::ValueMap map;
+        // The outcome carries the map.
+        bool handBack = false;
         // A plain file's path; empty for the save.
         std::string file;
     };
@@ -90,7 +93,9 @@ private:
 
     // The writing itself, on the writer thread.
     Outcome writeNow(Job job);
-    static Outcome writeFileNow(const Job& job);
+    static Outcome writeFileNow(const Job& job, const std::string& text);
+    // The job's map as property-list text, as the file holds it; false when the map cannot be written.
+    static bool textOf(Job& job, std::string* text);
     // Queues the job behind the others; a job still waiting for the same file gives way to it.
     void handOver(Job job);
     void writerLoop(Queue* queue);

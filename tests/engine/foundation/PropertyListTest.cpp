@@ -377,6 +377,31 @@ TEST(PropertyListTest, XmlTextReadsBackAsTheWrittenMapAndRefusesWhatAFileCannotH
     EXPECT_EQ(untouched, "kept");
 }
 
+// The answer a writer thread's caller gets at once is the one toXml gives for the compacted map.
+TEST(PropertyListTest, TheWritableCheckAgreesWithTheTextOfTheCompactedMap)
+{
+    const Value intKeys = ValueTestAccess::intKeyMap({{1, Value(1)}});
+    const struct {
+        const char* name;
+        ValueMap map;
+        bool writable;
+    } cases[] = {
+        {"empty", {}, true},
+        {"plain", {{"gems", Value(3)}, {"name", Value("x")}, {"rate", Value(0.5)}}, true},
+        {"nulls at every depth", {{"a", Value()}, {"b", vectorValue({Value(), mapValue({{"c", Value()}})})}}, true},
+        {"int keys on top", {{"k", intKeys}}, false},
+        {"int keys in a vector", {{"v", vectorValue({Value(1), intKeys})}}, false},
+        {"int keys deep in maps", {{"m", mapValue({{"n", vectorValue({mapValue({{"k", intKeys}})})}})}}, false},
+    };
+    for (const auto& each : cases) {
+        ValueMap compact = each.map;
+        PropertyList::compactValueMap(compact);
+        std::string xml;
+        EXPECT_EQ(PropertyList::toXml(compact, &xml), each.writable) << each.name;
+        EXPECT_EQ(PropertyList::isWritableOnceCompacted(each.map), each.writable) << each.name;
+    }
+}
+
 // The file utilities' property-list members, over a private asset root.
 class PropertyListFileTest : public ::testing::Test {
 protected:

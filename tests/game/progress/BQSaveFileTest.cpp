@@ -477,6 +477,55 @@ TEST_F(BQSaveFileTest, WritesLandInOrderAndTheNewestOfThoseWaitingWins)
     EXPECT_TRUE(file.isIdle());
 }
 
+// The writer turns the maps into text: each file holds, byte for byte, the text the compacted map gave when it was
+// written on the calling thread, nulls dropped at every depth, and a save handed back keeps its nulls.
+TEST_F(BQSaveFileTest, TheFilesHoldTheTextOfTheCompactedMapByteForByte)
+{
+    const auto textOf = [](ValueMap map) {
+        engine::PropertyList::compactValueMap(map);
+        std::string xml;
+        EXPECT_TRUE(engine::PropertyList::toXml(map, &xml));
+        return xml;
+    };
+    ValueVector levels;
+    for (int level = 0; level < 40; ++level) {
+        levels.push_back(Value(ValueMap{{"status", Value(level % 4)}, {"stars", Value(level % 3)},
+                                        {"time", Value(level * 1.25f)}, {"gone", Value()}}));
+    }
+    const ValueMap rich{
+        {"campaign", Value(ValueMap{{"levels", Value(levels)}, {"last", Value(-1)}})},
+        {"name", Value("\xc3\xa9t\xc3\xa9 <&> \"x\"")},
+        {"ratio", Value(0.1)},
+        {"on", Value(true)},
+        {"nested", Value(ValueVector{Value(), Value(ValueVector{Value(1u), Value()}), Value(ValueMap{})})},
+        {"none", Value()},
+    };
+    std::filesystem::create_directories(writablePath());
+    BQSaveFile file;
+    for (const bool handBack : {false, true}) {
+        ASSERT_TRUE(file.write(writablePath(), rich, handBack));
+        const std::vector<BQSaveFile::Outcome> outcomes = file.drain();
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_TRUE(outcomes[0].written);
+        EXPECT_EQ(bqtest::TempDir::read(path(BQSaveFile::kMainName)), textOf(rich)) << "handed back " << handBack;
+        EXPECT_EQ(outcomes[0].save, handBack ? rich : ValueMap()) << "handed back " << handBack;
+    }
+    const std::string configuration = path("globalConfiguration.plist");
+    ASSERT_TRUE(file.writeFile(configuration, rich));
+    (void)file.drain();
+    EXPECT_EQ(bqtest::TempDir::read(configuration), textOf(rich));
+
+    // The store's own save: every owner's section as the map it builds at that moment.
+    startRun();
+    BQGameCampaign::getInstance()->setLevelStatus(1, BQGameCampaign::kCompleted);
+    BQGameCampaign::getInstance()->setLevelStars(1, 2);
+    BQGameProgress::getInstance()->addGems(41);
+    BQGameSave::getInstance()->setGlobalConfigurationValue("victory_count", Value(3));
+    saveNow();
+    EXPECT_EQ(bqtest::TempDir::read(path(BQSaveFile::kMainName)), textOf(BQGameSave::getInstance()->buildSaveMap()));
+    EXPECT_EQ(bqtest::TempDir::read(configuration), textOf({{"profile", Value(2)}, {"victory_count", Value(3)}}));
+}
+
 // A read sees every write handed over before it, even one the writer is still held at.
 TEST_F(BQSaveFileTest, AReadAfterAWriteSeesTheWrite)
 {
