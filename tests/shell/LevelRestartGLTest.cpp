@@ -5,6 +5,7 @@
 #include "engine/platform/AudioEngine.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gui/BQGameMenuPause.h"
+#include "game/progress/BQGameSave.h"
 #include "shell/AppDelegate.h"
 #include "tests/shell/SourceAssetsGameTest.h"
 
@@ -15,7 +16,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -25,8 +28,8 @@ constexpr int kFramesPerLevel = 6;
 // then holds its most.
 constexpr int kWarmUpRestarts = 60;
 constexpr int kRestarts = 100;
-// Sounds still playing and the driver's work come and go with the wall clock: the memory is read after each of
-// a few restarts in a row and the least reading taken, at the start, halfway and a hundred restarts later.
+// Sounds still playing come and go with the wall clock: the memory is read after each of a few restarts in a row
+// and the least reading taken, at the start, halfway and a hundred restarts later.
 constexpr int kReadings = 10;
 constexpr float kFrame = 1.0f / 60.0f;
 
@@ -42,12 +45,14 @@ long residentKilobytes()
     return -1;
 }
 
-// Bytes the allocator has handed out and not had back, once the GL driver has finished the frames queued. The
-// blocks it maps on their own count too: which large blocks it maps moves with its threshold, which other
-// threads' frees raise at moments of their own, and the heap alone then jumps by the level file's buffer.
+// Bytes the allocator has handed out and not had back, once the GL driver has finished the frames queued and the
+// save's writer the files handed to it. The blocks it maps on their own count too: which large blocks it maps
+// moves with its threshold, which other threads' frees raise at moments of their own, and the heap alone then
+// jumps by the level file's buffer.
 long heapInUse()
 {
     glFinish();
+    BQGameSave::finishPendingWrites();
     const struct mallinfo2 info = mallinfo2();
     return static_cast<long>(info.uordblks + info.hblkhd);
 }
@@ -72,6 +77,20 @@ BQGameplayScene* runningLevel()
 
 class LevelRestartGLTest : public bqtest::SourceAssetsGameTest {
 protected:
+    // The software GL driver keeps the scenes it has binned for its rasteriser threads in a pool, and adds one
+    // whenever every scene is still being drawn: on a loaded machine, where those threads fall behind, the pool
+    // grew by up to several MB in the middle of a run (as many of the driver's blocks, seen with a heap trace)
+    // and never shrinks. That is the driver's own store, not the game's memory: rasterised on the drawing
+    // thread, no scene is ever still in flight, and the readings hold only the game's memory. Read when the
+    // game makes its display.
+    void SetUp() override
+    {
+        const char* threads = std::getenv(kDriverThreads);
+        _driverThreads = threads != nullptr ? std::optional<std::string>(threads) : std::nullopt;
+        setenv(kDriverThreads, "0", 1);
+        bqtest::SourceAssetsGameTest::SetUp();
+    }
+
     void TearDown() override
     {
         engine::Director* director = engine::Director::getInstance();
@@ -79,7 +98,16 @@ protected:
         director->mainLoop();
         engine::experimental::AudioEngine::end();
         bqtest::GameTest::TearDown();
+        if (_driverThreads) {
+            setenv(kDriverThreads, _driverThreads->c_str(), 1);
+        } else {
+            unsetenv(kDriverThreads);
+        }
     }
+
+private:
+    static constexpr const char* kDriverThreads = "LP_NUM_THREADS";
+    std::optional<std::string> _driverThreads;
 };
 
 TEST_F(LevelRestartGLTest, AHundredRestartsOfLevelOneKeepTheMemoryFlat)
