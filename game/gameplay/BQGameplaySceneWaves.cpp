@@ -10,7 +10,9 @@
 #include "game/gui/BQLayerIngameGUI.h"
 #include "game/progress/BQGameAchievements.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -86,6 +88,14 @@ void BQGameplayScene::addWaveFlags(const engine::ValueVector& flags)
         _ingameGUI->addWaveFlag(BQUtils::getVec2(BQUtils::getValue(flag, "position").asValueMap()),
                                 BQUtils::getVec2(BQUtils::getValue(flag, "pointPosition").asValueMap()),
                                 hidden.getType() == engine::Value::Type::VECTOR ? hidden.asValueVector() : noWaves);
+    }
+    // The first wave's flags come while the level plays: their tooltips' letters are drawn now, while it loads.
+    if (_entities == nullptr) return;
+    const engine::Vector<BQWaveFlag*>& added = _ingameGUI->getWaveFlags();
+    const int paths = std::min(static_cast<int>(added.size()), _entities->getPathCount());
+    for (int path = 0; path < paths; ++path) {
+        const std::map<std::string, int> enemies = _entities->getWaveSpawnInfo(path);
+        if (!enemies.empty()) added.at(path)->prepareTooltip(enemies);
     }
 }
 

@@ -92,6 +92,7 @@ BQWaveFlag::~BQWaveFlag()
         if (_tooltip->getParent() != nullptr) _tooltip->removeFromParentAndCleanup(true);
         _tooltip->release();
     }
+    if (_preparedTooltip != nullptr) _preparedTooltip->release();
 }
 
 bool BQWaveFlag::init()
@@ -312,6 +313,11 @@ void BQWaveFlag::lateUpdate(float dt)
 
 ValueMap BQWaveFlag::buildTooltipTexts() const
 {
+    return buildTooltipTexts(_enemies);
+}
+
+ValueMap BQWaveFlag::buildTooltipTexts(const std::map<std::string, int>& enemies) const
+{
     const Value& entry = BQUtils::getValue(BQGameSettings::getInstance()->tooltipSettings, "tooltip_wave");
     const ValueMap settings = entry.getType() == Value::Type::MAP ? entry.asValueMap() : ValueMap();
     const auto section = [&settings](const char* key) {
@@ -323,7 +329,7 @@ ValueMap BQWaveFlag::buildTooltipTexts() const
     const bool iron = BQGameProgress::getInstance()->getGameMode() == kIronMode;
     std::string list;
     // The map's order is the ascending key order.
-    for (const auto& [key, count] : _enemies) {
+    for (const auto& [key, count] : enemies) {
         std::string name = key;
         const Value& unit = BQUtils::getValue(units, key);
         if (unit.getType() == Value::Type::MAP && BQUtils::hasValue(unit.asValueMap(), "info")) {
@@ -360,19 +366,34 @@ Vec2 BQWaveFlag::getTooltipPosition() const
     return position;
 }
 
+BQUITooltip* BQWaveFlag::makeTooltip(const ValueMap& texts, const Vec2& position, const Vec2& arrowTarget) const
+{
+    return BQUITooltip::create(position, "waveflag_tooltip", engine::Size(kTooltipWidth, 0.0f), Vec2(0.5f, 0.5f),
+                               texts, arrowTarget, BQUITooltip::kIntroPop, nullptr, 13.0f, 13.0f, 2.0f, 4.0f, false);
+}
+
+void BQWaveFlag::prepareTooltip(const std::map<std::string, int>& enemies)
+{
+    if (_tooltip != nullptr) return;
+    BQUITooltip* prepared = makeTooltip(buildTooltipTexts(enemies), Vec2(), Vec2());
+    if (prepared != nullptr) prepared->retain();
+    if (_preparedTooltip != nullptr) _preparedTooltip->release();
+    _preparedTooltip = prepared;
+}
+
 void BQWaveFlag::updateTooltip()
 {
     const ValueMap texts = buildTooltipTexts();
-    const engine::Size size(kTooltipWidth, 0.0f);
     if (_tooltip == nullptr) {
-        _tooltip = BQUITooltip::create(getTooltipPosition(), "waveflag_tooltip", size, Vec2(0.5f, 0.5f), texts,
-                                       getPositionInInterface(), BQUITooltip::kIntroPop, nullptr, 13.0f, 13.0f, 2.0f,
-                                       4.0f, false);
+        _tooltip = makeTooltip(texts, getTooltipPosition(), getPositionInInterface());
         if (_tooltip == nullptr) return;
         _tooltip->retain();
         if (BQGameplayScene* scene = BQUtils::getGameplayScene()) scene->addToGUI(_tooltip, 0);
+        // Its labels hold the fonts now.
+        if (_preparedTooltip != nullptr) _preparedTooltip->release();
+        _preparedTooltip = nullptr;
     } else {
-        _tooltip->setTexts(size, texts, 2.0f, 4.0f);
+        _tooltip->setTexts(engine::Size(kTooltipWidth, 0.0f), texts, 2.0f, 4.0f);
     }
     _tooltip->setScale(_tooltipScale);
 }

@@ -41,6 +41,10 @@ public:
     void setup(const engine::ValueVector& hiddenWaves, const engine::Vec2& position, const engine::Vec2& directionPoint);
     // The coming wave's enemies on its path; the tooltip follows, and the path's arrows are made.
     void setWaveData(const std::map<std::string, int>& enemies, int pathIndex);
+    // While the level loads, for the enemies the flag's first showing lists: a tooltip with those texts, off the
+    // scene, so that its fonts and letters are drawn into their atlases behind the loading picture and not when
+    // the first wave's flags come. Kept until the flag's own tooltip holds them.
+    void prepareTooltip(const std::map<std::string, int>& enemies);
     // Shows and counts down over the duration, then dismisses itself; a duration of 0 keeps the ring full and
     // never ends. Nothing for a wave it is hidden for.
     void show(float duration);
@@ -60,6 +64,7 @@ public:
     bool hasFlyingEnemies() const;
     // "title_text", "main_text" (the enemies listed) and "bottom_text" from the "tooltip_wave" settings.
     engine::ValueMap buildTooltipTexts() const;
+    engine::ValueMap buildTooltipTexts(const std::map<std::string, int>& enemies) const;
     // The flag's point in the interface layer, moved 145 points towards the middle horizontally and 82 points
     // vertically.
     engine::Vec2 getTooltipPosition() const;
@@ -84,6 +89,9 @@ public:
 private:
     // The flag's position in the interface layer's space, where its tooltip and alert live.
     engine::Vec2 getPositionInInterface() const;
+    // A hidden tooltip of the wave style with the texts.
+    BQUITooltip* makeTooltip(const engine::ValueMap& texts, const engine::Vec2& position,
+                             const engine::Vec2& arrowTarget) const;
 
     engine::EventListenerTouchOneByOne* _touchListener = nullptr;
     BQGameObject* _alert = nullptr;
@@ -97,6 +105,8 @@ private:
     engine::Sprite* _flyingMark = nullptr;
     // Retained: it lives in the interface layer.
     BQUITooltip* _tooltip = nullptr;
+    // Retained, never in the scene: prepareTooltip's.
+    BQUITooltip* _preparedTooltip = nullptr;
     float _tooltipScale = 1.0f;
     engine::Sprite* _glow = nullptr;
     std::vector<int> _hiddenWaves;

@@ -6,7 +6,10 @@
 #include "engine/platform/GLView.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/ui/FontAtlas.h"
+#include "engine/ui/FontAtlasCache.h"
 #include "engine/ui/Label.h"
+#include "game/app/BQLocalization.h"
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
@@ -439,6 +442,42 @@ TEST_F(BQWaveFlagGLTest, ATwoPathLevelShowsAFlagOnlyWhereTheNextWaveWalks)
     stepFrames(1);
     EXPECT_FALSE(first->isActive()) << "a launched wave disables the flags";
     EXPECT_FALSE(second->isActive());
+}
+
+// The level's flags come with its load; the first wave's tooltip texts are drawn into the fonts' atlases then, so
+// the wave's arrival draws no letter, and the flag's own tooltip, made with the wave, uses those atlases.
+TEST_F(BQWaveFlagGLTest, TheFirstWavesTooltipLettersAreDrawnWhileTheLevelLoads)
+{
+    loadWaves({wave(90, {{0, {"grunt", 3}}}), wave(90, {{0, {"bat", 1}}})});
+    const ValueMap point{{"x", Value(300)}, {"y", Value(420)}};
+    scene()->addWaveFlags({Value(ValueMap{{"position", Value(point)}, {"pointPosition", Value(point)}})});
+    ASSERT_EQ(gui()->getWaveFlags().size(), 1u);
+    BQWaveFlag* flag = gui()->getWaveFlags().at(0);
+    EXPECT_EQ(flag->getTooltip(), nullptr) << "the flag's own tooltip comes with the wave";
+
+    const std::string font = BQLocalization::getFontPath("Comic_Book.ttf");
+    struct Case {
+        float size;
+        std::u32string text;
+    };
+    engine::FontAtlas* atlases[2] = {};
+    int index = 0;
+    for (const Case& c : {Case{16.0f, U"Nextwave"}, Case{14.0f, U"Gruntx3"}}) {
+        engine::FontAtlas* atlas = engine::FontAtlasCache::getFontAtlasTTF(engine::TTFConfig(font, c.size));
+        ASSERT_NE(atlas, nullptr);
+        atlases[index++] = atlas;
+        for (const char32_t letter : c.text) {
+            engine::FontLetterDefinition definition;
+            EXPECT_TRUE(atlas->getLetterDefinitionForChar(letter, definition))
+                << "size " << c.size << ": " << static_cast<char>(letter);
+        }
+    }
+
+    scene()->showWaveFlags(0.0f);
+    ASSERT_NE(flag->getTooltip(), nullptr);
+    EXPECT_EQ(flag->getTooltip()->getMainLabel()->getString(), "Grunt x 3\n");
+    EXPECT_EQ(flag->getTooltip()->getTitleLabel()->getFontAtlas(), atlases[0]);
+    EXPECT_EQ(flag->getTooltip()->getMainLabel()->getFontAtlas(), atlases[1]);
 }
 
 TEST_F(BQWaveFlagGLTest, APathWithoutAFlagIsSkippedAndReportedOnce)
