@@ -111,11 +111,17 @@ bool AppDelegate::applicationDidFinishLaunching()
     director->setNotificationNode(engine::Sprite::create());
     director->runWithScene(scene);
 
+    // Otherwise the title does this once it has read the save, after its first frame.
+    if (!readsSaveAfterFirstFrame(_options)) startSaveServices();
+    _launched = true;
+    return true;
+}
+
+void AppDelegate::startSaveServices()
+{
     BQGameAchievements::getInstance();
     BQNewsChecker::getInstance()->checkNews();
     UserAgeConsent::getInstance()->requestConsentAge();
-    _launched = true;
-    return true;
 }
 
 BQLoadingScene* AppDelegate::createLevelRoad(int level, int gameMode, const std::string& hero)
@@ -141,8 +147,25 @@ bool AppDelegate::selectHero(const std::string& unitKey)
     return true;
 }
 
+bool AppDelegate::readsSaveAfterFirstFrame(const Options& options)
+{
+    return options.start == Options::Start::Title && !options.readSaveAtLaunch;
+}
+
 engine::Scene* AppDelegate::createFirstScene(const Options& options)
 {
+    if (readsSaveAfterFirstFrame(options)) {
+        // The title signs in and reads the save itself, after its first frame; the hero and mode chosen here then
+        // go over the save's. An unknown hero still ends the start at once.
+        if (!selectHero(options.hero)) return nullptr;
+        const std::string hero = options.hero;
+        const int gameMode = options.gameMode;
+        return BQMainScreen::createReadingTheSaveAfterFirstFrame([hero, gameMode] {
+            selectHero(hero);
+            BQGameProgress::getInstance()->setGameMode(gameMode);
+            startSaveServices();
+        });
+    }
     if (options.start == Options::Start::Title) {
         // The title signs in and reads the save itself; the hero and mode chosen here go over the save's.
         BQMainScreen* title = BQMainScreen::create();

@@ -42,6 +42,9 @@ public:
         std::uint64_t seed = 0;
         // The unit key of the hero taken into battle; empty keeps the save's choice.
         std::string hero;
+        // The title reads the save after its first frame, which needs nothing of it; a scripted run has it read
+        // at launch, so that what the run sets up over the save from its first frame on stays.
+        bool readSaveAtLaunch = false;
     };
 
     // The platform layer records the outside services' calls; it must outlive the application.
@@ -69,9 +72,14 @@ public:
     // The hero whose unit is that key becomes the one taken into battle (for this run, the save keeps its
     // own); an empty key changes nothing; false (logged) when no hero has that unit.
     static bool selectHero(const std::string& unitKey);
-    // The save loaded (the title loads it itself), the game mode set, and the scene the options start on: the
-    // title, the loading scene towards the map, or the road into the level. Null when it cannot be made.
+    // The save loaded (the title loads it itself, after its first frame), the game mode set, and the scene the
+    // options start on: the title, the loading scene towards the map, or the road into the level. Null when it
+    // cannot be made.
     static engine::Scene* createFirstScene(const Options& options);
+    // Achievements, the news check and the consent age's request, which read the save.
+    static void startSaveServices();
+    // The title of a start that does not read the save at launch.
+    static bool readsSaveAfterFirstFrame(const Options& options);
 
     // Whether launching succeeded.
     bool launched() const { return _launched; }

@@ -432,6 +432,8 @@ int LevelRunner::run()
         appOptions.level = _level;
         appOptions.gameMode = _options.gameMode;
         appOptions.hero = _options.hero;
+        // The progress options and the frame hooks go over the save from the first frame on.
+        appOptions.readSaveAtLaunch = true;
         appOptions.hasSeed = true;
         appOptions.seed = _options.seed;
         AppDelegate app(appOptions, environment.platform());

@@ -41,8 +41,15 @@ const char* const kAssetGroups[2] = {"splash", "mainMenu"};
 
 BQMainScreen* BQMainScreen::create()
 {
+    return createReadingTheSaveAfterFirstFrame(nullptr);
+}
+
+BQMainScreen* BQMainScreen::createReadingTheSaveAfterFirstFrame(std::function<void()> saveRead)
+{
     auto* scene = new (std::nothrow) BQMainScreen();
     if (scene == nullptr) return nullptr;
+    scene->_readSaveAfterFirstFrame = static_cast<bool>(saveRead);
+    scene->_saveRead = std::move(saveRead);
     if (!scene->init()) {
         delete scene;
         return nullptr;
@@ -56,9 +63,7 @@ bool BQMainScreen::init()
     if (!engine::Scene::init()) return false;
     setName("main_screen");
     BQUtils::setCrashReportValue("scene", "splash");
-    // The quiet sign-in starts before the save is read; its answer comes on a later turn.
-    BQBridgeGameServices::getInstance()->authenticate();
-    BQGameSave::getInstance()->load();
+    if (!_readSaveAfterFirstFrame) signInAndReadSave();
     loadAssets();
     playSplash();
     auto* keys = engine::EventListenerKeyboard::create();
@@ -67,6 +72,13 @@ bool BQMainScreen::init()
     };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
     return true;
+}
+
+void BQMainScreen::signInAndReadSave()
+{
+    // The quiet sign-in starts before the save is read; its answer comes on a later turn.
+    BQBridgeGameServices::getInstance()->authenticate();
+    BQGameSave::getInstance()->load();
 }
 
 void BQMainScreen::loadAssets()
@@ -89,6 +101,11 @@ void BQMainScreen::loadAssets()
     loadGameAssets(logo);
     resources->incrementLoadIndex();
     runAction(engine::CallFunc::create([this, sounds] {
+        if (_readSaveAfterFirstFrame) {
+            signInAndReadSave();
+            const std::function<void()> saveRead = std::move(_saveRead);
+            saveRead();
+        }
         loadGameAssets(sounds);
         loadMainMenuAssets();
     }));

@@ -5,6 +5,8 @@
 
 #include "game/app/BQScene.h"
 
+#include <functional>
+
 namespace engine {
 class Sprite;
 }
@@ -16,6 +18,9 @@ class BQMainScreen : public BQScene {
 public:
     // Null when the scene cannot be made.
     static BQMainScreen* create();
+    // The game's first scene: the same, but its sign-in and the save's read (which its first frame does not need)
+    // come in the first update after that frame, and then saveRead runs.
+    static BQMainScreen* createReadingTheSaveAfterFirstFrame(std::function<void()> saveRead);
     // The logo is revealed, shown and covered again; the menu comes at the end.
     static constexpr float kSplashRevealTime = 0.5f;
     static constexpr float kSplashHoldTime = 4.4f;
@@ -48,6 +53,8 @@ protected:
     bool init() override;
 
 private:
+    // The quiet sign-in, then the save's read.
+    void signInAndReadSave();
     void loadAssets();
     // The menu's group, whose pictures decode behind the logo; loaded once, after the first frame or when the
     // menu comes, whichever is first.
@@ -64,4 +71,6 @@ private:
     bool _versionAlertPending = false;
     bool _mainMenuLoaded = false;
     bool _menuOpen = false;
+    bool _readSaveAfterFirstFrame = false;
+    std::function<void()> _saveRead;
 };

@@ -2,8 +2,9 @@
 // square hides the figure on the first frame, so that frame draws the square alone (one program for the driver to
 // prepare before anything shows) and the figure is drawn from the next frame on, never while the square lets
 // anything through; the pictures are those of a figure drawn from the start. And the game run as a process: before
-// its first frame it reads and decodes the logo's sheet alone and preloads no sound, the logo's sound and the menu's
-// sheets coming after.
+// its first frame it reads and decodes the logo's sheet alone, reads no save and preloads no sound, the save, the
+// logo's sound and the menu's sheets coming after. The launch's title reads the save after its first frame and the
+// start's hero and game mode go over it then.
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
@@ -12,15 +13,19 @@
 #include "engine/scene/Layer.h"
 #include "game/gameplay/BQExoSkeletonNode.h"
 #include "game/gameplay/BQGameObject.h"
+#include "game/app/BQGameHeroes.h"
 #include "game/map/BQMainScreen.h"
+#include "game/progress/BQGameProgress.h"
 #include "shell/AppDelegate.h"
 #include "tests/shell/RunGame.h"
 #include "tests/shell/SourceAssetsGameTest.h"
+#include "tests/support/CaptureStdout.h"
 #include "tests/support/Frames.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -112,6 +117,58 @@ TEST_F(TitleFirstFrameGLTest, TheFirstFrameDrawsTheOpaqueSquareAloneAndTheFigure
     EXPECT_NE(frames[44].centre, 0u) << "the figure shows at the centre once its square has faded";
 }
 
+// The save is read after the first frame, in the first update after it, and the start's hero and game mode then go
+// over the save's; the achievements, the news check and the consent request follow the read.
+TEST_F(TitleFirstFrameGLTest, TheLaunchsTitleReadsTheSaveAfterItsFirstFrameAndTheStartsHeroAndModeGoOverIt)
+{
+    // The hero taken into battle is another than a fresh save's (the first).
+    const std::string unit = "hero_ranger";
+    AppDelegate::Options options;
+    options.headless = true;
+    options.start = AppDelegate::Options::Start::Title;
+    options.hero = unit;
+    options.gameMode = 2;
+    AppDelegate app(options, platform());
+    bqtest::CaptureStdout out;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+
+    const auto saveRead = [this] { return platform().getCrashValues().count("game_save") != 0; };
+    EXPECT_FALSE(saveRead()) << "read before the first frame";
+    std::vector<bool> readByFrame;
+    engine::Director* director = engine::Director::getInstance();
+    auto* listener = engine::EventListenerCustom::create(engine::Director::EVENT_AFTER_DRAW, [&](engine::EventCustom*) {
+        readByFrame.push_back(saveRead());
+    });
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    bqtest::runFrames(2, 1.0f / 60);
+    director->getEventDispatcher()->removeEventListener(listener);
+    const std::string log = out.finish();
+
+    EXPECT_EQ(readByFrame, (std::vector<bool>{false, true})) << "read in the update after the first frame";
+    EXPECT_EQ(platform().getCrashValues().at("game_save"), "finish");
+    const int hero = BQGameHeroes::getInstance()->getHeroIndexByUnit(unit);
+    EXPECT_GT(hero, 0);
+    EXPECT_EQ(BQGameHeroes::getInstance()->getSelectedHero(), hero);
+    EXPECT_EQ(BQGameProgress::getInstance()->getGameMode(), 2);
+    // The news check and the consent request ran, after the read.
+    const size_t news = log.find("BQNewsChecker: no news service configured");
+    const size_t consent = log.find("UserAgeConsent: no consent service configured");
+    ASSERT_NE(consent, std::string::npos) << log;
+    EXPECT_LT(news, consent) << log;
+}
+
+TEST_F(TitleFirstFrameGLTest, AnUnknownHeroStillEndsTheLaunchAtOnce)
+{
+    AppDelegate::Options options;
+    options.headless = true;
+    options.start = AppDelegate::Options::Start::Title;
+    options.hero = "no_such_unit";
+    AppDelegate app(options, platform());
+    bqtest::CaptureStdout out;
+    EXPECT_FALSE(app.applicationDidFinishLaunching());
+    EXPECT_NE(out.finish().find("no hero has the unit \"no_such_unit\""), std::string::npos);
+}
+
 // The files a run's timing trace says were read ("plist") and decoded ("decode") before its first frame was drawn.
 struct BeforeFirstFrame {
     std::vector<std::string> plists;
@@ -165,6 +222,8 @@ TEST_F(TitleFirstFrameGLTest, BeforeItsFirstFrameTheGameReadsAndDecodesTheLogosS
     ASSERT_TRUE(before.drawn) << "no first frame in the trace";
     EXPECT_EQ(before.decoded, std::vector<std::string>{"splash.png"});
     EXPECT_EQ(before.sounds, std::vector<std::string>{}) << "the audio starts after the first frame";
+    EXPECT_EQ(std::count(before.plists.begin(), before.plists.end(), "metagame_settings.plist"), 0)
+        << "the save is read after the first frame";
     std::vector<std::string> sheets;
     for (const std::string& plist : before.plists) {
         for (const char* menu : {"privacy.plist", "main_screen.plist", "map_levelselect.plist", "ingame_options.plist",
