@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -208,10 +209,19 @@ int benchSteps(const std::string& level, const std::string& script, bool draw)
 {
     const std::string folder = temporaryFolder();
     if (folder.empty()) return 1;
-    std::string scriptPath = script;
-    if (scriptPath.empty()) {
-        scriptPath = folder + "/script.txt";
+    // The runner reads only a regular file: a script given as a pipe (a shell's <(...)) is copied into one.
+    const std::string scriptPath = folder + "/script.txt";
+    if (script.empty()) {
         writeText(scriptPath, "# played as the level comes\n");
+    } else {
+        std::ifstream given(script);
+        if (!given) {
+            std::fprintf(stderr, "steps: cannot read the script %s\n", script.c_str());
+            return 1;
+        }
+        std::ostringstream text;
+        text << given.rdbuf();
+        writeText(scriptPath, text.str());
     }
     LevelRunner::Options options;
     options.level = level;
