@@ -56,16 +56,16 @@ public:
     [[nodiscard]] bool read(const std::string& folder, engine::ValueMap* save);
     // Hands the save to the writer thread, which turns it into the property-list text, writes the temporary
     // file and syncs it, turns the current good file into the backup, renames the temporary file over the main
-    // one and syncs the folder. Writes land in the order they were handed over; one still waiting is replaced by a newer one
-    // for the same folder, which holds all it held. False (logged and recorded) only when the save cannot be
-    // serialised; a failed step shows in the write's outcome, and the files already on disk stay loadable.
+    // one and syncs the folder. Writes land in the order they were handed over; one still waiting is replaced
+    // by a newer one for the same folder, which holds all it held. False (logged and recorded) only when the
+    // save cannot be serialised; a failed step shows in the write's outcome, and the files already on disk stay
+    // loadable.
     // handBack: the outcome carries the save (for a copy elsewhere once it is on disk).
     [[nodiscard]] bool write(const std::string& folder, engine::ValueMap save, bool handBack = false);
     // A plain file of the writable folder (the global configuration), a copy of the map handed to the same
     // writer and kept in the same order: it writes "<path>.tmp", syncs it, renames it over path and syncs the
-    // folder. One still waiting
-    // for the same path is replaced. False (logged) only when the map cannot be serialised; a failed write shows
-    // in its outcome as "ERROR: BQUtils: could not write <path>".
+    // folder. One still waiting for the same path is replaced. False (logged) only when the map cannot be
+    // serialised; a failed write shows in its outcome as "ERROR: BQUtils: could not write <path>".
     [[nodiscard]] bool writeFile(const std::string& path, const engine::ValueMap& map);
     // Waits until every write handed over has finished; their outcomes not taken yet, oldest first.
     std::vector<Outcome> drain();
