@@ -149,7 +149,8 @@ TEST_F(SampleContentTest, FilesTheDataNamesAreFoundThroughTheSearchPathsAtBothSc
             collect(groups);
         }
         for (const std::string& file : bqtest::contentFiles("Animations", ".plist")) {
-            for (const auto& include : at(bqtest::readContentPlist(file), "includes").asValueMap()) {
+            const ValueMap animations = bqtest::readContentPlist(file);
+            for (const auto& include : at(animations, "includes").asValueMap()) {
                 names.push_back(include.first);
             }
         }
@@ -268,7 +269,8 @@ TEST_F(SampleContentTest, EverySoundNamedIsInTheTableAndDecodes)
         EXPECT_EQ((group ? groups : sounds).count(name), 1u) << name << ", named by " << asker << ", is not in sounds.plist";
     }
     for (int level : bqtest::contentLevels()) {
-        for (const auto& music : at(levelFile(level, "_data.plist"), "music").asValueMap()) {
+        const ValueMap data = levelFile(level, "_data.plist");
+        for (const auto& music : at(data, "music").asValueMap()) {
             const ValueMap& entry = at(sounds, music.second.asString().c_str()).asValueMap();
             EXPECT_EQ(at(entry, "profile").asString(), "music") << music.second.asString();
             EXPECT_TRUE(at(entry, "loop").asBool()) << music.second.asString() << " would end after one play";
