@@ -119,6 +119,8 @@ Renderer::Renderer()
     _commandGroupStack.push(0);
     _renderGroups.emplace_back();
     _reallocBatches = &std::realloc;
+    _verts = static_cast<V3F_C4B_T2F*>(std::calloc(VBO_SIZE, sizeof(V3F_C4B_T2F)));
+    _indices = static_cast<GLushort*>(std::calloc(INDEX_VBO_SIZE, sizeof(GLushort)));
     _triBatchesToDraw = static_cast<TriBatchToDraw*>(std::malloc(sizeof(TriBatchToDraw) * _triBatchesToDrawCapacity));
     _groupCommandManager = new (std::nothrow) GroupCommandManager([this] { return createRenderQueue(); });
 }
@@ -130,6 +132,8 @@ Renderer::~Renderer()
     if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0) glDeleteBuffers(2, _buffersVBO);
     if (_quadIndexBuffer != 0) glDeleteBuffers(1, &_quadIndexBuffer);
     std::free(_triBatchesToDraw);
+    std::free(_indices);
+    std::free(_verts);
     if (_buffersVAO != 0) {
         oes().deleteVertexArrays(1, &_buffersVAO);
         oes().bindVertexArray(0);
@@ -179,15 +183,15 @@ void Renderer::allocateBufferStores()
     // The stores are made once at full size and afterwards only written into: a store re-specified for every
     // run is a new allocation (which the driver also clears) each time.
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(_verts), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F) * VBO_SIZE, nullptr, GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, nullptr, GL_STREAM_DRAW);
     // A run of quads, 4 vertices and 6 indices each, needs exactly this pattern, so it uploads no indices.
     std::vector<GLushort> pattern(INDEX_VBO_SIZE);
     fillQuadIndices(pattern.data(), INDEX_VBO_SIZE / 6);
     glGenBuffers(1, &_quadIndexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), pattern.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, pattern.data(), GL_STATIC_DRAW);
 }
 
 void Renderer::addCommand(RenderCommand* command)

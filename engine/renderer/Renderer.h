@@ -139,8 +139,10 @@ private:
     std::stack<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
-    V3F_C4B_T2F _verts[VBO_SIZE]{};
-    GLushort _indices[INDEX_VBO_SIZE]{};
+    // Zeroed at construction by calloc, whose fresh pages the system zeroes when first touched: a frame faults in
+    // only the part it fills, instead of the renderer writing all 1.7 MB before the first frame.
+    V3F_C4B_T2F* _verts = nullptr;
+    GLushort* _indices = nullptr;
     GLuint _buffersVAO = 0;
     GLuint _buffersVBO[2] = {0, 0};
     // Holds the quad pattern over the whole index range; drawn from when a run holds only quads.

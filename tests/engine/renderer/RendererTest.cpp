@@ -19,7 +19,11 @@
 
 #include <GLES2/gl2.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -34,6 +38,8 @@ public:
     static int batchCapacity(const Renderer& renderer) { return renderer._triBatchesToDrawCapacity; }
     static GLuint vertexArray(const Renderer& renderer) { return renderer._buffersVAO; }
     static void setRealloc(Renderer& renderer, void* (*function)(void*, size_t)) { renderer._reallocBatches = function; }
+    static const V3F_C4B_T2F* vertices(const Renderer& renderer) { return renderer._verts; }
+    static const GLushort* indices(const Renderer& renderer) { return renderer._indices; }
 };
 
 } // namespace engine
@@ -138,6 +144,30 @@ TEST(RenderQueueTest, RendererStartsWithQueueZeroAndAppendsQueues)
     EXPECT_EQ(renderer->getDrawnBatches(), 0);
     EXPECT_EQ(renderer->getDrawnVertices(), 0);
     EXPECT_FALSE(renderer->isRendering());
+}
+
+// The vertex and index arrays (1.7 MB) read as zeroes from construction, yet making a renderer writes none of their
+// pages: the start-up pays only for what its first frames fill.
+TEST(RenderQueueTest, RendererArraysReadAsZeroesWithoutBeingWrittenAtConstruction)
+{
+    rusage before{};
+    getrusage(RUSAGE_THREAD, &before);
+    auto renderer = std::make_unique<Renderer>();
+    rusage after{};
+    getrusage(RUSAGE_THREAD, &after);
+#if !defined(__SANITIZE_ADDRESS__)
+    // Writing the arrays would fault in 432 pages of 4 kB.
+    EXPECT_LT(after.ru_minflt - before.ru_minflt, 100);
+#endif
+
+    const auto* vertices = reinterpret_cast<const unsigned char*>(RendererTestAccess::vertices(*renderer));
+    const auto* indices = reinterpret_cast<const unsigned char*>(RendererTestAccess::indices(*renderer));
+    ASSERT_NE(vertices, nullptr);
+    ASSERT_NE(indices, nullptr);
+    const size_t vertexBytes = sizeof(V3F_C4B_T2F) * Renderer::VBO_SIZE;
+    const size_t indexBytes = sizeof(GLushort) * Renderer::INDEX_VBO_SIZE;
+    EXPECT_EQ(std::count(vertices, vertices + vertexBytes, 0), static_cast<std::ptrdiff_t>(vertexBytes));
+    EXPECT_EQ(std::count(indices, indices + indexBytes, 0), static_cast<std::ptrdiff_t>(indexBytes));
 }
 
 // GL state as the commands of a group see it.
