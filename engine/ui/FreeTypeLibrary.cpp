@@ -1,8 +1,7 @@
 #include "engine/ui/FreeTypeLibrary.h"
 
-#include "engine/foundation/Log.h"
+#include "engine/foundation/SharedLibrary.h"
 
-#include <dlfcn.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
@@ -21,11 +20,7 @@ const char* const kLibraryName = "libfreetype.so.6";
 
 void* resolve(const char* name)
 {
-    void* library = handle();
-    if (library == nullptr) return nullptr;
-    void* function = dlsym(library, name);
-    if (function == nullptr) log("ERROR: %s has no %s", kLibraryName, name);
-    return function;
+    return shared_library::find(handle(), kLibraryName, name);
 }
 
 } // namespace
@@ -34,14 +29,7 @@ void* handle()
 {
     static void* library = nullptr;
     static std::once_flag once;
-    std::call_once(once, [] {
-        // Kept open for the rest of the process, as a linked library would be.
-        library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            const char* error = dlerror();
-            log("ERROR: %s could not be loaded: %s", kLibraryName, error != nullptr ? error : "unknown error");
-        }
-    });
+    std::call_once(once, [] { library = shared_library::open(kLibraryName); });
     return library;
 }
 

@@ -1,10 +1,9 @@
 #include "engine/platform/linux/AudioLibraries.h"
 
-#include "engine/foundation/Log.h"
+#include "engine/foundation/SharedLibrary.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <dlfcn.h>
 #include <sndfile.h>
 
 #include <mutex>
@@ -12,34 +11,11 @@
 namespace engine {
 namespace audio_libraries {
 
-namespace {
-
-void* open(const char* name)
-{
-    // Kept open for the rest of the process, as a linked library would be.
-    void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char* error = dlerror();
-        log("ERROR: %s could not be loaded: %s", name, error != nullptr ? error : "unknown error");
-    }
-    return handle;
-}
-
-void* resolve(void* handle, const char* library, const char* name)
-{
-    if (handle == nullptr) return nullptr;
-    void* function = dlsym(handle, name);
-    if (function == nullptr) log("ERROR: %s has no %s", library, name);
-    return function;
-}
-
-} // namespace
-
 void* openal()
 {
     static void* handle = nullptr;
     static std::once_flag once;
-    std::call_once(once, [] { handle = open("libopenal.so.1"); });
+    std::call_once(once, [] { handle = shared_library::open("libopenal.so.1"); });
     return handle;
 }
 
@@ -47,7 +23,7 @@ void* sndfile()
 {
     static void* handle = nullptr;
     static std::once_flag once;
-    std::call_once(once, [] { handle = open("libsndfile.so.1"); });
+    std::call_once(once, [] { handle = shared_library::open("libsndfile.so.1"); });
     return handle;
 }
 
@@ -60,7 +36,7 @@ void* sndfile()
     {                                                                                                            \
         using Function = result(*) parameters;                                                                   \
         static const Function function = reinterpret_cast<Function>(                                            \
-            engine::audio_libraries::resolve(engine::audio_libraries::library(), #library, #name));              \
+            engine::shared_library::find(engine::audio_libraries::library(), #library, #name));                   \
         return function != nullptr ? function arguments : failed;                                                \
     }
 

@@ -1,8 +1,8 @@
 #include "engine/platform/network/CurlLibrary.h"
 
 #include "engine/foundation/Log.h"
+#include "engine/foundation/SharedLibrary.h"
 
-#include <dlfcn.h>
 
 #include <mutex>
 
@@ -17,20 +17,14 @@ const char* const kLibraryName = "libcurl.so.4";
 template <typename F>
 bool resolve(void* handle, const char* name, F& function)
 {
-    function = reinterpret_cast<F>(dlsym(handle, name));
-    if (function == nullptr) log("ERROR: %s has no %s", kLibraryName, name);
+    function = reinterpret_cast<F>(shared_library::find(handle, kLibraryName, name));
     return function != nullptr;
 }
 
 bool open(Functions& f)
 {
-    // Kept open for the rest of the process, as a linked library would be.
-    void* handle = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char* error = dlerror();
-        log("ERROR: %s could not be loaded: %s", kLibraryName, error != nullptr ? error : "unknown error");
-        return false;
-    }
+    void* handle = shared_library::open(kLibraryName);
+    if (handle == nullptr) return false;
     CURLcode (*globalInit)(long) = nullptr;
     const bool all = resolve(handle, "curl_global_init", globalInit) &&
                      resolve(handle, "curl_easy_init", f.easyInit) &&

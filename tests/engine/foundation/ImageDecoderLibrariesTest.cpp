@@ -1,26 +1,16 @@
 // The JPEG, TIFF and WebP decoders come into the process only when first asked for; this test's executable does
 // not link them.
 #include "engine/foundation/ImageDecoderLibraries.h"
+#include "tests/support/ProcessMaps.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 
 using engine::ImageDecoderLibraries;
 
 namespace {
-
-bool mapped(const std::string& library)
-{
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        if (line.find("/" + library + ".so") != std::string::npos) return true;
-    }
-    return false;
-}
 
 TEST(ImageDecoderLibrariesTest, EachDecoderIsLoadedOnItsFirstUseWithItsFunctions)
 {
@@ -45,10 +35,11 @@ TEST(ImageDecoderLibrariesTest, EachDecoderIsLoadedOnItsFirstUseWithItsFunctions
              return tiff != nullptr && tiff->TIFFClientOpenExt != nullptr && tiff->TIFFReadRGBAImageOriented != nullptr;
          }},
     };
-    for (const auto& c : cases) EXPECT_FALSE(mapped(c.library)) << c.library << " before any decoder is asked for";
+    auto loaded = [](const char* library) { return bqtest::isMapped(std::string("/") + library + ".so"); };
+    for (const auto& c : cases) EXPECT_FALSE(loaded(c.library)) << c.library << " before any decoder is asked for";
     for (const auto& c : cases) {
         EXPECT_TRUE(c.load()) << c.library;
-        EXPECT_TRUE(mapped(c.library)) << c.library;
+        EXPECT_TRUE(loaded(c.library)) << c.library;
     }
     EXPECT_EQ(ImageDecoderLibraries::jpeg(), ImageDecoderLibraries::jpeg()) << "loaded once";
 }

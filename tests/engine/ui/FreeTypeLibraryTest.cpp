@@ -2,24 +2,14 @@
 
 #include "engine/ui/FontFreeType.h"
 #include "tests/engine/ui/FontTestSupport.h"
+#include "tests/support/ProcessMaps.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 
 namespace {
-
-bool mapped(const std::string& library)
-{
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        if (line.find(library) != std::string::npos) return true;
-    }
-    return false;
-}
 
 class FreeTypeLibraryTest : public bqtest::FontFixture {};
 
@@ -27,13 +17,13 @@ class FreeTypeLibraryTest : public bqtest::FontFixture {};
 // process of its own (tests are registered per suite), in which no text has been drawn before.
 TEST_F(FreeTypeLibraryTest, FreeTypeIsLoadedByTheFirstFontAndNotBeforeAndTheFontStillDrawsItsGlyphs)
 {
-    EXPECT_FALSE(mapped("libfreetype.so"));
-    EXPECT_FALSE(mapped("libbrotlidec.so"));
+    EXPECT_FALSE(bqtest::isMapped("libfreetype.so"));
+    EXPECT_FALSE(bqtest::isMapped("libbrotlidec.so"));
 
     engine::FontFreeType* font =
         engine::FontFreeType::create(bqtest::kFontName, 24.0f, engine::GlyphCollection::DYNAMIC, nullptr, false, 0.0f);
     ASSERT_NE(font, nullptr);
-    EXPECT_TRUE(mapped("libfreetype.so"));
+    EXPECT_TRUE(bqtest::isMapped("libfreetype.so"));
     EXPECT_NE(engine::freetype_library::handle(), nullptr);
 
     long width = 0;

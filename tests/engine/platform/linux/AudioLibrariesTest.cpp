@@ -1,4 +1,5 @@
 #include "engine/platform/linux/AudioLibraries.h"
+#include "tests/support/ProcessMaps.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -6,35 +7,24 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 namespace {
-
-bool mapped(const std::string& library)
-{
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        if (line.find(library) != std::string::npos) return true;
-    }
-    return false;
-}
 
 // Start-up must not pay for OpenAL, libsndfile and the codec and sound-server libraries behind them: the first
 // audio call opens them. The suite runs in a process of its own (tests are registered per suite), in which nothing
 // has played a sound before.
 TEST(AudioLibrariesTest, OpenALAndLibsndfileAreLoadedByTheirFirstCallAndNotBefore)
 {
-    EXPECT_FALSE(mapped("libopenal.so"));
-    EXPECT_FALSE(mapped("libsndfile.so"));
-    EXPECT_FALSE(mapped("libvorbis"));
+    EXPECT_FALSE(bqtest::isMapped("libopenal.so"));
+    EXPECT_FALSE(bqtest::isMapped("libsndfile.so"));
+    EXPECT_FALSE(bqtest::isMapped("libvorbis"));
 
     // The calls reach OpenAL's own functions: a device (the null one in the tests), a context, a buffer.
     ALCdevice* device = alcOpenDevice(nullptr);
     ASSERT_NE(device, nullptr);
-    EXPECT_TRUE(mapped("libopenal.so"));
-    EXPECT_FALSE(mapped("libsndfile.so")) << "each library opens with its own first call";
+    EXPECT_TRUE(bqtest::isMapped("libopenal.so"));
+    EXPECT_FALSE(bqtest::isMapped("libsndfile.so")) << "each library opens with its own first call";
     ALCcontext* context = alcCreateContext(device, nullptr);
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(alcMakeContextCurrent(context), ALC_TRUE);
@@ -58,7 +48,7 @@ TEST(AudioLibrariesTest, OpenALAndLibsndfileAreLoadedByTheirFirstCallAndNotBefor
     // libsndfile's own answers: a missing file is refused with its own message.
     SF_INFO info{};
     EXPECT_EQ(sf_open("/nonexistent/sound.wav", SFM_READ, &info), nullptr);
-    EXPECT_TRUE(mapped("libsndfile.so"));
+    EXPECT_TRUE(bqtest::isMapped("libsndfile.so"));
     EXPECT_NE(sf_error(nullptr), SF_ERR_NO_ERROR);
     EXPECT_STRNE(sf_strerror(nullptr), "libsndfile could not be loaded");
     EXPECT_NE(engine::audio_libraries::openal(), nullptr);

@@ -6,7 +6,7 @@
 #include "engine/platform/linux/NativeWebView.h"
 #include "engine/platform/linux/UIVideoViewWrapper.h"
 #include "engine/platform/linux/WebBackend.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/ProcessMaps.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,6 @@
 
 namespace {
 
-// Whether a library whose file name holds the text is mapped into this process.
-bool mapped(const std::string& name)
-{
-    return bqtest::TempDir::read("/proc/self/maps").find(name) != std::string::npos;
-}
-
 TEST(BackendModuleTest, WebKitAndGStreamerAreMappedOnlyOnceTheirBackEndIsFirstUsed)
 {
     engine::experimental::ui::WebView* web = engine::experimental::ui::WebView::create();
@@ -30,17 +24,17 @@ TEST(BackendModuleTest, WebKitAndGStreamerAreMappedOnlyOnceTheirBackEndIsFirstUs
     ASSERT_NE(wrapper, nullptr);
     wrapper->setFrame(0, 0, 10, 10);
     wrapper->setKeepRatioEnabled(true);
-    EXPECT_FALSE(mapped("libWPEWebKit")) << "the web view made no page";
-    EXPECT_FALSE(mapped("libgstreamer")) << "the video view played no movie";
-    EXPECT_FALSE(mapped("libbq7-"));
+    EXPECT_FALSE(bqtest::isMapped("libWPEWebKit")) << "the web view made no page";
+    EXPECT_FALSE(bqtest::isMapped("libgstreamer")) << "the video view played no movie";
+    EXPECT_FALSE(bqtest::isMapped("libbq7-"));
 
     EXPECT_NE(engine::MovieBackend::get(), nullptr);
-    EXPECT_TRUE(mapped("libbq7-movie.so"));
-    EXPECT_TRUE(mapped("libgstreamer"));
-    EXPECT_FALSE(mapped("libWPEWebKit"));
+    EXPECT_TRUE(bqtest::isMapped("libbq7-movie.so"));
+    EXPECT_TRUE(bqtest::isMapped("libgstreamer"));
+    EXPECT_FALSE(bqtest::isMapped("libWPEWebKit"));
     ASSERT_TRUE(engine::NativeWebView::isEngineAvailable());
-    EXPECT_TRUE(mapped("libbq7-web.so"));
-    EXPECT_TRUE(mapped("libWPEWebKit"));
+    EXPECT_TRUE(bqtest::isMapped("libbq7-web.so"));
+    EXPECT_TRUE(bqtest::isMapped("libWPEWebKit"));
     // Asked again, each back end is the one already loaded.
     EXPECT_EQ(engine::WebBackend::get(), engine::WebBackend::get());
 }
