@@ -41,11 +41,7 @@ namespace {
 constexpr int kFramesPerSecond = 60;
 const Vec2 kHere(300.0f, 250.0f);
 
-ValueMap skill(const char* key, ValueMap settings = {})
-{
-    settings["key"] = Value(key);
-    return settings;
-}
+using bqtest::skill;
 
 ValueMap point(float x, float y)
 {

@@ -46,11 +46,7 @@ public:
     int reassemblies = 0;
 };
 
-ValueMap skill(const char* key, ValueMap settings = {})
-{
-    settings["key"] = Value(key);
-    return settings;
-}
+using bqtest::skill;
 
 ValueMap point(float x, float y)
 {

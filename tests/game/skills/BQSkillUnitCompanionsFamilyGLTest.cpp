@@ -35,11 +35,7 @@ namespace {
 constexpr int kFramesPerSecond = 60;
 const Vec2 kHere(300.0f, 300.0f);
 
-ValueMap skill(const char* key, ValueMap settings = {})
-{
-    settings["key"] = Value(key);
-    return settings;
-}
+using bqtest::skill;
 
 ValueMap point(float x, float y)
 {

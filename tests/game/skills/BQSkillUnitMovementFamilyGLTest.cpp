@@ -36,11 +36,7 @@ constexpr int kFramesPerSecond = 60;
 // Frames of the bench animations the skills play (0.033 s each).
 constexpr int kShortFrames = 3;
 
-ValueMap skill(const char* key, ValueMap settings = {})
-{
-    settings["key"] = Value(key);
-    return settings;
-}
+using bqtest::skill;
 
 ValueMap stun()
 {

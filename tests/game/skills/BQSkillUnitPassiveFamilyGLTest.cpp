@@ -44,11 +44,7 @@ constexpr int kFramesPerSecond = 60;
 constexpr int kPlainDamage = 3;
 const Vec2 kHere(500.0f, 300.0f);
 
-ValueMap skill(const char* key, ValueMap settings = {})
-{
-    settings["key"] = Value(key);
-    return settings;
-}
+using bqtest::skill;
 
 ValueMap heal(const char* id, int points = 1, float duration = 30.0f)
 {

@@ -59,11 +59,7 @@ private:
     std::vector<engine::Ref*> _refs;
 };
 
-ValueMap skill(const char* key, ValueMap settings = {})
-{
-    settings["key"] = Value(key);
-    return settings;
-}
+using bqtest::skill;
 
 ValueMap with(ValueMap settings, const ValueMap& extra)
 {

@@ -28,6 +28,22 @@ inline engine::Value point(float x, float y)
     return engine::Value(at(x, y));
 }
 
+// A skill's entry in a unit's settings: the given entries with its key.
+inline engine::ValueMap skill(const char* key, engine::ValueMap settings = {})
+{
+    settings["key"] = engine::Value(key);
+    return settings;
+}
+
+// A scripted skill's entry: its key and id, of type 2 unless the entries give another.
+inline engine::ValueMap skill(const std::string& key, const std::string& id, engine::ValueMap settings = {})
+{
+    settings["key"] = engine::Value(key);
+    settings["id"] = engine::Value(id);
+    if (settings.count("type") == 0) settings["type"] = engine::Value(2);
+    return settings;
+}
+
 // A level scene that keeps its update lists, target listeners and registered entities as plain lists, tells
 // listeners of removals as the gameplay scene does, and records quick-menu requests.
 class TestLevelScene : public engine::Scene, public BQSceneServices {

@@ -44,13 +44,7 @@ Value line(float delay, const char* text)
     return Value(entry);
 }
 
-ValueMap skill(const char* key, const char* id, ValueMap extra = {})
-{
-    extra["key"] = Value(key);
-    extra["id"] = Value(id);
-    if (extra.count("type") == 0) extra["type"] = Value(2);
-    return extra;
-}
+using bqtest::skill;
 
 // A rider with its taunt, three introductions (lines at delays 1, 2 and 0.5; none; one without a delay) and
 // its flying attack, started by the tests.

@@ -47,13 +47,7 @@ ValueMap taunt(const std::string& id, std::initializer_list<const char*> keys)
     return ValueMap{{"key", Value("taunt")}, {"id", Value(id)}, {"type", Value(2)}, {"text", Value(texts(keys))}};
 }
 
-ValueMap skill(const std::string& key, const std::string& id, ValueMap extra = {})
-{
-    extra["key"] = Value(key);
-    extra["id"] = Value(id);
-    if (extra.count("type") == 0) extra["type"] = Value(2);
-    return extra;
-}
+using bqtest::skill;
 
 const std::vector<std::string> kAnimations = {
     "idle", "walk", "death", "idle2", "idle3", "idle4", "idle5", "shake1", "shake2", "spawn", "grieta1", "grieta2",
