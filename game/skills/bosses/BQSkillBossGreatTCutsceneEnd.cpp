@@ -72,9 +72,7 @@ void BQSkillBossGreatTCutsceneEnd::start()
         settings["animation_end"] = Value("speak_end");
         settings["taunt_remove_delay"] = Value(1.2f);
         _taunt->setSettings(settings);
-        _savedIndex = _taunt->getTextIndex();
-        _savedCount = _taunt->getTextCount();
-        _savedTexts = _taunt->getTexts();
+        saveTauntTexts(_taunt);
     }
     boss->setBaseIdleAnimation("idle2");
     engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("bq_event_boss_fight_cinematic_start");
@@ -142,9 +140,7 @@ void BQSkillBossGreatTCutsceneEnd::sayOutTaunts()
 void BQSkillBossGreatTCutsceneEnd::endTaunts()
 {
     if (_taunt != nullptr) {
-        _taunt->setTextIndex(_savedIndex);
-        _taunt->setTextCount(_savedCount);
-        _taunt->setTexts(_savedTexts);
+        restoreTauntTexts(_taunt);
         _taunt->hideTooltip();
     }
     if (_owner != nullptr) runTimeline(_owner->getScheduleNode(), {{0.5f, [this] { secondHit(); }}});

@@ -8,7 +8,7 @@
 class BQGameObject;
 class BQUnit;
 
-class BQSkillBossGreatTCutsceneEnd : public BQSkillCutscene {
+class BQSkillBossGreatTCutsceneEnd : public BQSkillCutscene, public BQSavedTauntTexts {
 public:
     static constexpr const char* kCaveId = "breakable_cave";
     static constexpr const char* kNewBossKey = "boss_great_t";
@@ -17,13 +17,6 @@ public:
 
     bool init(BQGameObject* owner, engine::ValueMap settings) override;
     void start() override;
-
-    int getSavedTextIndex() const { return _savedIndex; }
-    void setSavedTextIndex(int index) { _savedIndex = index; }
-    int getSavedTextCount() const { return _savedCount; }
-    void setSavedTextCount(int count) { _savedCount = count; }
-    const engine::ValueVector& getSavedTexts() const { return _savedTexts; }
-    void setSavedTexts(const engine::ValueVector& texts) { _savedTexts = texts; }
 
     BQUnit* getNewBoss() { return _newBoss.get(); }
 
@@ -44,7 +37,4 @@ private:
     BQHeldObject<BQUnit> _newBoss;
     BQHeldObject<BQGameObject> _cave;
     BQSkillUnitTaunt* _taunt = nullptr;
-    int _savedIndex = -1;
-    int _savedCount = 0;
-    engine::ValueVector _savedTexts;
 };

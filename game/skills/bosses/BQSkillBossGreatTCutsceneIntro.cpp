@@ -20,9 +20,7 @@ void BQSkillBossGreatTCutsceneIntro::start()
     if (_owner == nullptr) return;
     _taunt = findTaunt("");
     if (_taunt != nullptr) {
-        _savedIndex = _taunt->getTextIndex();
-        _savedCount = _taunt->getTextCount();
-        _savedTexts = _taunt->getTexts();
+        saveTauntTexts(_taunt);
     }
     runTimeline(_owner->getScheduleNode(), {{kFirstLineDelay, [this] { sayIntroTaunts(); }}});
 }
@@ -36,9 +34,7 @@ void BQSkillBossGreatTCutsceneIntro::sayIntroTaunts()
 void BQSkillBossGreatTCutsceneIntro::finish()
 {
     if (_taunt != nullptr) {
-        _taunt->setTextIndex(_savedIndex);
-        _taunt->setTextCount(_savedCount);
-        _taunt->setTexts(_savedTexts);
+        restoreTauntTexts(_taunt);
         _taunt->hideTooltip();
         ValueMap settings = _taunt->getSettings();
         settings["animation_start"] = Value("speak2_start");

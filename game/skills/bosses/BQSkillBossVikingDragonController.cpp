@@ -40,9 +40,7 @@ void BQSkillBossVikingDragonController::start()
     }
     _taunt = findTaunt("");
     if (_taunt != nullptr) {
-        setSavedTextIndex(_taunt->getTextIndex());
-        setSavedTextCount(_taunt->getTextCount());
-        setSavedTexts(_taunt->getTexts());
+        saveTauntTexts(_taunt);
     }
     engine::Node* node = mount != nullptr ? mount->getScheduleNode() : _owner->getScheduleNode();
     runTimeline(node, {{kFirstLineDelay, [this, node] {
@@ -59,9 +57,7 @@ void BQSkillBossVikingDragonController::sayTaunt(const std::string& text)
 void BQSkillBossVikingDragonController::finish()
 {
     if (_taunt != nullptr) {
-        _taunt->setTextIndex(_savedIndex);
-        _taunt->setTextCount(_savedCount);
-        _taunt->setTexts(_savedTexts);
+        restoreTauntTexts(_taunt);
     }
     BQSkillCutscene::finish();
 }

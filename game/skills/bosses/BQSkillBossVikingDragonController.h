@@ -10,7 +10,7 @@
 class BQSkillUnitTaunt;
 class BQUnitBossViking;
 
-class BQSkillBossVikingDragonController : public BQSkillCutscene {
+class BQSkillBossVikingDragonController : public BQSkillCutscene, public BQSavedTauntTexts {
 public:
     // The flight to the perch, the first moment of the lines and the pause after the last, from the start.
     static constexpr float kFlightSeconds = 3.0f;
@@ -24,13 +24,6 @@ public:
     // The taunt's own state back, then the base finish.
     void finish() override;
 
-    int getSavedTextIndex() const { return _savedIndex; }
-    void setSavedTextIndex(int index) { _savedIndex = index; }
-    int getSavedTextCount() const { return _savedCount; }
-    void setSavedTextCount(int count) { _savedCount = count; }
-    engine::ValueVector getSavedTexts() const { return _savedTexts; }
-    void setSavedTexts(const engine::ValueVector& texts) { _savedTexts = texts; }
-
     // The text key said alone by the rider's taunt, with its speaking animation.
     void sayTaunt(const std::string& text);
 
@@ -39,7 +32,4 @@ private:
     BQUnitBossViking* dragon() const;
 
     BQSkillUnitTaunt* _taunt = nullptr;
-    int _savedIndex = -1;
-    int _savedCount = 0;
-    engine::ValueVector _savedTexts;
 };

@@ -111,9 +111,7 @@ void BQSkillBossVikingDragonOutController::start()
     _taunt = findTaunt("");
     if (_taunt != nullptr) {
         _taunt->setDummy(true);
-        setSavedTextIndex(_taunt->getTextIndex());
-        setSavedTextCount(_taunt->getTextCount());
-        setSavedTexts(_taunt->getTexts());
+        saveTauntTexts(_taunt);
     }
     scene->moveCameraTo(kCamera, kCameraTime);
     runTimeline(unit->getScheduleNode(), {{kCameraTime, [scene] { scene->zoomCameraTo(false, 1.0f, kZoomTime); }},
@@ -338,9 +336,7 @@ bool BQSkillBossVikingDragonOutController::setSkillAsleep(BQGameObject* object, 
 void BQSkillBossVikingDragonOutController::finish()
 {
     if (_taunt != nullptr) {
-        _taunt->setTextIndex(_savedIndex);
-        _taunt->setTextCount(_savedCount);
-        _taunt->setTexts(_savedTexts);
+        restoreTauntTexts(_taunt);
     }
     if (BQUnit* unit = rider()) {
         unit->activate();

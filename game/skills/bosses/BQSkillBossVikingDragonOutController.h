@@ -15,7 +15,7 @@ class BQUnit;
 class BQUnitBossViking;
 class BQUnitMegaBossDragon;
 
-class BQSkillBossVikingDragonOutController : public BQSkillCutscene {
+class BQSkillBossVikingDragonOutController : public BQSkillCutscene, public BQSavedTauntTexts {
 public:
     static const engine::Vec2 kCamera;
     static constexpr float kCameraTime = 1.5f;
@@ -53,13 +53,6 @@ public:
     // launched, its dummies targetable, this scene asleep for good, then the base finish.
     void finish() override;
 
-    int getSavedTextIndex() const { return _savedIndex; }
-    void setSavedTextIndex(int index) { _savedIndex = index; }
-    int getSavedTextCount() const { return _savedCount; }
-    void setSavedTextCount(int count) { _savedCount = count; }
-    engine::ValueVector getSavedTexts() const { return _savedTexts; }
-    void setSavedTexts(const engine::ValueVector& texts) { _savedTexts = texts; }
-
     // The text key said alone by the rider's taunt, with its speaking animation.
     void sayTaunt(const std::string& text);
 
@@ -86,7 +79,4 @@ private:
     BQHeldObject<BQUnitBossViking> _dragon;
     BQHeldObject<BQUnitMegaBossDragon> _iceDragon;
     BQHeldObject<BQGameObject> _camouflage;
-    int _savedIndex = -1;
-    int _savedCount = 0;
-    engine::ValueVector _savedTexts;
 };

@@ -367,3 +367,17 @@ BQGameObject* BQSkillCutscene::dropCage(const Vec2& decalPosition, const Vec2& c
                                              nullptr));
     return cage;
 }
+
+void BQSavedTauntTexts::saveTauntTexts(BQSkillUnitTaunt* taunt)
+{
+    _savedIndex = taunt->getTextIndex();
+    _savedCount = taunt->getTextCount();
+    _savedTexts = taunt->getTexts();
+}
+
+void BQSavedTauntTexts::restoreTauntTexts(BQSkillUnitTaunt* taunt) const
+{
+    taunt->setTextIndex(_savedIndex);
+    taunt->setTextCount(_savedCount);
+    taunt->setTexts(_savedTexts);
+}

@@ -21,6 +21,26 @@ class Node;
 class BQSkillUnitTaunt;
 class BQUnit;
 
+// The taunt's text state a scene sets aside while it has the taunt say its own lines, and gives back after.
+class BQSavedTauntTexts {
+public:
+    int getSavedTextIndex() const { return _savedIndex; }
+    void setSavedTextIndex(int index) { _savedIndex = index; }
+    int getSavedTextCount() const { return _savedCount; }
+    void setSavedTextCount(int count) { _savedCount = count; }
+    const engine::ValueVector& getSavedTexts() const { return _savedTexts; }
+    void setSavedTexts(const engine::ValueVector& texts) { _savedTexts = texts; }
+
+protected:
+    void saveTauntTexts(BQSkillUnitTaunt* taunt);
+    void restoreTauntTexts(BQSkillUnitTaunt* taunt) const;
+
+private:
+    int _savedIndex = -1;
+    int _savedCount = 0;
+    engine::ValueVector _savedTexts;
+};
+
 // A figure a scene acts on later: kept alive while held, and answered only while it is still in the level.
 template <class T>
 class BQHeldObject {
