@@ -156,7 +156,9 @@ void BQUnitMegaBossDragon::advanceDamageStage()
 
 void BQUnitMegaBossDragon::stun()
 {
-    _healthFifths -= 1;
+    // The cannons stun it five times before their last shot: at no fifth left it would count as dead while it
+    // still fights, so the last fifth goes only with the third stage advance that kills it.
+    if (_healthFifths > 1) _healthFifths -= 1;
     setHealth(_maxHealth / 5 * _healthFifths);
     onHealthChanged();
     cancelAllSkills(true);

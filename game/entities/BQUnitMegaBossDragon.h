@@ -24,7 +24,8 @@ public:
 
     // Stages 0 and 1 stun it, pin their spikes and switch to the damaged look; the third advance kills it.
     void advanceDamageStage();
-    // A fifth of the maximum health less, and the three-part stun animation while it is out of play.
+    // A fifth of the maximum health less (never the last one), and the three-part stun animation while it is
+    // out of play.
     void stun();
     // Replaces the pair of spikes pinned on the "boss" point.
     void attachSpikes(const std::string& spriteFrame, float fadeInSeconds);

@@ -2,8 +2,9 @@
 // keeps the interface away until 11.5 s, the dragon's flying attacks go at the barracks' men with one fireball
 // each, the horn hides the interface as each wave sets off and sounds 4 s in, and the second wave sends the
 // viking up the stairs, the scene ending as he leaves; the third wave switches the fight to the ice dragon,
-// whose attacks wake while the cannons stun it at taps. The cases share one pair of runs of one seed, whose
-// traces and reports are the same.
+// whose attacks wake while the cannons stun it at taps, until their last shot kills it, the rider leaving with
+// it, and the defended level is won. The cases share one pair of runs of one seed, whose traces and reports are
+// the same.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -41,7 +42,7 @@ TEST_F(DragonGroundRunTest, TheRunEndsCleanlyAndOneSeedGivesOneTraceAndOneReport
     EXPECT_EQ(s_runs->report.at("errors").asInt(), 0) << s_runs->output;
     EXPECT_EQ(s_runs->output.find("ERROR"), std::string::npos) << s_runs->output;
     EXPECT_EQ(s_runs->output.find("refused"), std::string::npos) << s_runs->output;
-    EXPECT_EQ(s_runs->report.at("outcome").asString(), "running");
+    EXPECT_EQ(s_runs->report.at("outcome").asString(), "victory");
     ASSERT_EQ(s_runs->againStatus, 0);
     EXPECT_EQ(s_runs->againText, text());
     EXPECT_TRUE(engine::Value(s_runs->againReport) == engine::Value(s_runs->report));
@@ -53,14 +54,16 @@ TEST_F(DragonGroundRunTest, TheIntroductionSaysItsThreeLinesAndGivesTheInterface
     EXPECT_EQ(frames({kRider, "dragon_controller", "interface", "back"}), std::vector<int>{690}) << text();
 
     const engine::ValueVector& notes = s_runs->report.at("unit_reports").asValueVector();
-    ASSERT_EQ(notes.size(), 13u);
-    // 1 and 600: the introduction; 2100: the stairs scene; 3000: the stage switch; the others between scenes.
-    const std::vector<bool> hidden = {true, true, false, false, true, false, true, false, false, false, false, false, false};
+    ASSERT_EQ(notes.size(), 17u);
+    // 1 and 600: the introduction; 2100: the stairs scene; 3000: the stage switch; the others between scenes;
+    // 8700: the victory's menu, which hides the interface without a scene's cover.
+    const std::vector<bool> hidden = {true,  true,  false, false, true,  false, true,  false, false,
+                                      false, false, false, false, false, false, false, true};
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const engine::ValueMap& note = notes[i].asValueMap();
         SCOPED_TRACE(note.at("frame").asInt());
         EXPECT_EQ(note.at("interface_hidden").asBool(), hidden[i]);
-        EXPECT_EQ(note.at("cover").asBool(), hidden[i]);
+        EXPECT_EQ(note.at("cover").asBool(), hidden[i] && i + 1 < notes.size());
     }
 }
 
@@ -78,7 +81,9 @@ TEST_F(DragonGroundRunTest, EachFlyingAttackGoesAtAFootmanWithOneFireballAndEnds
         SCOPED_TRACE(i);
         EXPECT_GT(flights.at(i), starts.at(i)) << "the flight waits for the take-off";
         EXPECT_EQ(finishes[i] - returns.at(i), 300);
-        if (i + 1 < starts.size()) EXPECT_EQ(starts[i + 1] - finishes[i], 238) << "the cooldown runs from the start";
+        if (i + 1 < starts.size()) {
+            EXPECT_EQ(starts[i + 1] - finishes[i], 238) << "the cooldown runs from the start";
+        }
     }
 }
 
@@ -187,16 +192,61 @@ TEST_F(DragonGroundRunTest, AfterTheSwitchTheIceDragonAttacksTheFlyingAttackSlee
     // Each cannon shot takes a fifth of its health: two stuns, then the third shot's damage stage stuns too.
     const std::vector<std::string> cannons{"object", "cannon_controller", "BQCOCannonController", "cannons", "0.00,0.00",
                                            "entities"};
+    // The first three taps', before 6400.
     auto controller = [&](const char* event) {
         std::vector<std::string> words = cannons;
         words.push_back(event);
-        return frames(words);
+        std::vector<int> early;
+        for (int frame : frames(words)) {
+            if (frame < 6400) early.push_back(frame);
+        }
+        return early;
     };
     EXPECT_EQ(controller("stun").size(), 2u);
     EXPECT_EQ(controller("damage").size(), 1u);
     std::vector<int> health;
     for (int frame : {4500, 4700, 5000, 5300, 6400}) health.push_back(iceDragonHealth(notedAt(frame, "units")));
     EXPECT_EQ(health, (std::vector<int>{100, 80, 60, 40, 40}));
+}
+
+TEST_F(DragonGroundRunTest, TheCannonsLastShotKillsTheIceDragonTheRiderLeavesWithItAndTheDefendedLevelIsWon)
+{
+    const std::vector<std::string> cannons{"object", "cannon_controller", "BQCOCannonController", "cannons", "0.00,0.00",
+                                           "entities"};
+    auto controller = [&](std::vector<std::string> event) {
+        std::vector<std::string> words = cannons;
+        words.insert(words.end(), event.begin(), event.end());
+        return frames(words);
+    };
+    // Left, right, left, right, left, right (its third shot blows it up), left.
+    EXPECT_EQ(controller({"first", "shot"}).size(), 1u);
+    EXPECT_EQ(controller({"stun"}).size(), 3u);
+    const std::vector<int> stages = controller({"damage", "stage"});
+    ASSERT_EQ(stages.size(), 3u) << text();
+    const std::vector<int> blown = controller({"launch", "waves"});
+    ASSERT_EQ(blown.size(), 1u);
+    EXPECT_LT(blown[0], stages[2]) << "the right cannon is gone before the last shot";
+
+    // A stun and the second damage stage leave it its last fifth; the third kills it a second after its shot.
+    std::vector<int> health;
+    for (int frame : {6400, 6700, 7000}) health.push_back(iceDragonHealth(notedAt(frame, "units")));
+    EXPECT_EQ(health, (std::vector<int>{40, 20, 20}));
+    const std::vector<int> killed = frames({"unit", "mega_boss_dragon", "344.00,639.00", "killed"});
+    EXPECT_EQ(killed, std::vector<int>{stages[2] + 60}) << text();
+
+    // Carried by it and out of reach of every tower, the rider leaves the level with its body, no enemy passes.
+    const std::vector<int> riderGone = frames({"unit", "viking_boss_dragon_rider", "escaped"});
+    ASSERT_EQ(riderGone.size(), 1u) << text();
+    EXPECT_GT(riderGone[0], killed.at(0));
+    EXPECT_LT(riderGone[0], 7500);
+    EXPECT_EQ(iceDragonHealth(notedAt(7500, "units")), -1);
+    EXPECT_EQ(countLines(trace(), {"unit", "", "escaped"}), 1) << text();
+    EXPECT_EQ(s_runs->report.at("enemies_escaped").asInt(), 1);
+    EXPECT_EQ(s_runs->report.at("lives").asInt(), 20);
+    EXPECT_EQ(s_runs->report.at("enemies_killed").asInt(), s_runs->report.at("enemies_spawned").asInt() - 1);
+    EXPECT_EQ(s_runs->report.at("outcome").asString(), "victory");
+    ASSERT_EQ(s_runs->againStatus, 0);
+    EXPECT_TRUE(engine::Value(s_runs->againReport) == engine::Value(s_runs->report)) << "one seed, one report";
 }
 
 } // namespace

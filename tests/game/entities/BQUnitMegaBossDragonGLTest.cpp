@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 using engine::Value;
 using engine::ValueMap;
@@ -182,6 +183,27 @@ TEST_F(BQUnitMegaBossDragonGLTest, TheThirdAdvanceKillsAndPaysOnce)
     EXPECT_EQ(scene()->getGold(), gold + 40);
     boss->advanceDamageStage();
     EXPECT_EQ(scene()->getGold(), gold + 40) << "a dead dragon pays nothing more";
+}
+
+// The cannons' full round: the first shot's stun, two more, two stage advances (five stuns), then the kill.
+TEST_F(BQUnitMegaBossDragonGLTest, FiveStunsLeaveTheLastFifthForTheShotThatKills)
+{
+    BQUnitMegaBossDragon* boss = dragon(cooldowns({30, 60}));
+    ASSERT_NE(boss, nullptr);
+    std::vector<int> health;
+    for (int shot = 0; shot < 5; ++shot) {
+        if (shot == 2 || shot == 4) {
+            boss->advanceDamageStage();
+        } else {
+            boss->stun();
+        }
+        health.push_back(boss->getHealth());
+    }
+    EXPECT_EQ(health, (std::vector<int>{800, 600, 400, 200, 200}));
+    EXPECT_EQ(boss->getHealthFifths(), 1);
+    EXPECT_FALSE(boss->isDead()) << "still in the fight";
+    boss->advanceDamageStage();
+    EXPECT_TRUE(boss->isDead());
 }
 
 TEST_F(BQUnitMegaBossDragonGLTest, ASecondPairOfSpikesReplacesTheFirst)

@@ -10,7 +10,8 @@ the map, a staircase is set there and he climbs out of the level. The third wave
 second stage: the rider says two lines, jumps off, his dragon flies away and he blows his horn; the snowy
 camouflage beside the perch cracks and shatters, the ice dragon fades in with the rider on its back, rises and
 speaks, and two cannons come down below the lower road; then the ice dragon attacks (its horn, its freeze and its
-grunts, the rider's grunts too) and each shot of a charged cannon stuns it.
+grunts, the rider's grunts too, down the lower road) and each shot of a charged cannon stuns it; the left cannon's
+later shots move it to its damage stages, the third of which kills it, and the rider leaves the level with it.
 
 RIDER_SKILLS and objects() are the fight's data: further stages add their skills and objects there.
 """
@@ -95,6 +96,9 @@ OUT = {"key": "boss_viking_dragon_out_controller", "id": "out_controller", "wave
 RIDER_LAUNCH = {"key": "launch_waves", "id": "rider_launch_waves", "dummy": True, "cooldown": 16,
                 "spawns": ["ice_dragon_grunts"]}
 RIDER_SKILLS = [TAUNT, INTRO, FLY_ATTACK, OUT, RIDER_LAUNCH]
+# The grunts the ice dragon and the rider call come down the lower road, where the barracks and the towers stand.
+GRUNTS = [dict(entry, config=dict(entry["config"], path=0)) for entry in ice.GRUNTS]
+CUSTOM_SPAWNERS = dict(ice.CUSTOM_SPAWNERS, events={"ice_dragon_grunts": GRUNTS})
 
 HORN_TYPE = "dragon_ground_horn"
 HORN = {"key": "fx_with_animation", "animations": {"animations_file": HORN_FILE}, "subtype": "idle",
@@ -214,7 +218,7 @@ def build(content):
     waves = [road_wave([spawn("grunt", 4, 40)]), road_wave([spawn("grunt", 5, 40)]),
              road_wave([spawn("grunt", 5, 30)])]
     proving_ground(content, LEVEL, "Dragon ground", holder_types=HOLDER_TYPES, holders=HOLDERS, objects=objects(),
-                   wave_list=waves, mode_extras={"intro_cutscene": True, "custom_spawners": ice.CUSTOM_SPAWNERS})
+                   wave_list=waves, mode_extras={"intro_cutscene": True, "custom_spawners": CUSTOM_SPAWNERS})
     content.asset_group(GAME_LIST, ("common",), textures=[SHEET], animations=[HORN_FILE, walker_file])
     content.asset_group(GAME_LIST, ("level_%d" % LEVEL,), textures=[RACE_SHEET, COMMON_SHEET, ice.SHEET, battle.SHEET],
                         animations=[ARCHERS.level1 + "_anim.plist", ARCHER_FILE, MUZZLE_FLASH_FILE, ice.SMOKE_FILE,
