@@ -1,7 +1,8 @@
 // The viking dragon fight on the skill bench: the rider's introduction (the dragon's flight in, the timed lines,
 // the taunt given back), its flying attack (stand-off side, mirroring, one projectile, the perch split, a level
 // about to be won), the stairs and horn scenes, and the switch to the ice dragon (the jump at 6 s, the dragon's
-// flight away by its mirroring, the second stage's skills awake).
+// flight away by its mirroring, the second stage's skills awake and its figure targetable; each missing piece
+// logged and its step left out).
 #include "engine/foundation/Director.h"
 #include "engine/scene/AnimationCache.h"
 #include "engine/scene/Animation.h"
@@ -15,8 +16,10 @@
 #include "game/skills/bosses/BQSkillBossVikingDragonController.h"
 #include "game/skills/bosses/BQSkillBossVikingDragonFlyAttack.h"
 #include "game/skills/bosses/BQSkillBossVikingDragonOutController.h"
+#include "game/app/BQGameSettings.h"
 #include "game/entities/BQUnitMegaBossDragon.h"
 #include "tests/game/support/SkillBench.h"
+#include "tests/support/CaptureStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -73,10 +76,18 @@ ValueMap riderSettings()
     ValueMap out = skill("boss_viking_dragon_out_controller", "out",
                          {{"out_taunts", Value(ValueVector{})}, {"taunt_position", bqtest::point(300, 600)},
                           {"unit_position", bqtest::point(340, 560)}, {"show_dragon_taunt", Value("ICE_LINE")}});
+    // The switch with all it reads, and without the ice dragon line's places.
+    ValueMap full = out;
+    full["id"] = Value("out_full");
+    full["cannon_controller"] = Value(ValueMap{{"key", Value("cannon_controller")}, {"delay_shoot", Value(1)}});
+    ValueMap unplaced = full;
+    unplaced["id"] = Value("out_unplaced");
+    unplaced.erase("taunt_position");
+    unplaced.erase("unit_position");
     ValueMap waves = skill("launch_waves", "rider_waves", {{"dummy", Value(true)}, {"spawns", Value(ValueVector{})}});
     ValueMap settings{{"walk_type", Value(2)}};
     settings["skills"] = Value(ValueVector{Value(taunt), Value(intro), Value(quiet), Value(undelayed), Value(attack),
-                                           Value(out), Value(waves)});
+                                           Value(out), Value(full), Value(unplaced), Value(waves)});
     return settings;
 }
 
@@ -89,6 +100,9 @@ ValueMap iceDragonSettings()
     }
     ValueMap settings{{"walk_type", Value(2)}, {"health", Value(100)}, {"level_cooldown", Value(ValueVector{Value(600), Value(600)})}};
     settings["skills"] = Value(skills);
+    // The figure the towers aim at once the second stage begins.
+    settings["units"] = Value(ValueMap{{"units", Value(ValueVector{Value(ValueMap{
+                            {"key", Value("mega_boss_dragon_dummy")}, {"position", bqtest::point(0, 40)}})})}});
     return settings;
 }
 
@@ -99,7 +113,9 @@ protected:
         writeAssetPlist("units_settings.plist",
                         {{"units", Value(ValueMap{{"viking_boss_dragon_rider",
                                                    Value(withAnimations(riderSettings(), kParts))},
-                                                  {"mega_boss_dragon", Value(withAnimations(iceDragonSettings(), kParts))}})}});
+                                                  {"mega_boss_dragon", Value(withAnimations(iceDragonSettings(), kParts))},
+                                                  {"mega_boss_dragon_dummy",
+                                                   Value(ValueMap{{"walk_type", Value(2)}, {"can_be_targeted", Value(false)}})}})}});
     }
 
     void SetUp() override
@@ -572,7 +588,116 @@ TEST_F(BQSkillBossVikingGLTest, TheSwitchJumpsOffAtSixSecondsSendsTheDragonAwayB
         EXPECT_EQ(Value(taunt->getTexts()), Value(texts)) << "its own lines back";
         EXPECT_TRUE(out->isDummy()) << "the switch plays once";
         EXPECT_EQ(viking->getHost(), ice);
+        ASSERT_EQ(ice->getUnits().size(), 2u) << "its figure and the rider";
+        EXPECT_EQ(ice->getUnits().at(0)->getName(), "mega_boss_dragon_dummy");
+        EXPECT_TRUE(ice->getUnits().at(0)->canBeTargeted()) << "the towers' aim from now on";
         ice->removeUnit(false);
+    }
+}
+
+// Each piece the switch reads, missing: its own ERROR line, its step left out, and the scene still ends with the
+// interface back. The first case has every piece and logs none of the cases' lines.
+TEST_F(BQSkillBossVikingGLTest, EachMissingPieceOfTheSwitchLogsItsErrorLeavesItsStepOutAndTheSceneStillEnds)
+{
+    BQGameSettings* settings = BQGameSettings::getInstance();
+    const ValueMap units = settings->unitsSettings;
+    ValueMap untaunted = units.at("viking_boss_dragon_rider").asValueMap();
+    ValueVector riderSkills;
+    for (const Value& entry : untaunted.at("skills").asValueVector()) {
+        if (entry.asValueMap().at("key").asString() != "taunt") riderSkills.push_back(entry);
+    }
+    untaunted["skills"] = Value(riderSkills);
+    ValueMap unfrozen = units.at("mega_boss_dragon").asValueMap();
+    ValueVector dragonSkills;
+    for (const Value& entry : unfrozen.at("skills").asValueVector()) {
+        if (entry.asValueMap().at("key").asString() != "mega_boss_dragon_freeze") dragonSkills.push_back(entry);
+    }
+    unfrozen["skills"] = Value(dragonSkills);
+
+    BQGameObject* camouflage = BQGameObject::create();
+    entities()->addChild(camouflage);
+    engine::Node* notAFigure = engine::Node::create();
+    entities()->addChild(notAFigure);
+
+    struct Case {
+        const char* name;
+        const char* outId;
+        // The settings the case plays with; the bench's own when empty.
+        ValueMap rider;
+        ValueMap iceDragon;
+        bool iceDragonKnown;
+        engine::Node* camouflage;
+        const char* error;
+        // The trace event of the step left out; empty when the step leaves no line.
+        std::string skipped;
+    };
+    const std::vector<Case> cases = {
+        {"every piece", "out_full", {}, {}, true, camouflage, "", ""},
+        {"no taunt", "out_full", untaunted, {}, true, camouflage, "has no taunt", "say ICE_LINE"},
+        {"camouflage no figure", "out_full", {}, {}, true, notAFigure, "no object \"dragon_camouflage\"", ""},
+        {"no ice dragon", "out_full", {}, {}, false, camouflage, "no ice dragon \"mega_boss_dragon\"", "cannons"},
+        {"no cannon controller", "out", {}, {}, true, camouflage, "no cannon controller", "cannons"},
+        {"no line places", "out_unplaced", {}, {}, true, camouflage, "no \"taunt_position\" or \"unit_position\"",
+         "say ICE_LINE"},
+        {"ice dragon without freeze", "out_full", {}, unfrozen, true, camouflage,
+         "has no skill \"mega_boss_dragon_freeze\"", ""},
+    };
+    std::vector<std::string> logs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings->unitsSettings = units;
+        if (!c.rider.empty()) settings->unitsSettings["viking_boss_dragon_rider"] = Value(c.rider);
+        if (!c.iceDragon.empty()) settings->unitsSettings["mega_boss_dragon"] = Value(c.iceDragon);
+        if (!c.iceDragonKnown) settings->unitsSettings.erase("mega_boss_dragon");
+        entities()->registerObjectId("dragon_camouflage", c.camouflage);
+
+        BQUnitBossViking* mount = dragon(Vec2(465.0f, 300.0f));
+        ASSERT_NE(mount, nullptr);
+        BQUnit* viking = mount->getRider();
+        ASSERT_NE(viking, nullptr);
+        auto* out = dynamic_cast<BQSkillBossVikingDragonOutController*>(viking->getSkill(c.outId));
+        ASSERT_NE(out, nullptr);
+        clearTrace();
+        restartClock();
+        const auto pieces = camouflage->getChildrenCount();
+        bqtest::CaptureStdout log;
+        ASSERT_TRUE(out->tryExecute());
+        const int frames = stepUntil([&] { return !framesOf(c.outId, "finish").empty(); }, 2400);
+        logs.push_back(log.finish());
+        ASSERT_GE(frames, 0) << "the scene ends";
+        EXPECT_FALSE(interfaceHidden()) << "the interface back";
+        EXPECT_TRUE(out->isDummy());
+        if (*c.error != '\0') {
+            EXPECT_NE(logs.back().find(std::string("ERROR: skill ") + c.outId), std::string::npos) << logs.back();
+            EXPECT_NE(logs.back().find(c.error), std::string::npos) << logs.back();
+        }
+        if (!c.skipped.empty()) {
+            EXPECT_TRUE(framesOf(c.outId, c.skipped).empty()) << c.skipped << " left out";
+        }
+        if (&c == &cases.front()) {
+            for (const Case& other : cases) {
+                if (other.skipped.empty()) continue;
+                EXPECT_FALSE(framesOf(c.outId, other.skipped).empty()) << other.skipped;
+            }
+        }
+        // The cracks stay on the camouflage that broke; what is no figure breaks nowhere.
+        EXPECT_EQ(camouflage->getChildrenCount() > pieces, c.camouflage == camouflage);
+        EXPECT_EQ(out->getIceDragon() != nullptr, c.iceDragonKnown);
+        if (BQUnitMegaBossDragon* ice = out->getIceDragon()) {
+            EXPECT_EQ(viking->getHost(), ice);
+            EXPECT_FALSE(ice->getSkillByKey("mega_boss_dragon_horn")->isDummy()) << "what is there wakes";
+            ice->removeUnit(false);
+        } else {
+            viking->removeUnit(false);
+        }
+        stepFrames(1);
+    }
+    settings->unitsSettings = units;
+    // The control logs none of the cases' lines.
+    for (const Case& c : cases) {
+        if (*c.error != '\0') {
+            EXPECT_EQ(logs.front().find(c.error), std::string::npos) << c.error;
+        }
     }
 }
 
