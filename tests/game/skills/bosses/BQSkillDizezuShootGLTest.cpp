@@ -2,17 +2,23 @@
 // keep the charge, where the projectile falls (ahead of a walker, or on the aimed side of the map), the
 // damage inside and outside its ellipse, and the demon mode's rings and order.
 #include "engine/foundation/Director.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
+#include "game/entities/BQUnitDemonDizezu.h"
+#include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/gameplay/BQGameObject.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/BQPath.h"
+#include "game/gui/BQLayerTop.h"
 #include "game/skills/bosses/BQSkillDizezuShoot.h"
 #include "tests/game/support/BulletBench.h"
+#include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,15 +66,24 @@ protected:
         _spell = dynamic_cast<BQSkillDizezuShoot*>(unit->getSkill("dizezu_shoot"));
         return unit;
     }
-    // A demon stand-in: its fire and its retreat are plain skills under the ids the spell looks for.
-    BQUnit* demon()
+    // The demon boss itself, with plain skills under the ids of its fire and its retreat.
+    BQUnitDemonDizezu* demon()
     {
         const auto plain = [](const char* id) {
             return Value(ValueMap{{"key", Value("unit_animation")}, {"id", Value(id)}, {"type", Value(2)}});
         };
-        return placeUnit(withSkills(ValueMap{{"health", Value(500)}, {"walk_type", Value(2)}},
-                                    {plain("demon_dizezu_fire"), plain("demon_dizezu_retreat_out")}),
-                         Vec2(600.0f, 600.0f));
+        auto* unit = static_cast<BQUnitDemonDizezu*>(createBasicInstance<BQUnitDemonDizezu>(
+            withSkills(ValueMap{{"health", Value(500)}, {"walk_type", Value(2)}},
+                       {plain("demon_dizezu_fire"), plain("demon_dizezu_retreat_out")}),
+            Vec2(600.0f, 600.0f), static_cast<BQTower*>(nullptr), 1));
+        if (unit == nullptr) return nullptr;
+        entities()->addChild(unit);
+        scene()->registerEntity(unit);
+        return unit;
+    }
+    bool balloonShows(const char* frame) const
+    {
+        return _spell->getBalloon()->isFrameDisplayed(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame));
     }
     // A second path of three sub-paths, all right of the map's middle.
     void addRightPath()
@@ -80,6 +95,17 @@ protected:
             subpaths.push_back(nodes);
         }
         entities()->addPath(BQPath::create(subpaths));
+    }
+    // Trail sprites in the top layer.
+    int trails() const
+    {
+        engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("dizezu_projectile_0012.png");
+        int count = 0;
+        for (engine::Node* child : scene()->getTopLayer()->getChildren()) {
+            auto* sprite = dynamic_cast<engine::Sprite*>(child);
+            count += sprite != nullptr && sprite->isFrameDisplayed(frame) ? 1 : 0;
+        }
+        return count;
     }
     int charges() const { return traceCount("dizezu_shoot", "charged"); }
     int fires() const { return traceCount("dizezu_shoot", "fired"); }
@@ -136,20 +162,30 @@ TEST_F(BQSkillDizezuShootGLTest, TouchesThatMustNotFireKeepTheCharge)
     _spell->setDummy(false);
     EXPECT_EQ(fires(), 0) << "dummy";
 
-    BQUnit* fiend = demon();
+    BQUnitDemonDizezu* fiend = demon();
+    ASSERT_NE(fiend, nullptr);
     _spell->setDemonMode(true);
     EXPECT_EQ(fires(), 0);
     _spell->onOwnerTouched();
     EXPECT_EQ(fires(), 0) << "demon mode without a demon";
     _spell->setTarget(fiend);
-    fiend->setCurrentSkill(fiend->getSkill("demon_dizezu_retreat_out"));
-    _spell->onOwnerTouched();
-    EXPECT_EQ(fires(), 0) << "the demon retreats";
-    fiend->setCurrentSkill(nullptr);
-    fiend->setHealth(0);
-    _spell->onOwnerTouched();
-    EXPECT_EQ(fires(), 0) << "the demon is dead";
-    EXPECT_TRUE(_spell->isCharged());
+    const struct {
+        const char* name;
+        std::function<void(bool)> set;
+    } refusals[] = {
+        {"the demon runs its retreat", [&](bool on) { fiend->setCurrentSkill(on ? fiend->getSkill("demon_dizezu_retreat_out") : nullptr); }},
+        {"the demon is retreating", [&](bool on) { fiend->setRetreating(on); }},
+        {"the demon is stunned", [&](bool on) { fiend->setStunCount(on ? 1 : 0); }},
+        {"the demon is dead", [&](bool on) { fiend->setHealth(on ? 0 : 500); }},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        refusal.set(true);
+        _spell->onOwnerTouched();
+        refusal.set(false);
+        EXPECT_EQ(fires(), 0);
+        EXPECT_TRUE(_spell->isCharged());
+    }
 
     fiend->setHealth(500);
     _spell->onOwnerTouched();
@@ -197,7 +233,11 @@ TEST_F(BQSkillDizezuShootGLTest, WithoutAnEnemyTheProjectileFallsOnAPathPointOfT
         }
     };
     play({false, false});
-    play({true, false});
+    {
+        bqtest::LogRecorder log;
+        play({true, false});
+        EXPECT_TRUE(log.contains("ERROR: skill dizezu_shoot: no path point on the right side in 100 draws"));
+    }
     addRightPath();
     play({true, true});
     play({false, false});
@@ -212,11 +252,40 @@ TEST_F(BQSkillDizezuShootGLTest, TheProjectileFallsWhereTheWalkerWillBeWhenItLan
     owner->getSkill("dizezu_shoot")->onOwnerTouched();
     ASSERT_NE(stepUntil([this] { return fell(); }, 2 * kFps), -1);
     const float y = target->getPosition().y;
-    const int fall = stepUntil([this] { return traceCount("dizezu_shoot", "impact") > 0; }, 2 * kFps);
+    stepFrames(3);
+    EXPECT_GE(trails(), 3) << "a trail sprite each step of the flight, each gone after 0.1 s";
+    EXPECT_LE(trails(), 7);
+    const int fall = 3 + stepUntil([this] { return traceCount("dizezu_shoot", "impact") > 0; }, 2 * kFps);
     const float expected = (800.0f - y) * 0.7f / 800.0f * kFps;
     EXPECT_NEAR(fall, expected, 1.5f) << "0.7 s for 800 points";
     EXPECT_LT(_spell->getProjectile()->getPosition().distance(target->getPosition()), 6.0f)
         << "aimed where the walker is when it lands";
+    stepFrames(8);
+    EXPECT_EQ(trails(), 0) << "no trail once the projectile is hidden";
+}
+
+TEST_F(BQSkillDizezuShootGLTest, ARetreatPutsTheChargedSpellAwayAndParksTheBalloonOnItsThirdFrame)
+{
+    BQUnit* owner = ally();
+    EXPECT_TRUE(balloonShows("dizezu_powers_balloon_0001.png"));
+    ASSERT_TRUE(chargeUp());
+    stepFrames(kFps);
+    EXPECT_GT(_spell->getBalloon()->getOpacity(), 200);
+    _spell->setDemonMode(true);
+    EXPECT_TRUE(balloonShows("dizezu_powers_balloon_0002.png"));
+    _spell->setDemonMode(false);
+
+    _spell->retreat();
+    const std::vector<std::string> shown = stepWatchingAnimations(owner, 11);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "outShot") << "charged: the spell is put away";
+    EXPECT_TRUE(balloonShows("dizezu_powers_balloon_0002.png")) << "parked only after 0.2 s";
+    stepFrames(2);
+    EXPECT_EQ(shownAnimation(owner), "idle");
+    EXPECT_EQ(_spell->getBalloon()->getOpacity(), 0);
+    EXPECT_TRUE(balloonShows("dizezu_powers_balloon_0003.png"));
+    EXPECT_EQ(_spell->getBalloon()->getPosition(), Vec2(-32.0f, -28.0f));
+    EXPECT_TRUE(_spell->isCharged()) << "the scripts clear the charge themselves";
 }
 
 TEST_F(BQSkillDizezuShootGLTest, EnemiesInsideTheEllipseTakeTenToTwentyAndThoseOutsideNothing)
