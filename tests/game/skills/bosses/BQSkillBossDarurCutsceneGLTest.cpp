@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 using engine::Value;
@@ -83,7 +84,8 @@ protected:
         const ValueMap scene{{"key", Value("boss_darur_cutscene")}, {"id", Value("wall")}, {"type", Value(2)},
                              {"wave", Value(wave)}, {"update_gold", Value(1500)},
                              {"archers", Value(ValueVector{Value(point(1090, 640)), Value(point(1090, 470))})},
-                             {"ray", Value(ValueMap{{"key", Value("fx_with_animation")}})}};
+                             {"ray", Value(ValueMap{{"key", Value("fx_with_animation")}, {"bench_mark", Value("ray")},
+                                                    {"destroy_after_anim", Value(false)}})}};
         const ValueMap fight = taunt("taunt_fight", {"KING_FIGHT_1"},
                                      {{"text2", Value(ValueVector{Value("KING_FIGHT_2")})},
                                       {"position_unit_offset", Value(point(50, 50))},
@@ -197,6 +199,62 @@ TEST_F(BQSkillBossDarurCutsceneGLTest, TheWallFallsTheFightMovesLeftAndTheRightH
     EXPECT_EQ(framesOf("gold").size(), 2u);
 }
 
+TEST_F(BQSkillBossDarurCutsceneGLTest, TheDialogueAlternatesThenTheWallBreaksInSmokeAndRaysAndTheCameraCrossesBothHalves)
+{
+    ally();
+    king();
+    wall();
+    stepFrames(1);
+    _start = frameNow();
+    _scene->startCutscene(true);
+    // The lines from 4.5 s on: Dizezu at 0.75 s and 6.75 s, the king at 3.75 s and 9.75 s, then the walk at 12.75 s.
+    ASSERT_NE(stepUntil([this] { return !framesOf("wall breaks").empty(); }, 30 * kFps), -1);
+    std::vector<std::string> lines;
+    std::vector<int> frames;
+    for (const BQSkillTraceEntry& entry : trace()) {
+        if (entry.skillId == "taunt_end" && entry.event.compare(0, 4, "say ") == 0) {
+            lines.push_back(entry.event);
+            frames.push_back(static_cast<int>(entry.frame - _start));
+        }
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"say ALLY_1", "say KING_1", "say ALLY_2", "say KING_2"}));
+    EXPECT_TRUE(bqtest::nearFrames(frames, {315, 495, 675, 855})) << bqtest::showFrames(frames);
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("walk away"), {1035})) << bqtest::showFrames(framesOf("walk away"));
+    // 1.5 s of walking and 1.5 s more.
+    const int breaks = framesOf("wall breaks")[0];
+    EXPECT_NEAR(breaks, 1215, 1);
+
+    const auto smokes = [this] {
+        int count = 0;
+        for (engine::Node* child : scene()->getTopLayer()->getChildren()) {
+            const bool bare = typeid(*child) == typeid(BQGameObject);
+            count += bare && child->getPositionX() >= 1030.0f && child->getPositionX() <= 1136.0f ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_EQ(smokes(), 24);
+    EXPECT_EQ(markedObjects("top", "ray").size(), 2u) << "two rays at once";
+    const auto stepTo = [this, breaks](int frame) { stepFrames(breaks + frame - static_cast<int>(frameNow() - _start)); };
+    stepTo(150);
+    EXPECT_EQ(markedObjects("top", "ray").size(), 9u) << "up to 2.432 s";
+    stepTo(158);
+    EXPECT_EQ(markedObjects("top", "ray").size(), 15u) << "six at 2.565 s";
+    stepTo(163);
+    EXPECT_EQ(markedObjects("top", "ray").size(), 16u) << "the last at 2.698 s";
+
+    // The flash: 2.27 s, three blinks of 0.197 s, 0.1 s white, then the wall goes; 2.063 s later the camera.
+    stepTo(180);
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("wall gone"), {breaks + 178})) << bqtest::showFrames(framesOf("wall gone"));
+    ASSERT_NE(stepUntil([this] { return !framesOf("camera moves").empty(); }, 3 * kFps), -1);
+    const int moves = framesOf("camera moves")[0];
+    EXPECT_NEAR(moves - framesOf("wall gone")[0], 124, 1);
+    stepFrames(2 * kFps);
+    EXPECT_EQ(scene()->getCamera()->getPanBounds().size.width, 2048.0f) << "both halves while the camera crosses";
+    ASSERT_TRUE(playToTheEnd());
+    EXPECT_NEAR(framesOf("interface back")[0] - moves, 17 * kFps, 1);
+    EXPECT_EQ(scene()->getCamera()->getPanBounds().size.width, 1024.0f);
+}
+
 TEST_F(BQSkillBossDarurCutsceneGLTest, GoldEarnedInTheFirstSecondStaysAndASlowHeroWalksAtOnce)
 {
     ally();
@@ -274,7 +332,7 @@ TEST_F(BQSkillBossDarurCutsceneGLTest, ItWaitsForItsWaveToBeClearedAndBothActors
     // A third wave keeps the level from being won when the second is cleared.
     entities()->loadWaves(bqtest::levelWaves(3), ValueMap());
     BQUnit* dizezu = ally();
-    king(2);
+    BQUnit* darur = king(2);
     wall();
     scene()->startNextWave();
     ASSERT_NE(stepUntil([this] { return scene()->isCurrentWaveFinished(); }, 30 * kFps), -1);
@@ -295,8 +353,12 @@ TEST_F(BQSkillBossDarurCutsceneGLTest, ItWaitsForItsWaveToBeClearedAndBothActors
     for (BQUnit* enemy : engine::Vector<BQUnit*>(entities()->getEnemyUnits())) enemy->kill(false, false, nullptr);
     stepFrames(2 * kFps);
     EXPECT_TRUE(framesOf("wave cleared").empty()) << "Dizezu is busy";
-    const int freed = static_cast<int>(frameNow() - _start);
+    darur->setCurrentSkill(darur->getSkill("taunt_fight"));
     dizezu->setCurrentSkill(nullptr);
+    stepFrames(kFps);
+    EXPECT_TRUE(framesOf("wave cleared").empty()) << "the king is busy";
+    const int freed = static_cast<int>(frameNow() - _start);
+    darur->setCurrentSkill(nullptr);
     stepFrames(kFps);
     const std::vector<int> cleared = framesOf("wave cleared");
     ASSERT_EQ(cleared.size(), 1u);
