@@ -6,6 +6,7 @@
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQTarget.h"
 #include "game/gameplay/BQLayerEntities.h"
+#include "game/gameplay/PanZoomLayer.h"
 #include "game/gui/BQGameHud.h"
 #include "game/gui/BQLayerGUI.h"
 #include "game/objects/BQCOGolemHouse.h"
@@ -17,6 +18,7 @@
 #include "game/skills/bosses/BQSkillUnitVovazaSpoonController.h"
 #include "tests/game/support/LevelFiles.h"
 #include "tests/game/support/SkillBench.h"
+#include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -186,7 +188,10 @@ TEST_F(BQSkillVovazaGLTest, AWokenSkillTakesItsWaveCooldownAndBadEntriesAreLeftO
     EXPECT_FLOAT_EQ(block->getRemainingCooldown(), 7.5f) << "the countdown starts again";
 
     // No "cooldown" and an unknown skill: both left out; the rest of the entry still counts.
+    bqtest::LogRecorder log;
     controller->onNextWave(2);
+    EXPECT_TRUE(log.contains("ERROR: skill controller: an entry of wave 2 lacks \"key\" or \"cooldown\""));
+    EXPECT_TRUE(log.contains("ERROR: skill controller: the boss has no skill \"nothing_here\""));
     EXPECT_TRUE(unit->getSkill("shield")->isDummy());
     EXPECT_FALSE(block->isDummy());
     EXPECT_FLOAT_EQ(block->getCooldown(), 12.0f);
@@ -194,6 +199,7 @@ TEST_F(BQSkillVovazaGLTest, AWokenSkillTakesItsWaveCooldownAndBadEntriesAreLeftO
 
     // A wave past the table changes nothing.
     controller->onNextWave(3);
+    EXPECT_TRUE(log.contains("ERROR: skill controller: no \"enable_skill_on_wave\" entry for wave 3"));
     EXPECT_FALSE(block->isDummy());
     EXPECT_EQ(controller->getCurrentColour(), 1);
     EXPECT_EQ(BQSkillUnitVovazaController::colourName(7), "orange");
@@ -248,10 +254,15 @@ TEST_F(BQSkillVovazaGLTest, EachWakingBringsOneGolemOutOfTheNextHouseAfterThreeA
     EXPECT_LE(second->getNodeIndex(), 51);
 
     // No house left: the summoning plays, no golem comes.
+    bqtest::LogRecorder log;
+    restartClock();
     spawner->setDummy(false);
     unit->startOrQueueSkill(spawner);
     stepFrames(240);
     EXPECT_EQ(golems(), 2);
+    EXPECT_EQ(framesOf("golem_spawner", "start").size(), 1u);
+    EXPECT_TRUE(log.contains("ERROR: skill golem_spawner: all 2 golem houses are used up"));
+    EXPECT_TRUE(spawner->isDummy());
 }
 
 // --- the ladle ---
@@ -295,7 +306,13 @@ TEST_F(BQSkillVovazaGLTest, TheLadleGoesAfterAStillTargetAndTheLoopEndLoopsTheTr
     stepFrames(2);
     ladle->removeUnit(false);
     EXPECT_EQ(controller->getLadleSpoon(), nullptr);
+    bqtest::LogRecorder log;
     EXPECT_FALSE(controller->canExecute());
+    EXPECT_FALSE(controller->canExecute());
+    EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                            [](const std::string& line) { return line.find("ERROR: skill spoon: no \"ladle\"") == 0; }),
+              1)
+        << "logged once";
 }
 
 TEST_F(BQSkillVovazaGLTest, OnlyATargetThatIsNotMovingIsTakenAndWithoutOneTheLadleStaysHome)
@@ -365,6 +382,7 @@ TEST_F(BQSkillVovazaGLTest, TheEndExplodesUnderAWhiteScreenPutsTheTowerDownWhile
     ending->retain();
     unit->retain();
     restartClock();
+    bqtest::LogRecorder log;
     unit->startOrQueueSkill(ending);
     EXPECT_TRUE(interfaceHidden());
     EXPECT_FALSE(unit->isEnabled());
@@ -376,6 +394,7 @@ TEST_F(BQSkillVovazaGLTest, TheEndExplodesUnderAWhiteScreenPutsTheTowerDownWhile
     EXPECT_NEAR(climax[0], 72, 1);
     EXPECT_EQ(framesOf("end", "explosion"), std::vector<int>{climax[0]}) << "the explosion of delay 0 at once";
     EXPECT_EQ(markedObjects("top", "boom").size(), 1u);
+    EXPECT_TRUE(log.contains("ERROR: skill end: an explosion without \"position\"; left out"));
     engine::LayerColor* white = ending->getWhiteLayer();
     ASSERT_NE(white, nullptr);
 
@@ -415,6 +434,18 @@ TEST_F(BQSkillVovazaGLTest, TheEndExplodesUnderAWhiteScreenPutsTheTowerDownWhile
     EXPECT_EQ(white->getOpacity(), 0) << "faded, left in the interface";
     unit->release();
     ending->release();
+}
+
+TEST_F(BQSkillVovazaGLTest, WhenTheViewDoesNotShowTheWholeMapTheEndsClimaxWaitsFourSecondsForTheCamera)
+{
+    PanZoomLayer* camera = scene()->getCamera();
+    camera->setScale(1.25f);
+    BQUnit* unit = boss({Value(skill("vovaza_cutscene_end", "end", {{"type", Value(2)}}))});
+    restartClock();
+    unit->startOrQueueSkill(unit->getSkill("end"));
+    stepFrames(260);
+    EXPECT_TRUE(bqtest::nearFrames(framesOf("end", "climax"), {240})) << bqtest::showFrames(framesOf("end", "climax"));
+    EXPECT_FLOAT_EQ(camera->getScale(), 1.0f) << "zoomed back out before the climax";
 }
 
 } // namespace
