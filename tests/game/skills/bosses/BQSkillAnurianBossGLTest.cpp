@@ -376,4 +376,24 @@ TEST_F(BQSkillAnurianBossEndGLTest, ABossThatLeavesBeforeItsSuccessorJoinsLetsTh
     next->release();
 }
 
+TEST_F(BQSkillAnurianBossEndGLTest, ASuccessorThatLeavesBeforeItJoinsIsLetGoAndTheSceneStillEnds)
+{
+    BQUnit* old = boss(successor());
+    old->retain();
+    ASSERT_NO_FATAL_FAILURE(clearSecondWave());
+    ASSERT_GE(stepUntil([&] { return !framesOf("end", "spawned").empty(); }, 60 * 12), 0);
+    auto* ending = dynamic_cast<BQSkillAnurianBossCutsceneEnd*>(old->getSkill("end"));
+    ASSERT_NE(ending, nullptr);
+    ending->retain();
+    BQUnit* next = ending->getSpawnedUnit();
+    ASSERT_NE(next, nullptr);
+    next->removeUnit(false);
+    EXPECT_EQ(ending->getSpawnedUnit(), nullptr) << "no longer held once it has left";
+    ASSERT_GE(stepUntil([&] { return old->isRemoved(); }, 60), 0);
+    EXPECT_TRUE(framesOf("end", "successor joins").empty());
+    EXPECT_FALSE(interfaceHidden());
+    ending->release();
+    old->release();
+}
+
 } // namespace
