@@ -4,6 +4,8 @@
 #include "engine/foundation/Director.h"
 #include "engine/scene/Layer.h"
 #include "game/entities/BQUnit.h"
+#include "game/app/BQUtils.h"
+#include "game/gameplay/BQNodeAnimatedByLayers.h"
 #include "game/gameplay/BQTarget.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/PanZoomLayer.h"
@@ -65,15 +67,24 @@ const std::vector<std::string> kAnimations = {"idle", "idleClosed", "open", "cas
 
 class BQSkillVovazaGLTest : public bqtest::SkillBench {
 protected:
+    // The boss drawn in layers, as the colour-phase boss is: the summoning hides its top four.
+    static constexpr const char* kLayeredFile = "vovaza_bench_layers.plist";
+    static constexpr int kLayers = 24;
+
     void writeLevelFiles() override
     {
         const ValueMap golem{{"health", Value(50)}, {"speed", Value(10)}, {"walk_type", Value(1)}};
         writeAssetPlist("units_settings.plist", {{"units", Value(ValueMap{{"bench_golem", Value(golem)}})}});
+        const ValueMap summon{{"prefix", Value("bench_vovaza")}, {"fromIndex", Value(1)}, {"toIndex", Value(2)},
+                              {"layerStart", Value(1)}, {"layerEnd", Value(kLayers)}};
+        writeAssetPlist(kLayeredFile, {{"animations", Value(ValueMap{{"summon", Value(summon)}})}});
     }
     void SetUp() override
     {
         SkillBench::SetUp();
         for (const std::string& name : kAnimations) addAnimation(name, 3);
+        BQUtils::loadAnimationFile(kLayeredFile);
+        for (int layer = 1; layer <= kLayers; ++layer) addAnimation("summon" + std::to_string(layer), 2);
         _start = engine::Director::getInstance()->getTotalFrames();
     }
 
@@ -222,6 +233,10 @@ TEST_F(BQSkillVovazaGLTest, EachWakingBringsOneGolemOutOfTheNextHouseAfterThreeA
                                       {"houses", Value(ValueVector{house(200, 20), house(400, 50)})}}))});
     auto* spawner = dynamic_cast<BQSkillUnitVovazaGolemSpawner*>(unit->getSkill("golem_spawner"));
     ASSERT_NE(spawner, nullptr);
+    unit->loadAnimations(kLayeredFile);
+    ASSERT_NE(unit->getLayeredNode(), nullptr);
+    const engine::Vector<engine::Sprite*>& layers = unit->getLayeredNode()->getLayers();
+    ASSERT_EQ(layers.size(), static_cast<std::size_t>(kLayers));
     ASSERT_EQ(spawner->getHouses().size(), 2u);
     ASSERT_NE(spawner->getHouses()[0], nullptr);
     EXPECT_TRUE(spawner->getHouses()[0]->isVisible());
@@ -236,6 +251,7 @@ TEST_F(BQSkillVovazaGLTest, EachWakingBringsOneGolemOutOfTheNextHouseAfterThreeA
         restartClock();
         spawner->setDummy(false);
         unit->startOrQueueSkill(spawner);
+        for (int layer = 0; layer < kLayers; ++layer) EXPECT_EQ(layers.at(layer)->isVisible(), layer < 20) << layer;
         stepFrames(209);
         EXPECT_EQ(framesOf("golem_spawner", "finish").size(), 1u) << "the summoning is over long before";
         EXPECT_TRUE(spawner->isDummy()) << "asleep until woken again";
