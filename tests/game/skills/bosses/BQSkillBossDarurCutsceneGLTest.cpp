@@ -9,10 +9,12 @@
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQLayerEntities.h"
+#include "game/gameplay/BQWaveFlag.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/PanZoomLayer.h"
 #include "game/gui/BQGameHud.h"
 #include "game/gui/BQLayerGUI.h"
+#include "game/gui/BQLayerIngameGUI.h"
 #include "game/gui/BQLayerTop.h"
 #include "game/skills/BQSkillUnitTaunt.h"
 #include "game/skills/bosses/BQSkillBossDarurCutscene.h"
@@ -204,9 +206,15 @@ TEST_F(BQSkillBossDarurCutsceneGLTest, TheDialogueAlternatesThenTheWallBreaksInS
     ally();
     king();
     wall();
+    // A wave to come: its flag is put away while the scene plays.
+    entities()->loadWaves(bqtest::levelWaves(3), ValueMap());
+    scene()->addWaveFlags(ValueVector{Value(ValueMap{{"position", Value(point(60, 440))}, {"pointPosition", Value(point(0, 384))}})});
+    ASSERT_EQ(scene()->getIngameGUILayer()->getWaveFlags().size(), 1u);
+    BQWaveFlag* flag = scene()->getIngameGUILayer()->getWaveFlags().at(0);
     stepFrames(1);
     _start = frameNow();
     _scene->startCutscene(true);
+    EXPECT_FALSE(flag->isActive());
     // The lines from 4.5 s on: Dizezu at 0.75 s and 6.75 s, the king at 3.75 s and 9.75 s, then the walk at 12.75 s.
     ASSERT_NE(stepUntil([this] { return !framesOf("wall breaks").empty(); }, 30 * kFps), -1);
     std::vector<std::string> lines;
@@ -253,6 +261,9 @@ TEST_F(BQSkillBossDarurCutsceneGLTest, TheDialogueAlternatesThenTheWallBreaksInS
     ASSERT_TRUE(playToTheEnd());
     EXPECT_NEAR(framesOf("interface back")[0] - moves, 17 * kFps, 1);
     EXPECT_EQ(scene()->getCamera()->getPanBounds().size.width, 1024.0f);
+    stepFrames(1);
+    EXPECT_TRUE(flag->isActive()) << "the next wave's flag is back with the interface";
+    EXPECT_TRUE(flag->isVisible());
 }
 
 TEST_F(BQSkillBossDarurCutsceneGLTest, GoldEarnedInTheFirstSecondStaysAndASlowHeroWalksAtOnce)
