@@ -1,6 +1,7 @@
 // Two devices of one player: two save folders sharing one cloud folder. Device A wins level 1 and uploads its
 // save; device B, starting on the map, adopts it, shows the cloud popup, and its OK reloads the map through
-// the doors; a copy from a newer save version only shows the version alert and is never overwritten.
+// the doors; a copy from a newer save version only shows the version alert and is never overwritten. The title
+// never loads the copy: a newer one shows its alert only once the first level has started.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "game/app/BQJson.h"
@@ -161,6 +162,35 @@ TEST_F(CloudSaveRunTest, ADeviceFurtherOnIsAdoptedOnTheOtherDevicesMapAndANewerC
     EXPECT_TRUE(cloudText() == newerText) << "C overwrote the newer copy";
     EXPECT_FALSE(saveOf("C").empty()) << "C wrote its own save";
     EXPECT_EQ(at(levelRecord(saveOf("C"), 1), "stars").asInt(), 0) << "not merged";
+}
+
+TEST_F(CloudSaveRunTest, TheTitleLoadsNoCloudCopyEvenBackFromTheBackgroundAndANewerCopyShowsItsAlertInTheLevel)
+{
+    // A copy from a newer save version, further on than a fresh save.
+    const ValueMap level{{"level_index", Value(0)}, {"status", Value(3)}, {"stars", Value(3)}};
+    const ValueMap campaign{{"levels", Value(ValueVector{Value(level)})}};
+    std::filesystem::create_directories(cloud());
+    ASSERT_NO_FATAL_FAILURE(
+        setCloudText(BQJson::toJsonString(ValueMap{{"save_version", Value(5)}, {"campaign", Value(campaign)}})));
+    const std::string newerText = cloudText();
+    // On the title: the birth date answered, the game sent to the background and back, then Start. Had the title
+    // loaded the copy, its version alert would leave Start disabled and the run on the title.
+    const std::string script = bqtest::answeredFirst("10 background\n20 foreground\n40 tap 522 165\n300 end\n");
+    ASSERT_EQ(run("T", {"--start", "title"}, _dir.write("T_script.txt", script)), 0) << output("T");
+    const ValueMap t = report("T");
+    std::vector<std::string> kinds;
+    for (const Value& change : at(t, "scene_changes").asValueVector()) {
+        const ValueMap& entry = change.asValueMap();
+        kinds.push_back(at(entry, "kind").asString());
+        if (kinds.back() == "level") kinds.back() += " " + std::to_string(at(entry, "level").asInt());
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"title", "loading", "level 0"})) << output("T");
+    // The first level asks for the copy when it starts: the version alert over the level, no merge, no upload.
+    const ValueVector shown = alerts(t);
+    ASSERT_EQ(shown.size(), 1u) << output("T");
+    EXPECT_EQ(at(shown[0].asValueMap(), "kind").asString(), "version");
+    EXPECT_TRUE(cloudText() == newerText) << "the newer copy was overwritten";
+    EXPECT_NE(at(levelRecord(saveOf("T"), 0), "stars").asInt(), 3) << "not merged";
 }
 
 } // namespace
