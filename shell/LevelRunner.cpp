@@ -1249,8 +1249,28 @@ engine::ValueMap pointReport(engine::Node* node)
                             {"visible", engine::Value(shownInTree(node))}};
 }
 
+// The items of an open drop-down list that its window shows (the others are clipped and take no tap), top first:
+// title and screen point each.
+engine::ValueVector listItemsReport(BQListView* list)
+{
+    const engine::Vec2 low = list->convertToWorldSpace(engine::Vec2(0.0f, 0.0f));
+    const engine::Vec2 high =
+        list->convertToWorldSpace(engine::Vec2(list->getContentSize().width, list->getContentSize().height));
+    engine::ValueVector items;
+    for (engine::Node* child : list->getItems()) {
+        auto* item = dynamic_cast<engine::ui::Button*>(child);
+        if (item == nullptr) continue;
+        engine::ValueMap point = pointReport(item);
+        const float y = point["y"].asFloat();
+        if (y < low.y || y > high.y) continue;
+        point["title"] = engine::Value(item->getTitleText());
+        items.emplace_back(std::move(point));
+    }
+    return items;
+}
+
 // The cloud-save, version and privacy popups anywhere in the scene, each with its kind, whether it shows and the
-// screen points of its buttons (the privacy dialog's open year list: its items' titles and points, top first).
+// screen points of its buttons (the privacy dialog's open month or year list: its items' titles and points).
 void collectAlerts(engine::Node* node, engine::ValueVector& alerts)
 {
     if (auto* cloud = dynamic_cast<BQUIMapCloudLoad*>(node)) {
@@ -1271,22 +1291,10 @@ void collectAlerts(engine::Node* node, engine::ValueVector& alerts)
             if (!button->getTitleText().empty()) point["title"] = engine::Value(button->getTitleText());
             entry[key] = engine::Value(std::move(point));
         }
-        if (BQListView* years = privacy->getYearList(); years != nullptr && shownInTree(years)) {
-            // Only the items the list's window shows: the others are clipped and take no tap.
-            const engine::Vec2 low = years->convertToWorldSpace(engine::Vec2(0.0f, 0.0f));
-            const engine::Vec2 high = years->convertToWorldSpace(
-                engine::Vec2(years->getContentSize().width, years->getContentSize().height));
-            engine::ValueVector items;
-            for (engine::Node* child : years->getItems()) {
-                auto* item = dynamic_cast<engine::ui::Button*>(child);
-                if (item == nullptr) continue;
-                engine::ValueMap point = pointReport(item);
-                const float y = point["y"].asFloat();
-                if (y < low.y || y > high.y) continue;
-                point["title"] = engine::Value(item->getTitleText());
-                items.emplace_back(std::move(point));
-            }
-            entry["years"] = engine::Value(std::move(items));
+        const std::pair<const char*, BQListView*> lists[] = {{"months", privacy->getMonthList()},
+                                                             {"years", privacy->getYearList()}};
+        for (const auto& [key, list] : lists) {
+            if (list != nullptr && shownInTree(list)) entry[key] = engine::Value(listItemsReport(list));
         }
         alerts.emplace_back(std::move(entry));
     }

@@ -63,6 +63,9 @@ const char* const kStart = "522 165";
 const char* const kPlay = "510 140";
 const char* const kIron = "266 298";
 const char* const kHard = "633 335";
+// The birth-date dialog's month button (left of the year button) and March in its opened list.
+const char* const kMonthButton = "439 434";
+const char* const kMarch = "439 299";
 // The quit question's OK: its panel (484 x 264) rests centred on the screen, the button 240, 70 into it.
 const char* const kQuitOk = "510 322";
 
@@ -326,8 +329,10 @@ TEST_F(SceneFlowRunGLTest, TheTitlesBackKeyAsksToQuitAndItsOkEndsTheRunWithItsRe
 
 TEST_F(SceneFlowRunGLTest, AFreshTitleAsksTheBirthDateFirstAndAYoungPlayersAnswerIsSavedAndClosesIt)
 {
-    // The dialog as the report gives it to scripts: the year list opened shows this year and the ones before.
-    ASSERT_EQ(run(Start::Title, std::to_string(kSplashFrames + 30) + " tap " + kYearButton + "\n" +
+    // The dialog as the report gives it to scripts: the month list opened shows the first months, the year list
+    // this year and the ones before.
+    ASSERT_EQ(run(Start::Title, std::to_string(kSplashFrames + 28) + " tap " + kMonthButton + "\n" +
+                                    std::to_string(kSplashFrames + 30) + " tap " + kYearButton + "\n" +
                                     std::to_string(kSplashFrames + 40) + " end\n"),
               0)
         << _log;
@@ -342,7 +347,14 @@ TEST_F(SceneFlowRunGLTest, AFreshTitleAsksTheBirthDateFirstAndAYoungPlayersAnswe
     EXPECT_EQ(point(dialog.at("year").asValueMap()), kYearButton);
     EXPECT_EQ(dialog.at("year").asValueMap().at("title").asString(), "2023");
     EXPECT_EQ(dialog.at("month").asValueMap().at("title").asString(), "11");
+    EXPECT_EQ(point(dialog.at("month").asValueMap()), kMonthButton);
     EXPECT_EQ(point(dialog.at("confirm").asValueMap()), kConfirm);
+    const engine::ValueVector& months = dialog.at("months").asValueVector();
+    ASSERT_GE(months.size(), 3u);
+    EXPECT_LE(months.size(), 4u) << "only what the list's window shows";
+    EXPECT_EQ(months[0].asValueMap().at("title").asString(), "01");
+    EXPECT_EQ(months[2].asValueMap().at("title").asString(), "03");
+    EXPECT_EQ(point(months[2].asValueMap()), kMarch);
     const engine::ValueVector& years = dialog.at("years").asValueVector();
     ASSERT_GE(years.size(), 3u);
     EXPECT_LE(years.size(), 4u) << "only what the list's window shows";
@@ -362,11 +374,13 @@ TEST_F(SceneFlowRunGLTest, AFreshTitleAsksTheBirthDateFirstAndAYoungPlayersAnswe
 
 TEST_F(SceneFlowRunGLTest, AnAdultsAnswerFromTheDraggedYearListAcceptsThePolicyAndTheNextRunAsksNothing)
 {
-    // The year list opened and dragged up three times, each drag held still before it lifts, until 2005 rests at
-    // "574 292" (the runner's clock says November 2023: born in November 2005, 17, over the consent age of 16);
-    // then Confirm and Start.
-    std::string script = std::to_string(kSplashFrames + 20) + " tap " + kYearButton + "\n";
-    int frame = kSplashFrames + 34;
+    // March picked from the opened month list; the year list opened and dragged up three times, each drag held
+    // still before it lifts, until 2005 rests at "574 292" (the runner's clock says November 2023: born in March
+    // 2005, 18, over the consent age of 16); then Confirm and Start.
+    std::string script = std::to_string(kSplashFrames + 20) + " tap " + kMonthButton + "\n" +
+                         std::to_string(kSplashFrames + 26) + " tap " + kMarch + "\n" +
+                         std::to_string(kSplashFrames + 32) + " tap " + kYearButton + "\n";
+    int frame = kSplashFrames + 46;
     for (int step : {20, 20, 14}) {
         int y = 260;
         script += std::to_string(frame) + " down 574 260\n";
@@ -385,7 +399,7 @@ TEST_F(SceneFlowRunGLTest, AnAdultsAnswerFromTheDraggedYearListAcceptsThePolicyA
     const engine::ValueMap saved = engine::FileUtils::getInstance()->getValueMapFromFile(save + "save_data.plist");
     ASSERT_NE(saved.find("user_age_consent"), saved.end());
     EXPECT_EQ(saved.at("user_age_consent").asValueMap().at("user_year").asInt(), 2005);
-    EXPECT_EQ(saved.at("user_age_consent").asValueMap().at("user_month").asInt(), 11);
+    EXPECT_EQ(saved.at("user_age_consent").asValueMap().at("user_month").asInt(), 3);
     EXPECT_TRUE(saved.at("accepted_privacy_policy").asBool());
 
     // The next run in the folder reads the answer: the menu comes without the dialog.
