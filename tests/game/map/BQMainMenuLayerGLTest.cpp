@@ -1,6 +1,7 @@
 // The title's main menu: its title label by language, the privacy label's box, the side buttons by the privacy
 // consent, the forced news panel, the start button's one press and pending event; and the news panel's rules.
-// The title scene around it: the logo first, the birth-date decision, Start's two doors, the version alert.
+// The title scene around it: the save read each time it is built, the logo first, the birth-date decision, Start's
+// two doors, the version alert.
 #include "game/map/BQMainMenuLayer.h"
 
 #include "engine/foundation/EventCustom.h"
@@ -443,6 +444,23 @@ TEST_F(BQMainMenuLayerGLTest, TheDialogComesUnlessTheBirthYearIsKnownAndThePlaye
         const Vec2 privacy = menu->getPrivacyButton()->getPosition();
         bqtest::stepSeconds(2.0f);
         EXPECT_EQ(menu->getPrivacyButton()->getPosition() != privacy, !row.dialog) << name;
+    }
+}
+
+TEST_F(BQMainMenuLayerGLTest, EachTitleBuiltReadsTheSaveFileAgain)
+{
+    // The file says what the game holds when the title is built: an adult, first without the terms accepted
+    // (the dialog), then with them (none); the game itself holds a young player who never accepted them.
+    for (const bool accepted : {false, true}) {
+        UserAgeConsent::getInstance()->setUserBirth(0, thisYear() - 30);
+        BQGameSave::getInstance()->setAcceptedPrivacyPolicy(accepted);
+        ASSERT_TRUE(BQGameSave::getInstance()->writeSaveFile(BQGameSave::getInstance()->buildSaveMap()));
+        BQGameSave::getInstance()->setAcceptedPrivacyPolicy(false);
+        ASSERT_NE(runTitle(), nullptr) << accepted;
+        engine::Scene* title = engine::Director::getInstance()->getRunningScene();
+        EXPECT_EQ(UserAgeConsent::getInstance()->getUserYear(), thisYear() - 30) << accepted;
+        EXPECT_EQ(BQGameSave::getInstance()->getAcceptedPrivacyPolicy(), accepted);
+        EXPECT_EQ(childrenOf<BQMainMenuPrivacyAlert>(title).size(), accepted ? 0u : 1u) << accepted;
     }
 }
 
