@@ -5,6 +5,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/platform/GLView.h"
+#include "engine/scene/Layer.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
@@ -240,6 +241,15 @@ TEST_F(BQSkillBossDarurCutsceneGLTest, TheDialogueAlternatesThenTheWallBreaksInS
         }
         return count;
     };
+    const auto flashes = [this] {
+        int count = 0;
+        for (engine::Node* child : scene()->getGUILayer()->getChildren()) {
+            count += dynamic_cast<engine::LayerColor*>(child) != nullptr ? 1 : 0;
+        }
+        return count;
+    };
+    // Colour layers in the interface while the flash is up (the cutscene's cover is one too).
+    const int withFlash = flashes();
     EXPECT_EQ(smokes(), 24);
     EXPECT_EQ(markedObjects("top", "ray").size(), 2u) << "two rays at once";
     const auto stepTo = [this, breaks](int frame) { stepFrames(breaks + frame - static_cast<int>(frameNow() - _start)); };
@@ -256,6 +266,8 @@ TEST_F(BQSkillBossDarurCutsceneGLTest, TheDialogueAlternatesThenTheWallBreaksInS
     ASSERT_NE(stepUntil([this] { return !framesOf("camera moves").empty(); }, 3 * kFps), -1);
     const int moves = framesOf("camera moves")[0];
     EXPECT_NEAR(moves - framesOf("wall gone")[0], 124, 1);
+    stepFrames(1);
+    EXPECT_EQ(flashes(), withFlash - 1) << "the faded flash is taken away";
     stepFrames(2 * kFps);
     EXPECT_EQ(scene()->getCamera()->getPanBounds().size.width, 2048.0f) << "both halves while the camera crosses";
     ASSERT_TRUE(playToTheEnd());
