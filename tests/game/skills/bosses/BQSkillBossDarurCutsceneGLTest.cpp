@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <typeinfo>
@@ -214,10 +216,21 @@ TEST_F(BQSkillBossDarurCutsceneGLTest, TheDialogueAlternatesThenTheWallBreaksInS
     BQWaveFlag* flag = scene()->getIngameGUILayer()->getWaveFlags().at(0);
     stepFrames(1);
     _start = frameNow();
+    const Vec2 rest = scene()->getPosition();
     _scene->startCutscene(true);
     EXPECT_FALSE(flag->isActive());
     // The lines from 4.5 s on: Dizezu at 0.75 s and 6.75 s, the king at 3.75 s and 9.75 s, then the walk at 12.75 s.
-    ASSERT_NE(stepUntil([this] { return !framesOf("wall breaks").empty(); }, 30 * kFps), -1);
+    // The scene shakes from 1 s after the walk, by less than 2 points across and 1 up and down.
+    Vec2 shake;
+    ASSERT_NE(stepUntil([&] {
+                  shake.x = std::max(shake.x, std::abs(scene()->getPositionX() - rest.x));
+                  shake.y = std::max(shake.y, std::abs(scene()->getPositionY() - rest.y));
+                  return !framesOf("wall breaks").empty();
+              }, 30 * kFps), -1);
+    EXPECT_GT(shake.x, 0.0f);
+    EXPECT_LE(shake.x, 2.0f);
+    EXPECT_GT(shake.y, 0.0f);
+    EXPECT_LE(shake.y, 1.0f);
     std::vector<std::string> lines;
     std::vector<int> frames;
     for (const BQSkillTraceEntry& entry : trace()) {
@@ -268,6 +281,7 @@ TEST_F(BQSkillBossDarurCutsceneGLTest, TheDialogueAlternatesThenTheWallBreaksInS
     EXPECT_NEAR(moves - framesOf("wall gone")[0], 124, 1);
     stepFrames(1);
     EXPECT_EQ(flashes(), withFlash - 1) << "the faded flash is taken away";
+    EXPECT_EQ(scene()->getPosition(), rest) << "the shake is over";
     stepFrames(2 * kFps);
     EXPECT_EQ(scene()->getCamera()->getPanBounds().size.width, 2048.0f) << "both halves while the camera crosses";
     ASSERT_TRUE(playToTheEnd());

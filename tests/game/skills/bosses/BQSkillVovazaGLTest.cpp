@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -399,6 +400,7 @@ TEST_F(BQSkillVovazaGLTest, TheEndExplodesUnderAWhiteScreenPutsTheTowerDownWhile
     unit->retain();
     restartClock();
     bqtest::LogRecorder log;
+    const Vec2 rest = scene()->getPosition();
     unit->startOrQueueSkill(ending);
     EXPECT_TRUE(interfaceHidden());
     EXPECT_FALSE(unit->isEnabled());
@@ -420,9 +422,24 @@ TEST_F(BQSkillVovazaGLTest, TheEndExplodesUnderAWhiteScreenPutsTheTowerDownWhile
         const int target = c + static_cast<int>(seconds * 60.0f);
         stepFrames(target - static_cast<int>(engine::Director::getInstance()->getTotalFrames()));
     };
-    stepTo(1.05f);
+    // The scene shakes up and down only, by less than 1.5 points, for 2.3 s.
+    float shakeX = 0.0f;
+    float shakeY = 0.0f;
+    const auto watchShake = [&](float until) {
+        while (static_cast<int>(engine::Director::getInstance()->getTotalFrames()) < c + static_cast<int>(until * 60.0f)) {
+            stepFrames(1);
+            shakeX = std::max(shakeX, std::abs(scene()->getPositionX() - rest.x));
+            shakeY = std::max(shakeY, std::abs(scene()->getPositionY() - rest.y));
+        }
+    };
+    watchShake(1.05f);
     EXPECT_EQ(markedObjects("top", "boom").size(), 2u);
+    watchShake(2.28f);
+    EXPECT_EQ(shakeX, 0.0f);
+    EXPECT_GT(shakeY, 0.0f);
+    EXPECT_LE(shakeY, 1.5f);
     stepTo(2.33f);
+    EXPECT_EQ(scene()->getPosition(), rest) << "still again";
     EXPECT_EQ(white->getOpacity(), 0);
     for (float seconds : {2.6f, 3.2f, 3.95f}) {
         stepTo(seconds);
