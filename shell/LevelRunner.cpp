@@ -888,7 +888,8 @@ void LevelRunner::recordUnits(int frame)
                                                {"towers", engine::Value(towers)},
                                                {"awake_skills", engine::Value(awake)},
                                                {"interface_hidden", engine::Value(hud != nullptr && hud->isHiding())},
-                                               {"cover", engine::Value(scene->getCoverLayer() != nullptr)}});
+                                               {"cover", engine::Value(scene->getCoverLayer() != nullptr)},
+                                               {"gold", engine::Value(scene->getGold())}});
 }
 
 void LevelRunner::applyProgress() const
