@@ -2,7 +2,7 @@
 // introduction hides and covers the interface while the king and then his ally say their two lines each, and
 // gives it back at 17.75 s; Dizezu's spell, charged at 20 s, fires on a tap and falls on a grunt; once the second
 // wave is fought off the wall scene moves the fight to the left half, takes the right half's towers and sets the
-// gold to 1500. One seed gives one trace and one report.
+// gold to 1500; there the spell falls on a grunt of the third wave. One seed gives one trace and one report.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -49,25 +49,33 @@ TEST_F(CastleHallGroundRunTest, TheKingThenHisAllySpeakWhileTheInterfaceIsAwayUn
     EXPECT_EQ(framesOf(trace, {"wave", "1", "launched"}).size(), 1u) << "the flag answers once the scene is over";
 
     // The spell: charged at 20 s, so only the second tap fires it; it falls where a grunt walks and kills it.
-    // Charged again 20 s after the shot (its cooldown re-armed then), and left so until the wall scene.
-    EXPECT_EQ(framesOf(trace, {"dizezu#-1", "dizezu_shoot", "charged"}), (std::vector<int>{1200, 2529})) << text;
-    EXPECT_EQ(framesOf(trace, {"dizezu#-1", "dizezu_shoot", "fired"}), (std::vector<int>{1330})) << text;
-    float landingX = 0.0f;
+    // Charged again 20 s after the shot (its cooldown re-armed then), and left so until the wall scene, which
+    // re-arms it: charged 20 s after the scene, the tap on Dizezu at his new place fires it onto the left half.
+    EXPECT_EQ(framesOf(trace, {"dizezu#-1", "dizezu_shoot", "charged"}), (std::vector<int>{1200, 2529, 7366})) << text;
+    EXPECT_EQ(framesOf(trace, {"dizezu#-1", "dizezu_shoot", "fired"}), (std::vector<int>{1330, 7500})) << text;
+    std::vector<float> landings;
     for (const TraceLine& line : trace) {
         if (line.is({"dizezu#-1", "dizezu_shoot", "falling", "at"}) && line.words.size() == 6) {
-            landingX = std::stof(line.words[4]);
+            landings.push_back(std::stof(line.words[4]));
         }
     }
-    EXPECT_GT(landingX, 1024.0f) << "on the right half, where the wave walks";
-    const std::vector<int> impact = framesOf(trace, {"dizezu#-1", "dizezu_shoot", "impact"});
-    ASSERT_EQ(impact.size(), 1u) << text;
-    int killedThere = 0;
-    for (const TraceLine& line : trace) {
-        if (line.frame == impact[0] && line.is({"unit", "grunt", "", "killed"})) {
-            killedThere += std::fabs(std::stof(line.words[2]) - landingX) < 40.0f ? 1 : 0;
+    const std::vector<int> impacts = framesOf(trace, {"dizezu#-1", "dizezu_shoot", "impact"});
+    ASSERT_EQ(landings.size(), 2u) << text;
+    ASSERT_EQ(impacts.size(), 2u) << text;
+    EXPECT_GT(landings[0], 1024.0f) << "on the right half, where the first waves walk";
+    EXPECT_LE(landings[1], 1024.0f) << "on the left half after the wall scene";
+    for (std::size_t shot = 0; shot < impacts.size(); ++shot) {
+        SCOPED_TRACE(shot);
+        // A grunt inside the ellipse (80 wide) dies in the impact's frame.
+        int killedThere = 0;
+        for (const TraceLine& line : trace) {
+            if (line.frame == impacts[shot] && line.is({"unit", "grunt", "", "killed"})) {
+                killedThere += std::fabs(std::stof(line.words[2]) - landings[shot]) <= 40.0f ? 1 : 0;
+            }
         }
+        EXPECT_EQ(killedThere, 1) << text;
     }
-    EXPECT_EQ(killedThere, 1) << text;
+    EXPECT_EQ(framesOf(trace, {"wave", "3", "launched"}), std::vector<int>{7100});
 
     // The wall scene: after the second wave is cleared, once.
     const std::vector<int> cleared = framesOf(trace, {"darur#-1", "wall_cutscene", "wave", "cleared"});
@@ -87,7 +95,8 @@ TEST_F(CastleHallGroundRunTest, TheKingThenHisAllySpeakWhileTheInterfaceIsAwayUn
     EXPECT_EQ(towersRight(notes[5].asValueMap()), 3) << "two towers and a build site on the right half";
     EXPECT_EQ(towersRight(notes[7].asValueMap()), 0) << "all taken with the right half";
     EXPECT_EQ(notes[7].asValueMap().at("towers").asValueVector().size(), 3u) << "the left half's stay";
-    EXPECT_EQ(result.at("gold").asInt(), 1500);
+    EXPECT_NE(notes[5].asValueMap().at("gold").asInt(), 1500) << "before the scene";
+    EXPECT_EQ(notes[7].asValueMap().at("gold").asInt(), 1500) << "after it";
 
     engine::ValueMap again;
     ASSERT_NO_FATAL_FAILURE(playClean("again", again));
