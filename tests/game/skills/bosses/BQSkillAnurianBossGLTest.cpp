@@ -2,9 +2,12 @@
 // held back by a fight; jumps with missing numbers), its introduction, and its end scene that waits for the
 // cleared wave and hands the fight to the unit of "spawn".
 #include "engine/foundation/Director.h"
+#include "engine/platform/GLView.h"
+#include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/BQPath.h"
+#include "game/gameplay/PanZoomLayer.h"
 #include "game/gui/BQGameHud.h"
 #include "game/gui/BQLayerGUI.h"
 #include "game/skills/bosses/BQSkillAnurianBossCutsceneEnd.h"
@@ -229,6 +232,38 @@ TEST_F(BQSkillAnurianBossGLTest, TheIntroTalksTwiceThreeSecondsEachAndGivesTheIn
     EXPECT_EQ(traceEvents("taunt_intro"), (std::vector<std::string>{"say SWAMP", "say SWAMP_2"}));
     EXPECT_NE(std::find(shown.begin(), shown.end(), "talk"), shown.end());
     EXPECT_FALSE(interfaceHidden());
+}
+
+TEST_F(BQSkillAnurianBossGLTest, OnANarrowFrameTheIntroTurnsTheCameraFirstAndTalksOnceItHasArrived)
+{
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    ASSERT_NE(view, nullptr);
+    const engine::Size frame = view->getFrameSize();
+    view->setFrameSize(1250.0f, 1000.0f);
+    const bool narrow = BQUtils::isNarrowerThan4by3();
+    // As a narrow screen's fill scale holds it: the camera does not show the whole map.
+    PanZoomLayer* camera = scene()->getCamera();
+    camera->setScale(1.25f);
+    // Where the camera can stand for the boss's pool at this scale, and a start away from it.
+    camera->setPositionClamped(Vec2(650.0f, -100.0f));
+    const Vec2 pool = camera->getPosition();
+    camera->setPositionClamped(Vec2(-400.0f, 300.0f));
+    const Vec2 start = camera->getPosition();
+    const ValueMap intro{{"key", Value("anurian_boss_cutscene_intro")}, {"id", Value("intro")}, {"type", Value(2)}};
+    BQUnit* boss = walker({Value(intro), Value(taunt("taunt_intro", "SWAMP"))}, 0, 1);
+    boss->startOrQueueSkill(boss->getSkill("intro"));
+    stepFrames(151);
+    const Vec2 panned = camera->getPosition();
+    stepFrames(520 + 240 - 151);
+    view->setFrameSize(frame.width, frame.height);
+    ASSERT_TRUE(narrow);
+    ASSERT_GT(pool.distance(start), 10.0f);
+    EXPECT_NEAR(panned.x, pool.x, 0.5f) << "panned to the boss's pool by 2.5 s";
+    EXPECT_NEAR(panned.y, pool.y, 0.5f);
+    EXPECT_FLOAT_EQ(camera->getScale(), 1.0f);
+    // The talk starts 4 s later than on a wide frame.
+    EXPECT_EQ(framesOf("intro", "next line"), (std::vector<int>{285, 525}));
+    EXPECT_EQ(framesOf("intro", "interface back"), std::vector<int>{735});
 }
 
 class BQSkillAnurianBossEndGLTest : public BQSkillAnurianBossGLTest {
