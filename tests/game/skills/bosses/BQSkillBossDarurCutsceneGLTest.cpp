@@ -186,6 +186,9 @@ TEST_F(BQSkillBossDarurCutsceneGLTest, TheWallFallsTheFightMovesLeftAndTheRightH
     EXPECT_FALSE(spell->isCharged());
     EXPECT_GT(spell->getRemainingCooldown(), 19.0f);
     EXPECT_EQ(dizezu->getIdleAnimation(), "charingGreenIdle");
+    EXPECT_EQ(dizezu->getPosition(), Vec2(948.0f, 403.0f)) << "come out of the teleporter";
+    EXPECT_EQ(darur->getPosition(), Vec2(127.0f, 503.0f)) << "walked in on the left half";
+    EXPECT_FALSE(darur->isFlippedX());
     auto* allyFight = dynamic_cast<BQSkillUnitTaunt*>(dizezu->getSkill("taunt_fight"));
     auto* kingFight = dynamic_cast<BQSkillUnitTaunt*>(darur->getSkill("taunt_fight"));
     ASSERT_NE(allyFight, nullptr);
