@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -148,6 +149,46 @@ TEST_F(BQSkillDizezuShootGLTest, ChargesOnlyWhileTheAllyRunsNoSkillAndSilencesHi
     stepFrames(2 * kFps);
     EXPECT_EQ(charges(), 1) << "charged once";
     EXPECT_GT(_spell->getBalloon()->getOpacity(), 200) << "the balloon shows";
+}
+
+TEST_F(BQSkillDizezuShootGLTest, EachModeChargesAndFiresWithItsOwnAnimationsAndTheBalloonPulses)
+{
+    const struct {
+        bool demonMode;
+        std::vector<std::string> charge;
+        std::string fire;
+    } modes[] = {{false, {"charge1InGreen", "readyLoop"}, "shot"}, {true, {"charge1InRed", "readyLoopRed"}, "outRed"}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.demonMode);
+        BQUnit* owner = ally();
+        BQUnitDemonDizezu* fiend = demon();
+        ASSERT_NE(fiend, nullptr);
+        _spell->setDemonMode(mode.demonMode);
+        _spell->setTarget(fiend);
+        ASSERT_NE(stepUntil([this] { return _spell->getRemainingCooldown() <= 0.0f; }, 2 * kFps), -1);
+        const std::vector<std::string> charging = stepWatchingAnimations(owner, kFps);
+        ASSERT_TRUE(_spell->isCharged());
+        EXPECT_EQ(charging, mode.charge);
+        // Grown to 1.15 in 0.3 s, then pulsing between 1.15 and 1.27.
+        float smallest = 10.0f;
+        float largest = 0.0f;
+        for (int frame = 0; frame < kFps; ++frame) {
+            stepFrames(1);
+            smallest = std::min(smallest, _spell->getBalloon()->getScale());
+            largest = std::max(largest, _spell->getBalloon()->getScale());
+        }
+        EXPECT_GE(smallest, 1.15f - 0.01f);
+        EXPECT_NEAR(largest, 1.27f, 0.01f);
+        _spell->onOwnerTouched();
+        const std::vector<std::string> firing = stepWatchingAnimations(owner, 3);
+        ASSERT_FALSE(firing.empty());
+        EXPECT_EQ(firing.front(), mode.fire);
+        EXPECT_EQ(traceCount("dizezu_shoot", "fired"), 1);
+        clearTrace();
+        owner->removeUnit(false);
+        fiend->removeUnit(false);
+        stepFrames(kFps);
+    }
 }
 
 TEST_F(BQSkillDizezuShootGLTest, TouchesThatMustNotFireKeepTheCharge)
