@@ -814,6 +814,15 @@ BQGameObject* LevelRunner::findTarget(const std::string& target) const
             for (BQUnit* unit : scene->getUnits(BQArmy::kEnemy)) {
                 if (!unit->isDead() && !unit->isRemoved() && ++seen == place) found = unit;
             }
+        } else if (target.compare(0, colon, "ally") == 0) {
+            // The living units of the player's side that are neither the hero nor a tower's soldiers (a summoned
+            // ally), in the order they joined the level.
+            for (BQUnit* unit : scene->getUnits(BQArmy::kPlayer)) {
+                if (unit->getTower() == nullptr && !unit->isHero() && !unit->isDead() && !unit->isRemoved() &&
+                    ++seen == place) {
+                    found = unit;
+                }
+            }
         } else if (target.compare(0, colon, "soldier") == 0) {
             // The living soldiers of the towers, in the order they joined the level.
             for (BQUnit* unit : scene->getUnits(BQArmy::kPlayer)) {

@@ -11,7 +11,7 @@ public:
     bool init(engine::ValueMap settings, engine::Vec2 position, BQTarget* target, BQUnit* owner) override;
     virtual float getSpawnCount() const { return _spawnCount; }
     virtual void setSpawnCount(float count) { _spawnCount = count; }
-    // "mega_knight" on path 4 at its first node, entering with "spawn".
+    // "mega_knight" on path 4 at its first node, entering with "spawn" and walking the road.
     void spawnGuard();
 
 private:

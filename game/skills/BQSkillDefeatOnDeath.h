@@ -1,5 +1,5 @@
 // BQSkillDefeatOnDeath ("defeat_on_death"): the owner's death costs the player every life left, after
-// "delay" seconds.
+// "delay" seconds. Before its "wave_start" it sleeps like any skill, and the death is an ordinary one.
 #pragma once
 
 #include "game/skills/BQSkill.h"

@@ -288,6 +288,17 @@ public:
 
     void defeatOnDeathRow()
     {
+        // Before its "wave_start" the skill sleeps: that death is an ordinary one.
+        BQUnit* early = placeUnit(withSkills({{"health", Value(10)}, {"army_type", Value(1)}},
+                                             {Value(skill("defeat_on_death", {{"wave_start", Value(4)}}))}),
+                                  Vec2(200, 384));
+        scene()->getGUILayer()->addLives(15 - lives());
+        ASSERT_LT(scene()->getCurrentWaveNumber(), 4);
+        early->kill(true, false, nullptr);
+        stepFrames(90);
+        EXPECT_EQ(lives(), 15);
+        EXPECT_FALSE(scene()->isGameOver());
+
         // No death animation: the body goes at once, the defeat must still come.
         BQUnit* escort = placeUnit(withSkills({{"health", Value(10)}, {"army_type", Value(1)}},
                                               {Value(skill("defeat_on_death", {{"dummy", Value(true)}}))}),

@@ -52,6 +52,10 @@ BREAK_DOOR = {"key": "demon_dizezu_break_door", "id": "demon_dizezu_break_door",
 GUARD_CHAIN = {"key": "darur_guard_spawn", "id": "darur_guard_spawn", "wave_start": 4, "max_node": 25,
                "max_spawns": 3,
                "spawner": {"key": "darur_guard_spawn", "delay": 1, "layer": "entities"}}
+# The demon rises out of its summon (the castle's scene holds it 13.5 s after); from the fourth wave on its death
+# loses the level until the door break takes this away.
+DEMON_ENTRANCE = {"key": "spawn", "id": "spawn", "animation": "spawn"}
+DEFEAT = {"key": "defeat_on_death", "id": "defeat_on_death", "wave_start": 4, "delay": 0.5}
 DAMAGE_LOOKS = ("", "Damage1", "Damage2")
 BREATH_FILE = "mega_boss_dragon_breath_%d_animations.plist"
 SPIKES = ("asset_spikes_over_boss_damage1.png", "asset_spikes_over_boss_damage2.png")
@@ -317,7 +321,7 @@ def mega(content, sheet):
 def demon(content, sheet):
     # An attack of 56 frames lasts past the door blow at 1.833 s.
     body = animations(content, sheet, DEMON, {"idle": 2, "idle2": 2, "walk": 4, "fastWalk": 4, "death": 3,
-                                              "punch": 12, "attack": 56, "out": 6}, (60, 70),
+                                              "punch": 12, "attack": 56, "out": 6, "spawn": 4}, (60, 70),
                       beast((150, 30, 40), "D"))
     hit = animations(content, sheet, "demon_dizezu_door_hit", {"run": 5}, (30, 30),
                      lambda name, index, count: flame(index, count), "demon_dizezu_door_hit_animations.plist")
@@ -333,7 +337,7 @@ def demon(content, sheet):
         DEMON: unit_entry(content, DEMON, "Demon", body, {
             "health": 70, "armor": 0, "speed": 30, "skulls": 5, "gold": 60, "walk_type": WALK_PATH,
             "block_type": 0, "block_range": 60, "hit_position": point(0, 30), "life_bar": {"x": 0, "y": 72, "size": 1},
-            "skills": [dict(PUNCH), dict(BREAK_DOOR)]}),
+            "skills": [dict(DEMON_ENTRANCE), dict(PUNCH), dict(BREAK_DOOR), dict(DEFEAT)]}),
         KNIGHT: {"info": {"display_name": content.text("UNIT_MEGA_KNIGHT_NAME", "Mega Knight"), "type": "soldier"},
                  "animations": {"animations_file": guard}, "anchor": {"x": 0.5, "y": 0.05}, "walk_type": 0,
                  "speed": 40,

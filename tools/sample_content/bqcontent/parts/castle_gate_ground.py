@@ -2,12 +2,13 @@
 
 The castle is on the left: its door stands by the upper road's start, the king ("darur") before it; Dizezu
 ("dizezu") waits on the right, and the castle cannon by the lower road blocks towers from the first wave on.
-Three waves of grunts walk the lower road. The fourth lets the demon out near the upper road's end, walking it
-back towards the castle, and sends the king's mega knight down the fourth road (drawn over the upper one) from
-the castle. A knight that falls beyond node 25 sends the next one, up to three; when the last falls Dizezu's
-end cinematic clears the field, frees the blocked towers, the king and Dizezu speak, the door slams and the king
+Three waves of grunts walk the lower road. The fourth lets the demon out near the upper road's end, where it
+stands 13.5 s after its entrance and then walks the road back towards the castle, and sends the king's mega
+knight from the castle up that road to its drink. A knight that falls beyond node 25 sends the next one down the
+fourth road (drawn over the upper one), up to three; when the last falls Dizezu's end cinematic clears the field, frees the blocked towers, the king and Dizezu speak, the door slams and the king
 walks off. The demon then breaks the door: four blows, it leaves, Dizezu speaks and teleports from the right
-into the castle, and the level is won. The fifth wave never comes in time.
+into the castle, and the level is won. The fifth wave never comes in time. The demon felled on its road before
+the door loses the level.
 
 Coordinates are level points, y up, 1024 x 768 like the stage.
 """
@@ -53,10 +54,10 @@ ALLY_LINES = {"DIZEZU_END_CINEMATIC_1": "Your knights are gone, king. Nothing st
               "DIZEZU_END_CINEMATIC_2": "The door is open. Let us go in."}
 # The fight taunts' first lines are the castle hall ground's; the demon fight's lines are these.
 FIGHT_LINES = {"DARUR_FIGHT_3": "Knights, hold the road!", "DIZEZU_FIGHT_3": "Forward, demon!"}
-# The summon: armed by the fourth wave, the demon out five nodes before the upper road's end; the champion,
-# a standing knight here, drinks where it appears.
+# The summon: armed by the fourth wave, the demon out five nodes before the upper road's end; the champion walks
+# from node 20 and drinks at node 30.
 SUMMON = {"key": "dizezu_demon_spawn", "id": "dizezu_demon_spawn", "enable_on_wave": DEMON_WAVE, "castle_node": 8,
-          "drink_node": 15, "path": 1, "spawn_on_node": DEMON_NODE_FROM_END, "delay_to_spawn": 2,
+          "drink_node": 30, "path": 1, "spawn_on_node": DEMON_NODE_FROM_END, "delay_to_spawn": 2,
           "cooldown_demon_power": 6}
 SPELL = {"key": "dizezu_shoot", "id": "dizezu_shoot", "cooldown": 20, "range": 3000, "area_damage": 80,
          "damage_min": 10, "damage_max": 20}
@@ -69,6 +70,10 @@ TELEPORTER_FRAMES = {"loopOut": 4, "loop": 4, "spawn": 8}
 TELEPORTER_FILE = "dizezu_teleporter_animations.plist"
 DOOR_FILE = "castle_gate_door_animations.plist"
 COLOURS = {"door": (120, 84, 50), "lock": (230, 200, 80), "teleporter": (120, 200, 255)}
+
+# A blow that fells the demon on the road (the runner's `modifier ally:1 modifier_castle_gate_strike`), for the run
+# that loses the level before the door.
+STRIKE = {"key": "instant_damage", "id": "castle_gate_strike", "damage": 1000, "damage_type": 1}
 
 # The cannon's shells block a tower until it is paid for, or until the end cinematic frees it.
 PAY_BLOCK = {"key": "tower_block", "id": "tower_block_pay", "pay_to_remove": True, "force_tower_idle": True,
@@ -205,6 +210,7 @@ def build(content):
         for key, text in sorted(lines.items()):
             content.text(key, text)
     content.text("CASTLE_GATE_UNBLOCK", "Free the tower")
+    settings_file(content, "commons_settings.plist")["modifier_castle_gate_strike"] = dict(STRIKE)
     sounds(content)
 
     upper = roads()[1]
