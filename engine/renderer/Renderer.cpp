@@ -180,18 +180,35 @@ void Renderer::setupVBO()
 
 void Renderer::allocateBufferStores()
 {
-    // The stores are made once at full size and afterwards only written into: a store re-specified for every
-    // run is a new allocation (which the driver also clears) each time.
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F) * VBO_SIZE, nullptr, GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, nullptr, GL_STREAM_DRAW);
-    // A run of quads, 4 vertices and 6 indices each, needs exactly this pattern, so it uploads no indices.
-    std::vector<GLushort> pattern(INDEX_VBO_SIZE);
-    fillQuadIndices(pattern.data(), INDEX_VBO_SIZE / 6);
+    // The stores are made when a run first needs them and grow with the largest run (see growStore), so the
+    // view's set-up makes none: at full size the three cost the driver ~1 ms to allocate and clear before the
+    // first frame, which draws a few quads.
     glGenBuffers(1, &_quadIndexBuffer);
+    _vertexStoreSize = 0;
+    _indexStoreSize = 0;
+    _quadPatternSize = 0;
+}
+
+bool Renderer::growStore(int& size, int needed, int first, int limit)
+{
+    if (needed <= size) return false;
+    // Doubling from the first size reaches the limit exactly, and a run only ever re-makes a store a few times
+    // in a process; re-specified for every run, the driver would allocate and clear it every time.
+    int grown = size > 0 ? size : first;
+    while (grown < needed && grown < limit) grown *= 2;
+    size = std::min(grown, limit);
+    return true;
+}
+
+void Renderer::bindQuadPattern(int indexCount)
+{
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, pattern.data(), GL_STATIC_DRAW);
+    if (!growStore(_quadPatternSize, indexCount, FIRST_STORE_VERTICES * 6 / 4, INDEX_VBO_SIZE)) return;
+    // A run of quads, 4 vertices and 6 indices each, needs exactly this pattern, so it uploads no indices.
+    std::vector<GLushort> pattern(static_cast<size_t>(_quadPatternSize));
+    fillQuadIndices(pattern.data(), _quadPatternSize / 6);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort) * pattern.size()), pattern.data(),
+                 GL_STATIC_DRAW);
 }
 
 void Renderer::addCommand(RenderCommand* command)
@@ -511,6 +528,10 @@ void Renderer::drawBatchedTriangles()
     const bool withVAO = _buffersVAO != 0;
     if (withVAO) oes().bindVertexArray(_buffersVAO);
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    if (growStore(_vertexStoreSize, _filledVertex, FIRST_STORE_VERTICES, VBO_SIZE)) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_verts[0]) * _vertexStoreSize), nullptr,
+                     GL_STREAM_DRAW);
+    }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(_verts[0]) * _filledVertex), _verts);
     if (withVAO) {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -518,9 +539,13 @@ void Renderer::drawBatchedTriangles()
         setVertexAttribPointers();
     }
     if (_runIsQuads) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer);
+        bindQuadPattern(_filledIndex);
     } else {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+        if (growStore(_indexStoreSize, _filledIndex, FIRST_STORE_VERTICES * 6 / 4, INDEX_VBO_SIZE)) {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_indices[0]) * _indexStoreSize),
+                         nullptr, GL_STREAM_DRAW);
+        }
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(_indices[0]) * _filledIndex),
                         _indices);
     }

@@ -60,6 +60,8 @@ class Renderer {
 public:
     static constexpr int VBO_SIZE = 65536;
     static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
+    // The vertex store's size when first made; it doubles up to VBO_SIZE as runs need it.
+    static constexpr int FIRST_STORE_VERTICES = 1024;
     static constexpr int INITIAL_BATCH_CAPACITY = 500;
 
     // One merged draw: the command whose material is used, and its stretch of the index array.
@@ -112,8 +114,14 @@ private:
     void setupBuffer();
     void setupVBOAndVAO();
     void setupVBO();
-    // Gives the three buffers their stores: the stream vertex and index buffers, and the quad pattern.
+    // Names the quad pattern's buffer; the three stores (stream vertices and indices, quad pattern) are made
+    // when first drawn from.
     void allocateBufferStores();
+    // True when a store of `size` entries (0: none yet) must grow to hold `needed`; then `size` is its new size:
+    // `first`, doubled as often as needed, at most `limit`.
+    static bool growStore(int& size, int needed, int first, int limit);
+    // Binds the quad pattern, first making it long enough for a run of `indexCount` indices.
+    void bindQuadPattern(int indexCount);
 
     void visitRenderQueue(RenderQueue& queue);
     void setGroupState(RenderQueue::QUEUE_GROUP group);
@@ -145,8 +153,12 @@ private:
     GLushort* _indices = nullptr;
     GLuint _buffersVAO = 0;
     GLuint _buffersVBO[2] = {0, 0};
-    // Holds the quad pattern over the whole index range; drawn from when a run holds only quads.
+    // Holds the quad pattern over the longest quad run so far; drawn from when a run holds only quads.
     GLuint _quadIndexBuffer = 0;
+    // The entries the stores hold now (0: not made yet).
+    int _vertexStoreSize = 0;
+    int _indexStoreSize = 0;
+    int _quadPatternSize = 0;
     int _triBatchesToDrawCapacity = INITIAL_BATCH_CAPACITY;
     TriBatchToDraw* _triBatchesToDraw = nullptr;
     // The run being filled: vertices and indices so far, its batch records and the command a next one may join.

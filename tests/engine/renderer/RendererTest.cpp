@@ -40,6 +40,11 @@ public:
     static void setRealloc(Renderer& renderer, void* (*function)(void*, size_t)) { renderer._reallocBatches = function; }
     static const V3F_C4B_T2F* vertices(const Renderer& renderer) { return renderer._verts; }
     static const GLushort* indices(const Renderer& renderer) { return renderer._indices; }
+    // The stream vertex buffer, the stream index buffer and the quad pattern's buffer.
+    static GLuint buffer(const Renderer& renderer, int which)
+    {
+        return which < 2 ? renderer._buffersVBO[which] : renderer._quadIndexBuffer;
+    }
 };
 
 } // namespace engine
@@ -534,6 +539,74 @@ TEST_F(RendererTest, OverflowingTheArraysFlushesAndDrawsEverything)
         EXPECT_EQ(renderer->getDrawnVertices(), 6 * (c.quadRepeats[0] + c.quadRepeats[1]));
         EXPECT_EQ(pixel(4, 4), rgba(255, 0, 0));
         EXPECT_EQ(pixel(36, 4), rgba(255, 0, 0));
+    }
+}
+
+// The view's set-up makes no store; each grows with the largest run so far, in steps that reach the arrays'
+// size, and every run draws up to its last triangle, quads (drawn from the pattern) and triangles alike.
+TEST_F(RendererTest, TheBufferStoresGrowWithTheRunsAndEveryRunDrawsToItsLastTriangle)
+{
+    const auto storeBytes = [this](int which) {
+        const GLenum target = which == 0 ? GL_ARRAY_BUFFER : GL_ELEMENT_ARRAY_BUFFER;
+        glBindBuffer(target, RendererTestAccess::buffer(*_renderer, which));
+        GLint bytes = -1;
+        glGetBufferParameteriv(target, GL_BUFFER_SIZE, &bytes);
+        glBindBuffer(target, 0);
+        return bytes;
+    };
+    for (int which = 0; which < 3; ++which) EXPECT_EQ(storeBytes(which), 0) << which;
+
+    struct Case {
+        int quads;
+        bool asQuads;
+        int vertexStore;
+        int indexStore;
+        int patternStore;
+    };
+    const Case cases[] = {
+        {1, true, 1024, 0, 1536},          {300, true, 2048, 0, 3072},       {2, false, 2048, 1536, 3072},
+        {5000, false, 32768, 49152, 3072}, {16384, true, 65536, 49152, 98304}, {16384, false, 65536, 98304, 98304},
+        {3, true, 65536, 98304, 98304},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.quads) + (c.asQuads ? " quads" : " quads as triangles"));
+        // Every quad but the last is a pixel in the corner; the last covers (40, 40)-(48, 48).
+        std::vector<V3F_C4B_T2F_Quad> quads(static_cast<size_t>(c.quads), quad(0, 0, 1, 1));
+        quads.back() = quad(40, 40, 48, 48);
+        std::vector<unsigned short> indices;
+        for (int i = 0; i < c.quads; ++i) {
+            const auto base = static_cast<unsigned short>(4 * i);
+            indices.insert(indices.end(), {base, static_cast<unsigned short>(base + 1),
+                                           static_cast<unsigned short>(base + 2), static_cast<unsigned short>(base + 3),
+                                           static_cast<unsigned short>(base + 2), static_cast<unsigned short>(base + 1)});
+        }
+        // A quad command holds at most 10922 quads: larger runs are two commands, merged into one batch.
+        std::vector<std::unique_ptr<QuadCommand>> quadCommands;
+        TrianglesCommand triangles;
+        if (c.asQuads) {
+            for (int first = 0; first < c.quads; first += 8192) {
+                quadCommands.push_back(std::make_unique<QuadCommand>());
+                quadCommands.back()->init(0.0f, _green, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED,
+                                          &quads[static_cast<size_t>(first)], std::min(8192, c.quads - first),
+                                          Mat4::IDENTITY, 0);
+                _renderer->addCommand(quadCommands.back().get());
+            }
+        } else {
+            TrianglesCommand::Triangles mesh{&quads[0].tl, indices.data(), 4 * c.quads,
+                                             static_cast<int32_t>(indices.size())};
+            triangles.init(0.0f, _green, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED, mesh, Mat4::IDENTITY, 0);
+            _renderer->addCommand(&triangles);
+        }
+        glClear(GL_COLOR_BUFFER_BIT);
+        _renderer->clearDrawStats();
+        _renderer->render();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_EQ(_renderer->getDrawnBatches(), 1);
+        EXPECT_EQ(pixel(44, 44), rgba(0, 255, 0));
+        EXPECT_EQ(pixel(20, 20), 0u);
+        EXPECT_EQ(storeBytes(0), c.vertexStore * static_cast<int>(sizeof(V3F_C4B_T2F)));
+        EXPECT_EQ(storeBytes(1), c.indexStore * 2);
+        EXPECT_EQ(storeBytes(2), c.patternStore * 2);
     }
 }
 
