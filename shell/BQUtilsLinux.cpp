@@ -5,8 +5,9 @@
 #include "engine/platform/Application.h"
 #include "game/app/BQUtils.h"
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -17,6 +18,8 @@ constexpr const char* kCrashKeysFile = "crash_keys.txt";
 } // namespace
 
 BQUtilsLinux::BQUtilsLinux(bool openURLs) : _openURLs(openURLs) {}
+
+BQUtilsLinux::~BQUtilsLinux() { closeCrashKeys(); }
 
 void BQUtilsLinux::keep(const std::string& call)
 {
@@ -53,10 +56,32 @@ void BQUtilsLinux::setCrashReportValue(const std::string& key, const std::string
 
 void BQUtilsLinux::appendCrashKey(const std::string& line)
 {
+    // The file stays open, so a key costs one write instead of an open, a write and a close (a level sets
+    // hundreds, the title a few before its first frame). Each key is in the system's hands when the set returns,
+    // so a crash right after it still leaves the key in the file.
     const std::string path = BQUtils::getWritablePath() + kCrashKeysFile;
-    std::ofstream out(path, _crashKeysStarted ? std::ios::app : std::ios::trunc);
-    _crashKeysStarted = true;
-    out << line << '\n';
+    if (_crashKeysFd < 0 || path != _crashKeysPath) {
+        closeCrashKeys();
+        const int start = _crashKeysStarted ? 0 : O_TRUNC;
+        _crashKeysFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | start, 0666);
+        _crashKeysPath = path;
+        _crashKeysStarted = true;
+        if (_crashKeysFd < 0) return;
+    }
+    const std::string text = line + '\n';
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(_crashKeysFd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        written += static_cast<size_t>(n);
+    }
+}
+
+void BQUtilsLinux::closeCrashKeys()
+{
+    if (_crashKeysFd >= 0) ::close(_crashKeysFd);
+    _crashKeysFd = -1;
 }
 
 void BQUtilsLinux::enableCrashCollection()

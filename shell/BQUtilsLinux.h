@@ -24,6 +24,9 @@ public:
 
     // URLs reach the browser only when openURLs is true (a window run; never headless or in tests).
     explicit BQUtilsLinux(bool openURLs = false);
+    ~BQUtilsLinux() override;
+    BQUtilsLinux(const BQUtilsLinux&) = delete;
+    BQUtilsLinux& operator=(const BQUtilsLinux&) = delete;
 
     // $BQ_DEVICE_NAME, else "Linux".
     std::string getDeviceModel() override;
@@ -67,12 +70,16 @@ private:
     void keep(const std::string& call);
     void record(const std::string& call);
     void appendCrashKey(const std::string& line);
+    void closeCrashKeys();
 
     bool _openURLs;
     bool _deletionFails = false;
     bool _crashCollection = false;
     bool _quitRequested = false;
     bool _crashKeysStarted = false;
+    // The crash-key file, open from the first key on; reopened (appending) when the writable folder changes.
+    int _crashKeysFd = -1;
+    std::string _crashKeysPath;
     std::vector<std::string> _calls;
     std::map<std::string, std::string> _crashValues;
     std::map<std::string, std::string> _userProperties;

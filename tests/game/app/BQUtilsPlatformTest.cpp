@@ -103,6 +103,59 @@ TEST_F(BQUtilsPlatformTest, CrashValuesAndErrorsReachThePlatformLayer)
     EXPECT_EQ(calls().back(), "error 7 (BQ7 error): ERROR: setLevelCompleted level: 0");
 }
 
+// Each key is in the file when its set returns, in order, however many are set: a crash reporter's keys are
+// for the moment of a crash, which may come right after any of them.
+TEST_F(BQUtilsPlatformTest, EveryCrashKeyIsInTheFileWhenItsSetReturns)
+{
+    const std::string file = writablePath() + "crash_keys.txt";
+    std::string expected;
+    for (int i = 0; i < 300; ++i) {
+        const std::string value = "texture: sheet_" + std::to_string(i) + ".plist";
+        BQUtils::setCrashReportValue(i % 2 == 0 ? "game_load_assets" : "scene", value);
+        expected += std::string(i % 2 == 0 ? "game_load_assets" : "scene") + " = " + value + "\n";
+        if (i % 37 == 0 || i == 299) {
+            ASSERT_EQ(bqtest::TempDir::read(file), expected) << "after key " << i;
+        }
+    }
+}
+
+TEST_F(BQUtilsPlatformTest, AProcessThatCrashesRightAfterItsKeysLeavesThemAllInTheFile)
+{
+    const std::string file = writablePath() + "crash_keys.txt";
+    EXPECT_DEATH(
+        {
+            BQUtils::setCrashReportValue("hd", "false");
+            BQUtils::setCrashReportValue("scene", "splash");
+            BQUtils::setCrashReportValue("game_load_assets", "finish");
+            std::abort();
+        },
+        "");
+    EXPECT_EQ(bqtest::TempDir::read(file), "hd = false\nscene = splash\ngame_load_assets = finish\n");
+}
+
+// Each bridge starts the file afresh; one whose writable folder changes goes on in the new folder's file.
+TEST_F(BQUtilsPlatformTest, EachBridgeStartsTheCrashKeysAfreshAndFollowsTheWritableFolder)
+{
+    BQUtils::setCrashReportValue("scene", "map");
+    const std::string first = writablePath() + "crash_keys.txt";
+    EXPECT_EQ(bqtest::TempDir::read(first), "scene = map\n");
+    {
+        BQUtilsLinux another;
+        another.setCrashReportValue("scene", "level");
+        EXPECT_EQ(bqtest::TempDir::read(first), "scene = level\n");
+    }
+
+    bqtest::TempDir other;
+    const char* old = std::getenv("BQ7_WRITABLE_DIR");
+    const std::string restore = old != nullptr ? old : "";
+    setenv("BQ7_WRITABLE_DIR", other.path().c_str(), 1);
+    BQUtils::setCrashReportValue("current_level", "3");
+    setenv("BQ7_WRITABLE_DIR", restore.c_str(), 1);
+    EXPECT_EQ(bqtest::TempDir::read(other.file("crash_keys.txt")), "current_level = 3\n");
+    BQUtils::setCrashReportValue("current_level", "4");
+    EXPECT_EQ(bqtest::TempDir::read(first), "scene = level\ncurrent_level = 4\n");
+}
+
 TEST_F(BQUtilsPlatformTest, AFailedInstallationDeletionIsRecordedWithCodeEleven)
 {
     BQUtils::deleteMessagingToken();
