@@ -14,8 +14,6 @@ namespace bench {
 
 namespace {
 
-constexpr int kRuns = 7;
-
 // One program's runs: the process figures and its trace marks, each as the wall time since the fork and the
 // process's processor time at the mark, and the span totals per run.
 struct Runs {
@@ -73,6 +71,13 @@ struct Runs {
     double firstFrameWall() const { return markMedian(markWall, firstFrameMark.c_str()); }
     double firstFrameCpu() const { return markMedian(markCpu, firstFrameMark.c_str()); }
 
+    // The first-frame mark of every run (of the wall or processor marks).
+    std::vector<double> firstFrames(const std::map<std::string, std::vector<double>>& marks) const
+    {
+        const auto found = marks.find(firstFrameMark);
+        return found == marks.end() ? std::vector<double>() : found->second;
+    }
+
     static double markMedian(const std::map<std::string, std::vector<double>>& marks, const char* name)
     {
         const auto found = marks.find(name);
@@ -107,10 +112,10 @@ void printWhereTimeGoes(const Runs& runs)
     }
 }
 
-// Runs every program kRuns times, in turns so that all see the same machine load.
-bool measure(std::vector<Runs>& programs, const Environment& environment, const std::string& tracePath)
+// Runs every program `runs` times, in turns so that all see the same machine load.
+bool measure(std::vector<Runs>& programs, const Environment& environment, const std::string& tracePath, int runs)
 {
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < runs; ++i) {
         for (Runs& runs : programs) {
             if (!runs.add(runProcess(runs.arguments, environment, true, tracePath))) return false;
         }
@@ -118,9 +123,20 @@ bool measure(std::vector<Runs>& programs, const Environment& environment, const 
     return true;
 }
 
-int benchMode(const std::string& game, const char* mode, const Environment& environment, bool warmUp,
+// The median of the ratios of runs made one after the other, so that each pair saw the same load.
+double pairedRatio(const std::vector<double>& values, const std::vector<double>& against)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < values.size() && i < against.size(); ++i) {
+        if (against[i] > 0.0) ratios.push_back(values[i] / against[i]);
+    }
+    return ratios.empty() ? 0.0 : median(ratios);
+}
+
+int benchMode(const StartupOptions& options, const char* mode, const Environment& environment, bool warmUp,
               const std::string& tracePath)
 {
+    const std::string& game = options.game;
     const std::string raw = executableFolder() + "raw_egl_frame";
     std::vector<Runs> programs = {
         {"raw EGL program, one flat quad", {raw}},
@@ -129,15 +145,19 @@ int benchMode(const std::string& game, const char* mode, const Environment& envi
         // for the screenshot: that read is its mark, and the screenshot's encoding and writing come after it.
         {"bq7 --headless --frames 1 (with its screenshot)", {game, "--headless", "--frames", "1"}, "screenshot_read"},
     };
+    if (!options.against.empty()) {
+        programs.push_back({"the other bq7 (--against)", {options.against, "--headless", "--frames", "1"},
+                            "screenshot_read"});
+    }
     if (warmUp) {
         for (const Runs& runs : programs) {
             if (runProcess(runs.arguments, environment, true).status != 0) return 1;
         }
     }
-    if (!measure(programs, environment, tracePath)) return 1;
+    if (!measure(programs, environment, tracePath, options.runs)) return 1;
     const Runs& sprite = programs[1];
     const Runs& bq7 = programs[2];
-    std::printf("start-up, shader cache %s: median of %d runs of each, in turns\n", mode, kRuns);
+    std::printf("start-up, shader cache %s: median of %d runs of each, in turns\n", mode, options.runs);
     std::printf("  %-48s %9s %9s %9s %9s\n", "", "to first", "frame", "to exit", "");
     std::printf("  %-48s %9s %9s %9s %9s\n", "program", "wall ms", "cpu ms", "wall ms", "cpu ms");
     for (const Runs& runs : programs) printRuns(runs);
@@ -147,15 +167,25 @@ int benchMode(const std::string& game, const char* mode, const Environment& envi
                 bq7.firstFrameWall() / programs[0].firstFrameWall(), bq7.firstFrameCpu() / programs[0].firstFrameCpu());
     std::printf("  start-to-exit ratio to the textured quad: %.3f wall, %.3f processor time\n",
                 median(bq7.wall) / median(sprite.wall), median(bq7.cpu) / median(sprite.cpu));
+    if (!options.against.empty()) {
+        const Runs& other = programs[3];
+        std::printf("  first-frame ratio of the other bq7 to the textured quad: %.3f wall, %.3f processor time\n",
+                    other.firstFrameWall() / sprite.firstFrameWall(), other.firstFrameCpu() / sprite.firstFrameCpu());
+        std::printf("  bq7 against the other, median of the %d pairs of runs: first frame %.3f wall, %.3f processor "
+                    "time\n",
+                    options.runs,
+                    pairedRatio(bq7.firstFrames(bq7.markWall), other.firstFrames(other.markWall)),
+                    pairedRatio(bq7.firstFrames(bq7.markCpu), other.firstFrames(other.markCpu)));
+    }
     printWhereTimeGoes(sprite);
-    printWhereTimeGoes(bq7);
+    for (size_t i = 2; i < programs.size(); ++i) printWhereTimeGoes(programs[i]);
     std::fflush(stdout);
     return 0;
 }
 
 } // namespace
 
-int benchStartup(const std::string& game)
+int benchStartup(const StartupOptions& options)
 {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(error) / "bq7-startup-bench-XXXXXX";
@@ -173,8 +203,8 @@ int benchStartup(const std::string& game)
     Environment warm = common;
     warm.emplace_back("MESA_SHADER_CACHE_DISABLE", "");
     warm.emplace_back("MESA_SHADER_CACHE_DIR", pattern + "/shader-cache");
-    int failures = benchMode(game, "off", off, false, tracePath);
-    failures += benchMode(game, "warm", warm, true, tracePath);
+    int failures = benchMode(options, "off", off, false, tracePath);
+    failures += benchMode(options, "warm", warm, true, tracePath);
     std::filesystem::remove_all(pattern, error);
     return failures == 0 ? 0 : 1;
 }

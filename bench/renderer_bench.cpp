@@ -544,7 +544,7 @@ int runSelf(const std::vector<std::string>& arguments)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: renderer_bench [--sprites N | --growth | --startup [--bq7 PATH]]\n"
+    std::fprintf(stderr, "usage: renderer_bench [--sprites N | --growth | --startup [--bq7 PATH] [--against PATH] [--runs N]]\n"
                          "  without options: each of 1000, 10000 and 50000 sprites, the growth frame and the\n"
                          "  start-up, each in its own process\n");
     return 2;
@@ -557,10 +557,14 @@ int main(int argc, char** argv)
     bench::keepLargeAllocations();
 
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    std::string game = bench::executableFolder() + "../shell/bq7";
+    bench::StartupOptions startup;
+    startup.game = bench::executableFolder() + "../shell/bq7";
     for (size_t i = 0; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] == "--bq7") game = arguments[i + 1];
+        if (arguments[i] == "--bq7") startup.game = arguments[i + 1];
+        if (arguments[i] == "--against") startup.against = arguments[i + 1];
+        if (arguments[i] == "--runs") startup.runs = std::atoi(arguments[i + 1].c_str());
     }
+    const std::string& game = startup.game;
     if (arguments.empty()) {
         int failures = 0;
         for (const char* count : {"1000", "10000", "50000"}) failures += runSelf({"--sprites", count}) != 0;
@@ -573,6 +577,6 @@ int main(int argc, char** argv)
         return count > 0 ? benchSprites(count) : usage();
     }
     if (arguments[0] == "--growth") return benchGrowth();
-    if (arguments[0] == "--startup") return bench::benchStartup(game);
+    if (arguments[0] == "--startup") return startup.runs > 0 ? bench::benchStartup(startup) : usage();
     return usage();
 }
