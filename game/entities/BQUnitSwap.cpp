@@ -54,6 +54,9 @@ BQUnit* BQUnit::swapUnit(const std::string& typeName, BQTower* tower, bool runSp
     if (_opponent != nullptr && !_opponent->isDead()) _opponent->_opponent = next;
     if (_walkType == kPathWalker) next->setPositionwithData(getDataPath(false, 0));
     next->_walkType = _walkType;
+    // Only a road walker's steps update the margin flag: off the roads the new unit keeps the old one's, not the
+    // one its kind starts with, or it would stay out of every search for good.
+    if (_walkType != kPathWalker) next->_inPathMargin = _inPathMargin;
     next->checkMeleeOpponent();
     if (keepGold) next->_gold = _gold;
     next->_gems = _gems;

@@ -42,8 +42,6 @@ void BQCOSpawnDarurGuard::spawnGuard()
         engine::log("BQCOSpawnDarurGuard: no %s came on path %d", kGuard, kGuardPath);
         return;
     }
-    // Sent down the road whatever its kind's own walk: the kind may serve elsewhere as a soldier at its post.
-    knight->setWalkType(BQUnit::kPathWalker);
     auto* chain = dynamic_cast<BQSkillDarurGuardsSpawn*>(knight->getSkillByKey("darur_guard_spawn"));
     if (chain == nullptr) {
         engine::log("BQCOSpawnDarurGuard: the %s has no \"darur_guard_spawn\" skill: count %d not handed on",

@@ -1,7 +1,8 @@
 // The level runner on skill ground 12 (level 136) of the committed sample content: the saboteurs' modifier
-// reaches the towers nearest to them, the banner tower's aura its neighbours, the mega knights knock the demon
-// back and its punch holds and frees them, the executioner kills outright, the medic heals and the swamp
-// monster feeds on its kills; the saboteurs' and the troll's stuns block the towers they reach while they last.
+// reaches the towers nearest to them, the banner tower's aura its neighbours, the footmen's post upgraded into
+// the knights' post keeps two mega knights, who knock the demon back while its punch holds and frees them, the
+// executioner kills outright, the medic heals and the swamp monster feeds on its kills; the saboteurs' and the
+// troll's stuns block the towers they reach while they last.
 // One seed gives one trace and one report.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
@@ -58,6 +59,23 @@ TEST_F(SkillGround12RunTest, TowersTakeTheSkillsModifiersTheKnightsHoldTheDemonA
     }
     EXPECT_GT(countLines(lines, {"sample_banner_tower#2", "aura_with_towers", "aura", "arrow_tower_1"}), 0) << text;
     EXPECT_EQ(countLines(lines, {"sample_banner_tower#2", "aura_with_towers", "aura", "sample_banner_tower"}), 0);
+
+    // The footmen's post, upgraded, keeps two mega knights of the player's side and no footman.
+    const engine::ValueMap& early = first.at("unit_reports").asValueVector().at(0).asValueMap();
+    ASSERT_EQ(early.at("frame").asInt(), 680);
+    std::vector<std::string> posts;
+    for (const engine::Value& tower : early.at("towers").asValueVector()) {
+        if (tower.asValueMap().at("holder").asInt() == 5) posts.push_back(tower.asValueMap().at("type").asString());
+    }
+    EXPECT_EQ(posts, std::vector<std::string>{"sample_knight_post"});
+    std::vector<std::string> soldiers;
+    for (const engine::Value& unit : early.at("units").asValueVector()) {
+        const engine::ValueMap& fields = unit.asValueMap();
+        const std::string& type = fields.at("type").asString();
+        if (type != "mega_knight" && type != "footman") continue;
+        soldiers.push_back(type + " " + std::to_string(fields.at("army").asInt()));
+    }
+    EXPECT_EQ(soldiers, (std::vector<std::string>{"mega_knight 1", "mega_knight 1"}));
 
     // A knight knocks the demon back; the demon's punch holds a knight and frees it as it lands.
     EXPECT_GT(countLines(lines, {"mega_knight#-1", "megaknight_knockback", "knockback", "demon_dizezu"}), 0) << text;

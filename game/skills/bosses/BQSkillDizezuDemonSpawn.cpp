@@ -283,9 +283,6 @@ void BQSkillDizezuDemonSpawn::spawnMegaKnight()
     }
     BQSkillTrace::record(this, "mega knight");
     _megaKnight.reset(knight);
-    // The champion walks its road to the drink whatever its kind's own walk: the kind may serve elsewhere as a
-    // soldier that waits at its post.
-    knight->setWalkType(BQUnit::kPathWalker);
     knight->setCanBeBlocked(false);
     knight->setCanBeTargeted(false);
     knight->setWalkAnimationPrefix("mini");

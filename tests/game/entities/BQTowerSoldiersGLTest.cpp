@@ -5,9 +5,12 @@
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQLayerEntities.h"
+#include "game/gameplay/BQTarget.h"
 #include "tests/game/support/SkillBench.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using engine::Value;
 using engine::ValueMap;
@@ -30,14 +33,20 @@ protected:
                                {"swap_type", Value("footman")}};
         ValueMap footman2 = footman;
         footman2["health"] = Value(120);
+        // A kind that walks the roads when it comes as an enemy.
+        ValueMap knight = footman;
+        knight["walk_type"] = Value(1);
+        knight.erase("swap_type");
         writeAssetPlist("units_settings.plist",
-                        {{"units", Value(ValueMap{{"footman", Value(footman)}, {"footman_2", Value(footman2)}})}});
+                        {{"units", Value(ValueMap{{"footman", Value(footman)}, {"footman_2", Value(footman2)},
+                                                  {"knight", Value(knight)}})}});
         const ValueMap towers{
             {"holder", Value(ValueMap{})},
             {"barracks_2", Value(soldiers({{"swap", Value(true)}, {"max", Value(4)}, {"footman", Value("footman_2")}}))},
             {"barracks_kept", Value(soldiers({{"swap", Value(true)}, {"max", Value(-1)}, {"footman", Value("footman_2")},
                                               {"distribute_width", Value(100)}}))},
-            {"barracks_hall", Value(soldiers({{"transfer", Value(true)}}))}};
+            {"barracks_hall", Value(soldiers({{"transfer", Value(true)}}))},
+            {"knights_post", Value(soldiers({{"swap", Value(true)}, {"max", Value(3)}, {"footman", Value("knight")}}))}};
         writeAssetPlist("towers_settings.plist", {{"towers", Value(towers)}});
     }
 
@@ -102,6 +111,36 @@ TEST_F(BQTowerSoldiersGLTest, AnUpgradeConvertsTheSoldiersAndMakesTheMissingOneO
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(next->getSoldiers().at(static_cast<std::size_t>(i))->getRallyPoint(),
                   BQUtils::getPointOnRangeEllipse(90 * i, 50, next->getRallyPoint()));
+    }
+}
+
+TEST_F(BQTowerSoldiersGLTest, ConvertedSoldiersStayRallyWalkersThatTheEnemiesFind)
+{
+    // Converted into a kind that walks the roads by its own settings, the soldiers must not keep that kind's
+    // start on a road's margin, or nothing ever finds, blocks or fights them.
+    const struct {
+        std::string tower;
+        std::string kind;
+        int count;
+    } cases[] = {{"barracks_2", "footman_2", 4}, {"knights_post", "knight", 3}};
+    int holder = 0;
+    for (const auto& c : cases) {
+        BQTower* tower = barracks(3, holder);
+        tower->onQuickMenuAction("upgrade_tower", c.tower, 0);
+        BQTower* next = standingAt(holders()[static_cast<std::size_t>(holder++)]);
+        ASSERT_NE(next, nullptr) << c.tower;
+        ASSERT_EQ(next->getSoldiersCount(), c.count) << c.tower;
+        stepFrames(120);
+        const engine::Vector<BQTarget*> found = entities()->findUnits(1, 0, 0, [](BQUnit*) { return true; });
+        for (BQUnit* soldier : next->getSoldiers()) {
+            EXPECT_EQ(soldier->getName(), c.kind);
+            EXPECT_EQ(soldier->getWalkType(), BQUnit::kRallyWalker) << c.kind;
+            EXPECT_EQ(soldier->getPosition(), soldier->getRallyPoint()) << c.kind;
+            EXPECT_FALSE(soldier->isInPathMargin()) << c.kind;
+            EXPECT_TRUE(std::any_of(found.begin(), found.end(),
+                                    [soldier](BQTarget* target) { return target->getUnit() == soldier; }))
+                << c.kind << " is not found by the enemies' searches";
+        }
     }
 }
 

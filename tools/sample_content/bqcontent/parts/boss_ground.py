@@ -338,8 +338,10 @@ def demon(content, sheet):
             "health": 70, "armor": 0, "speed": 30, "skulls": 5, "gold": 60, "walk_type": WALK_PATH,
             "block_type": 0, "block_range": 60, "hit_position": point(0, 30), "life_bar": {"x": 0, "y": 72, "size": 1},
             "skills": [dict(DEMON_ENTRANCE), dict(PUNCH), dict(BREAK_DOOR), dict(DEFEAT)]}),
+        # The castle sends its knights down its roads; a post's knights are its footmen converted where they
+        # stand, who keep the footmen's rally walk.
         KNIGHT: {"info": {"display_name": content.text("UNIT_MEGA_KNIGHT_NAME", "Mega Knight"), "type": "soldier"},
-                 "animations": {"animations_file": guard}, "anchor": {"x": 0.5, "y": 0.05}, "walk_type": 0,
+                 "animations": {"animations_file": guard}, "anchor": {"x": 0.5, "y": 0.05}, "walk_type": WALK_PATH,
                  "speed": 40,
                  "block_type": 1, "health": 400, "armor": 0, "skills": [dict(KNOCKBACK), dict(GUARD_CHAIN)]},
     }

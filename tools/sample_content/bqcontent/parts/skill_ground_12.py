@@ -2,16 +2,16 @@
 knights, the healer and the swamp monster's feeding, on the skill-ground template.
 
 Build sites line the lower road: the swamp-monster tower below the road where the enemies come in, three arrow
-towers and a banner tower beside one of them; posts keep two mega knights and a medic on the upper road, and
-two executioners and another medic by the exit of the lower one. Saboteurs walk the lower road and stun the two towers
-nearest to them every 10 s, leaving a scorch beside themselves. The banner tower hastens the towers next to it
-every 5 s, never itself. An executioner kills outright any enemy it holds below 30 percent of its health; the
-medic heals the allies below half their health. The swamp monster, once sent onto the road, heals a share of
-its health for each enemy it kills. On the upper road the mega knights wait for the demon, each blow knocking
-it five nodes back; the demon's punch holds a knight still until it lands (or cuts a knockback short). Last
-comes the grand troll, whom no one blocks: within 30 and then 12 nodes of the end it smashes the two
-carnivorous plants that guard the exit, each time shaking the screen, raining rocks and stunning the towers,
-and heals itself.
+towers and a banner tower beside one of them; posts keep two mega knights (footmen until their post's upgrade
+turns them into knights) and a medic on the upper road, and two executioners and another medic by the exit of the
+lower one. Saboteurs walk the lower road and stun the two towers nearest to them every 10 s, leaving a scorch
+beside themselves. The banner tower hastens the towers next to it every 5 s, never itself. An executioner kills
+outright any enemy it holds below 30 percent of its health; the medic heals the allies below half their health.
+The swamp monster, once sent onto the road, heals a share of its health for each enemy it kills. On the upper
+road the mega knights wait for the demon, each blow knocking it five nodes back; the demon's punch holds a knight
+still until it lands (or cuts a knockback short). Last comes the grand troll, whom no one blocks: within 30 and
+then 12 nodes of the end it smashes the two carnivorous plants that guard the exit, each time shaking the screen,
+raining rocks and stunning the towers, and heals itself.
 """
 
 import math
@@ -42,11 +42,16 @@ CAST_FRAMES = 10
 
 BANNER = TowerKind("", "banner_tower", "Banner Tower", "B", (170, 60, 60), "tall", 60, "sample_banner_tower")
 # Posts that keep soldiers of one kind, drawn as the barracks: (tower type, name, soldier, how many).
-POSTS = (("sample_knight_post", "Knights' Post", KNIGHT, 2), ("sample_execution_post", "Execution Post",
-                                                               "sample_executioner", 2),
+POSTS = (("sample_footmen_post", "Footmen's Post", "footman", 2), ("sample_execution_post", "Execution Post",
+                                                                    "sample_executioner", 2),
          ("sample_medic_post", "Medic's Tent", "sample_medic", 1))
-# Cheap enough for all nine sites to be built from the ground's starting gold.
+# Cheap enough for all nine sites to be built from the ground's starting gold, the knights' post included.
 POST_COST = 30
+# The mega knights walk the roads when they come as enemies: as the player's soldiers they are the footmen's,
+# converted where they stand by the post's upgrade, and keep the footmen's rally walk.
+KNIGHT_POST = TowerKind("", "sample_knight_post", "Knights' Post", "P", BARRACKS.colour, "hut", 20,
+                        "sample_knight_post")
+FOOTMEN_POST_COST = POST_COST - KNIGHT_POST.cost
 SHOW_AFFECTED_FRAME = "modifier_show_affected.png"
 SCORCH_FRAME = "sample_sabotage_scorch.png"
 ROCK_FRAME = "sample_falling_rock.png"
@@ -200,11 +205,15 @@ def build(content):
     items = [{"action_type": "upgrade_tower", "action_key": kind.level1, "image": kind.icon, "ghost_image": kind.ghost}
              for kind in (ARCHERS, BANNER, SWAMP)]
     for key, name, soldier, count in POSTS:
-        post = TowerKind("", key, name, "P", BARRACKS.colour, "hut", POST_COST, key)
-        grounds[key] = barracks_settings(content, post, [], {"type": soldier, "max": count})
+        footmen = soldier == "footman"
+        post = TowerKind("", key, name, "P", BARRACKS.colour, "hut", FOOTMEN_POST_COST if footmen else POST_COST, key)
+        upgrade = [{"action_type": "upgrade_tower", "action_key": KNIGHT_POST.level1, "image": "quickmenu_upgrade.png"}]
+        grounds[key] = barracks_settings(content, post, upgrade if footmen else [], {"type": soldier, "max": count})
         items.append({"action_type": "upgrade_tower", "action_key": key, "image": BARRACKS.icon,
                       "ghost_image": BARRACKS.ghost})
     grounds[HOLDER_TYPE] = proving_holder(content, items)
+    grounds[KNIGHT_POST.level1] = barracks_settings(content, KNIGHT_POST, [],
+                                                    {"swap": True, "max": 2, "footman": KNIGHT})
 
     for name, w, h, painter in ((SCORCH_FRAME, 30, 16, scorch), (ROCK_FRAME, 18, 16, rock),
                                 (PLANT_FRAME, 34, 40, plant), (STUMP_FRAME, 34, 20, stump)):
