@@ -1,0 +1,56 @@
+# bq_unity_groups(<directory> <size>): every target defined under the directory that builds in unity mode
+# gets its C++ sources sorted into groups of at most <size> files in which no two files define the same
+# file-local name (unity_groups.py), so files with the same helper names never meet in one unity file.
+# The engine's libraries stay one object per file: an executable links only the objects it uses, and the
+# engine's tests rely on that (the widgets' types register themselves only where a widget is linked); a
+# unity object of the platform library would bring the widgets into every executable that opens a window.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+function(bq_unity_targets dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    bq_unity_targets("${sub}" more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(bq_unity_groups dir size)
+  bq_unity_targets("${dir}" targets)
+  set(scanner "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/unity_groups.py")
+  set(engine_dir "${PROJECT_SOURCE_DIR}/engine")
+  set(listing "")
+  foreach(target IN LISTS targets)
+    get_target_property(unity ${target} UNITY_BUILD)
+    get_target_property(type ${target} TYPE)
+    if(NOT unity OR type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    cmake_path(IS_PREFIX engine_dir "${source_dir}" NORMALIZE in_engine)
+    if(type MATCHES "LIBRARY$" AND in_engine)
+      set_property(TARGET ${target} PROPERTY UNITY_BUILD OFF)
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "\\$<" OR NOT source MATCHES "\\.(cpp|cc|cxx)$")
+        continue()
+      endif()
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" NORMALIZE OUTPUT_VARIABLE file)
+      string(APPEND listing "${target}\t${file}\n")
+      # a file that gains a file-local name may have to change group
+      set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+    endforeach()
+    set_property(TARGET ${target} PROPERTY UNITY_BUILD_MODE GROUP)
+  endforeach()
+  set(script "${CMAKE_BINARY_DIR}/unity_groups.cmake")
+  file(WRITE "${CMAKE_BINARY_DIR}/unity_sources.txt" "${listing}")
+  execute_process(COMMAND "${Python3_EXECUTABLE}" "${scanner}" "${script}" ${size}
+    "${CMAKE_BINARY_DIR}/unity_sources.txt" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "unity groups: ${scanner} failed")
+  endif()
+  include("${script}")
+endfunction()

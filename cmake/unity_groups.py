@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""Sorts a target's C++ sources into unity groups in which no two files define the same file-local name.
+
+    unity_groups.py OUTPUT SIZE LIST
+
+LIST holds one 'target<TAB>source' line per C++ source of each target. Writes a CMake script that sets
+UNITY_GROUP on each source (groups of at most SIZE files, per target) and
+SKIP_UNITY_BUILD_INCLUSION on the files that must stay alone: those that define macros or use a namespace at
+file scope, which would leak into the files after them. A library with types that register themselves when the
+program starts is not built in unity groups at all: they register only in the executables that link their
+file's object, and a unity object would link them wherever a file grouped with theirs is used. File-local names are read without a compiler, so
+the reading errs towards seeing too many: a name seen in two files only keeps them apart.
+"""
+import re
+import sys
+
+_token = re.compile(r"[A-Za-z_]\w*|\d[\w.']*|::|\S")
+_strip = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+_raw = re.compile(r'R"([^(\s]*)\(.*?\)\1"', re.S)
+_macro = re.compile(r"[A-Z][A-Z0-9_]*$")
+_keywords = {"const", "constexpr", "inline", "static", "volatile", "noexcept", "override", "final",
+             "return", "sizeof", "decltype", "operator", "template", "typename", "struct", "class", "enum",
+             "union", "namespace", "using", "typedef", "if", "for", "while", "switch", "new", "delete",
+             "nullptr", "true", "false", "this", "public", "private", "protected", "virtual"}
+
+
+def read(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    # Preprocessor lines go first, keeping the line breaks of continued ones out of the tokens.
+    lines, alone = [], False
+    for line in _raw.sub('""', text).splitlines():
+        stripped = line.strip()
+        if stripped.startswith("#"):
+            if re.match(r"#\s*define\b", stripped):
+                alone = True
+            lines.append("")
+            continue
+        lines.append(line)
+    body = _strip.sub(" ", "\n".join(lines))
+    if re.search(r"^\s*using\s+namespace\b", body, re.M):
+        alone = True
+    return body, alone
+
+
+def registers_itself(body):
+    """A type that registers itself with the object factory when the program starts."""
+    return re.search(r"^\s*(\w+::)*TypeInfo\s+\w+(::\w+)*\s*\(", body, re.M) is not None
+
+
+def local_names(body):
+    """Names declared at the top of anonymous namespaces and by file-scope static declarations."""
+    tokens = _token.findall(body)
+    names = set()
+    # stack of brace kinds: 'ns' (named namespace), 'anon', 'enum' (a plain enum's body), 'other'
+    stack = []
+    paren = 0
+    pending = None  # kind of the next '{'
+    statement = []  # tokens of the current declaration at namespace level
+    enum_static = False
+    for i, tok in enumerate(tokens):
+        inside_anon = "anon" in stack
+        at_namespace_level = all(kind in ("ns", "anon") for kind in stack)
+        if stack and stack[-1] == "enum" and tok != "}":
+            # a plain enum's values belong to the enclosing namespace
+            if ("anon" in stack or enum_static) and is_name(tok):
+                names.add(tok)
+            continue
+        if tok == "namespace":
+            nxt = tokens[i + 1] if i + 1 < len(tokens) else ""
+            pending = "anon" if nxt == "{" else "ns"
+            continue
+        if tok == "{":
+            if pending == "ns" or pending == "anon":
+                stack.append(pending)
+            else:
+                plain_enum = "enum" in statement and not ({"class", "struct"} & set(statement))
+                if at_namespace_level and paren == 0:
+                    declare(statement, inside_anon, names)
+                    enum_static = bool(statement) and statement[0] == "static"
+                stack.append("enum" if plain_enum and at_namespace_level else "other")
+            pending = None
+            statement = []
+            continue
+        if tok == "}":
+            if stack:
+                stack.pop()
+            statement = []
+            continue
+        if not at_namespace_level:
+            continue
+        if tok == "(":
+            paren += 1
+        elif tok == ")":
+            paren = max(0, paren - 1)
+        if tok == ";" and paren == 0:
+            declare(statement, inside_anon, names)
+            statement = []
+            continue
+        statement.append(tok)
+    return names
+
+
+def declare(statement, inside_anon, names):
+    """Adds the names a namespace-level declaration introduces when it is file-local."""
+    if not statement:
+        return
+    if not inside_anon and statement[0] != "static":
+        return
+    if statement[0] == "using" and "=" not in statement:
+        # 'using engine::Log;' brings a name in for the files after it: it clashes only with their own
+        if is_name(statement[-1]):
+            names.add("use:" + statement[-1])
+        return
+    depth = 0
+    previous = ""
+    last_is_name = True  # no '=', '(' or base list at the top: the last name is the one declared
+    for j, tok in enumerate(statement):
+        if tok in "(<[":
+            if tok == "(" and depth == 0 and is_name(previous) and not (j == 1 and _macro.match(previous)):
+                names.add(previous)  # a macro such as TEST_F(Suite, Case) opening the statement declares no name
+            if tok == "(" and depth == 0:
+                last_is_name = False
+            depth += 1
+        elif tok in ")>]":
+            depth = max(0, depth - 1)
+        elif depth == 0 and tok in ("=", ",", ":"):
+            if is_name(previous):
+                names.add(previous)
+            if tok != ",":
+                last_is_name = False
+        elif depth == 0 and is_name(tok) and previous in ("class", "struct", "enum", "union", "using"):
+            names.add(tok)
+        previous = tok if tok != "::" else "::"
+    if last_is_name and is_name(previous) and statement[0] not in ("using",):
+        names.add(previous)  # 'int count' / 'Foo instance' before the ';' or '{'
+
+
+def is_name(tok):
+    return bool(tok) and (tok[0].isalpha() or tok[0] == "_") and tok not in _keywords
+
+
+def group(out, size, target, sources):
+    groups = []  # [names declared, names brought in, files]
+    alone = []
+    bodies = [read(source) for source in sources]
+    if any(registers_itself(body) for body, _ in bodies):
+        out.write("set_property(TARGET %s PROPERTY UNITY_BUILD OFF)\n" % target)
+        return
+    for source, (body, keep_alone) in zip(sources, bodies):
+        if keep_alone:
+            alone.append(source)
+            continue
+        found = local_names(body)
+        uses = {name[4:] for name in found if name.startswith("use:")}
+        names = {name for name in found if not name.startswith("use:")}
+        for candidate in groups:
+            if len(candidate[2]) < size and not (candidate[0] & (names | uses) or candidate[1] & names):
+                candidate[0] |= names
+                candidate[1] |= uses
+                candidate[2].append(source)
+                break
+        else:
+            groups.append([names, uses, [source]])
+    for index, (_, _, files) in enumerate(groups):
+        out.write("set_property(SOURCE\n  %s\n  TARGET_DIRECTORY %s PROPERTY UNITY_GROUP %s_%d)\n"
+                  % ("\n  ".join("[==[%s]==]" % f for f in files), target, target, index))
+    if alone:
+        out.write("set_property(SOURCE\n  %s\n  TARGET_DIRECTORY %s PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)\n"
+                  % ("\n  ".join("[==[%s]==]" % f for f in alone), target))
+
+
+def main():
+    output, size, listing = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    targets = {}
+    with open(listing, encoding="utf-8") as f:
+        for line in f:
+            target, _, source = line.rstrip("\n").partition("\t")
+            targets.setdefault(target, []).append(source)
+    with open(output, "w") as out:
+        for target, sources in targets.items():
+            group(out, size, target, sources)
+
+
+if __name__ == "__main__":
+    main()
