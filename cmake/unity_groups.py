@@ -3,13 +3,13 @@
 
     unity_groups.py OUTPUT SIZE LIST
 
-LIST holds one 'target<TAB>source' line per C++ source of each target. Writes a CMake script that sets
-UNITY_GROUP on each source (groups of at most SIZE files, per target) and
-SKIP_UNITY_BUILD_INCLUSION on the files that must stay alone: those that define macros or use a namespace at
-file scope, which would leak into the files after them. A library with types that register themselves when the
-program starts is not built in unity groups at all: they register only in the executables that link their
-file's object, and a unity object would link them wherever a file grouped with theirs is used. File-local names are read without a compiler, so
-the reading errs towards seeing too many: a name seen in two files only keeps them apart.
+LIST holds one 'target<TAB>source' line per C++ source of each target. Writes a CMake script that calls
+bq_unity_file(TARGET INDEX SOURCE...) for each group of two to SIZE sources of a target. Files that define
+macros or use a namespace at file scope stay out of the groups: their effect would leak into the files after
+them. A library with types that register themselves when the program starts is not grouped at all: they
+register only in the executables that link their file's object, and a unity object would link them wherever
+a file grouped with theirs is used. File-local names are read without a compiler, so the reading errs
+towards seeing too many: a name seen in two files only keeps them apart.
 """
 import re
 import sys
@@ -142,14 +142,11 @@ def is_name(tok):
 
 def group(out, size, target, sources):
     groups = []  # [names declared, names brought in, files]
-    alone = []
     bodies = [read(source) for source in sources]
     if any(registers_itself(body) for body, _ in bodies):
-        out.write("set_property(TARGET %s PROPERTY UNITY_BUILD OFF)\n" % target)
         return
     for source, (body, keep_alone) in zip(sources, bodies):
         if keep_alone:
-            alone.append(source)
             continue
         found = local_names(body)
         uses = {name[4:] for name in found if name.startswith("use:")}
@@ -163,11 +160,9 @@ def group(out, size, target, sources):
         else:
             groups.append([names, uses, [source]])
     for index, (_, _, files) in enumerate(groups):
-        out.write("set_property(SOURCE\n  %s\n  TARGET_DIRECTORY %s PROPERTY UNITY_GROUP %s_%d)\n"
-                  % ("\n  ".join("[==[%s]==]" % f for f in files), target, target, index))
-    if alone:
-        out.write("set_property(SOURCE\n  %s\n  TARGET_DIRECTORY %s PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)\n"
-                  % ("\n  ".join("[==[%s]==]" % f for f in alone), target))
+        if len(files) > 1:
+            out.write("bq_unity_file(%s %d\n  %s)\n"
+                      % (target, index, "\n  ".join("[==[%s]==]" % f for f in files)))
 
 
 def main():
