@@ -27,7 +27,8 @@ _keywords = {"const", "constexpr", "inline", "static", "volatile", "noexcept", "
 def read(path):
     with open(path, encoding="utf-8", errors="replace") as f:
         text = f.read()
-    # Preprocessor lines go first, keeping the line breaks of continued ones out of the tokens.
+    # Preprocessor lines are dropped (a file that defines a macro stays alone, so its continued lines do not
+    # matter); comments and literals are blanked.
     lines, alone = [], False
     for line in _raw.sub('""', text).splitlines():
         stripped = line.strip()
