@@ -2,8 +2,11 @@
 // scene that can be made the running scene.
 #pragma once
 
+#include "engine/foundation/Director.h"
 #include "engine/foundation/Vector.h"
+#include "engine/platform/GLView.h"
 #include "engine/scene/Scene.h"
+#include "game/app/BQUtils.h"
 #include "game/gameplay/BQGameObject.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQSceneServices.h"
@@ -16,6 +19,30 @@
 class BQUnit;
 
 namespace bqtest {
+
+// The view's frame made narrower than 4:3 (1250 x 1000) for a case's scope; the bench's own frame comes back
+// whatever the outcome.
+class NarrowFrame {
+public:
+    NarrowFrame()
+        : _view(engine::Director::getInstance()->getOpenGLView()),
+          _frame(_view != nullptr ? _view->getFrameSize() : engine::Size())
+    {
+        if (_view != nullptr) _view->setFrameSize(1250.0f, 1000.0f);
+    }
+    ~NarrowFrame()
+    {
+        if (_view != nullptr) _view->setFrameSize(_frame.width, _frame.height);
+    }
+    NarrowFrame(const NarrowFrame&) = delete;
+    NarrowFrame& operator=(const NarrowFrame&) = delete;
+    // Whether the game now takes the frame as narrow (false without a view).
+    bool isNarrow() const { return _view != nullptr && BQUtils::isNarrowerThan4by3(); }
+
+private:
+    engine::GLView* _view;
+    engine::Size _frame;
+};
 
 // A settings point {"x", "y"}, as a map and as a value.
 inline engine::ValueMap at(float x, float y)

@@ -236,11 +236,8 @@ TEST_F(BQSkillAnurianBossGLTest, TheIntroTalksTwiceThreeSecondsEachAndGivesTheIn
 
 TEST_F(BQSkillAnurianBossGLTest, OnANarrowFrameTheIntroTurnsTheCameraFirstAndTalksOnceItHasArrived)
 {
-    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
-    ASSERT_NE(view, nullptr);
-    const engine::Size frame = view->getFrameSize();
-    view->setFrameSize(1250.0f, 1000.0f);
-    const bool narrow = BQUtils::isNarrowerThan4by3();
+    const bqtest::NarrowFrame frame;
+    ASSERT_TRUE(frame.isNarrow());
     // As a narrow screen's fill scale holds it: the camera does not show the whole map.
     PanZoomLayer* camera = scene()->getCamera();
     camera->setScale(1.25f);
@@ -255,8 +252,6 @@ TEST_F(BQSkillAnurianBossGLTest, OnANarrowFrameTheIntroTurnsTheCameraFirstAndTal
     stepFrames(151);
     const Vec2 panned = camera->getPosition();
     stepFrames(520 + 240 - 151);
-    view->setFrameSize(frame.width, frame.height);
-    ASSERT_TRUE(narrow);
     ASSERT_GT(pool.distance(start), 10.0f);
     EXPECT_NEAR(panned.x, pool.x, 0.5f) << "panned to the boss's pool by 2.5 s";
     EXPECT_NEAR(panned.y, pool.y, 0.5f);

@@ -322,16 +322,8 @@ TEST_F(BQSkillBossDarurCutsceneGLTest, GoldEarnedInTheFirstSecondStaysAndASlowHe
 
 TEST_F(BQSkillBossDarurCutsceneGLTest, OnANarrowFrameTheCameraMovesByItsScaleTimesAHalf)
 {
-    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
-    ASSERT_NE(view, nullptr);
-    // The bench's own frame comes back whatever the outcome.
-    struct FrameBack {
-        engine::GLView* view;
-        engine::Size frame;
-        ~FrameBack() { view->setFrameSize(frame.width, frame.height); }
-    } back{view, view->getFrameSize()};
-    view->setFrameSize(1250.0f, 1000.0f);
-    ASSERT_TRUE(BQUtils::isNarrowerThan4by3());
+    const bqtest::NarrowFrame narrow;
+    ASSERT_TRUE(narrow.isNarrow());
     // A narrow screen's camera never zooms out below its fill scale.
     PanZoomLayer* camera = scene()->getCamera();
     camera->setMaxScale(2.0f);

@@ -123,11 +123,8 @@ TEST_F(BQSkillBossDarurIntroCutsceneGLTest, KingThenAllySayTwoLinesEachAndTheAll
 
 TEST_F(BQSkillBossDarurIntroCutsceneGLTest, OnANarrowFrameTheCameraTurnsToTheKingThenToTheAlly)
 {
-    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
-    ASSERT_NE(view, nullptr);
-    const engine::Size frame = view->getFrameSize();
-    view->setFrameSize(1250.0f, 1000.0f);
-    const bool narrow = BQUtils::isNarrowerThan4by3();
+    const bqtest::NarrowFrame frame;
+    ASSERT_TRUE(frame.isNarrow());
     PanZoomLayer* camera = scene()->getCamera();
     camera->setPanBounds(engine::Rect(-1536.0f, -384.0f, 2048.0f, 768.0f));
     camera->setPositionClamped(Vec2(512.0f, camera->getPositionY()));
@@ -139,8 +136,6 @@ TEST_F(BQSkillBossDarurIntroCutsceneGLTest, OnANarrowFrameTheCameraTurnsToTheKin
     const float atKing = camera->getPositionX();
     stepFrames(240 + 30 + 62);
     const float atAlly = camera->getPositionX();
-    view->setFrameSize(frame.width, frame.height);
-    ASSERT_TRUE(narrow);
     EXPECT_GT(std::abs(start - atKing), 100.0f) << "it turned";
     EXPECT_NEAR(atKing, camera->getPosShowing("s16-a-left", "middle").x, 0.5f);
     EXPECT_NEAR(atAlly, camera->getPosShowing("s16-a-right", "middle").x, 0.5f);
