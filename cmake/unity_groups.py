@@ -6,9 +6,8 @@
 LIST holds one 'target<TAB>source' line per C++ source of each target. Writes a CMake script that calls
 bq_unity_file(TARGET INDEX SOURCE...) for each group of two to SIZE sources of a target. Files that define
 macros or use a namespace at file scope stay out of the groups: their effect would leak into the files after
-them. A library with types that register themselves when the program starts is not grouped at all: they
-register only in the executables that link their file's object, and a unity object would link them wherever
-a file grouped with theirs is used. File-local names are read without a compiler, so the reading errs
+them. (Libraries whose objects must stay apart, such as types that register themselves, are left out of the
+listing by cmake/UnityGroups.cmake.) File-local names are read without a compiler, so the reading errs
 towards seeing too many: a name seen in two files only keeps them apart.
 """
 import re
@@ -42,11 +41,6 @@ def read(path):
     if re.search(r"^\s*using\s+namespace\b", body, re.M):
         alone = True
     return body, alone
-
-
-def registers_itself(body):
-    """A type that registers itself with the object factory when the program starts."""
-    return re.search(r"^\s*(\w+::)*TypeInfo\s+\w+(::\w+)*\s*\(", body, re.M) is not None
 
 
 def local_names(body):
@@ -143,10 +137,8 @@ def is_name(tok):
 
 def group(out, size, target, sources):
     groups = []  # [names declared, names brought in, files]
-    bodies = [read(source) for source in sources]
-    if any(registers_itself(body) for body, _ in bodies):
-        return
-    for source, (body, keep_alone) in zip(sources, bodies):
+    for source in sources:
+        body, keep_alone = read(source)
         if keep_alone:
             continue
         found = local_names(body)

@@ -200,10 +200,16 @@ bool Renderer::growStore(int& size, int needed, int first, int limit)
     return true;
 }
 
+void Renderer::growStreamStore(GLenum target, int& size, int needed, int first, int limit, size_t entryBytes)
+{
+    if (!growStore(size, needed, first, limit)) return;
+    glBufferData(target, static_cast<GLsizeiptr>(entryBytes * static_cast<size_t>(size)), nullptr, GL_STREAM_DRAW);
+}
+
 void Renderer::bindQuadPattern(int indexCount)
 {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer);
-    if (!growStore(_quadPatternSize, indexCount, FIRST_STORE_VERTICES * 6 / 4, INDEX_VBO_SIZE)) return;
+    if (!growStore(_quadPatternSize, indexCount, FIRST_STORE_INDICES, INDEX_VBO_SIZE)) return;
     // A run of quads, 4 vertices and 6 indices each, needs exactly this pattern, so it uploads no indices.
     std::vector<GLushort> pattern(static_cast<size_t>(_quadPatternSize));
     fillQuadIndices(pattern.data(), _quadPatternSize / 6);
@@ -528,10 +534,8 @@ void Renderer::drawBatchedTriangles()
     const bool withVAO = _buffersVAO != 0;
     if (withVAO) oes().bindVertexArray(_buffersVAO);
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    if (growStore(_vertexStoreSize, _filledVertex, FIRST_STORE_VERTICES, VBO_SIZE)) {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_verts[0]) * _vertexStoreSize), nullptr,
-                     GL_STREAM_DRAW);
-    }
+    growStreamStore(GL_ARRAY_BUFFER, _vertexStoreSize, _filledVertex, FIRST_STORE_VERTICES, VBO_SIZE,
+                    sizeof(_verts[0]));
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(_verts[0]) * _filledVertex), _verts);
     if (withVAO) {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -542,10 +546,8 @@ void Renderer::drawBatchedTriangles()
         bindQuadPattern(_filledIndex);
     } else {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-        if (growStore(_indexStoreSize, _filledIndex, FIRST_STORE_VERTICES * 6 / 4, INDEX_VBO_SIZE)) {
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_indices[0]) * _indexStoreSize),
-                         nullptr, GL_STREAM_DRAW);
-        }
+        growStreamStore(GL_ELEMENT_ARRAY_BUFFER, _indexStoreSize, _filledIndex, FIRST_STORE_INDICES, INDEX_VBO_SIZE,
+                        sizeof(_indices[0]));
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(_indices[0]) * _filledIndex),
                         _indices);
     }

@@ -62,6 +62,7 @@ public:
     static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
     // The vertex store's size when first made; it doubles up to VBO_SIZE as runs need it.
     static constexpr int FIRST_STORE_VERTICES = 1024;
+    static constexpr int FIRST_STORE_INDICES = FIRST_STORE_VERTICES * 6 / 4;
     static constexpr int INITIAL_BATCH_CAPACITY = 500;
 
     // One merged draw: the command whose material is used, and its stretch of the index array.
@@ -120,6 +121,8 @@ private:
     // True when a store of `size` entries (0: none yet) must grow to hold `needed`; then `size` is its new size:
     // `first`, doubled as often as needed, at most `limit`.
     static bool growStore(int& size, int needed, int first, int limit);
+    // Re-makes the stream store bound to `target` (entries of `entryBytes`) when it must grow to hold `needed`.
+    static void growStreamStore(GLenum target, int& size, int needed, int first, int limit, size_t entryBytes);
     // Binds the quad pattern, first making it long enough for a run of `indexCount` indices.
     void bindQuadPattern(int indexCount);
 

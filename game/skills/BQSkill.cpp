@@ -226,7 +226,7 @@ void BQSkill::update(float dt)
 {
     _deltaTime = dt;
     if (_owner == nullptr) return;
-    if (_isDummy || _level == 0 || _waveStart > currentWaveNumber()) return;
+    if (_isDummy || _level == 0 || isBeforeItsWave()) return;
     if (_ownerUnit != nullptr && _ownerUnit->isInactive() && _ownerUnit->isInPathMargin() && !_runOnInactive) {
         if (_owner->getCurrentSkill() == this) updateCustom();
         return;

@@ -203,6 +203,8 @@ public:
     int getTargetArmy() const { return _targetArmy; }
     int getSearchType() const { return _searchType; }
     int getWaveStart() const { return _waveStart; }
+    // True while the level has not reached the skill's "wave_start": the skill sleeps until then.
+    bool isBeforeItsWave() const { return _waveStart > currentWaveNumber(); }
     const engine::Vector<BQTarget*>& getTargets() const { return _targets; }
     const engine::Vector<BQTarget*>& getHitTargets() const { return _hitTargets; }
     bool isRetargeting() const { return _isRetargeting; }

@@ -8,7 +8,7 @@
 bool BQSkillDefeatOnDeath::onDeath(bool /*byAttack*/)
 {
     BQGameplayScene* scene = BQUtils::getGameplayScene();
-    if (scene == nullptr || getWaveStart() > scene->getCurrentWaveNumber()) return true;
+    if (scene == nullptr || isBeforeItsWave()) return true;
     scene->runAction(BQUtils::delayedCallback([scene] {
         BQLayerGUI* gui = scene->getGUILayer();
         if (gui != nullptr) scene->updateLives(-gui->getLives(), 0.0f, false);

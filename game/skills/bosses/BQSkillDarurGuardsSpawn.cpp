@@ -43,9 +43,7 @@ bool BQSkillDarurGuardsSpawn::init(BQGameObject* owner, ValueMap settings)
 bool BQSkillDarurGuardsSpawn::onDeath(bool /*byAttack*/)
 {
     // A chain not yet awake, as the skill step sees it, leaves the knight its usual death.
-    BQGameplayScene* scene = BQUtils::getGameplayScene();
-    const int wave = scene != nullptr ? scene->getCurrentWaveNumber() : 0;
-    if (_ownerUnit == nullptr || isDummy() || getLevel() <= 0 || getWaveStart() > wave) return true;
+    if (_ownerUnit == nullptr || isDummy() || getLevel() <= 0 || isBeforeItsWave()) return true;
     const int node = _ownerUnit->getDataPath(false, 0).nodeIndex;
     if (_spawnCount + 1 < _maxSpawns && node > _maxNode) {
         sendSpawner();
