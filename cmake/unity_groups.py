@@ -53,9 +53,14 @@ def local_names(body):
     pending = None  # kind of the next '{'
     statement = []  # tokens of the current declaration at namespace level
     enum_static = False
+    braced = 0  # braces inside a declaration's parentheses: 'f(const Map& extra = {})'
     for i, tok in enumerate(tokens):
         inside_anon = "anon" in stack
         at_namespace_level = all(kind in ("ns", "anon") for kind in stack)
+        if at_namespace_level and (paren > 0 or braced) and tok in "{}":
+            braced += 1 if tok == "{" else -1
+            statement.append(tok)
+            continue
         if stack and stack[-1] == "enum" and tok != "}":
             # a plain enum's values belong to the enclosing namespace
             if ("anon" in stack or enum_static) and is_name(tok):
@@ -114,6 +119,8 @@ def declare(statement, inside_anon, names):
         if tok in "(<[":
             if tok == "(" and depth == 0 and is_name(previous) and not (j == 1 and _macro.match(previous)):
                 names.add(previous)  # a macro such as TEST_F(Suite, Case) opening the statement declares no name
+            if tok == "[" and depth == 0 and is_name(previous):
+                names.add(previous)  # an array: 'const char* kNames[] = {...}'
             if tok == "(" and depth == 0:
                 last_is_name = False
             depth += 1
