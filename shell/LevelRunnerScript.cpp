@@ -226,3 +226,10 @@ const char* LevelRunnerScript::name(LevelRunnerCommand::Kind kind)
     }
     return "?";
 }
+
+std::vector<std::string> LevelRunnerScript::commandNames()
+{
+    std::vector<std::string> names;
+    for (const CommandForm& form : kForms) names.emplace_back(form.name);
+    return names;
+}
