@@ -64,5 +64,32 @@ class LocalNames(unittest.TestCase):
                 os.unlink(name)
 
 
+class KeptAlone(unittest.TestCase):
+    def alone(self, files, path):
+        root = tempfile.mkdtemp()
+        old_root = unity_groups._root
+        unity_groups._root = root
+        unity_groups._macro_seen.clear()
+        try:
+            for name, text in files.items():
+                full = os.path.join(root, name)
+                os.makedirs(os.path.dirname(full), exist_ok=True)
+                with open(full, "w") as f:
+                    f.write(text)
+            return unity_groups.read(os.path.join(root, path))[1]
+        finally:
+            unity_groups._root = old_root
+            unity_groups._macro_seen.clear()
+
+    def test_a_file_that_defines_a_macro(self):
+        self.assertTrue(self.alone({"a.cpp": "#define TWICE(x) (2 * (x))\n"}, "a.cpp"))
+
+    def test_a_file_that_includes_x11_through_a_header_of_the_tree(self):
+        files = {"t/wm.h": "#pragma once\n#include <X11/Xlib.h>\n", "t/a.cpp": '#include "t/wm.h"\nint f();\n',
+                 "t/b.cpp": '#include <vector>\n#include "t/c.h"\n', "t/c.h": "#pragma once\n"}
+        self.assertTrue(self.alone(files, "t/a.cpp"))
+        self.assertFalse(self.alone(files, "t/b.cpp"))
+
+
 if __name__ == "__main__":
     unittest.main()
