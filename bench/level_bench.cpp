@@ -437,9 +437,10 @@ int benchWorstSteps(const std::string& listPath)
 
 // --crowd: the crowd ground (its twenty arrow towers, no wave called) with brutes put on its roads by the bench,
 // spread over the first 60% of every sub-path: first kCrowds[0] of them, then as many more as make kCrowds[1].
-// Each phase runs kCrowdPhaseFrames steps, the first kCrowdSettleFrames untimed; the figure of a phase is the
-// median over its timed steps of the step's processor time per enemy alive. Steps that stay linear in the crowd
-// give a ratio near 1 between the two.
+// Each phase runs kCrowdPhaseFrames steps, the first kCrowdSettleFrames untimed; the figure of a phase is its
+// timed steps' processor time over the enemies alive in them, summed (the level's fixed step is a 30th of a second,
+// so only every other frame runs one: a median of single frames would time the frames without). Steps that stay
+// linear in the crowd give a ratio near 1 between the two.
 constexpr int kCrowds[2] = {100, 1000};
 constexpr int kCrowdPhaseFrames = 150;
 constexpr int kCrowdSettleFrames = 30;
@@ -457,7 +458,7 @@ int fillCrowd(BQGameplayScene* scene, int wanted, int& placed)
         const int order = placed / entities->getPathCount();
         // Every sub-path in turn, the nodes stepped through by a stride prime to most reaches.
         entities->spawnUnitOnPath("brute", pathIndex, order % subpaths, (order * 37) % reach, BQArmy::kEnemy, 0, false,
-                                  engine::Vec2::ZERO, 0, true, "");
+                                  engine::Vec2(), 0, true, "");
         ++placed;
     }
     return aliveEnemies(scene);
@@ -522,9 +523,17 @@ int benchCrowd()
                 perEnemy[0].size(), perEnemy[1].size());
     double figures[2];
     for (int phase = 0; phase < 2; ++phase) {
-        figures[phase] = bench::median(perEnemy[phase]);
-        std::printf("  %4d enemies wanted (%.0f alive at the median): %.4f ms per enemy alive\n", kCrowds[phase],
-                    bench::median(aliveCounts[phase]), figures[phase]);
+        double milliseconds = 0.0;
+        double alive = 0.0;
+        for (size_t i = 0; i < perEnemy[phase].size(); ++i) {
+            milliseconds += perEnemy[phase][i] * aliveCounts[phase][i];
+            alive += aliveCounts[phase][i];
+        }
+        figures[phase] = milliseconds / alive;
+        std::printf("  %4d enemies wanted (%.0f alive at the median): %.3f ms per step, %.5f ms per enemy alive "
+                    "(median of single steps %.5f)\n",
+                    kCrowds[phase], bench::median(aliveCounts[phase]), milliseconds / perEnemy[phase].size(),
+                    figures[phase], bench::median(perEnemy[phase]));
     }
     std::printf("  step per enemy at %d against %d: ratio %.3f\n", kCrowds[1], kCrowds[0], figures[1] / figures[0]);
     std::fflush(stdout);
