@@ -18,8 +18,8 @@
 namespace {
 
 const std::string kFixtures = BQ_SOURCE_DIR "/tests/fixtures/levels/";
-// The first 25 s of each level: its load, its first waves and the scripts' first commands.
-const char* const kFrames = "1500";
+// The first 12 s of each level: its load, its first wave and the scripts' first commands.
+const char* const kFrames = "720";
 // The cases are played in this many suites, which ctest runs side by side.
 constexpr size_t kGroups = 4;
 

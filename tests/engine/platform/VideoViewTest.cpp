@@ -125,7 +125,7 @@ protected:
     NativeMoviePlayer* player() const { return wrapper->moviePlayer(); }
     GstElement* pipeline() const { return static_cast<GstElement*>(player()->getPipeline()); }
     // Plays the clip to its end in a 100 x 60 frame: playing, a red picture at the frame's centre, completed, no
-    // sooner than its third of a second. With realTime, the pipeline keeps the system's clock rather than its
+    // sooner than its third of a second after playing. With realTime, the pipeline keeps the system's clock rather than its
     // audio sink's (a device that takes samples as fast as they come has a clock that runs as fast).
     void expectPlaysToItsEnd(int sourceKind, const std::string& source, bool realTime = false)
     {
@@ -138,9 +138,9 @@ protected:
             gst_object_unref(clock);
         }
         wrapper->setFrame(20, 140, 100, 60);
-        const auto started = std::chrono::steady_clock::now();
         wrapper->play();
         ASSERT_TRUE(waitForEvents(1));
+        const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(events, std::vector<int>{0});
         ASSERT_TRUE(bqtest::runFramesUntil([&] { return player()->getVideoWidth() > 0; }, kPlaySeconds));
         EXPECT_EQ(player()->getVideoWidth(), 64);
