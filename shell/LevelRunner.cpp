@@ -6,6 +6,7 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/InputClock.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/RenderBackend.h"
 #include "engine/foundation/TimingTrace.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/linux/ApplicationLinux.h"
@@ -268,6 +269,14 @@ int savedCount(const char* key)
     return count.getType() == engine::Value::Type::NONE ? 0 : count.asInt();
 }
 
+// The null back end for a run that shows and reads no pixel, unless $BQ_RENDERER is "gl".
+engine::RenderBackend::Kind renderBackendFor(bool pixelsNeeded)
+{
+    const char* asked = std::getenv("BQ_RENDERER");
+    const bool gl = pixelsNeeded || (asked != nullptr && std::string(asked) == "gl");
+    return gl ? engine::RenderBackend::Kind::GL : engine::RenderBackend::Kind::Null;
+}
+
 engine::GLViewImpl* viewImpl()
 {
     return dynamic_cast<engine::GLViewImpl*>(engine::Director::getInstance()->getOpenGLView());
@@ -422,6 +431,8 @@ int LevelRunner::run()
             return command.kind == LevelRunnerCommand::Kind::Screenshot;
         });
         engine::TextureCache::setPixelsNeeded(pixelsNeeded && (screenshots || _options.drawEveryFrame));
+        const engine::RenderBackend::Kind backend = engine::RenderBackend::get();
+        engine::RenderBackend::set(renderBackendFor(screenshots || _options.drawEveryFrame));
         _trace = trace.get();
         if (_launchHook) _launchHook();
         AppDelegate::Options appOptions;
@@ -450,6 +461,9 @@ int LevelRunner::run()
                         static_cast<unsigned long long>(_options.seed), _options.scriptPath.c_str());
         }
 
+        if (_options.verbose && engine::RenderBackend::isNull()) {
+            engine::log("LevelRunner: drawing nothing, through the null render back end (no GL)");
+        }
         const bool launched = app.applicationDidFinishLaunching();
         if (launched) applyProgress();
         // Should the launch have put another forwarder in the counter's place: count again, handing each line on.
@@ -489,6 +503,7 @@ int LevelRunner::run()
         _platform = nullptr;
         _trace = nullptr;
         engine::TextureCache::setPixelsNeeded(pixelsNeeded);
+        engine::RenderBackend::set(backend);
     }
     if (!writeReport(result)) return kNotLoaded;
     return result.outcome == Result::NotLoaded ? kNotLoaded : kRanAsScripted;

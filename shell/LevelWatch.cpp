@@ -23,6 +23,7 @@
 #include <tuple>
 #include <utility>
 #include <typeinfo>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -140,8 +141,10 @@ void LevelWatch::afterFrame(int frame)
     const int waves = entities->getCurrentWaveNumber();
     for (; _wavesSeen < waves; ++_wavesSeen) trace("wave " + std::to_string(_wavesSeen + 1) + " launched");
     const engine::Vector<BQUnit*>& listed = entities->getEnemyUnits();
+    // Sets, not list searches: a crowd of a thousand would make this frame's check quadratic.
+    const std::unordered_set<BQUnit*> listedNow(listed.begin(), listed.end());
     for (BQUnit* unit : listed) {
-        if (_enemies.contains(unit)) continue;
+        if (!_enemySet.insert(unit).second) continue;
         _enemies.pushBack(unit);
         ++_spawned;
         const bqDataPath at = unit->getDataPath(false, 0);
@@ -150,18 +153,26 @@ void LevelWatch::afterFrame(int frame)
               formatFloat(unit->getPositionX()) + "," + formatFloat(unit->getPositionY()) + " spawned");
     }
     const engine::Vector<BQUnit*> known = _enemies;
+    std::unordered_set<BQUnit*> allied;
+    bool alliedListed = false;
     for (BQUnit* unit : known) {
         if (unit->isDead() && _killedUnits.insert(unit).second) {
             ++_killed;
             trace("unit " + unit->getName() + " " + formatFloat(unit->getPositionX()) + "," +
                   formatFloat(unit->getPositionY()) + " killed");
         }
-        if (listed.contains(unit)) continue;
+        if (listedNow.count(unit) != 0) continue;
         const bool killed = _killedUnits.erase(unit) > 0;
-        if (!killed && !entities->getAlliedUnits().contains(unit)) {
+        if (!killed && !alliedListed) {
+            const engine::Vector<BQUnit*>& alliedUnits = entities->getAlliedUnits();
+            allied.insert(alliedUnits.begin(), alliedUnits.end());
+            alliedListed = true;
+        }
+        if (!killed && allied.count(unit) == 0) {
             ++_escaped;
             trace("unit " + unit->getName() + " escaped");
         }
+        _enemySet.erase(unit);
         _enemies.eraseObject(unit);
     }
 }

@@ -613,6 +613,9 @@ protected:
     int _unselectableHolds = 0;
     // The unit's own selectability while holds keep it off.
     bool _ownSelectable = true;
+    // "walk_trail" as read at init: whether there is one, and the object it leaves.
+    bool _hasWalkTrail = false;
+    engine::ValueMap _walkTrailFx;
     float _walkTrailCooldown = 0.0f;
     float _walkTrailTimer = 0.0f;
     // Shared with the path and with every unit on the same sub-path.

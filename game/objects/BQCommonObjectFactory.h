@@ -25,6 +25,9 @@ public:
     // null when its init refuses. The settings are never changed.
     BQCommonObject* create(const engine::ValueMap& settings, const engine::Vec2& position, BQTarget* target,
                            BQUnit* owner) const;
+    // What the kinds make once for a level before it plays, rather than at their first object (which would
+    // make that step a long one): the pops' fonts.
+    void prepareForLevel(const engine::ValueMap& commons) const;
     // Whether a class serves the key (compared byte for byte).
     bool hasCreator(const std::string& key) const { return _creators.count(key) != 0; }
     std::size_t getCreatorCount() const { return _creators.size(); }

@@ -597,9 +597,11 @@ TEST_F(LevelRunnerTest, UndefendedLevelOneRunsTwoHundredTimesFasterThanRealTime)
 
 TEST_F(LevelRunnerTest, DrawingEveryFrameGivesLevelOnesHashesOverItsFirst1200Frames)
 {
+    // Drawn small: software shading of full-size frames was most of the test's time, and the size is the same
+    // in both runs.
     const std::string defended = kFixtures + "level1_defended.txt";
-    ASSERT_EQ(run(defended, {"--frames", "1200"}, "stepped.plist"), 0) << output();
-    ASSERT_EQ(run(defended, {"--frames", "1200", "--draw-all"}, "drawn.plist"), 0) << output();
+    ASSERT_EQ(run(defended, {"--frames", "1200", "--size", "256x192"}, "stepped.plist"), 0) << output();
+    ASSERT_EQ(run(defended, {"--frames", "1200", "--size", "256x192", "--draw-all"}, "drawn.plist"), 0) << output();
     const ValueMap stepped = report("stepped.plist");
     ASSERT_GT(number(stepped, "enemies_spawned"), 0) << "the first wave came";
     EXPECT_EQ(stepped.at("state_hashes").asValueVector(), report("drawn.plist").at("state_hashes").asValueVector());
