@@ -84,6 +84,7 @@
 #include "game/app/BQGameUpgrades.h"
 #include "game/entities/BQBulletTrace.h"
 #include "game/objects/BQCommonObjectTrace.h"
+#include "game/progress/BQBridgeCloud.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/progress/BQGameCampaign.h"
 #include "game/progress/BQGameProgress.h"
@@ -522,6 +523,8 @@ int LevelRunner::run()
         // The birth date lives with the save, which a fresh save folder does not reset: the next run of this
         // process starts unanswered, as a freshly installed game does.
         UserAgeConsent::destroyInstance();
+        // Whether the cloud copy was merged is the run's own: the next run merges again, as a game just started does.
+        BQBridgeCloud::destroyInstance();
         _app = nullptr;
         _platform = nullptr;
         _trace = nullptr;

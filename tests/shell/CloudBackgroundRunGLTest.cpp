@@ -43,8 +43,9 @@ protected:
         }
     }
 
-    // A run from the map on a fresh save and an empty cloud; once the map has merged that (nothing), another device
-    // uploads a campaign further on (level 0 won), and the game goes to the background and comes back.
+    // A run from the map on a fresh save and an empty cloud; once the map has merged that (nothing), the game goes
+    // to the background, another device uploads a campaign further on (level 0 won) meanwhile, and the game comes
+    // back. No save of this device's sees the new copy first.
     int run(const std::string& before)
     {
         LevelRunner::Options options;
@@ -56,7 +57,7 @@ protected:
         LevelRunner runner(options);
         const std::string store = _dir.file("cloud/cloud_kv.plist");
         runner.setFrameHook([store](int frame, auto*) {
-            if (frame != 140) return;
+            if (frame != 155) return;
             const ValueMap level{{"level_index", Value(0)}, {"status", Value(3)}, {"stars", Value(3)}};
             const ValueMap save{{"campaign", Value(ValueMap{{"levels", Value(ValueVector{Value(level)})}})}};
             ValueMap cloud{{"slot_1", Value(BQJson::toJsonString(save))}};
