@@ -5,13 +5,11 @@
 // before it won, and a run follows a restarted level to its own end.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
+#include "tests/shell/NamedRunTest.h"
 #include "tests/shell/Pictures.h"
-#include "tests/shell/RunGame.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -50,24 +48,9 @@ uint32_t frameMiddle(const std::string& sheet, const std::string& frame)
     return bqtest::sheetFrameMiddle(kSprites + sheet + ".plist", kSprites + sheet + ".png", frame);
 }
 
-class LevelScreensRunTest : public ::testing::Test {
+class LevelScreensRunTest : public bqtest::NamedRunTest {
 protected:
-    void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
-
-    int run(const std::string& name, std::vector<std::string> start, const std::string& script)
-    {
-        std::vector<std::string> args = {"--headless", "--seed", "7", "--script", _dir.write(name + "_script.txt", script),
-                                         "--report", _dir.file(name + ".plist")};
-        args.insert(args.begin() + 1, start.begin(), start.end());
-        return bqtest::runGame(args, _dir.file(name + ".txt"));
-    }
-    std::string output(const std::string& name) const { return bqtest::TempDir::read(_dir.file(name + ".txt")); }
-    ValueMap report(const std::string& name) const
-    {
-        return engine::FileUtils::getInstance()->getValueMapFromFile(_dir.file(name + ".plist"));
-    }
     static const ValueMap& interfaceOf(const ValueMap& report) { return at(report, "interface").asValueMap(); }
-    std::string shot(const std::string& name) const { return _dir.file(name + ".png"); }
     static std::string fixture(const std::string& file) { return bqtest::TempDir::read(kFixtures + file); }
     // A fixture without the lines of the given frame.
     static std::string fixtureWithout(const std::string& file, const std::string& frame)
@@ -104,8 +87,6 @@ protected:
                 << name << " " << key << ": " << at(text, "text").asString();
         }
     }
-
-    bqtest::TempDir _dir;
 };
 
 TEST_F(LevelScreensRunTest, TheSecondTipsPicturesKeepOffItsTexts)

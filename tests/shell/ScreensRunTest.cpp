@@ -5,14 +5,12 @@
 // and its interface from the title.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
+#include "tests/shell/NamedRunTest.h"
 #include "tests/shell/Pictures.h"
-#include "tests/shell/RunGame.h"
 #include "tests/shell/TitleAnswers.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,23 +53,13 @@ uint32_t frameMiddle(const std::string& sheet, const std::string& frame)
     return bqtest::sheetFrameMiddle(kSprites + sheet + ".plist", kSprites + sheet + ".png", frame);
 }
 
-class ScreensRunTest : public ::testing::Test {
+class ScreensRunTest : public bqtest::NamedRunTest {
 protected:
-    void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
-
+    // A run in a save folder of its own under its name.
     int run(const std::string& name, std::vector<std::string> start, const std::string& script)
     {
-        std::vector<std::string> args = {"--headless", "--seed", "7", "--script", _dir.write(name + "_script.txt", script),
-                                         "--report", _dir.file(name + ".plist"), "--save-dir", _dir.file(name)};
-        args.insert(args.begin() + 1, start.begin(), start.end());
-        return bqtest::runGame(args, _dir.file(name + ".txt"));
+        return NamedRunTest::run(name, std::move(start), script, {"--save-dir", _dir.file(name)});
     }
-    std::string output(const std::string& name) const { return bqtest::TempDir::read(_dir.file(name + ".txt")); }
-    ValueMap report(const std::string& name) const
-    {
-        return engine::FileUtils::getInstance()->getValueMapFromFile(_dir.file(name + ".plist"));
-    }
-    std::string shot(const std::string& name) const { return _dir.file(name + ".png"); }
     // A save of the run's own holding the campaign's levels (number, status, stars), as a player's would, and
     // whether the tutorial was seen (the map's bottom row waits for it).
     void saveCampaign(const std::string& name, const std::vector<std::pair<int, int>>& statuses,
@@ -87,8 +75,6 @@ protected:
     }
     // Levels 0 and 1 won, level 2 and the levels to come waiting.
     void saveUpToLevelTwo(const std::string& name) const { saveCampaign(name, {{0, 3}, {1, 3}, {2, 2}, {99, 2}}); }
-
-    bqtest::TempDir _dir;
 };
 
 TEST_F(ScreensRunTest, TheBirthDateDialogsRibbonLeavesItsWelcomeFree)
