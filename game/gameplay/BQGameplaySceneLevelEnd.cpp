@@ -102,9 +102,12 @@ void BQGameplayScene::onVictory()
     BQGameProgress::getInstance()->addGems(_levelGems);
     incrementCounter("victory_count");
     hideGUI();
-    // A level with an outro plays it instead of the victory menu.
+    // A campaign win of a level with an outro plays it instead of the victory menu; the challenges keep their
+    // own menus.
     const engine::Value& outro = BQUtils::getValue(_comicSettings, "outro");
-    BQComicOutro* comic = outro.getType() == engine::Value::Type::MAP ? BQComicOutro::create(outro.asValueMap()) : nullptr;
+    BQComicOutro* comic = mode == 0 && outro.getType() == engine::Value::Type::MAP
+                              ? BQComicOutro::create(outro.asValueMap())
+                              : nullptr;
     if (comic != nullptr) {
         addChild(comic, kOutroZ);
     } else {

@@ -306,9 +306,9 @@ TEST_F(LevelRunnerTest, UndefendedLevelOneEndsInDefeat)
     EXPECT_TRUE(menu.at("buttons").asBool());
 }
 
-// Level 0 plays on level 1's ground: the two pictures are alike but for the stage label in the bottom-right
-// corner, which names the level being played.
-TEST_F(LevelRunnerTest, TheStageLabelInTheCornerFollowsTheLevelBeingPlayed)
+// Level 0 plays on level 1's ground: the two pictures are alike but for the stage label in the middle of the
+// bottom edge, which names the level being played.
+TEST_F(LevelRunnerTest, TheStageLabelAtTheBottomFollowsTheLevelBeingPlayed)
 {
     std::vector<bqtest::Picture> pictures(2);
     for (int level : {0, 1}) {
@@ -330,7 +330,7 @@ TEST_F(LevelRunnerTest, TheStageLabelInTheCornerFollowsTheLevelBeingPlayed)
         }
         return count;
     };
-    EXPECT_GT(differing(900, 740, 1010, 766), 10) << "level 0's corner shows level 1's label";
+    EXPECT_GT(differing(462, 740, 562, 766), 10) << "level 0's label is not level 1's";
     EXPECT_GT(differing(0, 300, 1024, 735), 1000) << "level 0 has a road of its own";
 }
 
