@@ -71,9 +71,28 @@ void BQSkillBossStealGold::start()
 {
     BQSkill::start();
     if (_owner == nullptr) return;
+    _untouchable.hold(_owner);
     _owner->runAction(engine::Sequence::create(createOwnerAnimate("up"), engine::DelayTime::create(kJumpPause),
                                                createOwnerAnimate("jump"),
                                                engine::CallFunc::create(bindCallback([this] { hop(); })), nullptr));
+}
+
+void BQSkillBossStealGold::finish()
+{
+    _untouchable.release(_owner);
+    BQSkill::finish();
+}
+
+void BQSkillBossStealGold::onCanceled()
+{
+    BQSkill::onCanceled();
+    _untouchable.release(_owner);
+}
+
+void BQSkillBossStealGold::onOwnerRemoved()
+{
+    _untouchable.release(_owner);
+    BQSkill::onOwnerRemoved();
 }
 
 void BQSkillBossStealGold::hop()
