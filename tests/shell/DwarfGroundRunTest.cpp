@@ -88,4 +88,48 @@ TEST_F(DwarfGroundRunTest, TheIntroductionCoversTheStartTheThroneGivesWayAtWaveT
     EXPECT_EQ(read("again.txt"), text);
 }
 
+class DwarfGroundPausedRunTest : public bqtest::GroundRunTest {
+protected:
+    DwarfGroundPausedRunTest() : GroundRunTest("dwarf ground", "dwarf_ground_paused.txt") {}
+};
+
+// The dwarf sits on the display, outside the map, while it steals; the pause holds it there all the same.
+TEST_F(DwarfGroundPausedRunTest, APauseHoldsTheThiefOnTheDisplayAndItsTheftGoesOnAfterTheResume)
+{
+    engine::ValueMap result;
+    ASSERT_NO_FATAL_FAILURE(playClean("paused", result));
+    const std::string text = read("paused.txt");
+    const std::vector<TraceLine> trace = bqtest::traceLines(text);
+
+    const engine::ValueVector& notes = result.at("unit_reports").asValueVector();
+    ASSERT_EQ(notes.size(), 4u);
+    const engine::ValueMap& first = notes[0].asValueMap();
+    const engine::ValueMap* seated = bossIn(first);
+    ASSERT_NE(seated, nullptr);
+    ASSERT_EQ(seated->count("on_hud"), 1u) << "the pause comes while the dwarf steals";
+    for (std::size_t i = 1; i < 3; ++i) {
+        const engine::ValueMap& note = notes[i].asValueMap();
+        SCOPED_TRACE(note.at("frame").asInt());
+        EXPECT_EQ(note.at("gold").asInt(), first.at("gold").asInt()) << "no gold taken while paused";
+        const engine::ValueMap* boss = bossIn(note);
+        ASSERT_NE(boss, nullptr);
+        EXPECT_EQ(boss->count("on_hud"), 1u);
+        EXPECT_EQ(boss->at("x").asFloat(), seated->at("x").asFloat());
+        EXPECT_EQ(boss->at("y").asFloat(), seated->at("y").asFloat());
+    }
+    int whilePaused = 0;
+    for (const TraceLine& line : trace) whilePaused += line.frame > 1970 && line.frame <= 2300 && line.is({"boss_dwarf#-1"});
+    EXPECT_EQ(whilePaused, 0) << text;
+
+    // The resume lets the same theft go on: its three takes, the jump down and the way home.
+    const std::vector<int> takes = framesOf(trace, {"boss_dwarf#-1", "steal", "take", "25"});
+    EXPECT_EQ(bqtest::countWithin(takes, 1963, 2600), 3) << text;
+    EXPECT_EQ(bqtest::countWithin(takes, 2301, 2600), 3) << text;
+    EXPECT_EQ(bqtest::countWithin(framesOf(trace, {"boss_dwarf#-1", "steal", "home"}), 2301, 2600), 1) << text;
+    const engine::ValueMap& after = notes[3].asValueMap();
+    EXPECT_LT(after.at("gold").asInt(), first.at("gold").asInt());
+    ASSERT_NE(bossIn(after), nullptr);
+    EXPECT_EQ(bossIn(after)->count("on_hud"), 0u);
+}
+
 } // namespace
