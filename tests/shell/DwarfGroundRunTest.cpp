@@ -1,7 +1,8 @@
 // The level runner on the dwarf ground (level 150) of the committed sample content: the introduction hides the
 // interface and covers it while the dwarf speaks, the throne gives way to the fighting dwarf when the second
-// wave starts, and the dwarf steals gold from the heads-up display, where taps knock it off. One seed gives
-// one trace and one report.
+// wave starts, and the dwarf steals gold from the heads-up display, where taps knock it off and a pause holds
+// it. The towers beside its spot bring it down, sooner with the hero, who cannot strike it on the display. One
+// seed gives one trace and one report.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -130,6 +131,65 @@ TEST_F(DwarfGroundPausedRunTest, APauseHoldsTheThiefOnTheDisplayAndItsTheftGoesO
     EXPECT_LT(after.at("gold").asInt(), first.at("gold").asInt());
     ASSERT_NE(bossIn(after), nullptr);
     EXPECT_EQ(bossIn(after)->count("on_hud"), 0u);
+}
+
+class DwarfGroundIdleRunTest : public bqtest::GroundRunTest {
+protected:
+    DwarfGroundIdleRunTest() : GroundRunTest("dwarf ground", "dwarf_ground_idle.txt") {}
+};
+
+TEST_F(DwarfGroundIdleRunTest, TheTowersAloneBringTheDwarfDownInAFewMinutes)
+{
+    engine::ValueMap result;
+    ASSERT_NO_FATAL_FAILURE(playClean("idle", result));
+    const std::string text = read("idle.txt");
+    const std::vector<TraceLine> trace = bqtest::traceLines(text);
+    const std::vector<int> arrived = framesOf(trace, {"wave", "2", "launched"});
+    const std::vector<int> killed = framesOf(trace, {"unit", "boss_dwarf", "", "killed"});
+    ASSERT_EQ(arrived.size(), 1u) << text;
+    ASSERT_EQ(killed.size(), 1u) << text;
+    EXPECT_LT(killed[0] - arrived[0], 3 * 3600) << "within three minutes of its coming";
+    EXPECT_EQ(result.at("outcome").asString(), "victory");
+}
+
+// The hero is sent at the dwarf and fights it; every theft takes the dwarf off the field, and while it sits on
+// the display no blow nor shot reaches it. Noted every 5 frames through its first thefts.
+TEST_F(DwarfGroundRunTest, TheHeroAndTheTowersWinAndNothingStrikesTheDwarfOnTheDisplay)
+{
+    std::string script = "620 call_wave\n1650 tap_map 900 390\n1670 tap_map 680 560\n";
+    for (int frame = 1700; frame < 3200; frame += 5) script += std::to_string(frame) + " report\n";
+    script += "12000 end\n";
+    ASSERT_EQ(runText("hero", script), 0) << output();
+    const engine::ValueMap result = report("hero");
+    EXPECT_EQ(result.at("errors").asInt(), 0) << output();
+    const std::vector<TraceLine> trace = bqtest::traceLines(read("hero.txt"));
+
+    int seatedPairs = 0;
+    int struckOnField = 0;
+    const engine::ValueMap* last = nullptr;
+    for (const engine::Value& entry : result.at("unit_reports").asValueVector()) {
+        const engine::ValueMap* boss = bossIn(entry.asValueMap());
+        if (boss == nullptr) break;
+        if (last != nullptr) {
+            const bool seated = last->count("on_hud") == 1 && boss->count("on_hud") == 1;
+            const bool onField = last->count("on_hud") == 0 && boss->count("on_hud") == 0;
+            seatedPairs += seated ? 1 : 0;
+            struckOnField += onField && boss->at("health").asInt() < last->at("health").asInt() ? 1 : 0;
+            if (seated) {
+                EXPECT_EQ(boss->at("health").asInt(), last->at("health").asInt()) << entry.asValueMap().at("frame").asInt();
+            }
+        }
+        last = boss;
+    }
+    EXPECT_GE(seatedPairs, 40) << "the first thefts seen from the display";
+    EXPECT_GE(struckOnField, 20) << "the fight goes on between the thefts";
+
+    const std::vector<int> arrived = framesOf(trace, {"wave", "2", "launched"});
+    const std::vector<int> killed = framesOf(trace, {"unit", "boss_dwarf", "", "killed"});
+    ASSERT_EQ(arrived.size(), 1u);
+    ASSERT_EQ(killed.size(), 1u);
+    EXPECT_LT(killed[0] - arrived[0], 2 * 3600) << "the hero's help brings it down within two minutes";
+    EXPECT_EQ(result.at("outcome").asString(), "victory");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // BQSkillBossStealGold ("boss_dwarf_steal"): the boss jumps onto the heads-up display and takes gold from the
 // player's counter a few times in a row, then jumps back down. Enough taps on it while it steals knock it off
 // early; the taps of earlier thefts still count. Like a cutscene it plays to its end: no modifier reaches the
-// boss from the jump up to the landing.
+// boss from the jump up to the landing, and on the display nothing on the field aims at it.
 #pragma once
 
 #include "engine/foundation/Value.h"
@@ -59,4 +59,6 @@ private:
     bool _stealing = false;
     bool _knockedOff = false;
     BQUntouchableHold _untouchable;
+    // The boss's own targetable flag, kept while it sits on the display.
+    bool _wasTargetable = true;
 };
