@@ -869,6 +869,18 @@ BQGameObject* LevelRunner::findTarget(const std::string& target) const
     BQGameObject* found = nullptr;
     if (target == "hero") {
         found = scene->getHero();
+    } else if (target.compare(0, 7, "figure:") == 0) {
+        // A unit of the type on the entities layer, in an army's list or not (a speaker waiting for its scene).
+        const std::string type = target.substr(7);
+        if (engine::Node* layer = scene->getEntitiesLayer()) {
+            for (engine::Node* child : layer->getChildren()) {
+                auto* unit = dynamic_cast<BQUnit*>(child);
+                if (found == nullptr && unit != nullptr && !unit->isDead() && !unit->isRemoved() &&
+                    unit->getName() == type) {
+                    found = unit;
+                }
+            }
+        }
     } else {
         const size_t colon = target.find(':');
         const int place = std::atoi(target.c_str() + colon + 1);
