@@ -140,6 +140,8 @@ def build(content):
               "layer": "entities", "run_on_level_start": True, "position": start}
     waves = [road_wave([spawn("grunt", 1, 0)]), road_wave([spawn("grunt", 1, 0)])]
     waves += [road_wave([spawn("grunt", 2, 60)], road=index % 2) for index in range(4)]
+    # The third wave waits a minute on its own: the end scene calls it once the second is cleared.
+    waves[2]["interval"] = 1800
     # Paths 2 to 4 copy the roads: the dragon's river is path 5.
     filler = roads()
     proving_ground(content, LEVEL, "Sea ground", holders=HOLDERS, hero=HERO, objects=[dragon], wave_list=waves,
