@@ -342,6 +342,11 @@ void BQUnit::removeUnit(bool deferred)
     removeAllModifiers();
     hideSelection();
     leaveSquad();
+    // A boss that leaves takes its bar along: the bar would go on showing it, full or stale.
+    if (_bossLifeBar != nullptr) {
+        if (BQGameplayScene* scene = BQUtils::getGameplayScene()) scene->removeBossHealthBar(_bossLifeBar);
+        _bossLifeBar = nullptr;
+    }
     if (!deferred) {
         removeFromScene();
     } else {

@@ -352,6 +352,8 @@ public:
     void hideHeroAndPowers();
     // A boss's health bar into the interface, shown at once when asked.
     void addBossHealthBar(engine::Node* bar, bool show);
+    // The bar of a boss that leaves the level goes with it.
+    void removeBossHealthBar(engine::Node* bar);
     // The hero's portrait into the interface; the tutorial shuts and opens its door.
     void setHeroPortrait(BQHeroPortrait* portrait);
     void lockHeroPortrait();
