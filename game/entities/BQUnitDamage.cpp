@@ -12,6 +12,7 @@
 #include "game/gameplay/BQFadeOut.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQSceneServices.h"
+#include "game/gui/BQHealthBarBoss.h"
 #include "game/modifiers/BQModifierShield.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/skills/BQSkill.h"
