@@ -209,6 +209,32 @@ TEST_F(DragonGroundRunTest, AfterTheSwitchTheIceDragonAttacksTheFlyingAttackSlee
     EXPECT_EQ(health, (std::vector<int>{100, 80, 60, 40, 40}));
 }
 
+TEST_F(DragonGroundRunTest, TheBossBarFollowsTheDragonThatIsFighting)
+{
+    // The flying dragon's bar until it leaves the level; then the ice dragon's, with its health; none once the
+    // ice dragon has gone with its rider.
+    auto bar = [](int frame) {
+        for (const engine::Value& entry : s_runs->report.at("unit_reports").asValueVector()) {
+            const engine::ValueMap& note = entry.asValueMap();
+            if (note.at("frame").asInt() == frame) return bqtest::at(note, "boss_bar");
+        }
+        ADD_FAILURE() << "no report at frame " << frame;
+        return engine::Value();
+    };
+    ASSERT_EQ(bar(1500).getType(), engine::Value::Type::MAP);
+    EXPECT_EQ(bar(1500).asValueMap().at("name").asString(), "Viking Dragon");
+    for (int frame : {4700, 5300, 6700}) {
+        SCOPED_TRACE(frame);
+        ASSERT_EQ(bar(frame).getType(), engine::Value::Type::MAP);
+        const engine::ValueMap& shown = bar(frame).asValueMap();
+        EXPECT_EQ(shown.at("name").asString(), "Mega Dragon");
+        EXPECT_EQ(shown.at("value").asInt(), iceDragonHealth(notedAt(frame, "units")));
+        EXPECT_EQ(shown.at("max").asInt(), 100);
+        EXPECT_EQ(shown.at("bars").asInt(), 1) << "the flying dragon's bar left with it";
+    }
+    EXPECT_EQ(bar(8700).getType(), engine::Value::Type::NONE);
+}
+
 TEST_F(DragonGroundRunTest, TheCannonsLastShotKillsTheIceDragonTheRiderLeavesWithItAndTheDefendedLevelIsWon)
 {
     const std::vector<std::string> cannons{"object", "cannon_controller", "BQCOCannonController", "cannons", "0.00,0.00",

@@ -72,7 +72,7 @@ WATER = {"key": "dragon_king_boss_water", "id": "water", "cooldown": 2, "enable_
                         "hit": [SPLASH, dict(PUDDLE)]}}
 
 KIND = Kind(BOSS, "Dragon king", "round", (60, 120, 170), 40,
-            {"health": 3000, "armor": 0, "speed": 0, "skulls": 5, "gold": 100, "walk_type": 2,
+            {"health": 120, "armor": 0, "speed": 0, "skulls": 5, "gold": 100, "walk_type": 2,
              "can_be_targeted": False, "can_be_selected": False, "create_life_bar_on_init": False,
              "life_bar": {"x": 0, "y": 56, "size": 1}, "shadow": {"sprite": SHADOW_FRAME}, "height": 0,
              "skills": [INTRO, END, taunt("taunt_intro", ["DRAGON_KING_INTRO_1", "DRAGON_KING_INTRO_2"]),
