@@ -225,8 +225,9 @@ TEST_F(DragonGroundRunTest, TheBossBarFollowsTheDragonThatIsFighting)
     EXPECT_EQ(bar(1500).asValueMap().at("name").asString(), "Viking Dragon");
     for (int frame : {4700, 5300, 6700}) {
         SCOPED_TRACE(frame);
-        ASSERT_EQ(bar(frame).getType(), engine::Value::Type::MAP);
-        const engine::ValueMap& shown = bar(frame).asValueMap();
+        const engine::Value noted = bar(frame);
+        ASSERT_EQ(noted.getType(), engine::Value::Type::MAP);
+        const engine::ValueMap& shown = noted.asValueMap();
         EXPECT_EQ(shown.at("name").asString(), "Mega Dragon");
         EXPECT_EQ(shown.at("value").asInt(), iceDragonHealth(notedAt(frame, "units")));
         EXPECT_EQ(shown.at("max").asInt(), 100);
@@ -273,6 +274,24 @@ TEST_F(DragonGroundRunTest, TheCannonsLastShotKillsTheIceDragonTheRiderLeavesWit
     EXPECT_EQ(s_runs->report.at("outcome").asString(), "victory");
     ASSERT_EQ(s_runs->againStatus, 0);
     EXPECT_TRUE(engine::Value(s_runs->againReport) == engine::Value(s_runs->report)) << "one seed, one report";
+}
+
+class DragonGroundLostRunTest : public bqtest::GroundRunTest {
+protected:
+    DragonGroundLostRunTest() : GroundRunTest("dragon ground", "dragon_ground_lost.txt") {}
+};
+
+TEST_F(DragonGroundLostRunTest, WithNoDefenceTheGruntsTakeEveryLifeAfterTheIceDragonHasCome)
+{
+    engine::ValueMap result;
+    ASSERT_NO_FATAL_FAILURE(playClean("lost", result));
+    const std::vector<TraceLine> trace = bqtest::traceLines(read("lost.txt"));
+    EXPECT_EQ(result.at("outcome").asString(), "defeat");
+    EXPECT_EQ(result.at("lives").asInt(), 0);
+    EXPECT_EQ(result.at("enemies_killed").asInt(), 0);
+    const std::vector<int> iceDragon = framesOf(trace, {"unit", "mega_boss_dragon", "path"});
+    ASSERT_EQ(iceDragon.size(), 1u);
+    EXPECT_LT(iceDragon[0], result.at("end_frame").asInt());
 }
 
 } // namespace
