@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ struct Encounter {
     // The trace line's first words that say the encounter has played.
     std::vector<std::string> played;
 };
+
+// A failing case names its ground.
+void PrintTo(const Encounter& encounter, std::ostream* out) { *out << encounter.level; }
 
 class EarlyCallsRunTest : public ::testing::TestWithParam<Encounter> {};
 
@@ -116,6 +120,8 @@ struct Win {
     // The boss the towers and the hero strike down; empty where the level is won otherwise.
     const char* boss;
 };
+
+void PrintTo(const Win& win, std::ostream* out) { *out << win.level; }
 
 class BossGroundsWonRunTest : public ::testing::TestWithParam<Win> {};
 
