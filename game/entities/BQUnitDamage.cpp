@@ -343,11 +343,12 @@ void BQUnit::removeUnit(bool deferred)
     removeAllModifiers();
     hideSelection();
     leaveSquad();
-    // A boss that leaves takes its bar along: the bar would go on showing it, full or stale.
-    if (_bossLifeBar != nullptr) {
+    // A boss that leaves alive takes its bar along: the bar would go on showing it, full or stale. A dead
+    // boss's empty bar stays until the interface hides it.
+    if (_bossLifeBar != nullptr && !isDead()) {
         if (BQGameplayScene* scene = BQUtils::getGameplayScene()) scene->removeBossHealthBar(_bossLifeBar);
-        _bossLifeBar = nullptr;
     }
+    _bossLifeBar = nullptr;
     if (!deferred) {
         removeFromScene();
     } else {

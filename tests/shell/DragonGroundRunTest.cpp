@@ -211,8 +211,8 @@ TEST_F(DragonGroundRunTest, AfterTheSwitchTheIceDragonAttacksTheFlyingAttackSlee
 
 TEST_F(DragonGroundRunTest, TheBossBarFollowsTheDragonThatIsFighting)
 {
-    // The flying dragon's bar until it leaves the level; then the ice dragon's, with its health; none once the
-    // ice dragon has gone with its rider.
+    // The flying dragon's bar until it leaves the level; then the ice dragon's, with its health, left empty once
+    // the ice dragon has died.
     auto bar = [](int frame) {
         for (const engine::Value& entry : s_runs->report.at("unit_reports").asValueVector()) {
             const engine::ValueMap& note = entry.asValueMap();
@@ -233,7 +233,10 @@ TEST_F(DragonGroundRunTest, TheBossBarFollowsTheDragonThatIsFighting)
         EXPECT_EQ(shown.at("max").asInt(), 100);
         EXPECT_EQ(shown.at("bars").asInt(), 1) << "the flying dragon's bar left with it";
     }
-    EXPECT_EQ(bar(8700).getType(), engine::Value::Type::NONE);
+    const engine::Value last = bar(8700);
+    ASSERT_EQ(last.getType(), engine::Value::Type::MAP);
+    EXPECT_EQ(last.asValueMap().at("name").asString(), "Mega Dragon");
+    EXPECT_EQ(last.asValueMap().at("value").asInt(), 0);
 }
 
 TEST_F(DragonGroundRunTest, TheCannonsLastShotKillsTheIceDragonTheRiderLeavesWithItAndTheDefendedLevelIsWon)
