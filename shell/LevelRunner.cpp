@@ -39,6 +39,7 @@
 #include "game/gui/BQGameHud.h"
 #include "game/gui/BQGamePause.h"
 #include "game/gui/BQGameTutorial.h"
+#include "game/gui/BQHealthBarBoss.h"
 #include "game/gui/BQHeroPortrait.h"
 #include "game/gui/BQLayerGUI.h"
 #include "game/gui/BQNotificationButton.h"
@@ -968,12 +969,24 @@ void LevelRunner::recordUnits(int frame)
         }
     }
     // A cutscene slides the display out and covers the interface.
-    _unitReports.emplace_back(engine::ValueMap{{"frame", engine::Value(frame)}, {"units", engine::Value(units)},
-                                               {"towers", engine::Value(towers)},
-                                               {"awake_skills", engine::Value(awake)},
-                                               {"interface_hidden", engine::Value(hud != nullptr && hud->isHiding())},
-                                               {"cover", engine::Value(scene->getCoverLayer() != nullptr)},
-                                               {"gold", engine::Value(scene->getGold())}});
+    engine::ValueMap note{{"frame", engine::Value(frame)}, {"units", engine::Value(units)},
+                          {"towers", engine::Value(towers)},
+                          {"awake_skills", engine::Value(awake)},
+                          {"interface_hidden", engine::Value(hud != nullptr && hud->isHiding())},
+                          {"cover", engine::Value(scene->getCoverLayer() != nullptr)},
+                          {"gold", engine::Value(scene->getGold())}};
+    // The boss bar the interface holds: its name, its value of its maximum, and the bars on the interface.
+    BQLayerGUI* gui = scene->getGUILayer();
+    if (auto* bar = dynamic_cast<BQHealthBarBoss*>(gui != nullptr ? gui->getHealthBarBoss() : nullptr)) {
+        int bars = 0;
+        for (engine::Node* child : gui->getChildren()) bars += dynamic_cast<BQHealthBarBoss*>(child) != nullptr ? 1 : 0;
+        note["boss_bar"] = engine::Value(engine::ValueMap{
+            {"name", engine::Value(bar->getNameLabel() != nullptr ? bar->getNameLabel()->getString() : "")},
+            {"value", engine::Value(static_cast<int>(bar->getCurrentValue()))},
+            {"max", engine::Value(static_cast<int>(bar->getMaxValue()))},
+            {"bars", engine::Value(bars)}});
+    }
+    _unitReports.emplace_back(std::move(note));
 }
 
 void LevelRunner::applyProgress() const

@@ -12,6 +12,7 @@
 #include "game/gameplay/BQFadeOut.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQSceneServices.h"
+#include "game/gui/BQHealthBarBoss.h"
 #include "game/modifiers/BQModifierShield.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/skills/BQSkill.h"
@@ -342,6 +343,12 @@ void BQUnit::removeUnit(bool deferred)
     removeAllModifiers();
     hideSelection();
     leaveSquad();
+    // A boss that leaves alive takes its bar along: the bar would go on showing it, full or stale. A dead
+    // boss's empty bar stays until the interface hides it.
+    if (_bossLifeBar != nullptr && !isDead()) {
+        if (BQGameplayScene* scene = BQUtils::getGameplayScene()) scene->removeBossHealthBar(_bossLifeBar);
+    }
+    _bossLifeBar = nullptr;
     if (!deferred) {
         removeFromScene();
     } else {

@@ -103,6 +103,7 @@ void BQUnitTeleport::moveToDestiny(BQUnit* unit)
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     if (scene == nullptr) return;
     bqDataPath place = unit->getDataPath(false, 0);
+    const int from = place.nodeIndex;
     scene->advancePathNode(place, BQUtils::getValue(_settings, "nodes").asInt());
     unit->setPosition(unit->getPathNodePosition(place.nodeIndex));
     bqDataPath next = place;
@@ -110,4 +111,5 @@ void BQUnitTeleport::moveToDestiny(BQUnit* unit)
     // A walker on a secondary path keeps walking it.
     if (scene->isPathNodeIllegal(next.pathIndex, next.nodeIndex, true)) next.nodeIndex = place.nodeIndex;
     unit->setPositionwithData(next);
+    if (_onArrival) _onArrival(unit, from, place.nodeIndex);
 }

@@ -5,6 +5,7 @@
 
 #include "game/gameplay/BQGameObject.h"
 
+#include <functional>
 #include <string>
 
 class BQUnit;
@@ -20,6 +21,11 @@ public:
 
     // The configured "effect" at the unit with that subtype, in the entities layer; nothing without one.
     void playEffect(BQUnit* unit, const std::string& subtype);
-    // To "destiny", else "nodes" along a path walker's path; other units stay where they are.
+    // To "destiny", else "nodes" along a path walker's path; other units stay where they are. A path walker
+    // moved along its path is reported to the arrival callback with its node before and after.
     void moveToDestiny(BQUnit* unit);
+    void setArrivalCallback(const std::function<void(BQUnit*, int, int)>& callback) { _onArrival = callback; }
+
+private:
+    std::function<void(BQUnit*, int, int)> _onArrival;
 };

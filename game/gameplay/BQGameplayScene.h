@@ -122,6 +122,13 @@ public:
     void stopWaves();
     // Drops the next wave's pending flag delay or countdown.
     void cancelWaveCountdown();
+    // The wave (from 1) a boss scene opens its fight with comes at once, its countdown dropped, unless it has
+    // come already (on its timer, or called early); a level without it fights with no wave, logged as a
+    // warning. Answers whether it was launched.
+    bool startFightWave(int wave);
+    // A boss scene armed for its trigger or playing keeps the level from being won until it lets go.
+    void holdVictory(const void* holder);
+    void releaseVictory(const void* holder);
     // The custom spawner controller drops its pending entries and queued spawns.
     void stopSpawnerController();
     void triggerSpawnerEvent(const std::string& name, bool stopFirst);
@@ -345,6 +352,8 @@ public:
     void hideHeroAndPowers();
     // A boss's health bar into the interface, shown at once when asked.
     void addBossHealthBar(engine::Node* bar, bool show);
+    // The bar of a boss that leaves the level goes with it.
+    void removeBossHealthBar(engine::Node* bar);
     // The hero's portrait into the interface; the tutorial shuts and opens its door.
     void setHeroPortrait(BQHeroPortrait* portrait);
     void lockHeroPortrait();

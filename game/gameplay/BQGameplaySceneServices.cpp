@@ -580,6 +580,11 @@ void BQGameplayScene::addBossHealthBar(engine::Node* bar, bool show)
     if (_gui != nullptr) _gui->setHealthBarBoss(bar, show);
 }
 
+void BQGameplayScene::removeBossHealthBar(engine::Node* bar)
+{
+    if (_gui != nullptr) _gui->removeHealthBarBoss(bar);
+}
+
 void BQGameplayScene::setHeroPortrait(BQHeroPortrait* portrait)
 {
     if (_gui != nullptr) _gui->setHeroPortrait(portrait);

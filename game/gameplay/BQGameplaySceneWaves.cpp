@@ -51,6 +51,31 @@ void BQGameplayScene::cancelWaveCountdown()
     if (BQWaveManager* waves = _entities != nullptr ? _entities->getWaveManager() : nullptr) waves->cancelCountdown();
 }
 
+bool BQGameplayScene::startFightWave(int wave)
+{
+    BQWaveManager* waves = _entities != nullptr ? _entities->getWaveManager() : nullptr;
+    if (waves == nullptr || getCurrentWaveNumber() >= wave) return false;
+    if (wave > static_cast<int>(waves->getWaveCount())) {
+        engine::log("WARNING: BQGameplayScene: the level has no wave %d to open the boss fight (%llu waves); the "
+                    "fight starts without one",
+                    wave, static_cast<unsigned long long>(waves->getWaveCount()));
+        return false;
+    }
+    waves->cancelCountdown();
+    startNextWave();
+    return true;
+}
+
+void BQGameplayScene::holdVictory(const void* holder)
+{
+    if (_entities != nullptr) _entities->holdVictory(holder);
+}
+
+void BQGameplayScene::releaseVictory(const void* holder)
+{
+    if (_entities != nullptr) _entities->releaseVictory(holder);
+}
+
 void BQGameplayScene::stopSpawnerController()
 {
     if (_entities != nullptr) _entities->stopSpawners();

@@ -124,7 +124,7 @@ void BQLayerEntities::updateOffscreenIndicators()
 bool BQLayerEntities::hasEnemiesLeft()
 {
     if (_endGameCheckNode == nullptr) startEndGameCheck();
-    if (!_enemyUnits.empty()) return true;
+    if (!_enemyUnits.empty() || isVictoryHeld()) return true;
     if (_onNoMoreEnemiesObjects.empty()) return false;
     if (!_noMoreEnemiesSent) sendNoMoreEnemies();
     return true;
@@ -153,7 +153,7 @@ void BQLayerEntities::scheduleEndGameCheck(float delay, bool final)
 void BQLayerEntities::checkEndGameConditions()
 {
     if (_endGameCheckNode == nullptr) return;
-    if (hasLivingEnemies()) {
+    if (hasLivingEnemies() || isVictoryHeld()) {
         _endCheckArmed = false;
         scheduleEndGameCheck(kEndGameCheckInterval, false);
     } else if (!_endCheckArmed) {
@@ -166,7 +166,7 @@ void BQLayerEntities::checkEndGameConditions()
 
 void BQLayerEntities::finalEndGameCheck()
 {
-    if (hasLivingEnemies()) {
+    if (hasLivingEnemies() || isVictoryHeld()) {
         _endCheckArmed = false;
         scheduleEndGameCheck(kEndGameCheckInterval, false);
         return;

@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -264,9 +265,14 @@ public:
     // Draw order is the frame step's: objects lower on the screen over those above, not the z order.
     void sortAllChildren() override {}
 
-    // An enemy is still listed, or an object waiting for "on_no_more_enemies" still holds the level (it is
-    // sent to them here, once). The first call starts the end-game check.
+    // An enemy is still listed, a boss scene holds the victory, or an object waiting for "on_no_more_enemies"
+    // still holds the level (it is sent to them here, once). The first call starts the end-game check.
     bool hasEnemiesLeft();
+    // A boss scene armed for its trigger or playing keeps the level from being won until it lets go; a holder
+    // counts once however often it holds.
+    void holdVictory(const void* holder) { _victoryHolders.insert(holder); }
+    void releaseVictory(const void* holder) { _victoryHolders.erase(holder); }
+    bool isVictoryHeld() const { return !_victoryHolders.empty(); }
     // One run of the end-game check: it schedules the next on the check node, 0.03 s later while living
     // enemies come and go, and the final check 5 s after two runs in a row found none.
     void checkEndGameConditions();
@@ -387,6 +393,7 @@ private:
     engine::Vector<BQGameObject*> _onLevelStartObjects;
     std::string _preBattleMusic;
     bool _noMoreEnemiesSent = false;
+    std::set<const void*> _victoryHolders;
     // Set when a check found no living enemy; the next check finding none too starts the final check.
     bool _endCheckArmed = false;
     // Retained; a child of the gameplay scene, where the end-game check's delays run.

@@ -114,6 +114,9 @@ void BQLayerGUI::unlockHeroPortrait(const engine::Vec2& movePoint)
 void BQLayerGUI::setHealthBarBoss(engine::Node* bar, bool show)
 {
     if (bar == nullptr) return;
+    // One bar at a time, the newest boss's: an older one stays with its boss, unseen.
+    if (_bossBar != nullptr && _bossBar != bar) _bossBar->setVisible(false);
+    bar->setVisible(true);
     _bossBar = bar;
     _bossBarShowing = false;
     _bossBarHiding = false;
@@ -121,6 +124,17 @@ void BQLayerGUI::setHealthBarBoss(engine::Node* bar, bool show)
     _bossBarShownPosition = bar->getPosition() - engine::Vec2(0.0f, kBossBarRise);
     if (bar->getParent() == nullptr) addChild(bar, 0);
     if (show) showHealthBarBoss();
+}
+
+void BQLayerGUI::removeHealthBarBoss(engine::Node* bar)
+{
+    if (bar == nullptr) return;
+    if (bar == _bossBar) {
+        _bossBar = nullptr;
+        _bossBarShowing = false;
+        _bossBarHiding = false;
+    }
+    if (bar->getParent() == this) bar->removeFromParentAndCleanup(true);
 }
 
 void BQLayerGUI::showHealthBarBoss()

@@ -49,6 +49,8 @@ public:
 
     // The boss's bar, added to the layer; it shows 100 points below where it was made, at once when asked.
     void setHealthBarBoss(engine::Node* bar, bool show);
+    // The bar leaves the interface (its boss has left the level); when it was the one shown, no bar shows.
+    void removeHealthBarBoss(engine::Node* bar);
     engine::Node* getHealthBarBoss() const { return _bossBar; }
     const engine::Vec2& getHealthBarBossShownPosition() const { return _bossBarShownPosition; }
     // Slides in over 0.25 s, out to 100 points above over 0.2 s; nothing without a bar or while the same

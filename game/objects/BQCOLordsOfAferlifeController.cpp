@@ -151,6 +151,7 @@ void BQCOLordsOfAferlifeController::cleanup()
             death->setLordsController(nullptr);
         }
     }
+    releaseVictory();
     BQCommonObject::cleanup();
 }
 
@@ -295,7 +296,22 @@ void BQCOLordsOfAferlifeController::onNextWave(engine::EventCustom* event)
     if (text == nullptr) return;
     const int wave = std::atoi(text);
     if (wave == 1) runSteps({{_tauntCooldown, [this] { setTauntBattlePending(true); }}});
-    if (wave == BQUtils::getValue(_settings, "trigger_wave").asInt()) checkWaveCleared();
+    const int trigger = BQUtils::getValue(_settings, "trigger_wave").asInt();
+    if (_fightArmed || trigger <= 0 || wave < trigger) return;
+    _fightArmed = true;
+    // Waves called early would otherwise let the level be won before the lords come.
+    if (BQGameplayScene* scene = BQUtils::getGameplayScene()) {
+        scene->holdVictory(this);
+        _holdingVictory = true;
+    }
+    checkWaveCleared();
+}
+
+void BQCOLordsOfAferlifeController::releaseVictory()
+{
+    if (!_holdingVictory) return;
+    _holdingVictory = false;
+    if (BQGameplayScene* scene = BQUtils::getGameplayScene()) scene->releaseVictory(this);
 }
 
 void BQCOLordsOfAferlifeController::initTauntBattle()
@@ -362,6 +378,7 @@ void BQCOLordsOfAferlifeController::summonLords()
     if (scene == nullptr || spawns.size() < 2 || spawns[0].getType() != Value::Type::MAP ||
         spawns[1].getType() != Value::Type::MAP) {
         engine::log("ERROR: BQCOLordsOfAferlifeController: \"spawn_positions\" needs two entries: no lords");
+        releaseVictory();
         showInterface();
         return;
     }
@@ -398,6 +415,7 @@ void BQCOLordsOfAferlifeController::spawnLords(const bqDataPath& first, const bq
     if (scene == nullptr || (_lord1 == nullptr && _lord2 == nullptr)) {
         // No fight to stage: the level goes on under its ordinary rules.
         engine::log("ERROR: BQCOLordsOfAferlifeController: no lord came");
+        releaseVictory();
         showInterface();
         return;
     }
@@ -419,8 +437,9 @@ void BQCOLordsOfAferlifeController::spawnLords(const bqDataPath& first, const bq
         _bar->retain();
         scene->addBossHealthBar(_bar, BQUtils::getValue(barSettings, "intro_anim").asBool());
     }
-    scene->cancelWaveCountdown();
-    scene->startNextWave();
+    scene->startFightWave(BQUtils::getValue(_settings, "trigger_wave").asInt() + 1);
+    // The lords are enemies now: the level is won once they are down.
+    releaseVictory();
     runAction(BQUtils::delayedCallback([this] { showInterface(); },
                                        BQUtils::getValue(_settings, "show_wave_flags_delay").asFloat()));
 }

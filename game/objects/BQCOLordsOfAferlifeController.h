@@ -80,7 +80,10 @@ public:
     void updateHealthBar();
     void updateHealthBarMax();
 
+    // The first wave at or after "trigger_wave" arms the boss fight: it holds the level's victory until the lords
+    // have come, or the controller leaves.
     void onNextWave(engine::EventCustom* event);
+    bool isHoldingVictory() const { return _holdingVictory; }
 
     BQGameObject* getHeadHolder(int index) const { return index == 0 ? _holder1 : _holder2; }
     BQGameObject* getHead(int index) const { return index == 0 ? _head1 : _head2; }
@@ -102,6 +105,7 @@ private:
     void giveTexts(BQSkillUnitTaunt* taunt, const char* key);
     BQUnit* spawnLord(const std::string& key, const bqDataPath& where);
     void forgetLord(BQGameObject* lord);
+    void releaseVictory();
 
     BQGameObject* _holder1 = nullptr;
     BQGameObject* _holder2 = nullptr;
@@ -111,6 +115,8 @@ private:
     BQGameObject* _effect2 = nullptr;
     int _lordsKilled = 0;
     bool _bossFightPending = false;
+    bool _fightArmed = false;
+    bool _holdingVictory = false;
     bool _tauntBattlePending = false;
     bool _tauntFromLeft = false;
     BQSkillUnitTaunt* _tauntLeftViolet = nullptr;

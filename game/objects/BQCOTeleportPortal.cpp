@@ -6,7 +6,10 @@
 #include "game/entities/BQUnit.h"
 #include "game/entities/BQUnitTeleport.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/objects/BQCommonObjectTrace.h"
 #include "game/progress/BQGameAchievements.h"
+
+#include <string>
 
 using engine::Value;
 using engine::ValueMap;
@@ -53,6 +56,14 @@ bool BQCOTeleportPortal::tryTeleportUnit(BQGameObject* object)
     if (teleport == nullptr) {
         engine::log("ERROR: BQCOTeleportPortal: no teleport for %s: not counted", unit->getName().c_str());
         return false;
+    }
+    // The pass is traced when the unit arrives; the portal may be gone by then.
+    if (BQCommonObjectTrace::isOn()) {
+        const BQCommonObjectTraceEntry portal = BQCommonObjectTrace::describe(this);
+        teleport->setArrivalCallback([portal](BQUnit* passed, int from, int to) {
+            BQCommonObjectTrace::recordDescribed(portal, "pass " + passed->getName() + " node " + std::to_string(from) +
+                                                             " to " + std::to_string(to));
+        });
     }
     unit->addChild(teleport);
     const Value& achievement = BQUtils::getValue(_settings, "achievement_on_teleport_unit");

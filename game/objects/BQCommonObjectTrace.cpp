@@ -42,8 +42,12 @@ bool BQCommonObjectTrace::isOn()
 
 void BQCommonObjectTrace::record(BQCommonObject* object, const char* event)
 {
+    if (isOn()) recordDescribed(describe(object), event);
+}
+
+void BQCommonObjectTrace::recordDescribed(BQCommonObjectTraceEntry entry, const std::string& event)
+{
     if (!isOn()) return;
-    BQCommonObjectTraceEntry entry = describe(object);
     entry.frame = engine::Director::getInstance()->getTotalFrames();
     entry.event = event;
     sink()(entry);

@@ -39,6 +39,8 @@ public:
     static void recordAt(BQCommonObject* object, const char* event, const engine::Vec2& point);
     // What the trace says of the object now, with no event and frame 0.
     static BQCommonObjectTraceEntry describe(BQCommonObject* object);
+    // An event of an object described earlier (it may have left the level since), at this frame.
+    static void recordDescribed(BQCommonObjectTraceEntry entry, const std::string& event);
     // "<frame> object <key> <class> <id> <x>,<y> <layer> <event>", "-" standing for an empty key or id.
     static std::string formatLine(const BQCommonObjectTraceEntry& entry);
 };

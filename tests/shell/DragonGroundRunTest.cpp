@@ -209,6 +209,36 @@ TEST_F(DragonGroundRunTest, AfterTheSwitchTheIceDragonAttacksTheFlyingAttackSlee
     EXPECT_EQ(health, (std::vector<int>{100, 80, 60, 40, 40}));
 }
 
+TEST_F(DragonGroundRunTest, TheBossBarFollowsTheDragonThatIsFighting)
+{
+    // The flying dragon's bar until it leaves the level; then the ice dragon's, with its health, left empty once
+    // the ice dragon has died.
+    auto bar = [](int frame) {
+        for (const engine::Value& entry : s_runs->report.at("unit_reports").asValueVector()) {
+            const engine::ValueMap& note = entry.asValueMap();
+            if (note.at("frame").asInt() == frame) return bqtest::at(note, "boss_bar");
+        }
+        ADD_FAILURE() << "no report at frame " << frame;
+        return engine::Value();
+    };
+    ASSERT_EQ(bar(1500).getType(), engine::Value::Type::MAP);
+    EXPECT_EQ(bar(1500).asValueMap().at("name").asString(), "Viking Dragon");
+    for (int frame : {4700, 5300, 6700}) {
+        SCOPED_TRACE(frame);
+        const engine::Value noted = bar(frame);
+        ASSERT_EQ(noted.getType(), engine::Value::Type::MAP);
+        const engine::ValueMap& shown = noted.asValueMap();
+        EXPECT_EQ(shown.at("name").asString(), "Mega Dragon");
+        EXPECT_EQ(shown.at("value").asInt(), iceDragonHealth(notedAt(frame, "units")));
+        EXPECT_EQ(shown.at("max").asInt(), 100);
+        EXPECT_EQ(shown.at("bars").asInt(), 1) << "the flying dragon's bar left with it";
+    }
+    const engine::Value last = bar(8700);
+    ASSERT_EQ(last.getType(), engine::Value::Type::MAP);
+    EXPECT_EQ(last.asValueMap().at("name").asString(), "Mega Dragon");
+    EXPECT_EQ(last.asValueMap().at("value").asInt(), 0);
+}
+
 TEST_F(DragonGroundRunTest, TheCannonsLastShotKillsTheIceDragonTheRiderLeavesWithItAndTheDefendedLevelIsWon)
 {
     const std::vector<std::string> cannons{"object", "cannon_controller", "BQCOCannonController", "cannons", "0.00,0.00",
@@ -247,6 +277,24 @@ TEST_F(DragonGroundRunTest, TheCannonsLastShotKillsTheIceDragonTheRiderLeavesWit
     EXPECT_EQ(s_runs->report.at("outcome").asString(), "victory");
     ASSERT_EQ(s_runs->againStatus, 0);
     EXPECT_TRUE(engine::Value(s_runs->againReport) == engine::Value(s_runs->report)) << "one seed, one report";
+}
+
+class DragonGroundLostRunTest : public bqtest::GroundRunTest {
+protected:
+    DragonGroundLostRunTest() : GroundRunTest("dragon ground", "dragon_ground_lost.txt") {}
+};
+
+TEST_F(DragonGroundLostRunTest, WithNoDefenceTheGruntsTakeEveryLifeAfterTheIceDragonHasCome)
+{
+    engine::ValueMap result;
+    ASSERT_NO_FATAL_FAILURE(playClean("lost", result));
+    const std::vector<TraceLine> trace = bqtest::traceLines(read("lost.txt"));
+    EXPECT_EQ(result.at("outcome").asString(), "defeat");
+    EXPECT_EQ(result.at("lives").asInt(), 0);
+    EXPECT_EQ(result.at("enemies_killed").asInt(), 0);
+    const std::vector<int> iceDragon = framesOf(trace, {"unit", "mega_boss_dragon", "path"});
+    ASSERT_EQ(iceDragon.size(), 1u);
+    EXPECT_LT(iceDragon[0], result.at("end_frame").asInt());
 }
 
 } // namespace

@@ -126,6 +126,57 @@ TEST_F(SeaGroundRunTest, ThePreludePlaysTheFightStartsAfterTheSecondWaveAndTheDi
     EXPECT_EQ(read("again.txt"), text);
 }
 
+class SeaGroundStraightRunTest : public bqtest::GroundRunTest {
+protected:
+    SeaGroundStraightRunTest() : GroundRunTest("sea ground", "sea_ground_straight.txt") {}
+};
+
+TEST_F(SeaGroundStraightRunTest, TheEndSceneOpensTheFightWithTheThirdWaveWhenOnlyTheFirstIsCalled)
+{
+    engine::ValueMap result;
+    ASSERT_NO_FATAL_FAILURE(playClean("straight", result));
+    const std::string text = read("straight.txt");
+    const std::vector<TraceLine> trace = bqtest::traceLines(text);
+
+    // The second wave's grunt escapes; the third wave has not come on its own by then.
+    const std::vector<int> cleared = framesOf(trace, with(kDragon, {"end", "wave", "cleared"}));
+    const std::vector<int> battle = framesOf(trace, with(kDragon, {"end", "battle"}));
+    ASSERT_EQ(cleared.size(), 1u) << text;
+    ASSERT_EQ(battle.size(), 1u) << text;
+    EXPECT_GT(cleared[0], framesOf(trace, {"unit", "grunt", "escaped"}).at(1));
+    EXPECT_EQ(framesOf(trace, {"wave", "3", "launched"}), battle);
+    EXPECT_GT(countLines(trace, with(kDragon, {"dive", "moved", "to"})), 0) << text;
+    EXPECT_EQ(countLines(trace, with(kDragon, {"dive", "past", "the", "limit"})), 1) << text;
+    EXPECT_EQ(result.at("outcome").asString(), "defeat");
+}
+
+class SeaGroundThirdCalledRunTest : public bqtest::GroundRunTest {
+protected:
+    SeaGroundThirdCalledRunTest() : GroundRunTest("sea ground", "sea_ground_third_called.txt") {}
+};
+
+TEST_F(SeaGroundThirdCalledRunTest, AFightWhoseWaveHasComeAlreadyLaunchesNoOther)
+{
+    engine::ValueMap result;
+    ASSERT_NO_FATAL_FAILURE(playClean("called", result));
+    const std::string text = read("called.txt");
+    const std::vector<TraceLine> trace = bqtest::traceLines(text);
+
+    const std::vector<int> third = framesOf(trace, {"wave", "3", "launched"});
+    const std::vector<int> start = framesOf(trace, with(kDragon, {"end", "start"}));
+    const std::vector<int> battle = framesOf(trace, with(kDragon, {"end", "battle"}));
+    ASSERT_EQ(third.size(), 1u) << text;
+    ASSERT_EQ(start.size(), 1u) << text;
+    ASSERT_EQ(battle.size(), 1u) << text;
+    EXPECT_LT(third[0], start[0]) << "called before the scene";
+    // The fourth wave came on its timer while the scene played; the battle launched none.
+    const std::vector<int> fourth = framesOf(trace, {"wave", "4", "launched"});
+    ASSERT_EQ(fourth.size(), 1u) << text;
+    EXPECT_LT(fourth[0], battle[0]);
+    EXPECT_EQ(countLines(trace, {"wave", "5", "launched"}), 0) << text;
+    EXPECT_EQ(result.at("waves_launched").asInt(), 4);
+}
+
 class SeaGroundDefendedRunTest : public bqtest::GroundRunTest {
 protected:
     SeaGroundDefendedRunTest() : GroundRunTest("sea ground", "sea_ground_won.txt") {}

@@ -89,6 +89,19 @@ TEST_F(TouchGroundRunTest, TapsCountAndRewardMolesComeAndGoAndThePortalSendsTwoE
 
     // The portal's pass sends two enemies, which then stand ahead of enemies that were ahead of them.
     EXPECT_EQ(progress(first, "BQ7_ACHIEVEMENT_MADAGASCAR"), 2);
+    // Each pass leaves its line: the unit, the node it left and the node it came out at, eight on.
+    int passes = 0;
+    for (const TraceLine& line : trace) {
+        if (!line.is({"object", "teleport_portal", "BQCOTeleportPortal", "portal", "", "decals", "pass"})) continue;
+        ++passes;
+        ASSERT_EQ(line.words.size(), 12u) << text;
+        EXPECT_EQ(line.words[7], "grunt");
+        EXPECT_EQ(line.words[8], "node");
+        EXPECT_EQ(line.words[10], "to");
+        EXPECT_EQ(std::stoi(line.words[11]) - std::stoi(line.words[9]), 8) << text;
+        EXPECT_GT(line.frame, kTeleportFrame);
+    }
+    EXPECT_EQ(passes, 2) << text;
     const std::vector<float> before = enemiesX(first, 0);
     const std::vector<float> after = enemiesX(first, 1);
     // The same enemies in the same order; the second wave's come after them.

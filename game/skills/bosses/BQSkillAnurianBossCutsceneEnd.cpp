@@ -81,8 +81,7 @@ void BQSkillAnurianBossCutsceneEnd::teleportEnd()
     if (_owner == nullptr) return;
     spawnSuccessor();
     if (BQGameplayScene* scene = BQUtils::getGameplayScene()) {
-        scene->cancelWaveCountdown();
-        scene->startNextWave();
+        scene->startFightWave(BQUtils::getValue(_settings, "trigger_wave").asInt() + 1);
     }
     runTimeline(_owner, {{kShowDelay,
                           [this] {

@@ -77,7 +77,7 @@ bool BQSkillBossDarurCutscene::init(BQGameObject* owner, ValueMap settings)
     }), 0.0f));
     auto* listener = engine::EventListenerCustom::create("bq_event_next_wave", [this](engine::EventCustom* event) {
         const char* text = static_cast<const char*>(event->getUserData());
-        if (text != nullptr && std::atoi(text) == _wave) tryStart();
+        if (text != nullptr && armOnWave(std::atoi(text), _wave)) tryStart();
     });
     _owner->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, _owner);
     setEventListener(listener);

@@ -60,6 +60,7 @@ void BQSkillCutscene::start()
     scene->deselectAll();
     _playing = true;
     _untouchable.hold(_owner);
+    holdVictory();
     BQLayerGUI* gui = scene->getGUILayer();
     // One cover for all the cutscenes that overlap.
     if (gui != nullptr && gui->addRunningCutscene() == 1) scene->addCoverLayer();
@@ -72,6 +73,7 @@ void BQSkillCutscene::finish()
     _untouchable.release(_owner);
     restoreTauntLines();
     BQSkill::finish();
+    releaseVictory();
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     if (scene == nullptr) return;
     BQLayerGUI* gui = scene->getGUILayer();
@@ -90,6 +92,7 @@ void BQSkillCutscene::finish()
 void BQSkillCutscene::onOwnerRemoved()
 {
     BQSkill::onOwnerRemoved();
+    releaseVictory();
     if (!_playing) return;
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     if (scene == nullptr || scene->isGameOver()) {
@@ -269,7 +272,31 @@ void BQSkillCutscene::watchClearedWave(int wave)
 
 void BQSkillCutscene::onNextWave(int wave)
 {
-    if (wave == _clearedWave) tryStart();
+    if (armOnWave(wave, _clearedWave)) tryStart();
+}
+
+bool BQSkillCutscene::armOnWave(int started, int trigger)
+{
+    if (_armedByWave || trigger <= 0 || started < trigger) return false;
+    _armedByWave = true;
+    BQSkillTrace::record(this, "armed");
+    holdVictory();
+    return true;
+}
+
+void BQSkillCutscene::holdVictory()
+{
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (_holdingVictory || scene == nullptr) return;
+    _holdingVictory = true;
+    scene->holdVictory(this);
+}
+
+void BQSkillCutscene::releaseVictory()
+{
+    if (!_holdingVictory) return;
+    _holdingVictory = false;
+    if (BQGameplayScene* scene = BQUtils::getGameplayScene()) scene->releaseVictory(this);
 }
 
 void BQSkillCutscene::tryStart()

@@ -99,12 +99,14 @@ public:
     // A cutscene plays whenever the skill machinery asks it.
     bool canExecute() override { return true; }
     // The skill start, then the interface hidden, the quick menu and selection dropped and the cover up; the
-    // owner takes no modifier until the scene ends.
+    // owner takes no modifier and the level cannot be won until the scene ends.
     void start() override;
     // The skill finish, then the owner takes modifiers again, the interface comes back and the cover goes once
-    // no other cutscene runs, and the wave flags after "show_wave_flags_delay" when given.
+    // no other cutscene runs, and the wave flags after "show_wave_flags_delay" when given; the scene no longer
+    // holds the level's victory.
     void finish() override;
     // A cutscene whose speaker leaves would keep the interface hidden: it finishes, unless the level is over.
+    // Either way it holds the level's victory no more.
     void onOwnerRemoved() override;
     // Pans the level's camera to the position, zooms back to scale 1 and calls back after 4 s; when the view
     // shows the whole map already (design height 768 or more, scale 1 or less) nothing moves and the callback
@@ -117,6 +119,8 @@ public:
 
     // Between start and finish.
     bool isPlaying() const { return _playing; }
+    // Armed for its trigger or playing: the level cannot be won meanwhile.
+    bool isHoldingVictory() const { return _holdingVictory; }
 
     // The wave watch of watchClearedWave: the wave of its number has started.
     void onNextWave(int wave);
@@ -176,8 +180,16 @@ protected:
     void playTwoLineIntro(const std::string& tauntId, const std::string& animation);
     // The owner loops the animation and the taunt says its next line.
     void talk(BQSkillUnitTaunt* taunt, const std::string& animation);
-    // Hears "bq_event_next_wave" on the owner: when the wave of the number starts, tryStart.
+    // Hears "bq_event_next_wave" on the owner: when the wave of the number (or, its event missed, a later one)
+    // starts, the scene is armed and tries to start.
     void watchClearedWave(int wave);
+    // A wave of the number (from 1) has started: the first time it is the trigger wave or a later one, the
+    // scene is armed and holds the level's victory until it has played. Answers whether it armed now; a
+    // trigger of 0 or less never arms.
+    bool armOnWave(int started, int trigger);
+    // The level cannot be won until releaseVictory (finish, or the owner leaving, lets go too).
+    void holdVictory();
+    void releaseVictory();
     // A timed line list ("delay" and "text" entries): every line is scheduled at once on the node (the owner's
     // schedule node when none is given) at the running sum of the delays, and `next` at the sum plus the pause.
     // Answers the sum.
@@ -189,6 +201,8 @@ private:
 
     bool _playing = false;
     BQUntouchableHold _untouchable;
+    bool _armedByWave = false;
+    bool _holdingVictory = false;
     int _clearedWave = 0;
     // The taunt whose lines a sayText replaced, with what it had.
     BQSkillUnitTaunt* _replacedTaunt = nullptr;

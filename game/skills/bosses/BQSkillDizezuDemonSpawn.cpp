@@ -86,9 +86,8 @@ bool BQSkillDizezuDemonSpawn::init(BQGameObject* owner, ValueMap settings)
 void BQSkillDizezuDemonSpawn::onNextWave(engine::EventCustom* event)
 {
     const char* text = event != nullptr ? static_cast<const char*>(event->getUserData()) : nullptr;
-    if (text == nullptr || std::atoi(text) != BQUtils::getValue(_settings, "enable_on_wave").asInt()) return;
-    if (!_armed) BQSkillTrace::record(this, "armed");
-    _armed = true;
+    if (text == nullptr) return;
+    if (armOnWave(std::atoi(text), BQUtils::getValue(_settings, "enable_on_wave").asInt())) _armed = true;
 }
 
 void BQSkillDizezuDemonSpawn::tickCooldown()

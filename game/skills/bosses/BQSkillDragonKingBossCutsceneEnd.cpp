@@ -41,9 +41,9 @@ void BQSkillDragonKingBossCutsceneEnd::start()
 void BQSkillDragonKingBossCutsceneEnd::startBattle()
 {
     BQSkillTrace::record(this, "battle");
+    // The fight's wave may have come on its timer, or been called, while the scene waited or played.
     if (BQGameplayScene* scene = BQUtils::getGameplayScene()) {
-        scene->cancelWaveCountdown();
-        scene->startNextWave();
+        scene->startFightWave(BQUtils::getValue(_settings, "trigger_wave").asInt() + 1);
     }
     if (BQSkill* move = _owner->getSkillByKey(kMoveKey)) {
         move->setDummy(false);

@@ -61,9 +61,8 @@ bool BQSkillWinterQueenCutsceneEnd::init(BQGameObject* owner, ValueMap settings)
     _clearChecks = kClearChecks;
     _clearCountdown = kClearChecks;
     listenToNextWave([this](int wave) {
-        // One watch at a time: a second event of the same number would double the checks.
-        if (wave != BQUtils::getValue(_settings, "trigger_wave").asInt() || _watching) return;
-        _watching = true;
+        // One watch: a second event would double the checks.
+        if (!armOnWave(wave, BQUtils::getValue(_settings, "trigger_wave").asInt())) return;
         BQSkillTrace::record(this, "watch");
         waitForClearField();
     });
@@ -77,7 +76,6 @@ void BQSkillWinterQueenCutsceneEnd::waitForClearField()
     if (!scene->isCurrentWaveFinished() || scene->hasLivingEnemies()) {
         _clearCountdown = _clearChecks;
     } else if (_clearCountdown == 0) {
-        _watching = false;
         _owner->startOrQueueSkill(this);
         return;
     } else {
@@ -211,7 +209,6 @@ void BQSkillWinterQueenCutsceneEnd::replaceBoss()
         queen->deactivate(true);
         scene->unlistUnit(queen);
     }
-    scene->cancelWaveCountdown();
-    scene->startNextWave();
+    scene->startFightWave(BQUtils::getValue(_settings, "trigger_wave").asInt() + 1);
     finish();
 }

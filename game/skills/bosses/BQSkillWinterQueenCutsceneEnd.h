@@ -27,6 +27,5 @@ private:
     BQSkillUnitTaunt* _taunt = nullptr;
     int _clearChecks = kClearChecks;
     int _clearCountdown = kClearChecks;
-    bool _watching = false;
     BQHeldObject<BQUnit> _fighter;
 };

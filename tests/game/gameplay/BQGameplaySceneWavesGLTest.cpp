@@ -12,6 +12,7 @@
 #include "game/progress/BQGameAchievements.h"
 #include "tests/game/support/LevelGLTest.h"
 #include "tests/game/support/SkillBench.h"
+#include "tests/support/CaptureStdout.h"
 #include "tests/support/Frames.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,35 @@ TEST_F(BQGameplaySceneWavesGLTest, TheScenesWaveServicesReachTheManagerAndTheSpa
     EXPECT_TRUE(scene->isLastWaveLaunched()) << "the last wave out is told to the scene";
     EXPECT_EQ(scene->getGUILayer()->getHud()->getWaveLabel()->getString(), "2/2")
         << "each launch refreshes the counter, the uncounted wave left out";
+}
+
+// A boss fight's wave: launched at once when it has not come, nothing when it has (on its timer or called
+// early), and a warning, never an error, when the level has no such wave.
+TEST_F(BQGameplaySceneWavesGLTest, AFightsWaveComesOnceAndAMissingOneIsOnlyAWarning)
+{
+    BQGameplayScene* scene = runGameplayScene(1);
+    BQLayerEntities* entities = scene->getEntitiesLayer();
+    entities->loadWaves({oneGrunt(30), oneGrunt(3600)}, ValueMap{{"events", Value(ValueMap{})}});
+    BQWaveManager* waves = entities->getWaveManager();
+    scene->startNextWave();
+    entities->fixedUpdate(kStep);
+    entities->fixedUpdate(kStep);
+    ASSERT_TRUE(waves->isCountdownActive());
+
+    EXPECT_FALSE(scene->startFightWave(1)) << "out already";
+    EXPECT_EQ(scene->getCurrentWaveNumber(), 1);
+    EXPECT_TRUE(scene->startFightWave(2));
+    EXPECT_EQ(scene->getCurrentWaveNumber(), 2);
+    EXPECT_FALSE(waves->isCountdownActive()) << "its countdown dropped";
+    EXPECT_FALSE(scene->startFightWave(2)) << "no second launch";
+    EXPECT_EQ(scene->getCurrentWaveNumber(), 2);
+
+    bqtest::CaptureStdout capture;
+    EXPECT_FALSE(scene->startFightWave(3));
+    const std::string log = capture.finish();
+    EXPECT_EQ(scene->getCurrentWaveNumber(), 2);
+    EXPECT_NE(log.find("WARNING: BQGameplayScene: the level has no wave 3"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
 }
 
 TEST_F(BQGameplaySceneWavesGLTest, TheScenesSpawnerServicesReachTheCustomSpawners)

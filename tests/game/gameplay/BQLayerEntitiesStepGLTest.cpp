@@ -424,4 +424,24 @@ TEST_F(BQLayerEntitiesStepGLTest, ALivingEnemyAfterTheFirstQuietCheckPutsTheFina
     EXPECT_TRUE(5 * kSecond - 3 <= step && step <= 5 * kSecond + 9) << step;
 }
 
+TEST_F(BQLayerEntitiesStepGLTest, AHeldVictoryWaitsForItsLastHolderWhoeverHeldItTwice)
+{
+    load();
+    int first = 0;
+    int second = 0;
+    scene->holdVictory(&first);
+    scene->holdVictory(&first);
+    scene->holdVictory(&second);
+    scene->setLastWaveLaunched();
+    steps(10 * kSecond);
+    EXPECT_FALSE(scene->isGameOver()) << "two boss scenes still to play";
+    scene->releaseVictory(&first);
+    steps(10 * kSecond);
+    EXPECT_FALSE(scene->isGameOver()) << "one still to play";
+    scene->releaseVictory(&second);
+    const int step = stepsUntilOver(10 * kSecond);
+    EXPECT_GT(step, 0);
+    EXPECT_LE(step, 5 * kSecond + 9) << "the ordinary end check, once let go";
+}
+
 } // namespace

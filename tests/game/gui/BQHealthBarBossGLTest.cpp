@@ -179,4 +179,34 @@ TEST_F(BQHealthBarBossGLTest, ABossHandsItsBarToTheInterfaceAndItsHealthReachesI
     EXPECT_EQ(waiting->getBossLifeBar()->getPosition(), Vec2(512, 768 + 86)) << "out of view until shown";
 }
 
+// Two bosses in turn: the newer one's bar is the one shown; the older boss leaving the level alive takes its bar
+// along, and the newer's stays.
+TEST_F(BQHealthBarBossGLTest, TheNewestBossShowsItsBarAndABossLeavingAliveTakesItsBarAlong)
+{
+    bqtest::runFrames(1, 0.0f);
+    BQUnit* first = spawn("chief", Vec2(300, 300), 0);
+    BQHealthBarBoss* firstBar = first->getBossLifeBar();
+    ASSERT_NE(firstBar, nullptr);
+    firstBar->retain();
+    bqtest::runFrames(4, 0.1f);
+    BQUnit* second = spawn("chief", Vec2(400, 300), 0);
+    BQHealthBarBoss* secondBar = second->getBossLifeBar();
+    ASSERT_NE(secondBar, nullptr);
+    BQLayerGUI* gui = scene->getGUILayer();
+    EXPECT_EQ(gui->getHealthBarBoss(), secondBar);
+    EXPECT_FALSE(firstBar->isVisible()) << "one bar at a time";
+    EXPECT_TRUE(secondBar->isVisible());
+
+    first->removeUnit(false);
+    bqtest::runFrames(1, 0.0f);
+    EXPECT_EQ(firstBar->getParent(), nullptr) << "gone with its boss";
+    firstBar->release();
+    EXPECT_EQ(gui->getHealthBarBoss(), secondBar);
+    EXPECT_EQ(secondBar->getParent(), gui);
+
+    second->removeUnit(false);
+    bqtest::runFrames(1, 0.0f);
+    EXPECT_EQ(gui->getHealthBarBoss(), nullptr) << "no bar of a boss no longer in the level";
+}
+
 } // namespace

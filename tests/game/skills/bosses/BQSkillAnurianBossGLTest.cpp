@@ -302,7 +302,10 @@ TEST_F(BQSkillAnurianBossEndGLTest, TheEndWaitsForTheClearedWaveThenTheSuccessor
     entities()->registerObjectId("water_anurian", water);
     BQUnit* old = boss(successor());
     old->retain();
-    entities()->loadWaves(bqtest::levelWaves(4), {});
+    // The fight's wave waits a minute on its timer: the scene brings it.
+    ValueVector waves = bqtest::levelWaves(4);
+    waves[2].asValueMap()["interval"] = Value(3600);
+    entities()->loadWaves(waves, {});
     scene()->startNextWave();
     BQUnit* earlier = placeUnit({{"health", Value(10)}, {"army_type", Value(0)}}, Vec2(600, 384));
     scene()->startNextWave();
@@ -342,6 +345,7 @@ TEST_F(BQSkillAnurianBossEndGLTest, TheEndWaitsForTheClearedWaveThenTheSuccessor
     ASSERT_NE(ending, nullptr);
     BQUnit* next = ending->getSpawnedUnit();
     ASSERT_NE(next, nullptr);
+    EXPECT_EQ(wave, 2) << "the fight's wave had not come";
     EXPECT_EQ(scene()->getCurrentWaveNumber(), wave + 1) << "the next wave at once";
     EXPECT_EQ(next->getArmyType(), 0);
     EXPECT_EQ(next->getPosition(), nodeOf(1, 10));

@@ -527,13 +527,23 @@ protected:
     BQSkillDizezuShoot* _spell = nullptr;
 };
 
-TEST_F(BQSkillDizezuDemonSpawnGLTest, OnlyItsWaveArmsTheSummon)
+TEST_F(BQSkillDizezuDemonSpawnGLTest, ItsWaveOrALaterOneArmsTheSummonWhichThenHoldsTheVictory)
 {
-    for (const char* wave : {"1", "3", "5"}) nextWave(wave);
+    for (const char* wave : {"1", "3"}) nextWave(wave);
     EXPECT_FALSE(_summon->isArmed());
+    EXPECT_FALSE(entities()->isVictoryHeld());
     nextWave("4");
     EXPECT_TRUE(_summon->isArmed());
+    EXPECT_TRUE(_summon->isHoldingVictory());
+    EXPECT_TRUE(entities()->isVictoryHeld()) << "the level waits for the summon";
     EXPECT_FALSE(_summon->canExecute()) << "the skill machinery never starts it";
+}
+
+TEST_F(BQSkillDizezuDemonSpawnGLTest, AWaveAfterItsOwnArmsTheSummonWhenItsOwnWentUnheard)
+{
+    nextWave("5");
+    EXPECT_TRUE(_summon->isArmed());
+    EXPECT_TRUE(entities()->isVictoryHeld());
 }
 
 TEST_F(BQSkillDizezuDemonSpawnGLTest, TheDemonComesRightOfItsNodeWalkingBackTheKnightDrinksOnceAndTheCastleNodeWins)

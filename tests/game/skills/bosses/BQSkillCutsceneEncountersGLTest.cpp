@@ -376,7 +376,10 @@ TEST_F(BQSkillCutsceneEncountersGLTest, TheQueenIntroSpeaksTwiceThreeSecondsEach
 
 TEST_F(BQSkillCutsceneEncountersGLTest, TheQueenWakesTwoSecondsAfterTheFieldIsClearAndHerFighterTakesHerFloorPlace)
 {
-    entities()->loadWaves(bqtest::levelWaves(3), ValueMap());
+    // The fight's wave waits a minute on its timer: the awakening brings it.
+    ValueVector waves = bqtest::levelWaves(3);
+    waves[1].asValueMap()["interval"] = Value(3600);
+    entities()->loadWaves(waves, ValueMap());
     auto* yeti = dynamic_cast<BQCOYeti*>(BQCommonObjectFactory::getInstance()->create(
         ValueMap{{"key", Value("yeti")}, {"cooldown", Value(999)}}, Vec2(), nullptr, nullptr));
     ASSERT_NE(yeti, nullptr);
@@ -423,6 +426,7 @@ TEST_F(BQSkillCutsceneEncountersGLTest, TheQueenWakesTwoSecondsAfterTheFieldIsCl
     EXPECT_NEAR(fighter->getPositionX(), floor.x, 1.0f) << "at her feet";
     EXPECT_NEAR(fighter->getPositionY(), floor.y, 1.0f);
     EXPECT_FALSE(queen->isVisible());
+    EXPECT_EQ(waveBefore, 1) << "the fight's wave had not come";
     EXPECT_EQ(scene()->getCurrentWaveNumber(), waveBefore + 1) << "the next wave at once";
     EXPECT_FALSE(interfaceHidden());
 }

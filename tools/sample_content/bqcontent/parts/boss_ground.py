@@ -314,7 +314,10 @@ def mega(content, sheet):
     units = {MEGA: unit_entry(content, MEGA, "Mega Dragon", body, {
         "animations": {"exoskeleton_key": MEGA},
         "health": 100, "armor": 0, "speed": 20, "skulls": 5, "gold": 120, "walk_type": WALK_PATH, "is_boss": True,
-        "hit_position": point(0, 50), "life_bar": {"x": 0, "y": 110, "size": 2}, "level_cooldown": [30, 60]})}
+        "hit_position": point(0, 50), "life_bar": {"x": 0, "y": 110, "size": 2}, "level_cooldown": [30, 60],
+        "life_bar_boss": {"name": "UNIT_MEGA_BOSS_DRAGON_NAME", "icon_name": "mega_boss_dragon_icon.png",
+                          "animated": True, "intro_anim": True}})}
+    sheet.add("mega_boss_dragon_icon.png", 40, 40, lambda c: c.circle(20, 20, 18, colour, INK, 1.5))
     return units, files
 
 

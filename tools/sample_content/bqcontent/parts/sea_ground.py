@@ -72,7 +72,7 @@ WATER = {"key": "dragon_king_boss_water", "id": "water", "cooldown": 2, "enable_
                         "hit": [SPLASH, dict(PUDDLE)]}}
 
 KIND = Kind(BOSS, "Dragon king", "round", (60, 120, 170), 40,
-            {"health": 3000, "armor": 0, "speed": 0, "skulls": 5, "gold": 100, "walk_type": 2,
+            {"health": 120, "armor": 0, "speed": 0, "skulls": 5, "gold": 100, "walk_type": 2,
              "can_be_targeted": False, "can_be_selected": False, "create_life_bar_on_init": False,
              "life_bar": {"x": 0, "y": 56, "size": 1}, "shadow": {"sprite": SHADOW_FRAME}, "height": 0,
              "skills": [INTRO, END, taunt("taunt_intro", ["DRAGON_KING_INTRO_1", "DRAGON_KING_INTRO_2"]),
@@ -140,6 +140,8 @@ def build(content):
               "layer": "entities", "run_on_level_start": True, "position": start}
     waves = [road_wave([spawn("grunt", 1, 0)]), road_wave([spawn("grunt", 1, 0)])]
     waves += [road_wave([spawn("grunt", 2, 60)], road=index % 2) for index in range(4)]
+    # The third wave waits a minute on its own: the end scene calls it once the second is cleared.
+    waves[2]["interval"] = 1800
     # Paths 2 to 4 copy the roads: the dragon's river is path 5.
     filler = roads()
     proving_ground(content, LEVEL, "Sea ground", holders=HOLDERS, hero=HERO, objects=[dragon], wave_list=waves,
