@@ -13,6 +13,7 @@
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/modifiers/BQModifierFreeze.h"
+#include "game/modifiers/BQModifierLevitate.h"
 #include "game/modifiers/BQModifierRedSpinNet.h"
 #include "tests/game/modifiers/ModifierBench.h"
 
@@ -264,6 +265,32 @@ TEST_F(BQModifierStunGLTest, ANetRemovedBeforeItsHideLeavesTheUnitShownAndAnInac
     EXPECT_FALSE(unit->isEnabled());
     unit->releaseOutOfPlay();
     EXPECT_TRUE(unit->enableWhenFree());
+}
+
+TEST_F(BQModifierStunGLTest, AStunEndingAfloatLeavesTheUnitUpAndTiltedAndAPoseStopsNoFlight)
+{
+    BQUnit* unit = placeStandingUnit(100);
+    const float ground = unit->getPositionY();
+    ASSERT_NE(apply(unit, stun("first", 2.0f)), nullptr);
+    stepFrames(5);
+    auto* levitate = dynamic_cast<BQModifierLevitate*>(apply(unit, {{"key", Value("levitate")}, {"duration", Value(3.0f)}}));
+    ASSERT_NE(levitate, nullptr);
+    ASSERT_GT(stepUntil([unit] { return !unit->hasModifier("first"); }, 200), 60) << "the stun ends after the rise";
+    EXPECT_TRUE(levitate->isFloating());
+    EXPECT_FALSE(unit->isEnabled()) << "not set free in the air";
+    EXPECT_FALSE(unit->isActive());
+    EXPECT_FLOAT_EQ(unit->getRotation(), -30.0f) << "its flight's tilt, not upright";
+
+    // A stun that reaches it afloat plays its pose, which stops every action of the unit's own: not the flight.
+    ASSERT_NE(apply(unit, stun("second", 0.5f, {{"force_on_inactive", Value(true)}})), nullptr);
+    unit->stopAnimations();
+    ASSERT_GT(stepUntil([unit] { return !unit->hasModifier("levitate"); }, 300), 0) << "it lands";
+    EXPECT_FALSE(unit->hasModifier("second"));
+    EXPECT_NEAR(unit->getPositionY(), ground, 0.05f);
+    EXPECT_NEAR(unit->getRotation(), 0.0f, 0.05f);
+    EXPECT_TRUE(unit->isEnabled());
+    EXPECT_TRUE(unit->isActive());
+    EXPECT_EQ(unit->getStunCount(), 0);
 }
 
 } // namespace
