@@ -18,6 +18,7 @@
 #include "game/progress/BQGameAchievements.h"
 #include "game/skills/BQSkill.h"
 #include "game/skills/BQSkillFactory.h"
+#include "game/skills/BQSkillUnitMainData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -387,6 +388,10 @@ void BQUnit::updateHealthAndArmor()
     }
 
     const engine::Vector<BQSkill*> skills = _skills;
+    // The main data's gains stand on top of the level's health and armour: its first load came before them.
+    for (BQSkill* skill : skills) {
+        if (auto* mainData = dynamic_cast<BQSkillUnitMainData*>(skill)) mainData->reapplyGains();
+    }
     for (BQSkill* skill : skills) skill->activateForOwnerLevel(_level);
     if (!_hero) return;
     for (const Value& id : BQGameHeroes::getInstance()->getUpgradableOnLevelUp(_heroId)) {

@@ -14,6 +14,7 @@ bool BQUnitDemonDizezu::init(ValueMap settings, Vec2 position, int /*level*/)
     if (!BQUnit::init(std::move(settings), position, 1)) return false;
     _progressBar = nullptr;
     _retreating = false;
+    _stunned = false;
     return true;
 }
 

@@ -17,6 +17,10 @@ public:
     // A live mega knight within the block range; it leaves its fight and no one else may block it.
     bool canBlockUnit(BQUnit* enemy) override;
 
+    // Set while the demon's own stun lies on it; any other stun counts too.
+    void setStunned(bool stunned) { _stunned = stunned; }
+    bool isStunned() const { return _stunned || BQUnit::isStunned(); }
+
     virtual bool isRetreating() const { return _retreating; }
     virtual void setRetreating(bool retreating) { _retreating = retreating; }
 
@@ -28,4 +32,5 @@ private:
     // Owned by the interface layer.
     BQProgressBarDemon* _progressBar = nullptr;
     bool _retreating = false;
+    bool _stunned = false;
 };

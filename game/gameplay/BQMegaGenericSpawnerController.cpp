@@ -4,6 +4,7 @@
 #include "engine/scene/ActionInterval.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
+#include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQSpawnerSkillProtocol.h"
 #include "game/objects/BQCommonObject.h"
@@ -189,6 +190,10 @@ void BQMegaGenericSpawnerController::handleEventEntry(const ValueMap& entry)
                     _skills.eraseObject(skill);
                     continue;
                 }
+                // Nor has a dead one, whose corpse would stand up to perform the spawn: it is passed over (and let
+                // go once its body leaves; one brought back to life performs again).
+                const auto* owner = dynamic_cast<const BQUnit*>(skill->getOwner());
+                if (owner != nullptr && owner->isDead()) continue;
                 auto* spawnerSkill = dynamic_cast<BQSpawnerSkillProtocol*>(skill);
                 if (spawnerSkill->getSpawnerKey() != skillKey) continue;
                 spawnerSkill->setSpawnTrigger([held](ValueMap spawns) { held->addSpawns(std::move(spawns)); }, batch);

@@ -84,6 +84,8 @@ public:
     bool isHalted() const { return _halted; }
     // Taken off its target: no more steps, and a second removal does nothing.
     bool isRemoved() const { return _removed; }
+    // Its end has begun (end effects playing, or already removed).
+    bool hasEndBegun() const { return _ending; }
     bool countsDown() const { return _countsDown; }
     float getRemainingTime() const { return _remainingTime; }
     BQGameObject* getTarget() const { return _target; }

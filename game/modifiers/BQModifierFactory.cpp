@@ -36,6 +36,7 @@
 #include "game/modifiers/BQModifierShowAffected.h"
 #include "game/modifiers/BQModifierSilence.h"
 #include "game/modifiers/BQModifierStun.h"
+#include "game/modifiers/BQModifierStunDemonDizezu.h"
 #include "game/modifiers/BQModifierSwapArmy.h"
 #include "game/modifiers/BQModifierTowerBlock.h"
 #include "game/modifiers/BQModifierTowerHalloweenRoots.h"
@@ -94,7 +95,7 @@ const ModifierEntry kModifierTable[] = {
     {"invisible", &createBasicInstance<BQModifierUnitInvisible>},
     {"change_node", &createBasicInstance<BQModifierUnitChangeNode>},
     {"hide_shadow", &createBasicInstance<BQModifierUnitHideShadow>},
-    {"stun_demon_dizezu", nullptr},                     // BQModifierStunDemonDizezu
+    {"stun_demon_dizezu", &createBasicInstance<BQModifierStunDemonDizezu>},
     {"stun_red_spin", &createBasicInstance<BQModifierRedSpinNet>},
     {"winter_lord_damage_over_time", &createBasicInstance<BQModifierWinterLordDamageOvertime>},
     {"eiskalt_frozen_throat_slow", &createBasicInstance<BQModifierHeroEiskaltFrozenThroat>},

@@ -10,6 +10,20 @@
 
 namespace {
 
+// Float factors such as 1.2 are not exact: a product or quotient meant to be whole must not gain or lose a
+// point to them, so the health a removal gives back is the health the unit had.
+constexpr double kWholeTolerance = 1e-4;
+
+int roundedUp(double value)
+{
+    return static_cast<int>(std::ceil(value - kWholeTolerance));
+}
+
+int truncated(double value)
+{
+    return static_cast<int>(std::trunc(value + (value < 0.0 ? -kWholeTolerance : kWholeTolerance)));
+}
+
 void showOnBar(BQUnit* unit)
 {
     if (BQHealthBar* bar = unit->getLifeBar()) bar->setMaxValue(unit->getMaxHealth(), unit->getHealth());
@@ -29,9 +43,9 @@ bool BQModifierHealthMultiplier::init(BQGameObject* target, engine::ValueMap set
     if (!BQModifier::init(target, std::move(settings))) return false;
     _multiplier = multiplier;
     const int oldMaximum = _unit->getMaxHealth();
-    const int maximum = static_cast<int>(std::ceil(_multiplier * static_cast<float>(oldMaximum)));
-    _healthRatio = oldMaximum != 0 ? static_cast<float>(maximum) / static_cast<float>(oldMaximum) : _multiplier;
-    const int health = static_cast<int>(std::ceil(_healthRatio * static_cast<float>(_unit->getHealth())));
+    const int maximum = roundedUp(static_cast<double>(_multiplier) * oldMaximum);
+    _healthRatio = oldMaximum != 0 ? static_cast<double>(maximum) / oldMaximum : static_cast<double>(_multiplier);
+    const int health = roundedUp(_healthRatio * _unit->getHealth());
     _unit->setHealth(std::min(maximum, health));
     _unit->setMaxHealth(maximum);
     showOnBar(_unit);
@@ -44,9 +58,9 @@ void BQModifierHealthMultiplier::remove()
     // The base keeps the modifier alive to the end of the frame, so the ratio is still ours to read.
     BQModifier::remove();
     if (_unit == nullptr) return;
-    const float maximum = static_cast<float>(_unit->getMaxHealth()) / _healthRatio;
-    const float health = std::min(maximum, static_cast<float>(_unit->getHealth()) / _healthRatio);
-    _unit->setHealth(static_cast<int>(health));
-    _unit->setMaxHealth(static_cast<int>(maximum));
+    const int maximum = truncated(_unit->getMaxHealth() / _healthRatio);
+    const int health = std::min(maximum, truncated(_unit->getHealth() / _healthRatio));
+    _unit->setHealth(health);
+    _unit->setMaxHealth(maximum);
     showOnBar(_unit);
 }

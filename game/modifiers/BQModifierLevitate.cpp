@@ -30,6 +30,13 @@ engine::Action* tagged(engine::Action* action)
     return action;
 }
 
+// The unit's own actions are stopped by every pose it plays (a stun's idle among them): the flight runs on
+// its schedule node, aimed at the unit, so that nothing but the landing ends it.
+void runOnUnit(BQUnit* unit, engine::FiniteTimeAction* action)
+{
+    unit->getScheduleNode()->runAction(tagged(engine::TargetedAction::create(unit, action)));
+}
+
 } // namespace
 
 BQModifierLevitate::~BQModifierLevitate()
@@ -59,7 +66,11 @@ void BQModifierLevitate::startLevitation()
     _damageSteps = -(1.0f + _unit->getDamageReceivedSteps());
     _unit->addDamageReceivedSteps(_damageSteps);
     _unit->setPauseCount(_unit->getPauseCount() + 1);
+    // Out of play while afloat: a stun that ends meanwhile leaves it disabled.
+    _unit->holdOutOfPlay();
     _floating = true;
+    _descending = false;
+    _tilt = _unit->isFlippedX() ? kTilt : -kTilt;
     // Pausing the node would hold the lift's own actions too: a frozen pose is the stopped animation.
     if (_pauseUnit) {
         _unit->stopAnimations();
@@ -80,24 +91,25 @@ void BQModifierLevitate::startLevitation()
         _shadowLifted = true;
         shadow->runAction(tagged(engine::ScaleTo::create(kRiseTime, kShadowAfloat)));
     }
-    _unit->runAction(tagged(engine::Sequence::createWithTwoActions(engine::MoveBy::create(kRiseTime, Vec2(0.0f, kRise)),
-                                                                   engine::CallFunc::create([this]() { floatStep(); }))));
-    _unit->runAction(tagged(engine::RotateBy::create(kRiseTime, _unit->isFlippedX() ? kTilt : -kTilt)));
+    runOnUnit(_unit, engine::Sequence::createWithTwoActions(engine::MoveBy::create(kRiseTime, Vec2(0.0f, kRise)),
+                                                            engine::CallFunc::create([this]() { floatStep(); })));
+    runOnUnit(_unit, engine::RotateBy::create(kRiseTime, _tilt));
 }
 
 void BQModifierLevitate::floatStep()
 {
     BQGameObject* shadow = _shadowLifted ? _unit->getShadow() : nullptr;
     if (_ending) {
-        _unit->runAction(tagged(engine::Sequence::createWithTwoActions(
-            engine::MoveBy::create(kRiseTime, Vec2(0.0f, -kRise)), engine::CallFunc::create([this]() { land(); }))));
-        _unit->runAction(tagged(engine::RotateBy::create(kRiseTime, _unit->isFlippedX() ? -kTilt : kTilt)));
+        _descending = true;
+        runOnUnit(_unit, engine::Sequence::createWithTwoActions(engine::MoveBy::create(kRiseTime, Vec2(0.0f, -kRise)),
+                                                                engine::CallFunc::create([this]() { land(); })));
+        runOnUnit(_unit, engine::RotateBy::create(kRiseTime, -_tilt));
         if (shadow != nullptr) shadow->runAction(tagged(engine::ScaleTo::create(kRiseTime, 1.0f)));
         return;
     }
-    _unit->runAction(tagged(engine::Sequence::create(engine::MoveBy::create(kBobHalfTime, Vec2(0.0f, -kBob)),
-                                                     engine::MoveBy::create(kBobHalfTime, Vec2(0.0f, kBob)),
-                                                     engine::CallFunc::create([this]() { floatStep(); }), nullptr)));
+    runOnUnit(_unit, engine::Sequence::create(engine::MoveBy::create(kBobHalfTime, Vec2(0.0f, -kBob)),
+                                              engine::MoveBy::create(kBobHalfTime, Vec2(0.0f, kBob)),
+                                              engine::CallFunc::create([this]() { floatStep(); }), nullptr));
     if (shadow != nullptr) {
         shadow->runAction(tagged(engine::Sequence::createWithTwoActions(engine::ScaleTo::create(kBobHalfTime, kShadowBobbed),
                                                                         engine::ScaleTo::create(kBobHalfTime, kShadowAfloat))));
@@ -143,6 +155,7 @@ void BQModifierLevitate::releaseHolds()
     _unit->addDamageReceivedSteps(-_damageSteps);
     _damageSteps = 0.0f;
     _unit->setPauseCount(std::max(0, _unit->getPauseCount() - 1));
+    _unit->releaseOutOfPlay();
 }
 
 void BQModifierLevitate::returnShadow()
@@ -169,5 +182,11 @@ void BQModifierLevitate::returnShadow()
 
 void BQModifierLevitate::stopFloatActions()
 {
-    if (engine::ActionManager* actions = _unit->getActionManager()) actions->removeAllActionsByTag(kFloatTag, _unit);
+    engine::Node* schedule = _unit->getScheduleNode();
+    if (engine::ActionManager* actions = schedule->getActionManager()) actions->removeAllActionsByTag(kFloatTag, schedule);
+}
+
+float BQModifierLevitate::getTilt() const
+{
+    return _floating && !_descending ? _tilt : 0.0f;
 }

@@ -7,7 +7,7 @@
 
 class BQModifierLevitate : public BQModifier {
 public:
-    // The lift's and the landing's actions on the unit and its shadow carry this tag.
+    // The lift's and the landing's actions (on the unit's schedule node and on its shadow) carry this tag.
     static constexpr int kFloatTag = 0x4c4556;
 
     BQModifierLevitate() = default;
@@ -29,6 +29,8 @@ public:
     bool pausesUnit() const { return _pauseUnit; }
     // Between the lift and the landing (or the unit's end).
     bool isFloating() const { return _floating; }
+    // The tilt the flight holds the unit at, in degrees: the lift's from its start to its descent, else 0.
+    float getTilt() const;
 
 private:
     // The holds of the lift given back; the shadow back on the unit.
@@ -39,6 +41,8 @@ private:
     bool _pauseUnit = false;
     bool _ending = false;
     bool _floating = false;
+    bool _descending = false;
+    float _tilt = 0.0f;
     bool _shadowLifted = false;
     // The share added to the unit's received-damage steps that brings its factor to 0.
     float _damageSteps = 0.0f;

@@ -5,6 +5,7 @@
 #include "engine/scene/ActionManager.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
+#include "game/modifiers/BQModifierLevitate.h"
 
 #include <algorithm>
 
@@ -44,12 +45,7 @@ void BQModifierStun::applyStun()
     const int facing = _unit->getFacing();
     const int stuns = _unit->getStunCount();
     _unit->setStunCount(stuns + 1);
-    if (stuns == 0) {
-        if (_unit->getBlockType() != 1 && !_unit->isFighting(false)) _unit->stopFighting();
-        _unit->setEnabled(false);
-        _unit->cancelAllSkills(true);
-        _unit->stopMovement();
-    }
+    if (stuns == 0) stopUnit();
     if (_pauseUnit) {
         const int pauses = _unit->getPauseCount();
         _unit->setPauseCount(pauses + 1);
@@ -71,6 +67,14 @@ void BQModifierStun::applyStun()
     }
 }
 
+void BQModifierStun::stopUnit()
+{
+    if (_unit->getBlockType() != 1 && !_unit->isFighting(false)) _unit->stopFighting();
+    _unit->setEnabled(false);
+    _unit->cancelAllSkills(true);
+    _unit->stopMovement();
+}
+
 void BQModifierStun::startWobble()
 {
     BQUnit* unit = _unit;
@@ -86,6 +90,15 @@ void BQModifierStun::startWobble()
     _unit->runAction(lean);
 }
 
+float BQModifierStun::restingRotation() const
+{
+    float rotation = 0.0f;
+    for (BQModifier* modifier : _unit->getModifiers()) {
+        if (auto* levitate = dynamic_cast<BQModifierLevitate*>(modifier)) rotation += levitate->getTilt();
+    }
+    return rotation;
+}
+
 void BQModifierStun::releaseStun()
 {
     if (!_stunApplied) return;
@@ -99,7 +112,8 @@ void BQModifierStun::releaseStun()
             if (engine::ActionManager* actions = _unit->getActionManager()) {
                 actions->removeAllActionsByTag(kWobbleTag, _unit);
             }
-            _unit->setRotation(0.0f);
+            // A unit afloat keeps its flight's tilt; one on the ground stands upright.
+            _unit->setRotation(restingRotation());
         }
     }
     if (_pauseUnit) {

@@ -25,6 +25,10 @@ public:
     bool pausesUnit() const { return _pauseUnit; }
 
 protected:
+    // What the first stun in does: the melee links cut (but of block type 1 and fighting units), the unit
+    // disabled, its skills cancelled and its movement stopped.
+    void stopUnit();
+
     bool _rotateUnit = true;
     bool _pauseUnit = false;
     bool _firstFrameWalk = false;
@@ -32,6 +36,8 @@ protected:
     bool _stunApplied = false;
 
 private:
+    // The rotation the unit holds once no wobble sways it: upright, or tilted by a flight it is on.
+    float restingRotation() const;
     // 2.5 degrees over 0.333 s, then -5 and +5 degrees over 0.666 s each, forever.
     void startWobble();
 };

@@ -132,6 +132,11 @@ void BQModifierTowerBlock::unblock()
 {
     if (_unblocked || _tower == nullptr) return;
     _unblocked = true;
+    // Blocks on one tower overlap: the tower acts again only when the last of them lets go.
+    for (BQModifier* modifier : _tower->getModifiers()) {
+        auto* other = dynamic_cast<BQModifierTowerBlock*>(modifier);
+        if (other != nullptr && other != this && !other->isUnblocked() && !other->isRemoved()) return;
+    }
     _tower->setOperational(true);
     _tower->setEnabled(true);
 }

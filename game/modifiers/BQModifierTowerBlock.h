@@ -27,7 +27,8 @@ public:
 
     int getTouches() const { return _touches; }
     bool isUnblocking() const { return _unblocking; }
-    // The tower acts again (from the delayed unblock or the removal).
+    // This block has let go of the tower (from the delayed unblock or the removal); the tower acts again once
+    // every block on it has.
     bool isUnblocked() const { return _unblocked; }
     engine::Node* getBlockNode() const { return _blockNode; }
 

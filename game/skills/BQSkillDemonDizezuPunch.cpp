@@ -15,7 +15,8 @@ void BQSkillDemonDizezuPunch::start()
     _victim = nullptr;
     if (_ownerUnit == nullptr) return;
     BQUnit* opponent = _ownerUnit->getOpponent();
-    if (_ownerUnit->isEngaged() && opponent != nullptr && !opponent->isDead()) {
+    // Engaged: paired with an opponent, on the way to its melee spot or there (arrived: the pair's engaged flag).
+    if (_ownerUnit->isInMelee() && opponent != nullptr && !opponent->isDead()) {
         bool interrupted = false;
         auto* guard = dynamic_cast<BQSkillDarurGuardMelee*>(opponent->getCurrentSkill());
         if (guard != nullptr && guard->isInterruptible()) {
@@ -24,7 +25,9 @@ void BQSkillDemonDizezuPunch::start()
             if (BQSkillTrace::isOn()) BQSkillTrace::recordOn(this, "interrupt", opponent);
         }
         _victim = opponent;
-        if (!_ownerUnit->isInMelee()) _savedDestination = _ownerUnit->getMeleeSpot();
+        // Not held when interrupted: its release then leaves its walk as it is.
+        _victimWalkType = opponent->getWalkType();
+        if (!_ownerUnit->isEngaged()) _savedDestination = _ownerUnit->getMeleeSpot();
         _ownerUnit->setReturnToPathPending(true);
         if (interrupted) {
             BQSkillUnitAnimation::start();
@@ -50,6 +53,7 @@ void BQSkillDemonDizezuPunch::holdVictim()
     _victim->cancelAllSkills(true);
     _victim->stopMovement();
     _victim->playIdleAnimation();
+    _victimWalkType = _victim->getWalkType();
     _victim->setWalkType(BQUnit::kStanding);
     if (BQSkillTrace::isOn()) BQSkillTrace::recordOn(this, "hold", _victim);
 }
@@ -64,7 +68,9 @@ void BQSkillDemonDizezuPunch::releaseVictim()
 {
     // Holding disabled the victim, so its enabled flag cannot tell whether it is still in play.
     if (_victim == nullptr || _victim->isRemoved() || _victim->isDead()) return;
-    _victim->setWalkType(BQUnit::kPathWalker);
+    // Back to the walk it had: a knight posted by a tower made a path walker would stand in the path's margin,
+    // out of every search, the demon's block included.
+    _victim->setWalkType(_victimWalkType);
     _victim->setEnabled(true);
     if (BQSkillTrace::isOn()) BQSkillTrace::recordOn(this, "release", _victim);
     _victim = nullptr;

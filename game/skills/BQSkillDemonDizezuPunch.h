@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/foundation/Vec2.h"
+#include "game/entities/BQUnit.h"
 #include "game/skills/BQSkillUnitAnimationMultipleTargetOnArea.h"
 
 class BQSkillDemonDizezuPunch : public BQSkillUnitAnimationMultipleTargetOnArea {
@@ -19,7 +20,7 @@ public:
 
     // A unit named "mega_knight" that the area skill may target.
     bool isMegaKnightTarget(BQUnit* unit);
-    // A held, live victim walks its path again.
+    // A held, live victim walks again as it did before the hold.
     void releaseVictim();
     BQUnit* getVictim() const { return _victim; }
     const engine::Vec2& getSavedDestination() const { return _savedDestination; }
@@ -30,4 +31,5 @@ private:
     engine::Vec2 _savedDestination;
     // Not retained: forgotten when it leaves the level.
     BQUnit* _victim = nullptr;
+    int _victimWalkType = BQUnit::kPathWalker;
 };

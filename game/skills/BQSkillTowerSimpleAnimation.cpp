@@ -33,7 +33,9 @@ void BQSkillTowerSimpleAnimation::start()
     if (_owner == nullptr) return;
     const unsigned int run = ++_run;
 
-    if (BQUtils::hasValue(_settings, "animation_start")) {
+    const bool hasStartAnimation = BQUtils::hasValue(_settings, "animation_start");
+    const bool actsOnFinish = BQUtils::getValue(_settings, "exec_action_on_finish").asBool();
+    if (hasStartAnimation) {
         engine::FiniteTimeAction* animate =
             createOwnerAnimate(BQUtils::getValue(_settings, "animation_start").asString() + _animationSuffix);
         if (_shooterAsEnd) {
@@ -43,7 +45,20 @@ void BQSkillTowerSimpleAnimation::start()
                 animate, engine::CallFunc::create(bindCallback([this, run] { endRunAnimation(run); }))));
         }
     }
-    if (!BQUtils::getValue(_settings, "exec_action_on_finish").asBool()) {
+    if (!hasStartAnimation && !_shooterAsEnd) {
+        // No animation of the tower ends this run: it ends at its action, or it would hold the tower for good.
+        if (!_loggedNoStartAnimation) {
+            _loggedNoStartAnimation = true;
+            engine::log("skill %s of \"%s\": no \"animation_start\"; its runs end at their action (%g s)",
+                        getId().c_str(), _owner->getName().c_str(), static_cast<double>(getActionTime()));
+        }
+        if (actsOnFinish) {
+            _owner->runAction(BQUtils::delayedCallback(bindCallback([this, run] { finishRun(run); }), getActionTime()));
+        } else {
+            _finishAtActionRun = run;
+        }
+    }
+    if (!actsOnFinish) {
         _owner->runAction(BQUtils::delayedCallback(bindCallback([this, run] { actRun(run); }), getActionTime()));
     }
     playShooterAnimation();

@@ -15,7 +15,8 @@ public:
     bool init(BQGameObject* owner, engine::ValueMap settings) override;
     // The base start; the tower's "animation_start" + suffix (ending the skill unless "shooter_as_end"); the
     // action after getActionTime() unless "exec_action_on_finish"; the shooter's pose; "cast_objects"; the
-    // suffix's sounds or "sound_start".
+    // suffix's sounds or "sound_start". Without "animation_start" (and "shooter_as_end") the run ends at its
+    // action time (logged once).
     void start() override;
     void execAction() override {}
     // The current shooter plays its "Out" part, then the skill finishes and the shooter idles; nothing
@@ -68,4 +69,5 @@ protected:
     unsigned int _actedRun = 0;
     unsigned int _finishAtActionRun = 0;
     bool _loggedShortAnimation = false;
+    bool _loggedNoStartAnimation = false;
 };

@@ -28,6 +28,13 @@ bool BQSkillUnitCharge::init(BQGameObject* owner, ValueMap settings)
     return true;
 }
 
+float BQSkillUnitCharge::speedMultiplier() const
+{
+    // Absent, the charge keeps the unit's pace; a factor of 0 would stop it for good, never to be divided out.
+    const float multiplier = BQUtils::getFloat(_settings, "speed_multiplier", 1.0f);
+    return multiplier > 0.0f ? multiplier : 1.0f;
+}
+
 bool BQSkillUnitCharge::canExecute()
 {
     return BQSkill::canExecute() && _ownerUnit != nullptr && !_ownerUnit->isInMelee();
@@ -40,7 +47,7 @@ void BQSkillUnitCharge::start()
     const Value& loop = BQUtils::getValue(_settings, "sound_loop");
     if (loop.getType() == Value::Type::MAP) playSound(loop.asValueMap());
     _ownerUnit->setCanBeBlocked(BQUtils::getValue(_settings, "can_be_blocked").asBool());
-    _ownerUnit->setSpeedFactor(_ownerUnit->getSpeedFactor() * BQUtils::getValue(_settings, "speed_multiplier").asFloat());
+    _ownerUnit->setSpeedFactor(_ownerUnit->getSpeedFactor() * speedMultiplier());
     if (BQUtils::hasValue(_settings, "animation_prefix")) {
         _ownerUnit->setWalkAnimationPrefix(BQUtils::getValue(_settings, "animation_prefix").asString());
     }
@@ -96,8 +103,7 @@ void BQSkillUnitCharge::reset()
     if (_ownerUnit == nullptr || !_charging) return;
     _charging = false;
     _ownerUnit->setCanBeBlocked(true);
-    const float multiplier = BQUtils::getValue(_settings, "speed_multiplier").asFloat();
-    if (multiplier != 0.0f) _ownerUnit->setSpeedFactor(_ownerUnit->getSpeedFactor() / multiplier);
+    _ownerUnit->setSpeedFactor(_ownerUnit->getSpeedFactor() / speedMultiplier());
     _ownerUnit->setWalkAnimationPrefix("");
     _ownerUnit->setFacing(BQUnit::kFacingNone);
 }

@@ -28,6 +28,8 @@ public:
 
 private:
     void reset();
+    // "speed_multiplier"; 1 when absent or not above 0.
+    float speedMultiplier() const;
 
     float _elapsed = 0.0f;
     float _tickTime = 0.0f;

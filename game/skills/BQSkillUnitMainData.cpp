@@ -38,8 +38,10 @@ void BQSkillUnitMainData::applyToOwner()
     BQUnit* unit = _ownerUnit;
     if (unit == nullptr) return;
     if (BQUtils::hasValue(_settings, "anim_walk_prefix")) unit->setWalkAnimationPrefix(_walkPrefix);
-    unit->addArmor(BQUtils::getValue(_settings, "gain_armor").asInt(), BQUtils::getValue(_settings, "armor_type").asInt(),
-                   BQUtils::getValue(_settings, "armor_diff").asBool());
+    const bool raiseTo = BQUtils::getValue(_settings, "armor_diff").asBool();
+    const int added = unit->addArmor(BQUtils::getValue(_settings, "gain_armor").asInt(),
+                                     BQUtils::getValue(_settings, "armor_type").asInt(), raiseTo);
+    if (!raiseTo) _armorGiven += added;
     const Value& changes = BQUtils::getValue(_settings, "change_skill_level");
     const engine::ValueVector entries =
         changes.getType() == Value::Type::VECTOR ? changes.asValueVector()
@@ -55,5 +57,22 @@ void BQSkillUnitMainData::applyToOwner()
         unit->setMaxHealth(unit->getMaxHealth() + _gainHealth);
         unit->setHealth(unit->getHealth() + _gainHealth);
         unit->onMaxHealthChanged();
+        _healthGiven += _gainHealth;
+    }
+}
+
+void BQSkillUnitMainData::reapplyGains()
+{
+    BQUnit* unit = _ownerUnit;
+    if (unit == nullptr) return;
+    const int armorType = BQUtils::getValue(_settings, "armor_type").asInt();
+    if (BQUtils::getValue(_settings, "armor_diff").asBool()) {
+        unit->addArmor(BQUtils::getValue(_settings, "gain_armor").asInt(), armorType, true);
+    } else if (_armorGiven != 0) {
+        unit->addArmor(_armorGiven, armorType, false);
+    }
+    if (_healthGiven != 0) {
+        unit->setMaxHealth(unit->getMaxHealth() + _healthGiven);
+        unit->setHealth(unit->getHealth() + _healthGiven);
     }
 }

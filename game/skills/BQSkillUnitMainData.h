@@ -18,10 +18,17 @@ public:
     const std::string& getWalkPrefix() const { return _walkPrefix; }
     int getGainHealth() const { return _gainHealth; }
 
+    // The health and armour its loads have given, put back on an owner whose health and armour of its level
+    // were just set anew (at its init, after the skills' first load, and at every level change).
+    void reapplyGains();
+
 private:
     void applyToOwner();
 
     float _speedFactor = 1.0f;
     std::string _walkPrefix;
     int _gainHealth = 0;
+    // What the loads have added so far: the health, and the armour an adding (not raising) skill added.
+    int _healthGiven = 0;
+    int _armorGiven = 0;
 };

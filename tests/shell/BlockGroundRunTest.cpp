@@ -1,6 +1,7 @@
 // The level runner on the block ground (level 191) of the committed sample content: the ice witch freezes the
 // arrow tower, which shoots no more until three taps break the ice, and the grunts that enter the tunnel come
-// out 30 nodes further on. One seed gives one trace and one report.
+// out 30 nodes further on; a tower under two blocks stays out of action until the last has gone. One seed gives
+// one trace and one report.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -95,6 +96,38 @@ TEST_F(BlockGroundRunTest, TheWitchFreezesTheTowerThreeTapsFreeItAndTheTunnelSki
     ASSERT_EQ(run("second"), 0) << output();
     EXPECT_EQ(read("second.txt"), text);
     EXPECT_EQ(report("second"), first);
+}
+
+class BlockGroundTwoBlocksRunTest : public bqtest::GroundRunTest {
+protected:
+    BlockGroundTwoBlocksRunTest() : GroundRunTest("block ground", "block_ground_two_blocks.txt") {}
+};
+
+TEST_F(BlockGroundTwoBlocksRunTest, ATowerUnderTwoBlocksStaysOutOfActionUntilTheLastHasGone)
+{
+    ValueMap report;
+    ASSERT_NO_FATAL_FAILURE(playClean("first", report));
+    const std::string text = read("first.txt");
+    const std::vector<TraceLine> lines = bqtest::traceLines(text);
+    const ValueVector& notes = report.at("unit_reports").asValueVector();
+    ASSERT_EQ(notes.size(), 3u);
+    auto modifiersAt = [&notes](std::size_t index) {
+        std::string ids;
+        for (const Value& tower : notes.at(index).asValueMap().at("towers").asValueVector()) {
+            if (tower.asValueMap().at("holder").asInt() != 0) continue;
+            for (const Value& id : tower.asValueMap().at("modifiers").asValueVector()) ids += id.asString() + " ";
+        }
+        return ids;
+    };
+    EXPECT_EQ(modifiersAt(0), "paid_block tower_block_brea ");
+    EXPECT_EQ(modifiersAt(1), "paid_block ") << "the cannon's block is over, the paid one is not";
+    EXPECT_EQ(modifiersAt(2), "") << "paid for";
+    EXPECT_EQ(notes.at(2).asValueMap().at("gold").asInt(), notes.at(1).asValueMap().at("gold").asInt() - 25);
+    // No shot from the blocks to the payment: the end of the cannon's block does not free a tower that another
+    // block holds. The payment does, with enemies in reach all along.
+    const std::vector<int> shots = framesOf(lines, {"arrow_tower_1#0", "range", "start"});
+    EXPECT_EQ(bqtest::countWithin(shots, 701, 969), 0) << text;
+    EXPECT_GT(bqtest::countWithin(shots, 970, 1080), 0) << text;
 }
 
 } // namespace

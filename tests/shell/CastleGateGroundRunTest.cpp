@@ -3,8 +3,9 @@
 // champion walks out, drinks and grows; two knights that fall beyond node 25 each send the next one, the third's
 // fall ends the chain and starts Dizezu's end cinematic (the field cleared, the waves stopped, the blocked towers
 // freed, the demon held, the lines, the king's exit), and the demon's door break and Dizezu's teleport win the
-// level. Lost: the demon felled on its road before the door loses the level. Each suite shares one pair of runs
-// of one seed, and the pair gives one trace and one report.
+// level. Lost: the demon felled on its road before the door loses the level. Each of these two suites shares one
+// pair of runs of one seed, and the pair gives one trace and one report. Retreat, in one run: the demon's own stun
+// stops it in its retreat and holds Dizezu's fire until the demon is out of it.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -22,6 +23,7 @@ using bqtest::framesOf;
 using bqtest::TraceLine;
 using engine::Value;
 using engine::ValueMap;
+using engine::ValueVector;
 
 constexpr int kFramesPerSecond = 60;
 
@@ -223,6 +225,61 @@ TEST_F(CastleGateGroundLostRunTest, TheDemonFelledBeforeTheDoorLosesTheLevelTheS
     EXPECT_GT(nodeAt(4802, "mega_knight"), 0) << "the champion still stands";
     EXPECT_TRUE(door({}).empty()) << "no door break";
     EXPECT_TRUE(chain({"last", "knight"}).empty());
+}
+
+class CastleGateGroundRetreatRunTest : public bqtest::GroundRunTest {
+protected:
+    CastleGateGroundRetreatRunTest() : GroundRunTest("castle gate ground", "castle_gate_ground_retreat.txt") {}
+};
+
+TEST_F(CastleGateGroundRetreatRunTest, TheDemonsOwnStunStopsItInItsRetreatAndHoldsDizezusFireUntilItIsOut)
+{
+    ASSERT_EQ(run("retreat"), 0) << output();
+    const ValueMap report = GroundRunTest::report("retreat");
+    EXPECT_EQ(output().find("refused"), std::string::npos) << output();
+    // The sample demon has no fire skill for the spell to order: that line, and no other error.
+    std::size_t noFire = 0;
+    for (std::size_t at = output().find("the demon has no skill"); at != std::string::npos;
+         at = output().find("the demon has no skill", at + 1)) {
+        ++noFire;
+    }
+    EXPECT_EQ(report.at("errors").asInt(), static_cast<int>(noFire)) << output();
+    const std::string text = read("retreat.txt");
+    const std::vector<TraceLine> lines = bqtest::traceLines(text);
+
+    // The stun on the demon, its retreat, and the way out of it 2 s later.
+    EXPECT_EQ(framesOf(lines, {"demon_dizezu#-1", "stun_demon_dizezu", "retreat"}), std::vector<int>{4500}) << text;
+    const std::vector<int> out = framesOf(lines, {"demon_dizezu#-1", "demon_dizezu_retreat_out", "start"});
+    ASSERT_EQ(out.size(), 1u) << text;
+    EXPECT_NEAR(out[0], 4500 + 2 * kFramesPerSecond, 2);
+
+    // Walking its road before, standing still in its retreat, walking on after it.
+    auto demonAt = [&report](int frame) {
+        for (const Value& note : report.at("unit_reports").asValueVector()) {
+            if (note.asValueMap().at("frame").asInt() != frame) continue;
+            for (const Value& unit : note.asValueMap().at("units").asValueVector()) {
+                if (unit.asValueMap().at("type").asString() == "demon_dizezu") return unit.asValueMap();
+            }
+        }
+        ADD_FAILURE() << "no demon noted at " << frame;
+        return ValueMap();
+    };
+    const float before = demonAt(4440).at("x").asFloat();
+    const float stunned = demonAt(4510).at("x").asFloat();
+    EXPECT_LT(stunned, before) << "walking back towards the castle";
+    EXPECT_EQ(demonAt(4600).at("x").asFloat(), stunned) << "still in its retreat";
+    EXPECT_LT(demonAt(4760).at("x").asFloat(), stunned) << "on its way again";
+    for (int frame : {4510, 4600}) {
+        const ValueMap demon = demonAt(frame);
+        const ValueVector& ids = demon.at("modifiers").asValueVector();
+        EXPECT_EQ(ids.size(), 1u) << frame;
+        if (!ids.empty()) EXPECT_EQ(ids[0].asString(), "demon_retreat") << frame;
+    }
+    EXPECT_TRUE(demonAt(4760).at("modifiers").asValueVector().empty());
+
+    // Dizezu's spell, charged, waits while the demon is stunned: the tap at 4550 orders nothing, the one at 4700
+    // fires.
+    EXPECT_EQ(framesOf(lines, {"castle_gate_dizezu#-1", "dizezu_shoot", "fired"}), std::vector<int>{4700}) << text;
 }
 
 } // namespace

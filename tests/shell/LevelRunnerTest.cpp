@@ -251,7 +251,8 @@ std::vector<std::string> reportedUnits(const ValueMap& result, int frame)
 
 TEST_F(LevelRunnerTest, ModifiersFromTheCommonsShowInTheUnitReportsUntilTheyEnd)
 {
-    // The hero takes the poison (2 every 0.5 s for 2 s at level 1), then a heal that tops it up.
+    // The hero (400 health and 20 armour at level 1, its main data's 10 and 5 on top) takes the poison (2 every
+    // 0.5 s for 2 s at level 1), then a heal that tops it up.
     const std::string path = script("60 report\n"
                                     "60 modifier hero modifier_poison\n"
                                     "61 report\n"
@@ -272,11 +273,11 @@ TEST_F(LevelRunnerTest, ModifiersFromTheCommonsShowInTheUnitReportsUntilTheyEnd)
     EXPECT_NE(output().find("LevelRunner: frame 420: modifier: no commons entry \"no_such_entry\""), std::string::npos);
     const ValueMap result = report("first.plist");
     using Lines = std::vector<std::string>;
-    EXPECT_EQ(reportedUnits(result, 60), Lines{"hero_knight 400 20 [ ]"});
-    EXPECT_EQ(reportedUnits(result, 61), Lines{"hero_knight 398 20 [ modifier_poison ]"}) << "a tick on its first step";
-    EXPECT_EQ(reportedUnits(result, 150), Lines{"hero_knight 394 20 [ modifier_poison ]"});
-    EXPECT_EQ(reportedUnits(result, 300), Lines{"hero_knight 392 20 [ ]"}) << "four ticks in 2 s, then gone";
-    EXPECT_EQ(reportedUnits(result, 401), Lines{"hero_knight 400 20 [ heal ]"});
+    EXPECT_EQ(reportedUnits(result, 60), Lines{"hero_knight 410 25 [ ]"});
+    EXPECT_EQ(reportedUnits(result, 61), Lines{"hero_knight 408 25 [ modifier_poison ]"}) << "a tick on its first step";
+    EXPECT_EQ(reportedUnits(result, 150), Lines{"hero_knight 404 25 [ modifier_poison ]"});
+    EXPECT_EQ(reportedUnits(result, 300), Lines{"hero_knight 402 25 [ ]"}) << "four ticks in 2 s, then gone";
+    EXPECT_EQ(reportedUnits(result, 401), Lines{"hero_knight 410 25 [ heal ]"});
     // A unit's kind refused by a holder is the run's one error line.
     EXPECT_NE(output().find("ERROR: BQModifierOverTime: damage_over_time works on units only"), std::string::npos);
     EXPECT_EQ(number(result, "errors"), 1);

@@ -1,8 +1,8 @@
 // The level runner on skill ground 12 (level 136) of the committed sample content: the saboteurs' modifier
 // reaches the towers nearest to them, the banner tower's aura its neighbours, the footmen's post upgraded into
-// the knights' post keeps two mega knights, who knock the demon back while its punch holds and frees them, the
-// executioner kills outright, the medic heals and the swamp monster feeds on its kills; the saboteurs' and the
-// troll's stuns block the towers they reach while they last.
+// the knights' post keeps two mega knights, who knock the demon back (retreating in its own stun) while its punch
+// holds and frees them, fight after fight, the executioner kills outright, the medic heals and the swamp monster
+// feeds on its kills; the saboteurs' and the troll's stuns block the towers they reach while they last.
 // One seed gives one trace and one report.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
@@ -82,11 +82,33 @@ TEST_F(SkillGround12RunTest, TowersTakeTheSkillsModifiersTheKnightsHoldTheDemonA
     const std::vector<int> holds = framesOf(lines, {"demon_dizezu#-1", "demon_dizezu_punch", "hold", "mega_knight"});
     const std::vector<int> releases = framesOf(lines, {"demon_dizezu#-1", "demon_dizezu_punch", "release", "mega_knight"});
     const std::vector<int> punches = framesOf(lines, {"demon_dizezu#-1", "demon_dizezu_punch", "action"});
+    // A knight whose knockback has not struck yet is interrupted instead of held; the punch lets him go as well.
+    const std::vector<int> interrupts = framesOf(lines, {"demon_dizezu#-1", "demon_dizezu_punch", "interrupt", "mega_knight"});
     ASSERT_FALSE(holds.empty()) << text;
-    ASSERT_EQ(releases.size(), holds.size());
-    for (std::size_t i = 0; i < holds.size(); ++i) {
-        EXPECT_LT(holds[i], releases[i]);
-        EXPECT_NE(std::find(punches.begin(), punches.end(), releases[i]), punches.end()) << "freed by the punch";
+    ASSERT_EQ(releases.size(), holds.size() + interrupts.size());
+    for (int hold : holds) EXPECT_EQ(bqtest::countWithin(releases, hold + 1, hold + 30), 1) << "held until " << hold;
+    for (int release : releases) {
+        EXPECT_NE(std::find(punches.begin(), punches.end(), release), punches.end()) << "freed by the punch";
+    }
+
+    // Each knockback frees both sides, and they pair again: the punch that comes while the demon walks back to
+    // its melee spot holds the knight, the demon reaches the spot and the knights strike on, every few seconds,
+    // to the end of the run; with the knight it fought dead, the demon takes on the other instead of walking by.
+    const std::vector<int> knockbacks =
+        framesOf(lines, {"mega_knight#-1", "megaknight_knockback", "knockback", "demon_dizezu"});
+    ASSERT_GE(knockbacks.size(), 20u) << text;
+    for (std::size_t i = 1; i < knockbacks.size(); ++i) {
+        EXPECT_LT(knockbacks[i] - knockbacks[i - 1], 600) << "knockback " << i;
+    }
+    EXPECT_GT(knockbacks.back(), 8000);
+    EXPECT_GT(bqtest::countWithin(holds, knockbacks.front() + 1, 9000), 3) << "holds after the first knockback";
+    EXPECT_TRUE(framesOf(lines, {"unit", "demon_dizezu", "escaped"}).empty()) << text;
+    // Each knockback sends the demon back in its own stun, retreating, and out of the retreat when its 0.5 s end.
+    const std::vector<int> retreats = framesOf(lines, {"demon_dizezu#-1", "stun_demon_dizezu", "retreat"});
+    const std::vector<int> outs = framesOf(lines, {"demon_dizezu#-1", "demon_dizezu_retreat_out", "start"});
+    EXPECT_EQ(retreats, knockbacks);
+    for (int knockback : knockbacks) {
+        EXPECT_EQ(bqtest::countWithin(outs, knockback + 25, knockback + 35), 1) << knockback;
     }
 
     // The swamp monster heals a tenth of its 260 for each kill; the executioner kills outright.

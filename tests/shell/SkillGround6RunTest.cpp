@@ -1,7 +1,8 @@
 // The level runner on skill ground 6 (level 177) of the committed sample content: lifetimes, auras, small
 // passives, shields, main data and extra gold. Imps vanish 8 s after they come and leave wisps behind, the
 // knight's shield rises at the script's blast and drops, the veterans heal between the waves and wait a moment
-// before they walk to a new rally point, the drummer heals them, and the bounty tower's kills show in the gold.
+// before they walk to a new rally point, the drummer heals them, the hero keeps its main data's health and
+// armour, and the bounty tower's kills show in the gold.
 // Without an error, won, and one seed gives one trace and one report.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
@@ -108,6 +109,24 @@ TEST_F(SkillGround6RunTest, LifetimesShieldsHealingsAndTheBountyShowInOneRun)
         for (size_t i = 0; i < waits.size(); ++i) {
             EXPECT_GE(waits[i], 2001) << "only the rally move of the script";
             EXPECT_LE(walks[i] - waits[i], 16) << i;
+        }
+    }
+
+    // The hero's main data at level 1: 10 health and 5 armour over the 400 and 20 of its level, and its speed
+    // factor 1.1, at each report (no one reaches it).
+    {
+        SCOPED_TRACE("main data");
+        for (const engine::Value& note : report.at("unit_reports").asValueVector()) {
+            int heroes = 0;
+            for (const engine::Value& unit : note.asValueMap().at("units").asValueVector()) {
+                const engine::ValueMap& entry = unit.asValueMap();
+                if (entry.at("type").asString() != "hero_knight") continue;
+                ++heroes;
+                EXPECT_EQ(entry.at("health").asInt(), 410);
+                EXPECT_EQ(entry.at("armor").asInt(), 25);
+                EXPECT_FLOAT_EQ(entry.at("speed_factor").asFloat(), 1.1f);
+            }
+            EXPECT_EQ(heroes, 1);
         }
     }
 

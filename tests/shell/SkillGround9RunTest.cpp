@@ -101,4 +101,25 @@ TEST_F(SkillGround9RunTest, HivesDeathSpawnsTheAmbushAndEggsShowInOneRun)
     EXPECT_EQ(report("second"), first);
 }
 
+class SkillGround9HeraldRunTest : public bqtest::GroundRunTest {
+protected:
+    SkillGround9HeraldRunTest() : GroundRunTest("skill ground 9", "skill_ground_9_herald.txt") {}
+};
+
+TEST_F(SkillGround9HeraldRunTest, AHeraldFelledBeforeItsCallPerformsNoSpawn)
+{
+    // Seed 5: the spawner asks the herald to call up more 40 frames after the blast has felled it.
+    ASSERT_EQ(run("felled", {"--seed", "5"}), 0) << output();
+    const engine::ValueMap report = GroundRunTest::report("felled");
+    EXPECT_EQ(report.at("errors").asInt(), 0) << output();
+    const std::string text = read("felled.txt");
+    const std::vector<Line> lines = bqtest::traceLines(text);
+    const std::vector<int> killed = framesOf(lines, {"unit", "sample_herald", "", "killed"});
+    ASSERT_EQ(killed, std::vector<int>{1075}) << text;
+    EXPECT_FALSE(framesOf(lines, {"sample_herald#-1", "launch_waves", "launch"}).empty()) << "its horn blew first";
+    for (const char* event : {"start", "action", "perform"}) {
+        EXPECT_TRUE(framesOf(lines, {"sample_herald#-1", "run_spawner", event}).empty()) << event << "\n" << text;
+    }
+}
+
 } // namespace

@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -148,6 +150,54 @@ TEST_F(StunGroundRunTest, TheFrostTowerFreezesAndKillsFewerThanAnArcherAndTheSpr
     ASSERT_EQ(run("tower_frost", "again"), 0) << output();
     EXPECT_EQ(trace("again"), frostTrace);
     EXPECT_EQ(bqtest::readReport(_dir.file("again.plist")), bqtest::readReport(_dir.file("frost.plist")));
+}
+
+TEST_F(StunGroundRunTest, AGruntStunnedLiftedAndStunnedAgainInTheAirLandsAndTheLevelEnds)
+{
+    // The first grunt is stunned, lifted while the stun lasts, and stunned again afloat: the first stun's end
+    // must not set it free in the air, nor the second stun's pose stop its flight; it lands and walks on.
+    const std::string script = _dir.write("levitate.txt",
+                                          "60 call_wave\n"
+                                          "400 modifier enemy:1 modifier_sample_stun\n"
+                                          "420 modifier enemy:1 modifier_sample_levitate\n"
+                                          "450 report\n"
+                                          "540 report\n"
+                                          "560 modifier enemy:1 modifier_sample_stun\n"
+                                          "600 report\n"
+                                          "1000 report\n"
+                                          "1100 report\n");
+    ASSERT_EQ(bqtest::runGame({"--headless", "--level", "stun ground", "--seed", "11", "--script", script, "--report",
+                               _dir.file("levitate.plist"), "--trace", _dir.file("levitate.trace"), "--frames", "20000"},
+                              _dir.file("output.txt")),
+              0)
+        << output();
+    const engine::ValueMap result = report("levitate");
+    EXPECT_EQ(result.at("errors").asInt(), 0) << output();
+    EXPECT_EQ(output().find("refused"), std::string::npos) << output();
+    const std::vector<Report> seen = reports(result);
+    ASSERT_EQ(seen.size(), 5u);
+    ASSERT_FALSE(seen[0].enemies.empty());
+    EXPECT_TRUE(seen[0].enemies[0].carries("levitate")) << "afloat";
+    EXPECT_TRUE(seen[0].enemies[0].carries("stun"));
+    EXPECT_TRUE(seen[1].enemies[0].carries("levitate")) << "still afloat when the first stun has ended";
+    EXPECT_FALSE(seen[1].enemies[0].carries("stun"));
+    for (std::size_t at = 3; at < seen.size(); ++at) {
+        for (const Grunt& grunt : seen[at].enemies) EXPECT_FALSE(grunt.carries("levitate")) << seen[at].frame;
+    }
+    // Landed, it walks its road again: the noted place of the first enemy moves on between the last notes.
+    const engine::ValueVector& notes = result.at("unit_reports").asValueVector();
+    auto firstEnemyAt = [&notes](std::size_t index) {
+        for (const engine::Value& unit : notes.at(index).asValueMap().at("units").asValueVector()) {
+            const engine::ValueMap& fields = unit.asValueMap();
+            if (fields.at("army").asInt() == 0) return std::make_pair(fields.at("x").asFloat(), fields.at("y").asFloat());
+        }
+        return std::make_pair(0.0f, 0.0f);
+    };
+    const auto before = firstEnemyAt(3);
+    const auto after = firstEnemyAt(4);
+    EXPECT_GT(std::abs(after.first - before.first) + std::abs(after.second - before.second), 10.0f);
+    EXPECT_NE(result.at("outcome").asString(), "running") << "the level ends";
+    EXPECT_LT(result.at("end_frame").asInt(), 20000);
 }
 
 } // namespace

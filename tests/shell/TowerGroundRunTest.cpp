@@ -1,7 +1,7 @@
 // The level runner on the tower ground (level 122) of the committed sample content: the witch sisters switching
 // powers, the swamp monster sent onto the road, the blazing watcher's beam charging step by step and the
-// purchases of the two upgrades the towers sell for their skills. Without an error or a refused command, won,
-// and one seed gives one trace and one report.
+// purchases of the two upgrades the towers sell for their skills, and the spear throwers' boomerang thrown on
+// every cooldown. Without an error or a refused command, won, and one seed gives one trace and one report.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -71,6 +71,18 @@ TEST_F(TowerGroundRunTest, TheTowersSwitchPowersChargeTheirBeamAndSellTheirUpgra
     EXPECT_GT(steps, 0) << text;
     // Every lock but one still under way at the end closes.
     EXPECT_GE(framesOf(lines, {kWatcher, "range_locked", "finish"}).size() + 1, locks.size());
+
+    // The spear throwers' tower throws its great boomerang on its 4 s cooldown: every throw ends with its
+    // animation, and the next follows, not one throw for the tower's life.
+    const char* const spears = "warmongers_archer_spear_throwers#3";
+    const std::vector<int> throws = framesOf(lines, {spears, "forward_big_boomerang", "start"});
+    const std::vector<int> thrown = framesOf(lines, {spears, "forward_big_boomerang", "finish"});
+    ASSERT_GE(throws.size(), 4u) << text;
+    EXPECT_GE(thrown.size() + 1, throws.size());
+    for (std::size_t i = 1; i < throws.size(); ++i) {
+        EXPECT_GE(throws[i] - throws[i - 1], 4 * 60) << "its cooldown between throws " << i;
+        EXPECT_EQ(countWithin(thrown, throws[i - 1], throws[i]), 1) << "the throw before ended " << i;
+    }
 
     ASSERT_EQ(run("second"), 0) << output();
     EXPECT_EQ(read("second.txt"), text);

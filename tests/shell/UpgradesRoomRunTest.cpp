@@ -98,9 +98,10 @@ TEST_F(UpgradesRoomRunTest, TwoTapsBuyIronWillWhichTheSaveKeepsAndTheNextLevelsH
     const ValueMap saved = save();
     EXPECT_TRUE(at(at(at(saved, "upgrades").asValueMap(), kIronWill).asValueMap(), "active").asBool());
 
-    // Iron will makes the hero a tenth tougher.
+    // Iron will makes the hero's health of its level a tenth higher; its main data's 10 stand on top.
+    constexpr int kMainDataHealth = 10;
     const int after = heroHealth("after");
-    EXPECT_EQ(after, static_cast<int>(std::lround(before * 1.1))) << before;
+    EXPECT_EQ(after, static_cast<int>(std::lround((before - kMainDataHealth) * 1.1)) + kMainDataHealth) << before;
     EXPECT_GT(after, before);
 }
 

@@ -229,7 +229,7 @@ void BQSkillDizezuShoot::onOwnerTouched()
     if (_demonMode) {
         if (demon == nullptr || demon->isDead() || demon->isStunned()) return;
         auto* boss = dynamic_cast<BQUnitDemonDizezu*>(demon);
-        if (boss != nullptr && boss->isRetreating()) return;
+        if (boss != nullptr && (boss->isRetreating() || boss->isStunned())) return;
     }
     if (demon != nullptr && demon->getCurrentSkill() != nullptr && demon->getCurrentSkill()->getId() == kDemonRetreatId) {
         return;

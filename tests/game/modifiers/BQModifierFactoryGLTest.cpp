@@ -7,6 +7,7 @@
 #include "game/modifiers/BQModifierIntimidation.h"
 #include "game/modifiers/BQModifierLevitate.h"
 #include "game/modifiers/BQModifierPolymorph.h"
+#include "game/modifiers/BQModifierStunDemonDizezu.h"
 #include "game/modifiers/BQModifierSwapArmy.h"
 #include "game/modifiers/BQModifierTowerBlock.h"
 #include "game/modifiers/BQModifierTowerHalloweenRoots.h"
@@ -236,7 +237,7 @@ TEST_F(BQModifierFactoryGLTest, TheRegistryHoldsTheBuiltKindsUnderTheirKeys)
     BQModifierFactory::destroyInstance();
     BQModifierFactory* factory = BQModifierFactory::getInstance();
     for (const char* key : {"damage_over_time", "heal", "damage_armor_over_time", "winter_lord_damage_over_time",
-                            "stun", "freeze", "stun_red_spin", "overtime_damage_mult", "overtime_health_mult",
+                            "stun", "freeze", "stun_red_spin", "stun_demon_dizezu", "overtime_damage_mult", "overtime_health_mult",
                             "overtime_damage_received_mult", "add_modifier_overtime", "add_modifier_overtime_heal",
                             "silence", "inactive", "invisible", "hide_shadow", "modifier_show_affected",
                             "modifier_layer", "unit_extra_data", "receive_damage_multiplier", "swap_army", "polymorph",
@@ -247,7 +248,6 @@ TEST_F(BQModifierFactoryGLTest, TheRegistryHoldsTheBuiltKindsUnderTheirKeys)
                             "hero_mammoth_attack_speed_multiplier"}) {
         EXPECT_TRUE(factory->hasCreator(key)) << key;
     }
-    EXPECT_FALSE(factory->hasCreator("stun_demon_dizezu")) << "not built yet";
     EXPECT_FALSE(factory->hasCreator("test"));
 
     // The last kinds filled in, each made under its key as its own class.
@@ -270,6 +270,8 @@ TEST_F(BQModifierFactoryGLTest, TheRegistryHoldsTheBuiltKindsUnderTheirKeys)
         {"intimidation", unit, {}, [](BQModifier* m) { return dynamic_cast<BQModifierIntimidation*>(m) != nullptr; }},
         {"change_node", unit, {{"datapath", Value(ValueMap{{"path", Value(0)}, {"subpath", Value(0)}, {"node", Value(5)}})}},
          [](BQModifier* m) { return dynamic_cast<BQModifierUnitChangeNode*>(m) != nullptr; }},
+        {"stun_demon_dizezu", unit, {}, [](BQModifier* m) { return dynamic_cast<BQModifierStunDemonDizezu*>(m) != nullptr; }},
+        // Afloat until it lands, the unit is out of play for the cases after it.
         {"levitate", unit, {}, [](BQModifier* m) { return dynamic_cast<BQModifierLevitate*>(m) != nullptr; }},
         {"tower_block_halloween_roots", tower, {{"quickmenu", Value(rootsMenu)}},
          [](BQModifier* m) { return dynamic_cast<BQModifierTowerHalloweenRoots*>(m) != nullptr; }},

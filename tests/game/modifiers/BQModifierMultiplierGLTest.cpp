@@ -212,6 +212,36 @@ TEST_F(BQModifierMultiplierGLTest, AClampedMissChanceTakesOffOnlyTheChangeItMade
     EXPECT_NEAR(spell->getMissChance(), 0.0f, 1e-5f);
 }
 
+TEST_F(BQModifierMultiplierGLTest, AHealthMultiplierGivesBackEveryPointItTookWhateverTheMaximum)
+{
+    // 1.1, 1.2 and 1.3 are not exact floats: every maximum from 1 to 1000 must still come back whole, from full
+    // health and from a third of it, and the raised maximum is the factor's exact product rounded up.
+    BQUnit* unit = placeStandingUnit(100);
+    std::string lost;
+    for (const int tenths : {11, 12, 13}) {
+        const float factor = static_cast<float>(tenths) / 10.0f;
+        for (int maximum = 1; maximum <= 1000; ++maximum) {
+            for (const int health : {maximum, std::max(1, maximum / 3)}) {
+                unit->setMaxHealth(maximum);
+                unit->setHealth(health);
+                BQModifier* multiplier = apply(unit, entry("health_multiplier", {{"multiplier", Value(factor)}}));
+                ASSERT_NE(multiplier, nullptr);
+                const int raised = (tenths * maximum + 9) / 10;
+                const int during = unit->getMaxHealth();
+                multiplier->remove();
+                if (during != raised || unit->getMaxHealth() != maximum || unit->getHealth() != health) {
+                    if (lost.size() < 400) {
+                        lost += "x" + std::to_string(factor).substr(0, 3) + " " + std::to_string(health) + "/" +
+                                std::to_string(maximum) + ": " + std::to_string(during) + " then " +
+                                std::to_string(unit->getHealth()) + "/" + std::to_string(unit->getMaxHealth()) + "; ";
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(lost, "");
+}
+
 TEST_F(BQModifierMultiplierGLTest, HealthAndReceivedDamageScaleTheUnitAndComeBackInProportion)
 {
     BQUnit* unit = placeFixtureUnit();

@@ -8,18 +8,26 @@
 #include "engine/scene/AnimationCache.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/BQGameResources.h"
+#include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
+#include "game/entities/BQUnitDemonDizezu.h"
+#include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/modifiers/BQModifierFreeze.h"
+#include "game/modifiers/BQModifierLevitate.h"
 #include "game/modifiers/BQModifierRedSpinNet.h"
+#include "game/modifiers/BQModifierStunDemonDizezu.h"
 #include "tests/game/modifiers/ModifierBench.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 using engine::Value;
@@ -43,6 +51,43 @@ protected:
     static bool wobbling(BQUnit* unit)
     {
         return unit->getActionManager()->getActionByTag(BQModifierStun::kWobbleTag, unit) != nullptr;
+    }
+
+    // The demon, its retreat looks and its retreat-out skill; dust puffs of 6 frames (0.2 s) in the level.
+    BQUnitDemonDizezu* placeDemon(const Vec2& at)
+    {
+        for (const auto& [name, frames] : std::vector<std::pair<std::string, int>>{
+                 {"idle", 2}, {"walk", 2}, {"retreatIn", 3}, {"retreat", 4}, {"retreatOut", 3}}) {
+            addAnimation(name, frames);
+        }
+        writeAssetPlist(BQModifierStunDemonDizezu::kDustFile,
+                        {{"animations", Value(ValueMap{{"demon_dust_run", Value(ValueMap{{"prefix", Value("bench")},
+                                                                                        {"fromIndex", Value(1)},
+                                                                                        {"toIndex", Value(6)}})}})}});
+        // The level loads it with the common animations.
+        BQUtils::loadAnimationFile(BQModifierStunDemonDizezu::kDustFile);
+        const ValueMap out{{"key", Value("unit_animation")}, {"id", Value(BQModifierStunDemonDizezu::kRetreatOutId)},
+                           {"type", Value(2)}, {"animation_start", Value("retreatOut")}};
+        ValueMap settings = withAnimations({{"health", Value(500)}, {"walk_type", Value(2)}, {"block_type", Value(0)}},
+                                           {"idle", "walk", "retreatIn", "retreat", "retreatOut"});
+        settings["skills"] = Value(ValueVector{Value(out)});
+        auto* demon = static_cast<BQUnitDemonDizezu*>(
+            createBasicInstance<BQUnitDemonDizezu>(settings, at, static_cast<BQTower*>(nullptr), 1));
+        if (demon == nullptr) return nullptr;
+        entities()->addChild(demon);
+        scene()->registerEntity(demon);
+        return demon;
+    }
+
+    // The bare objects (no unit, no level object) on the entities layer: the demon's dust.
+    std::vector<BQGameObject*> dustPuffs() const
+    {
+        std::vector<BQGameObject*> found;
+        for (engine::Node* child : entities()->getChildren()) {
+            auto* object = dynamic_cast<BQGameObject*>(child);
+            if (object != nullptr && typeid(*object) == typeid(BQGameObject)) found.push_back(object);
+        }
+        return found;
     }
 
     static engine::SpriteFrame* firstFrameOf(const std::string& animation)
@@ -264,6 +309,94 @@ TEST_F(BQModifierStunGLTest, ANetRemovedBeforeItsHideLeavesTheUnitShownAndAnInac
     EXPECT_FALSE(unit->isEnabled());
     unit->releaseOutOfPlay();
     EXPECT_TRUE(unit->enableWhenFree());
+}
+
+TEST_F(BQModifierStunGLTest, AStunEndingAfloatLeavesTheUnitUpAndTiltedAndAPoseStopsNoFlight)
+{
+    BQUnit* unit = placeStandingUnit(100);
+    const float ground = unit->getPositionY();
+    ASSERT_NE(apply(unit, stun("first", 2.0f)), nullptr);
+    stepFrames(5);
+    auto* levitate = dynamic_cast<BQModifierLevitate*>(apply(unit, {{"key", Value("levitate")}, {"duration", Value(3.0f)}}));
+    ASSERT_NE(levitate, nullptr);
+    ASSERT_GT(stepUntil([unit] { return !unit->hasModifier("first"); }, 200), 60) << "the stun ends after the rise";
+    EXPECT_TRUE(levitate->isFloating());
+    EXPECT_FALSE(unit->isEnabled()) << "not set free in the air";
+    EXPECT_FALSE(unit->isActive());
+    EXPECT_FLOAT_EQ(unit->getRotation(), -30.0f) << "its flight's tilt, not upright";
+
+    // A stun that reaches it afloat plays its pose, which stops every action of the unit's own: not the flight.
+    ASSERT_NE(apply(unit, stun("second", 0.5f, {{"force_on_inactive", Value(true)}})), nullptr);
+    unit->stopAnimations();
+    ASSERT_GT(stepUntil([unit] { return !unit->hasModifier("levitate"); }, 300), 0) << "it lands";
+    EXPECT_FALSE(unit->hasModifier("second"));
+    EXPECT_NEAR(unit->getPositionY(), ground, 0.05f);
+    EXPECT_NEAR(unit->getRotation(), 0.0f, 0.05f);
+    EXPECT_TRUE(unit->isEnabled());
+    EXPECT_TRUE(unit->isActive());
+    EXPECT_EQ(unit->getStunCount(), 0);
+}
+
+TEST_F(BQModifierStunGLTest, TheDemonsStunRetreatsItInDustAndItsEndStartsTheRetreatOut)
+{
+    BQUnitDemonDizezu* demon = placeDemon(Vec2(400, 300));
+    ASSERT_NE(demon, nullptr);
+    stepFrames(2);
+    ASSERT_TRUE(dustPuffs().empty());
+    ASSERT_FALSE(demon->isStunned());
+
+    auto* retreat = dynamic_cast<BQModifierStunDemonDizezu*>(
+        apply(demon, {{"key", Value("stun_demon_dizezu")}, {"id", Value("knockback")}, {"duration", Value(1.0f)}}));
+    ASSERT_NE(retreat, nullptr);
+    EXPECT_TRUE(demon->isStunned()) << "the flag the spell waits on";
+    EXPECT_EQ(demon->getStunCount(), 1);
+    EXPECT_FALSE(demon->isEnabled());
+
+    // A puff at the demon's feet every step, each gone when its "run" (0.2 s) has played.
+    stepFrames(1);
+    EXPECT_EQ(shownAnimation(demon), "retreatIn");
+    std::vector<BQGameObject*> puffs = dustPuffs();
+    ASSERT_EQ(puffs.size(), 1u);
+    EXPECT_EQ(puffs[0]->getPositionX(), demon->getPositionX());
+    const float shift = puffs[0]->getPositionY() - demon->getPositionY();
+    EXPECT_LE(std::abs(shift), 5.0f);
+    EXPECT_EQ(shift, std::round(shift)) << "a whole number of points";
+    EXPECT_EQ(puffs[0]->getAnchorPoint(), Vec2(0.5f, 0.0f));
+    stepFrames(1);
+    EXPECT_EQ(dustPuffs().size(), 2u);
+    // The retreat loops on after its way in; no wobble, no pause.
+    const std::vector<std::string> shown = stepWatchingAnimations(demon, 24);
+    EXPECT_EQ(shown, (std::vector<std::string>{"retreatIn", "retreat"}));
+    EXPECT_GE(dustPuffs().size(), 11u);
+    EXPECT_LE(dustPuffs().size(), 14u) << "each one gone after its run";
+    EXPECT_FLOAT_EQ(demon->getRotation(), 0.0f);
+    EXPECT_EQ(demon->getWobbleCount(), 0);
+    EXPECT_FALSE(demon->isPaused());
+
+    // A plain stun meanwhile only counts: its end leaves the demon stopped.
+    apply(demon, stun("other", 0.1f, {{"rotate_unit", Value(false)}}));
+    EXPECT_EQ(demon->getStunCount(), 2);
+    stepFrames(8);
+    EXPECT_EQ(demon->getStunCount(), 1);
+    EXPECT_FALSE(demon->isEnabled());
+
+    // Out of time: the flag goes, the demon acts again and comes out of its retreat.
+    ASSERT_GE(stepUntil([demon] { return !demon->hasModifier("knockback"); }, 60), 0);
+    EXPECT_FALSE(demon->isStunned());
+    EXPECT_EQ(demon->getStunCount(), 0);
+    EXPECT_EQ(traceCount(BQModifierStunDemonDizezu::kRetreatOutId, "start"), 1);
+    stepFrames(1);
+    EXPECT_EQ(shownAnimation(demon), "retreatOut");
+    stepFrames(20);
+    EXPECT_TRUE(dustPuffs().empty()) << "no puff outlives its run";
+    EXPECT_TRUE(demon->isEnabled());
+
+    // Taken off otherwise (by its id), the flag goes all the same, and no retreat-out starts.
+    apply(demon, {{"key", Value("stun_demon_dizezu")}, {"id", Value("knockback")}, {"duration", Value(5.0f)}});
+    ASSERT_TRUE(demon->isStunned());
+    demon->removeModifiersWithId("knockback");
+    EXPECT_FALSE(demon->isStunned());
+    EXPECT_EQ(traceCount(BQModifierStunDemonDizezu::kRetreatOutId, "start"), 1);
 }
 
 } // namespace

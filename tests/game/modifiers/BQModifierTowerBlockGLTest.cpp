@@ -188,6 +188,36 @@ TEST_F(BQModifierTowerBlockGLTest, TheTowerWorksAgainAtTheEarlierOfTheDelayAndTh
     }
 }
 
+TEST_F(BQModifierTowerBlockGLTest, ATowerUnderTwoBlocksActsAgainOnlyWhenTheLastHasGone)
+{
+    // In either order: the block that time frees ends first, the one that only payment lifts stays.
+    for (const bool timedFirst : {true, false}) {
+        SCOPED_TRACE(timedFirst ? "timed block first" : "paid block first");
+        BQTower* tower = placeTapTower(timedFirst ? 0 : 1);
+        const ValueMap timed{{"key", Value("tower_block_brea")}, {"id", Value("timed")}, {"duration", Value(0.5f)}};
+        const ValueMap paid = block({{"id", Value("paid")}, {"pay_to_remove", Value(true)},
+                                     {"quickmenu", Value(ValueMap{{"items", Value(ValueVector())}})}});
+        ASSERT_NE(apply(tower, timedFirst ? timed : paid), nullptr);
+        ASSERT_NE(apply(tower, timedFirst ? paid : timed), nullptr);
+        ASSERT_TRUE(blocked(tower));
+        const int ran = starts("aim");
+        stepFrames(60);
+        EXPECT_FALSE(tower->hasModifier("timed")) << "its time is out";
+        EXPECT_TRUE(blocked(tower)) << "the paid block still holds it";
+        stepFrames(120);
+        EXPECT_EQ(starts("aim"), ran) << "no shot while a block is on";
+        // Paying for the last one frees the tower.
+        BQModifier* last = tower->getModifier("paid");
+        ASSERT_NE(last, nullptr);
+        last->customRemove();
+        EXPECT_FALSE(tower->hasModifier("paid"));
+        EXPECT_FALSE(blocked(tower));
+        stepFrames(10);
+        EXPECT_GT(starts("aim"), ran) << "shooting again";
+        tower->removeFromGame();
+    }
+}
+
 TEST_F(BQModifierTowerBlockGLTest, TheIcyTintRisesWhileBlockedAndGoesAtTheRelease)
 {
     BQGameResources::getInstance()->loadShaders();

@@ -191,9 +191,13 @@ TEST_F(BQSkillTowerSimpleAnimationGLTest, EachConfigurationPlaysAndEndsAsItsSett
                {"animation_shooter_updown", Value(true)}, {"shooter_as_end", Value(true)}}),
          Vec2(kRight, kBelow), -1, {"idle", "attack", "idle"}, {"idleDown", "shootDown", "idleDown"}, 18, 18,
          {"snd_start"}, false},
-        {"no tower animation and no shooter_as_end: only the subclass could end it",
+        // Nothing of the tower's ends these runs: they end at their action rather than holding the tower for good.
+        {"no tower animation and no shooter_as_end: the run ends at its action",
          with({{"action_time", Value(0.1f)}, {"animation_shooter", Value("shoot")}}), Vec2(kRight, kBelow), -1, {"idle"},
-         {"idleDown", "shoot", "idleDown"}, 6, -1, {"snd_start"}, false},
+         {"idleDown", "shoot", "idleDown"}, 6, 6, {"snd_start"}, false},
+        {"no tower animation, the action with the finish: both at the action time",
+         with({{"action_time", Value(0.1f)}, {"exec_action_on_finish", Value(true)}}), Vec2(kRight, kBelow), -1,
+         {"idle"}, {"idleDown"}, 6, 6, {"snd_start"}, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -258,6 +262,24 @@ TEST_F(BQSkillTowerSimpleAnimationGLTest, AnAnimationShorterThanTheActionTimeIsR
     EXPECT_EQ(log.find(line), log.rfind(line)) << "once, not at every shot";
     EXPECT_GE(traceCount("shot", "action"), 2);
     EXPECT_EQ(traceCount("shot", "action"), traceCount("shot", "finish"));
+    tower->removeFromGame();
+    target->removeUnit(false);
+}
+
+TEST_F(BQSkillTowerSimpleAnimationGLTest, ASkillWithoutAStartAnimationShootsOnEveryCooldownAndSaysSoOnce)
+{
+    BQUnit* target = enemyAt(Vec2(kRight, kBelow));
+    BQTower* tower = towerWith({{"action_time", Value(0.2f)}, {"cooldown", Value(1)}}, 1);
+    bqtest::CaptureStdout out;
+    stepFrames(200);
+    const std::string log = out.finish();
+    const std::string line = "skill shot of \"bench_archers\": no \"animation_start\"; its runs end at their action (0.2 s)";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << "once, not at every shot";
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_GE(traceCount("shot", "start"), 3) << "a shot a second, not one for the tower's life";
+    EXPECT_EQ(traceCount("shot", "finish"), traceCount("shot", "action")) << "each run ends with its action";
+    EXPECT_LE(traceCount("shot", "start") - traceCount("shot", "finish"), 1) << "but a last one under way";
     tower->removeFromGame();
     target->removeUnit(false);
 }

@@ -116,6 +116,16 @@ ValueMap boar(const ValueMap& damage)
                     {"skills", Value(ValueVector{Value(charge(damage))})}};
 }
 
+// A boar whose charge names no "speed_multiplier".
+ValueMap steadyBoar()
+{
+    ValueMap dash = charge({{"damage", Value(5)}});
+    dash.erase("speed_multiplier");
+    ValueMap settings = boar({});
+    settings["skills"] = Value(ValueVector{Value(dash)});
+    return settings;
+}
+
 class BQSkillUnitCompanionsFamilyGLTest : public bqtest::SkillBench {
 protected:
     void writeLevelFiles() override
@@ -142,7 +152,8 @@ protected:
                                                   {"sample_boar", Value(boar({{"damage", Value(5)}}))},
                                                   {"sample_boar_20", Value(boar({{"damage", Value(20)}}))},
                                                   {"sample_boar_wide", Value(boar({{"damage_min", Value(10)},
-                                                                                   {"damage_max", Value(30)}}))}})}});
+                                                                                   {"damage_max", Value(30)}}))},
+                                                  {"sample_boar_steady", Value(steadyBoar())}})}});
         const ValueMap markModifier{{"key", Value("damage_over_time")}, {"damage", Value(0)}, {"tick_time", Value(1)},
                                     {"duration", Value(60)}};
         writeAssetPlist("commons_settings.plist", {{"modifier_mark", Value(markModifier)},
@@ -595,6 +606,26 @@ TEST_F(Family, ChargeDamageIsExactOrWithinItsBounds)
     chargeWith("sample_boar_20", 20, 20);
     if (HasFatalFailure()) return;
     chargeWith("sample_boar_wide", 10, 30);
+}
+
+TEST_F(Family, AChargeWithoutASpeedMultiplierKeepsItsUnitsPaceAndItsUnitWalksOn)
+{
+    BQUnit* boar = scene()->spawnUnitOnPath("sample_boar_steady", 0, 0, 10, 0, 0, false, Vec2(), 0, false, "spawn");
+    ASSERT_NE(boar, nullptr);
+    auto* dash = dynamic_cast<BQSkillUnitCharge*>(boar->getSkillByKey("charge"));
+    ASSERT_NE(dash, nullptr);
+    const float speed = boar->getSpeed();
+    ASSERT_GT(speed, 0.0f);
+    ASSERT_NE(stepUntil([dash] { return dash->isCharging(); }, 11 * kFramesPerSecond), -1);
+    EXPECT_FLOAT_EQ(boar->getSpeed(), speed) << "an absent multiplier is 1";
+    const float charging = boar->getPositionX();
+    stepFrames(10);
+    EXPECT_GT(boar->getPositionX(), charging) << "it charges on";
+    ASSERT_NE(stepUntil([dash] { return !dash->isCharging(); }, 4 * kFramesPerSecond), -1);
+    EXPECT_FLOAT_EQ(boar->getSpeed(), speed);
+    const float after = boar->getPositionX();
+    stepFrames(30);
+    EXPECT_GT(boar->getPositionX(), after) << "and walks on after it";
 }
 
 TEST_F(Family, LatchTakesTheNearerOfTwoTargets)

@@ -845,6 +845,33 @@ TEST_F(BQSkillUnitPassiveFamilyGLTest, APlainSelfModifierIsRefreshedWhileTheAura
 
 // --- Main data ---
 
+TEST_F(BQSkillUnitPassiveFamilyGLTest, MainDataAUnitIsMadeWithKeepsItsGainsOverTheHealthAndArmourOfItsLevel)
+{
+    // Made with the unit, the skill loads before the unit sets the health and armour of its level: the gains
+    // stand on top of them, and stay there when the unit's level is set again.
+    const ValueMap gains{{"gain_health", Value(ValueVector{Value(10), Value(20)})},
+                         {"speed_factor", Value(ValueVector{Value(1.1f), Value(1.2f)})},
+                         {"gain_armor", Value(5)}};
+    BQUnit* hero = soldier({Value(skill("unit_main_data", gains))}, kHere, {{"health", Value(400)}, {"armor", Value(20)}});
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(hero->getSkillByKey("unit_main_data"), nullptr);
+    EXPECT_EQ(hero->getMaxHealth(), 410);
+    EXPECT_EQ(hero->getHealth(), 410);
+    EXPECT_EQ(hero->getArmor(), 25);
+    EXPECT_FLOAT_EQ(hero->getSpeedFactor(), 1.1f);
+    hero->setLevel(1, 2);
+    EXPECT_EQ(hero->getMaxHealth(), 430) << "the level's 400, the first load's 10 and the second's 20";
+    EXPECT_EQ(hero->getHealth(), 430);
+    EXPECT_EQ(hero->getArmor(), 30);
+    EXPECT_NEAR(hero->getSpeedFactor(), 1.32f, 1e-5f);
+
+    // Raising the armour to the gain: raised again over the level's armour.
+    BQUnit* tank = soldier({Value(skill("unit_main_data", {{"gain_armor", Value(60)}, {"armor_diff", Value(true)}}))},
+                           kHere + Vec2(60, 0), {{"armor", Value(40)}});
+    ASSERT_NE(tank, nullptr);
+    EXPECT_EQ(tank->getArmor(), 60);
+}
+
 TEST_F(BQSkillUnitPassiveFamilyGLTest, ArmorDiffRaisesTheArmourToTheGainButNeverLowersIt)
 {
     for (const auto& [gain, expected] : std::vector<std::pair<int, int>>{{30, 40}, {60, 60}}) {

@@ -363,6 +363,8 @@ TEST_F(BQSkillUnitVariantsFamilyGLTest, EachKeyOfTheFamilyActsFromItsSampleSetti
         {"demon_dizezu_punch", [this] {
              BQUnitDemonDizezu* boss = demon(kOwnerAt, {Value(punch())}, {{"block_range", Value(10)}});
              BQUnit* knight = megaKnight(kOwnerAt + Vec2(60, 0));
+             // A post's knight: let go, he stands at his rally point again.
+             knight->setWalkType(BQUnit::kRallyWalker);
              std::string seen;
              stepFrames(6);
              seen += std::string(knight->isEnabled() ? "free" : "held") + " walk " + std::to_string(knight->getWalkType());
@@ -371,7 +373,7 @@ TEST_F(BQSkillUnitVariantsFamilyGLTest, EachKeyOfTheFamilyActsFromItsSampleSetti
                      std::to_string(knight->getWalkType()) + ", lost " + std::to_string(1000 - knight->getHealth());
              EXPECT_EQ(boss->getHealth(), 1000);
              return seen;
-         }, "held walk 2, then free walk 1, lost 5"},
+         }, "held walk 2, then free walk 0, lost 5"},
         {"heal", [this] {
              unit("medic", 1, kOwnerAt, {Value(medic())});
              BQUnit* low = hurt("soldier", 1, kOwnerAt + Vec2(20, 0), 50, 100);
@@ -584,6 +586,8 @@ TEST_F(BQSkillUnitVariantsFamilyGLTest, ThePunchInterruptsAGuardThatHasNotStruck
     if (boss->getOpponent() != knight) boss->startBlocking(knight);
     guard->start();
     guard->setInterruptible(false);
+    // A post's knight, as on the castle's roads: let go, he walks to his rally point again.
+    knight->setWalkType(BQUnit::kRallyWalker);
     boss->getSkill("demon_dizezu_punch")->start();
     EXPECT_FALSE(guard->isInterrupted());
     EXPECT_FALSE(knight->isEnabled());
@@ -593,8 +597,33 @@ TEST_F(BQSkillUnitVariantsFamilyGLTest, ThePunchInterruptsAGuardThatHasNotStruck
     EXPECT_FALSE(knight->isEnabled()) << "held until the punch";
     stepFrames(20);
     EXPECT_TRUE(knight->isEnabled());
-    EXPECT_EQ(knight->getWalkType(), BQUnit::kPathWalker);
+    EXPECT_EQ(knight->getWalkType(), BQUnit::kRallyWalker) << "the walk he had before the hold";
     EXPECT_EQ(knight->getHealth(), 1000 - 5 - 5) << "both punches landed";
+}
+
+TEST_F(BQSkillUnitVariantsFamilyGLTest, APunchWhileTheDemonWalksToItsKnightHoldsHimAndTheDemonWalksOnToTheSpot)
+{
+    BQUnitDemonDizezu* boss = demon(pathNode(0, 40), {Value(punch({{"main", Value(false)}}))}, {{"block_range", Value(60)}});
+    boss->setPositionwithData(bqDataPath{0, 0, 40});
+    // A knight a post keeps at its rally point, as after a knockback: the demon takes him on again and walks.
+    BQUnit* knight = megaKnight(pathNode(0, 40) + Vec2(50.0f, 0.0f));
+    knight->setWalkType(BQUnit::kRallyWalker);
+    boss->engageOpponent(knight);
+    ASSERT_EQ(knight->getOpponent(), boss);
+    ASSERT_FALSE(boss->isEngaged()) << "not at its melee spot yet";
+    const Vec2 spot = boss->getMeleeSpot();
+    auto* skill = dynamic_cast<BQSkillDemonDizezuPunch*>(boss->getSkill("demon_dizezu_punch"));
+    ASSERT_NE(skill, nullptr);
+    skill->start();
+    EXPECT_EQ(skill->getVictim(), knight) << "its opponent is held";
+    EXPECT_FALSE(knight->isEnabled());
+    EXPECT_EQ(skill->getSavedDestination(), spot);
+    stepFrames(30);
+    EXPECT_EQ(traceCount("demon_dizezu_punch", "finish"), 1);
+    EXPECT_TRUE(knight->isEnabled());
+    EXPECT_EQ(knight->getWalkType(), BQUnit::kRallyWalker) << "free as he was, not a walker of the path's margin";
+    EXPECT_EQ(boss->getDestination(), spot) << "back on its way to the knight";
+    EXPECT_EQ(boss->getOpponent(), knight);
 }
 
 TEST_F(BQSkillUnitVariantsFamilyGLTest, APunchCancelledBeforeItLandsFreesTheVictimAtOnce)
@@ -613,6 +642,7 @@ TEST_F(BQSkillUnitVariantsFamilyGLTest, APunchCancelledBeforeItLandsFreesTheVict
     ASSERT_TRUE(skill->cancel(true));
 
     BQUnit* knight = megaKnight(kOwnerAt + Vec2(60, 0));
+    knight->setWalkType(BQUnit::kPathWalker);
     BQUnit* footman = unit("footman", 1, kOwnerAt + Vec2(40, 0));
     skill->start();
     EXPECT_EQ(skill->getVictim(), knight) << "only a mega knight";
@@ -621,7 +651,7 @@ TEST_F(BQSkillUnitVariantsFamilyGLTest, APunchCancelledBeforeItLandsFreesTheVict
     EXPECT_EQ(knight->getWalkType(), BQUnit::kStanding);
     ASSERT_TRUE(skill->cancel(true));
     EXPECT_TRUE(knight->isEnabled());
-    EXPECT_EQ(knight->getWalkType(), BQUnit::kPathWalker);
+    EXPECT_EQ(knight->getWalkType(), BQUnit::kPathWalker) << "walking its path again, as before the hold";
     EXPECT_EQ(skill->getVictim(), nullptr);
     stepFrames(40);
     EXPECT_EQ(knight->getHealth(), 1000) << "no punch landed";

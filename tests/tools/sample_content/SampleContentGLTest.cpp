@@ -379,6 +379,18 @@ TEST_F(SampleContentLevelGLTest, EverySampleUnitIsMadeAtEachDifficultyWithItsHea
         const Value& healthValue = settings.at("health");
         const int health = healthValue.getType() == Value::Type::VECTOR ? healthValue.asValueVector().front().asInt()
                                                                         : healthValue.asInt();
+        // A main data skill's level-1 health gain stands on top (and no difficulty scales it).
+        int gain = 0;
+        const Value& skills = BQUtils::getValue(settings, "skills");
+        if (skills.getType() == Value::Type::VECTOR) {
+            for (const Value& skill : skills.asValueVector()) {
+                if (skill.getType() != Value::Type::MAP) continue;
+                const ValueMap& skillSettings = skill.asValueMap();
+                if (BQUtils::getValue(skillSettings, "key").asString() != "unit_main_data") continue;
+                const Value& gains = BQUtils::getValue(skillSettings, "gain_health");
+                gain += gains.getType() == Value::Type::VECTOR ? gains.asValueVector().front().asInt() : gains.asInt();
+            }
+        }
         for (int difficulty = 0; difficulty < 4; ++difficulty) {
             SCOPED_TRACE(name + " at difficulty " + std::to_string(difficulty));
             BQGameDifficulty::getInstance()->setDifficulty(difficulty);
@@ -394,7 +406,8 @@ TEST_F(SampleContentLevelGLTest, EverySampleUnitIsMadeAtEachDifficultyWithItsHea
             ASSERT_NE(unit, nullptr);
             EXPECT_EQ(log.find("ERROR: "), std::string::npos) << log;
             EXPECT_FALSE(unit->isImmortal());
-            EXPECT_EQ(unit->getMaxHealth(), army == 0 ? static_cast<int>(factor * static_cast<float>(health)) : health);
+            EXPECT_EQ(unit->getMaxHealth(),
+                      (army == 0 ? static_cast<int>(factor * static_cast<float>(health)) : health) + gain);
             EXPECT_EQ(unit->getHealth(), unit->getMaxHealth());
             ++made;
         }

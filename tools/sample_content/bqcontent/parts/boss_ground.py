@@ -35,9 +35,10 @@ DEMON = "demon_dizezu"
 KNIGHT = "mega_knight"
 
 STUN_PARTS = ("toStunned", "stunned", "toIdle")
-# A knight's blow knocks the demon five nodes back, stunned while it slides; he strikes only before node 60.
+# A knight's blow knocks the demon five nodes back, retreating in dust while it slides and coming out of its
+# retreat after; he strikes only before node 60.
 KNOCKBACK = {"key": "megaknight_knockback", "id": "megaknight_knockback", "nodes_move": -5, "node_limit": 60,
-             "cooldown": 2, "modifier": {"id": "knockback", "key": "stun", "duration": 0.5},
+             "cooldown": 2, "modifier": {"id": "knockback", "key": "stun_demon_dizezu", "duration": 0.5},
              "animation_start": "attack", "animation_loop": "idle", "loop_duration": 0.3, "animation_end": "attack",
              "action_time": 0.3, "delay_to_end": 0.2}
 # The demon's punch holds a knight still until it lands, or cuts a knockback short.
@@ -55,6 +56,9 @@ GUARD_CHAIN = {"key": "darur_guard_spawn", "id": "darur_guard_spawn", "wave_star
 # The demon rises out of its summon (the castle's scene holds it 13.5 s after); from the fourth wave on its death
 # loses the level until the door break takes this away.
 DEMON_ENTRANCE = {"key": "spawn", "id": "spawn", "animation": "spawn"}
+# The demon's way out of the retreat its stun plays; only the stun's end starts it.
+RETREAT_OUT = {"key": "unit_animation", "id": "demon_dizezu_retreat_out", "type": 2, "animation_start": "retreatOut"}
+DUST_FILE = "demon_dust_animations.plist"
 DEFEAT = {"key": "defeat_on_death", "id": "defeat_on_death", "wave_start": 4, "delay": 0.5}
 DAMAGE_LOOKS = ("", "Damage1", "Damage2")
 BREATH_FILE = "mega_boss_dragon_breath_%d_animations.plist"
@@ -88,6 +92,10 @@ def beast(colour, label):
             c.ellipse(c.w * 0.45, cy, c.w * 0.35, c.h * 0.2, body, rgba(INK, alpha), 1.4)
             if animation.startswith("stunned"):
                 c.star(c.w * 0.5, cy - c.h * 0.3, 6, 3, fill=(250, 230, 90, 230))
+            if animation.startswith("retreat"):
+                # Knocked back: streaks trail ahead of the figure, the way it came from.
+                for row in (-6, 0, 6):
+                    c.line([(c.w * 0.82, cy + row), (c.w * 0.97, cy + row)], rgba(INK, alpha), 1)
             if "Damage" in animation:
                 c.line([(c.w * 0.3, cy - 4), (c.w * 0.5, cy + 5)], (120, 20, 20, alpha), 2)
             c.text(c.w * 0.45, cy, label, 9, (255, 255, 240), INK, 1)
@@ -142,6 +150,15 @@ def flame(index, count):
         lick = 3 * math.sin(2 * math.pi * index / count)
         c.ellipse(c.w / 2, c.h / 2 + 2, c.w / 2 - 2, c.h / 2 - 3 - lick, (240, 110, 30, 200))
         c.ellipse(c.w / 2, c.h / 2 + 3, c.w / 4, c.h / 4, (255, 220, 90, 230))
+    return paint
+
+
+def dust(index, count):
+    """A puff of dust that swells and thins."""
+    def paint(c):
+        t = (index + 1) / count
+        c.ellipse(c.w / 2, c.h * 0.6, c.w * 0.2 + c.w * 0.28 * t, c.h * 0.2 + c.h * 0.2 * t,
+                  (170, 150, 120, int(200 * (1 - 0.7 * t))))
     return paint
 
 
@@ -324,8 +341,11 @@ def mega(content, sheet):
 def demon(content, sheet):
     # An attack of 56 frames lasts past the door blow at 1.833 s.
     body = animations(content, sheet, DEMON, {"idle": 2, "idle2": 2, "walk": 4, "fastWalk": 4, "death": 3,
-                                              "punch": 12, "attack": 56, "out": 6, "spawn": 4}, (60, 70),
+                                              "punch": 12, "attack": 56, "out": 6, "spawn": 4, "retreatIn": 3,
+                                              "retreat": 4, "retreatOut": 6}, (60, 70),
                       beast((150, 30, 40), "D"))
+    puff = animations(content, sheet, "demon_dust", {"run": 6}, (26, 14),
+                      lambda name, index, count: dust(index, count), DUST_FILE)
     hit = animations(content, sheet, "demon_dizezu_door_hit", {"run": 5}, (30, 30),
                      lambda name, index, count: flame(index, count), "demon_dizezu_door_hit_animations.plist")
     icon_frames = {"idle": 1, "face1": 3, "face2": 3, "face3": 3}
@@ -339,8 +359,8 @@ def demon(content, sheet):
     units = {
         DEMON: unit_entry(content, DEMON, "Demon", body, {
             "health": 70, "armor": 0, "speed": 30, "skulls": 5, "gold": 60, "walk_type": WALK_PATH,
-            "block_type": 0, "block_range": 60, "hit_position": point(0, 30), "life_bar": {"x": 0, "y": 72, "size": 1},
-            "skills": [dict(DEMON_ENTRANCE), dict(PUNCH), dict(BREAK_DOOR), dict(DEFEAT)]}),
+            "block_type": 0, "block_range": 80, "hit_position": point(0, 30), "life_bar": {"x": 0, "y": 72, "size": 1},
+            "skills": [dict(DEMON_ENTRANCE), dict(PUNCH), dict(BREAK_DOOR), dict(DEFEAT), dict(RETREAT_OUT)]}),
         # The castle sends its knights down its roads; a post's knights are its footmen converted where they
         # stand, who keep the footmen's rally walk.
         KNIGHT: {"info": {"display_name": content.text("UNIT_MEGA_KNIGHT_NAME", "Mega Knight"), "type": "soldier"},
@@ -348,7 +368,7 @@ def demon(content, sheet):
                  "speed": 40,
                  "block_type": 1, "health": 400, "armor": 0, "skills": [dict(KNOCKBACK), dict(GUARD_CHAIN)]},
     }
-    return units, [body, icon, guard, hit]
+    return units, [body, icon, guard, hit, puff]
 
 
 # --- the level ---------------------------------------------------------------------------------------------

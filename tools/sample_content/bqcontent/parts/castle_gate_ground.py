@@ -74,6 +74,9 @@ COLOURS = {"door": (120, 84, 50), "lock": (230, 200, 80), "teleporter": (120, 20
 # A blow that fells the demon on the road (the runner's `modifier ally:1 modifier_castle_gate_strike`), for the run
 # that loses the level before the door.
 STRIKE = {"key": "instant_damage", "id": "castle_gate_strike", "damage": 1000, "damage_type": 1}
+# The demon's own stun, the knights' knockback's, for 2 s (`modifier ally:1 modifier_castle_gate_retreat`): here the
+# knights meet the demon beyond the node up to which they strike, so a script sends it back instead.
+RETREAT = {"key": "stun_demon_dizezu", "id": "demon_retreat", "duration": 2}
 
 # The cannon's shells block a tower until it is paid for, or until the end cinematic frees it.
 PAY_BLOCK = {"key": "tower_block", "id": "tower_block_pay", "pay_to_remove": True, "force_tower_idle": True,
@@ -211,6 +214,7 @@ def build(content):
             content.text(key, text)
     content.text("CASTLE_GATE_UNBLOCK", "Free the tower")
     settings_file(content, "commons_settings.plist")["modifier_castle_gate_strike"] = dict(STRIKE)
+    settings_file(content, "commons_settings.plist")["modifier_castle_gate_retreat"] = dict(RETREAT)
     sounds(content)
 
     upper = roads()[1]

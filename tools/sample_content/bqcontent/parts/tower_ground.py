@@ -110,8 +110,11 @@ GREAT_BOOMERANG = {"type": "boomerang", "speed": 300, "offset_speed": 70, "offse
                    "damage_tick": 0, "damage_return_mult": 2, "damage_min": 8, "damage_max": 12, "damage_type": 0,
                    "animations": {"fixed_frame": BOOMERANG_FRAME}, "rotation": {"type": 2, "angle": 900},
                    "modifier_stun": STUN_MODIFIERS}
+# The tower's throw lasts past the moment the boomerang leaves; its end ends the shot.
 BOOMERANG_SHOT = {"key": "range", "id": "forward_big_boomerang", "range": 260, "cooldown": 4, "action_time": 0.2,
-                  "targets_flying_units": False, "shoot_position": {"x": 0, "y": 50}, "proyectile": GREAT_BOOMERANG}
+                  "animation_start": "throw", "targets_flying_units": False, "shoot_position": {"x": 0, "y": 50},
+                  "proyectile": GREAT_BOOMERANG}
+THROW_FRAMES = 12
 ON_UNIT = {"key": "range_on_unit", "id": "range_on_unit", "main": True, "unit_key": "sample_spear_archer",
            "cost_stun": [60, 90], "max_level_stun": 2}
 
@@ -273,6 +276,13 @@ def cauldron(c):
     c.ellipse(c.w / 2, 8, c.w / 2 - 4, 4, (110, 200, 90, 220), INK, 0.8)
 
 
+def thrower(kind, animation, index, frames):
+    """A tower at rest; throwing, its top flares and its pennant whips back."""
+    if animation == "throw":
+        return tower(kind, sway=-1.0 + 2.0 * index / (frames - 1), flash=max(0.0, 1.0 - index / 5.0))
+    return tower(kind)
+
+
 def cauldron_figure(animation, index, frames):
     """The brew turns from one colour to the other over the change."""
     def paint(c):
@@ -378,7 +388,8 @@ def build(content):
     for kind, settings in towers(content).items():
         sheet.add(kind.icon, 48, 48, icon(kind))
         sheet.add(kind.ghost, 64, 72, tower(kind, alpha=120))
-        files.append(kind_animations(content, sheet, kind, {"idle": 1}, lambda a, i, f, k=kind: tower(k), FOLDER))
+        frames = {"idle": 1, "throw": THROW_FRAMES} if kind is SPEARS else {"idle": 1}
+        files.append(kind_animations(content, sheet, kind, frames, lambda a, i, f, k=kind: thrower(k, a, i, f), FOLDER))
         grounds[kind.level1] = settings
     grounds[HOLDER_TYPE] = proving_holder(content, [
         {"action_type": "upgrade_tower", "action_key": kind.level1, "image": kind.icon, "ghost_image": kind.ghost}
