@@ -5,7 +5,8 @@
 // follow on the grunts. With the juggernaut, the can and the wrath equipped, the juggernaut falls among the
 // grunts and fights them, the can gives three lives and the wrath kills every enemy on the field. One seed
 // gives one trace and one report. The drill mine, the ring of control and the soul siphon, and the thief goblin,
-// the party sarcophagus and the healing potion, equipped three at a time, each do what they say when cast.
+// the party sarcophagus and the healing potion, equipped three at a time, each do what they say when cast. The
+// knight, the hero of a fresh save, calls his warband with the power bar's third button.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -91,6 +92,11 @@ std::map<int, int> carriersByArmy(const engine::ValueVector& units, const std::s
     }
     return found;
 }
+
+class KnightUltimateRunTest : public bqtest::GroundRunTest {
+protected:
+    KnightUltimateRunTest() : GroundRunTest("1", "level1_hero_ultimate.txt") {}
+};
 
 class PowersOffRoadRunTest : public bqtest::GroundRunTest {
 protected:
@@ -367,6 +373,33 @@ TEST_F(LastItemsRunTest, TheGoblinStealsGoldTheMummiesComeOutAndThePotionHealsTh
     };
     EXPECT_LT(heroHealth(1098), 400) << "struck";
     EXPECT_EQ(heroHealth(1102), 400) << "healed";
+}
+
+// The ultimate of a fresh save's hero: the knight's three orcs stand where it is cast and fight the grunts there,
+// and only then does the button cool down.
+TEST_F(KnightUltimateRunTest, TheKnightsUltimateCallsHisWarbandWhereItIsCast)
+{
+    engine::ValueMap played;
+    ASSERT_NO_FATAL_FAILURE(playClean("first", played));
+    const std::vector<TraceLine> trace = bqtest::traceLines(read("first.txt"));
+    EXPECT_EQ(framesOf(trace, {"hero_knight#-1", "ultimate", "ultimate"}), std::vector<int>{900}) << read("first.txt");
+    EXPECT_EQ(framesOf(trace, {"hero_veruk_orc#-1", "spawn", "start"}), (std::vector<int>{900, 900, 900}));
+    EXPECT_GE(countWithin(framesOf(trace, {"hero_veruk_orc#-1", "melee", "action"}), 900, 1200), 1) << read("first.txt");
+    int orcs = 0;
+    for (const engine::Value& entry : played.at("unit_reports").asValueVector()) {
+        for (const engine::Value& unit : entry.asValueMap().at("units").asValueVector()) {
+            const engine::ValueMap& noted = unit.asValueMap();
+            if (noted.at("type").asString() != "hero_veruk_orc") continue;
+            ++orcs;
+            EXPECT_EQ(noted.at("army").asInt(), 1);
+            EXPECT_LT(std::hypot(noted.at("x").asFloat() - 238.0f, noted.at("y").asFloat() - 461.0f), 120.0f);
+        }
+    }
+    EXPECT_EQ(orcs, 3);
+    const auto power = powersOf(played).at("power_hero_ultimate");
+    EXPECT_EQ(power.first, "cooling");
+    // Its 60 s from the cast, 300 frames before the end.
+    EXPECT_NEAR(power.second, 60.0f - 300.0f / 60.0f, 0.1f);
 }
 
 } // namespace
