@@ -3,7 +3,8 @@
 // room sells bought to the top (--skill), level 1 plays without an error, each skill of the hero's own stands at
 // that level in the report (the toughening as a modifier of the hero's), and a skill that is one of its attack's
 // tables, bought alone, shows in what the attack does; and on the hero ground its ultimate acts where the power
-// bar's third button is cast.
+// bar's third button is cast. On a fresh save the hero room offers every hero but the two that level rewards
+// bring; the last of the list, dragged into view, is taken into battle and level 1 places it.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@ using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
 using bqtest::at;
+using bqtest::point;
 using bqtest::TraceLine;
 
 // The hero stands at level 1's hero place; a tap on it and one on the road below send it there. The first grunt
@@ -187,7 +190,8 @@ const std::vector<Hero>& heroes()
              EXPECT_GT(bqtest::countLines(with.trace, {"hero_jacko#-1", "hero_jacko_melee", "cinders"}), 0);
          },
          true,
-         {{{"hero_jacko_rider#-1", "spawn", "start"}, 3}, {{"hero_jacko_rider#-1", "explode_on_proximity", "triggered"}, 1}},
+         {{{"hero_jacko_rider#-1", "spawn", "start"}, 3},
+          {{"hero_jacko_rider#-1", "explode_on_proximity", "triggered"}, 1}},
          nullptr},
     };
     return table;
@@ -306,9 +310,8 @@ TEST_P(HeroLevelOneRunTest, FightsGainsExperienceAndEverySkillBoughtShows)
     EXPECT_TRUE(toughened(after));
     // The table alone, to its top: what the attack does shows it.
     if (hero.check) {
-        ASSERT_EQ(run("table", "1", kLevelOneScript, {"--skill", std::string(hero.table) + "=" + std::to_string(kTopLevel)}),
-                  0)
-            << output("table");
+        const std::string table = std::string(hero.table) + "=" + std::to_string(kTopLevel);
+        ASSERT_EQ(run("table", "1", kLevelOneScript, {"--skill", table}), 0) << output("table");
         expectClean("table");
         hero.check(Played{fresh, report("fresh")}, Played{trace("table"), report("table")});
     }
@@ -356,5 +359,60 @@ INSTANTIATE_TEST_SUITE_P(Third, HeroLevelOneRunTest, heroesFrom(10), heroName);
 INSTANTIATE_TEST_SUITE_P(First, HeroUltimateRunTest, heroesFrom(0), heroName);
 INSTANTIATE_TEST_SUITE_P(Second, HeroUltimateRunTest, heroesFrom(5), heroName);
 INSTANTIATE_TEST_SUITE_P(Third, HeroUltimateRunTest, heroesFrom(10), heroName);
+
+class HeroPickRunTest : public bqtest::RoomRunTest {};
+
+// A room report's portraits, by hero.
+std::map<std::string, ValueMap> portraitsOf(const ValueMap& room)
+{
+    std::map<std::string, ValueMap> found;
+    for (const Value& portrait : at(room, "portraits").asValueVector()) {
+        found[at(portrait.asValueMap(), "hero").asString()] = portrait.asValueMap();
+    }
+    return found;
+}
+
+TEST_F(HeroPickRunTest, OnAFreshSaveTheLastHeroOfTheRoomIsDraggedIntoViewPickedAndPlaced)
+{
+    // The map's hero button; the first visit's help closed by a tap on empty space.
+    const std::string open = "480 tap 330 68\n540 tap 20 20\n";
+    // The portrait list dragged 400 points to the left.
+    const std::string drag = "570 down 900 609\n572 move 800 609\n574 move 700 609\n576 move 600 609\n"
+                             "578 move 500 609\n580 up 500 609\n";
+    ASSERT_EQ(run("fresh", {"--start", "map"}, _dir.write("fresh_script.txt", open + "560 end\n")), 0)
+        << output("fresh");
+    const ValueMap fresh = room("fresh");
+    ASSERT_EQ(at(fresh, "name").asString(), "hero_room") << output("fresh");
+    const std::map<std::string, ValueMap> before = portraitsOf(fresh);
+    ASSERT_EQ(before.size(), heroes().size());
+    for (const auto& [hero, portrait] : before) {
+        EXPECT_EQ(at(portrait, "locked").asBool(), hero == "BQ7_HERO_ASRA" || hero == "BQ7_HERO_TANK") << hero;
+    }
+    const char* const last = "BQ7_HERO_JACK_O_LANTERN";
+    ASSERT_GT(at(before.at(last), "x").asFloat(), 1024.0f) << "off the screen until the list is dragged";
+
+    ASSERT_EQ(run("dragged", {"--start", "map"}, _dir.write("dragged_script.txt", open + drag + "660 end\n")), 0)
+        << output("dragged");
+    const ValueMap dragged = room("dragged");
+    const ValueMap jack = portraitsOf(dragged)[last];
+    ASSERT_FALSE(jack.empty());
+    ASSERT_LT(at(jack, "x").asFloat(), 1000.0f) << "dragged into view";
+    const std::string pick = open + drag + "660 tap " + point(Value(jack)) + "\n690 tap " +
+                             point(at(dragged, "select")) + "\n720 tap " + point(at(dragged, "done")) + "\n800 end\n";
+    ASSERT_EQ(run("pick", {"--start", "map"}, _dir.write("pick_script.txt", pick)), 0) << output("pick");
+    const ValueMap saved = plist(_dir.file("save") + "/save_data.plist");
+    EXPECT_TRUE(at(at(at(saved, "heroes").asValueMap(), last).asValueMap(), "selected").asBool()) << output("pick");
+
+    ASSERT_EQ(run("level", {"--level", "1"}, _dir.write("level_script.txt", "120 report\n130 end\n")), 0)
+        << output("level");
+    bool placed = false;
+    const ValueMap level = report("level");
+    for (const Value& noted : at(level, "unit_reports").asValueVector()) {
+        for (const Value& unit : at(noted.asValueMap(), "units").asValueVector()) {
+            placed = placed || at(unit.asValueMap(), "type").asString() == "hero_jacko";
+        }
+    }
+    EXPECT_TRUE(placed) << output("level");
+}
 
 } // namespace

@@ -54,23 +54,40 @@ protected:
     ItemsRunTest() : GroundRunTest("1", "level1_items.txt") {}
 };
 
-class MoreItemsRunTest : public bqtest::GroundRunTest {
+// A script that casts each of three items once.
+class ItemCastRunTest : public bqtest::GroundRunTest {
 protected:
-    MoreItemsRunTest() : GroundRunTest("1", "level1_more_items.txt") {}
+    using GroundRunTest::GroundRunTest;
+
+    // Plays the script with the items equipped, one of each owned: the run ends cleanly, and each item is spent
+    // by its one cast. Called through ASSERT_NO_FATAL_FAILURE.
+    void playSpent(std::initializer_list<const char*> items, engine::ValueMap& played)
+    {
+        std::vector<std::string> progress{"--tutorial-viewed"};
+        for (const char* item : items) {
+            progress.insert(progress.end(), {"--equip", item, "--item", std::string(item) + "=1"});
+        }
+        ASSERT_EQ(run("first", progress), 0) << output();
+        played = report("first");
+        EXPECT_EQ(played.at("errors").asInt(), 0) << output();
+        EXPECT_EQ(output().find("refused"), std::string::npos) << output();
+        const auto powers = powersOf(played);
+        for (const char* item : items) {
+            ASSERT_EQ(powers.count(item), 1u) << item;
+            EXPECT_EQ(powers.at(item).first, "spent") << item << ": cast once";
+        }
+    }
 };
 
-class LastItemsRunTest : public bqtest::GroundRunTest {
+class MoreItemsRunTest : public ItemCastRunTest {
 protected:
-    LastItemsRunTest() : GroundRunTest("1", "level1_last_items.txt") {}
+    MoreItemsRunTest() : ItemCastRunTest("1", "level1_more_items.txt") {}
 };
 
-// Each of the items equipped in a slot, one of each owned.
-std::vector<std::string> equipped(std::initializer_list<const char*> items)
-{
-    std::vector<std::string> progress{"--tutorial-viewed"};
-    for (const char* item : items) progress.insert(progress.end(), {"--equip", item, "--item", std::string(item) + "=1"});
-    return progress;
-}
+class LastItemsRunTest : public ItemCastRunTest {
+protected:
+    LastItemsRunTest() : ItemCastRunTest("1", "level1_last_items.txt") {}
+};
 
 // The units a report's "report" line at the frame noted.
 engine::ValueVector notedUnits(const engine::ValueMap& report, int frame)
@@ -286,20 +303,11 @@ TEST_F(ItemsRunTest, TheJuggernautFightsTheCanGivesThreeLivesAndTheWrathClearsTh
 // is spent by its cast.
 TEST_F(MoreItemsRunTest, TheMineBlowsUpUnderAGruntTheRingTurnsOneAndTheSiphonDrainsOne)
 {
-    ASSERT_EQ(run("first", equipped({"BQ7_POWER_UP_DRILL_MINE", "BQ7_POWER_UP_RING_OF_CONTROL",
-                                     "BQ7_POWER_UP_SOUL_SIPHON"})),
-              0)
-        << output();
-    const engine::ValueMap first = report("first");
-    EXPECT_EQ(first.at("errors").asInt(), 0) << output();
-    EXPECT_EQ(output().find("refused"), std::string::npos) << output();
+    engine::ValueMap first;
+    ASSERT_NO_FATAL_FAILURE(
+        playSpent({"BQ7_POWER_UP_DRILL_MINE", "BQ7_POWER_UP_RING_OF_CONTROL", "BQ7_POWER_UP_SOUL_SIPHON"}, first));
     const std::string text = read("first.txt");
     const std::vector<TraceLine> trace = bqtest::traceLines(text);
-    for (const auto& [key, power] : powersOf(first)) {
-        if (key.rfind("BQ7_POWER_UP_", 0) == 0) {
-            EXPECT_EQ(power.first, "spent") << key << ": cast once";
-        }
-    }
 
     // The mine leaves the road's tapped point and blows up where it finds a grunt; no tower has fired yet.
     EXPECT_EQ(framesOf(trace, {"object", "mine", "BQCOMine", "-", "238.00,461.00", "decals", "created"}),
@@ -330,20 +338,11 @@ TEST_F(MoreItemsRunTest, TheMineBlowsUpUnderAGruntTheRingTurnsOneAndTheSiphonDra
 // of the player's side come out by the road, and the struck hero is healed to full where it stands.
 TEST_F(LastItemsRunTest, TheGoblinStealsGoldTheMummiesComeOutAndThePotionHealsTheHero)
 {
-    ASSERT_EQ(run("first", equipped({"BQ7_POWER_UP_THIEF_GOBLIN", "BQ7_POWER_UP_PARTY_SARCOPHAGUS",
-                                     "BQ7_POWER_UP_HEALING_POTION"})),
-              0)
-        << output();
-    const engine::ValueMap first = report("first");
-    EXPECT_EQ(first.at("errors").asInt(), 0) << output();
-    EXPECT_EQ(output().find("refused"), std::string::npos) << output();
+    engine::ValueMap first;
+    ASSERT_NO_FATAL_FAILURE(playSpent(
+        {"BQ7_POWER_UP_THIEF_GOBLIN", "BQ7_POWER_UP_PARTY_SARCOPHAGUS", "BQ7_POWER_UP_HEALING_POTION"}, first));
     const std::string text = read("first.txt");
     const std::vector<TraceLine> trace = bqtest::traceLines(text);
-    for (const auto& [key, power] : powersOf(first)) {
-        if (key.rfind("BQ7_POWER_UP_", 0) == 0) {
-            EXPECT_EQ(power.first, "spent") << key << ": cast once";
-        }
-    }
 
     // No tower and an idle hero kill nothing: the gold between the reports is the goblin's.
     EXPECT_EQ(countLines(trace, {"item_thief_goblin#-1", "steal_gold", "gold", "10"}), 3) << text;
@@ -384,7 +383,8 @@ TEST_F(KnightUltimateRunTest, TheKnightsUltimateCallsHisWarbandWhereItIsCast)
     const std::vector<TraceLine> trace = bqtest::traceLines(read("first.txt"));
     EXPECT_EQ(framesOf(trace, {"hero_knight#-1", "ultimate", "ultimate"}), std::vector<int>{900}) << read("first.txt");
     EXPECT_EQ(framesOf(trace, {"hero_veruk_orc#-1", "spawn", "start"}), (std::vector<int>{900, 900, 900}));
-    EXPECT_GE(countWithin(framesOf(trace, {"hero_veruk_orc#-1", "melee", "action"}), 900, 1200), 1) << read("first.txt");
+    EXPECT_GE(countWithin(framesOf(trace, {"hero_veruk_orc#-1", "melee", "action"}), 900, 1200), 1)
+        << read("first.txt");
     int orcs = 0;
     for (const engine::Value& entry : played.at("unit_reports").asValueVector()) {
         for (const engine::Value& unit : entry.asValueMap().at("units").asValueVector()) {
