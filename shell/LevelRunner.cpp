@@ -936,6 +936,18 @@ void LevelRunner::recordUnits(int frame)
                                    {"speed_factor", engine::Value(unit->getSpeedFactor())},
                                    {"node", engine::Value(unit->getNodeIndex())},
                                    {"modifiers", engine::Value(modifiers)}};
+            // A hero's level, experience and the level of each of its skills: what its progression changes.
+            if (unit->isHero()) {
+                engine::ValueMap levels;
+                for (BQSkill* skill : unit->getSkills()) {
+                    // Named as the hero room names them: by id, else by key.
+                    const std::string id = skill->getId();
+                    levels[id.empty() ? skill->getKey() : id] = engine::Value(skill->getLevel());
+                }
+                entry["level"] = engine::Value(unit->getLevel());
+                entry["xp"] = engine::Value(unit->getExperience());
+                entry["skill_levels"] = engine::Value(std::move(levels));
+            }
             // A unit that sits on the heads-up display, with the screen point to tap it.
             if (hud != nullptr && unit->getParent() == hud) {
                 entry["on_hud"] = engine::Value(true);
@@ -1016,6 +1028,15 @@ void LevelRunner::applyProgress() const
             powerUps->setPowerUpSelected(earlier, false, static_cast<int>(slot));
         }
         powerUps->setPowerUpSelected(index, true, static_cast<int>(slot));
+    }
+    BQGameHeroes* heroes = BQGameHeroes::getInstance();
+    const int hero = heroes->getSelectedHero();
+    for (const auto& [key, level] : _options.skills) {
+        if (heroes->getSkillLevel(hero, key) < 0) {
+            engine::log("LevelRunner: --skill %s=%d refused: hero %d has no such skill", key.c_str(), level, hero);
+            continue;
+        }
+        heroes->setSkillLevel(hero, key, level);
     }
     if (_options.tutorialViewed) BQGameSave::getInstance()->setTutorialViewed(true);
 }

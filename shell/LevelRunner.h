@@ -64,10 +64,12 @@ public:
         // logs only its warnings and its summary line.
         bool verbose = true;
         // Progress the run starts with, over the save's: upgrades bought (by index), power-up amounts (by id),
-        // the power-ups equipped in the item slots (by id, in slot order) and the tutorial taken already.
+        // the power-ups equipped in the item slots (by id, in slot order), the levels learnt in the hero room by
+        // the hero taken into battle (by skill key) and the tutorial taken already.
         std::vector<int> upgrades;
         std::vector<std::pair<std::string, int>> items;
         std::vector<std::string> equipped;
+        std::vector<std::pair<std::string, int>> skills;
         bool tutorialViewed = false;
     };
 
@@ -116,7 +118,7 @@ private:
     bool applyCommands(int frame, bool& draw);
     void apply(const LevelRunnerCommand& command);
     void tap(float x, float y);
-    // The upgrades, items and tutorial of the options, once the save is loaded.
+    // The upgrades, items, hero skills and tutorial of the options, once the save is loaded.
     void applyProgress() const;
     // Taps the power's button, then the level point (a power that casts on its touch takes the first only).
     void cast(BQGameplayScene* scene, const LevelRunnerCommand& command);

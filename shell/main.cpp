@@ -32,7 +32,7 @@ const char* const kUsage =
     "[--start title|map | --level N|NAME] [--mode campaign|heroic|iron] [--hero UNIT] --seed S --script FILE "
     "--report FILE "
     "[--frames MAX] [--trace FILE] [--save-dir DIR] [--draw-all] [--verbose] [--size WxH] [--upgrade N]... "
-    "[--item ID=AMOUNT]... [--equip ID]... [--tutorial-viewed]";
+    "[--item ID=AMOUNT]... [--equip ID]... [--skill KEY=LEVEL]... [--tutorial-viewed]";
 
 // The command line: the shell's options, and the level runner's when a script or a report is given.
 struct CommandLine {
@@ -52,12 +52,14 @@ struct CommandLine {
     std::vector<int> upgrades;
     std::vector<std::pair<std::string, int>> items;
     std::vector<std::string> equipped;
+    std::vector<std::pair<std::string, int>> skills;
     bool tutorialViewed = false;
 
     bool isRunner() const
     {
         return !script.empty() || !report.empty() || !trace.empty() || !saveFolder.empty() || drawEveryFrame ||
-               verbose || !upgrades.empty() || !items.empty() || !equipped.empty() || tutorialViewed;
+               verbose || !upgrades.empty() || !items.empty() || !equipped.empty() || !skills.empty() ||
+               tutorialViewed;
     }
 };
 constexpr int kMaxSide = 16384;
@@ -126,15 +128,15 @@ bool parseUpgrade(const char* text, std::vector<int>& upgrades)
     return true;
 }
 
-// "ID=AMOUNT", the amount 0 to 1000000.
-bool parseItem(const std::string& text, std::vector<std::pair<std::string, int>>& items)
+// "NAME=NUMBER", the number low to high.
+bool parseNamedNumber(const std::string& text, int low, int high, std::vector<std::pair<std::string, int>>& out)
 {
     const size_t equals = text.find('=');
-    int amount = 0;
-    if (equals == std::string::npos || equals == 0 || !parseInt(text.c_str() + equals + 1, 0, 1000000, amount)) {
+    int number = 0;
+    if (equals == std::string::npos || equals == 0 || !parseInt(text.c_str() + equals + 1, low, high, number)) {
         return false;
     }
-    items.emplace_back(text.substr(0, equals), amount);
+    out.emplace_back(text.substr(0, equals), number);
     return true;
 }
 
@@ -169,7 +171,9 @@ bool parseValue(const std::string& option, const char* value, CommandLine& line)
     if (option == "--trace") return parsePath(value, line.trace);
     if (option == "--save-dir") return parsePath(value, line.saveFolder);
     if (option == "--upgrade") return parseUpgrade(value, line.upgrades);
-    if (option == "--item") return parseItem(value, line.items);
+    // A power-up's amount, 0 to 1000000; a hero-room skill's level, 0 to 10 (a hero's highest level).
+    if (option == "--item") return parseNamedNumber(value, 0, 1000000, line.items);
+    if (option == "--skill") return parseNamedNumber(value, 0, 10, line.skills);
     if (option == "--equip") return parseEquip(value, line.equipped);
     return false;
 }
@@ -243,6 +247,7 @@ bool runnerOptions(const CommandLine& line, LevelRunner::Options& options)
     options.upgrades = line.upgrades;
     options.items = line.items;
     options.equipped = line.equipped;
+    options.skills = line.skills;
     options.tutorialViewed = line.tutorialViewed;
     return true;
 }

@@ -288,6 +288,7 @@ void BQSkillUnitAnimationMelee::onOwnerDamaged(BQUnit* damagedUnit, int damage)
     ValueMap healing = BQUtils::getValue(_settings, "modifier_healing_self").asValueMap();
     healing["healing_custom_points"] = Value(damage);
     _settings["modifier_healing_self"] = Value(healing);
+    if (BQSkillTrace::isOn()) BQSkillTrace::record(this, ("drain " + std::to_string(damage)).c_str());
     BQModifierFactory::getInstance()->applyModifiers(_owner, Value(healing), _level, false, 2);
 }
 

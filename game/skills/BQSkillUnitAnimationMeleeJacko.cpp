@@ -2,6 +2,7 @@
 
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
+#include "game/skills/BQSkillTrace.h"
 
 bool BQSkillUnitAnimationMeleeJacko::init(BQGameObject* owner, engine::ValueMap settings)
 {
@@ -25,6 +26,7 @@ void BQSkillUnitAnimationMeleeJacko::onOwnerDamaged(BQUnit* damagedUnit, int dam
     BQUnit* opponent = getOpponent();
     if (opponent == nullptr || !opponent->isActive() || opponent->isDead()) return;
     const int extra = static_cast<int>(_damageFactor * static_cast<float>(_accumulatedDamage) * _accumulatedDamageFactor);
+    if (BQSkillTrace::isOn()) BQSkillTrace::recordOn(this, "cinders " + std::to_string(extra), opponent);
     opponent->receiveDamage(extra, _damageType, _ignoreArmorPoints, nullptr);
     _accumulatedDamage = 0;
 }

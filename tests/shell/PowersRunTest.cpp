@@ -4,7 +4,9 @@
 // road, each kill taking whole seconds off its cooldown, and with the soul storm bought three single strikes
 // follow on the grunts. With the juggernaut, the can and the wrath equipped, the juggernaut falls among the
 // grunts and fights them, the can gives three lives and the wrath kills every enemy on the field. One seed
-// gives one trace and one report.
+// gives one trace and one report. The drill mine, the ring of control and the soul siphon, and the thief goblin,
+// the party sarcophagus and the healing potion, equipped three at a time, each do what they say when cast. The
+// knight, the hero of a fresh save, calls his warband with the power bar's third button.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -50,6 +52,67 @@ protected:
 class ItemsRunTest : public bqtest::GroundRunTest {
 protected:
     ItemsRunTest() : GroundRunTest("1", "level1_items.txt") {}
+};
+
+// A script that casts each of three items once.
+class ItemCastRunTest : public bqtest::GroundRunTest {
+protected:
+    using GroundRunTest::GroundRunTest;
+
+    // Plays the script with the items equipped, one of each owned: the run ends cleanly, and each item is spent
+    // by its one cast. Called through ASSERT_NO_FATAL_FAILURE.
+    void playSpent(std::initializer_list<const char*> items, engine::ValueMap& played)
+    {
+        std::vector<std::string> progress{"--tutorial-viewed"};
+        for (const char* item : items) {
+            progress.insert(progress.end(), {"--equip", item, "--item", std::string(item) + "=1"});
+        }
+        ASSERT_EQ(run("first", progress), 0) << output();
+        played = report("first");
+        EXPECT_EQ(played.at("errors").asInt(), 0) << output();
+        EXPECT_EQ(output().find("refused"), std::string::npos) << output();
+        const auto powers = powersOf(played);
+        for (const char* item : items) {
+            ASSERT_EQ(powers.count(item), 1u) << item;
+            EXPECT_EQ(powers.at(item).first, "spent") << item << ": cast once";
+        }
+    }
+};
+
+class MoreItemsRunTest : public ItemCastRunTest {
+protected:
+    MoreItemsRunTest() : ItemCastRunTest("1", "level1_more_items.txt") {}
+};
+
+class LastItemsRunTest : public ItemCastRunTest {
+protected:
+    LastItemsRunTest() : ItemCastRunTest("1", "level1_last_items.txt") {}
+};
+
+// The units a report's "report" line at the frame noted.
+engine::ValueVector notedUnits(const engine::ValueMap& report, int frame)
+{
+    for (const engine::Value& entry : report.at("unit_reports").asValueVector()) {
+        if (entry.asValueMap().at("frame").asInt() == frame) return entry.asValueMap().at("units").asValueVector();
+    }
+    return {};
+}
+
+// The noted units that carry the modifier, by their army.
+std::map<int, int> carriersByArmy(const engine::ValueVector& units, const std::string& modifier)
+{
+    std::map<int, int> found;
+    for (const engine::Value& unit : units) {
+        for (const engine::Value& id : unit.asValueMap().at("modifiers").asValueVector()) {
+            if (id.asString() == modifier) ++found[unit.asValueMap().at("army").asInt()];
+        }
+    }
+    return found;
+}
+
+class KnightUltimateRunTest : public bqtest::GroundRunTest {
+protected:
+    KnightUltimateRunTest() : GroundRunTest("1", "level1_hero_ultimate.txt") {}
 };
 
 class PowersOffRoadRunTest : public bqtest::GroundRunTest {
@@ -233,6 +296,110 @@ TEST_F(ItemsRunTest, TheJuggernautFightsTheCanGivesThreeLivesAndTheWrathClearsTh
     ASSERT_EQ(run("again", progress), 0) << output();
     EXPECT_EQ(read("again.txt"), text);
     EXPECT_EQ(engine::Value(report("again")), engine::Value(first));
+}
+
+// The drill mine, the ring and the siphon: a mine burrows from the road to the nearest grunt and blows up under
+// it, the grunt by the tapped point turns to the player's side and the grunt by the next one is drained; each item
+// is spent by its cast.
+TEST_F(MoreItemsRunTest, TheMineBlowsUpUnderAGruntTheRingTurnsOneAndTheSiphonDrainsOne)
+{
+    engine::ValueMap first;
+    ASSERT_NO_FATAL_FAILURE(
+        playSpent({"BQ7_POWER_UP_DRILL_MINE", "BQ7_POWER_UP_RING_OF_CONTROL", "BQ7_POWER_UP_SOUL_SIPHON"}, first));
+    const std::string text = read("first.txt");
+    const std::vector<TraceLine> trace = bqtest::traceLines(text);
+
+    // The mine leaves the road's tapped point and blows up where it finds a grunt; no tower has fired yet.
+    EXPECT_EQ(framesOf(trace, {"object", "mine", "BQCOMine", "-", "238.00,461.00", "decals", "created"}),
+              std::vector<int>{700}) << text;
+    const std::vector<int> blast = framesOf(trace, {"object", "mine", "BQCOMine", "", "", "", "exploded"});
+    ASSERT_EQ(blast.size(), 1u) << text;
+    EXPECT_GT(blast[0], 700);
+    EXPECT_GT(countWithin(framesOf(trace, {"unit", "grunt", "", "killed"}), blast[0], blast[0]), 0) << text;
+
+    // The ring: the grunt by the tapped point fights for the player; the others stay enemies.
+    EXPECT_EQ(carriersByArmy(notedUnits(first, 902), "ring_of_control"), (std::map<int, int>{{1, 1}}));
+    // The siphon: the grunt by its point is drained, and keeps losing health.
+    const auto drained = [&first](int frame) {
+        int health = -1;
+        for (const engine::Value& unit : notedUnits(first, frame)) {
+            for (const engine::Value& id : unit.asValueMap().at("modifiers").asValueVector()) {
+                if (id.asString() == "soul_siphon_drain") health = unit.asValueMap().at("health").asInt();
+            }
+        }
+        return health;
+    };
+    EXPECT_EQ(carriersByArmy(notedUnits(first, 1102), "soul_siphon_drain"), (std::map<int, int>{{0, 1}}));
+    EXPECT_LT(drained(1102), 16);
+    EXPECT_LT(drained(1160), drained(1102));
+}
+
+// The thief goblin, the sarcophagus and the potion: the goblin steals 30 gold for the player and goes, mummies
+// of the player's side come out by the road, and the struck hero is healed to full where it stands.
+TEST_F(LastItemsRunTest, TheGoblinStealsGoldTheMummiesComeOutAndThePotionHealsTheHero)
+{
+    engine::ValueMap first;
+    ASSERT_NO_FATAL_FAILURE(playSpent(
+        {"BQ7_POWER_UP_THIEF_GOBLIN", "BQ7_POWER_UP_PARTY_SARCOPHAGUS", "BQ7_POWER_UP_HEALING_POTION"}, first));
+    const std::string text = read("first.txt");
+    const std::vector<TraceLine> trace = bqtest::traceLines(text);
+
+    // No tower and an idle hero kill nothing: the gold between the reports is the goblin's.
+    EXPECT_EQ(countLines(trace, {"item_thief_goblin#-1", "steal_gold", "gold", "10"}), 3) << text;
+    EXPECT_EQ(countLines(trace, {"item_thief_goblin#-1", "steal_gold", "leave"}), 1) << text;
+    const auto gold = [&first](int frame) {
+        for (const engine::Value& entry : first.at("unit_reports").asValueVector()) {
+            if (entry.asValueMap().at("frame").asInt() == frame) return entry.asValueMap().at("gold").asInt();
+        }
+        return -1;
+    };
+    EXPECT_EQ(gold(1000) - gold(699), 30);
+
+    EXPECT_EQ(framesOf(trace, {"object", "party_sarcophagus", "BQCOPartySarcophagus", "", "", "", "created"}),
+              std::vector<int>{900}) << text;
+    int mummies = 0;
+    for (const engine::Value& unit : notedUnits(first, 1098)) {
+        const std::string type = unit.asValueMap().at("type").asString();
+        if (type == "mummy" || type == "mummy_ra") mummies += unit.asValueMap().at("army").asInt() == 1 ? 1 : 100;
+    }
+    EXPECT_EQ(mummies, 3) << "three mummies, all the player's";
+
+    const auto heroHealth = [&first](int frame) {
+        for (const engine::Value& unit : notedUnits(first, frame)) {
+            if (unit.asValueMap().at("type").asString() == "hero_knight") return unit.asValueMap().at("health").asInt();
+        }
+        return -1;
+    };
+    EXPECT_LT(heroHealth(1098), 400) << "struck";
+    EXPECT_EQ(heroHealth(1102), 400) << "healed";
+}
+
+// The ultimate of a fresh save's hero: the knight's three orcs stand where it is cast and fight the grunts there,
+// and only then does the button cool down.
+TEST_F(KnightUltimateRunTest, TheKnightsUltimateCallsHisWarbandWhereItIsCast)
+{
+    engine::ValueMap played;
+    ASSERT_NO_FATAL_FAILURE(playClean("first", played));
+    const std::vector<TraceLine> trace = bqtest::traceLines(read("first.txt"));
+    EXPECT_EQ(framesOf(trace, {"hero_knight#-1", "ultimate", "ultimate"}), std::vector<int>{900}) << read("first.txt");
+    EXPECT_EQ(framesOf(trace, {"hero_veruk_orc#-1", "spawn", "start"}), (std::vector<int>{900, 900, 900}));
+    EXPECT_GE(countWithin(framesOf(trace, {"hero_veruk_orc#-1", "melee", "action"}), 900, 1200), 1)
+        << read("first.txt");
+    int orcs = 0;
+    for (const engine::Value& entry : played.at("unit_reports").asValueVector()) {
+        for (const engine::Value& unit : entry.asValueMap().at("units").asValueVector()) {
+            const engine::ValueMap& noted = unit.asValueMap();
+            if (noted.at("type").asString() != "hero_veruk_orc") continue;
+            ++orcs;
+            EXPECT_EQ(noted.at("army").asInt(), 1);
+            EXPECT_LT(std::hypot(noted.at("x").asFloat() - 238.0f, noted.at("y").asFloat() - 461.0f), 120.0f);
+        }
+    }
+    EXPECT_EQ(orcs, 3);
+    const auto power = powersOf(played).at("power_hero_ultimate");
+    EXPECT_EQ(power.first, "cooling");
+    // Its 60 s from the cast, 300 frames before the end.
+    EXPECT_NEAR(power.second, 60.0f - 300.0f / 60.0f, 0.1f);
 }
 
 } // namespace

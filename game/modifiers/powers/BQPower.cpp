@@ -37,6 +37,7 @@
 #include "game/objects/BQCommonObjectFactory.h"
 #include "game/progress/BQGameSave.h"
 #include "game/skills/BQSkillUnitSpawn.h"
+#include "game/skills/heroes/BQSkillUltimate.h"
 #include "game/map/BQUIUtils.h"
 
 #include <algorithm>
@@ -119,7 +120,7 @@ bool BQPower::init(const std::string& key, const Vec2& position, const ValueMap&
     _cooldown = readCooldown();
     _hasCooldown = _cooldown != 0.0f;
     createCooldownBar();
-    if (!flag(settings, "infinite", true)) createCountLabel();
+    if (!flag(settings, "infinite", false)) createCountLabel();
     _portrait = BQUISprites::create(setting(settings, "power_portrait").asString(), kCaller);
     if (_portrait != nullptr) {
         _portrait->setAnchorPoint(Vec2());
@@ -304,7 +305,11 @@ bool BQPower::onTouchTargetPosition(int /*kind*/, const Vec2& point, const Value
         if (scene != nullptr) scene->addCommonObjectToTop(point, "error_feedback");
         return false;
     }
-    cast(point);
+    // A cast that made nothing is refused like a point that is not valid: the power waits for another tap.
+    if (!cast(point)) {
+        if (scene != nullptr) scene->addCommonObjectToTop(point, "error_feedback");
+        return false;
+    }
     if (scene != nullptr && flag(getSettings(), "show_confirm", true)) {
         scene->addCommonObjectToDecals(point, "confirm_feedback");
     }
@@ -316,7 +321,12 @@ bool BQPower::isHeroAvailable() const
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     BQUnit* hero = scene != nullptr ? scene->getHero() : nullptr;
     // A frozen hero (paused with its listeners) would not hear the ultimate's event.
-    return hero != nullptr && !hero->isDead() && !hero->isPaused() && hero->isRunning();
+    if (hero == nullptr || hero->isDead() || hero->isPaused() || !hero->isRunning()) return false;
+    // Without an ultimate skill nothing hears the event: the cooldown would be spent for nothing.
+    for (BQSkill* skill : hero->getSkills()) {
+        if (dynamic_cast<BQSkillUltimate*>(skill) != nullptr) return true;
+    }
+    return false;
 }
 
 bool BQPower::isValidTarget(const Vec2& point) const
@@ -341,16 +351,17 @@ bool BQPower::isValidTarget(const Vec2& point) const
     return true;
 }
 
-void BQPower::cast(const Vec2& point)
+bool BQPower::cast(const Vec2& point)
 {
     // A cast that made nothing spends nothing.
-    if (!castEffect(point)) return;
+    if (!castEffect(point)) return false;
     if (_counted) {
         spendUse();
     } else if (_hasCooldown) {
         startCooldown(_cooldown, 100.0f);
     }
     _used = true;
+    return true;
 }
 
 bool BQPower::castEffect(const Vec2& point)
@@ -409,11 +420,17 @@ bool BQPower::castObject(const ValueMap& element, const Vec2& point)
 {
     ValueMap description = element;
     const ValueMap config = BQGameSettings::getInstance()->resolveCommonSettings(description, _level);
+    BQCommonObjectFactory* factory = BQCommonObjectFactory::getInstance();
+    const std::string key = setting(config, "key").asString();
+    // A plain level object does nothing where it is cast: a power made of one would be spent for nothing.
+    if (!factory->hasCreator(key)) {
+        engine::log("ERROR: BQPower %s: no kind of level object has the key \"%s\"", _powerKey.c_str(), key.c_str());
+        return false;
+    }
     const Value& offset = setting(element, "offset_location");
     const Vec2 position =
         point + (offset.getType() == Value::Type::MAP ? BQUtils::getVec2(offset.asValueMap()) : Vec2());
-    BQCommonObject* object =
-        BQCommonObjectFactory::getInstance()->create(config, position, BQTarget::create(point, false), nullptr);
+    BQCommonObject* object = factory->create(config, position, BQTarget::create(point, false), nullptr);
     engine::Node* layer = BQUtils::getGameplayLayer(setting(element, "layer").asString());
     if (object == nullptr || layer == nullptr) return false;
     layer->addChild(object);
@@ -448,6 +465,11 @@ bool BQPower::castProjectile(const Vec2& point)
 
 bool BQPower::castHeroUltimate(const Vec2& point)
 {
+    // A cast on touch skips the target check: no hero to hear the call spends nothing either.
+    if (!isHeroAvailable()) {
+        engine::log("BQPower %s: no hero with an ultimate to hear the call", _powerKey.c_str());
+        return false;
+    }
     Vec2 tapped = point;
     engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("bq_hero_ultimate", &tapped);
     return true;

@@ -50,7 +50,8 @@ public:
     void setCount(int count);
     // Every condition the settings switch on: on a path, near a unit of "on_unit_army", near a tower.
     bool isValidTarget(const engine::Vec2& point) const;
-    void cast(const engine::Vec2& point);
+    // False when the kind cast nothing: then nothing is spent and no cooldown starts.
+    bool cast(const engine::Vec2& point);
 
     // "closed", "spent", "cooling", "selected" or "ready".
     std::string getStateName() const;
@@ -99,7 +100,7 @@ private:
     bool castObject(const engine::ValueMap& element, const engine::Vec2& point);
     bool castProjectile(const engine::Vec2& point);
     bool castHeroUltimate(const engine::Vec2& point);
-    // Whether a hero of the level is alive and not paused (its node and its listeners run).
+    // Whether a hero of the level is alive, not paused (its node and its listeners run) and carries an ultimate.
     bool isHeroAvailable() const;
     void spendUse();
     void startCooldown(float seconds, float fromPercent);

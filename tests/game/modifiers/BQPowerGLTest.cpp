@@ -9,9 +9,11 @@
 #include "game/app/BQGamePowerUps.h"
 #include "game/app/BQGameUpgrades.h"
 #include "game/app/BQUtils.h"
+#include "game/entities/BQBullet.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/gameplay/BQLayerEntities.h"
+#include "game/gui/BQLayerTop.h"
 #include "game/app/BQGameSettings.h"
 #include "engine/foundation/EventListenerCustom.h"
 #include "game/gameplay/BQTouchTarget.h"
@@ -70,11 +72,13 @@ ValueMap with(ValueMap map, const ValueMap& more)
     return map;
 }
 
-// A type-2 power whose object carries the mark, so a test finds what it cast.
+// A type-2 power whose object carries the mark, so a test finds what it cast; it has no count unless "infinite"
+// says otherwise.
 ValueMap objectPower(const char* mark, float cooldown, ValueMap more = {})
 {
     return with(with(frames(mark), {{"type", Value(2)},
                                     {"cooldown", Value(cooldown)},
+                                    {"infinite", Value(true)},
                                     {"object", Value(ValueMap{{"type", Value("bench_cast")}, {"bench_mark", Value(mark)}})}}),
                 more);
 }
@@ -92,16 +96,26 @@ protected:
                          {"power_ups", Value(powerUps)}});
         const ValueMap ultimate = with(frames("ultimate"), {{"type", Value(4)},
                                                             {"cooldown", Value(ValueVector{Value(60), Value(50), Value(40)})},
-                                                            {"disable_on_dead", Value(true)}});
+                                                            {"disable_on_dead", Value(true)},
+                                                            {"infinite", Value(true)}});
+        // The hero's ultimate leaves a marked object where the power is cast.
+        const ValueMap spikes{{"key", Value("ultimate_hero_jigou")}, {"id", Value("ultimate")},
+                              {"ice", Value(ValueMap{{"type", Value("bench_cast")}, {"bench_mark", Value("spikes")}})}};
         const ValueMap hero{{"health", Value(100)}, {"walk_type", Value(0)}, {"is_hero", Value(true)},
-                            {"power", Value(ultimate)}};
+                            {"power", Value(ultimate)}, {"skills", Value(ValueVector{Value(spikes)})}};
+        ValueMap plainHero = hero;
+        plainHero.erase("skills");
         const ValueMap enemy{{"health", Value(100)}, {"walk_type", Value(0)}};
         writeAssetPlist("units_settings.plist",
-                        {{"units", Value(ValueMap{{"bench_hero", Value(hero)}, {"bench_enemy", Value(enemy)}})}});
+                        {{"units", Value(ValueMap{{"bench_hero", Value(hero)}, {"bench_plain_hero", Value(plainHero)},
+                                                  {"bench_enemy", Value(enemy)}})}});
         writeAssetPlist("commons_settings.plist",
                         {{"error_feedback", Value(ValueMap{{"key", Value("bench_feedback")}, {"bench_mark", Value("error")}})},
                          {"confirm_feedback", Value(ValueMap{{"key", Value("bench_feedback")}, {"bench_mark", Value("confirm")}})},
-                         {"bench_cast", Value(ValueMap{{"key", Value("bench_cast")}})}});
+                         // A kind of level object that stays where it is put.
+                         {"bench_cast", Value(ValueMap{{"key", Value("fx_with_animation")},
+                                                       {"destroy_after_anim", Value(false)}})},
+                         {"bench_plain", Value(ValueMap{{"key", Value("bench_plain")}})}});
         writeAssetPlist("upgrades_settings.plist", {{"ultimate_power_multiplier", Value(0.8f)}});
         auto upgrade = [](const char* type) { return Value(ValueMap{{"upgrade_type", Value(type)}, {"cost", Value(1)}}); };
         const ValueMap characters{{"type", Value("BQ7_HERO_VERUK")}, {"unit", Value("bench_hero")},
@@ -368,14 +382,27 @@ TEST_F(BQPowerGLTest, AnUltimateWithoutARunningHeroOrAnUnknownTypeSpendsNothing)
     tapMap(Vec2(300, 300));
     EXPECT_EQ(marked("top", "error"), 1) << "no hero";
     EXPECT_EQ(ultimate->getStateName(), "selected");
+    // A hero that carries no ultimate would hear the call with nothing.
+    BQUnit* plain = entities()->spawnHero("bench_plain_hero", 1);
+    ASSERT_NE(plain, nullptr);
+    tapMap(Vec2(300, 300));
+    EXPECT_EQ(marked("top", "error"), 2) << "a hero without an ultimate";
+    EXPECT_EQ(ultimate->getStateName(), "selected");
+    bqtest::CaptureStdout refused;
+    ultimate->cast(Vec2(300, 300));
+    EXPECT_NE(refused.finish().find("no hero with an ultimate"), std::string::npos);
+    EXPECT_EQ(ultimate->getStateName(), "selected") << "a cast past the check spends nothing either";
+    plain->removeUnit(false);
+    stepFrames(1);
     BQUnit* hero = entities()->spawnHero("bench_hero", 1);
     ASSERT_NE(hero, nullptr);
     hero->setPauseCount(1);
     tapMap(Vec2(300, 300));
-    EXPECT_EQ(marked("top", "error"), 2) << "a paused hero would not hear it";
+    EXPECT_EQ(marked("top", "error"), 3) << "a paused hero would not hear it";
     hero->setPauseCount(0);
     tapMap(Vec2(300, 300));
     EXPECT_EQ(ultimate->getStateName(), "cooling");
+    EXPECT_EQ(marked("entities", "spikes"), 1) << "the hero's ultimate acted where the power was cast";
 
     BQPower* odd = BQPower::create("odd", Vec2(300, 46), objectPower("odd", 10, {{"type", Value(7)}}), 1);
     ASSERT_NE(odd, nullptr);
@@ -383,6 +410,105 @@ TEST_F(BQPowerGLTest, AnUltimateWithoutARunningHeroOrAnUnknownTypeSpendsNothing)
     odd->cast(Vec2(300, 300));
     EXPECT_NE(out.finish().find("ERROR: BQPower odd: unknown type 7"), std::string::npos);
     EXPECT_EQ(odd->getStateName(), "ready") << "nothing spent";
+}
+
+TEST_F(BQPowerGLTest, APowerIsCountedUnlessItsSettingsSayInfinite)
+{
+    BQGamePowerUps* store = BQGamePowerUps::getInstance();
+    const int index = store->getPowerUpIndex(kBomb);
+    ASSERT_TRUE(store->addPowerUpAmount(index, 2 - store->getPowerUpAmount(index)));
+    ValueMap settings = objectPower("bomb", 3, {{"power_up_type", Value(kBomb)}});
+    settings.erase("infinite");
+    BQPower* counted = BQPower::create(kBomb, Vec2(300, 46), settings, 1);
+    ASSERT_NE(counted, nullptr);
+    EXPECT_TRUE(counted->isCounted()) << "without the key a power has a count";
+    EXPECT_EQ(counted->getCount(), 2);
+    ASSERT_NE(counted->getCountLabel(), nullptr);
+    EXPECT_EQ(counted->getCountLabel()->getString(), "2");
+    settings["infinite"] = Value(true);
+    BQPower* unlimited = BQPower::create(kBomb, Vec2(300, 46), settings, 1);
+    ASSERT_NE(unlimited, nullptr);
+    EXPECT_FALSE(unlimited->isCounted());
+    EXPECT_EQ(unlimited->getCountLabel(), nullptr);
+    // The bar's main powers write it: they only cool down.
+    for (BQPower* main : controller()->getPowers()) EXPECT_FALSE(main->isCounted()) << main->getPowerKey();
+}
+
+TEST_F(BQPowerGLTest, AnItemWhoseObjectHasNoKindIsNotSpent)
+{
+    BQGamePowerUps* store = BQGamePowerUps::getInstance();
+    const int index = store->getPowerUpIndex(kBomb);
+    ASSERT_TRUE(store->addPowerUpAmount(index, 1 - store->getPowerUpAmount(index)));
+    ValueMap settings = objectPower("bomb", 3, {{"infinite", Value(false)}, {"power_up_type", Value(kBomb)}});
+    settings["object"] = Value(ValueVector{Value(ValueMap{{"type", Value("bench_plain")}, {"bench_mark", Value("plain")}})});
+    BQPower* item = BQPower::create(kBomb, Vec2(300, 46), settings, 1);
+    ASSERT_NE(item, nullptr);
+    controller()->getMainHolder()->addChild(item);
+    bqtest::CaptureStdout out;
+    tapButton(item);
+    tapMap(Vec2(300, 300));
+    EXPECT_NE(out.finish().find("ERROR: BQPower BQ7_POWER_UP_BOMB: no kind of level object has the key \"bench_plain\""),
+              std::string::npos);
+    EXPECT_EQ(marked("entities", "plain"), 0) << "no plain object left where it was cast";
+    EXPECT_EQ(store->getPowerUpAmount(index), 1) << "nothing made, nothing spent";
+    EXPECT_EQ(item->getCount(), 1);
+    EXPECT_EQ(item->getStateName(), "selected") << "refused like a point that is not valid";
+    EXPECT_EQ(marked("top", "error"), 1);
+    EXPECT_EQ(marked("decals", "confirm"), 0);
+    EXPECT_EQ(item->getCooldownLeft(), 0.0f);
+
+    // One object of a kind among them is a cast: that one is made and the use is spent.
+    ValueVector objects = item->getSettings()["object"].asValueVector();
+    objects.emplace_back(ValueMap{{"type", Value("bench_cast")}, {"bench_mark", Value("made")}});
+    item->getSettings()["object"] = Value(objects);
+    tapMap(Vec2(300, 300));
+    EXPECT_EQ(marked("entities", "made"), 1);
+    EXPECT_EQ(store->getPowerUpAmount(index), 0);
+    EXPECT_EQ(item->getStateName(), "spent");
+}
+
+TEST_F(BQPowerGLTest, AProjectileAimedAtTheRoadTakesTheNearestNodeEvenFarFromIt)
+{
+    BQPower* shot = BQPower::create(
+        "shot", Vec2(300, 46),
+        with(frames("shot"), {{"type", Value(3)}, {"cooldown", Value(1)}, {"infinite", Value(true)},
+                              {"proyectile", Value(ValueMap{{"type", Value("parabole")}, {"t1", Value(30)},
+                                                            {"step", Value(30)}, {"g", Value(-1.0f)},
+                                                            {"destiny_center_path", Value(true)}})}}),
+        1);
+    ASSERT_NE(shot, nullptr);
+    controller()->getMainHolder()->addChild(shot);
+    // Whether the point is a node of the road.
+    auto isNode = [this](const Vec2& point) {
+        for (int lane = 0; lane < 3; ++lane) {
+            for (int node = 0; node < kPathNodes; ++node) {
+                if (pathNode(lane, node) == point) return true;
+            }
+        }
+        return false;
+    };
+    struct Row {
+        Vec2 tap;
+        float within;  // how far from the tap the node may lie
+    };
+    // Beside a node of the road, and far below its middle, where only the search's fallback finds a node.
+    const Row rows[] = {{pathNode(0, 40) + Vec2(2, 3), 10.0f}, {pathNode(0, 50) + Vec2(0, -200), 300.0f}};
+    for (const Row& row : rows) {
+        ASSERT_TRUE(shot->cast(row.tap));
+        BQBullet* bullet = nullptr;
+        for (engine::Node* child : scene()->getTopLayer()->getChildren()) {
+            if (auto* found = dynamic_cast<BQBullet*>(child)) bullet = found;
+        }
+        ASSERT_NE(bullet, nullptr);
+        // A node of the road, not the tapped point, however far the tap was.
+        const Vec2 aim = bullet->getAimPoint();
+        EXPECT_TRUE(isNode(aim)) << aim.x << "," << aim.y;
+        EXPECT_LT(aim.distance(row.tap), row.within) << aim.x << "," << aim.y;
+        EXPECT_NE(aim, row.tap);
+        bullet->removeFromParentAndCleanup(true);
+        shot->reduceCooldown(100);
+        stepFrames(2);
+    }
 }
 
 TEST_F(BQPowerGLTest, UltimateCooldownsFollowTheSkillLevelAndTheUpgrade)

@@ -50,7 +50,8 @@ protected:
     {
         ObjectBench::writeLevelFiles();
         // The soul impact's button, so a kill has a cooldown to shorten.
-        ValueMap power{{"type", Value(2)}, {"cooldown", Value(30)}, {"object", Value(ValueMap{{"type", Value("bench_flash")}})}};
+        ValueMap power{{"type", Value(2)}, {"cooldown", Value(30)}, {"infinite", Value(true)},
+                       {"object", Value(ValueMap{{"type", Value("bench_flash")}})}};
         for (const char* key : {"power_frame_normal", "power_frame_selected", "power_frame_enabled", "power_mask",
                                 "power_portrait"}) {
             power[key] = Value("bench_power.png");

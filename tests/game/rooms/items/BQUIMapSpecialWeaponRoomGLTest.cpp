@@ -245,6 +245,26 @@ TEST_F(BQUIMapSpecialWeaponRoomGLTest, AnEquippedItemShowsEquippedAndTheChoiceEq
     EXPECT_FALSE(room->isItemEquipped(kBomb));
 }
 
+TEST_F(BQUIMapSpecialWeaponRoomGLTest, ADragOfTheItemListSelectsNothingAndAShortOneSelects)
+{
+    writeItems();
+    BQUIMapSpecialWeaponRoom* room = open(0);
+    ASSERT_NE(room, nullptr);
+    const int shown = room->getSelectedPortrait()->getPowerUpType();
+    ASSERT_NE(shown, kJuggernaut);
+    engine::ui::ListView* list = room->getItemList();
+    BQUIMapSpecialWeaponRoomScrollPortrait* juggernaut = portraitOf(room, kJuggernaut);
+    ASSERT_NE(juggernaut, nullptr);
+    for (float moved : {31.0f, 30.0f}) {
+        const Vec2 point = middleOf(juggernaut);
+        bqtest::touchScreen(bqtest::TouchPhase::Down, point);
+        list->getInnerContainer()->setPosition(list->getInnerContainerPosition() + Vec2(moved, 0.0f));
+        bqtest::touchScreen(bqtest::TouchPhase::Up, point + Vec2(moved, 0.0f));
+        bqtest::stepSeconds(1.0f);
+        EXPECT_EQ(room->getSelectedPortrait()->getPowerUpType(), moved > 30.0f ? shown : kJuggernaut) << moved;
+    }
+}
+
 TEST_F(BQUIMapSpecialWeaponRoomGLTest, ATapOnASlotSelectsItsItemAndTenPointsIsStillATap)
 {
     writeItems();

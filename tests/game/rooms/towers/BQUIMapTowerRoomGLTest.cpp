@@ -1,6 +1,6 @@
 // The tower room: the action button's title scale and locked numbers, the fifth slot's unlock sequence and the
-// first visit's help, equip mode and its dim overlay, equipping by a tap, the slots' drag rules and swaps,
-// and DONE.
+// first visit's help, the portrait list's drag, the skill and attribute balloons, equip mode and its dim
+// overlay, equipping by a tap, the slots' drag rules and swaps, and DONE.
 #include "game/rooms/towers/BQUIMapTowerRoom.h"
 
 #include "engine/foundation/Director.h"
@@ -14,6 +14,7 @@
 #include "game/progress/BQGameAnalytics.h"
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
+#include "game/rooms/heroes/BQUIMapInfoItem.h"
 #include "game/rooms/items/BQUIHelp.h"
 #include "game/rooms/towers/BQUIMapTowerEquippedSlot.h"
 #include "game/rooms/towers/BQUIMapTowerRoomScrollPortrait.h"
@@ -328,6 +329,64 @@ TEST_F(BQUIMapTowerRoomGLTest, ATapOnEmptyRoomSpaceLeavesEquipModeAndPortraitsIg
     for (BQUIMapTowerEquippedSlot* slot : room->getSlots()) EXPECT_FALSE(slot->getGlow()->isVisible());
     tap(middleOf(room->getPortraitOfTower(kOrcs)));
     EXPECT_EQ(room->getSelectedPortrait()->getTower(), kOrcs);
+}
+
+TEST_F(BQUIMapTowerRoomGLTest, ADragOfThePortraitListShowsNoTowerAndAShortOneSelects)
+{
+    writeTowers(false);
+    BQUIMapTowerRoom* room = open();
+    ASSERT_NE(room, nullptr);
+    ASSERT_EQ(room->getSelectedPortrait()->getTower(), kArchers);
+    engine::ui::ListView* list = room->getPortraitList();
+    BQUIMapTowerRoomScrollPortrait* knights = room->getPortraitOfTower(kKnights);
+    ASSERT_NE(knights, nullptr);
+    for (float moved : {31.0f, 30.0f}) {
+        const Vec2 point = middleOf(knights);
+        bqtest::touchScreen(bqtest::TouchPhase::Down, point);
+        list->getInnerContainer()->setPosition(list->getInnerContainerPosition() + Vec2(moved, 0.0f));
+        bqtest::touchScreen(bqtest::TouchPhase::Up, point + Vec2(moved, 0.0f));
+        bqtest::stepSeconds(1.0f);
+        EXPECT_EQ(room->getSelectedPortrait()->getTower(), moved > 30.0f ? kArchers : kKnights) << moved;
+    }
+}
+
+// The skill and attribute icons: a skill's balloon opens above the powers panel and dims the tower's texts;
+// an attribute's opens beside its icon, closes the skill's at once and leaves the texts dimmed; a second tap
+// closes it and brings them back.
+TEST_F(BQUIMapTowerRoomGLTest, SkillAndAttributeBalloonsOpenInTheirPlacesAndTheTextsDimWhileASkillsIsOpen)
+{
+    writeTowers(false);
+    record({"on_tower_skill_selected", "on_tower_room_show_text"});
+    BQUIMapTowerRoom* room = open();
+    ASSERT_NE(room, nullptr);
+    ASSERT_EQ(room->getSelectedPortrait()->getTower(), kArchers);
+    ASSERT_EQ(room->getSkillItems().size(), 2u);
+    ASSERT_EQ(room->getSpecialItems().size(), 1u);
+    BQUIMapInfoItem* skill = room->getSkillItems().at(1);
+    BQUIMapInfoItem* special = room->getSpecialItems().at(0);
+
+    tap(middleOf(skill));
+    ASSERT_NE(skill->getBalloon(), nullptr);
+    EXPECT_EQ(skill->getBalloon()->getPosition(), Vec2(816, 315)) << "the same place for every skill";
+    EXPECT_EQ(skill->getBalloon()->getParent(), room);
+    EXPECT_EQ(posted, std::vector<std::string>{"on_tower_skill_selected"});
+    EXPECT_EQ(room->getNameLabel()->getOpacity(), 40);
+    EXPECT_EQ(room->getDescriptionLabel()->getOpacity(), 40);
+
+    tap(middleOf(special));
+    EXPECT_EQ(skill->getBalloon(), nullptr) << "closed at once by the other group";
+    EXPECT_FALSE(skill->isSelected());
+    ASSERT_NE(special->getBalloon(), nullptr);
+    EXPECT_EQ(special->getBalloon()->getPosition(), special->getPosition() + Vec2(40, 0));
+    EXPECT_EQ(posted, std::vector<std::string>{"on_tower_skill_selected"}) << "no event on the way";
+    EXPECT_EQ(room->getNameLabel()->getOpacity(), 40) << "still dimmed";
+
+    tap(middleOf(special));
+    bqtest::stepSeconds(0.2f);
+    EXPECT_EQ(special->getBalloon(), nullptr);
+    EXPECT_EQ(posted, (std::vector<std::string>{"on_tower_skill_selected", "on_tower_room_show_text"}));
+    EXPECT_EQ(room->getNameLabel()->getOpacity(), 255);
+    EXPECT_EQ(room->getDescriptionLabel()->getOpacity(), 255);
 }
 
 TEST_F(BQUIMapTowerRoomGLTest, TheEquipModeOverlayDarkensTheRoomTo130Of255)

@@ -333,7 +333,7 @@ def mammoth_hero(content, units, commons):
         # The power bar's third button while the mammoth is the hero; the stampede needs a road.
         "power": power(content, "ultimate", "Ultimate", "The hero's greatest strike.",
                        {"type": 4, "cooldown": [60, 50, 40], "on_path": True, "disable_on_dead": True,
-                        "init_closed": True, "show_confirm": False})})
+                        "init_closed": True, "show_confirm": False, "infinite": True})})
     content.asset_group(GAME_LIST, ("races", MAMMOTH), textures=[MAMMOTH], animations=[mammoth_file])
 
 
@@ -489,7 +489,7 @@ def hero_units(content):
         # The power bar's third button while the dragon is the hero.
         "power": power(content, "ultimate", "Ultimate", "The hero's greatest strike.",
                        {"type": 4, "cooldown": [60, 50, 40], "disable_on_dead": True, "init_closed": True,
-                        "show_confirm": False})})
+                        "show_confirm": False, "infinite": True})})
     son_file = animations(content, sheet, SON, {"idle": 2, "attack": 3}, (30, 30), son)
     son_shot = {"key": "dianyun_son_range", "id": "son_shot", "range": 220, "cooldown": 1, "action_time": 0.1,
                 "animation_start": "attack", "shoot_position": point(0, 14), "bullets_to_death": [3, 4, 5],

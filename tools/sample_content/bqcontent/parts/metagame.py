@@ -65,29 +65,77 @@ POWER_UPS = (
     ("BQ7_POWER_UP_HEALING_POTION", "item_healing_potion", 10),
 )
 
-# (id, unit, name, class, skills: (key, name, costs)); the last skill of each hero is its ultimate.
+# (id, unit, name, class, colour, skills: (key, name, costs)); the room sells five skills of each hero, its
+# ultimate last. Every key but the ultimate's names a skill of the hero's unit (its "id"), off until bought,
+# or one of the per-level tables that the hero's attack reads (SKILL_TABLES); hero_kits gives the heroes them.
 HEROES = (
     ("BQ7_HERO_VERUK", "hero_knight", "Sir Veruk", "Knight", (60, 90, 170),
      (("shield_bash", "Shield Bash", [1, 2, 3]), ("battle_cry", "Battle Cry", [2, 2, 3]),
-      ("ultimate", "Charge", [2, 3, 4]))),
+      ("iron_skin", "Iron Skin", [1, 2, 2]), ("second_wind", "Second Wind", [1, 2, 3]),
+      ("ultimate", "Warband", [2, 3, 4]))),
     ("BQ7_HERO_ASRA", "hero_ranger", "Asra", "Ranger", (50, 130, 80),
-     (("quiver_of_sorrow", "Quiver of Sorrow", [1, 2, 3]), ("ultimate", "Arrow Storm", [2, 3, 4]))),
+     (("quiver_of_sorrow", "Quiver of Sorrow", [1, 2, 3]), ("volley", "Volley", [1, 2, 3]),
+      ("hunters_mark", "Hunter's Mark", [2, 2, 3]), ("leather_coat", "Leather Coat", [1, 2, 2]),
+      ("ultimate", "Arrow Storm", [2, 3, 4]))),
     ("BQ7_HERO_TANK", "hero_tank", "Iron Tank", "Tank", (90, 110, 70),
-     (("heavy_armor", "Heavy Armor", [1, 2, 3]), ("ultimate", "Barrage", [2, 3, 4]))),
+     (("reactive_armor", "Reactive Armour", [1, 2, 2]), ("flak", "Flak", [1, 2, 3]),
+      ("overdrive", "Overdrive", [2, 2, 3]), ("spiked_hull", "Spiked Hull", [1, 2, 3]),
+      ("ultimate", "Air Strike", [2, 3, 4]))),
     ("BQ7_HERO_DIANYUN", "hero_dianyun", "Dianyun", "Storm Dragon", (70, 90, 160),
-     (("lord_storm", "Lord of the Storm", [1, 2, 3]), ("ultimate", "Thunderhead", [2, 3, 4]))),
+     (("lord_storm", "Lord of the Storm", [1, 2, 3]), ("thunderclap", "Thunderclap", [1, 2, 3]),
+      ("static_charge", "Static Charge", [2, 2, 3]), ("cloud_armor", "Cloud Armour", [1, 2, 2]),
+      ("ultimate", "Thunderhead", [2, 3, 4]))),
     ("BQ7_HERO_MAMMOTH", "hero_mammoth", "Mammoth", "Mammoth", (120, 115, 115),
-     (("ultimate", "Stampede", [2, 3, 4]),)),
+     (("thick_hide", "Thick Hide", [1, 2, 2]), ("trample", "Trample", [1, 2, 3]),
+      ("primal_rage", "Primal Rage", [2, 2, 3]), ("endurance", "Endurance", [1, 2, 3]),
+      ("ultimate", "Stampede", [2, 3, 4]))),
     ("BQ7_HERO_JIGOU", "hero_jigou", "Jigou", "Earthshaker", (140, 125, 105),
-     (("ultimate", "Earthquake", [2, 3, 4]),)),
+     (("stone_skin", "Stone Skin", [1, 2, 2]), ("tremor", "Tremor", [1, 2, 3]),
+      ("rage", "Rage", [2, 2, 3]), ("regrowth", "Regrowth", [1, 2, 3]),
+      ("ultimate", "Ice Spikes", [2, 3, 4]))),
     ("BQ7_HERO_MURGLUN", "hero_murglun", "Murglun", "Water Shaman", (60, 110, 170),
-     (("ultimate", "Flood", [2, 3, 4]),)),
+     (("magma_pool", "Magma Pool", [1, 2, 3]), ("whirlpool", "Whirlpool", [1, 2, 3]),
+      ("tide_call", "Tide Call", [2, 2, 3]), ("coral_skin", "Coral Skin", [1, 2, 2]),
+      ("ultimate", "Deluge", [2, 3, 4]))),
+    ("BQ7_HERO_OLOCH", "hero_oloch", "Oloch", "Warlock", (110, 60, 140),
+     (("hex_burst", "Hex Burst", [1, 2, 3]), ("dark_pact", "Dark Pact", [2, 2, 3]),
+      ("shadow_veil", "Shadow Veil", [1, 2, 2]), ("soul_leech", "Soul Leech", [1, 2, 3]),
+      ("ultimate", "Rift", [2, 3, 4]))),
+    ("BQ7_HERO_TRAMIN", "hero_tramin", "Tramin", "Tinkerer", (190, 140, 60),
+     (("shrapnel", "Shrapnel", [1, 2, 3]), ("overclock", "Overclock", [2, 2, 3]),
+      ("plating", "Plating", [1, 2, 2]), ("spikes", "Spikes", [1, 2, 3]),
+      ("ultimate", "Box of Bombs", [2, 3, 4]))),
+    ("BQ7_HERO_MORTEMIS", "hero_mortemis", "Mortemis", "Necromancer", (90, 120, 90),
+     (("corpse_blast", "Corpse Blast", [1, 2, 3]), ("unholy_vigor", "Unholy Vigour", [2, 2, 3]),
+      ("bone_armor", "Bone Armour", [1, 2, 2]), ("grave_chill", "Grave Chill", [1, 2, 3]),
+      ("ultimate", "Risen Champion", [2, 3, 4]))),
+    ("BQ7_HERO_BERESAD", "hero_beresad", "Beresad", "Pit Fiend", (170, 50, 40),
+     (("flame_sweep", "Flame Sweep", [1, 2, 3]), ("inferno", "Inferno", [2, 2, 3]),
+      ("brimstone_hide", "Brimstone Hide", [1, 2, 2]), ("burning_spikes", "Burning Spikes", [1, 2, 3]),
+      ("ultimate", "Hellfire", [2, 3, 4]))),
+    ("BQ7_HERO_MARGOSA", "hero_margosa", "Margosa", "Vampire", (120, 40, 80),
+     (("vampiric_touch", "Vampiric Touch", [1, 2, 3]), ("bat_swarm", "Bat Swarm", [1, 2, 3]),
+      ("blood_frenzy", "Blood Frenzy", [2, 2, 3]), ("night_cloak", "Night Cloak", [1, 2, 2]),
+      ("ultimate", "Beast Form", [2, 3, 4]))),
+    ("BQ7_HERO_NAGA", "hero_naga", "Naga", "Sea Witch", (40, 150, 150),
+     (("tidal_burst", "Tidal Burst", [1, 2, 3]), ("siren_song", "Siren Song", [2, 2, 3]),
+      ("scales", "Scales", [1, 2, 2]), ("brine", "Brine", [1, 2, 3]),
+      ("ultimate", "Maelstrom", [2, 3, 4]))),
+    ("BQ7_HERO_EISKALT", "hero_eiskalt", "Eiskalt", "Frost Dragon", (150, 200, 240),
+     (("fierce_breath", "Fierce Breath", [1, 2, 3]), ("cold_snap", "Cold Snap", [1, 2, 3]),
+      ("glacial_fury", "Glacial Fury", [2, 2, 3]), ("frost_scales", "Frost Scales", [1, 2, 2]),
+      ("ultimate", "Blizzard", [2, 3, 4]))),
+    ("BQ7_HERO_JACK_O_LANTERN", "hero_jacko", "Jack", "Pumpkin Knight", (230, 120, 30),
+     (("spirit_cinderfall", "Spirit Cinderfall", [1, 2, 3]), ("ember_burst", "Ember Burst", [1, 2, 3]),
+      ("harvest_rage", "Harvest Rage", [2, 2, 3]), ("gourd_shell", "Gourd Shell", [1, 2, 2]),
+      ("ultimate", "Headless Riders", [2, 3, 4]))),
 )
+# The room skills that are per-level tables one of the hero's attacks reads, not skills of their own.
+SKILL_TABLES = ("quiver_of_sorrow", "lord_storm", "magma_pool", "vampiric_touch", "fierce_breath",
+                "spirit_cinderfall")
+# The heroes that fight with blows; the others shoot.
+MELEE_HEROES = ("hero_knight", "hero_mammoth", "hero_jigou", "hero_beresad", "hero_margosa", "hero_jacko")
 SKILL_LEVELS = 3
-# The hero room has five skill icons, the ultimate last: skills each hero gains to fill them, before its ultimate.
-ROOM_SKILLS = 5
-EXTRA_SKILLS = (("vigour", "Vigour", [1, 1, 2]), ("focus", "Focus", [1, 2, 2]), ("grit", "Grit", [2, 2, 3]),
-                ("resolve", "Resolve", [1, 2, 3]))
 
 ACHIEVEMENTS = (
     # (id, name, description, quantity, reward gems, icon); the game's fixed identifier table gives each id
@@ -182,13 +230,6 @@ def hero_stem(hero_id):
     return hero_id[len("BQ7_HERO_"):].lower()
 
 
-def room_skills(skills):
-    """The hero's skills filled up to the room's icons with extra skills, the ultimate kept last."""
-    *own, ultimate = skills
-    extra = [skill for skill in EXTRA_SKILLS if skill[0] not in {key for key, _, _ in own}]
-    return tuple(own) + tuple(extra[:ROOM_SKILLS - 1 - len(own)]) + (ultimate,)
-
-
 def heroes_section(content):
     sheet = content.sheet(HERO_ROOM_SHEET, "Map")
     sheet.add("heroroom_damage_melee.png", 32, 32, skill_icon((150, 60, 50), "M"))
@@ -198,7 +239,7 @@ def heroes_section(content):
         stem = hero_stem(hero_id)
         button = sheet.add("map_hero_button_%s.png" % stem, 64, 64, hero_button(colour, stem))
         upgradable = []
-        for key, skill_name, costs in room_skills(skills):
+        for key, skill_name, costs in skills:
             skill_stem = "%s_%s" % (stem, key)
             texts = [{
                 "name": content.text("HERO_SKILL_%s_TITLE_%d" % (skill_stem.upper(), level),
@@ -220,7 +261,7 @@ def heroes_section(content):
             "class_text": content.text("HERO_%s_CLASS" % upper, hero_class),
             "description_text": content.text("HERO_%s_DESCRIPTION" % upper, "%s, a %s of the dark army" %
                                              (name, hero_class.lower())),
-            "damage_icon": "heroroom_damage_melee.png" if unit == "hero_knight" else "heroroom_damage_ranged.png",
+            "damage_icon": "heroroom_damage_melee.png" if unit in MELEE_HEROES else "heroroom_damage_ranged.png",
             "stats": {"stat_health": 7, "stat_armor": 5, "stat_damage": 5, "stat_speed": 4},
             "passive_skills": [],
             "upgradable_skills": upgradable,

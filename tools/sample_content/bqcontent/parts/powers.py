@@ -1,5 +1,5 @@
 """The player's powers: the power bar's strips and buttons (soul impact, melee and support reinforcements, the
-knight's ultimate and three power-up items), their door, sounds and tooltip, and the demons the reinforcements
+hero's ultimate and the power-up items), their door, sounds and tooltip, and the demons the reinforcements
 call.
 
 Each button is a round frame in the power's colour with a picture of what it calls: the reinforcements two
@@ -13,7 +13,6 @@ import math
 
 from ..art import shade
 from .gui import GAME_BASE_LIST, GAME_LIST, flat_box
-from .metagame import POWER_UPS
 from .settings import settings_file
 from .sounds import INTERFACE_LIST
 from .strike_ground import SPECTRE, STRIKE
@@ -40,8 +39,7 @@ BUTTONS = {
     "freeze": ((120, 190, 240), "flake"),
 }
 # The other items of the special weapons room: each bought and equipped one has its button on the power bar.
-# Their own level objects are still to come: casting one leaves a plain level object of the item's key. (The
-# juggernaut, the souls in a can and the wrath have theirs: see power_items.)
+# What each does is described in power_items, with the juggernaut, the souls in a can and the wrath.
 OTHER_ITEMS = {
     "BQ7_POWER_UP_DRILL_MINE": ("drill_mine", "Drill Mine", (150, 130, 90)),
     "BQ7_POWER_UP_RING_OF_CONTROL": ("ring", "Ring of Control", (200, 170, 60)),
@@ -198,7 +196,8 @@ def power(content, name, title, description, settings):
 
 def reinforcement_settings(content):
     """The three main powers and the power-up items of the power bar."""
-    reinforce = {"type": 2, "on_path": True, "init_closed": True}
+    # The main powers have no count: they only cool down.
+    reinforce = {"type": 2, "on_path": True, "init_closed": True, "infinite": True}
     items = {"infinite": False, "cooldown": 3}
     bomb = {"type": "parabole", "t1": 30, "step": 30, "g": -2.5, "towards_floor": True, "damage_area": 80,
             "damage_min": 20, "damage_max": 30, "damage_type": 2, "explode_units": False,
@@ -209,7 +208,7 @@ def reinforcement_settings(content):
         # The soul impact: a rain of strikes on the road where it is cast (its controller is the commons entry).
         "power_soul_impact": power(content, "soul", "Soul Impact", "Calls the souls down on the enemies.",
                                    {"type": 2, "cooldown": 30, "init_closed": True, "on_path": True,
-                                    "object": {"type": "power_soul_impact"}}),
+                                    "infinite": True, "object": {"type": "power_soul_impact"}}),
         "reinforcement_melee": power(content, "reinforcement", "Reinforcements", "Two demons join the fight.",
                                      dict(reinforce, cooldown=10, object={"type": "power_reinforcement_melee"})),
         "reinforcement_support": power(content, "support", "Disciple", "A disciple joins the fight.",
@@ -223,7 +222,6 @@ def reinforcement_settings(content):
             "BQ7_POWER_UP_FREEZE_MINION": power(content, "freeze", "Freeze", "The enemies where you tap freeze.",
                                                 dict(items, type=3, power_up_type="BQ7_POWER_UP_FREEZE_MINION",
                                                      proyectile=freeze)),
-            **other_items(content, items),
         },
     }
 
@@ -249,14 +247,6 @@ def soul_impact_settings():
         "soul_storm": {"extra_effects": 3, "delay": 0.5, "init_delay": 1.0},
         "sound_release": {"id": "soul_impact_release"},
     }
-
-
-def other_items(content, items):
-    """The power entries of the other items: a tap on the map leaves the item's level object there."""
-    keys = {power_id: item for power_id, item, _cost in POWER_UPS}
-    return {power_id: power(content, name, title, "The %s works where you tap." % title.lower(),
-                            dict(items, type=2, power_up_type=power_id, object={"type": keys[power_id]}))
-            for power_id, (name, title, _colour) in OTHER_ITEMS.items()}
 
 
 def build(content):
@@ -294,9 +284,6 @@ def build(content):
     commons["power_reinforcement_support"] = {"key": "power_reinforcement_support",
                                               "taunt_dizezu_disciples": "taunt_dizezu_disciples"}
     commons["power_soul_impact"] = soul_impact_settings()
-    for power_id, item, _cost in POWER_UPS:
-        if power_id in OTHER_ITEMS:
-            commons.setdefault(item, {"key": item})
     commons["power_fire_patch"] = {"key": "decal_hole", "layer": "decals", "single_frame": "power_fire_patch.png",
                                    "destroy_with_duration": 4.0, "fadeout": 0.5}
 
@@ -309,12 +296,6 @@ def build(content):
         units[kind.key] = unit_settings(content, kind)
     units[TRIDENTS.key]["info_flaming"] = {"display_name": content.text("UNIT_DEMONS_FLAMING_TRIDENT_NAME",
                                                                         "Flaming Trident")}
-
-    # The knight's ultimate: the third main power while he is the hero.
-    heroes = settings_file(content, "units_settings.plist")["heroes"]
-    heroes["hero_knight"]["power"] = power(content, "ultimate", "Ultimate", "The hero's greatest strike.",
-                                           {"type": 4, "cooldown": [60, 50, 40], "disable_on_dead": True,
-                                            "init_closed": True, "show_confirm": False})
 
     taunts = {"taunt_demon_goonies": [330.0, 247.0], "taunt_demon_guards": [220.0, 165.0],
               "taunt_demon_tridents": [294.0, 392.0], "taunt_dizezu_disciples": [523.0, 659.0]}

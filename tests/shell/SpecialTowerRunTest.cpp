@@ -1,0 +1,123 @@
+// The special towers in the campaign, in the level runner: level 2's win (after level 1's) unlocks the first
+// three special towers, whose cards the map deals; the tower room lists every special tower with its portrait,
+// the later ones locked, and the witch sisters, shown and equipped in place of the bomb tower, are offered by
+// level 1's holders and built there.
+#include "engine/foundation/Value.h"
+#include "tests/shell/GroundRunTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+using bqtest::at;
+using bqtest::point;
+
+const std::string kDefended = BQ_SOURCE_DIR "/tests/fixtures/levels/level1_defended.txt";
+const char* const kTowersButton = "455 68";
+const char* const kSisters = "BQ7_TOWER_WICKED_SISTERS";
+// Level 1's holder 1, whose quick menu lists the equipped towers.
+const char* const kHolder = "300 300";
+const std::set<std::string> kSpecial = {"BQ7_TOWER_WICKED_SISTERS", "BQ7_TOWER_SWAMP_MONSTER",
+                                        "BQ7_TOWER_BLAZING_WATCHER", "BQ7_TOWER_GOBLIRANGS",
+                                        "BQ7_TOWER_SHAOLIN_TEMPLE",  "BQ7_TOWER_SPIDER_NEST",
+                                        "BQ7_TOWER_GRIM_CEMETERY",   "BQ7_TOWER_MERCENARY_TROLL_HUT",
+                                        "BQ7_TOWER_ROTTEN_FOREST"};
+
+// Those level 2's reward unlocks.
+const std::set<std::string> kLevelTwo = {"BQ7_TOWER_WICKED_SISTERS", "BQ7_TOWER_SWAMP_MONSTER",
+                                         "BQ7_TOWER_BLAZING_WATCHER"};
+
+constexpr int kSlot = 3;
+
+class SpecialTowerRunTest : public bqtest::RoomRunTest {};
+
+TEST_F(SpecialTowerRunTest, LevelTwosRewardUnlocksThemAndAnEquippedOneIsBuiltInACampaignLevel)
+{
+    ASSERT_EQ(run("one", {"--level", "1"}, kDefended), 0) << output("one");
+    ASSERT_EQ(at(report("one"), "outcome").asString(), "victory");
+    ASSERT_EQ(closeLevelRewards(), 0) << output("rewards");
+    ASSERT_EQ(run("two", {"--level", "2"}, kDefended), 0) << output("two");
+    ASSERT_EQ(at(report("two"), "outcome").asString(), "victory");
+
+    // The map deals level 2's cards: the special towers among them, each with its name.
+    ASSERT_EQ(run("cards", {"--start", "map"}, _dir.write("cards_script.txt", "700 end\n")), 0) << output("cards");
+    std::set<std::string> titles;
+    const ValueMap dealt = report("cards");
+    for (const Value& card : at(at(dealt, "interface").asValueMap(), "reward_cards").asValueVector()) {
+        titles.insert(at(card.asValueMap(), "subtitle").asString());
+    }
+    for (const char* name : {"Witch Sisters", "Swamp Monster", "Blazing Watcher"}) {
+        EXPECT_EQ(titles.count(name), 1u) << name << " in " << output("cards");
+    }
+    ASSERT_EQ(closeLevelRewards(), 0) << output("rewards");
+
+    // The room lists every special tower, unlocked; the sisters are shown, equipped in the first slot, and kept.
+    ASSERT_EQ(run("open", {"--start", "map"},
+                  _dir.write("open_script.txt", std::string("480 tap ") + kTowersButton + "\n900 end\n")),
+              0)
+        << output("open");
+    const ValueMap opened = room("open");
+    ASSERT_EQ(at(opened, "name").asString(), "tower_room") << output("open");
+    std::set<std::string> listed;
+    std::string sisters;
+    for (const Value& portrait : at(opened, "portraits").asValueVector()) {
+        const std::string tower = at(portrait.asValueMap(), "tower").asString();
+        if (kSpecial.count(tower) == 0) continue;
+        listed.insert(tower);
+        EXPECT_EQ(at(portrait.asValueMap(), "locked").asBool(), kLevelTwo.count(tower) == 0) << tower;
+        if (tower == kSisters) sisters = point(portrait);
+    }
+    EXPECT_EQ(listed, kSpecial);
+    ASSERT_FALSE(sisters.empty());
+    // The bomb tower's slot: level 1 places none of its own, as it does an arrow tower.
+    std::string fourth;
+    for (const Value& slot : at(opened, "slots").asValueVector()) {
+        if (at(slot.asValueMap(), "position").asInt() == kSlot) fourth = point(slot);
+    }
+    ASSERT_FALSE(fourth.empty());
+    const std::string equip = std::string("480 tap ") + kTowersButton + "\n900 tap " + sisters + "\n930 tap " +
+                              point(at(opened, "action")) + "\n960 tap " + fourth + "\n1000 tap " +
+                              point(at(opened, "done")) + "\n1060 end\n";
+    ASSERT_EQ(run("equip", {"--start", "map"}, _dir.write("equip_script.txt", equip)), 0) << output("equip");
+    const ValueMap saved = plist(_dir.file("save") + "/save_data.plist");
+    const ValueMap state = at(at(saved, "towers").asValueMap(), kSisters).asValueMap();
+    EXPECT_TRUE(at(state, "selected").asBool()) << output("equip");
+    EXPECT_EQ(at(state, "position").asInt(), kSlot);
+
+    // Level 1: the holder's fourth item builds the sisters, which stand there.
+    ASSERT_EQ(run("menu", {"--level", "1"},
+                  _dir.write("menu_script.txt", std::string("60 tap ") + kHolder + "\n90 report\n100 end\n")),
+              0)
+        << output("menu");
+    const ValueMap quickMenu = at(at(report("menu"), "interface").asValueMap(), "quick_menu").asValueMap();
+    const ValueVector items = at(quickMenu, "items").asValueVector();
+    ASSERT_GT(items.size(), static_cast<std::size_t>(kSlot)) << output("menu");
+    EXPECT_EQ(at(items[kSlot].asValueMap(), "action_key").asString(), "wicked_sisters_level1");
+    const int holder = at(quickMenu, "holder").asInt();
+    ASSERT_EQ(run("build", {"--level", "1"},
+                  _dir.write("build_script.txt", "60 tower " + std::to_string(holder) +
+                                                     " upgrade_tower wicked_sisters_level1\n70 call_wave\n900 report\n"
+                                                     "910 end\n")),
+              0)
+        << output("build");
+    const ValueMap built = report("build");
+    EXPECT_EQ(at(built, "errors").asInt(), 0) << output("build");
+    EXPECT_EQ(output("build").find("refused"), std::string::npos) << output("build");
+    bool standing = false;
+    for (const Value& noted : at(built, "unit_reports").asValueVector()) {
+        for (const Value& tower : at(noted.asValueMap(), "towers").asValueVector()) {
+            standing = standing || at(tower.asValueMap(), "type").asString() == "wicked_sisters_level1";
+        }
+    }
+    EXPECT_TRUE(standing) << output("build");
+}
+
+} // namespace
