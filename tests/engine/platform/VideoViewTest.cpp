@@ -112,7 +112,11 @@ protected:
         wrapper = UIVideoViewWrapper::create(this);
         wrapper->retain();
     }
-    void TearDown() override { wrapper->release(); }
+    void TearDown() override
+    {
+        wrapper->release();
+        bqtest::HeadlessSceneTest::TearDown();
+    }
 
     void onPlayEvent(int event) override { events.push_back(event); }
     bool waitForEvents(size_t count)
