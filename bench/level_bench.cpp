@@ -25,7 +25,13 @@
 #include "shell/LevelRunner.h"
 
 #include <fcntl.h>
+// Valgrind's headers come with valgrind, which a machine that only builds and tests need not have.
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT do { } while (0)
+#define RUNNING_ON_VALGRIND 0
+#endif
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
