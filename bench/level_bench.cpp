@@ -25,6 +25,14 @@
 #include "shell/LevelRunner.h"
 
 #include <fcntl.h>
+// Valgrind's headers come with valgrind, which a machine that only builds and tests need not have.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT do { } while (0)
+#define RUNNING_ON_VALGRIND 0
+#endif
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -176,23 +184,54 @@ int benchLoad(const std::string& game)
     return 0;
 }
 
-// Main-thread processor time of each fixed step: the director's update, from its first event to its last.
+// Main-thread processor time of each fixed step: the director's update, from its first event to its last; and of
+// that, the time in the kernel and the page faults taken, which a first use of fresh memory or of a file shows.
+struct KernelShare {
+    double systemMillis = 0.0;
+    long faults = 0;
+};
+
 class StepClock {
 public:
-    explicit StepClock(std::vector<double>& steps) : _steps(steps) {}
-    void begin() { _start = engine::TimingTrace::threadCpuMillis(); }
+    explicit StepClock(std::vector<double>& steps, std::vector<KernelShare>* kernel = nullptr)
+        : _steps(steps), _kernel(kernel)
+    {
+    }
+    void begin()
+    {
+        if (_kernel != nullptr) _usageStart = threadUsage();
+        _start = engine::TimingTrace::threadCpuMillis();
+    }
     void end()
     {
-        if (_start >= 0.0) _steps.push_back(engine::TimingTrace::threadCpuMillis() - _start);
+        if (_start >= 0.0) {
+            _steps.push_back(engine::TimingTrace::threadCpuMillis() - _start);
+            if (_kernel != nullptr) {
+                const rusage now = threadUsage();
+                _kernel->push_back({(now.ru_stime.tv_sec - _usageStart.ru_stime.tv_sec) * 1000.0 +
+                                        (now.ru_stime.tv_usec - _usageStart.ru_stime.tv_usec) / 1000.0,
+                                    (now.ru_minflt - _usageStart.ru_minflt) + (now.ru_majflt - _usageStart.ru_majflt)});
+            }
+        }
         _start = -1.0;
     }
 
 private:
+    static rusage threadUsage()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage;
+    }
+
     std::vector<double>& _steps;
+    std::vector<KernelShare>* _kernel;
     double _start = -1.0;
+    rusage _usageStart{};
 };
 
-void printTimes(const char* what, const std::vector<double>& times, const std::vector<int>& frames)
+void printTimes(const char* what, const std::vector<double>& times, const std::vector<int>& frames,
+                const std::vector<KernelShare>* kernel = nullptr)
 {
     std::vector<size_t> order(times.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -203,7 +242,13 @@ void printTimes(const char* what, const std::vector<double>& times, const std::v
                 static_cast<long>(slow));
     std::printf("    slowest:");
     for (size_t i = 0; i < std::min<size_t>(8, order.size()); ++i) {
-        std::printf(" %.2f (frame %d)", times[order[i]], frames[order[i]]);
+        if (kernel != nullptr && order[i] < kernel->size()) {
+            const KernelShare& share = (*kernel)[order[i]];
+            std::printf(" %.2f (frame %d; kernel %.2f, %ld faults)", times[order[i]], frames[order[i]],
+                        share.systemMillis, share.faults);
+        } else {
+            std::printf(" %.2f (frame %d)", times[order[i]], frames[order[i]]);
+        }
     }
     std::printf("\n");
 }
@@ -237,6 +282,7 @@ struct TimedPlay {
     // The main thread's processor time of each fixed step, and the frame it came in.
     std::vector<double> steps;
     std::vector<int> frames;
+    std::vector<KernelShare> kernel;
     // The whole frame as the runner steps it, from one frame's start to the next.
     std::vector<double> whole;
     std::vector<int> wholeFrames;
@@ -244,11 +290,13 @@ struct TimedPlay {
     size_t towers = 0;
 };
 
-TimedPlay playTimed(const LevelRunner::Options& options)
+// collectFrame: the frame whose step alone callgrind counts (run under valgrind --tool=callgrind
+// --collect-atstart=no), or -1.
+TimedPlay playTimed(const LevelRunner::Options& options, int collectFrame = -1)
 {
     TimedPlay play;
     LevelRunner runner(options);
-    StepClock clock(play.steps);
+    StepClock clock(play.steps, &play.kernel);
     int frame = -1;
     engine::EventListenerCustom* before = nullptr;
     engine::EventListenerCustom* after = nullptr;
@@ -279,9 +327,13 @@ TimedPlay playTimed(const LevelRunner::Options& options)
         // The level runs: from now on every step is timed.
         engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
         before = engine::EventListenerCustom::create(engine::Director::EVENT_BEFORE_UPDATE,
-                                                     [&](engine::EventCustom*) { clock.begin(); });
+                                                     [&](engine::EventCustom*) {
+                                                         if (frame == collectFrame) CALLGRIND_TOGGLE_COLLECT;
+                                                         clock.begin();
+                                                     });
         after = engine::EventListenerCustom::create(engine::Director::EVENT_AFTER_UPDATE, [&](engine::EventCustom*) {
             clock.end();
+            if (frame == collectFrame) CALLGRIND_TOGGLE_COLLECT;
             play.frames.push_back(frame);
         });
         events->addEventListenerWithFixedPriority(before, 1);
@@ -313,29 +365,6 @@ bool levelOptions(const std::string& level, const std::string& script, const std
     return true;
 }
 
-int benchSteps(const std::string& level, const std::string& script, bool draw)
-{
-    const std::string folder = temporaryFolder();
-    if (folder.empty()) return 1;
-    LevelRunner::Options options;
-    if (script.empty()) writeText(folder + "/given.txt", "# played as the level comes\n");
-    if (!levelOptions(level, script.empty() ? folder + "/given.txt" : script, folder, options)) return 1;
-    options.drawEveryFrame = draw;
-    const TimedPlay play = playTimed(options);
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
-    if (play.status != 0 || play.steps.empty()) {
-        std::fprintf(stderr, "steps: the run of level %s failed (status %d)\n", level.c_str(), play.status);
-        return 1;
-    }
-    std::printf("level %s (at most %zu enemies alive at once, %zu towers), main thread's processor time until the "
-                "level is over:\n",
-                level.c_str(), play.peakEnemies, play.towers);
-    printTimes("per fixed step (the director's update)", play.steps, play.frames);
-    printTimes("per frame as the runner steps it", play.whole, play.wholeFrames);
-    std::fflush(stdout);
-    return 0;
-}
 
 // --worst-steps [LIST]: every level of the list (tests/fixtures/levels/every_level.txt: "LEVEL SCRIPT [OPTION...]",
 // "-" for no script of its own) played by its script, each in a child process of its own (the game starts once
@@ -374,54 +403,136 @@ void applyListedOptions(const std::vector<std::string>& listed, LevelRunner::Opt
     }
 }
 
-int benchWorstSteps(const std::string& listPath)
+int benchSteps(const std::string& level, const std::string& script, const std::vector<std::string>& listed, bool draw,
+               int collectFrame)
 {
-    const std::vector<LevelEntry> entries = readLevelList(listPath);
+    const std::string folder = temporaryFolder();
+    if (folder.empty()) return 1;
+    LevelRunner::Options options;
+    // "-": a listed level without a script of its own, whose first wave is called at 1 s.
+    if (script.empty() || script == "-")
+        writeText(folder + "/given.txt", script.empty() ? "# played as the level comes\n" : "60 call_wave\n");
+    const bool given = script.empty() || script == "-";
+    if (!levelOptions(level, given ? folder + "/given.txt" : script, folder, options)) return 1;
+    applyListedOptions(listed, options);
+    options.drawEveryFrame = draw;
+    if (collectFrame >= 0 && RUNNING_ON_VALGRIND == 0)
+        std::fprintf(stderr, "steps: --collect counts instructions only under valgrind --tool=callgrind\n");
+    const TimedPlay play = playTimed(options, collectFrame);
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    if (play.status != 0 || play.steps.empty()) {
+        std::fprintf(stderr, "steps: the run of level %s failed (status %d)\n", level.c_str(), play.status);
+        return 1;
+    }
+    std::printf("level %s (at most %zu enemies alive at once, %zu towers), main thread's processor time until the "
+                "level is over:\n",
+                level.c_str(), play.peakEnemies, play.towers);
+    printTimes("per fixed step (the director's update)", play.steps, play.frames, &play.kernel);
+    printTimes("per frame as the runner steps it", play.whole, play.wholeFrames);
+    std::fflush(stdout);
+    return 0;
+}
+
+// One level played in a child process: each fixed step's processor time and frame, in order; empty when the run
+// failed (its exit status in status).
+struct LevelSteps {
+    std::vector<double> steps;
+    std::vector<int> frames;
+    int status = 0;
+};
+
+LevelSteps playLevelInChild(const LevelEntry& entry, const std::string& fixtures)
+{
+    LevelSteps played;
+    const std::string folder = temporaryFolder();
+    if (folder.empty()) return played;
+    if (entry.script == "-") writeText(folder + "/given.txt", "60 call_wave\n");
+    const std::string script = entry.script == "-" ? folder + "/given.txt" : fixtures + entry.script;
+    const std::string result = folder + "/steps.txt";
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        LevelRunner::Options options;
+        if (!levelOptions(entry.level, script, folder, options)) _exit(1);
+        applyListedOptions(entry.options, options);
+        const TimedPlay play = playTimed(options);
+        std::ofstream out(result);
+        for (size_t i = 0; i < play.steps.size(); ++i) out << play.frames[i] << ' ' << play.steps[i] << '\n';
+        out.close();
+        std::fflush(nullptr);
+        _exit(play.status);
+    }
+    int status = 0;
+    if (child > 0) waitpid(child, &status, 0);
+    played.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(result);
+    int frame = 0;
+    double step = 0.0;
+    while (in >> frame >> step) {
+        played.frames.push_back(frame);
+        played.steps.push_back(step);
+    }
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    return played;
+}
+
+// Each step's least time over the runs. The game is deterministic, so the runs step the same frames: a step that
+// stays long in every run is the level's own cost, one long in a single run is the machine's.
+void keepLeast(LevelSteps& least, const LevelSteps& run)
+{
+    if (least.steps.empty()) {
+        least = run;
+        return;
+    }
+    const size_t count = std::min(least.steps.size(), run.steps.size());
+    least.steps.resize(count);
+    least.frames.resize(count);
+    for (size_t i = 0; i < count; ++i) least.steps[i] = std::min(least.steps[i], run.steps[i]);
+}
+
+int benchWorstSteps(const std::string& listPath, int runs, const std::string& only)
+{
+    std::vector<LevelEntry> entries = readLevelList(listPath);
+    if (!only.empty()) {
+        const std::string wanted = "," + only + ",";
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [&](const LevelEntry& entry) {
+                                         return wanted.find("," + entry.level + ",") == std::string::npos;
+                                     }),
+                      entries.end());
+    }
     if (entries.empty()) {
         std::fprintf(stderr, "worst-steps: no level in %s\n", listPath.c_str());
         return 1;
     }
     const std::string fixtures = listPath.substr(0, listPath.rfind('/') + 1);
-    std::printf("every level played by its script: the main thread's processor time of its worst fixed step\n");
+    std::printf("every level played by its script %d time(s): the main thread's processor time of its worst fixed "
+                "step, each step taken at its least over the runs\n",
+                runs);
     double worst = 0.0;
     std::string worstLevel;
     int over = 0;
     for (const LevelEntry& entry : entries) {
-        const std::string folder = temporaryFolder();
-        if (folder.empty()) return 1;
-        if (entry.script == "-") writeText(folder + "/given.txt", "60 call_wave\n");
-        const std::string script = entry.script == "-" ? folder + "/given.txt" : fixtures + entry.script;
-        const std::string result = folder + "/worst.txt";
-        std::fflush(stdout);
-        const pid_t child = fork();
-        if (child == 0) {
-            LevelRunner::Options options;
-            if (!levelOptions(entry.level, script, folder, options)) _exit(1);
-            applyListedOptions(entry.options, options);
-            const TimedPlay play = playTimed(options);
-            if (play.steps.empty()) _exit(1);
-            const size_t at = static_cast<size_t>(std::max_element(play.steps.begin(), play.steps.end()) - play.steps.begin());
-            std::ofstream(result) << play.steps[at] << ' ' << play.frames[at] << ' ' << bench::median(play.steps) << ' '
-                                  << play.steps.size() << '\n';
-            std::fflush(nullptr);
-            _exit(play.status);
-        }
+        LevelSteps least;
         int status = 0;
-        if (child > 0) waitpid(child, &status, 0);
-        double step = -1.0;
-        int frame = -1;
-        double median = 0.0;
-        size_t count = 0;
-        std::ifstream(result) >> step >> frame >> median >> count;
-        std::error_code error;
-        std::filesystem::remove_all(folder, error);
-        if (step < 0.0) {
+        for (int run = 0; run < runs && status == 0; ++run) {
+            const LevelSteps played = playLevelInChild(entry, fixtures);
+            status = played.steps.empty() ? std::max(played.status, 1) : 0;
+            keepLeast(least, played);
+        }
+        if (least.steps.empty()) {
             std::printf("  level %-4s %-28s no step timed (status %d)\n", entry.level.c_str(), entry.script.c_str(),
-                        WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+                        status);
             continue;
         }
-        std::printf("  level %-4s %-28s worst %6.3f ms at frame %5d, median %.3f ms of %zu\n", entry.level.c_str(),
-                    entry.script.c_str(), step, frame, median, count);
+        const size_t at = static_cast<size_t>(std::max_element(least.steps.begin(), least.steps.end()) -
+                                              least.steps.begin());
+        const double step = least.steps[at];
+        std::printf("  level %-4s %-28s worst %6.3f ms (%.2f of %.0f ms) at frame %5d, median %.3f ms of %zu\n",
+                    entry.level.c_str(), entry.script.c_str(), step, step / kWorstStepGoal, kWorstStepGoal,
+                    least.frames[at], bench::median(least.steps), least.steps.size());
         std::fflush(stdout);
         over += step > kWorstStepGoal ? 1 : 0;
         if (step > worst) {
@@ -542,7 +653,7 @@ int benchCrowd()
 
 int usage()
 {
-    std::fprintf(stderr, "usage: level_bench --load [--bq7 PATH] | --steps LEVEL [SCRIPT] [--draw] | --crowd | --worst-steps [LIST]\n");
+    std::fprintf(stderr, "usage: level_bench --load [--bq7 PATH] | --steps LEVEL [SCRIPT|--listed] [--draw] [--collect FRAME] | --crowd | --worst-steps [LIST] [--runs N] [--levels A,B]\n");
     return 2;
 }
 
@@ -562,14 +673,43 @@ int main(int argc, char** argv)
         return benchLoad(game);
     }
     if (arguments[0] == "--crowd" && arguments.size() == 1) return benchCrowd();
-    if (arguments[0] == "--worst-steps" && arguments.size() <= 2) {
-        return benchWorstSteps(arguments.size() == 2 ? arguments[1]
-                                                     : std::string(BQ_SOURCE_DIR) + "/tests/fixtures/levels/every_level.txt");
+    if (arguments[0] == "--worst-steps") {
+        std::string list = std::string(BQ_SOURCE_DIR) + "/tests/fixtures/levels/every_level.txt";
+        int runs = 3;
+        std::string only;
+        for (size_t i = 1; i < arguments.size(); ++i) {
+            if (arguments[i] == "--runs" && i + 1 < arguments.size())
+                runs = std::max(1, std::atoi(arguments[++i].c_str()));
+            else if (arguments[i] == "--levels" && i + 1 < arguments.size())
+                only = arguments[++i];
+            else
+                list = arguments[i];
+        }
+        return benchWorstSteps(list, runs, only);
     }
-    if (arguments[0] == "--steps" && arguments.size() >= 2 && arguments.size() <= 4) {
-        const bool draw = arguments.back() == "--draw";
-        const size_t named = arguments.size() - (draw ? 1 : 0);
-        return benchSteps(arguments[1], named == 3 ? arguments[2] : std::string(), draw);
+    if (arguments[0] == "--steps" && arguments.size() >= 2) {
+        bool draw = false;
+        int collectFrame = -1;
+        std::string script;
+        std::vector<std::string> listed;
+        for (size_t i = 2; i < arguments.size(); ++i) {
+            if (arguments[i] == "--draw") {
+                draw = true;
+            } else if (arguments[i] == "--collect" && i + 1 < arguments.size()) {
+                collectFrame = std::atoi(arguments[++i].c_str());
+            } else if (arguments[i] == "--listed") {
+                // The level's script and options from the list of every level.
+                const std::string fixtures = std::string(BQ_SOURCE_DIR) + "/tests/fixtures/levels/";
+                for (const LevelEntry& entry : readLevelList(fixtures + "every_level.txt")) {
+                    if (entry.level != arguments[1]) continue;
+                    listed = entry.options;
+                    script = entry.script == "-" ? "-" : fixtures + entry.script;
+                }
+            } else {
+                script = arguments[i];
+            }
+        }
+        return benchSteps(arguments[1], script, listed, draw, collectFrame);
     }
     return usage();
 }

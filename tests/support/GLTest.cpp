@@ -82,10 +82,8 @@ void GLTest::SetUp() {
     ASSERT_TRUE(_gl.init(kWidth, kHeight)) << "headless GL context: " << _gl.lastError();
 }
 
-void GLTest::TearDown()
+void endDirectorAndDropGLCaches()
 {
-    // What the engine's singletons keep of this context (the director's scene and renderer, programs,
-    // frames) goes while it is current, so the next test of the process starts as in a fresh one.
     engine::Director* director = engine::Director::getInstance();
     director->getActionManager()->removeAllActions();
     engine::PoolManager::getInstance()->getCurrentPool()->clear();
@@ -96,6 +94,11 @@ void GLTest::TearDown()
     engine::GLProgramStateCache::destroyInstance();
     engine::GLProgramCache::destroyInstance();
     engine::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+void GLTest::TearDown()
+{
+    endDirectorAndDropGLCaches();
     _gl.destroy();
 }
 

@@ -22,6 +22,10 @@ unsigned int buildProgram(const char* vertexSource, const char* fragmentSource, 
 // "<no shader>" when it has none.
 std::string attachedSource(unsigned int program, unsigned int stage);
 
+// What the engine's singletons keep of the current context (the director with its scene, view and renderer,
+// programs, frames) goes while the context is current, so the next test of the process starts as in a fresh one.
+void endDirectorAndDropGLCaches();
+
 class GLTest : public ::testing::Test {
 protected:
     static constexpr int kWidth = 64;

@@ -159,12 +159,18 @@ Rect NativeViewHost::frameOfNode(const Node* node)
 
 void NativeViewHost::listen()
 {
-    if (_root != nullptr) return;
-    _root = Node::create();
-    _root->retain();
-    _root->onEnter();
+    if (_root == nullptr) {
+        _root = Node::create();
+        _root->retain();
+        _root->onEnter();
+    }
+    if (_touchListener != nullptr) return;
 
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    _resetListener = EventListenerCustom::create(Director::EVENT_RESET, [this](EventCustom*) { directorReset(); });
+    _resetListener->retain();
+    dispatcher->addEventListenerWithFixedPriority(_resetListener, kDrawPriority);
+
     _drawListener = EventListenerCustom::create(Director::EVENT_AFTER_DRAW, [this](EventCustom*) { drawSubviews(); });
     _drawListener->retain();
     dispatcher->addEventListenerWithFixedPriority(_drawListener, kDrawPriority);
@@ -177,6 +183,27 @@ void NativeViewHost::listen()
     _touchListener->onTouchEnded = [this](Touch* touch, Event*) { onTouchEnded(touch); };
     _touchListener->onTouchCancelled = [this](Touch* touch, Event*) { onTouchCancelled(touch); };
     dispatcher->addEventListenerWithFixedPriority(_touchListener, kTouchPriority);
+}
+
+void NativeViewHost::directorReset()
+{
+    onTouchCancelled(nullptr);
+    const std::vector<NativeView*> views = std::move(_subviews);
+    _subviews.clear();
+    for (NativeView* view : views) view->_superviewed = false;
+    if (_root != nullptr) {
+        _root->onExit();
+        _root->removeAllChildrenWithCleanup(true);
+        _root->release();
+        _root = nullptr;
+    }
+    for (NativeView* view : views) view->release();
+    if (_drawListener != nullptr) _drawListener->release();
+    if (_touchListener != nullptr) _touchListener->release();
+    if (_resetListener != nullptr) _resetListener->release();
+    _drawListener = nullptr;
+    _touchListener = nullptr;
+    _resetListener = nullptr;
 }
 
 void NativeViewHost::drawSubviews()

@@ -88,6 +88,9 @@ public:
 private:
     NativeViewHost() = default;
     void listen();
+    // A reset director drops every listener, and the host's root and views were made under it: the host lets go
+    // of them all, and the next view added starts it afresh on the director that runs then.
+    void directorReset();
     bool onTouchBegan(Touch* touch);
     void onTouchMoved(Touch* touch);
     void onTouchEnded(Touch* touch);
@@ -98,6 +101,7 @@ private:
     Node* _root = nullptr;
     EventListenerCustom* _drawListener = nullptr;
     EventListenerTouchOneByOne* _touchListener = nullptr;
+    EventListenerCustom* _resetListener = nullptr;
     // The view that claimed the current touch (retained while it lasts).
     NativeView* _touchedView = nullptr;
 };

@@ -30,12 +30,15 @@ public:
         return runtime;
     }
 
-    // Tried once; null when the browser engine cannot start here.
+    // Tried once; null when the browser engine cannot start here. Its loop is stepped by the running director's
+    // scheduler: a director that was reset since has dropped the step, so it is set again (the same step set
+    // twice changes nothing).
     WebBackend* backend()
     {
-        if (_tried) return _backend;
-        _tried = true;
-        _backend = WebBackend::get();
+        if (!_tried) {
+            _tried = true;
+            _backend = WebBackend::get();
+        }
         if (_backend == nullptr) return nullptr;
         WebBackend* backend = _backend;
         Director::getInstance()->getScheduler()->schedulePerFrame([backend](float) { backend->iterate(); }, &_tried, 0,

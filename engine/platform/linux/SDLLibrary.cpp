@@ -12,6 +12,9 @@ const char* const kLibraryName = "libSDL2-2.0.so.0";
 
 SDLFunctions s_functions;
 bool s_resolved = false;
+// SDL comes into the process with the program or through load(): once the loader said it is not there, asking
+// again (a search of the loader's cache and a file opened each time, on every screen-saver switch) tells nothing.
+bool s_absent = false;
 
 // Takes every function from the library; false (logged) when one is missing.
 bool resolve(void* library)
@@ -49,8 +52,12 @@ const SDLFunctions* SDLLibrary::load()
 const SDLFunctions* SDLLibrary::ifLoaded()
 {
     if (s_resolved) return &s_functions;
+    if (s_absent) return nullptr;
     void* library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-    if (library == nullptr) return nullptr;
+    if (library == nullptr) {
+        s_absent = true;
+        return nullptr;
+    }
     return resolve(library) ? &s_functions : nullptr;
 }
 

@@ -48,7 +48,7 @@ public:
     // SDL's functions, loading the library on the first call; null (logged) when it cannot be loaded.
     static const SDLFunctions* load();
     // SDL's functions when SDL is already in the process (loaded here, or linked by the program); null
-    // otherwise, and nothing is loaded.
+    // otherwise, and nothing is loaded. The loader is asked once: a null answer stands until load().
     static const SDLFunctions* ifLoaded();
     // The functions after a load that succeeded.
     static const SDLFunctions& functions();

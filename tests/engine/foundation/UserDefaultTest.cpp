@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <sys/wait.h>
@@ -34,7 +35,8 @@ std::string bytesOf(const Data& data)
                                                        static_cast<size_t>(data.getSize()));
 }
 
-class UserDefaultTest : public ::testing::Test {
+// Cases and helpers on a home of their own, which the derived fixture keeps for a case or for its whole suite.
+class UserDefaultFixture : public ::testing::Test {
 protected:
     void TearDown() override
     {
@@ -42,15 +44,17 @@ protected:
         FileUtils::destroyInstance();
     }
 
-    std::string legacyPath() const { return home.dir().path() + "cache/bq7/UserDefault.xml"; }
+    virtual const bqtest::TempDir& homeDir() const = 0;
+
+    std::string legacyPath() const { return homeDir().path() + "cache/bq7/UserDefault.xml"; }
     std::string storePath() const { return FileUtils::getInstance()->getWritablePath() + "UserDefault.plist"; }
     bool legacyExists() const { return access(legacyPath().c_str(), F_OK) == 0; }
 
     void writeLegacy(const std::string& entries) const
     {
-        home.dir().write("cache/bq7/UserDefault.xml",
-                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n" + entries +
-                             "</userDefaultRoot>\n");
+        homeDir().write("cache/bq7/UserDefault.xml",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n" + entries +
+                            "</userDefaultRoot>\n");
     }
 
     // The names of the entries left in the old XML file, in order.
@@ -72,8 +76,44 @@ protected:
         return UserDefault::getInstance();
     }
 
+    // Set once a case opened the store under a home of its own: the old store's path was then read there.
+    static bool s_openedUnderACaseHome;
+};
+
+bool UserDefaultFixture::s_openedUnderACaseHome = false;
+
+class UserDefaultTest : public UserDefaultFixture {
+protected:
+    void SetUp() override { s_openedUnderACaseHome = true; }
+    const bqtest::TempDir& homeDir() const override { return home.dir(); }
+
     bqtest::ScopedHome home;
 };
+
+// The old store's path is read at the process's first access, so the cases about the old file share one home for
+// the whole suite (emptied before each case) and run in a process without the other suite's cases.
+class UserDefaultLegacyTest : public UserDefaultFixture {
+protected:
+    static void SetUpTestSuite() { s_home = new bqtest::ScopedHome(); }
+    static void TearDownTestSuite()
+    {
+        delete s_home;
+        s_home = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_FALSE(s_openedUnderACaseHome)
+            << "the old store's path was read under another case's home: run with --gtest_filter=UserDefaultLegacyTest.*";
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(s_home->dir().path()))
+            std::filesystem::remove_all(entry.path(), error);
+    }
+    const bqtest::TempDir& homeDir() const override { return s_home->dir(); }
+
+    static bqtest::ScopedHome* s_home;
+};
+
+bqtest::ScopedHome* UserDefaultLegacyTest::s_home = nullptr;
 
 TEST_F(UserDefaultTest, AbsentKeysAnswerTheDefaults)
 {
@@ -145,7 +185,7 @@ TEST_F(UserDefaultTest, AValueSetBeforeTheProgramEndsNormallyIsReadByTheNextProc
     EXPECT_EQ(defaults->getStringForKey("news"), "seen");
 }
 
-TEST_F(UserDefaultTest, LegacyEntriesMigrateKeyByKeyOnFirstAccess)
+TEST_F(UserDefaultLegacyTest, LegacyEntriesMigrateKeyByKeyOnFirstAccess)
 {
     struct Case {
         const char* key;
@@ -179,14 +219,14 @@ TEST_F(UserDefaultTest, LegacyEntriesMigrateKeyByKeyOnFirstAccess)
     EXPECT_EQ(legacyKeys(), std::vector<std::string>{"untouched"});
 }
 
-TEST_F(UserDefaultTest, LegacyDataThatIsNotBase64StaysAndTheStoreAnswers)
+TEST_F(UserDefaultLegacyTest, LegacyDataThatIsNotBase64StaysAndTheStoreAnswers)
 {
     writeLegacy("<blob>a=</blob>");
     EXPECT_EQ(bytesOf(UserDefault::getInstance()->getDataForKey("blob", dataOf("dflt"))), "dflt");
     EXPECT_EQ(legacyKeys(), std::vector<std::string>{"blob"});
 }
 
-TEST_F(UserDefaultTest, LegacyEntryWithoutTextIsDroppedAndTheStoreAnswers)
+TEST_F(UserDefaultLegacyTest, LegacyEntryWithoutTextIsDroppedAndTheStoreAnswers)
 {
     UserDefault::getInstance()->setIntegerForKey("a", 5);
     writeLegacy("<a/><b>1</b>");
@@ -194,7 +234,7 @@ TEST_F(UserDefaultTest, LegacyEntryWithoutTextIsDroppedAndTheStoreAnswers)
     EXPECT_EQ(legacyKeys(), std::vector<std::string>{"b"});
 }
 
-TEST_F(UserDefaultTest, AnyAccessAfterTheLastMigrationDeletesTheLegacyFile)
+TEST_F(UserDefaultLegacyTest, AnyAccessAfterTheLastMigrationDeletesTheLegacyFile)
 {
     writeLegacy("<only>3</only>");
     UserDefault* defaults = UserDefault::getInstance();
@@ -205,7 +245,7 @@ TEST_F(UserDefaultTest, AnyAccessAfterTheLastMigrationDeletesTheLegacyFile)
     EXPECT_EQ(defaults->getIntegerForKey("only"), 3);
 }
 
-TEST_F(UserDefaultTest, SettingOrDeletingAKeyRemovesItFromTheLegacyFileSoTheOldValueNeverReturns)
+TEST_F(UserDefaultLegacyTest, SettingOrDeletingAKeyRemovesItFromTheLegacyFileSoTheOldValueNeverReturns)
 {
     writeLegacy("<kept>old</kept><gone>old</gone><other>1</other>");
     UserDefault* defaults = UserDefault::getInstance();
@@ -218,7 +258,7 @@ TEST_F(UserDefaultTest, SettingOrDeletingAKeyRemovesItFromTheLegacyFileSoTheOldV
     EXPECT_EQ(defaults->getStringForKey("gone", "dflt"), "dflt");
 }
 
-TEST_F(UserDefaultTest, UnreadableLegacyFilesAreLoggedOnEveryAccessAndKept)
+TEST_F(UserDefaultLegacyTest, UnreadableLegacyFilesAreLoggedOnEveryAccessAndKept)
 {
     struct Case {
         const char* content;
@@ -233,7 +273,7 @@ TEST_F(UserDefaultTest, UnreadableLegacyFilesAreLoggedOnEveryAccessAndKept)
     UserDefault::getInstance()->setIntegerForKey("k", 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
-        home.dir().write("cache/bq7/UserDefault.xml", c.content);
+        homeDir().write("cache/bq7/UserDefault.xml", c.content);
         bqtest::CaptureStdout capture;
         const int first = UserDefault::getInstance()->getIntegerForKey("k");
         const int second = UserDefault::getInstance()->getIntegerForKey("k");
@@ -247,7 +287,7 @@ TEST_F(UserDefaultTest, UnreadableLegacyFilesAreLoggedOnEveryAccessAndKept)
 
 TEST_F(UserDefaultTest, AStoreFileThatIsNotAPropertyListIsLoggedAndReplaced)
 {
-    home.dir().write(storePath().substr(home.dir().path().size()), "garbage");
+    homeDir().write(storePath().substr(homeDir().path().size()), "garbage");
     bqtest::CaptureStdout capture;
     EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("k", 8), 8);
     EXPECT_NE(capture.finish().find("not a property list"), std::string::npos);
@@ -265,9 +305,9 @@ TEST_F(UserDefaultTest, ADamagedStoreIsMovedAsideAndTheGameStartsEmpty)
         std::string("bplist00\xD1\x01\x02", 11),
     };
     for (const std::string& content : cases) {
-        const std::string relative = storePath().substr(home.dir().path().size());
+        const std::string relative = storePath().substr(homeDir().path().size());
         std::filesystem::remove(storePath() + ".damaged-1");
-        home.dir().write(relative, content);
+        homeDir().write(relative, content);
         bqtest::CaptureStdout capture;
         EXPECT_EQ(UserDefault::getInstance()->getStringForKey("k", "none"), "none");
         const std::string output = capture.finish();
@@ -282,9 +322,9 @@ TEST_F(UserDefaultTest, ADamagedStoreIsMovedAsideAndTheGameStartsEmpty)
 // A second damaged store does not replace the first one moved aside.
 TEST_F(UserDefaultTest, MovingAsideNeverOverwritesAnEarlierDamagedStore)
 {
-    const std::string relative = storePath().substr(home.dir().path().size());
-    home.dir().write(relative + ".damaged-1", "first");
-    home.dir().write(relative, "second");
+    const std::string relative = storePath().substr(homeDir().path().size());
+    homeDir().write(relative + ".damaged-1", "first");
+    homeDir().write(relative, "second");
     EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("k", 8), 8);
     EXPECT_EQ(bqtest::TempDir::read(storePath() + ".damaged-1"), "first");
     EXPECT_EQ(bqtest::TempDir::read(storePath() + ".damaged-2"), "second");
@@ -292,8 +332,8 @@ TEST_F(UserDefaultTest, MovingAsideNeverOverwritesAnEarlierDamagedStore)
 
 TEST_F(UserDefaultTest, StoredIntegersPastThirtyTwoBitsReadAsDoubles)
 {
-    const std::string relative = storePath().substr(home.dir().path().size());
-    home.dir().write(relative, "<plist><dict><key>big</key><integer>9223372036854775808</integer>"
+    const std::string relative = storePath().substr(homeDir().path().size());
+    homeDir().write(relative, "<plist><dict><key>big</key><integer>9223372036854775808</integer>"
                                "<key>neg</key><integer>-5</integer></dict></plist>");
     EXPECT_DOUBLE_EQ(UserDefault::getInstance()->getDoubleForKey("big", 0.0), 9223372036854775808.0);
     EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("neg", 0), -5);

@@ -29,6 +29,8 @@ protected:
         ASSERT_TRUE(AudioEngine::lazyInit());
         _impl = AudioEngineTestAccess::impl();
     }
+    // The engine is the process's: the next case starts with no cache of this one's.
+    void TearDown() override { AudioEngine::end(); }
 
     // Preloads through the back end and waits for the decode to end.
     AudioCache* preloadAndWait(const std::string& path)

@@ -38,10 +38,22 @@ protected:
     void SetUp() override
     {
         Director::getInstance();
+        _searchPaths = engine::FileUtils::getInstance()->getSearchPaths();
         engine::FileUtils::getInstance()->addSearchPath(_dir.path(), true);
         ASSERT_TRUE(bqtest::writeTone(_dir.file("short.wav"), bqtest::ToneFormat::WAV, 44100, 1, 4410));
         ASSERT_TRUE(bqtest::writeTone(_dir.file("blip.caf"), bqtest::ToneFormat::CAF, 44100, 2, 2205));
         std::ofstream(_dir.file("bad.wav")) << "not a sound";
+    }
+    // The engine, its clock, the director and the search paths are the process's: the next case starts as in
+    // a fresh one (ids from 0, no instance, cache or profile use of this one's, a running director).
+    void TearDown() override
+    {
+        AudioEngine::end();
+        AudioEngine::setClock(nullptr);
+        engine::FileUtils::getInstance()->setSearchPaths(_searchPaths);
+        Director* director = Director::getInstance();
+        director->end();
+        director->mainLoop(1.0f / 60);
     }
 
     // Plays and waits until the instance has started.
@@ -57,6 +69,7 @@ protected:
     static bool gone(int id) { return !AudioEngineTestAccess::hasInstance(id); }
 
     bqtest::TempDir _dir;
+    std::vector<std::string> _searchPaths;
 };
 
 TEST_F(AudioEngineTest, AudioEngineIssuesIdsInStartOrderAndPlaysAfterDecoding)

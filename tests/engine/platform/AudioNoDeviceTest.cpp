@@ -12,7 +12,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 using engine::experimental::AudioEngine;
 using engine::experimental::AudioEngineImpl;
@@ -41,13 +43,20 @@ protected:
     {
         ASSERT_TRUE(kNoSoundCard);
         engine::Director::getInstance();
+        _searchPaths = engine::FileUtils::getInstance()->getSearchPaths();
         engine::FileUtils::getInstance()->addSearchPath(_dir.path(), true);
         // A tenth of a second.
         ASSERT_TRUE(bqtest::writeTone(_dir.file("short.wav"), bqtest::ToneFormat::WAV, 44100, 1, 4410));
     }
-    void TearDown() override { AudioEngine::end(); }
+    // The search paths are the process's: the next case finds its files in its own folder, not in this one.
+    void TearDown() override
+    {
+        AudioEngine::end();
+        engine::FileUtils::getInstance()->setSearchPaths(_searchPaths);
+    }
 
     bqtest::TempDir _dir;
+    std::vector<std::string> _searchPaths;
 };
 
 // Five sounds, each played to its end after its length: one attempt at the device, one line about it from the

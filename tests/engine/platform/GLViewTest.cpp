@@ -36,7 +36,21 @@ class BareGLView : public engine::GLView {
 public:
     BareGLView() = default;
     explicit BareGLView(const Size& designSize) { _designResolutionSize = designSize; }
+    // The touch slots are the process's: the touches a view leaves held are cancelled, so the next view (the
+    // next case in the same process) starts with every slot free.
+    ~BareGLView() override
+    {
+        recording = true;
+        const std::vector<float> xs(began.size(), 0.0f);
+        const std::vector<float> ys(began.size(), 0.0f);
+        if (!began.empty()) GLView::handleTouchesCancel(static_cast<int>(began.size()), began.data(), xs.data(), ys.data());
+    }
     void end() override {}
+    void handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]) override
+    {
+        began.insert(began.end(), ids, ids + num);
+        GLView::handleTouchesBegin(num, ids, xs, ys);
+    }
     void swapBuffers() override {}
 
     bool recording = true;
@@ -47,6 +61,8 @@ public:
 
 protected:
     engine::EventDispatcher* getEventDispatcher() const override { return dispatcher; }
+    // Every identity a touch began with.
+    std::vector<intptr_t> began;
 
     void dispatchTouchEvent(engine::EventTouch* event) override
     {

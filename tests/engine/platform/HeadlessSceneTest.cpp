@@ -1,6 +1,7 @@
 #include "tests/engine/platform/HeadlessSceneTest.h"
 
 #include "tests/support/Frames.h"
+#include "tests/support/GLTest.h"
 
 #include <cstdint>
 
@@ -16,6 +17,11 @@ void HeadlessSceneTest::SetUp()
     scene = engine::Scene::create();
     director->runWithScene(scene);
     runFrames(1, 1.0f / 60);
+}
+
+void HeadlessSceneTest::TearDown()
+{
+    endDirectorAndDropGLCaches();
 }
 
 void HeadlessSceneTest::tap(float x, float yFromTop)

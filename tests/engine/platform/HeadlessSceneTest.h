@@ -13,6 +13,8 @@ namespace bqtest {
 class HeadlessSceneTest : public testing::Test {
 protected:
     void SetUp() override;
+    // The director ends with its view: the next case of the process starts as in a fresh one.
+    void TearDown() override;
 
     // A tap at frame pixels (y down from the top), as the platform reports it.
     void tap(float x, float yFromTop);

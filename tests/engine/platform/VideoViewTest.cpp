@@ -2,6 +2,7 @@
 
 #include "engine/platform/linux/NativeMoviePlayer.h"
 #include "tests/engine/platform/HeadlessSceneTest.h"
+#include "tests/engine/platform/PacedAudioSink.h"
 #include "tests/engine/platform/network/TestHttpServer.h"
 #include "tests/support/Frames.h"
 #include "tests/support/TempDir.h"
@@ -11,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -101,6 +104,71 @@ private:
     std::optional<std::string> _old;
 };
 
+// When the pictures of a clip reach the player's picture output, seen in the streaming thread, against their
+// times in the clip: a clip played in its own time spends as long between them as the clip says.
+class PicturePace {
+public:
+    ~PicturePace()
+    {
+        if (_pad != nullptr) {
+            gst_pad_remove_probe(_pad, _probe);
+            gst_object_unref(_pad);
+        }
+    }
+
+    void watch(GstElement* playbin)
+    {
+        GstElement* sink = nullptr;
+        g_object_get(playbin, "video-sink", &sink, nullptr);
+        ASSERT_NE(sink, nullptr);
+        _pad = gst_element_get_static_pad(sink, "sink");
+        gst_object_unref(sink);
+        ASSERT_NE(_pad, nullptr);
+        _probe = gst_pad_add_probe(
+            _pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+            &PicturePace::seen, this, nullptr);
+    }
+
+    // The seconds of the clip from the second picture to the last, and of the clock on the wall from the second
+    // picture's arrival to the end of the stream. The first picture waits for the pipeline to start playing; the
+    // second comes once the first has been shown, in the clip's own time.
+    double clipSeconds() const
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _pictures.size() < 3 ? 0.0 : double(_pictures.back() - _pictures[1]) / GST_SECOND;
+    }
+    double wallSeconds() const
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_pictures.size() < 3 || !_ended) return 0.0;
+        return std::chrono::duration<double>(_end - _secondArrived).count();
+    }
+
+private:
+    static GstPadProbeReturn seen(GstPad*, GstPadProbeInfo* info, gpointer data)
+    {
+        auto* self = static_cast<PicturePace*>(data);
+        const auto now = std::chrono::steady_clock::now();
+        std::lock_guard<std::mutex> lock(self->_mutex);
+        if ((GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) != 0) {
+            self->_pictures.push_back(GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info)));
+            if (self->_pictures.size() == 2) self->_secondArrived = now;
+        } else if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS) {
+            self->_ended = true;
+            self->_end = now;
+        }
+        return GST_PAD_PROBE_OK;
+    }
+
+    mutable std::mutex _mutex;
+    std::vector<GstClockTime> _pictures;
+    std::chrono::steady_clock::time_point _secondArrived;
+    std::chrono::steady_clock::time_point _end;
+    bool _ended = false;
+    GstPad* _pad = nullptr;
+    gulong _probe = 0;
+};
+
 class VideoViewTest : public bqtest::HeadlessSceneTest, public engine::VideoPlayEventListener {
 protected:
     void SetUp() override
@@ -112,7 +180,11 @@ protected:
         wrapper = UIVideoViewWrapper::create(this);
         wrapper->retain();
     }
-    void TearDown() override { wrapper->release(); }
+    void TearDown() override
+    {
+        wrapper->release();
+        bqtest::HeadlessSceneTest::TearDown();
+    }
 
     void onPlayEvent(int event) override { events.push_back(event); }
     bool waitForEvents(size_t count)
@@ -121,12 +193,14 @@ protected:
     }
     NativeMoviePlayer* player() const { return wrapper->moviePlayer(); }
     GstElement* pipeline() const { return static_cast<GstElement*>(player()->getPipeline()); }
-    // Plays the clip to its end in a 100 x 60 frame: playing, a red picture at the frame's centre, completed.
-    void expectPlaysToItsEnd(int sourceKind, const std::string& source)
+    // Plays the clip to its end in a 100 x 60 frame: playing, a red picture at the frame's centre, completed;
+    // pace, when given, gets what reached the picture output and when.
+    void expectPlaysToItsEnd(int sourceKind, const std::string& source, PicturePace* pace = nullptr)
     {
         events.clear();
         wrapper->setURL(sourceKind, source);
         ASSERT_NE(player(), nullptr);
+        if (pace != nullptr) pace->watch(pipeline());
         wrapper->setFrame(20, 140, 100, 60);
         wrapper->play();
         ASSERT_TRUE(waitForEvents(1));
@@ -149,6 +223,25 @@ protected:
         g_object_get(pipeline(), "audio-sink", &sink, nullptr);
         if (sink == nullptr) return "";
         const std::string kind = GST_OBJECT_NAME(gst_element_get_factory(sink));
+        gst_object_unref(sink);
+        return kind;
+    }
+    // The output autoaudiosink settled on inside the player's sound output; empty when that is no autoaudiosink.
+    std::string audioOutputKind() const
+    {
+        GstElement* sink = nullptr;
+        g_object_get(pipeline(), "audio-sink", &sink, nullptr);
+        if (sink == nullptr) return "";
+        std::string kind;
+        if (GST_IS_BIN(sink)) {
+            GstIterator* children = gst_bin_iterate_sinks(GST_BIN(sink));
+            GValue item = G_VALUE_INIT;
+            if (gst_iterator_next(children, &item) == GST_ITERATOR_OK) {
+                kind = GST_OBJECT_NAME(gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item))));
+                g_value_unset(&item);
+            }
+            gst_iterator_free(children);
+        }
         gst_object_unref(sink);
         return kind;
     }
@@ -289,29 +382,42 @@ TEST_F(VideoViewTest, KeepRatioLetterboxesAndFullScreenFillsTheDesignArea)
     EXPECT_EQ(pixelAt(160, 10), (std::vector<int>{0, 0, 0})) << "letterboxed to 320 x 160";
 }
 
-// A clip with a sound track plays its pictures to the end whether or not the machine has an audio output: with
-// one, the sound goes there; without, it is dropped at the clock's pace. The machine's outputs are replaced by
-// ALSA set up for the case (no sound server is reachable): a device that takes everything, or no device at all.
-TEST_F(VideoViewTest, ClipWithSoundPlaysToItsEndWithAndWithoutAnAudioDevice)
+// A clip with a sound track plays its pictures to the end, in its own time, whether or not the machine has an
+// audio output: with one, the sound goes there and the output's pace is the clock; without, it is dropped at the
+// clock's pace. The machine's outputs are replaced for the case (no sound server is reachable): an output that
+// takes the sound as a sound card would, or ALSA with no device at all.
+TEST_F(VideoViewTest, ClipWithSoundPlaysToItsEndInItsOwnTimeWithAndWithoutAnAudioDevice)
 {
     const std::string clipWithSound = makeClipWithSound(dir.file("sound.ogv"));
     ASSERT_FALSE(clipWithSound.empty());
     const struct {
         const char* name;
-        const char* defaultDevice;
+        bool device;
         const char* sinkKind;
     } cases[] = {
-        {"an audio device", "type null", "autoaudiosink"},
-        {"no audio device", "type hw card 99", "fakesink"},
+        {"an audio device", true, "autoaudiosink"},
+        {"no audio device", false, "fakesink"},
     };
     const ScopedVariable noServer("PULSE_SERVER", "unix:" + dir.file("no-sound-server"));
+    const std::string config = dir.file("no-card.alsa.conf");
+    std::ofstream(config) << "</usr/share/alsa/alsa.conf>\npcm.!default { type hw card 99 }\n";
+    const ScopedVariable alsa("ALSA_CONFIG_PATH", config);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string config = dir.file(std::string(c.sinkKind) + ".alsa.conf");
-        std::ofstream(config) << "</usr/share/alsa/alsa.conf>\npcm.!default { " << c.defaultDevice << " }\n";
-        const ScopedVariable alsa("ALSA_CONFIG_PATH", config);
-        expectPlaysToItsEnd(0, clipWithSound);
+        std::optional<bqtest::ScopedPacedAudioOutput> output;
+        if (c.device) {
+            output.emplace();
+            ASSERT_TRUE(output->registered());
+        }
+        PicturePace pace;
+        expectPlaysToItsEnd(0, clipWithSound, &pace);
         EXPECT_EQ(audioSinkKind(), c.sinkKind);
+        if (c.device) {
+            EXPECT_EQ(audioOutputKind(), bqtest::ScopedPacedAudioOutput::factoryName());
+        }
+        // Eight of the ten pictures' time, and at least as long on the wall.
+        EXPECT_NEAR(pace.clipSeconds(), 8.0 / 30, 0.01);
+        EXPECT_GE(pace.wallSeconds(), 0.9 * pace.clipSeconds()) << "the clip ended early";
     }
 }
 
