@@ -180,6 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
             {"100 0 arrow_tower_2", "100 1 arrow_tower_2", "100 2 arrow_tower_2", "100 3 arrow_tower_2"},
             620, ""},
         Win{"phase ground", {}, 1100, ""},
+        // Its own towers hold the road; its boss vanishes into the cave and a new one walks out.
+        Win{"cave ground", {}, 700, ""},
         Win{"swamp ground",
             {"100 0 arrow_tower_1", "100 1 arrow_tower_1", "100 2 arrow_tower_1", "100 3 arrow_tower_1",
              "100 4 arrow_tower_1", "100 5 arrow_tower_1"},

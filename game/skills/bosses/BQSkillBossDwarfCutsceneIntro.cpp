@@ -28,10 +28,5 @@ void BQSkillBossDwarfCutsceneIntro::start()
 
 void BQSkillBossDwarfCutsceneIntro::playScript()
 {
-    BQSkillUnitTaunt* taunt = _taunt;
-    runTimeline(_owner, {{kFirstLine, [this, taunt] { sayNextLine(taunt); }},
-                         {kLineShown, [this, taunt] { hideLine(taunt); }},
-                         {kBetweenLines, [this, taunt] { sayNextLine(taunt); }},
-                         {kLineShown, [this, taunt] { hideLine(taunt); }},
-                         {kAfterLines, [this] { finish(); }}});
+    sayTwoLines(_owner, _taunt, "", kAfterLines);
 }

@@ -9,10 +9,7 @@ class BQSkillUnitTaunt;
 class BQSkillBossDwarfCutsceneIntro : public BQSkillCutscene {
 public:
     static constexpr const char* kTauntId = "taunt_intro";
-    // The first line, each line's time up, the pause before the second and after it, from the script's start.
-    static constexpr float kFirstLine = 0.75f;
-    static constexpr float kLineShown = 3.0f;
-    static constexpr float kBetweenLines = 1.0f;
+    // The wait after the second line before the scene ends.
     static constexpr float kAfterLines = 1.5f;
 
     bool init(BQGameObject* owner, engine::ValueMap settings) override;

@@ -72,7 +72,7 @@ void BQSkillBossGreatTCutsceneEnd::start()
         settings["animation_end"] = Value("speak_end");
         settings["taunt_remove_delay"] = Value(1.2f);
         _taunt->setSettings(settings);
-        saveTauntTexts(_taunt);
+        keepTauntTexts(_taunt);
     }
     boss->setBaseIdleAnimation("idle2");
     engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("bq_event_boss_fight_cinematic_start");
@@ -140,7 +140,7 @@ void BQSkillBossGreatTCutsceneEnd::sayOutTaunts()
 void BQSkillBossGreatTCutsceneEnd::endTaunts()
 {
     if (_taunt != nullptr) {
-        restoreTauntTexts(_taunt);
+        restoreTauntLines();
         _taunt->hideTooltip();
     }
     if (_owner != nullptr) runTimeline(_owner->getScheduleNode(), {{0.5f, [this] { secondHit(); }}});

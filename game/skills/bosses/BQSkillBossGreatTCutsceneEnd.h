@@ -8,7 +8,7 @@
 class BQGameObject;
 class BQUnit;
 
-class BQSkillBossGreatTCutsceneEnd : public BQSkillCutscene, public BQSavedTauntTexts {
+class BQSkillBossGreatTCutsceneEnd : public BQSkillCutscene {
 public:
     static constexpr const char* kCaveId = "breakable_cave";
     static constexpr const char* kNewBossKey = "boss_great_t";

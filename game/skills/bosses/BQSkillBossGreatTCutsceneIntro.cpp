@@ -20,7 +20,7 @@ void BQSkillBossGreatTCutsceneIntro::start()
     if (_owner == nullptr) return;
     _taunt = findTaunt("");
     if (_taunt != nullptr) {
-        saveTauntTexts(_taunt);
+        keepTauntTexts(_taunt);
     }
     runTimeline(_owner->getScheduleNode(), {{kFirstLineDelay, [this] { sayIntroTaunts(); }}});
 }
@@ -34,7 +34,7 @@ void BQSkillBossGreatTCutsceneIntro::sayIntroTaunts()
 void BQSkillBossGreatTCutsceneIntro::finish()
 {
     if (_taunt != nullptr) {
-        restoreTauntTexts(_taunt);
+        restoreTauntLines();
         _taunt->hideTooltip();
         ValueMap settings = _taunt->getSettings();
         settings["animation_start"] = Value("speak2_start");

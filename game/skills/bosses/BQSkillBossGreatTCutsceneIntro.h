@@ -4,7 +4,7 @@
 
 #include "game/skills/bosses/BQSkillCutscene.h"
 
-class BQSkillBossGreatTCutsceneIntro : public BQSkillCutscene, public BQSavedTauntTexts {
+class BQSkillBossGreatTCutsceneIntro : public BQSkillCutscene {
 public:
     static constexpr float kFirstLineDelay = 1.0f;
     static constexpr float kAfterLines = 4.0f;

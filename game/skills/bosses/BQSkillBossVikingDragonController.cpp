@@ -40,7 +40,7 @@ void BQSkillBossVikingDragonController::start()
     }
     _taunt = findTaunt("");
     if (_taunt != nullptr) {
-        saveTauntTexts(_taunt);
+        keepTauntTexts(_taunt);
     }
     engine::Node* node = mount != nullptr ? mount->getScheduleNode() : _owner->getScheduleNode();
     runTimeline(node, {{kFirstLineDelay, [this, node] {
@@ -57,7 +57,7 @@ void BQSkillBossVikingDragonController::sayTaunt(const std::string& text)
 void BQSkillBossVikingDragonController::finish()
 {
     if (_taunt != nullptr) {
-        restoreTauntTexts(_taunt);
+        restoreTauntLines();
     }
     BQSkillCutscene::finish();
 }

@@ -10,7 +10,7 @@
 class BQSkillUnitTaunt;
 class BQUnitBossViking;
 
-class BQSkillBossVikingDragonController : public BQSkillCutscene, public BQSavedTauntTexts {
+class BQSkillBossVikingDragonController : public BQSkillCutscene {
 public:
     // The flight to the perch, the first moment of the lines and the pause after the last, from the start.
     static constexpr float kFlightSeconds = 3.0f;

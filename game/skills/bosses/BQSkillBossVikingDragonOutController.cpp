@@ -111,7 +111,7 @@ void BQSkillBossVikingDragonOutController::start()
     _taunt = findTaunt("");
     if (_taunt != nullptr) {
         _taunt->setDummy(true);
-        saveTauntTexts(_taunt);
+        keepTauntTexts(_taunt);
     }
     scene->moveCameraTo(kCamera, kCameraTime);
     runTimeline(unit->getScheduleNode(), {{kCameraTime, [scene] { scene->zoomCameraTo(false, 1.0f, kZoomTime); }},
@@ -336,7 +336,7 @@ bool BQSkillBossVikingDragonOutController::setSkillAsleep(BQGameObject* object, 
 void BQSkillBossVikingDragonOutController::finish()
 {
     if (_taunt != nullptr) {
-        restoreTauntTexts(_taunt);
+        restoreTauntLines();
     }
     if (BQUnit* unit = rider()) {
         unit->activate();

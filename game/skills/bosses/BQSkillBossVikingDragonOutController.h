@@ -15,7 +15,7 @@ class BQUnit;
 class BQUnitBossViking;
 class BQUnitMegaBossDragon;
 
-class BQSkillBossVikingDragonOutController : public BQSkillCutscene, public BQSavedTauntTexts {
+class BQSkillBossVikingDragonOutController : public BQSkillCutscene {
 public:
     static const engine::Vec2 kCamera;
     static constexpr float kCameraTime = 1.5f;

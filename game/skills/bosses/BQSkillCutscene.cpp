@@ -208,17 +208,21 @@ void BQSkillCutscene::sayText(BQSkillUnitTaunt* taunt, const std::string& key)
 {
     BQSkillTrace::record(this, ("say " + key).c_str());
     if (taunt == nullptr) return;
-    if (_replacedTaunt == nullptr) {
-        taunt->retain();
-        _replacedTaunt = taunt;
-        _replacedTexts = taunt->getTexts();
-        _replacedIndex = taunt->getTextIndex();
-        _replacedCount = taunt->getTextCount();
-    }
+    keepTauntTexts(taunt);
     taunt->setTexts(ValueVector{Value(BQLocalization::translate(key))});
     taunt->setTextIndex(-1);
     taunt->setTextCount(1);
     taunt->start();
+}
+
+void BQSkillCutscene::keepTauntTexts(BQSkillUnitTaunt* taunt)
+{
+    if (taunt == nullptr || _replacedTaunt != nullptr) return;
+    taunt->retain();
+    _replacedTaunt = taunt;
+    _replacedTexts = taunt->getTexts();
+    _replacedIndex = taunt->getTextIndex();
+    _replacedCount = taunt->getTextCount();
 }
 
 void BQSkillCutscene::restoreTauntLines()
@@ -245,23 +249,35 @@ void BQSkillCutscene::playTwoLineIntro(const std::string& tauntId, const std::st
 {
     if (_owner == nullptr) return;
     BQSkillUnitTaunt* taunt = findTaunt(tauntId);
+    // On the schedule node: the owner's own actions are stopped between the lines.
     openScene(kIntroNarrowCamera, [this, taunt, animation] {
-        // On the schedule node: the owner's own actions are stopped between the lines.
-        runTimeline(_owner->getScheduleNode(),
-                    {{kIntroFirstLine, [this, taunt, animation] { talk(taunt, animation); }},
-                     {kIntroLineShown, [this, taunt] {
-                          _owner->stopAllActions();
-                          hideLine(taunt);
-                      }},
-                     {kIntroBetweenLines, [this, taunt, animation] {
-                          if (engine::ActionInterval* loop = _owner->createAnimate(animation)) {
-                              _owner->runAction(engine::RepeatForever::create(loop));
-                          }
-                          sayNextLine(taunt);
-                      }},
-                     {kIntroLineShown, [this, taunt] { hideLine(taunt); }},
-                     {kIntroAfterLines, [this] { finish(); }}});
+        sayTwoLines(_owner->getScheduleNode(), taunt, animation, kIntroAfterLines);
     });
+}
+
+void BQSkillCutscene::sayTwoLines(engine::Node* clock, BQSkillUnitTaunt* taunt, const std::string& animation,
+                                  float afterLines)
+{
+    const bool animated = !animation.empty();
+    runTimeline(clock, {{kIntroFirstLine, [this, taunt, animation, animated] {
+                             if (animated) {
+                                 talk(taunt, animation);
+                             } else {
+                                 sayNextLine(taunt);
+                             }
+                         }},
+                        {kIntroLineShown, [this, taunt, animated] {
+                             if (animated) _owner->stopAllActions();
+                             hideLine(taunt);
+                         }},
+                        {kIntroBetweenLines, [this, taunt, animation, animated] {
+                             if (engine::ActionInterval* loop = animated ? _owner->createAnimate(animation) : nullptr) {
+                                 _owner->runAction(engine::RepeatForever::create(loop));
+                             }
+                             sayNextLine(taunt);
+                         }},
+                        {kIntroLineShown, [this, taunt] { hideLine(taunt); }},
+                        {afterLines, [this] { finish(); }}});
 }
 
 void BQSkillCutscene::watchClearedWave(int wave)
@@ -413,16 +429,3 @@ void BQUntouchableHold::release(BQGameObject* owner)
     if (auto* unit = dynamic_cast<BQUnit*>(owner)) unit->releaseModifierImmune();
 }
 
-void BQSavedTauntTexts::saveTauntTexts(BQSkillUnitTaunt* taunt)
-{
-    _savedIndex = taunt->getTextIndex();
-    _savedCount = taunt->getTextCount();
-    _savedTexts = taunt->getTexts();
-}
-
-void BQSavedTauntTexts::restoreTauntTexts(BQSkillUnitTaunt* taunt) const
-{
-    taunt->setTextIndex(_savedIndex);
-    taunt->setTextCount(_savedCount);
-    taunt->setTexts(_savedTexts);
-}

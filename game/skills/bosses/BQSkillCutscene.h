@@ -21,26 +21,6 @@ class Node;
 class BQSkillUnitTaunt;
 class BQUnit;
 
-// The taunt's text state a scene sets aside while it has the taunt say its own lines, and gives back after.
-class BQSavedTauntTexts {
-public:
-    int getSavedTextIndex() const { return _savedIndex; }
-    void setSavedTextIndex(int index) { _savedIndex = index; }
-    int getSavedTextCount() const { return _savedCount; }
-    void setSavedTextCount(int count) { _savedCount = count; }
-    const engine::ValueVector& getSavedTexts() const { return _savedTexts; }
-    void setSavedTexts(const engine::ValueVector& texts) { _savedTexts = texts; }
-
-protected:
-    void saveTauntTexts(BQSkillUnitTaunt* taunt);
-    void restoreTauntTexts(BQSkillUnitTaunt* taunt) const;
-
-private:
-    int _savedIndex = -1;
-    int _savedCount = 0;
-    engine::ValueVector _savedTexts;
-};
-
 // A figure a scene acts on later: kept alive while held, and answered only while it is still in the level.
 template <class T>
 class BQHeldObject {
@@ -98,6 +78,8 @@ public:
     bool init(BQGameObject* owner, engine::ValueMap settings) override;
     // A cutscene plays whenever the skill machinery asks it.
     bool canExecute() override { return true; }
+    // The texts the scene set aside from the taunt it borrowed (empty when it borrowed none).
+    const engine::ValueVector& getKeptTauntTexts() const { return _replacedTexts; }
     // The skill start, then the interface hidden, the quick menu and selection dropped and the cover up; the
     // owner takes no modifier and the level cannot be won until the scene ends.
     void start() override;
@@ -178,6 +160,14 @@ protected:
     // animation and says the taunt's next line, which hides 3 s later (the owner stopped); 1 s on, the same with
     // the next line, hidden 3 s later (the loop left running); 0.5 s on, the scene finishes.
     void playTwoLineIntro(const std::string& tauntId, const std::string& animation);
+    // Sets the taunt's texts, index and count aside, once per scene, so the scene can have it say other lines;
+    // restoreTauntLines gives them back, and finish does when the scene has not.
+    void keepTauntTexts(BQSkillUnitTaunt* taunt);
+    void restoreTauntLines();
+    // The two lines of that intro on the clock node: with an animation the owner loops it while it speaks (so
+    // the clock must not be the owner), without one it only speaks; afterLines on from the second line's end the
+    // scene finishes.
+    void sayTwoLines(engine::Node* clock, BQSkillUnitTaunt* taunt, const std::string& animation, float afterLines);
     // The owner loops the animation and the taunt says its next line.
     void talk(BQSkillUnitTaunt* taunt, const std::string& animation);
     // Hears "bq_event_next_wave" on the owner: when the wave of the number (or, its event missed, a later one)
@@ -197,7 +187,6 @@ protected:
                         const std::function<void()>& next, engine::Node* node = nullptr);
 
 private:
-    void restoreTauntLines();
 
     bool _playing = false;
     BQUntouchableHold _untouchable;

@@ -26,10 +26,5 @@ void BQSkillLightseekerCutsceneIntro::start()
 
 void BQSkillLightseekerCutsceneIntro::playScript()
 {
-    BQSkillUnitTaunt* taunt = _taunt;
-    runTimeline(_owner, {{0.75f, [this, taunt] { sayNextLine(taunt); }},
-                         {3.0f, [this, taunt] { hideLine(taunt); }},
-                         {1.0f, [this, taunt] { sayNextLine(taunt); }},
-                         {3.0f, [this, taunt] { hideLine(taunt); }},
-                         {1.5f, [this] { finish(); }}});
+    sayTwoLines(_owner, _taunt, "", kAfterLines);
 }

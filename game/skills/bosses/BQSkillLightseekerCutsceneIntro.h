@@ -7,6 +7,8 @@
 class BQSkillLightseekerCutsceneIntro : public BQSkillCutscene {
 public:
     static constexpr const char* kTauntId = "taunt_intro";
+    // The wait after the second line before the scene ends.
+    static constexpr float kAfterLines = 1.5f;
 
     bool init(BQGameObject* owner, engine::ValueMap settings) override;
     void start() override;

@@ -253,7 +253,7 @@ TEST_F(BQSkillBossVikingGLTest, AfterTheIntroTheRidersTauntHasItsOwnTextsIndexAn
     rider(mount)->startOrQueueSkill(intro);
     stepFrames(400);
     EXPECT_EQ(taunt->getTextCount(), 1) << "a line of the list is said alone";
-    EXPECT_TRUE(Value(intro->getSavedTexts()) == Value(own));
+    EXPECT_TRUE(Value(intro->getKeptTauntTexts()) == Value(own));
     stepFrames(300);
     EXPECT_EQ(taunt->getTextIndex(), ownIndex);
     EXPECT_EQ(taunt->getTextCount(), ownCount);
