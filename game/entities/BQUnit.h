@@ -540,6 +540,9 @@ public:
     void setCanChangeIdlePositionOutPath(bool allowed) { _idlePositionOutPathAllowed = allowed; }
     bool takesLivesAtExit() const { return _livesAtExit; }
     void setTakesLivesAtExit(bool takesLives) { _livesAtExit = takesLives; }
+    // It walked out through the exit of its path, taking its lives: what a level's count calls escaped, as
+    // against a unit the level took out some other way.
+    bool hasLeftThroughExit() const { return _leftThroughExit; }
     // Retained: the indicator lives outside the unit's tree while it is shown.
     BQGameObject* getOffscreenIndicator() const { return _offscreenIndicator; }
     void setOffscreenIndicator(BQGameObject* indicator);
@@ -689,6 +692,7 @@ protected:
     bool _immortal = false;
     bool _idlePositionOutPathAllowed = false;
     bool _livesAtExit = true;
+    bool _leftThroughExit = false;
     BQGameObject* _offscreenIndicator = nullptr;
     BQGameObject* _offscreenIndicatorArrow = nullptr;
     bool _killed = false;

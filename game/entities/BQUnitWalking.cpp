@@ -154,6 +154,7 @@ void BQUnit::onPathNodeReached()
         scene->updateLives(-_skulls, 0.0f, isBoss());
         scene->addGold(_gold);
     }
+    _leftThroughExit = true;
     removeUnit(false);
 }
 
