@@ -335,6 +335,10 @@ public:
                       bool ownPathOnly);
     bool isReturnToPathPending() const { return _returnToPathPending; }
     void setReturnToPathPending(bool pending) { _returnToPathPending = pending; }
+    // A path walker put down at a spot that no path position binds yet (it has no node list) takes the nearest
+    // legal node in its next step and walks on from there, as a spawn entrance would bind it; any other unit
+    // is left as it is.
+    void joinNearestPath();
     // The unit's path, sub-path and node from the level's path (all three must exist).
     void setPositionwithData(const bqDataPath& dataPath);
     // The rally point: where a rally or free walker stands.

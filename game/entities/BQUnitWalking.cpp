@@ -228,6 +228,11 @@ void BQUnit::returnToPath(int searchRange, int nodesForward, bool keepPlan, int 
     moveToPathNode();
 }
 
+void BQUnit::joinNearestPath()
+{
+    if (_walkType == kPathWalker && (_pathNodes == nullptr || _pathNodes->empty())) _returnToPathPending = true;
+}
+
 void BQUnit::stopMovement()
 {
     _destination = Vec2();
