@@ -175,7 +175,7 @@ public:
     // The effect of the key made in the level, then the unit killed without a death animation.
     void explode(const std::string& fxKey, const DamageCallback& onDamaged);
     // The units' "default_config" "fx" entry of the key with the unit's own entry over it, laid over its
-    // commons template.
+    // commons template; empty when even so it names no kind of object (no effect is then made).
     engine::ValueMap getFxConfig(const std::string& fxKey);
     // Nothing on an immortal, dead or removed unit.
     void kill(bool playDeathAnimation, bool leaveBloodDecal, const DamageCallback& onDamaged);

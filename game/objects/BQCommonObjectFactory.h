@@ -25,6 +25,11 @@ public:
     // null when its init refuses. The settings are never changed.
     BQCommonObject* create(const engine::ValueMap& settings, const engine::Vec2& position, BQTarget* target,
                            BQUnit* owner) const;
+    // The description merged over the commons entry its "type" names, at the level, as an object is made from
+    // it. A description that even so names no "key" would make a plain object that shows nothing and never
+    // leaves: it answers an empty map instead, and the caller named makes nothing (logged once per caller and
+    // type).
+    static engine::ValueMap resolveDescription(engine::ValueMap description, int level, const std::string& caller);
     // Whether a class serves the key (compared byte for byte).
     bool hasCreator(const std::string& key) const { return _creators.count(key) != 0; }
     std::size_t getCreatorCount() const { return _creators.size(); }

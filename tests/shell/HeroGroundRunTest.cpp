@@ -1,7 +1,8 @@
 // The level runner on the hero ground (level 125) of the committed sample content: war wagons drive the lower
 // road and corrosive souls drift along the upper one until the built towers bring them down, while the horse
 // and the frost companions play out their lives by the hero's place. One seed gives one trace and one report.
-// The tank and the storm dragon, taken into battle with --hero, win the ground too.
+// The souls' trails and the horse's sparks show. The tank and the storm dragon, taken into battle with --hero,
+// win the ground too.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -34,6 +35,15 @@ TEST_F(HeroGroundRunTest, TheTowersStopTheWagonsAndTheSoulsWhileTheCompanionsLiv
     EXPECT_EQ(first.at("enemies_killed").asInt(), 9);
     // The frost companion's lifetime runs out a quarter of a minute in.
     EXPECT_EQ(bqtest::countLines(trace, {"hero_eiskalt_frosty#-1", "lifetime", "start"}), 1) << text;
+    // The souls' trails and the horse's sparks are the objects of the commons entries they name, each laid
+    // where it falls; nothing without a kind is left on the level.
+    for (const char* particle : {"sample_soul_wisp", "sample_horse_spark"}) {
+        EXPECT_GT(bqtest::countLines(trace, {"object", "fx_with_animation", "BQCOWithAnimation", particle}), 10)
+            << particle << "\n" << text;
+    }
+    for (const engine::Value& object : first.at("level_objects").asValueVector()) {
+        EXPECT_FALSE(object.asValueMap().at("key").asString().empty()) << object.asValueMap().at("class").asString();
+    }
 
     // The same seed and script: the same trace and report.
     ASSERT_EQ(run("again"), 0) << output();
