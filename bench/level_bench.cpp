@@ -20,9 +20,12 @@
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/gameplay/BQLayerEntities.h"
+#include "game/gameplay/BQPath.h"
 #include "shell/LevelRunner.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -205,52 +208,57 @@ void printTimes(const char* what, const std::vector<double>& times, const std::v
     std::printf("\n");
 }
 
-int benchSteps(const std::string& level, const std::string& script, bool draw)
+// Enemies alive now.
+int aliveEnemies(const BQGameplayScene* scene)
 {
-    const std::string folder = temporaryFolder();
-    if (folder.empty()) return 1;
-    // The runner reads only a regular file: a script given as a pipe (a shell's <(...)) is copied into one.
-    const std::string scriptPath = folder + "/script.txt";
-    if (script.empty()) {
-        writeText(scriptPath, "# played as the level comes\n");
-    } else {
-        std::ifstream given(script);
-        if (!given) {
-            std::fprintf(stderr, "steps: cannot read the script %s\n", script.c_str());
-            return 1;
-        }
-        std::ostringstream text;
-        text << given.rdbuf();
-        writeText(scriptPath, text.str());
-    }
-    LevelRunner::Options options;
-    options.level = level;
-    options.seed = 7;
-    options.scriptPath = scriptPath;
-    options.reportPath = folder + "/report.plist";
-    options.maxFrames = 3600;
-    options.drawEveryFrame = draw;
-    LevelRunner runner(options);
+    int count = 0;
+    for (BQUnit* unit : scene->getUnits(BQArmy::kEnemy)) count += !unit->isDead() && !unit->isRemoved();
+    return count;
+}
+
+// The runner's run with the game's log, which would bury the figures, sent nowhere; its exit status.
+int runQuietly(LevelRunner& runner)
+{
+    std::fflush(stdout);
+    const int saved = dup(1);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    const int status = runner.run();
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(quiet);
+    close(saved);
+    return status;
+}
+
+// A level played through the runner in this process with every fixed step timed, until the level is over.
+struct TimedPlay {
+    int status = 1;
+    // The main thread's processor time of each fixed step, and the frame it came in.
     std::vector<double> steps;
     std::vector<int> frames;
-    StepClock clock(steps);
-    int frame = -1;
-    engine::EventListenerCustom* before = nullptr;
-    engine::EventListenerCustom* after = nullptr;
     // The whole frame as the runner steps it, from one frame's start to the next.
     std::vector<double> whole;
     std::vector<int> wholeFrames;
-    double frameStart = -1.0;
     size_t peakEnemies = 0;
     size_t towers = 0;
+};
+
+TimedPlay playTimed(const LevelRunner::Options& options)
+{
+    TimedPlay play;
+    LevelRunner runner(options);
+    StepClock clock(play.steps);
+    int frame = -1;
+    engine::EventListenerCustom* before = nullptr;
+    engine::EventListenerCustom* after = nullptr;
+    double frameStart = -1.0;
     bool over = false;
     runner.setFrameHook([&](int at, BQGameplayScene* scene) {
         const double now = engine::TimingTrace::threadCpuMillis();
         if (scene != nullptr && !over) {
-            size_t alive = 0;
-            for (BQUnit* unit : scene->getUnits(BQArmy::kEnemy)) alive += !unit->isDead() && !unit->isRemoved();
-            peakEnemies = std::max(peakEnemies, alive);
-            towers = scene->getTowers().size();
+            play.peakEnemies = std::max(play.peakEnemies, static_cast<size_t>(aliveEnemies(scene)));
+            play.towers = scene->getTowers().size();
         }
         // The steps of a level that is over (its end menu coming in) are not the level's.
         if (scene != nullptr && scene->isGameOver() && !over) {
@@ -261,8 +269,8 @@ int benchSteps(const std::string& level, const std::string& script, bool draw)
         }
         if (over) return;
         if (frameStart >= 0.0 && before != nullptr) {
-            whole.push_back(now - frameStart);
-            wholeFrames.push_back(frame);
+            play.whole.push_back(now - frameStart);
+            play.wholeFrames.push_back(frame);
         }
         frameStart = now;
         frame = at;
@@ -274,39 +282,267 @@ int benchSteps(const std::string& level, const std::string& script, bool draw)
                                                      [&](engine::EventCustom*) { clock.begin(); });
         after = engine::EventListenerCustom::create(engine::Director::EVENT_AFTER_UPDATE, [&](engine::EventCustom*) {
             clock.end();
-            frames.push_back(frame);
+            play.frames.push_back(frame);
         });
         events->addEventListenerWithFixedPriority(before, 1);
         events->addEventListenerWithFixedPriority(after, 1);
     });
-    // The game's log would bury the figures.
-    std::fflush(stdout);
-    const int saved = dup(1);
-    const int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, 1);
-    const int status = runner.run();
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(quiet);
-    close(saved);
+    play.status = runQuietly(runner);
+    return play;
+}
+
+// The runner's options for a level with seed 7 and the script (copied into the folder, for the runner reads only
+// a regular file and a script may come as a pipe, a shell's <(...)); false when the script cannot be read.
+bool levelOptions(const std::string& level, const std::string& script, const std::string& folder,
+                  LevelRunner::Options& options)
+{
+    const std::string scriptPath = folder + "/script.txt";
+    std::ifstream given(script);
+    if (!given) {
+        std::fprintf(stderr, "level_bench: cannot read the script %s\n", script.c_str());
+        return false;
+    }
+    std::ostringstream text;
+    text << given.rdbuf();
+    writeText(scriptPath, text.str());
+    options.level = level;
+    options.seed = 7;
+    options.scriptPath = scriptPath;
+    options.reportPath = folder + "/report.plist";
+    options.maxFrames = 3600;
+    return true;
+}
+
+int benchSteps(const std::string& level, const std::string& script, bool draw)
+{
+    const std::string folder = temporaryFolder();
+    if (folder.empty()) return 1;
+    LevelRunner::Options options;
+    if (script.empty()) writeText(folder + "/given.txt", "# played as the level comes\n");
+    if (!levelOptions(level, script.empty() ? folder + "/given.txt" : script, folder, options)) return 1;
+    options.drawEveryFrame = draw;
+    const TimedPlay play = playTimed(options);
     std::error_code error;
     std::filesystem::remove_all(folder, error);
-    if (status != 0 || steps.empty()) {
-        std::fprintf(stderr, "steps: the run of level %s failed (status %d)\n", level.c_str(), status);
+    if (play.status != 0 || play.steps.empty()) {
+        std::fprintf(stderr, "steps: the run of level %s failed (status %d)\n", level.c_str(), play.status);
         return 1;
     }
     std::printf("level %s (at most %zu enemies alive at once, %zu towers), main thread's processor time until the "
                 "level is over:\n",
-                level.c_str(), peakEnemies, towers);
-    printTimes("per fixed step (the director's update)", steps, frames);
-    printTimes("per frame as the runner steps it", whole, wholeFrames);
+                level.c_str(), play.peakEnemies, play.towers);
+    printTimes("per fixed step (the director's update)", play.steps, play.frames);
+    printTimes("per frame as the runner steps it", play.whole, play.wholeFrames);
+    std::fflush(stdout);
+    return 0;
+}
+
+// --worst-steps [LIST]: every level of the list (tests/fixtures/levels/every_level.txt: "LEVEL SCRIPT [OPTION...]",
+// "-" for no script of its own) played by its script, each in a child process of its own (the game starts once
+// per process); printed per level: its worst fixed step and the frame it came in, and its median; then the worst
+// of all against kWorstStepGoal.
+constexpr double kWorstStepGoal = 2.0;
+
+struct LevelEntry {
+    std::string level;
+    std::string script;
+    std::vector<std::string> options;
+};
+
+std::vector<LevelEntry> readLevelList(const std::string& path)
+{
+    std::vector<LevelEntry> entries;
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        LevelEntry entry;
+        words >> entry.level >> entry.script;
+        for (std::string word; words >> word;) entry.options.push_back(word);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+// The options of the list the runner takes here: --upgrade N and --hero KEY.
+void applyListedOptions(const std::vector<std::string>& listed, LevelRunner::Options& options)
+{
+    for (size_t i = 0; i + 1 < listed.size(); i += 2) {
+        if (listed[i] == "--upgrade") options.upgrades.push_back(std::atoi(listed[i + 1].c_str()));
+        if (listed[i] == "--hero") options.hero = listed[i + 1];
+    }
+}
+
+int benchWorstSteps(const std::string& listPath)
+{
+    const std::vector<LevelEntry> entries = readLevelList(listPath);
+    if (entries.empty()) {
+        std::fprintf(stderr, "worst-steps: no level in %s\n", listPath.c_str());
+        return 1;
+    }
+    const std::string fixtures = listPath.substr(0, listPath.rfind('/') + 1);
+    std::printf("every level played by its script: the main thread's processor time of its worst fixed step\n");
+    double worst = 0.0;
+    std::string worstLevel;
+    int over = 0;
+    for (const LevelEntry& entry : entries) {
+        const std::string folder = temporaryFolder();
+        if (folder.empty()) return 1;
+        if (entry.script == "-") writeText(folder + "/given.txt", "60 call_wave\n");
+        const std::string script = entry.script == "-" ? folder + "/given.txt" : fixtures + entry.script;
+        const std::string result = folder + "/worst.txt";
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            LevelRunner::Options options;
+            if (!levelOptions(entry.level, script, folder, options)) _exit(1);
+            applyListedOptions(entry.options, options);
+            const TimedPlay play = playTimed(options);
+            if (play.steps.empty()) _exit(1);
+            const size_t at = static_cast<size_t>(std::max_element(play.steps.begin(), play.steps.end()) - play.steps.begin());
+            std::ofstream(result) << play.steps[at] << ' ' << play.frames[at] << ' ' << bench::median(play.steps) << ' '
+                                  << play.steps.size() << '\n';
+            std::fflush(nullptr);
+            _exit(play.status);
+        }
+        int status = 0;
+        if (child > 0) waitpid(child, &status, 0);
+        double step = -1.0;
+        int frame = -1;
+        double median = 0.0;
+        size_t count = 0;
+        std::ifstream(result) >> step >> frame >> median >> count;
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+        if (step < 0.0) {
+            std::printf("  level %-4s %-28s no step timed (status %d)\n", entry.level.c_str(), entry.script.c_str(),
+                        WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+            continue;
+        }
+        std::printf("  level %-4s %-28s worst %6.3f ms at frame %5d, median %.3f ms of %zu\n", entry.level.c_str(),
+                    entry.script.c_str(), step, frame, median, count);
+        std::fflush(stdout);
+        over += step > kWorstStepGoal ? 1 : 0;
+        if (step > worst) {
+            worst = step;
+            worstLevel = entry.level;
+        }
+    }
+    std::printf("  worst step of all: %.3f ms (level %s); %d levels over %.1f ms: ratio to the goal %.3f\n", worst,
+                worstLevel.c_str(), over, kWorstStepGoal, worst / kWorstStepGoal);
+    std::fflush(stdout);
+    return 0;
+}
+
+// --crowd: the crowd ground (its twenty arrow towers, no wave called) with brutes put on its roads by the bench,
+// spread over the first 60% of every sub-path: first kCrowds[0] of them, then as many more as make kCrowds[1].
+// Each phase runs kCrowdPhaseFrames steps, the first kCrowdSettleFrames untimed; the figure of a phase is its
+// timed steps' processor time over the enemies alive in them, summed (the level's fixed step is a 30th of a second,
+// so only every other frame runs one: a median of single frames would time the frames without). Steps that stay
+// linear in the crowd give a ratio near 1 between the two.
+constexpr int kCrowds[2] = {100, 1000};
+constexpr int kCrowdPhaseFrames = 150;
+constexpr int kCrowdSettleFrames = 30;
+
+
+// Brutes on the level's roads until `wanted` enemies are alive; the number alive after.
+int fillCrowd(BQGameplayScene* scene, int wanted, int& placed)
+{
+    BQLayerEntities* entities = scene->getEntitiesLayer();
+    for (int count = aliveEnemies(scene); count < wanted && entities != nullptr && entities->getPathCount() > 0; ++count) {
+        const int pathIndex = placed % entities->getPathCount();
+        const std::shared_ptr<BQPath> path = entities->getPath(pathIndex);
+        const int subpaths = path != nullptr ? std::max(path->getSubpathCount(), 1) : 1;
+        const int reach = path != nullptr ? std::max(path->getNodeCount() * 6 / 10, 1) : 1;
+        const int order = placed / entities->getPathCount();
+        // Every sub-path in turn, the nodes stepped through by a stride prime to most reaches.
+        entities->spawnUnitOnPath("brute", pathIndex, order % subpaths, (order * 37) % reach, BQArmy::kEnemy, 0, false,
+                                  engine::Vec2(), 0, true, "");
+        ++placed;
+    }
+    return aliveEnemies(scene);
+}
+
+int benchCrowd()
+{
+    const std::string folder = temporaryFolder();
+    if (folder.empty()) return 1;
+    const std::string scriptPath = folder + "/script.txt";
+    writeText(scriptPath, "# the brutes come from the bench\n");
+    LevelRunner::Options options;
+    options.level = "166";
+    options.seed = 7;
+    options.scriptPath = scriptPath;
+    options.reportPath = folder + "/report.plist";
+    options.maxFrames = 2 * kCrowdPhaseFrames + 60;
+    LevelRunner runner(options);
+    std::vector<double> steps;
+    StepClock clock(steps);
+    // Per phase: each timed step's milliseconds per enemy alive, and the enemies alive.
+    std::vector<double> perEnemy[2];
+    std::vector<double> aliveCounts[2];
+    int start = -1;
+    int placed = 0;
+    int alive = 0;
+    engine::EventListenerCustom* before = nullptr;
+    engine::EventListenerCustom* after = nullptr;
+    runner.setFrameHook([&](int at, BQGameplayScene* scene) {
+        if (scene == nullptr || scene->isGameOver()) return;
+        if (start < 0) {
+            start = at;
+            engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
+            before = engine::EventListenerCustom::create(engine::Director::EVENT_BEFORE_UPDATE,
+                                                         [&](engine::EventCustom*) { clock.begin(); });
+            after = engine::EventListenerCustom::create(engine::Director::EVENT_AFTER_UPDATE,
+                                                        [&](engine::EventCustom*) { clock.end(); });
+            events->addEventListenerWithFixedPriority(before, 1);
+            events->addEventListenerWithFixedPriority(after, 1);
+        }
+        const int since = at - start;
+        const int phase = since / kCrowdPhaseFrames;
+        // The step before this frame belongs to the phase of the frame before.
+        const int previous = (since - 1) / kCrowdPhaseFrames;
+        if (since > 0 && previous < 2 && (since - 1) % kCrowdPhaseFrames >= kCrowdSettleFrames && !steps.empty() &&
+            alive > 0) {
+            perEnemy[previous].push_back(steps.back() / alive);
+            aliveCounts[previous].push_back(alive);
+        }
+        const bool filling = phase < 2 && since % kCrowdPhaseFrames == 0;
+        alive = filling ? fillCrowd(scene, kCrowds[phase], placed) : aliveEnemies(scene);
+    });
+    const int status = runQuietly(runner);
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    if (status != 0 || perEnemy[0].empty() || perEnemy[1].empty()) {
+        std::fprintf(stderr, "crowd: the run of the crowd ground failed (status %d)\n", status);
+        return 1;
+    }
+    std::printf("crowd ground with its 20 arrow towers and brutes on its roads, main thread's processor time per "
+                "fixed step, median of %zu and %zu steps:\n",
+                perEnemy[0].size(), perEnemy[1].size());
+    double figures[2];
+    for (int phase = 0; phase < 2; ++phase) {
+        double milliseconds = 0.0;
+        double alive = 0.0;
+        for (size_t i = 0; i < perEnemy[phase].size(); ++i) {
+            milliseconds += perEnemy[phase][i] * aliveCounts[phase][i];
+            alive += aliveCounts[phase][i];
+        }
+        figures[phase] = milliseconds / alive;
+        std::printf("  %4d enemies wanted (%.0f alive at the median): %.3f ms per step, %.5f ms per enemy alive "
+                    "(median of single steps %.5f)\n",
+                    kCrowds[phase], bench::median(aliveCounts[phase]), milliseconds / perEnemy[phase].size(),
+                    figures[phase], bench::median(perEnemy[phase]));
+    }
+    std::printf("  step per enemy at %d against %d: ratio %.3f\n", kCrowds[1], kCrowds[0], figures[1] / figures[0]);
     std::fflush(stdout);
     return 0;
 }
 
 int usage()
 {
-    std::fprintf(stderr, "usage: level_bench --load [--bq7 PATH] | --steps LEVEL [SCRIPT] [--draw]\n");
+    std::fprintf(stderr, "usage: level_bench --load [--bq7 PATH] | --steps LEVEL [SCRIPT] [--draw] | --crowd | --worst-steps [LIST]\n");
     return 2;
 }
 
@@ -324,6 +560,11 @@ int main(int argc, char** argv)
         std::string game = bench::executableFolder() + "../shell/bq7";
         if (arguments.size() == 3 && arguments[1] == "--bq7") game = arguments[2];
         return benchLoad(game);
+    }
+    if (arguments[0] == "--crowd" && arguments.size() == 1) return benchCrowd();
+    if (arguments[0] == "--worst-steps" && arguments.size() <= 2) {
+        return benchWorstSteps(arguments.size() == 2 ? arguments[1]
+                                                     : std::string(BQ_SOURCE_DIR) + "/tests/fixtures/levels/every_level.txt");
     }
     if (arguments[0] == "--steps" && arguments.size() >= 2 && arguments.size() <= 4) {
         const bool draw = arguments.back() == "--draw";

@@ -69,6 +69,7 @@ function(bq_unity_groups dir size)
     endforeach()
   endforeach()
   set(script "${CMAKE_BINARY_DIR}/unity_groups.cmake")
+  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${scanner}")
   file(WRITE "${CMAKE_BINARY_DIR}/unity_sources.txt" "${listing}")
   execute_process(COMMAND "${Python3_EXECUTABLE}" "${scanner}" "${script}" ${size}
     "${CMAKE_BINARY_DIR}/unity_sources.txt" RESULT_VARIABLE failed)

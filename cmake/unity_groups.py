@@ -10,6 +10,7 @@ them. (Libraries whose objects must stay apart, such as types that register them
 listing by cmake/UnityGroups.cmake.) File-local names are read without a compiler, so the reading errs
 towards seeing too many: a name seen in two files only keeps them apart.
 """
+import os
 import re
 import sys
 
@@ -23,12 +24,39 @@ _keywords = {"const", "constexpr", "inline", "static", "volatile", "noexcept", "
              "nullptr", "true", "false", "this", "public", "private", "protected", "virtual"}
 
 
+_root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# System headers whose macros (X11's Status, Bool, None, ...) would rename the code of the files after them.
+_macro_header = re.compile(r"#\s*include\s*<X11/")
+_project_include = re.compile(r'#\s*include\s*"([^"]+)"')
+_macro_seen = {}
+
+
+def includes_macro_header(path, visiting=()):
+    """Whether the file, or a header of the tree it includes, includes a system header known for its macros."""
+    if path in _macro_seen:
+        return _macro_seen[path]
+    if path in visiting or not os.path.isfile(path):
+        return False
+    found = False
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            if _macro_header.match(line.strip()):
+                found = True
+                break
+            include = _project_include.match(line.strip())
+            if include and includes_macro_header(os.path.join(_root, include.group(1)), visiting + (path,)):
+                found = True
+                break
+    _macro_seen[path] = found
+    return found
+
+
 def read(path):
     with open(path, encoding="utf-8", errors="replace") as f:
         text = f.read()
     # Preprocessor lines are dropped (a file that defines a macro stays alone, so its continued lines do not
     # matter); comments and literals are blanked.
-    lines, alone = [], False
+    lines, alone = [], includes_macro_header(path)
     for line in _raw.sub('""', text).splitlines():
         stripped = line.strip()
         if stripped.startswith("#"):
@@ -53,9 +81,14 @@ def local_names(body):
     pending = None  # kind of the next '{'
     statement = []  # tokens of the current declaration at namespace level
     enum_static = False
+    braced = 0  # braces inside a declaration's parentheses: 'f(const Map& extra = {})'
     for i, tok in enumerate(tokens):
         inside_anon = "anon" in stack
         at_namespace_level = all(kind in ("ns", "anon") for kind in stack)
+        if at_namespace_level and (paren > 0 or braced) and tok in "{}":
+            braced += 1 if tok == "{" else -1
+            statement.append(tok)
+            continue
         if stack and stack[-1] == "enum" and tok != "}":
             # a plain enum's values belong to the enclosing namespace
             if ("anon" in stack or enum_static) and is_name(tok):
@@ -114,6 +147,8 @@ def declare(statement, inside_anon, names):
         if tok in "(<[":
             if tok == "(" and depth == 0 and is_name(previous) and not (j == 1 and _macro.match(previous)):
                 names.add(previous)  # a macro such as TEST_F(Suite, Case) opening the statement declares no name
+            if tok == "[" and depth == 0 and is_name(previous):
+                names.add(previous)  # an array: 'const char* kNames[] = {...}'
             if tok == "(" and depth == 0:
                 last_is_name = False
             depth += 1

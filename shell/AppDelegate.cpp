@@ -21,6 +21,8 @@
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/map/BQLoadingScene.h"
 #include "game/map/BQMainScreen.h"
+#include "game/map/BQMapScene.h"
+#include "game/progress/BQBridgeCloud.h"
 #include "game/progress/BQBridgeGameServices.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/progress/BQGameAnalytics.h"
@@ -204,6 +206,11 @@ void AppDelegate::applicationDidEnterBackground()
     engine::experimental::AudioEngine::pauseAll();
     // The menu refuses itself while an end menu, comic, tooltip or cover is up.
     if (auto* level = dynamic_cast<BQGameplayScene*>(director->getRunningScene())) level->showPauseMenu();
+    // Back on the map, the cloud copy is compared again: another device may have moved on meanwhile. A room
+    // open over the map keeps it, so coming back does not pull a copy in under the room.
+    if (auto* map = dynamic_cast<BQMapScene*>(director->getRunningScene()); map != nullptr && !map->getRoomWasOpened()) {
+        BQBridgeCloud::getInstance()->setCloudSynced(false);
+    }
     // The system may end a game in the background without a word.
     BQGameSave::finishPendingWrites();
 }

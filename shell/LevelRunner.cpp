@@ -6,6 +6,7 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/InputClock.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/RenderBackend.h"
 #include "engine/foundation/TimingTrace.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/linux/ApplicationLinux.h"
@@ -36,6 +37,7 @@
 #include "game/map/BQMainScreen.h"
 #include "game/map/BQMapScene.h"
 #include "game/gui/BQGameHud.h"
+#include "game/gui/BQGamePause.h"
 #include "game/gui/BQGameTutorial.h"
 #include "game/gui/BQHeroPortrait.h"
 #include "game/gui/BQLayerGUI.h"
@@ -83,11 +85,13 @@
 #include "game/app/BQGameUpgrades.h"
 #include "game/entities/BQBulletTrace.h"
 #include "game/objects/BQCommonObjectTrace.h"
+#include "game/progress/BQBridgeCloud.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/progress/BQGameCampaign.h"
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
 #include "game/progress/BQPlatformBridge.h"
+#include "game/progress/BQSaveFile.h"
 #include "game/progress/UserAgeConsent.h"
 #include "game/skills/BQSkill.h"
 #include "game/skills/BQSkillTrace.h"
@@ -121,6 +125,8 @@ constexpr std::int64_t kWallStartMillis = 1700000000000;
 constexpr double kFrameMillis = LevelRunner::kFrameStep * 1000.0;
 // The source army of a modifier the script applies: none, so a description's "target_army" is not looked at.
 constexpr int kNoSourceArmy = 2;
+// Level numbers from here on are proving grounds, outside the campaign's order.
+constexpr int kFirstOutsideCampaign = 100;
 const char* const kOutcomes[] = {"not_loaded", "running", "victory", "defeat", "no_level"};
 
 // The frame the run is at, which the game's clocks follow; 0 until the level has entered.
@@ -262,10 +268,47 @@ private:
     std::string _oldWritableDir;
 };
 
+// A campaign level played from a fresh save finds the levels before it in the campaign won (three stars each)
+// and what they open waiting, as a player who came that far would: the map the run may go on to then meets
+// statuses that agree with each other. The level's own state is left as a fresh save gives it.
+void holdEarlierLevelsWon(int level)
+{
+    BQGameCampaign* campaign = BQGameCampaign::getInstance();
+    if (level >= kFirstOutsideCampaign || campaign->isDummyLevel(level)) return;
+    std::vector<int> earlier;
+    for (const BQGameCampaign::Record& record : campaign->getLevels()) {
+        if (record.levelIndex == level) break;
+        if (record.levelIndex < kFirstOutsideCampaign && !campaign->isDummyLevel(record.levelIndex)) {
+            earlier.push_back(record.levelIndex);
+        }
+    }
+    for (int won : earlier) {
+        campaign->setLevelStatus(won, BQGameCampaign::kCompleted);
+        campaign->setLevelStars(won, 3);
+    }
+    for (int won : earlier) {
+        const engine::Value& opened = BQUtils::getValue(campaign->getLevelFlagConfig(won), "unlock_level");
+        if (opened.getType() != engine::Value::Type::VECTOR) continue;
+        for (const engine::Value& next : opened.asValueVector()) {
+            if (campaign->getLevelStatus(next.asInt()) < BQGameCampaign::kPending) {
+                campaign->setLevelStatus(next.asInt(), BQGameCampaign::kPending);
+            }
+        }
+    }
+}
+
 int savedCount(const char* key)
 {
     const engine::Value count = BQGameSave::getInstance()->getGlobalConfigurationValue(key);
     return count.getType() == engine::Value::Type::NONE ? 0 : count.asInt();
+}
+
+// The null back end for a run that shows and reads no pixel, unless $BQ_RENDERER is "gl".
+engine::RenderBackend::Kind renderBackendFor(bool pixelsNeeded)
+{
+    const char* asked = std::getenv("BQ_RENDERER");
+    const bool gl = pixelsNeeded || (asked != nullptr && std::string(asked) == "gl");
+    return gl ? engine::RenderBackend::Kind::GL : engine::RenderBackend::Kind::Null;
 }
 
 engine::GLViewImpl* viewImpl()
@@ -423,8 +466,13 @@ int LevelRunner::run()
             return command.kind == LevelRunnerCommand::Kind::Screenshot;
         });
         engine::TextureCache::setPixelsNeeded(pixelsNeeded && (screenshots || _options.drawEveryFrame));
+        const engine::RenderBackend::Kind backend = engine::RenderBackend::get();
+        engine::RenderBackend::set(renderBackendFor(screenshots || _options.drawEveryFrame));
         _trace = trace.get();
         if (_launchHook) _launchHook();
+        // Whether the game starts without a save of its own (a fresh folder, or a named one without a save yet).
+        const bool freshSave = !std::filesystem::exists(std::filesystem::path(BQUtils::getWritablePath()) /
+                                                        BQSaveFile::kMainName);
         AppDelegate::Options appOptions;
         appOptions.headless = true;
         appOptions.width = _options.width;
@@ -451,7 +499,11 @@ int LevelRunner::run()
                         static_cast<unsigned long long>(_options.seed), _options.scriptPath.c_str());
         }
 
+        if (_options.verbose && engine::RenderBackend::isNull()) {
+            engine::log("LevelRunner: drawing nothing, through the null render back end (no GL)");
+        }
         const bool launched = app.applicationDidFinishLaunching();
+        if (launched && freshSave && _options.start == AppDelegate::Options::Start::Level) holdEarlierLevelsWon(_level);
         if (launched) applyProgress();
         // Should the launch have put another forwarder in the counter's place: count again, handing each line on.
         if (engine::getLogForwarder() != &countErrors) {
@@ -486,10 +538,13 @@ int LevelRunner::run()
         // The birth date lives with the save, which a fresh save folder does not reset: the next run of this
         // process starts unanswered, as a freshly installed game does.
         UserAgeConsent::destroyInstance();
+        // Whether the cloud copy was merged is the run's own: the next run merges again, as a game just started does.
+        BQBridgeCloud::destroyInstance();
         _app = nullptr;
         _platform = nullptr;
         _trace = nullptr;
         engine::TextureCache::setPixelsNeeded(pixelsNeeded);
+        engine::RenderBackend::set(backend);
     }
     if (!writeReport(result)) return kNotLoaded;
     return result.outcome == Result::NotLoaded ? kNotLoaded : kRanAsScripted;
@@ -600,6 +655,8 @@ void LevelRunner::play(Result& result)
     _framesDrawn = 0;
     int frame = 0;
     int endFrame = -1;
+    // The level whose end armed the end frame (counted as _levelsEntered): a later level re-arms it at its own end.
+    int endArmedBy = 0;
     for (;; ++frame) {
         g_frame = frame;
         _frame = frame;
@@ -619,7 +676,13 @@ void LevelRunner::play(Result& result)
             ++frame;
             break;
         }
-        if (endFrame < 0 && _watch != nullptr && _watch->getScene()->isGameOver()) endFrame = frame + 1 + kFramesAfterEnd;
+        // A level that came after the one that ended (a restart, or one entered from the map) is followed to its
+        // own end.
+        if (endFrame >= 0 && _watch != nullptr && endArmedBy != _levelsEntered) endFrame = -1;
+        if (endFrame < 0 && _watch != nullptr && _watch->getScene()->isGameOver()) {
+            endFrame = frame + 1 + kFramesAfterEnd;
+            endArmedBy = _levelsEntered;
+        }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const double cpuSeconds = mainThreadCpuSeconds() - cpuStarted;
@@ -807,6 +870,18 @@ BQGameObject* LevelRunner::findTarget(const std::string& target) const
     BQGameObject* found = nullptr;
     if (target == "hero") {
         found = scene->getHero();
+    } else if (target.compare(0, 7, "figure:") == 0) {
+        // A unit of the type on the entities layer, in an army's list or not (a speaker waiting for its scene).
+        const std::string type = target.substr(7);
+        if (engine::Node* layer = scene->getEntitiesLayer()) {
+            for (engine::Node* child : layer->getChildren()) {
+                auto* unit = dynamic_cast<BQUnit*>(child);
+                if (found == nullptr && unit != nullptr && !unit->isDead() && !unit->isRemoved() &&
+                    unit->getName() == type) {
+                    found = unit;
+                }
+            }
+        }
     } else {
         const size_t colon = target.find(':');
         const int place = std::atoi(target.c_str() + colon + 1);
@@ -1182,9 +1257,38 @@ const char* notificationTooltipKind(const BQNotificationTooltipBase* tooltip)
 }
 
 // The open notification tooltip: its kind and the screen point of its OK button.
+// A label's box on the screen (left, bottom, right, top) and its text's colour.
+engine::ValueMap labelBoxReport(engine::Label* label)
+{
+    const engine::Size& size = label->getContentSize();
+    const engine::Vec2 low = label->convertToWorldSpace(engine::Vec2());
+    const engine::Vec2 high = label->convertToWorldSpace(engine::Vec2(size.width, size.height));
+    const engine::RGBAByteColor& colour = label->getTextColor();
+    return engine::ValueMap{{"text", engine::Value(label->getString())},
+                            {"left", engine::Value(std::min(low.x, high.x))},
+                            {"bottom", engine::Value(std::min(low.y, high.y))},
+                            {"right", engine::Value(std::max(low.x, high.x))},
+                            {"top", engine::Value(std::max(low.y, high.y))},
+                            {"r", engine::Value(static_cast<int>(colour.r))},
+                            {"g", engine::Value(static_cast<int>(colour.g))},
+                            {"b", engine::Value(static_cast<int>(colour.b))}};
+}
+
 engine::ValueMap notificationTooltipReport(BQNotificationTooltipBase* tooltip)
 {
     engine::ValueMap report{{"kind", engine::Value(notificationTooltipKind(tooltip))}};
+    // The parchment's own texts, where pictures must leave them free.
+    if (BQUITooltip* panel = tooltip != nullptr ? tooltip->getPanel() : nullptr) {
+        engine::ValueMap texts;
+        for (const auto& [key, label] : {std::make_pair("title", panel->getTitleLabel()),
+                                         std::make_pair("main", panel->getMainLabel()),
+                                         std::make_pair("bottom", panel->getBottomLabel())}) {
+            if (label != nullptr && shownInTree(label) && !label->getString().empty()) {
+                texts[key] = engine::Value(labelBoxReport(label));
+            }
+        }
+        report["texts"] = engine::Value(std::move(texts));
+    }
     engine::Node* ok = tooltip != nullptr ? tooltip->getOkButton() : nullptr;
     if (ok == nullptr) return report;
     const engine::Size& size = ok->getContentSize();
@@ -1242,7 +1346,11 @@ engine::ValueVector mapFlagsReport(BQMapScene* map)
 // The camera over the map (its zoom and place) and whether an alert, such as the quit question, is open.
 engine::ValueMap mapViewReport(BQMapScene* map)
 {
-    engine::ValueMap view{{"alert", engine::Value(map->getCurrentAlert() != nullptr)}};
+    engine::ValueMap view{{"alert", engine::Value(map->getCurrentAlert() != nullptr)},
+                          // Whether the map takes touches, and whether its buttons and heads-up display are in.
+                          {"touch_cover", engine::Value(map->getTouchCover() != nullptr)},
+                          {"buttons_shown", engine::Value(map->getUILayer()->areButtonsShown())},
+                          {"hud_shown", engine::Value(map->getUILayer()->isHudShown())}};
     if (PanZoomLayer* camera = map->getPanZoomLayer()) {
         view["scale"] = engine::Value(camera->getScaleX());
         view["x"] = engine::Value(camera->getPositionX());
@@ -1324,7 +1432,10 @@ engine::ValueVector rewardCardsReport(BQMapScene* map)
         if (screen == nullptr) continue;
         for (BQUIMapDizezuReward* card : screen->getRewards()) {
             const BQRewardInfo& info = card->getInfo();
-            const engine::Vec2 place = screen->convertToWorldSpace(card->getPosition());
+            engine::Node* row = card->getParent() != nullptr ? card->getParent() : screen;
+            const engine::Vec2 place = row->convertToWorldSpace(card->getPosition());
+            // How much the card is drawn at on the screen: a row too wide for it is shrunk.
+            const float scale = row->convertToWorldSpace(engine::Vec2(1.0f, 0.0f)).x - row->convertToWorldSpace(engine::Vec2()).x;
             const auto colour = [](const engine::RGBAFloatColor& c) {
                 return engine::Value(engine::ValueMap{{"r", engine::Value(static_cast<int>(std::lround(c.r * 255.0f)))},
                                                       {"g", engine::Value(static_cast<int>(std::lround(c.g * 255.0f)))},
@@ -1335,6 +1446,7 @@ engine::ValueVector rewardCardsReport(BQMapScene* map)
                                                 {"subtitle", engine::Value(info.subtitle.text)},
                                                 {"x", engine::Value(place.x)},
                                                 {"y", engine::Value(place.y)},
+                                                {"scale", engine::Value(scale)},
                                                 {"turned", engine::Value(card->getRewardImage() != nullptr)},
                                                 {"light", colour(info.lightColor)},
                                                 {"dark", colour(info.darkColor)},
@@ -1357,6 +1469,8 @@ engine::ValueMap briefingReport(BQMapScene* map)
                             {"playing", engine::Value(briefing->isPlaying())}};
     if (engine::ui::Button* play = briefing->getPlayButton()) report["play"] = engine::Value(pointReport(play));
     if (engine::ui::Button* close = briefing->getCloseButton()) report["close"] = engine::Value(pointReport(close));
+    // The level's picture, absent when its frame is missing.
+    if (engine::Sprite* picture = briefing->getLevelPicture()) report["picture"] = engine::Value(pointReport(picture));
     if (engine::ui::Button* difficulty = briefing->getDifficultyButton()) {
         engine::ValueMap entry = pointReport(difficulty);
         if (difficulty->getTitleRenderer() != nullptr) entry["title"] = engine::Value(difficulty->getTitleRenderer()->getString());
@@ -1618,6 +1732,10 @@ engine::ValueMap LevelRunner::interfaceReport() const
     collectTooltips(scene, tooltips);
     report["tooltips"] = engine::Value(std::move(tooltips));
     report["pause_menu"] = engine::Value(scene->getPauseMenu() != nullptr);
+    // Where the pause button is: off the top of the screen while it is slid out.
+    if (BQGamePause* button = gui != nullptr ? gui->getPauseButton() : nullptr) {
+        report["pause_button"] = engine::Value(pointReport(button));
+    }
     report["quick_menu"] = engine::Value(quickMenuReport(scene));
     report["notification_buttons"] = engine::Value(notificationButtonsReport());
     report["notification_tooltip"] = engine::Value(notificationTooltipReport(scene->getNotificationTooltip()));

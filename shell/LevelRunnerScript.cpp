@@ -61,10 +61,12 @@ bool parseWhole(const std::string& text, float& number)
     return true;
 }
 
-// "hero", or "enemy:N", "ally:N", "tower:N" or "soldier:N" with N a whole number from 1.
+// "hero", "figure:TYPE" with a unit type, or "enemy:N", "ally:N", "tower:N" or "soldier:N" with N a whole
+// number from 1.
 bool isModifierTarget(const std::string& text)
 {
     if (text == "hero") return true;
+    if (text.compare(0, 7, "figure:") == 0) return text.size() > 7;
     for (const char* kind : {"enemy:", "ally:", "tower:", "soldier:"}) {
         const std::string prefix = kind;
         if (text.compare(0, prefix.size(), prefix) != 0) continue;
@@ -115,7 +117,7 @@ bool parseLine(const std::vector<std::string>& words, LevelRunnerCommand& comman
     }
     if (form->kind == Kind::Modifier) {
         if (given != 2 || !isModifierTarget(words[2])) {
-            reason = "modifier takes a target (enemy:N, ally:N, tower:N, soldier:N from 1, or hero) and a commons key";
+            reason = "modifier takes a target (enemy:N, ally:N, tower:N, soldier:N from 1, figure:TYPE or hero) and a commons key";
             return false;
         }
         command.target = words[2];
@@ -225,4 +227,11 @@ const char* LevelRunnerScript::name(LevelRunnerCommand::Kind kind)
         if (form.kind == kind) return form.name;
     }
     return "?";
+}
+
+std::vector<std::string> LevelRunnerScript::commandNames()
+{
+    std::vector<std::string> names;
+    for (const CommandForm& form : kForms) names.emplace_back(form.name);
+    return names;
 }

@@ -37,4 +37,6 @@ public:
     static bool load(const std::string& path, std::vector<LevelRunnerCommand>& commands, std::string& error);
     // The command's name as scripts write it.
     static const char* name(LevelRunnerCommand::Kind kind);
+    // Every command name a script may use, in the order the runner knows them.
+    static std::vector<std::string> commandNames();
 };

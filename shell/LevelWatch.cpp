@@ -23,6 +23,7 @@
 #include <tuple>
 #include <utility>
 #include <typeinfo>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -152,9 +153,10 @@ void LevelWatch::afterFrame(int frame)
     const int waves = entities->getCurrentWaveNumber();
     for (; _wavesSeen < waves; ++_wavesSeen) trace("wave " + std::to_string(_wavesSeen + 1) + " launched");
     const engine::Vector<BQUnit*>& listed = entities->getEnemyUnits();
-    const engine::Vector<BQUnit*>& allied = entities->getAlliedUnits();
+    // Sets, not list searches: a crowd of a thousand would make this frame's check quadratic.
+    const std::unordered_set<BQUnit*> listedNow(listed.begin(), listed.end());
     for (BQUnit* unit : listed) {
-        if (_enemies.contains(unit)) continue;
+        if (!_enemySet.insert(unit).second) continue;
         _enemies.pushBack(unit);
         // Back from the player's side: it spawned once.
         if (_turned.contains(unit)) {
@@ -167,25 +169,37 @@ void LevelWatch::afterFrame(int frame)
               std::to_string(at.subPathIndex) + " gems " + std::to_string(unit->getGems()) + " " +
               formatFloat(unit->getPositionX()) + "," + formatFloat(unit->getPositionY()) + " spawned");
     }
+    // The player's side, read only when an enemy has left the list or one is followed there.
+    std::unordered_set<BQUnit*> allied;
+    bool alliedListed = false;
+    const auto isAllied = [&](BQUnit* unit) {
+        if (!alliedListed) {
+            const engine::Vector<BQUnit*>& alliedUnits = entities->getAlliedUnits();
+            allied.insert(alliedUnits.begin(), alliedUnits.end());
+            alliedListed = true;
+        }
+        return allied.count(unit) != 0;
+    };
     const engine::Vector<BQUnit*> known = _enemies;
     for (BQUnit* unit : known) {
         if (unit->isDead() && _killedUnits.insert(unit).second) countKill(unit);
-        if (listed.contains(unit)) continue;
+        if (listedNow.count(unit) != 0) continue;
         const bool killed = _killedUnits.erase(unit) > 0;
         if (!killed) {
-            if (allied.contains(unit)) {
+            if (isAllied(unit)) {
                 _turned.pushBack(unit);
             } else {
                 countDeparture(unit);
             }
         }
+        _enemySet.erase(unit);
         _enemies.eraseObject(unit);
     }
     const engine::Vector<BQUnit*> turned = _turned;
     for (BQUnit* unit : turned) {
         if (unit->isDead()) {
             countKill(unit);
-        } else if (!allied.contains(unit) && !listed.contains(unit)) {
+        } else if (!isAllied(unit) && listedNow.count(unit) == 0) {
             countDeparture(unit);
         } else {
             continue;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <unordered_set>
 
 class BQGameplayScene;
 
@@ -61,6 +62,8 @@ private:
     BQGameplayScene* _scene;
     // Retained while listed, so that a freed unit's address cannot pass for a new enemy's.
     engine::Vector<BQUnit*> _enemies;
+    // The same units, for lookups.
+    std::unordered_set<BQUnit*> _enemySet;
     // Listed units already counted as killed.
     std::set<BQUnit*> _killedUnits;
     // Spawned enemies now on the player's side (an army swap), retained like the listed ones.

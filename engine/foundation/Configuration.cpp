@@ -2,12 +2,15 @@
 
 #include "engine/foundation/EngineVersion.h"
 #include "engine/foundation/EventCustom.h"
+#include "engine/foundation/RenderBackend.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
 #include <cstring>
 #include <new>
+#include <iterator>
+#include <utility>
 
 namespace engine {
 
@@ -17,6 +20,11 @@ Configuration* s_sharedConfiguration = nullptr;
 
 // Not part of core ES 2; a strict ES 2 driver answers GL_INVALID_ENUM for it.
 constexpr GLenum kMaxSamples = 0x8D57;
+
+// What Mesa's software driver answers, given by the null back end.
+constexpr int kNullMaxTextureSize = 16384;
+constexpr int kNullMaxTextureUnits = 32;
+constexpr int kNullMaxSamples = 4;
 
 std::string glText(GLenum name)
 {
@@ -68,6 +76,10 @@ bool Configuration::init()
 
 void Configuration::gatherGPUInfo()
 {
+    if (RenderBackend::isNull()) {
+        gatherNullInfo();
+        return;
+    }
     _valueDict["gl.vendor"] = Value(glText(GL_VENDOR));
     _valueDict["gl.renderer"] = Value(glText(GL_RENDERER));
     _valueDict["gl.version"] = Value(glText(GL_VERSION));
@@ -81,6 +93,11 @@ void Configuration::gatherGPUInfo()
     storeLimit(kMaxSamples, _maxSamplesAllowed, "gl.max_samples_allowed");
     drainGLErrors();
 
+    storeExtensions();
+}
+
+void Configuration::storeExtensions()
+{
     storeExtension("GL_OES_compressed_ETC1_RGB8_texture", _supportsETC1, "gl.supports_ETC1");
     storeExtension("GL_EXT_texture_compression_s3tc", _supportsS3TC, "gl.supports_S3TC");
     storeExtension("GL_AMD_compressed_ATC_texture", _supportsATITC, "gl.supports_ATITC");
@@ -96,6 +113,26 @@ void Configuration::gatherGPUInfo()
     storeExtension("GL_OES_depth24", _supportsOESDepth24, "gl.supports_OES_depth24");
     storeExtension("GL_OES_packed_depth_stencil", _supportsOESPackedDepthStencil,
                    "gl.supports_OES_packed_depth_stencil");
+}
+
+void Configuration::gatherNullInfo()
+{
+    _valueDict["gl.vendor"] = Value("none");
+    _valueDict["gl.renderer"] = Value("null");
+    _valueDict["gl.version"] = Value("OpenGL ES 2.0 (draws nothing)");
+    // The software driver's limits and texture formats, so that an image is taken or refused as with it; none of
+    // the extensions with entry points, which would have to be looked up in the driver.
+    _glExtensions = "GL_OES_compressed_ETC1_RGB8_texture GL_EXT_texture_compression_s3tc";
+    _hasGLExtensions = true;
+    const std::pair<int*, const char*> limits[] = {{&_maxTextureSize, "gl.max_texture_size"},
+                                                   {&_maxTextureUnits, "gl.max_texture_units"},
+                                                   {&_maxSamplesAllowed, "gl.max_samples_allowed"}};
+    const int values[] = {kNullMaxTextureSize, kNullMaxTextureUnits, kNullMaxSamples};
+    for (size_t i = 0; i < std::size(values); ++i) {
+        *limits[i].first = values[i];
+        _valueDict[limits[i].second] = Value(values[i]);
+    }
+    storeExtensions();
 }
 
 void Configuration::storeLimit(unsigned int glName, int& field, const char* key)

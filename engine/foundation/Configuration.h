@@ -57,6 +57,10 @@ private:
     Configuration();
     // Queries one integer limit into the field and stores it under the key.
     void storeLimit(unsigned int glName, int& field, const char* key);
+    // The GL information of the null back end, which has no driver to ask.
+    void gatherNullInfo();
+    // The extension flags from the extension string.
+    void storeExtensions();
     // Checks one extension into the flag and stores it under the key.
     void storeExtension(const char* extensionName, bool& flag, const char* key);
 

@@ -197,11 +197,35 @@ void EventDispatcher::setDirty(const std::string& listenerId, DirtyFlag flag)
     flags = withFlag(flags, flag);
 }
 
+namespace {
+
+// The node and those under it that have listeners go into the set.
+template <typename ListenersByNode>
+void markListeningNodesUnder(Node* node, const ListenersByNode& listeners, std::set<Node*>& marked)
+{
+    if (listeners.count(node) != 0) marked.insert(node);
+    for (Node* child : node->getChildren()) markListeningNodesUnder(child, listeners, marked);
+}
+
+} // namespace
+
 void EventDispatcher::setDirtyForNode(Node* node)
 {
-    if (node == nullptr) return;
-    if (_listenersByNode.count(node) != 0) _dirtyNodes.insert(node);
-    for (Node* child : node->getChildren()) setDirtyForNode(child);
+    if (node == nullptr || _listenersByNode.empty()) return;
+    // A node with more children than there are listening nodes (a crowded layer, re-sorted every frame): each
+    // listening node is asked whether it lies under it, rather than every node of its tree whether it listens.
+    if (static_cast<size_t>(node->getChildrenCount()) > _listenersByNode.size()) {
+        for (const auto& entry : _listenersByNode) {
+            for (const Node* above = entry.first; above != nullptr; above = above->getParent()) {
+                if (above == node) {
+                    _dirtyNodes.insert(entry.first);
+                    break;
+                }
+            }
+        }
+        return;
+    }
+    markListeningNodesUnder(node, _listenersByNode, _dirtyNodes);
 }
 
 void EventDispatcher::updateDirtyFlagForSceneGraph()

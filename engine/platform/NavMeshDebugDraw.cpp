@@ -1,5 +1,6 @@
 #include "engine/platform/NavMeshDebugDraw.h"
 
+#include "engine/foundation/RenderBackend.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
@@ -100,7 +101,7 @@ void NavMeshDebugDraw::drawImplement(const Mat4& transform, uint32_t /*flags*/)
     if (_program == nullptr || _stateBlock == nullptr) return;
     _program->use();
     _program->setUniformsForBuiltins(transform);
-    if (_vbo == 0) glGenBuffers(1, &_vbo);
+    if (_vbo == 0) RenderBackend::generate(glGenBuffers, 1, &_vbo);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR));
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),

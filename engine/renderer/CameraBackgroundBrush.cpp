@@ -1,4 +1,5 @@
 #include "engine/renderer/CameraBackgroundBrush.h"
+#include "engine/foundation/RenderBackend.h"
 #include "engine/renderer/GLExtensions.h"
 
 #include "engine/foundation/Configuration.h"
@@ -80,10 +81,10 @@ bool CameraBackgroundDepthBrush::init()
         oes().genVertexArrays(1, &_vao);
         oes().bindVertexArray(_vao);
     }
-    glGenBuffers(1, &_vertexBuffer);
+    RenderBackend::generate(glGenBuffers, 1, &_vertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof(_quad), &_quad, GL_STATIC_DRAW);
-    glGenBuffers(1, &_indexBuffer);
+    RenderBackend::generate(glGenBuffers, 1, &_indexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kQuadIndices), kQuadIndices, GL_STATIC_DRAW);
     if (withVertexArray) {

@@ -1,6 +1,7 @@
 #include "engine/renderer/FrameBuffer.h"
 
 #include "engine/foundation/Log.h"
+#include "engine/foundation/RenderBackend.h"
 #include "engine/renderer/DepthClearRecord.h"
 #include "engine/renderer/RenderTarget.h"
 #include "engine/renderer/Texture2D.h"
@@ -84,7 +85,7 @@ bool FrameBuffer::init(std::uint8_t fid, unsigned int width, unsigned int height
     _fid = fid;
     _width = width;
     _height = height;
-    glGenFramebuffers(1, &_fbo);
+    RenderBackend::generate(glGenFramebuffers, 1, &_fbo);
     return _fbo != 0;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Mat4.h"
+#include "engine/foundation/RenderBackend.h"
 
 #include <algorithm>
 #include <cctype>
@@ -217,6 +218,13 @@ GLProgram::~GLProgram()
 bool GLProgram::initWithByteArrays(const char* vertexSource, const char* fragmentSource,
                                    const std::string& compileTimeHeaders, const std::string& compileTimeDefines)
 {
+    if (RenderBackend::isNull()) {
+        // Nothing to compile for: the program is a name with no attribute or uniform, which draws nothing.
+        RenderBackend::generate(nullptr, 1, &_program);
+        _vertShader = _fragShader = 0;
+        clearUniformValueCache();
+        return true;
+    }
     _program = glCreateProgram();
     const std::string defines = convertDefines(compileTimeDefines);
     _vertShader = _fragShader = 0;
@@ -261,6 +269,7 @@ bool GLProgram::compileShader(GLuint* shader, GLenum type, const char* source, c
 
 bool GLProgram::link()
 {
+    if (RenderBackend::isNull()) return true;
     for (const FixedAttribute& attribute : kFixedAttributes) {
         glBindAttribLocation(_program, attribute.index, attribute.name);
     }
@@ -341,7 +350,7 @@ void GLProgram::parseUniforms()
 void GLProgram::updateUniforms()
 {
     for (int slot = 0; slot < UNIFORM_MAX; ++slot) {
-        _builtInUniforms[slot] = glGetUniformLocation(_program, kBuiltinUniformNames[slot]);
+        _builtInUniforms[slot] = getUniformLocation(kBuiltinUniformNames[slot]);
     }
     auto used = [this](int slot) { return _builtInUniforms[slot] != -1; };
     _flags = 0;
@@ -366,6 +375,7 @@ void GLProgram::use() { glUseProgram(_program); }
 
 GLint GLProgram::getUniformLocation(const std::string& name) const
 {
+    if (RenderBackend::isNull()) return -1;
     return glGetUniformLocation(_program, name.c_str());
 }
 

@@ -1,5 +1,6 @@
 #include "engine/renderer/Primitive.h"
 
+#include "engine/foundation/RenderBackend.h"
 #include <cstdint>
 #include <new>
 
@@ -17,7 +18,7 @@ void writeBuffer(GLenum target, GLuint buffer, GLintptr offset, GLsizeiptr bytes
 GLuint makeBuffer(GLenum target, GLsizeiptr bytes)
 {
     GLuint buffer = 0;
-    glGenBuffers(1, &buffer);
+    RenderBackend::generate(glGenBuffers, 1, &buffer);
     glBindBuffer(target, buffer);
     glBufferData(target, bytes, nullptr, GL_STATIC_DRAW);
     glBindBuffer(target, 0);

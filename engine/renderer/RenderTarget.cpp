@@ -1,5 +1,6 @@
 #include "engine/renderer/RenderTarget.h"
 
+#include "engine/foundation/RenderBackend.h"
 #include "engine/renderer/Texture2D.h"
 
 #include <GLES2/gl2ext.h>
@@ -17,7 +18,7 @@ GLuint makeRenderbuffer(GLenum format, unsigned int width, unsigned int height)
     GLint previous = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
     GLuint buffer = 0;
-    glGenRenderbuffers(1, &buffer);
+    RenderBackend::generate(glGenRenderbuffers, 1, &buffer);
     glBindRenderbuffer(GL_RENDERBUFFER, buffer);
     glRenderbufferStorage(GL_RENDERBUFFER, format, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previous));

@@ -4,6 +4,7 @@
 #include "engine/foundation/Configuration.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/RenderBackend.h"
 #include "engine/renderer/BatchCommand.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/DepthClearRecord.h"
@@ -159,7 +160,7 @@ void Renderer::setupVBOAndVAO()
 {
     oes().genVertexArrays(1, &_buffersVAO);
     oes().bindVertexArray(_buffersVAO);
-    glGenBuffers(2, _buffersVBO);
+    RenderBackend::generate(glGenBuffers, 2, _buffersVBO);
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     setVertexAttribPointers();
     allocateBufferStores();
@@ -172,7 +173,7 @@ void Renderer::setupVBOAndVAO()
 
 void Renderer::setupVBO()
 {
-    glGenBuffers(2, _buffersVBO);
+    RenderBackend::generate(glGenBuffers, 2, _buffersVBO);
     allocateBufferStores();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -183,7 +184,7 @@ void Renderer::allocateBufferStores()
     // The stores are made when a run first needs them and grow with the largest run (see growStore), so the
     // view's set-up makes none: at full size the three cost the driver ~1 ms to allocate and clear before the
     // first frame, which draws a few quads.
-    glGenBuffers(1, &_quadIndexBuffer);
+    RenderBackend::generate(glGenBuffers, 1, &_quadIndexBuffer);
     _vertexStoreSize = 0;
     _indexStoreSize = 0;
     _quadPatternSize = 0;
@@ -273,7 +274,8 @@ void Renderer::render()
 {
     _isRendering = true;
     DepthClearRecord::noteDrawing();
-    if (_glViewAssigned) {
+    // The null back end draws nothing: the frame's commands only go.
+    if (_glViewAssigned && !RenderBackend::isNull()) {
         for (auto& queue : _renderGroups) queue.sort();
         visitRenderQueue(_renderGroups[0]);
     }

@@ -5,6 +5,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Image.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/RenderBackend.h"
 #include "engine/platform/Device.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
@@ -137,7 +138,7 @@ void Texture2D::createGLTexture(int mipmapsNum)
         glDeleteTextures(1, &_name);
         _name = 0;
     }
-    glGenTextures(1, &_name);
+    RenderBackend::generate(glGenTextures, 1, &_name);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, _name);
     if (mipmapsNum == 1)

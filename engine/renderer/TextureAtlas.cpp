@@ -1,4 +1,5 @@
 #include "engine/renderer/TextureAtlas.h"
+#include "engine/foundation/RenderBackend.h"
 #include "engine/renderer/GLExtensions.h"
 
 #include "engine/foundation/Configuration.h"
@@ -101,7 +102,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, int64_t capacity)
     if (useVertexArrays()) {
         setupVBOandVAO();
     } else {
-        glGenBuffers(2, _buffersVBO);
+        RenderBackend::generate(glGenBuffers, 2, _buffersVBO);
         mapBuffers();
     }
     _dirty = true;
@@ -143,7 +144,7 @@ void TextureAtlas::setupVBOandVAO()
 {
     oes().genVertexArrays(1, &_VAOname);
     oes().bindVertexArray(_VAOname);
-    glGenBuffers(2, _buffersVBO);
+    RenderBackend::generate(glGenBuffers, 2, _buffersVBO);
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * _capacity), _quads, GL_DYNAMIC_DRAW);
     setVertexAttribPointers();

@@ -3,6 +3,7 @@
 #include "engine/foundation/Configuration.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/RenderBackend.h"
 #include "engine/renderer/GLExtensions.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
@@ -187,7 +188,7 @@ void DrawNode::setupArray(const VertexArray& array)
         oes().genVertexArrays(1, &array.vao);
         oes().bindVertexArray(array.vao);
     }
-    glGenBuffers(1, &array.vbo);
+    RenderBackend::generate(glGenBuffers, 1, &array.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, array.vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(array.capacity) * kStride, array.vertices, GL_STREAM_DRAW);
     if (!_useVAO) return;

@@ -4,6 +4,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Image.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/RenderBackend.h"
 #include "engine/foundation/StringUtils.h"
 #include "engine/renderer/GLExtensions.h"
 #include "engine/renderer/GLProgram.h"
@@ -111,7 +112,7 @@ void ParticleSystemQuad::setupBuffers()
         oes().genVertexArrays(1, &_vaoName);
         oes().bindVertexArray(_vaoName);
     }
-    glGenBuffers(2, _buffersVBO);
+    RenderBackend::generate(glGenBuffers, 2, _buffersVBO);
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad)) * _totalParticles, _quads,
                  GL_DYNAMIC_DRAW);

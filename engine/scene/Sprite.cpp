@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
+#include <unordered_set>
 #include <utility>
 
 namespace engine {
@@ -27,6 +29,18 @@ namespace engine {
 namespace {
 
 const char* const kWhiteTextureKey = "/en_2x2_white_image";
+
+// A sprite asked of a frame no sheet holds draws nothing: said once per name, so missing art is found without
+// a line every frame.
+SpriteFrame* namedFrame(const std::string& name)
+{
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    static std::unordered_set<std::string> missing;
+    if (frame == nullptr && !name.empty() && missing.insert(name).second) {
+        log("WARNING: Sprite: no sprite frame \"%s\"", name.c_str());
+    }
+    return frame;
+}
 constexpr int kSlice9VertexCount = 16;
 constexpr int kSlice9IndexCount = 54;
 
@@ -125,7 +139,7 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame)
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name)
 {
-    return createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
+    return createWithSpriteFrame(namedFrame(name));
 }
 
 Sprite::Sprite() = default;
@@ -207,7 +221,7 @@ bool Sprite::initWithSpriteFrameName(const std::string& name)
     if (name.empty()) return false;
     _fileName = name;
     _fileType = 1;
-    return initWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
+    return initWithSpriteFrame(namedFrame(name));
 }
 
 bool Sprite::initWithSpriteFrame(SpriteFrame* frame)

@@ -67,7 +67,8 @@ private:
 // One hero-specific change: applies to the hero's skill settings whose "key" (or "id") is the name; the
 // entry read is L - 1 once the level skill is learned, or L at every level for an ultimate.
 struct SkillLevelRow {
-    int hero;
+    // The hero's type, as the heroes' settings name it.
+    const char* hero;
     const char* nameField;
     const char* name;
     const char* levelSkill;
@@ -75,17 +76,9 @@ struct SkillLevelRow {
     void (*apply)(LevelTable& table);
 };
 
-constexpr int kAsra = 1;
-constexpr int kOloch = 2;
-constexpr int kMargosa = 6;
-constexpr int kTank = 8;
-constexpr int kEiskalt = 10;
-constexpr int kMurglun = 11;
-constexpr int kJackOLantern = 12;
-constexpr int kDianyun = 13;
 
 const SkillLevelRow kRows[] = {
-    {kAsra, "key", "range_unit", "quiver_of_sorrow", false,
+    {"BQ7_HERO_ASRA", "key", "range_unit", "quiver_of_sorrow", false,
      [](LevelTable& t) {
          ValueMap* shot = t.map(t.settings(), {"proyectile"});
          Value armor;
@@ -93,19 +86,19 @@ const SkillLevelRow kRows[] = {
              (*shot)["damage_armor"] = Value(armor.asInt());
          }
      }},
-    {kAsra, "key", "ultimate_hero_asra", "ultimate", true,
+    {"BQ7_HERO_ASRA", "key", "ultimate_hero_asra", "ultimate", true,
      [](LevelTable& t) {
          ValueMap* modifier = t.map(t.settings(), {"object", "proyectile", "modifier"});
          Value damage;
          if (modifier != nullptr && t.read(t.settings(), "damage", damage)) (*modifier)["damage"] = damage;
      }},
-    {kOloch, "key", "ultimate_hero_oloch", "ultimate", true,
+    {"BQ7_HERO_OLOCH", "key", "ultimate_hero_oloch", "ultimate", true,
      [](LevelTable& t) {
          ValueMap* teleport = t.map(t.settings(), {"object", "teleport_config"});
          Value nodes;
          if (teleport != nullptr && t.read(*teleport, "nodes", nodes)) (*teleport)["nodes"] = Value(nodes.asInt());
      }},
-    {kMargosa, "id", "normal_melee", "vampiric_touch", false,
+    {"BQ7_HERO_MARGOSA", "id", "normal_melee", "vampiric_touch", false,
      [](LevelTable& t) {
          ValueMap* healing = t.map(t.settings(), {"modifier_healing_self_disabled"});
          Value percent;
@@ -115,7 +108,7 @@ const SkillLevelRow kRows[] = {
          const Value active(*healing);
          t.settings()["modifier_healing_self"] = active;
      }},
-    {kTank, "key", "ultimate_hero_tank", "ultimate", true,
+    {"BQ7_HERO_TANK", "key", "ultimate_hero_tank", "ultimate", true,
      [](LevelTable& t) {
          ValueMap* hit = t.map(t.settings(), {"proyectile", "hit"});
          if (hit == nullptr) return;
@@ -124,7 +117,7 @@ const SkillLevelRow kRows[] = {
          ValueMap* tick = t.map(*hit, {"object", "modifier_tick"});
          if (tick != nullptr && t.read(*tick, "damage", value)) (*tick)["damage"] = Value(value.asInt());
      }},
-    {kEiskalt, "id", "range_unit_distances_eiskalt", "fierce_breath", false,
+    {"BQ7_HERO_EISKALT", "id", "range_unit_distances_eiskalt", "fierce_breath", false,
      [](LevelTable& t) {
          ValueMap* shot = t.map(t.settings(), {"proyectile"});
          if (shot == nullptr) return;
@@ -135,20 +128,20 @@ const SkillLevelRow kRows[] = {
          if (t.read(t.settings(), "hit_effect_fierce_breath", value)) (*shot)["hit"] = value;
          if (t.read(t.settings(), "hit_air_effect_fierce_breath", value)) (*shot)["hit_air"] = value;
      }},
-    {kMurglun, "id", "range_unit_distances_murglun", "magma_pool", false,
+    {"BQ7_HERO_MURGLUN", "id", "range_unit_distances_murglun", "magma_pool", false,
      [](LevelTable& t) {
          ValueMap* shot = t.map(t.settings(), {"proyectile"});
          Value decal;
          if (shot != nullptr && t.read(*shot, "decal_magma_pool", decal)) (*shot)["decal"] = decal;
      }},
-    {kJackOLantern, "key", "hero_jacko_melee", "spirit_cinderfall", false,
+    {"BQ7_HERO_JACK_O_LANTERN", "key", "hero_jacko_melee", "spirit_cinderfall", false,
      [](LevelTable& t) {
          Value factor;
          if (t.read(t.settings(), "accumulated_damage_factor_level", factor)) {
              t.settings()["accumulated_damage_factor"] = Value(factor.asFloat());
          }
      }},
-    {kDianyun, "id", "range_dinayun_main", "lord_storm", false,
+    {"BQ7_HERO_DIANYUN", "id", "range_dinayun_main", "lord_storm", false,
      [](LevelTable& t) {
          Value targets;
          if (t.read(t.settings(), "max_targets_lord_storm", targets)) {
@@ -169,8 +162,9 @@ std::string skillName(const ValueMap& settings)
 void BQGameHeroes::applySkillLevels(int index, ValueMap& skillSettings)
 {
     if (index == -1) return;
+    const std::string hero = getHeroKey(index);
     for (const SkillLevelRow& row : kRows) {
-        if (row.hero != index) continue;
+        if (hero != row.hero) continue;
         const Value& name = BQUtils::getValue(skillSettings, row.nameField);
         if (name.getType() == Value::Type::NONE || name.asString() != row.name) continue;
         const int learned = getSkillLevel(index, row.levelSkill);

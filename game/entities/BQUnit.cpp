@@ -133,7 +133,11 @@ void BQUnit::readWalkSettings()
     _walkDirection = BQUtils::getValue(_settings, "walk_direction").asInt();
     _walkTrailCooldown = 0.0f;
     _walkTrailTimer = 0.0f;
-    const Value& cooldown = BQUtils::getValue(BQUtils::getValue(_settings, "walk_trail").asValueMap(), "cooldow");
+    // Read once here: looked up by name on every step, it was a fifth of a crowded level's time.
+    const Value& trail = BQUtils::getValue(_settings, "walk_trail");
+    _hasWalkTrail = trail.getType() != Value::Type::NONE;
+    _walkTrailFx = _hasWalkTrail ? BQUtils::getValue(trail.asValueMap(), "fx").asValueMap() : ValueMap();
+    const Value& cooldown = BQUtils::getValue(trail.asValueMap(), "cooldow");
     if (cooldown.getType() != Value::Type::NONE) {
         _walkTrailCooldown = cooldown.asFloat();
         _walkTrailTimer = _walkTrailCooldown;

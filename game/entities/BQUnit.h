@@ -536,8 +536,16 @@ public:
     // The A* route; the next waypoint is the last node. The setter's copy retains each node.
     engine::Vector<BQAStarNode*>& getWaypoints() { return _waypoints; }
     void setWaypoints(const engine::Vector<BQAStarNode*>& waypoints) { _waypoints = waypoints; }
-    bool isModifierImmune() const { return _modifierImmune; }
+    // Immune by its own flag or while a scene holds it out of the modifiers' reach.
+    bool isModifierImmune() const { return _modifierImmune || _immuneHolds > 0; }
     void setModifierImmune(bool immune) { _modifierImmune = immune; }
+    // A running scene keeps its speaker untouchable: modifiers that would cancel the scene cannot land.
+    // Counted, so that overlapping scenes let go in any order; the unit's own flag is left alone.
+    void holdModifierImmune() { ++_immuneHolds; }
+    void releaseModifierImmune()
+    {
+        if (_immuneHolds > 0) --_immuneHolds;
+    }
     bool isImmortal() const { return _immortal; }
     void setImmortal(bool immortal) { _immortal = immortal; }
     bool canChangeIdlePositionOutPath() const { return _idlePositionOutPathAllowed; }
@@ -620,6 +628,9 @@ protected:
     int _unselectableHolds = 0;
     // The unit's own selectability while holds keep it off.
     bool _ownSelectable = true;
+    // "walk_trail" as read at init: whether there is one, and the object it leaves.
+    bool _hasWalkTrail = false;
+    engine::ValueMap _walkTrailFx;
     float _walkTrailCooldown = 0.0f;
     float _walkTrailTimer = 0.0f;
     // Shared with the path and with every unit on the same sub-path.
@@ -693,6 +704,7 @@ protected:
     BQSkill* _spawnEntrySkill = nullptr;
     engine::Vector<BQAStarNode*> _waypoints;
     bool _modifierImmune = false;
+    int _immuneHolds = 0;
     bool _immortal = false;
     bool _idlePositionOutPathAllowed = false;
     bool _livesAtExit = true;

@@ -482,15 +482,14 @@ void BQUnit::onSkillFinished()
 
 void BQUnit::updateWalkTrail()
 {
-    const Value& trail = BQUtils::getValue(_settings, "walk_trail");
-    if (trail.getType() == Value::Type::NONE) return;
+    if (!_hasWalkTrail) return;
     if (_walkTrailCooldown != 0.0f) {
         _walkTrailTimer -= _deltaTime;
         if (_walkTrailTimer >= 0.0f) return;
     }
-    const ValueMap fx = BQUtils::getValue(trail.asValueMap(), "fx").asValueMap();
-    BQCommonObject* object = BQCommonObjectFactory::getInstance()->create(fx, getFloorPosition(), nullptr, nullptr);
-    BQCommonObject::placeOrDiscard(object, BQUtils::getGameplayLayer(BQUtils::getValue(fx, "layer").asString()), 0,
+    BQCommonObject* object =
+        BQCommonObjectFactory::getInstance()->create(_walkTrailFx, getFloorPosition(), nullptr, nullptr);
+    BQCommonObject::placeOrDiscard(object, BQUtils::getGameplayLayer(BQUtils::getValue(_walkTrailFx, "layer").asString()), 0,
                                    "BQUnit::updateWalkTrail");
     _walkTrailTimer = _walkTrailCooldown;
 }

@@ -183,6 +183,8 @@ public:
     void setMoveTarget(const engine::Vec2& target) { _moveTarget = target; }
     const engine::Vec2& getQuickMenuOffset() const { return _quickMenuOffset; }
     void setQuickMenuOffset(const engine::Vec2& offset) { _quickMenuOffset = offset; }
+    // Where the object's quick menu opens: a little above its spot, moved by its own offset.
+    engine::Vec2 getQuickMenuPlace() const { return getPosition() + engine::Vec2(0.0f, 22.0f) + _quickMenuOffset; }
     // Left, right, up and down.
     float getTouchInset(int side) const { return _touchInsets[side]; }
     // Widens the hit rectangle by each amount on its side.

@@ -547,7 +547,7 @@ void BQGameObject::openQuickMenu()
     BQSceneServices* scene = BQSceneServices::getRunning();
     if (scene == nullptr) return;
     const ValueMap items = BQUtils::getValue(_settings, "quickmenu").asValueMap();
-    scene->showQuickMenu(this, getPosition() + Vec2(0.0f, 22.0f) + _quickMenuOffset, items);
+    scene->showQuickMenu(this, getQuickMenuPlace(), items);
 }
 
 void BQGameObject::addAchievementProgressFromSettings(const std::string& key)

@@ -221,6 +221,7 @@ void BQGameplayScene::startLevel()
         runAction(BQUtils::delayedCallback([this] {
             if (_gui != nullptr) _gui->showHud();
         }, 1.0f));
+        runAction(BQUtils::delayedCallback([this] { showPauseButton(); }, 1.0f));
         return;
     }
     // The first wave waits for its flag (or a script): the flags show without a countdown. A first wave with

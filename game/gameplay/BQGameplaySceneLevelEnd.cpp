@@ -8,6 +8,7 @@
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQLayerEntities.h"
+#include "game/gui/BQGameHud.h"
 #include "game/gui/BQGameMenuPause.h"
 #include "game/gui/BQGameTutorial.h"
 #include "game/gui/BQLayerGUI.h"
@@ -102,9 +103,12 @@ void BQGameplayScene::onVictory()
     BQGameProgress::getInstance()->addGems(_levelGems);
     incrementCounter("victory_count");
     hideGUI();
-    // A level with an outro plays it instead of the victory menu.
+    // A campaign win of a level with an outro plays it instead of the victory menu; the challenges keep their
+    // own menus.
     const engine::Value& outro = BQUtils::getValue(_comicSettings, "outro");
-    BQComicOutro* comic = outro.getType() == engine::Value::Type::MAP ? BQComicOutro::create(outro.asValueMap()) : nullptr;
+    BQComicOutro* comic = mode == 0 && outro.getType() == engine::Value::Type::MAP
+                              ? BQComicOutro::create(outro.asValueMap())
+                              : nullptr;
     if (comic != nullptr) {
         addChild(comic, kOutroZ);
     } else {
@@ -158,6 +162,8 @@ void BQGameplayScene::pauseGame(bool force, bool pauseGUI)
     if (_tutorialLevel && !force && !BQGameTutorial::getInstance()->allowPause()) return;
     if (_entities != nullptr) _entities->setScreenAwake(false);
     if (_mapContent != nullptr) BQUtils::pauseRecursive(_mapContent);
+    // A figure of the level may sit on the display, outside the map.
+    if (BQGameHud* hud = _gui != nullptr ? _gui->getHud() : nullptr) hud->pauseContent();
     if (pauseGUI && _gui != nullptr) _gui->pauseGUI();
     _running = false;
 }
@@ -167,6 +173,7 @@ void BQGameplayScene::resumeGame(bool force)
     if (_tutorialLevel && !force && !BQGameTutorial::getInstance()->allowResume()) return;
     if (_entities != nullptr) _entities->setScreenAwake(true);
     if (_mapContent != nullptr) BQUtils::resumeRecursive(_mapContent);
+    if (BQGameHud* hud = _gui != nullptr ? _gui->getHud() : nullptr) hud->resumeContent();
     if (_gui != nullptr) _gui->resumeGUI();
     // A level that has its result stays ended: its step must not run behind the end menu.
     _running = !_gameOver;

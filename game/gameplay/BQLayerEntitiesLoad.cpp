@@ -261,6 +261,7 @@ void BQLayerEntities::loadLevel(int level)
                              BQUtils::getValue(placement, "top").asBool(),
                              BQUtils::getValue(placement, "bottom").asBool());
     }
+    BQCommonObjectFactory::getInstance()->prepareForLevel(BQGameSettings::getInstance()->commonsSettings);
 }
 
 void BQLayerEntities::loadPaths(const ValueVector& paths)

@@ -96,3 +96,13 @@ void BQGameHud::hide()
         BQUIUtils::moveToEaseIn(_shownPosition + engine::Vec2(0.0f, kHiddenRise), kHideTime),
         engine::CallFunc::create([this] { _moving = false; })));
 }
+
+void BQGameHud::pauseContent()
+{
+    for (engine::Node* child : getChildren()) BQUtils::pauseRecursive(child);
+}
+
+void BQGameHud::resumeContent()
+{
+    for (engine::Node* child : getChildren()) BQUtils::resumeRecursive(child);
+}

@@ -25,6 +25,10 @@ public:
     // Slides from where it is to 100 points above the shown place in 0.2 s, eased in; a hide while one runs
     // does nothing.
     void hide();
+    // The level's pause reaches what sits on the display (a boss stealing there, its effects, the gold label's
+    // flashes); the display's own slide goes on, so that a hide or show started before still ends.
+    void pauseContent();
+    void resumeContent();
     // A slide runs; the last one started was a hide.
     bool isMoving() const { return _moving; }
     bool isHiding() const { return _hiding; }

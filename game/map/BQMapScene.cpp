@@ -42,6 +42,7 @@
 #include "game/rooms/options/BQUIMapOptions.h"
 #include "game/rooms/options/BQUIMapOptionsCredits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
@@ -444,13 +445,18 @@ void BQMapScene::triggerMapStart()
         return;
     }
     if (!pending.empty() && !campaign->isFirstPlay()) {
+        // The view goes to the next level the player can play: a dummy flag (the levels to come) only when no
+        // real level waits.
+        const auto playable = std::find_if(pending.begin(), pending.end(),
+                                           [campaign](int level) { return !campaign->isDummyLevel(level); });
+        const int next = playable != pending.end() ? *playable : pending.front();
         if (_loadClouds) {
-            centerMapOnRegion(pending.front());
+            centerMapOnRegion(next);
             runAction(engine::Sequence::create(
                 engine::DelayTime::create(1.0f), engine::CallFunc::create([this] { enableTouchWithDelay(0.5f); }),
                 engine::CallFunc::create([this] { showMapInterface(); }), nullptr));
         } else {
-            centerMapOn(getFlagPositionOrMiddle(pending.front()), 1.0f);
+            centerMapOn(getFlagPositionOrMiddle(next), 1.0f);
             showMapInterface();
             enableTouchWithDelay(0.5f);
         }
@@ -477,6 +483,7 @@ void BQMapScene::triggerMapStart()
 
 void BQMapScene::addCloudAlert()
 {
+    _cloudAlertComing = true;
     // The cloud bridge may call from its own thread: the notice is shown on the main loop.
     retain();
     engine::Director::getInstance()->getScheduler()->performFunctionInMainThread([this] {
@@ -592,8 +599,10 @@ void BQMapScene::onEnterTransitionDidFinish()
     }
     BQGameSave::getInstance()->requestCloudLoad();
     BQGameSoundEngine::getInstance()->playSound("map_scene_music");
-    const BQGameCampaign* campaign = BQGameCampaign::getInstance();
-    if (!_loadClouds || campaign->getLevelStatus(1) != BQGameCampaign::kNew) triggerMapStart();
+    // An adopted cloud copy shows its notice, whose OK reloads the game: the flags would otherwise play the
+    // copy's results (and deal its rewards) under it. Any other visit builds the flags and gives the map its
+    // interface, whatever the statuses.
+    if (!_cloudAlertComing) triggerMapStart();
     // Every badge of the interface recomputes itself.
     engine::EventDispatcher* events = getEventDispatcher();
     for (const char* event : {"on_hero_skill_points_change", "on_upgrade_points_change", "refresh_upgrade_points_alert",

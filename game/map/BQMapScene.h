@@ -25,9 +25,10 @@ public:
     // The running scene when it is the map; null otherwise.
     static BQMapScene* getRunning();
 
-    // Set while a room screen (tower room, hero room, gem store) is open on the map.
-    bool isRoomOpened() const { return _roomOpened; }
-    void setRoomOpened(bool opened) { _roomOpened = opened; }
+    // Set while a room screen (tower room, hero room, gem store) is open on the map: going to the background
+    // then keeps the cloud copy's merged state.
+    bool getRoomWasOpened() const { return _roomWasOpened; }
+    void setRoomWasOpened(bool opened) { _roomWasOpened = opened; }
 
     // True while a menu, room or briefing is open over the map; flags and buttons act only while it is false.
     bool isMenuOpen() const { return _menuOpen; }
@@ -113,9 +114,11 @@ private:
     // is missing from "zoom_areas".
     bool centerMapOnRegion(int level);
 
-    bool _roomOpened = false;
+    bool _roomWasOpened = false;
     bool _menuOpen = false;
     bool _loadClouds = false;
+    // A cloud copy was adopted and its notice is on the way: the map start waits for the player's answer.
+    bool _cloudAlertComing = false;
     engine::Node* _currentMenu = nullptr;
     BQUIMapAlert* _currentAlert = nullptr;
     engine::Node* _map = nullptr;

@@ -16,7 +16,6 @@
 #include "game/gui/BQUITooltip.h"
 #include "game/map/BQMapScene.h"
 #include "game/map/BQUIMapButtonAlert.h"
-#include "game/map/BQUIMapEmptyRoom.h"
 #include "game/rooms/heroes/BQUIMapHeroRoom.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoom.h"
 #include "game/rooms/options/BQUIMapOptions.h"

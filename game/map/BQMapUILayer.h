@@ -55,6 +55,9 @@ public:
     void hideHudInstantly();
     void hideUpgradesAlert();
     void hideHeroesAlert();
+    // What a room button does once it has made its screen: adds it at z 4 as the map's open menu. A screen that
+    // could not be made (null) opens nothing and leaves the map as it was, its buttons alive.
+    void openScreen(engine::Node* screen, const char* name);
 
     BQUIMapHUD* getHud() const { return _hud; }
     bool isHudShown() const { return _hudShown; }
@@ -87,8 +90,6 @@ private:
     void onUpgradesButton();
     void onShopButton();
     void onAchievementsButton();
-    // Adds the screen at z 4 as the map's current menu; a screen that could not be made leaves the map as it was.
-    void openScreen(engine::Node* screen, const char* name);
     void onLanguageChange();
     void slideRow(engine::Node* row, const engine::Vec2& to, float seconds, bool easeIn);
     void slideHud(const engine::Vec2& to, float seconds, bool easeIn);

@@ -6,6 +6,8 @@
 #include "engine/foundation/Log.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Label.h"
 #include "game/app/BQGameHeroes.h"
 #include "game/app/BQLocalization.h"
@@ -17,6 +19,7 @@
 #include "game/map/SWCoverLayer.h"
 #include "game/progress/BQGameProgress.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -32,6 +35,10 @@ constexpr float kRevealFirst = 0.47f;
 constexpr float kRevealStep = 0.3f;
 constexpr float kHideStep = 0.1f;
 constexpr float kCoverFade = 0.63f;
+// The width of a card's title and subtitle, and the room the row keeps free at each side of the screen.
+constexpr float kTextWidth = 220.0f;
+constexpr float kRowMargin = 16.0f;
+const char* const kFrame = "map_reward_frame.png";
 
 void post(const char* event)
 {
@@ -106,6 +113,9 @@ bool BQUIMapDizezuRewardScreen::init(int level)
         }
     }
     runAction(BQUtils::delayedCallback([this] { showRewardIcons(); }, kDealDelay));
+    _row = engine::Node::create();
+    if (_row == nullptr) return false;
+    addChild(_row);
     BQGameProgress::getInstance()->refreshLevelRewards(level);
     createRewards(level);
     layoutRewards();
@@ -196,8 +206,14 @@ void BQUIMapDizezuRewardScreen::addReward(const BQRewardInfo& info)
 {
     BQUIMapDizezuReward* card = BQUIMapDizezuReward::create(info);
     if (card == nullptr) return;
-    addChild(card);
+    _row->addChild(card);
     _rewards.pushBack(card);
+}
+
+float BQUIMapDizezuRewardScreen::getCardWidth()
+{
+    engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(kFrame);
+    return frame != nullptr ? std::max(kTextWidth, frame->getOriginalSize().width) : kTextWidth;
 }
 
 void BQUIMapDizezuRewardScreen::layoutRewards()
@@ -209,6 +225,12 @@ void BQUIMapDizezuRewardScreen::layoutRewards()
     for (int i = 0; i < n; ++i) {
         _rewards.at(static_cast<std::size_t>(i))->setPosition(engine::Vec2(first + kCardSpacing * i, size.height / 2.0f));
     }
+    // A row wider than the screen (five cards on 1024 points) shrinks about the screen's middle, cards, frames
+    // and texts alike, so that no card is cut by an edge.
+    const float needed = kCardSpacing * static_cast<float>(n - 1) + getCardWidth() + 2.0f * kRowMargin;
+    const float scale = n > 0 && needed > size.width ? size.width / needed : 1.0f;
+    _row->setScale(scale);
+    _row->setPosition(engine::Vec2(size.width, size.height) * (0.5f * (1.0f - scale)));
 }
 
 void BQUIMapDizezuRewardScreen::showRewardIcons()

@@ -29,6 +29,9 @@ public:
     void onCoverTouch() override;
 
     const engine::Vector<BQUIMapDizezuReward*>& getRewards() const { return _rewards; }
+    // The node the cards and their parts stand on: scaled down about the screen's middle when the row would be
+    // wider than the screen.
+    engine::Node* getRow() const { return _row; }
     SWCoverLayer* getRewardCover() const { return _cover; }
     engine::Label* getTapLabel() const { return _tapLabel; }
     bool isReadyToClose() const { return _readyToClose; }
@@ -44,9 +47,12 @@ private:
     // A tower's or hero's card from its config; false (logged) when the config lacks what the card needs.
     bool addUnlockReward(const std::string& key, bool tower);
     void layoutRewards();
+    // The widest part of a card: its turned frame, or the text block under it.
+    static float getCardWidth();
     void onRewardShown();
 
     engine::Vector<BQUIMapDizezuReward*> _rewards;
+    engine::Node* _row = nullptr;
     SWCoverLayer* _cover = nullptr;
     bool _readyToClose = false;
     int _shownCount = 0;

@@ -6,7 +6,6 @@
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/Camera.h"
-#include "engine/scene/Layer.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
@@ -16,8 +15,6 @@
 
 namespace {
 
-const char* const kPanelFont = "fonts/Comic_Book.ttf";
-constexpr int kPanelFontSize = 24;
 constexpr float kPressedScale = 0.95f;
 constexpr float kPressTime = 0.025f;
 constexpr float kReleaseTime = 0.05f;
@@ -88,23 +85,6 @@ engine::Label* BQUIUtils::makeLabel(const char* caller, const std::string& text,
     label->setPosition(position);
     label->setAnchorPoint(anchor);
     return label;
-}
-
-void BQUIUtils::addCentredPanel(engine::Node* node, const engine::Size& size, const std::string& text)
-{
-    const engine::Size& window = engine::Director::getInstance()->getWinSize();
-    node->setPosition(engine::Vec2(window.width * 0.5f, window.height * 0.5f));
-    engine::LayerColor* panel = engine::LayerColor::create(engine::RGBAByteColor(30, 24, 20, 220), size.width, size.height);
-    if (panel != nullptr) {
-        panel->setPosition(engine::Vec2(-size.width * 0.5f, -size.height * 0.5f));
-        node->addChild(panel, 0);
-    }
-    engine::Label* label = createLabel(text, kPanelFont, kPanelFontSize, engine::RGBByteColor(243, 236, 207),
-                                       engine::Vec2(0.0f, 0.0f), engine::Size::ZERO, engine::Vec2(0.5f, 0.5f));
-    if (label != nullptr) {
-        label->setName("text");
-        node->addChild(label, 1);
-    }
 }
 
 engine::Label* BQUIUtils::createSecondColorLabel(engine::Label* label, const engine::RGBByteColor& color,

@@ -95,10 +95,6 @@ public:
     static engine::ActionInterval* moveToEaseOut(const engine::Vec2& position, float seconds);
     static engine::ActionInterval* moveToEaseIn(const engine::Vec2& position, float seconds);
 
-    // The plain panel of a menu or popup without art of its own: the node goes to the middle of the window and
-    // gets a dark rectangle of the size centred on it, with the text (a child named "text") on top.
-    static void addCentredPanel(engine::Node* node, const engine::Size& size, const std::string& text);
-
 private:
     // The caller's name goes into the line that reports a failure.
     static engine::Label* makeLabel(const char* caller, const std::string& text, const std::string& fontFile,

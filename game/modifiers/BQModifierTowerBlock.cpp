@@ -15,11 +15,6 @@
 using engine::Value;
 using engine::ValueMap;
 
-namespace {
-
-constexpr float kQuickMenuRise = 22.0f;
-
-} // namespace
 
 bool BQModifierTowerBlock::init(BQGameObject* target, ValueMap settings)
 {
@@ -83,7 +78,7 @@ bool BQModifierTowerBlock::canBeApplied()
         if (_unblocking) return true;
         if (BQGameplayScene* scene = BQUtils::getGameplayScene()) {
             scene->showQuickMenu(_tower,
-                                 _tower->getPosition() + engine::Vec2(0.0f, kQuickMenuRise) + _tower->getQuickMenuOffset(),
+                                 _tower->getQuickMenuPlace(),
                                  BQUtils::getValue(_settings, "quickmenu").asValueMap());
         }
     }

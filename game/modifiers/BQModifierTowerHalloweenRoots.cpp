@@ -10,11 +10,6 @@
 using engine::Value;
 using engine::ValueMap;
 
-namespace {
-
-constexpr float kQuickMenuRise = 22.0f;
-
-} // namespace
 
 bool BQModifierTowerHalloweenRoots::init(BQGameObject* target, ValueMap settings)
 {
@@ -82,7 +77,7 @@ bool BQModifierTowerHalloweenRoots::canBeApplied()
     if (_released || isRemoved()) return true;
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     if (scene == nullptr) return false;
-    scene->showQuickMenu(_tower, _tower->getPosition() + engine::Vec2(0.0f, kQuickMenuRise) + _tower->getQuickMenuOffset(),
+    scene->showQuickMenu(_tower, _tower->getQuickMenuPlace(),
                          BQUtils::getValue(_settings, "quickmenu").asValueMap());
     const int range = _tower->findUnitForCurrentSkill();
     if (range != 0) {

@@ -190,12 +190,17 @@ void BQPowerController::showReinforcementPower()
 {
     record("showReinforcementPower");
     slide(_mainHolder, _mainShownPosition, true, _mainShowRunning, _mainHideRunning);
+    _mainShown = true;
+    for (BQPower* power : _powers) power->setTooltipShown(true);
 }
 
 void BQPowerController::hideReinforcementPower()
 {
     record("hideReinforcementPower");
     slide(_mainHolder, _mainShownPosition, false, _mainShowRunning, _mainHideRunning);
+    // A power's tooltip stands above its button, out of the slide's reach: it leaves with the bar instead.
+    _mainShown = false;
+    for (BQPower* power : _powers) power->setTooltipShown(false);
 }
 
 void BQPowerController::showDizezuPower()

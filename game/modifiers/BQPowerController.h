@@ -30,6 +30,8 @@ public:
     // Slide the main strip in or out; a show interrupts a hide and the reverse, a repeat is ignored.
     void showReinforcementPower();
     void hideReinforcementPower();
+    // Whether the main powers' bar is in (or sliding in); the powers' tooltips show only then.
+    bool isReinforcementPowerShown() const { return _mainShown; }
     // The same for the power-up strip.
     void showDizezuPower();
     void hideDizezuPower();
@@ -81,6 +83,7 @@ private:
     bool _mainShowRunning = false;
     bool _powerUpShowRunning = false;
     bool _mainHideRunning = false;
+    bool _mainShown = false;
     bool _powerUpHideRunning = false;
     std::vector<std::string> _calls;
 };

@@ -75,13 +75,38 @@ bool BQCOPop::chooseText(std::string& key) const
     return true;
 }
 
+engine::Label* BQCOPop::makeLabel(const std::string& text, const ValueMap& settings)
+{
+    engine::Label* label = BQUIUtils::createAlignedLabel(
+        text, BQLocalization::getFontPath("ObelixPro.ttf"), kFontSize, colorOf(settings, "color_inside"),
+        Vec2(0.0f, 0.0f), engine::Size::ZERO, Vec2(0.5f, 0.5f), engine::TextHAlignment::CENTER,
+        engine::TextVAlignment::TOP);
+    if (label != nullptr) label->enableOutline(engine::RGBAByteColor(colorOf(settings, "color_outside"), 255), kOutlineSize);
+    return label;
+}
+
 void BQCOPop::addLabel(const std::string& text)
 {
-    _label = BQUIUtils::createAlignedLabel(text, BQLocalization::getFontPath("ObelixPro.ttf"), kFontSize,
-                                           colorOf(_settings, "color_inside"), Vec2(0.0f, 0.0f), engine::Size::ZERO,
-                                           Vec2(0.5f, 0.5f), engine::TextHAlignment::CENTER,
-                                           engine::TextVAlignment::TOP);
-    if (_label == nullptr) return;
-    _label->enableOutline(engine::RGBAByteColor(colorOf(_settings, "color_outside"), 255), kOutlineSize);
-    addChild(_label);
+    _label = makeLabel(text, _settings);
+    if (_label != nullptr) addChild(_label);
+}
+
+void BQCOPop::prepareFonts(const ValueMap& commons)
+{
+    std::string letters;
+    for (const auto& entry : commons) {
+        if (entry.second.getType() != Value::Type::MAP) continue;
+        const ValueMap& settings = entry.second.asValueMap();
+        if (BQUtils::getValue(settings, "key").asString() != "pop") continue;
+        const Value& text = BQUtils::getValue(settings, "text");
+        if (text.getType() == Value::Type::VECTOR) {
+            for (const Value& key : text.asValueVector()) letters += BQLocalization::translate(key.asString(), "");
+        } else if (text.getType() != Value::Type::NONE) {
+            letters += BQLocalization::translate(text.asString(), "");
+        }
+    }
+    if (letters.empty()) return;
+    // The font cache keeps what the label made (the fonts and their letters) after the label has gone.
+    engine::Label* label = makeLabel(letters, ValueMap());
+    if (label != nullptr) label->getContentSize();
 }

@@ -19,6 +19,11 @@ public:
     // The label showing the text, or null.
     engine::Label* getLabel() const { return _label; }
 
+    // Makes the pops' font, plain and outlined, with the letters of every text the pops of the commons settings
+    // can show, so that the first pop of a level makes no font and draws no letter (that cost it a step of over
+    // 2 ms).
+    static void prepareFonts(const engine::ValueMap& commons);
+
     static constexpr float kFontSize = 12.0f;
     static constexpr int kOutlineSize = 2;
     static constexpr int kMaxTilt = 21;
@@ -27,6 +32,8 @@ private:
     // The text key: "text" itself, or one entry of a "text" list; false for an empty list.
     bool chooseText(std::string& key) const;
     void addLabel(const std::string& text);
+    // The outlined label of the text in the pops' font and colours; null when none can be made.
+    static engine::Label* makeLabel(const std::string& text, const engine::ValueMap& settings);
 
     engine::Label* _label = nullptr;
 };

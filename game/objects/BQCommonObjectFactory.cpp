@@ -274,6 +274,11 @@ BQCommonObjectFactory::BQCommonObjectFactory()
     }
 }
 
+void BQCommonObjectFactory::prepareForLevel(const engine::ValueMap& commons) const
+{
+    BQCOPop::prepareFonts(commons);
+}
+
 BQCommonObject* BQCommonObjectFactory::create(const engine::ValueMap& settings, const engine::Vec2& position,
                                               BQTarget* target, BQUnit* owner) const
 {

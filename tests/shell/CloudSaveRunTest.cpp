@@ -40,14 +40,6 @@ ValueMap levelRecord(const ValueMap& save, int level)
     return {};
 }
 
-ValueMap flagOf(const ValueMap& report, int level)
-{
-    for (const Value& flag : at(at(report, "interface").asValueMap(), "map_flags").asValueVector()) {
-        if (at(flag.asValueMap(), "level").asInt() == level) return flag.asValueMap();
-    }
-    return {};
-}
-
 class CloudSaveRunTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -104,7 +96,8 @@ TEST_F(CloudSaveRunTest, ADeviceFurtherOnIsAdoptedOnTheOtherDevicesMapAndANewerC
     EXPECT_EQ(at(levelRecord(uploaded, 1), "stars").asInt(), 3);
     EXPECT_TRUE(Value(uploaded) == Value(saveOf("A")) && Value(saveOf("A")) == Value(uploaded)) << "the file, uploaded";
 
-    // Device B starts on the map: the copy is further on, adopted without a question, and the popup shows.
+    // Device B starts on the map: the copy is further on, adopted without a question, and the popup shows; the
+    // map waits for its answer, with no flags and no reward cards dealt under it.
     const std::string picture = _dir.file("B.png");
     ASSERT_EQ(run("B", {"--start", "map"}, _dir.write("B_script.txt", "100 screenshot " + picture + "\n140 end\n")), 0)
         << output("B");
@@ -114,7 +107,8 @@ TEST_F(CloudSaveRunTest, ADeviceFurtherOnIsAdoptedOnTheOtherDevicesMapAndANewerC
     const ValueMap& popup = shown[0].asValueMap();
     EXPECT_EQ(at(popup, "kind").asString(), "cloud_load");
     EXPECT_TRUE(at(popup, "visible").asBool());
-    EXPECT_EQ(at(flagOf(b, 1), "stars").asInt(), 3) << "the map shows the adopted progress";
+    EXPECT_TRUE(at(at(b, "interface").asValueMap(), "map_flags").asValueVector().empty()) << "the map start waits";
+    EXPECT_TRUE(at(at(b, "interface").asValueMap(), "reward_cards").asValueVector().empty()) << "no cards under it";
     EXPECT_EQ(at(levelRecord(saveOf("B"), 1), "stars").asInt(), 3) << "B's file holds the adopted copy";
     EXPECT_EQ(at(at(saveOf("B"), "dizezu").asValueMap(), "gems").asInt(), at(at(uploaded, "dizezu").asValueMap(), "gems").asInt());
     // The adopted copy is uploaded at once; it adds nothing to A's.

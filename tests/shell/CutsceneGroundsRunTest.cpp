@@ -46,10 +46,9 @@ TEST_F(CaveGroundRunTest, TheIntroAndTheEndingHideTheInterfaceAndTheNewBossWalks
 {
     ASSERT_EQ(run("cave"), 0) << output();
     const engine::ValueMap result = report("cave");
-    // A sprite-animated unit cannot carry the ending's "speak_*" taunt animations: the two are logged once each,
-    // with the first frame of the missing start.
-    EXPECT_EQ(result.at("errors").asInt(), 3) << output();
-    EXPECT_NE(output().find("has no animation speak_start"), std::string::npos) << output();
+    // The boss carries the "speak_*" animations its ending gives its taunt: nothing is missing.
+    EXPECT_EQ(result.at("errors").asInt(), 0) << output();
+    EXPECT_EQ(output().find("has no animation"), std::string::npos) << output();
     const std::string text = read("cave.txt");
     const std::vector<TraceLine> trace = bqtest::traceLines(text);
 

@@ -1,7 +1,8 @@
 // The level runner on the dwarf ground (level 150) of the committed sample content: the introduction hides the
 // interface and covers it while the dwarf speaks, the throne gives way to the fighting dwarf when the second
-// wave starts, and the dwarf steals gold from the heads-up display, where taps knock it off. One seed gives
-// one trace and one report.
+// wave starts, and the dwarf steals gold from the heads-up display, where taps knock it off and a pause holds
+// it. The towers beside its spot bring it down, sooner with the hero, who cannot strike it on the display. One
+// seed gives one trace and one report.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -86,6 +87,109 @@ TEST_F(DwarfGroundRunTest, TheIntroductionCoversTheStartTheThroneGivesWayAtWaveT
     ASSERT_NO_FATAL_FAILURE(playClean("again", again));
     EXPECT_TRUE(engine::Value(again) == engine::Value(result));
     EXPECT_EQ(read("again.txt"), text);
+}
+
+class DwarfGroundPausedRunTest : public bqtest::GroundRunTest {
+protected:
+    DwarfGroundPausedRunTest() : GroundRunTest("dwarf ground", "dwarf_ground_paused.txt") {}
+};
+
+// The dwarf sits on the display, outside the map, while it steals; the pause holds it there all the same.
+TEST_F(DwarfGroundPausedRunTest, APauseHoldsTheThiefOnTheDisplayAndItsTheftGoesOnAfterTheResume)
+{
+    engine::ValueMap result;
+    ASSERT_NO_FATAL_FAILURE(playClean("paused", result));
+    const std::string text = read("paused.txt");
+    const std::vector<TraceLine> trace = bqtest::traceLines(text);
+
+    const engine::ValueVector& notes = result.at("unit_reports").asValueVector();
+    ASSERT_EQ(notes.size(), 4u);
+    const engine::ValueMap& first = notes[0].asValueMap();
+    const engine::ValueMap* seated = bossIn(first);
+    ASSERT_NE(seated, nullptr);
+    ASSERT_EQ(seated->count("on_hud"), 1u) << "the pause comes while the dwarf steals";
+    for (std::size_t i = 1; i < 3; ++i) {
+        const engine::ValueMap& note = notes[i].asValueMap();
+        SCOPED_TRACE(note.at("frame").asInt());
+        EXPECT_EQ(note.at("gold").asInt(), first.at("gold").asInt()) << "no gold taken while paused";
+        const engine::ValueMap* boss = bossIn(note);
+        ASSERT_NE(boss, nullptr);
+        EXPECT_EQ(boss->count("on_hud"), 1u);
+        EXPECT_EQ(boss->at("x").asFloat(), seated->at("x").asFloat());
+        EXPECT_EQ(boss->at("y").asFloat(), seated->at("y").asFloat());
+    }
+    int whilePaused = 0;
+    for (const TraceLine& line : trace) whilePaused += line.frame > 1970 && line.frame <= 2300 && line.is({"boss_dwarf#-1"});
+    EXPECT_EQ(whilePaused, 0) << text;
+
+    // The resume lets the same theft go on: its three takes, the jump down and the way home.
+    const std::vector<int> takes = framesOf(trace, {"boss_dwarf#-1", "steal", "take", "25"});
+    EXPECT_EQ(bqtest::countWithin(takes, 1963, 2600), 3) << text;
+    EXPECT_EQ(bqtest::countWithin(takes, 2301, 2600), 3) << text;
+    EXPECT_EQ(bqtest::countWithin(framesOf(trace, {"boss_dwarf#-1", "steal", "home"}), 2301, 2600), 1) << text;
+    const engine::ValueMap& after = notes[3].asValueMap();
+    EXPECT_LT(after.at("gold").asInt(), first.at("gold").asInt());
+    ASSERT_NE(bossIn(after), nullptr);
+    EXPECT_EQ(bossIn(after)->count("on_hud"), 0u);
+}
+
+class DwarfGroundIdleRunTest : public bqtest::GroundRunTest {
+protected:
+    DwarfGroundIdleRunTest() : GroundRunTest("dwarf ground", "dwarf_ground_idle.txt") {}
+};
+
+TEST_F(DwarfGroundIdleRunTest, TheTowersAloneBringTheDwarfDownInAFewMinutes)
+{
+    engine::ValueMap result;
+    ASSERT_NO_FATAL_FAILURE(playClean("idle", result));
+    const std::string text = read("idle.txt");
+    const std::vector<TraceLine> trace = bqtest::traceLines(text);
+    const std::vector<int> arrived = framesOf(trace, {"wave", "2", "launched"});
+    const std::vector<int> killed = framesOf(trace, {"unit", "boss_dwarf", "", "killed"});
+    ASSERT_EQ(arrived.size(), 1u) << text;
+    ASSERT_EQ(killed.size(), 1u) << text;
+    EXPECT_LT(killed[0] - arrived[0], 3 * 3600) << "within three minutes of its coming";
+    EXPECT_EQ(result.at("outcome").asString(), "victory");
+}
+
+// The hero is sent at the dwarf and fights it; every theft takes the dwarf off the field, and while it sits on
+// the display no blow nor shot reaches it. Noted every 5 frames through its first thefts.
+TEST_F(DwarfGroundRunTest, TheHeroAndTheTowersWinAndNothingStrikesTheDwarfOnTheDisplay)
+{
+    std::string script = "620 call_wave\n1650 tap_map 900 390\n1670 tap_map 680 560\n";
+    for (int frame = 1700; frame < 3200; frame += 5) script += std::to_string(frame) + " report\n";
+    script += "12000 end\n";
+    ASSERT_EQ(runText("hero", script), 0) << output();
+    const engine::ValueMap result = report("hero");
+    EXPECT_EQ(result.at("errors").asInt(), 0) << output();
+    const std::vector<TraceLine> trace = bqtest::traceLines(read("hero.txt"));
+
+    int seatedPairs = 0;
+    int struckOnField = 0;
+    const engine::ValueMap* last = nullptr;
+    for (const engine::Value& entry : result.at("unit_reports").asValueVector()) {
+        const engine::ValueMap* boss = bossIn(entry.asValueMap());
+        if (boss == nullptr) break;
+        if (last != nullptr) {
+            const bool seated = last->count("on_hud") == 1 && boss->count("on_hud") == 1;
+            const bool onField = last->count("on_hud") == 0 && boss->count("on_hud") == 0;
+            seatedPairs += seated ? 1 : 0;
+            struckOnField += onField && boss->at("health").asInt() < last->at("health").asInt() ? 1 : 0;
+            if (seated) {
+                EXPECT_EQ(boss->at("health").asInt(), last->at("health").asInt()) << entry.asValueMap().at("frame").asInt();
+            }
+        }
+        last = boss;
+    }
+    EXPECT_GE(seatedPairs, 40) << "the first thefts seen from the display";
+    EXPECT_GE(struckOnField, 20) << "the fight goes on between the thefts";
+
+    const std::vector<int> arrived = framesOf(trace, {"wave", "2", "launched"});
+    const std::vector<int> killed = framesOf(trace, {"unit", "boss_dwarf", "", "killed"});
+    ASSERT_EQ(arrived.size(), 1u);
+    ASSERT_EQ(killed.size(), 1u);
+    EXPECT_LT(killed[0] - arrived[0], 2 * 3600) << "the hero's help brings it down within two minutes";
+    EXPECT_EQ(result.at("outcome").asString(), "victory");
 }
 
 } // namespace

@@ -43,7 +43,9 @@ TEST_F(EggGroundRunTest, TheDoorLetsTheDeadOutTheTrolleysCrashOrBlowUpAndTheEggs
     EXPECT_EQ(dead.front(), kDoorFalls);
     EXPECT_EQ(dead.back() - dead.front(), 36);
     for (const TraceLine& line : trace) {
-        if (line.is({"unit", "draugr", "path"})) EXPECT_EQ(line.words[3].substr(0, 2), "2.") << text;
+        if (line.is({"unit", "draugr", "path"})) {
+            EXPECT_EQ(line.words[3].substr(0, 2), "2.") << text;
+        }
     }
     EXPECT_EQ(bqtest::achievementProgress(first, "BQ7_ACHIEVEMENT_HODOR"), 1);
     std::map<std::string, ValueMap> alive = bqtest::objectsById(first);

@@ -31,9 +31,17 @@ protected:
     // More options (a hero to take into battle) may follow the common ones.
     int run(const std::string& name, const std::vector<std::string>& more = {})
     {
-        std::vector<std::string> args{"--headless", "--level", _level, "--seed", "7", "--script",
-                                      BQ_SOURCE_DIR "/tests/fixtures/levels/" + _script, "--report",
-                                      _dir.file(name + ".plist"), "--trace", _dir.file(name + ".txt")};
+        return runScript(name, BQ_SOURCE_DIR "/tests/fixtures/levels/" + _script, more);
+    }
+    // A run of a script the test writes itself.
+    int runText(const std::string& name, const std::string& script)
+    {
+        return runScript(name, _dir.write(name + "_script.txt", script), {});
+    }
+    int runScript(const std::string& name, const std::string& script, const std::vector<std::string>& more)
+    {
+        std::vector<std::string> args{"--headless", "--level", _level, "--seed", "7", "--script", script,
+                                      "--report", _dir.file(name + ".plist"), "--trace", _dir.file(name + ".txt")};
         args.insert(args.end(), more.begin(), more.end());
         return runGame(args, _dir.file("output.txt"));
     }

@@ -88,7 +88,7 @@ TEST(LevelRunnerScriptTest, BadLinesAreRefusedWithTheirNumber)
         {"12 screenshot", "screenshot takes one file path"},
         {"12 screenshot a b", "screenshot takes one file path"},
         {"5 end", "frame 5 comes before the previous line's frame 10"},
-        {"12 modifier hero", "modifier takes a target (enemy:N, ally:N, tower:N, soldier:N from 1, or hero) and a commons key"},
+        {"12 modifier hero", "modifier takes a target (enemy:N, ally:N, tower:N, soldier:N from 1, figure:TYPE or hero) and a commons key"},
         {"12 modifier hero poison extra", "modifier takes a target"},
         {"12 modifier enemy:0 poison", "modifier takes a target"},
         {"12 modifier tower:x poison", "modifier takes a target"},
@@ -96,6 +96,7 @@ TEST(LevelRunnerScriptTest, BadLinesAreRefusedWithTheirNumber)
         {"12 modifier boss poison", "modifier takes a target"},
         {"12 modifier soldier:0 poison", "modifier takes a target"},
         {"12 modifier ally:0 poison", "modifier takes a target"},
+        {"12 modifier figure: poison", "modifier takes a target"},
         {"12 report now", "report takes 0 numbers, not 1"},
         {"12 tower 0 upgrade_tower", "tower takes a holder index"},
         {"12 tower 0 upgrade_tower a b", "tower takes a holder index"},
@@ -118,19 +119,19 @@ TEST(LevelRunnerScriptTest, ModifierLinesNameTheirTargetAndCommonsKey)
     std::string error;
     ASSERT_TRUE(LevelRunnerScript::parse("5 modifier enemy:3 modifier_poison\n6 modifier tower:12 shield\n"
                                          "7 modifier hero heal # a comment\n8 modifier soldier:2 strike\n"
-                                         "9 modifier ally:1 blast\n10 report\n",
+                                         "9 modifier ally:1 blast\n9 modifier figure:boss_dwarf stun\n10 report\n",
                                          commands, error))
         << error;
-    ASSERT_EQ(commands.size(), 6u);
-    const char* targets[] = {"enemy:3", "tower:12", "hero", "soldier:2", "ally:1"};
-    const char* keys[] = {"modifier_poison", "shield", "heal", "strike", "blast"};
-    for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(commands.size(), 7u);
+    const char* targets[] = {"enemy:3", "tower:12", "hero", "soldier:2", "ally:1", "figure:boss_dwarf"};
+    const char* keys[] = {"modifier_poison", "shield", "heal", "strike", "blast", "stun"};
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(commands[i].kind, Kind::Modifier);
         EXPECT_EQ(commands[i].target, targets[i]);
         EXPECT_EQ(commands[i].path, keys[i]);
     }
-    EXPECT_EQ(commands[5].kind, Kind::Report);
-    EXPECT_EQ(commands[5].frame, 10);
+    EXPECT_EQ(commands[6].kind, Kind::Report);
+    EXPECT_EQ(commands[6].frame, 10);
     EXPECT_STREQ(LevelRunnerScript::name(Kind::Modifier), "modifier");
 }
 

@@ -306,9 +306,9 @@ TEST_F(LevelRunnerTest, UndefendedLevelOneEndsInDefeat)
     EXPECT_TRUE(menu.at("buttons").asBool());
 }
 
-// Level 0 plays on level 1's ground: the two pictures are alike but for the stage label in the bottom-right
-// corner, which names the level being played.
-TEST_F(LevelRunnerTest, TheStageLabelInTheCornerFollowsTheLevelBeingPlayed)
+// Level 0 plays on level 1's ground: the two pictures are alike but for the stage label in the middle of the
+// bottom edge, which names the level being played.
+TEST_F(LevelRunnerTest, TheStageLabelAtTheBottomFollowsTheLevelBeingPlayed)
 {
     std::vector<bqtest::Picture> pictures(2);
     for (int level : {0, 1}) {
@@ -330,7 +330,7 @@ TEST_F(LevelRunnerTest, TheStageLabelInTheCornerFollowsTheLevelBeingPlayed)
         }
         return count;
     };
-    EXPECT_GT(differing(900, 740, 1010, 766), 10) << "level 0's corner shows level 1's label";
+    EXPECT_GT(differing(462, 740, 562, 766), 10) << "level 0's label is not level 1's";
     EXPECT_GT(differing(0, 300, 1024, 735), 1000) << "level 0 has a road of its own";
 }
 
@@ -597,9 +597,11 @@ TEST_F(LevelRunnerTest, UndefendedLevelOneRunsTwoHundredTimesFasterThanRealTime)
 
 TEST_F(LevelRunnerTest, DrawingEveryFrameGivesLevelOnesHashesOverItsFirst1200Frames)
 {
+    // Drawn small: software shading of full-size frames was most of the test's time, and the size is the same
+    // in both runs.
     const std::string defended = kFixtures + "level1_defended.txt";
-    ASSERT_EQ(run(defended, {"--frames", "1200"}, "stepped.plist"), 0) << output();
-    ASSERT_EQ(run(defended, {"--frames", "1200", "--draw-all"}, "drawn.plist"), 0) << output();
+    ASSERT_EQ(run(defended, {"--frames", "1200", "--size", "256x192"}, "stepped.plist"), 0) << output();
+    ASSERT_EQ(run(defended, {"--frames", "1200", "--size", "256x192", "--draw-all"}, "drawn.plist"), 0) << output();
     const ValueMap stepped = report("stepped.plist");
     ASSERT_GT(number(stepped, "enemies_spawned"), 0) << "the first wave came";
     EXPECT_EQ(stepped.at("state_hashes").asValueVector(), report("drawn.plist").at("state_hashes").asValueVector());

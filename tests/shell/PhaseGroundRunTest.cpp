@@ -89,7 +89,9 @@ TEST_F(PhaseGroundRunTest, TheBossChangesColourByWaveSendsItsLadleAndGolemAndLea
         SCOPED_TRACE(note.at("frame").asInt());
         EXPECT_EQ(awakeColourSkills(note), awake[i]);
         EXPECT_EQ(note.at("cover").asBool(), cover[i]);
-        if (i >= 2 && i <= 6) EXPECT_FALSE(note.at("interface_hidden").asBool());
+        if (i >= 2 && i <= 6) {
+            EXPECT_FALSE(note.at("interface_hidden").asBool());
+        }
     }
 
     // The tower block in the blue wave, the ladle and one golem in the violet wave.

@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -78,6 +79,59 @@ inline int brightness(uint32_t colour)
 {
     return static_cast<int>((colour >> 24) & 0xFF) + static_cast<int>((colour >> 16) & 0xFF) +
            static_cast<int>((colour >> 8) & 0xFF);
+}
+
+// Whether a colour lies, within the tolerance (a distance in the colour cube), on the blend of a text colour over
+// a background: what a glyph's edge shows where the glyph is drawn straight on that background.
+inline bool onBlend(uint32_t colour, uint32_t background, uint32_t text, double tolerance)
+{
+    double along = 0.0;
+    double length = 0.0;
+    for (int shift = 8; shift < 32; shift += 8) {
+        const double b = (background >> shift) & 0xFF;
+        const double d = static_cast<double>((text >> shift) & 0xFF) - b;
+        along += (static_cast<double>((colour >> shift) & 0xFF) - b) * d;
+        length += d * d;
+    }
+    const double share = length > 0.0 ? std::min(1.0, std::max(0.0, along / length)) : 0.0;
+    double distance = 0.0;
+    for (int shift = 8; shift < 32; shift += 8) {
+        const double b = (background >> shift) & 0xFF;
+        const double nearest = b + share * (static_cast<double>((text >> shift) & 0xFF) - b);
+        const double off = static_cast<double>((colour >> shift) & 0xFF) - nearest;
+        distance += off * off;
+    }
+    return distance <= tolerance * tolerance;
+}
+
+// The pixels of a screen box (design points from the bottom-left corner of a 1024 x 768 screenshot) that are
+// neither the background nor one of the text colours over it: a picture or a panel drawn over the texts.
+inline int straysOverText(const Picture& picture, float left, float bottom, float right, float top, uint32_t background,
+                          const std::vector<uint32_t>& texts, double tolerance)
+{
+    int strays = 0;
+    for (int y = static_cast<int>(bottom) + 1; y < static_cast<int>(top); ++y) {
+        for (int x = static_cast<int>(left) + 1; x < static_cast<int>(right); ++x) {
+            const uint32_t colour = pixelAt(picture, x, picture.height - 1 - y);
+            bool text = false;
+            for (uint32_t ink : texts) text = text || onBlend(colour, background, ink, tolerance);
+            strays += text ? 0 : 1;
+        }
+    }
+    return strays;
+}
+
+// The pixels of a screen box (design points from the bottom-left corner) within the tolerance of a colour.
+inline int pixelsNear(const Picture& picture, float left, float bottom, float right, float top, uint32_t colour,
+                      int tolerance)
+{
+    int count = 0;
+    for (int y = static_cast<int>(bottom); y < static_cast<int>(top); ++y) {
+        for (int x = static_cast<int>(left); x < static_cast<int>(right); ++x) {
+            count += nearColour(pixelAt(picture, x, picture.height - 1 - y), colour, tolerance) ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 // The sample map picture's colour at a map point (y up, from its lower-left corner; the picture is 2001 x 1637).

@@ -54,8 +54,9 @@ const char* const kLevelOneFlag = "512 384";
 // from the title with level 1 waiting, on "dwarves" at 0.85, the view stopped at the map's lower edge:
 // (712 + 0.85 (700 - 1000.5), 695.725 + 0.85 (400 - 818.5));
 const char* const kLevelOneFlagFromTitle = "457 340";
-// with level 1 won and the dummy level 99 waiting, on flag 99 at zoom 1: (512 + 700 - 1000.5, 682 + 400 - 818.5).
-const char* const kLevelOneFlagBesideTheDummy = "212 264";
+// with level 1 won and level 2 and the dummy level 99 waiting, on flag 2 at (560, 640), the next level to play, at
+// zoom 1: (952 + 700 - 1000.5, 562 + 400 - 818.5).
+const char* const kLevelOneFlagBesideLevelTwo = "651 143";
 // The start button at rest, under the picture's centre; the title hands over to the door 0.5 s after the tap.
 const char* const kStart = "522 165";
 // The stage briefing's play button and its iron mode button (the panel settles centred 9 points above the middle),
@@ -567,10 +568,10 @@ TEST_F(SceneFlowRunGLTest, AFlagsBriefingTakesLevelOneIntoIronWithItsTwoTowersAn
     // briefing in campaign mode and the holder again.
     const std::string shot = _dir.file("briefing.png");
     const std::string holder = "201.77 565.04";
-    const std::string script = std::string("100 tap ") + kLevelOneFlagBesideTheDummy + "\n140 tap " + kHard + "\n180 tap " + kIron +
+    const std::string script = std::string("100 tap ") + kLevelOneFlagBesideLevelTwo + "\n140 tap " + kHard + "\n180 tap " + kIron +
                                "\n190 screenshot " + shot + "\n200 tap " + kPlay + "\n203 tap " + kPlay +
                                "\n600 tap " + holder + "\n640 tap " + kPauseButton + "\n670 tap " + kExit +
-                               "\n700 tap " + kYes + "\n1100 tap " + kLevelOneFlagBesideTheDummy + "\n1140 tap " + kPlay +
+                               "\n700 tap " + kYes + "\n1100 tap " + kLevelOneFlagBesideLevelTwo + "\n1140 tap " + kPlay +
                                "\n1600 tap " + holder + "\n1640 end\n";
     int difficulty = -1;
     int briefedMode = -1;
@@ -583,8 +584,8 @@ TEST_F(SceneFlowRunGLTest, AFlagsBriefingTakesLevelOneIntoIronWithItsTwoTowersAn
                           BQGameCampaign::getInstance()->setLevelStars(0, 3);
                           BQGameCampaign::getInstance()->setLevelStatus(1, BQGameCampaign::kCompleted);
                           BQGameCampaign::getInstance()->setLevelStars(1, 1);
-                          // Level 1's win opened level 2 and the dummy flag of the levels to come; the dummy
-                          // comes first in the campaign's order, so the view centres on it.
+                          // Level 1's win opened level 2 and the dummy flag of the levels to come; the view
+                          // centres on level 2, the next one to play.
                           BQGameCampaign::getInstance()->setLevelStatus(2, BQGameCampaign::kPending);
                           BQGameCampaign::getInstance()->setLevelStatus(99, BQGameCampaign::kPending);
                       }

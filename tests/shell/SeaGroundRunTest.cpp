@@ -112,7 +112,9 @@ TEST_F(SeaGroundRunTest, ThePreludePlaysTheFightStartsAfterTheSecondWaveAndTheDi
     ASSERT_EQ(moves.size(), 6u) << text;
     for (std::size_t i = 0; i < moves.size(); ++i) {
         EXPECT_EQ(moves[i].substr(moves[i].find(',') + 1), std::to_string(15 * (i + 1)));
-        if (i > 0) EXPECT_NE(moves[i][0], moves[i - 1][0]) << "a new sub-path every dive";
+        if (i > 0) {
+            EXPECT_NE(moves[i][0], moves[i - 1][0]) << "a new sub-path every dive";
+        }
     }
     EXPECT_EQ(countLines(trace, with(kDragon, {"dive", "past", "the", "limit", "at", "node", "105"})), 1) << text;
     EXPECT_EQ(result.at("outcome").asString(), "defeat");

@@ -67,6 +67,13 @@ bool runFramesUntil(const std::function<bool()>& done, double seconds)
     return true;
 }
 
+void runSchedulerUpdate()
+{
+    s_insideUpdate = true;
+    engine::Director::getInstance()->getScheduler()->update(0.016f);
+    s_insideUpdate = false;
+}
+
 bool isInsideSchedulerUpdate() { return s_insideUpdate; }
 
 } // namespace bqtest

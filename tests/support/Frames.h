@@ -20,7 +20,9 @@ bool runFramesUntil(const std::function<bool()>& done, double seconds);
 // real time pass; false on time-out. Work that other threads hand back arrives inside these steps. The
 // default only turns a hang into a failure: it is far beyond what a loaded or instrumented machine needs.
 bool updateSchedulerUntil(const std::function<bool()>& done, double seconds = 30.0);
-// True only while updateSchedulerUntil runs the scheduler.
+// Runs one scheduler update of 0.016 s on this thread, marked so callbacks can tell they run inside one.
+void runSchedulerUpdate();
+// True only while updateSchedulerUntil or runSchedulerUpdate runs the scheduler.
 bool isInsideSchedulerUpdate();
 
 // A GL view over whatever context the test made current: frame = design size, scale 1. It counts the

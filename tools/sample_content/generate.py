@@ -3,6 +3,9 @@
 
     tools/sample_content/generate.py              regenerate assets/BQ7 (the committed tree)
     tools/sample_content/generate.py --out DIR    write the tree into DIR instead
+    ... --reuse-png DIR                           take a PNG file from DIR's tree, at any path, whose pixels are those
+                                                  generated, instead of compressing them again (the tree test's
+                                                  shortcut: compressing is most of the time)
 
 The output is deterministic: running it again gives the same bytes. Files it does not write are deleted
 from the output folder.
@@ -16,6 +19,7 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from bqcontent import png  # noqa: E402
 from bqcontent.content import Content  # noqa: E402
 from bqcontent.parts import PARTS  # noqa: E402
 
@@ -33,7 +37,10 @@ def generate():
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--out", default=DEFAULT_OUT, help="folder to write the tree into (default: assets/BQ7)")
+    parser.add_argument("--reuse-png", metavar="DIR", help="a tree whose PNG files of the same pixels are reused")
     args = parser.parse_args()
+    if args.reuse_png:
+        png.reuse_from(args.reuse_png)
     tree = generate()
     tree.write(args.out)
     size = sum(len(data) for data in tree.files.values())

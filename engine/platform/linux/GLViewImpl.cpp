@@ -5,8 +5,10 @@
 #include "engine/foundation/EventKeyboard.h"
 #include "engine/foundation/IMEDispatcher.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/RenderBackend.h"
 #include "engine/foundation/TimingTrace.h"
 #include "engine/platform/linux/HeadlessSurface.h"
+#include "engine/platform/linux/NullSurface.h"
 #include "engine/platform/linux/PngWriter.h"
 #include "engine/platform/linux/SDLWindowSurface.h"
 
@@ -33,6 +35,7 @@ GLViewImpl* GLViewImpl::createWithSDLWindow(const std::string& title, int width,
 
 GLViewImpl* GLViewImpl::createHeadless(int width, int height)
 {
+    if (RenderBackend::isNull()) return createWithSurface(std::make_unique<NullSurface>(width, height));
     return createWithSurface(HeadlessSurface::create(width, height));
 }
 

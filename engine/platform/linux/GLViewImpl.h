@@ -22,7 +22,8 @@ class GLViewImpl : public GLView {
 public:
     // A view over a new resizable window of width x height window units; autoreleased, null on failure.
     static GLViewImpl* createWithSDLWindow(const std::string& title, int width, int height);
-    // A view drawing into a width x height offscreen framebuffer; autoreleased, null on failure.
+    // A view drawing into a width x height offscreen framebuffer (with the null render back end: a view of that
+    // size that draws nothing); autoreleased, null on failure.
     static GLViewImpl* createHeadless(int width, int height);
 
     // Closes the surface and releases this view (the director's reference).

@@ -91,7 +91,8 @@ void HeadlessGLContext::destroy() {
             eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(_display, _context);
         }
-        eglTerminate(_display);
+        // The display is not terminated: it is one per process, and initialising it again (the driver set up
+        // anew) cost a GL test more than the test itself; eglInitialize on it again costs nothing.
     }
     _display = _context = _config = nullptr;
     _framebuffer = _colorBuffer = _depthStencilBuffer = 0;

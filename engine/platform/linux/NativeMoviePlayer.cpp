@@ -104,8 +104,15 @@ void NativeMoviePlayer::handleNotice(const MoviePipeline::Notice& notice)
         break;
     case MoviePipeline::Notice::Kind::ERROR:
         log("NativeMoviePlayer: playback failed: %s", notice.message.c_str());
-        // A movie that cannot play is stopped, not finished.
-        stop();
+        // A movie that cannot play is stopped, not finished. Its owner hears of it even when it had not started
+        // (a source that fails, such as a missing remote file, fails before playing).
+        if (_state == PlaybackState::STOPPED) {
+            _wantPlaying = false;
+            _pipeline->stop();
+            if (playbackStateDidChange) playbackStateDidChange();
+        } else {
+            stop();
+        }
         break;
     }
 }

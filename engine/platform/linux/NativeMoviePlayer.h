@@ -42,7 +42,8 @@ public:
     void setFullscreen(bool fullscreen) { _fullscreen = fullscreen; }
     bool isFullscreen() const { return _fullscreen; }
 
-    // Told after every change of the playback state, and when the movie ended (by itself or in an error).
+    // Told after every change of the playback state, and when the movie ended by itself; a movie that fails is
+    // stopped, and told as a change to stopped even when it was stopped already.
     std::function<void()> playbackStateDidChange;
     std::function<void()> playbackDidFinish;
 

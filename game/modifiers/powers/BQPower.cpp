@@ -584,7 +584,8 @@ void BQPower::showNewPowerTooltip()
         return;
     }
     BQLayerGUI* gui = scene->getGUILayer();
-    if (BQPowerController* powers = gui != nullptr ? gui->getPowerController() : nullptr) powers->hideTooltips();
+    BQPowerController* powers = gui != nullptr ? gui->getPowerController() : nullptr;
+    if (powers != nullptr) powers->hideTooltips();
     hideTooltip();
     const Vec2 arrow(46.0f, -100.0f);
     _tooltip = BQUITooltip::create(Vec2(67.0f, 117.0f), "tutorial_power_tooltip", engine::Size(150.0f, 100.0f),
@@ -592,9 +593,15 @@ void BQPower::showNewPowerTooltip()
                                    13.0f, 13.0f, engine::RGBByteColor(70, 55, 48), 1, arrow, 1);
     if (_tooltip == nullptr) return;
     addChild(_tooltip);
+    _tooltip->setVisible(powers == nullptr || powers->isReinforcementPowerShown());
     _tooltip->placeArrowTowards(arrow, 4);
     _tooltip->runAction(engine::RepeatForever::create(engine::Sequence::create(
         engine::ScaleTo::create(0.333f, 0.93f), engine::ScaleTo::create(0.333f, 1.0f), nullptr)));
+}
+
+void BQPower::setTooltipShown(bool shown)
+{
+    if (_tooltip != nullptr) _tooltip->setVisible(shown);
 }
 
 void BQPower::hideTooltip()

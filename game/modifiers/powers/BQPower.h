@@ -43,6 +43,8 @@ public:
     // Takes the seconds off a running cooldown; more than remain ends it on the next frame.
     void reduceCooldown(int seconds);
     void hideTooltip();
+    // The tooltip shows with the bar and hides while the bar is out (it stays the power's until hidden for good).
+    void setTooltipShown(bool shown);
     // Only on tutorial levels, for the three main powers: the pulsing "NEW_POWER" tooltip over the button.
     void showNewPowerTooltip();
     void setCount(int count);

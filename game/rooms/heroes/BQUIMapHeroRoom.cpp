@@ -127,7 +127,7 @@ bool BQUIMapHeroRoom::init()
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
     playIntro();
     finishMenu();
-    if (BQMapScene* map = BQMapScene::getRunning()) map->setRoomOpened(true);
+    if (BQMapScene* map = BQMapScene::getRunning()) map->setRoomWasOpened(true);
     return true;
 }
 
@@ -390,7 +390,7 @@ void BQUIMapHeroRoom::hide()
 
 void BQUIMapHeroRoom::onHideFinished()
 {
-    if (BQMapScene* map = BQMapScene::getRunning()) map->setRoomOpened(false);
+    if (BQMapScene* map = BQMapScene::getRunning()) map->setRoomWasOpened(false);
 }
 
 void BQUIMapHeroRoom::playExit()

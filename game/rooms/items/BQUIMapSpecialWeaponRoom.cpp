@@ -177,7 +177,7 @@ bool BQUIMapSpecialWeaponRoom::init()
     auto* listener =
         engine::EventListenerCustom::create("on_gems_change", [this](engine::EventCustom*) { updateGemsLabel(); });
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
-    if (BQMapScene* map = BQMapScene::getRunning()) map->setRoomOpened(true);
+    if (BQMapScene* map = BQMapScene::getRunning()) map->setRoomWasOpened(true);
     return true;
 }
 
@@ -611,7 +611,7 @@ void BQUIMapSpecialWeaponRoom::hide()
     if (isClosing()) return;
     playExit();
     closeMenu(true, [] {
-        if (BQMapScene* map = BQMapScene::getRunning()) map->setRoomOpened(false);
+        if (BQMapScene* map = BQMapScene::getRunning()) map->setRoomWasOpened(false);
     });
 }
 

@@ -222,7 +222,7 @@ bool BQUIMapTowerRoom::init()
         this);
     playIntro();
     finishMenu();
-    if (BQMapScene* map = BQMapScene::getRunning()) map->setRoomOpened(true);
+    if (BQMapScene* map = BQMapScene::getRunning()) map->setRoomWasOpened(true);
     return true;
 }
 
@@ -710,7 +710,7 @@ void BQUIMapTowerRoom::hide()
     if (isClosing()) return;
     playExit();
     closeMenu(true, [] {
-        if (BQMapScene* map = BQMapScene::getRunning()) map->setRoomOpened(false);
+        if (BQMapScene* map = BQMapScene::getRunning()) map->setRoomWasOpened(false);
     });
 }
 

@@ -71,9 +71,28 @@ void BQSkillBossStealGold::start()
 {
     BQSkill::start();
     if (_owner == nullptr) return;
+    _untouchable.hold(_owner);
     _owner->runAction(engine::Sequence::create(createOwnerAnimate("up"), engine::DelayTime::create(kJumpPause),
                                                createOwnerAnimate("jump"),
                                                engine::CallFunc::create(bindCallback([this] { hop(); })), nullptr));
+}
+
+void BQSkillBossStealGold::finish()
+{
+    _untouchable.release(_owner);
+    BQSkill::finish();
+}
+
+void BQSkillBossStealGold::onCanceled()
+{
+    BQSkill::onCanceled();
+    _untouchable.release(_owner);
+}
+
+void BQSkillBossStealGold::onOwnerRemoved()
+{
+    _untouchable.release(_owner);
+    BQSkill::onOwnerRemoved();
 }
 
 void BQSkillBossStealGold::hop()
@@ -91,6 +110,17 @@ void BQSkillBossStealGold::hop()
             finish();
             return;
         }
+        // Off the field: its fight ends, whatever aims at it lets go (a blow or a shot on its way too) and
+        // nothing takes it as a target until it is back.
+        if (auto* unit = dynamic_cast<BQUnit*>(owner)) {
+            unit->stopFighting();
+            const engine::Vector<BQGameObject*> aimers = scene->getTargetListeners();
+            for (BQGameObject* aimer : aimers) {
+                if (aimer != unit) aimer->onTargetRemoved(unit);
+            }
+            _wasTargetable = unit->canBeTargeted();
+            unit->setCanBeTargeted(false);
+        }
         owner->removeFromParentAndCleanup(false);
         display->addChild(owner);
         owner->setPosition(kSeat);
@@ -102,6 +132,7 @@ void BQSkillBossStealGold::hop()
         owner->removeFromParentAndCleanup(false);
         if (scene != nullptr) scene->addToEntities(owner, 0);
         owner->setPosition(_home);
+        if (auto* unit = dynamic_cast<BQUnit*>(owner)) unit->setCanBeTargeted(_wasTargetable);
         BQSkillTrace::record(this, "home");
         owner->runAction(engine::Sequence::create(createOwnerAnimate("fall"), createOwnerAnimate("back"),
                                                   engine::CallFunc::create(bindCallback([this] { finish(); })),

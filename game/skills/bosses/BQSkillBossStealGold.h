@@ -1,11 +1,12 @@
 // BQSkillBossStealGold ("boss_dwarf_steal"): the boss jumps onto the heads-up display and takes gold from the
 // player's counter a few times in a row, then jumps back down. Enough taps on it while it steals knock it off
-// early; the taps of earlier thefts still count.
+// early; the taps of earlier thefts still count. Like a cutscene it plays to its end: no modifier reaches the
+// boss from the jump up to the landing, and on the display nothing on the field aims at it.
 #pragma once
 
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec2.h"
-#include "game/skills/BQSkill.h"
+#include "game/skills/bosses/BQSkillCutscene.h"
 
 class BQGameHud;
 
@@ -23,8 +24,14 @@ public:
     bool init(BQGameObject* owner, engine::ValueMap settings) override;
     // The base conditions while the player has at least "min_gold".
     bool canExecute() override;
-    // The base start; "up", a pause, "jump", then the hop onto the display.
+    // The base start; "up", a pause, "jump", then the hop onto the display. The boss takes no modifier until
+    // the theft ends.
     void start() override;
+    // The boss takes modifiers again, then the base finish.
+    void finish() override;
+    // A theft cut off by its owner's death or removal lets go of the boss too.
+    void onCanceled() override;
+    void onOwnerRemoved() override;
     // The next theft loop, or the jump down after the last.
     void execAction() override;
     // While stealing, a tap counts; enough of them make the running loop the last.
@@ -51,4 +58,7 @@ private:
     engine::Vec2 _home;
     bool _stealing = false;
     bool _knockedOff = false;
+    BQUntouchableHold _untouchable;
+    // The boss's own targetable flag, kept while it sits on the display.
+    bool _wasTargetable = true;
 };

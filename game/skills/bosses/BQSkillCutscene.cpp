@@ -59,6 +59,7 @@ void BQSkillCutscene::start()
     scene->hideQuickMenu();
     scene->deselectAll();
     _playing = true;
+    _untouchable.hold(_owner);
     BQLayerGUI* gui = scene->getGUILayer();
     // One cover for all the cutscenes that overlap.
     if (gui != nullptr && gui->addRunningCutscene() == 1) scene->addCoverLayer();
@@ -68,6 +69,7 @@ void BQSkillCutscene::finish()
 {
     const bool wasPlaying = _playing;
     _playing = false;
+    _untouchable.release(_owner);
     restoreTauntLines();
     BQSkill::finish();
     BQGameplayScene* scene = BQUtils::getGameplayScene();
@@ -92,6 +94,7 @@ void BQSkillCutscene::onOwnerRemoved()
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     if (scene == nullptr || scene->isGameOver()) {
         _playing = false;
+        _untouchable.release(_owner);
         return;
     }
     BQSkillTrace::record(this, "speaker left");
@@ -366,6 +369,21 @@ BQGameObject* BQSkillCutscene::dropCage(const Vec2& decalPosition, const Vec2& c
                                              engine::CallFunc::create([cage] { playAnimation(cage, "loop", true); }),
                                              nullptr));
     return cage;
+}
+
+void BQUntouchableHold::hold(BQGameObject* owner)
+{
+    auto* unit = dynamic_cast<BQUnit*>(owner);
+    if (_held || unit == nullptr) return;
+    unit->holdModifierImmune();
+    _held = true;
+}
+
+void BQUntouchableHold::release(BQGameObject* owner)
+{
+    if (!_held) return;
+    _held = false;
+    if (auto* unit = dynamic_cast<BQUnit*>(owner)) unit->releaseModifierImmune();
 }
 
 void BQSavedTauntTexts::saveTauntTexts(BQSkillUnitTaunt* taunt)

@@ -65,6 +65,20 @@ private:
     T* _object = nullptr;
 };
 
+// Keeps a scene's owner out of the modifiers' reach from the scene's start to its end: a stun, a levitation or
+// an army swap cancels its owner's skills, and a scene cut off halfway would never give back what it took.
+class BQUntouchableHold {
+public:
+    // Once per scene: an owner unit becomes immune to modifiers (other owners take none anyway).
+    void hold(BQGameObject* owner);
+    // The hold, when there is one, let go.
+    void release(BQGameObject* owner);
+    bool isHeld() const { return _held; }
+
+private:
+    bool _held = false;
+};
+
 class BQSkillCutscene : public BQSkill {
 public:
     // The camera's script: a wait, the pan, a wait, the zoom back to 1; the callback after the whole.
@@ -84,10 +98,11 @@ public:
     bool init(BQGameObject* owner, engine::ValueMap settings) override;
     // A cutscene plays whenever the skill machinery asks it.
     bool canExecute() override { return true; }
-    // The skill start, then the interface hidden, the quick menu and selection dropped and the cover up.
+    // The skill start, then the interface hidden, the quick menu and selection dropped and the cover up; the
+    // owner takes no modifier until the scene ends.
     void start() override;
-    // The skill finish, then the interface back and the cover gone once no other cutscene runs, and the wave
-    // flags after "show_wave_flags_delay" when given.
+    // The skill finish, then the owner takes modifiers again, the interface comes back and the cover goes once
+    // no other cutscene runs, and the wave flags after "show_wave_flags_delay" when given.
     void finish() override;
     // A cutscene whose speaker leaves would keep the interface hidden: it finishes, unless the level is over.
     void onOwnerRemoved() override;
@@ -173,6 +188,7 @@ private:
     void restoreTauntLines();
 
     bool _playing = false;
+    BQUntouchableHold _untouchable;
     int _clearedWave = 0;
     // The taunt whose lines a sayText replaced, with what it had.
     BQSkillUnitTaunt* _replacedTaunt = nullptr;

@@ -12,10 +12,6 @@
 
 namespace bqtest {
 
-namespace {
-bool s_insideUpdate = false;
-}
-
 bool writeTone(const std::string& path, ToneFormat format, int sampleRate, int channels, long frames,
                const std::function<short(long)>& sample)
 {
@@ -39,18 +35,6 @@ bool writeTone(const std::string& path, ToneFormat format, int sampleRate, int c
         sf_writef_short(file, pcm.data(), count);
     }
     return sf_close(file) == 0;
-}
-
-void runSchedulerUpdate()
-{
-    s_insideUpdate = true;
-    engine::Director::getInstance()->getScheduler()->update(0.016f);
-    s_insideUpdate = false;
-}
-
-bool isInsideSchedulerUpdate()
-{
-    return s_insideUpdate;
 }
 
 bool updateUntil(const std::function<bool()>& condition, std::chrono::milliseconds patience)

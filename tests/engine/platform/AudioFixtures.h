@@ -5,6 +5,7 @@
 #include "engine/platform/linux/AudioCache.h"
 #include "engine/platform/linux/AudioEngineImpl.h"
 #include "engine/platform/linux/AudioPlayer.h"
+#include "tests/support/Frames.h"
 
 #include <AL/al.h>
 
@@ -21,9 +22,6 @@ enum class ToneFormat { WAV, CAF };
 bool writeTone(const std::string& path, ToneFormat format, int sampleRate, int channels, long frames,
                const std::function<short(long)>& sample = {});
 
-// Runs one scheduler update on this thread, marking it so callbacks can tell they run inside one.
-void runSchedulerUpdate();
-bool isInsideSchedulerUpdate();
 // Updates (sleeping 5 ms between) until the condition holds; false when it never held. The patience only
 // turns a hang into a failure: it is far beyond what a loaded or instrumented machine needs.
 bool updateUntil(const std::function<bool()>& condition, std::chrono::milliseconds patience = std::chrono::seconds(30));

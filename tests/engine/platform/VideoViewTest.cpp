@@ -342,6 +342,23 @@ TEST_F(VideoViewTest, ClipServedOverHttpPlays)
     EXPECT_EQ(server.requests().front().method, "GET");
 }
 
+// A remote movie that is not there (the server answers 404) fails before it plays: its owner hears that the
+// player stopped, once, and the player stays stopped.
+TEST_F(VideoViewTest, AMissingRemoteMovieReportsStopped)
+{
+    bqtest::TestHttpServer server([](const bqtest::RecordedRequest&) -> std::optional<std::string> {
+        return bqtest::TestHttpServer::response(404, "Not Found", "");
+    });
+    wrapper->setURL(UIVideoViewWrapper::SOURCE_URL, server.url("/movies/missing.ogv"));
+    ASSERT_NE(player(), nullptr);
+    wrapper->play();
+    ASSERT_TRUE(waitForEvents(1)) << "no event for the failed movie";
+    bqtest::runFrames(3, 1.0f / 60);
+    EXPECT_EQ(events, std::vector<int>{2});
+    EXPECT_EQ(player()->getPlaybackState(), NativeMoviePlayer::PlaybackState::STOPPED);
+    EXPECT_FALSE(server.requests().empty());
+}
+
 // The common web containers and codecs, each with a sound track: VP8 with Vorbis and VP9 with Opus in WebM,
 // H.264 with AAC in MP4.
 TEST_F(VideoViewTest, WebMAndMP4ClipsPlay)

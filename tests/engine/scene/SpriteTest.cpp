@@ -5,6 +5,7 @@
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "tests/engine/scene/SpriteTestSupport.h"
+#include "tests/support/CaptureStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -425,6 +426,22 @@ TEST_F(SpriteTest, CreationFromFilesAndFrameNames)
     EXPECT_TRUE(hero->isFrameDisplayed(hero->getSpriteFrame()));
     EXPECT_EQ(hero->getDescription(),
               "<Sprite | Tag = -1, TextureID = " + std::to_string(hero->getTexture()->getName()) + ">");
+}
+
+// Missing art is found from the log, once per frame name however often it is asked for.
+TEST_F(SpriteTest, AFrameNoSheetHoldsIsLoggedOnceAsAWarning)
+{
+    bqtest::CaptureStdout out;
+    EXPECT_EQ(Sprite::createWithSpriteFrameName("nowhere_0001.png"), nullptr);
+    EXPECT_EQ(Sprite::createWithSpriteFrameName("nowhere_0001.png"), nullptr);
+    Sprite* empty = Sprite::create();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FALSE(empty->initWithSpriteFrameName("nowhere_0002.png"));
+    const std::string log = out.finish();
+    const std::string first = "WARNING: Sprite: no sprite frame \"nowhere_0001.png\"";
+    ASSERT_NE(log.find(first), std::string::npos) << log;
+    EXPECT_EQ(log.find(first, log.find(first) + 1), std::string::npos) << "once\n" << log;
+    EXPECT_NE(log.find("WARNING: Sprite: no sprite frame \"nowhere_0002.png\""), std::string::npos) << log;
 }
 
 TEST_F(SpriteTest, TheShapesSheetDrawsItsRotatedAndTrimmedFrames)

@@ -65,15 +65,18 @@ protected:
         }
     }
 
-    // Flags 0 to 20 at flagPoint (or as given), the regions as given, one particle system.
-    void writeSettings(const ValueMap& areas, const std::vector<int>& withoutPosition = {})
+    // Flags 0 to 20 at flagPoint (or as given), the dummies as given, the regions as given, one particle system.
+    void writeSettings(const ValueMap& areas, const std::vector<int>& withoutPosition = {},
+                       const std::vector<int>& dummies = {})
     {
         ValueVector flags;
         for (int level = 0; level <= 20; ++level) {
             const bool placed = std::find(withoutPosition.begin(), withoutPosition.end(), level) == withoutPosition.end();
-            flags.push_back(placed ? bqtest::flag(level, {{"position", bqtest::point(flagPoint(level).x,
-                                                                                    flagPoint(level).y)}})
-                                   : bqtest::flag(level));
+            Value flag = placed ? bqtest::flag(level, {{"position", bqtest::point(flagPoint(level).x,
+                                                                                 flagPoint(level).y)}})
+                                : bqtest::flag(level);
+            if (std::find(dummies.begin(), dummies.end(), level) != dummies.end()) flag.asValueMap()["dummy"] = Value(true);
+            flags.push_back(flag);
         }
         const ValueMap spark{{"maxParticles", Value(10)}, {"duration", Value(-1.0f)},
                              {"textureFileName", Value("spark.png")}, {"particleLifespan", Value(2.0f)},
@@ -282,6 +285,27 @@ TEST_F(BQMapSceneViewGLTest, LevelsWaitingBackFromALevelCentreOnTheFirstOnesFlag
     EXPECT_FLOAT_EQ(map->getPanZoomLayer()->getScaleX(), 1.0f);
     expectNear(onScreen(map, flagPoint(12)), kCentre, "flag 12");
     EXPECT_TRUE(map->getUILayer()->isHudShown());
+}
+
+// A dummy flag (the levels to come) waits before a real level in the campaign's order: the view goes to the real
+// one, and to the dummy only when no real level waits.
+TEST_F(BQMapSceneViewGLTest, LevelsWaitingCentreOnTheFirstRealOneBeforeADummy)
+{
+    writeSettings(zoomAreas(), {}, {12});
+    // The campaign reads its flags again.
+    Campaign::destroyInstance();
+    Campaign* campaign = Campaign::getInstance();
+    campaign->setFirstPlay(false);
+    campaign->setLevelStatus(12, Campaign::kPending);
+    campaign->setLevelStatus(14, Campaign::kPending);
+    BQMapScene* map = BQMapScene::create(false);
+    runScene(map);
+    expectNear(onScreen(map, flagPoint(14)), kCentre, "flag 14, past the dummy 12");
+
+    campaign->setLevelStatus(14, Campaign::kInactive);
+    BQMapScene* again = BQMapScene::create(false);
+    runScene(again);
+    expectNear(onScreen(again, flagPoint(12)), kCentre, "the dummy, with nothing else waiting");
 }
 
 TEST_F(BQMapSceneViewGLTest, AFirstPlayCentresOnTheFirstFlag)

@@ -7,7 +7,6 @@
 #include "game/app/BQLocalization.h"
 #include "game/gui/BQUITooltip.h"
 #include "game/map/BQUIMapButtonAlert.h"
-#include "game/map/BQUIMapEmptyRoom.h"
 #include "game/map/BQUIMapHUD.h"
 #include "game/rooms/upgrades/BQUIMapUpgrades.h"
 #include "game/progress/BQGameAchievements.h"
@@ -162,6 +161,23 @@ TEST_F(BQMapUILayerGLTest, TheBadgesFollowThePointsTheCheapestPowerUpAndAnUncoll
     events->dispatchCustomEvent("refresh_achievement_alert");
     EXPECT_TRUE(layer->getAchievementsBadge()->isVisible()) << "second in the list, award waiting";
     EXPECT_EQ(layer->getAchievementsBadge()->getPosition(), Vec2(100.0f, 77.0f));
+}
+
+TEST_F(BQMapUILayerGLTest, AScreenThatCouldNotBeMadeLeavesTheMenuFlagAloneAndTheOtherButtonsAlive)
+{
+    BQGameSave::getInstance()->setTutorialViewed(true);
+    BQGameSave::getInstance()->setShowedTipTowerRoom(true);
+    BQMapScene* map = runMap();
+    BQMapUILayer* layer = map->getUILayer();
+    map->showMapInterface();
+    bqtest::stepSeconds(0.6f);
+    bqtest::CaptureStdout out;
+    layer->openScreen(nullptr, "shop");
+    EXPECT_NE(out.finish().find("ERROR: BQMapUILayer: the shop screen could not be opened"), std::string::npos);
+    EXPECT_FALSE(map->isMenuOpen());
+    EXPECT_EQ(map->getCurrentMenu(), nullptr);
+    bqtest::tapScreenPoint(middleOf(layer->getTowersButton()));
+    EXPECT_NE(dynamic_cast<BQUIMapTowerRoom*>(map->getCurrentMenu()), nullptr) << "another button still opens its room";
 }
 
 TEST_F(BQMapUILayerGLTest, AButtonOpensItsScreenOnlyWhileNoMenuIsOpenAndAlwaysBounces)

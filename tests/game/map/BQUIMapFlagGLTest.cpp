@@ -8,11 +8,13 @@
 #include "game/map/BQMapFlagsLayer.h"
 #include "game/map/BQMapUILayer.h"
 #include "game/map/BQUIDifficulty.h"
+#include "game/map/BQUIMapRoad.h"
 #include "game/map/BQUIMapStageBriefing.h"
 #include "game/progress/BQGameCampaign.h"
 #include "game/progress/BQGameSave.h"
 #include "tests/game/map/MapGLTest.h"
 #include "tests/game/progress/ProgressTestData.h"
+#include "tests/support/CaptureStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,35 @@ TEST_F(BQUIMapFlagGLTest, AFirstWinShowsItsStarsThenOpensTheNextLevelsFlag)
     bqtest::stepSeconds(1.0f);
     EXPECT_EQ(Campaign::getInstance()->getLevelStatus(1), Campaign::kPending);
     EXPECT_TRUE(flags(map)->getFlag(1)->isVisible());
+}
+
+// The settings of a first win may list more roads than levels: each level gets its road, the extra roads none.
+TEST_F(BQUIMapFlagGLTest, AFirstWinListingMoreRoadsThanLevelsOpensOneRoadPerLevelAndSaysSo)
+{
+    ValueMap map = metagame["map"].asValueMap();
+    ValueVector flagList = map["flags"].asValueVector();
+    ValueMap first = flagList[0].asValueMap();
+    first["unlock_road"] = ints({0, 1});
+    flagList[0] = Value(first);
+    map["flags"] = Value(flagList);
+    const Value road(ValueMap{{"points", Value(ValueVector{Value(ValueMap{{"position", bqtest::point(400, 400)}})})}});
+    map["roads"] = Value(ValueVector{road, road});
+    metagame["map"] = Value(map);
+    writeAssetPlist("metagame_settings.plist", metagame);
+    Campaign::getInstance()->setLevelStatus(0, Campaign::kFirstWin);
+    Campaign::getInstance()->setLevelStars(0, 3);
+    bqtest::CaptureStdout out;
+    BQMapScene* scene = BQMapScene::create(false);
+    runScene(scene);
+    bqtest::stepSeconds(5.0f);
+    const std::string log = out.finish();
+    int roadCount = 0;
+    for (engine::Node* child : flags(scene)->getChildren()) roadCount += dynamic_cast<BQUIMapRoad*>(child) != nullptr;
+    EXPECT_EQ(roadCount, 1) << "road 0, towards level 1";
+    EXPECT_EQ(Campaign::getInstance()->getLevelStatus(1), Campaign::kPending) << "its flag came down";
+    EXPECT_NE(log.find("ERROR: BQUIMapFlag: level 0 lists 2 roads for 1 levels: the extra roads are skipped"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(BQUIMapFlagGLTest, StarsShowByTheStatusAndTheStarsEarned)

@@ -3,7 +3,10 @@
 
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/ui/FontAtlas.h"
+#include "engine/ui/FontAtlasCache.h"
 #include "engine/ui/Label.h"
+#include "game/app/BQLocalization.h"
 #include "game/app/BQRandom.h"
 #include "game/gui/BQLayerTop.h"
 #include "tests/game/support/ObjectBench.h"
@@ -35,7 +38,7 @@ protected:
     void SetUp() override
     {
         ObjectBench::SetUp();
-        writeAsset("Localized_en", "\"POP_BAM\" = \"Bam\";\n\"POP_POW\" = \"Pow\";\n");
+        writeAsset("Localized_en", "\"POP_BAM\" = \"Bam\";\n\"POP_POW\" = \"Pow\";\n\"SMOKE_ZAX\" = \"Zax\";\n");
     }
 
     BQCOPop* pop(const ValueMap& extra, const Vec2& position = Vec2(200, 150))
@@ -307,6 +310,26 @@ TEST_F(BQCOPopGLTest, NumbersDrawTheirDigitsLeftToRight)
     EXPECT_EQ(pixel(32, 32), digitColor(4));
     EXPECT_EQ(pixel(42, 32), digitColor(1));
     EXPECT_EQ(pixel(52, 32), 0u) << "nothing after the last digit";
+}
+
+// A level's pops prepare their font, outlined as they draw it, with the letters of every pop text of the commons,
+// before any pop shows; texts of other kinds are not taken.
+TEST_F(BQCOPopGLTest, PreparedFontsHoldTheLettersOfEveryPopTextOfTheCommons)
+{
+    const ValueMap commons{
+        {"pop_words", Value(ValueMap{{"key", Value("pop")}, {"text", Value(ValueVector{Value("POP_BAM"), Value("POP_POW")})}})},
+        {"not_a_pop", Value(ValueMap{{"key", Value("smoke")}, {"text", Value("SMOKE_ZAX")}})}};
+    BQCOPop::prepareFonts(commons);
+    const engine::TTFConfig config(BQLocalization::getFontPath("ObelixPro.ttf"), BQCOPop::kFontSize,
+                                   engine::GlyphCollection::DYNAMIC, nullptr, false, BQCOPop::kOutlineSize);
+    engine::FontAtlas* atlas = engine::FontAtlasCache::getFontAtlasTTF(config);
+    ASSERT_NE(atlas, nullptr);
+    engine::FontLetterDefinition letter;
+    for (char32_t c : std::u32string(U"BamPow")) {
+        EXPECT_TRUE(atlas->getLetterDefinitionForChar(c, letter)) << static_cast<char>(c) << " was not prepared";
+    }
+    EXPECT_FALSE(atlas->getLetterDefinitionForChar(U'Z', letter)) << "a smoke's text is no pop's";
+    engine::FontAtlasCache::releaseFontAtlas(atlas);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "game/app/BQGameResources.h"
 #include "game/app/BQUtils.h"
+#include "game/map/BQUIMapStageBriefing.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -221,7 +222,14 @@ std::map<std::string, std::string> framesNamedByData(bool includeMetagame)
         std::snprintf(name, sizeof(name), "achievement_ingame_icon_%04d.png", at(achievement.asValueMap(), "icon").asInt());
         frames.emplace(name, "Settings/metagame_settings.plist (achievements)");
     }
-    for (int level : contentLevels()) frames.emplace("Stage_" + std::to_string(level) + ".png", "the stage of a level");
+    for (int level : contentLevels()) {
+        frames.emplace("Stage_" + std::to_string(level) + ".png", "the stage of a level");
+        // The briefing a flag opens shows its level's picture and backdrop.
+        frames.emplace("map_levelselect_images_" + BQUIMapStageBriefing::getPictureNumber(level) + ".png",
+                       "the briefing of a level");
+        frames.emplace("map_levelselect_backimages_stage_" + BQUIMapStageBriefing::getBackgroundCode(level) + ".png",
+                       "the briefing of a level");
+    }
     return frames;
 }
 

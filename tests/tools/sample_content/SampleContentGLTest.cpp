@@ -334,9 +334,9 @@ TEST_F(SampleContentLevelGLTest, EverySampleUnitIsMadeAtEachDifficultyWithItsHea
     ASSERT_EQ(difficulties.size(), 4u);
     const ValueMap gameList = bqtest::readContentPlist(std::string("Scenes/") + kGameList);
     // The first level whose own group has one of the files the unit's settings name, or the animations of a
-    // skeleton they name ("<key>_anim..."), else level 1.
-    auto levelLoading = [&gameList](const ValueMap& settings) {
-        std::vector<std::string> named;
+    // skeleton they name or the unit's own key names ("<key>_anim..."), else level 1.
+    auto levelLoading = [&gameList](const std::string& key, const ValueMap& settings) {
+        std::vector<std::string> named{key};
         std::vector<const Value*> open;
         for (const auto& entry : settings) open.push_back(&entry.second);
         while (!open.empty()) {
@@ -367,7 +367,7 @@ TEST_F(SampleContentLevelGLTest, EverySampleUnitIsMadeAtEachDifficultyWithItsHea
         if (group.first == "default_config") continue;
         for (const auto& entry : group.second.asValueMap()) {
             const ValueMap& settings = entry.second.asValueMap();
-            if (BQUtils::hasValue(settings, "health")) unitsByLevel[levelLoading(settings)].emplace_back(group.first, entry.first);
+            if (BQUtils::hasValue(settings, "health")) unitsByLevel[levelLoading(entry.first, settings)].emplace_back(group.first, entry.first);
         }
     }
     ASSERT_TRUE(unitsByLevel.count(1));

@@ -199,11 +199,18 @@ TEST_F(SampleContentTest, EveryNamedFrameIsInASheetAtBothScales)
                     big.height == 2 * frame.height)
             << name << ": the HD frame is not the SD frame at twice the pixels";
     }
+    // Each sheet's texture size, read once: a sheet holds many frames.
+    std::map<std::string, std::pair<int, int>> textureSizes;
     for (const auto* frames : {&sd, &hd}) {
         for (const auto& [name, frame] : *frames) {
-            const ValueMap sheet = bqtest::readContentPlist(frame.sheet);
-            const std::string folder = frame.sheet.substr(0, frame.sheet.rfind('/') + 1);
-            const auto size = bqtest::contentPngSize(folder + at(at(sheet, "metadata").asValueMap(), "textureFileName").asString());
+            auto known = textureSizes.find(frame.sheet);
+            if (known == textureSizes.end()) {
+                const ValueMap sheet = bqtest::readContentPlist(frame.sheet);
+                const std::string folder = frame.sheet.substr(0, frame.sheet.rfind('/') + 1);
+                const std::string texture = at(at(sheet, "metadata").asValueMap(), "textureFileName").asString();
+                known = textureSizes.emplace(frame.sheet, bqtest::contentPngSize(folder + texture)).first;
+            }
+            const std::pair<int, int>& size = known->second;
             EXPECT_TRUE(frame.x >= 0 && frame.y >= 0 && frame.x + frame.width <= size.first &&
                         frame.y + frame.height <= size.second)
                 << name << " lies outside the texture of " << frame.sheet;

@@ -23,7 +23,9 @@ def files_under(root):
 
 def main():
     with tempfile.TemporaryDirectory(prefix="bq7_content_") as out:
-        subprocess.run([GENERATOR, "--out", out], check=True, stdout=subprocess.DEVNULL)
+        # The committed pictures whose pixels come out the same are not compressed again; any other is, and then
+        # differs from its committed file unless that is exactly what the generator writes.
+        subprocess.run([GENERATOR, "--out", out, "--reuse-png", COMMITTED], check=True, stdout=subprocess.DEVNULL)
         generated = files_under(out)
         committed = files_under(COMMITTED)
         problems = ["not committed: " + path for path in sorted(generated - committed)]

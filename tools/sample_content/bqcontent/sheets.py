@@ -12,8 +12,19 @@ SCALES = {"SD": 1, "HD": 2}
 WIDTHS = (64, 128, 256, 512, 1024, 2048)
 
 
+def _extrude(sheet, x, y, w, h, pad):
+    """Copies a frame's outer rows and columns into the padding round it (pixels): a frame stretched far
+    (a one-colour tile scaled to the screen) then samples its own edge, not the sheet's clear space."""
+    nearest = Image.NEAREST
+    sheet.paste(sheet.crop((x, y, x + 1, y + h)).resize((pad, h), nearest), (x - pad, y))
+    sheet.paste(sheet.crop((x + w - 1, y, x + w, y + h)).resize((pad, h), nearest), (x + w, y))
+    sheet.paste(sheet.crop((x - pad, y, x + w + pad, y + 1)).resize((w + 2 * pad, pad), nearest), (x - pad, y - pad))
+    sheet.paste(sheet.crop((x - pad, y + h - 1, x + w + pad, y + h)).resize((w + 2 * pad, pad), nearest),
+                (x - pad, y + h))
+
+
 class Frame:
-    def __init__(self, name, width, height, painter):
+    def __init__(self, name, width, height, painter, extrude=False):
         if not name.endswith(".png"):
             raise ValueError("frame names end in .png: " + name)
         if int(width) != width or int(height) != height or width <= 0 or height <= 0:
@@ -22,6 +33,8 @@ class Frame:
         self.width = int(width)
         self.height = int(height)
         self.painter = painter
+        # Stretched frames repeat their edge pixels into the padding.
+        self.extrude = extrude
         self.x = 0
         self.y = 0
 
@@ -43,10 +56,12 @@ class SpriteSheet:
     def plist_name(self):
         return self.name + ".plist"
 
-    def add(self, name, width, height, painter):
+    def add(self, name, width, height, painter, extrude=False):
         if any(frame.name == name for frame in self.frames):
             raise ValueError("frame %s twice in sheet %s" % (name, self.name))
-        self.frames.append(Frame(name, width, height, painter))
+        if extrude and self.padding == 0:
+            raise ValueError("frame %s cannot be extruded in sheet %s, which has no padding" % (name, self.name))
+        self.frames.append(Frame(name, width, height, painter, extrude))
         return name
 
     def frame_names(self):
@@ -99,6 +114,8 @@ class SpriteSheet:
                 else:
                     sheet.paste(image, (frame.x * scale, frame.y * scale))
                 w, h = frame.width * scale, frame.height * scale
+                if frame.extrude and not alone:
+                    _extrude(sheet, frame.x * scale, frame.y * scale, w, h, self.padding * scale)
                 frames[frame.name] = {
                     "frame": "{{%d,%d},{%d,%d}}" % (frame.x * scale, frame.y * scale, w, h),
                     "offset": "{0,0}",

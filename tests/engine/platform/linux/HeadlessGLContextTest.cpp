@@ -1,8 +1,14 @@
 #include "tests/support/GLTest.h"
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
 #include <cstring>
+
+#ifndef EGL_PLATFORM_SURFACELESS_MESA
+#define EGL_PLATFORM_SURFACELESS_MESA 0x31DD
+#endif
 
 namespace {
 
@@ -57,6 +63,23 @@ TEST_F(HeadlessGLContextTest, ClearsAndDrawsATriangleThatReadsBack) {
     EXPECT_GT(red, static_cast<size_t>(kWidth * kHeight / 2 - kWidth));
     EXPECT_LT(red, static_cast<size_t>(kWidth * kHeight / 2 + kWidth));
     glDeleteProgram(program);
+}
+
+// The display outlives the context: a process's GL tests each make a context, and setting the driver up again
+// for each cost more than most tests. An EGL display answers queries only while it is initialised.
+TEST(HeadlessGLContextInit, LeavesTheDisplayInitialisedForTheNextContext) {
+    {
+        engine::HeadlessGLContext gl;
+        ASSERT_TRUE(gl.init(16, 16)) << gl.lastError();
+    }
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    ASSERT_NE(getPlatformDisplay, nullptr);
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    ASSERT_NE(display, EGL_NO_DISPLAY);
+    EXPECT_NE(eglQueryString(display, EGL_VENDOR), nullptr) << "the display was terminated";
+    engine::HeadlessGLContext again;
+    EXPECT_TRUE(again.init(16, 16)) << again.lastError();
 }
 
 TEST(HeadlessGLContextInit, RejectsAnEmptyFramebuffer) {

@@ -478,7 +478,7 @@ TEST_F(BQUIMapHeroRoomGLTest, ClosingWritesTheSaveHidesTheBadgeAndLeavesWithTheB
     BQUIMapHeroRoom* room = open();
     ASSERT_NE(room, nullptr);
     room->retain();
-    EXPECT_TRUE(map->isRoomOpened());
+    EXPECT_TRUE(map->getRoomWasOpened());
     BQGameSave::getInstance()->setSaveRequested(true);
     engine::FileUtils::getInstance()->removeFile(writablePath() + "save_data.plist");
     bqtest::EventLog events({"bq_menu_hide"});
@@ -491,7 +491,7 @@ TEST_F(BQUIMapHeroRoomGLTest, ClosingWritesTheSaveHidesTheBadgeAndLeavesWithTheB
     EXPECT_TRUE(room->isClosing());
     bqtest::stepSeconds(1.5f);
     EXPECT_EQ(room->getParent(), nullptr);
-    EXPECT_FALSE(map->isRoomOpened());
+    EXPECT_FALSE(map->getRoomWasOpened());
     room->release();
 }
 

@@ -161,7 +161,9 @@ TEST_F(BQUIMapSpecialWeaponRoomGLTest, GemsEqualToThePriceBuyOneAndLeaveNothingA
         EXPECT_TRUE(portraitOf(room, c.item)->getCountLabel()->isVisible());
         EXPECT_EQ(room->getGemsLabel()->getString(), "0");
         EXPECT_TRUE(BQGameSave::getInstance()->isSaveRequested());
-        if (c.item == kBomb) EXPECT_EQ(room->getSlots().at(0)->getCountLabel()->getString(), count);
+        if (c.item == kBomb) {
+            EXPECT_EQ(room->getSlots().at(0)->getCountLabel()->getString(), count);
+        }
         if (!c.enabledAfter) {
             tapItem(room->getBuyButton());
             EXPECT_EQ(BQGamePowerUps::getInstance()->getPowerUpAmount(c.item), c.owned + 1) << "grey buys nothing";

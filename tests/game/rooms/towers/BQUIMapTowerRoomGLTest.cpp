@@ -478,7 +478,7 @@ TEST_F(BQUIMapTowerRoomGLTest, DonePostsTheHideEventOnceAndTheRoomLeaves)
     EXPECT_FALSE(map->isMenuOpen());
     bqtest::stepSeconds(0.5f);
     EXPECT_EQ(room->getParent(), nullptr) << "removed after the backdrop's fade";
-    EXPECT_FALSE(map->isRoomOpened());
+    EXPECT_FALSE(map->getRoomWasOpened());
     room->release();
 }
 

@@ -14,6 +14,7 @@
 #include "game/gui/BQGameHud.h"
 #include "game/gui/BQLayerGUI.h"
 #include "game/map/SWCoverLayer.h"
+#include "game/modifiers/BQModifierFactory.h"
 #include "game/skills/BQSkillFactory.h"
 #include "game/gui/BQUITooltip.h"
 #include "game/skills/BQSkillUnitTaunt.h"
@@ -535,6 +536,49 @@ TEST_F(BQSkillCutsceneDwarfBossGLTest, ATheftStartsOnlyWhileThePlayerHasTheLeast
         SCOPED_TRACE(gold);
         setGold(gold);
         EXPECT_EQ(skill->canExecute(), starts);
+    }
+}
+
+// A stun cancels its unit's skills: while a scene or a theft runs, its owner takes none, and after it ends the
+// owner takes them as before (keeping an immunity of its own).
+TEST_F(BQSkillCutsceneDwarfBossGLTest, AnOwnerTakesNoModifierWhileItsSceneOrTheftRunsAndTakesThemAgainAfter)
+{
+    const ValueMap stun{{"key", Value("stun")}, {"id", Value("stun")}, {"duration", Value(0.1f)}};
+    const auto stunnedBy = [&](BQUnit* unit) {
+        BQModifierFactory::getInstance()->applyModifiers(unit, Value(stun), 1, false, 2);
+        return unit->getModifier("stun") != nullptr;
+    };
+    struct Case {
+        const char* name;
+        bool theft;
+        bool ownImmunity;
+    };
+    for (const Case& test : {Case{"scene", false, false}, Case{"scene of an immune owner", false, true},
+                             Case{"theft", true, false}}) {
+        SCOPED_TRACE(test.name);
+        clearTrace();
+        setGold(500);
+        BQUnit* owner = test.theft ? thief(steal(2, 5, 10)) : speaker({Value(cutscene("scene"))});
+        ASSERT_NE(owner, nullptr);
+        owner->setModifierImmune(test.ownImmunity);
+        BQSkill* skill = owner->getSkill(test.theft ? "steal" : "scene");
+        owner->startOrQueueSkill(skill);
+        if (test.theft) ASSERT_GE(stepUntil([&] { return !framesOf("steal", "loop 1").empty(); }, 300), 0);
+        EXPECT_FALSE(stunnedBy(owner));
+        EXPECT_EQ(owner->getCurrentSkill(), skill) << "still playing";
+        if (test.theft) {
+            ASSERT_GE(stepUntil([&] { return !framesOf("steal", "finish").empty(); }, 400), 0);
+            EXPECT_EQ(framesOf("steal", "take").size(), 2u) << "both loops took their gold";
+            EXPECT_EQ(owner->getParent(), entities());
+        } else {
+            EXPECT_TRUE(interfaceHidden());
+            skill->finish();
+            EXPECT_FALSE(interfaceHidden());
+        }
+        EXPECT_EQ(owner->isModifierImmune(), test.ownImmunity);
+        EXPECT_EQ(stunnedBy(owner), !test.ownImmunity);
+        owner->removeUnit(false);
+        stepFrames(1);
     }
 }
 

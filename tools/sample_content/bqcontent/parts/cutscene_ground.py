@@ -139,7 +139,8 @@ FIGHTER = {"walk_type": 1, "armor": 0, "skulls": 1, "gold": 20, "life_bar": {"x"
 UNITS = (
     Kind(CAVE_BOSS, "Cave boss", "block", (120, 110, 100), 36,
          dict(SPEAKER, army_type=0, skills=[taunt("taunt", ["CAVE_TAUNT_1"], animation_start="idle"), CAVE_INTRO, CAVE_CALL, CAVE_END]), FOLDER,
-         dict(BASIC, idle2=2, idle3=2, shake1=3, shake2=3)),
+         dict(BASIC, idle2=2, idle3=2, shake1=3, shake2=3, speak_start=2, speak_loop=2, speak_end=2, speak2_start=2,
+              speak2_loop=2, speak2_end=2)),
     Kind(GREAT_T, "Cave boss", "block", (140, 120, 105), 38,
          dict(FIGHTER, health=900, speed=25, skills=[{"key": "spawn"}]), FOLDER, dict(BASIC, spawn=4)),
     Kind(TAVERN_OWNER, "Tavern character", "knight", (150, 90, 60), 20,
@@ -218,6 +219,11 @@ def build(content):
     for kind in UNITS:
         files.append(add_kind_frames(content, sheet, kind, extra_frame))
         units[kind.key] = unit_settings(content, kind)
+    # An animation file gives its animations the short names after their last underscore, so the cave boss's
+    # "speak_*" and "speak2_*" would not come through it: the boss names each of its animations itself.
+    boss = next(kind for kind in UNITS if kind.key == CAVE_BOSS)
+    units[CAVE_BOSS]["animations"] = {"items": [{"key": name, "name": "%s_%s" % (CAVE_BOSS, name)}
+                                                for name in sorted(boss.animations)]}
     for key, text in sorted(TEXTS.items()):
         content.text(key, text)
     content.sounds.add("cave_hit", audio.noise(0.4, 0.3, attack=0.01, release=0.2, seed=187, smooth=0.6),

@@ -7,6 +7,8 @@ with the wave flags after about 9 s. When the second wave starts, the fighting d
 and the throne and the sitting dwarf are gone. The dwarf stands there: now and then it splashes about, popping
 up twice round its spot before it shows itself there again, and while the player has 50 gold or more it hops
 onto the heads-up display and takes 25 gold three times in a row; four taps on it while it steals knock it off.
+The two middle towers stand on either side of its spot, so the towers alone bring its 1500 health down in a few
+minutes, the hero's help sooner.
 """
 
 from .gui import GAME_LIST
@@ -22,7 +24,8 @@ SHEET = "dwarf_ground"
 FOLDER = "Levels"
 SECTION = "dwarf_ground"
 ROAD = ROADS_Y[0]
-HOLDERS = ((380, ROAD - 90), (560, ROAD - 90), (760, ROAD - 90), (900, ROAD + 90))
+# The two middle holders flank the dwarf's spot, so that their towers reach it wherever it splashes.
+HOLDERS = ((380, ROAD - 90), (620, ROAD - 90), (700, ROAD - 90), (900, ROAD + 90))
 THRONE = (660, ROAD + 90)
 # The fighting dwarf comes onto the road below its throne; its spot there is its home.
 BOSS_NODE = 100
@@ -61,7 +64,7 @@ UNITS = (
          {"army_type": 0, "walk_type": 2, "can_be_targeted": False, "health": 1000, "skulls": 0, "gold": 0,
           "skills": [TAUNT, INTRO, THRONE_SKILL]}, FOLDER, dict(BASIC)),
     Kind(BOSS, "Dwarf king", "block", (170, 120, 70), 36,
-         {"health": 4000, "armor": 0, "speed": 0, "skulls": 5, "gold": 100, "walk_type": 2, "block_x_position": 10,
+         {"health": 1500, "armor": 0, "speed": 0, "skulls": 5, "gold": 100, "walk_type": 2, "block_x_position": 10,
           "life_bar": {"x": 0, "y": 50, "size": 1}, "shadow": {"sprite": SHADOW_FRAME}, "height": 0,
           "skills": [{"key": "spawn"}, SPLASH, STEAL]}, FOLDER, dict(BASIC, **STEAL_ANIMATIONS)),
 )

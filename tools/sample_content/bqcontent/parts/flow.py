@@ -5,7 +5,7 @@ and map scenes' asset lists and frames, the pause menu and its confirm dialog, a
 import copy
 import math
 
-from .. import audio, geometry
+from .. import audio, geometry, icons
 from ..art import shade
 from . import level1
 from .gui import GAME_BASE_LIST, GAME_LIST
@@ -203,20 +203,46 @@ def button_alert(c):
 PORTRAITS = ((96, 170, 96), (90, 130, 200), (200, 120, 60), (170, 50, 60), (110, 110, 110))
 
 
+# The portraits stand 250 apart: the frame is drawn 242 wide about the texts' middle (133), leaving a gap.
+PORTRAIT_INSET = 12
+# The name is written 130 up from the frame's bottom and the description under it: the picture stays above.
+PORTRAIT_TEXT_TOP = 158
+# Per difficulty (easy, normal, hard, impossible, locked impossible): the face's look.
+PORTRAIT_FACES = ("smile", "calm", "angry", "skull", "locked")
+
+
 def portrait_frame(selected):
     def paint(c):
-        c.rect(3, 3, c.w - 6, c.h - 6, (70, 52, 40), (246, 206, 46) if selected else INK, 5 if selected else 2,
-               radius=10)
+        inset = PORTRAIT_INSET
+        c.rect(inset, 3, c.w - 2 * inset, c.h - 6, (70, 52, 40), (246, 206, 46) if selected else INK,
+               5 if selected else 2, radius=10)
     return paint
 
 
-def portrait(colour, locked):
+def portrait(colour, look):
+    """The difficulty's face in the frame's upper part, above the name and the description."""
     def paint(c):
-        c.circle(c.w / 2, c.h - 80, 50, colour, INK, 2)
-        if locked:
-            c.rect(c.w / 2 - 18, c.h - 90, 36, 28, (60, 60, 60), INK, 2)
-            c.line([(c.w / 2 - 10, c.h - 90), (c.w / 2 - 10, c.h - 104), (c.w / 2 + 10, c.h - 104),
-                    (c.w / 2 + 10, c.h - 90)], INK, 3)
+        top = c.h - PORTRAIT_TEXT_TOP
+        cx, cy, r = c.w / 2, top / 2 + 4, min(top / 2 - 10, 62)
+        c.circle(cx, cy, r, colour, INK, 2)
+        if look == "skull":
+            icons.symbol(c, "skull", cx, cy, r * 1.4)
+            return
+        if look == "locked":
+            icons.symbol(c, "padlock", cx, cy, r * 1.3)
+            return
+        face = (250, 224, 190)
+        c.circle(cx, cy + 4, r * 0.7, face, INK, 2)
+        for side in (-1, 1):
+            c.circle(cx + side * r * 0.25, cy - r * 0.05, r * 0.08, INK)
+            if look == "angry":
+                c.line([(cx + side * r * 0.42, cy - r * 0.28), (cx + side * r * 0.12, cy - r * 0.14)], INK, 3)
+        mouth = {"smile": 0.12, "calm": 0.0, "angry": -0.12}[look]
+        c.line([(cx - r * 0.25, cy + r * 0.3), (cx, cy + r * (0.3 + mouth)), (cx + r * 0.25, cy + r * 0.3)], INK, 3)
+        if look == "angry":
+            for side in (-1, 1):
+                c.polygon([(cx + side * r * 0.45, cy - r * 0.45), (cx + side * r * 0.75, cy - r * 0.95),
+                           (cx + side * r * 0.7, cy - r * 0.35)], (236, 228, 210), INK, 1.5)
     return paint
 
 
@@ -228,8 +254,8 @@ def info_icon(c):
 def difficulty_portraits(content, sheet):
     sheet.add("difficulty_portraits_background.png", 266, 300, portrait_frame(False))
     sheet.add("difficulty_portraits_background_selected.png", 266, 300, portrait_frame(True))
-    for index, colour in enumerate(PORTRAITS, start=1):
-        sheet.add("difficulty_portraits_%04d.png" % index, 266, 300, portrait(colour, index == 5))
+    for index, (colour, look) in enumerate(zip(PORTRAITS, PORTRAIT_FACES), start=1):
+        sheet.add("difficulty_portraits_%04d.png" % index, 266, 300, portrait(colour, look))
     sheet.add("difficulty_portraits_info_icon.png", 30, 30, info_icon)
     content.text("CHOOSE_DIFFICULTY", "Choose your difficulty")
     content.text("INFO_CHANGE_DIFFICULTY", "You can change it later in the options")
@@ -371,7 +397,8 @@ def menus(content):
     sheet.add("map_ui_common_button.png", 140, 60, flat((205, 164, 255), radius=14, rim=3))
     # The news panel's and the sign-in overlay's turning arrow.
     sheet.add("loading_arrow.png", 48, 48, flat((240, 240, 240), radius=10, rim=2))
-    sheet.add("background_tile.png", 2, 768, tile)
+    # Stretched 2048 times across: its edges are extruded, or the screen would show the clear space beside it.
+    sheet.add("background_tile.png", 2, 768, tile, extrude=True)
     sheet.add("background_cloud1.png", 420, 130, cloud((150, 140, 180)))
     sheet.add("background_cloud2.png", 380, 110, cloud((130, 120, 165)))
     sheet.add("background_cloud3.png", 500, 150, cloud((110, 100, 150)))

@@ -94,8 +94,9 @@ FLAT = {
     "waveflag_tooltip_arrow.png": (190, 90, 40),
     "notification_parchment.png": (214, 190, 140),
     "notification_parchment_arrow.png": (150, 120, 70),
-    "notification_tooltip.png": (40, 76, 62),
-    "notification_tooltip_arrow.png": (70, 130, 104),
+    # The hero hint's bubbles: light, under their dark text.
+    "notification_tooltip.png": (244, 234, 206),
+    "notification_tooltip_arrow.png": (214, 190, 140),
     "tutorial_text_background.png": (30, 58, 104),
     "tutorial_text_background_arrow.png": (60, 110, 190),
 }

@@ -1,7 +1,7 @@
 """The hero room: its frames (flat colours), the purchase effect, its sounds and texts, and what the heroes'
 settings add for it (the room's layout under "ui", each hero's portraits, sound and passive skills)."""
 
-from .. import audio
+from .. import audio, icons
 from ..art import shade
 from . import flow
 from .metagame import HERO_ROOM_SHEET, HEROES, hero_stem
@@ -117,9 +117,10 @@ def frames(content):
     sheet.add("heroroom_level_container_xp.png", 140, 12, flat((120, 200, 240), radius=4, rim=1))
     sheet.add("heroroom_stats_container.png", 120, 22, flat((40, 30, 26), radius=6))
     sheet.add("heroroom_stats_container_fill.png", 100, 10, flat((230, 80, 60), radius=4, rim=1))
-    for index, (colour, letter) in enumerate((((200, 60, 60), "H"), ((120, 120, 140), "A"), ((230, 170, 50), "D"),
-                                              ((80, 180, 220), "S"))):
-        sheet.add("heroroom_stats_icons_%04d.png" % (index + 1), 32, 32, flow.labelled(colour, letter, 18))
+    # Health, armour, damage and speed.
+    for index, (colour, picture) in enumerate((((200, 60, 60), "heart"), ((120, 120, 140), "shield"),
+                                               ((230, 170, 50), "sword"), ((80, 180, 220), "boot"))):
+        sheet.add("heroroom_stats_icons_%04d.png" % (index + 1), 32, 32, icons.disc_symbol(picture, shade(colour, 0.6)))
     sheet.add("map_ui_common_scroll_background.png", 64, 64, flat((88, 60, 44), radius=14, rim=3))
     sheet.add("heroroom_portraits_small_wood.png", 40, 78, flat((120, 84, 50), radius=6))
     sheet.add("portraits_small_states_0001.png", 88, 78, ring((246, 206, 46), 4, 8))
@@ -179,9 +180,9 @@ def heroes(content, sheet, effect):
     for character, (hero_id, unit, name, hero_class, colour, skills) in zip(settings["characters"], HEROES):
         stem = hero_stem(hero_id)
         character["room_portrait_small"] = sheet.add("heroroom_portraits_small_%s.png" % stem, 88, 78,
-                                                     portrait(colour, name[0]))
+                                                     icons.hero_portrait(stem, colour))
         character["room_portrait_large"] = sheet.add("heroroom_portraits_big_%s.png" % stem, 248, 360,
-                                                     portrait(colour, name[0]))
+                                                     icons.hero_portrait(stem, colour))
         character["sound"] = "hero_%s_select" % stem
         passives = []
         for index, (passive, description, tint) in enumerate(PASSIVES.get(stem, DEFAULT_PASSIVES)):

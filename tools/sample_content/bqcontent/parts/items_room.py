@@ -1,6 +1,8 @@
 """The special weapons room: its frames (flat colours), the purchase effect, its texts, and what the items'
 settings add for it (each item's pictures and texts, the room's effect under "power_ups"."ui")."""
 
+from .. import icons
+from ..art import shade
 from . import flow
 from .metagame import POWER_UPS
 
@@ -33,10 +35,23 @@ TEXTS = {
 }
 
 
-def picture(colour, letter):
+# What each item's picture shows, by its name; an item without one shows its initial.
+PICTURES = {
+    "Bomb": "bomb", "Drill Mine": "mine", "Valyrian Fire": "flame", "Juggernaut": "gear", "Ring of Control": "ring",
+    "Soul Siphon": "ghost", "Dizezu's Wrath": "bolt", "Thief Goblin": "bag", "Souls in a Can": "can",
+    "Freeze Minion": "snowflake", "Party Sarcophagus": "coffin", "Healing Potion": "potion",
+}
+
+
+def picture(colour, name):
     def paint(c):
         c.rect(2, 2, c.w - 4, c.h - 4, colour, INK, 2, radius=8)
-        c.text(c.w / 2, c.h / 2, letter, min(c.w, c.h) * 0.4, (250, 250, 246), INK, 1.5)
+        if name in PICTURES:
+            # A disc that stands off the picture: lighter on a dark item, darker on a light one.
+            c.circle(c.w / 2, c.h / 2, min(c.w, c.h) * 0.4, shade(colour, 1.8 if sum(colour) < 300 else 0.55))
+            icons.symbol(c, PICTURES[name], c.w / 2, c.h / 2, min(c.w, c.h) * 0.72)
+        else:
+            c.text(c.w / 2, c.h / 2, name[:1], min(c.w, c.h) * 0.4, (250, 250, 246), INK, 1.5)
     return paint
 
 
@@ -91,11 +106,10 @@ def build(content):
     for power, (colour, name, description) in zip(settings["powers"], ITEMS):
         stem = power["texture"]
         key = power["type"].replace("BQ7_POWER_UP_", "ITEM_")
-        letter = name[0]
         # The list shows the item's picture, the info window "description_" + "image".
-        power["image"] = power["room_portrait_small"] = sheet.add("%s.png" % stem, 80, 72, picture(colour, letter))
-        sheet.add("description_" + power["image"], 234, 273, picture(colour, letter))
-        power["equipped_icon"] = sheet.add("items_equipped_%s.png" % stem, 84, 84, picture(colour, letter))
+        power["image"] = power["room_portrait_small"] = sheet.add("%s.png" % stem, 80, 72, picture(colour, name))
+        sheet.add("description_" + power["image"], 234, 273, picture(colour, name))
+        power["equipped_icon"] = sheet.add("items_equipped_%s.png" % stem, 84, 84, picture(colour, name))
         power["name_text"] = content.text(key + "_NAME", name)
         power["description_text"] = content.text(key + "_DESCRIPTION", description)
         power["bottom_text"] = content.text(key + "_BOTTOM", "Tap a road to use it in battle.")

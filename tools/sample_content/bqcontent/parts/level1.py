@@ -167,6 +167,9 @@ def stage_painter(paths, holders, objects, level=LEVEL, bridge=BRIDGE_NODES):
         for x, y in _scatter(31, 70):
             if _near_road(paths, x, STAGE_H - y, 70) or y < 30:
                 continue
+            # The stage's label at the bottom middle stays clear.
+            if abs(x - STAGE_W / 2) < 70 and y > STAGE_H - 50:
+                continue
             if bridge is not None and abs((x - centre[mid][0]) * tx + (STAGE_H - y - centre[mid][1]) * ty) < 40:
                 continue
             if math.hypot(x - pond[0], y - pond[1]) < 80:
@@ -177,7 +180,8 @@ def stage_painter(paths, holders, objects, level=LEVEL, bridge=BRIDGE_NODES):
                 continue
             c.circle(x, y + 6, 13, (60, 100, 46), INK, 1)
             c.circle(x - 4, y, 9, (80, 128, 58))
-        c.text(STAGE_W - 70, STAGE_H - 16, "Stage %d" % level, 14, (240, 240, 220), INK, 1.2)
+        # Bottom middle: the bar's corners hold the hero, the powers and the items.
+        c.text(STAGE_W / 2, STAGE_H - 16, "Stage %d" % level, 14, (240, 240, 220), INK, 1.2)
     return paint
 
 

@@ -79,7 +79,8 @@ NEWS_FRAMES = {
 PRIVACY_SHEET = "privacy"
 PRIVACY_FRAMES = {
     "privacy_container.png": ((700, 480), (52, 36, 40)),
-    "privacy_warning_header.png": ((320, 44), (150, 70, 60)),
+    # A ribbon thin enough that, centred 25 below the panel's top, it clears the welcome line at 425.
+    "privacy_warning_header.png": ((320, 18), (150, 70, 60)),
     "privacy_division_bar.png": ((600, 6), (120, 96, 84)),
     "privacy_age_month_box.png": ((110, 45), (80, 60, 70)),
     "privacy_age_year_box.png": ((130, 45), (80, 60, 70)),

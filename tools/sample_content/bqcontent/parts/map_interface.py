@@ -2,6 +2,7 @@
 flag opens (its panel, mode buttons, stars and marks, the level pictures, the iron towers' pictures) with their
 texts, and the first play's start hand and circle."""
 
+from .. import icons
 from ..art import shade
 from . import flow, towers
 from .metagame import HERO_ROOM_SHEET
@@ -36,12 +37,15 @@ TEXTS = {
     "LEVEL_SELECT_MODE_LOCKED_INFO": "Win this stage to open its challenges",
 }
 
-# One colour a bottom button: towers, upgrades, shop, achievements.
-BUTTONS = ((2, (150, 90, 50), "T"), (3, (60, 140, 90), "U"), (4, (60, 110, 170), "S"), (5, (170, 140, 40), "A"))
+# One colour and picture a bottom button: towers, upgrades, shop, achievements.
+BUTTONS = ((2, (150, 90, 50), "tower"), (3, (60, 140, 90), "up_arrow"), (4, (60, 110, 170), "bag"),
+           (5, (170, 140, 40), "trophy"))
 # Background codes used by the sample levels (level 0: "0004", levels 1 to 6: "0003").
 BACKGROUNDS = {"0003": (150, 96, 60), "0004": (74, 50, 110)}
-# Level pictures of the sample levels.
-PICTURES = {"0106": (90, 70, 130), "0001": (120, 140, 80)}
+# The briefing's picture of each level (the game's number for it: level 0 "0106", levels 1 to 31 their own
+# number, the proving grounds from 32 on "0028"): its ground's colour and what stands on it.
+PICTURES = {"0106": ((110, 150, 80), "tower"), "0001": ((120, 140, 80), "river"), "0002": ((140, 130, 80), "raiders"),
+            "0028": ((120, 110, 90), "target")}
 
 
 flat = flow.flat
@@ -54,16 +58,16 @@ def labelled(colour, text, size, radius=8):
     return paint
 
 
-def map_button(colour, letter):
+def map_button(colour, picture):
     def paint(c):
         c.circle(c.w / 2, c.h / 2 + 10, 38, colour, INK, 2.5)
-        c.text(c.w / 2, c.h / 2 + 10, letter, 36, (250, 250, 246), INK, 1.5)
+        icons.symbol(c, picture, c.w / 2, c.h / 2 + 10, 52)
     return paint
 
 
-def mode_icon(symbol, colour):
+def mode_icon(picture, colour):
     def paint(c):
-        c.text(c.w / 2, c.h / 2, symbol, c.h * 0.5, colour, INK, 1.5)
+        icons.symbol(c, picture, c.w / 2, c.h / 2, c.h * 0.62, colour)
     return paint
 
 
@@ -101,10 +105,28 @@ def start_circle(c):
     c.circle(c.w / 2, c.h / 2, c.w / 2 - 4, None, (246, 206, 46), 4)
 
 
-def picture(colour):
+def picture(colour, landmark):
+    """A small landscape: sky, a hill, the road across the ground and the level's landmark on it."""
     def paint(c):
-        c.rect(2, 2, c.w - 4, c.h - 4, colour, INK, 2, radius=6)
-        c.polygon([(10, c.h - 10), (c.w * 0.4, c.h * 0.35), (c.w - 10, c.h - 10)], shade(colour, 0.7))
+        c.rect(2, 2, c.w - 4, c.h - 4, (150, 190, 230), INK, 2, radius=6)
+        c.polygon([(4, c.h * 0.55), (c.w * 0.3, c.h * 0.3), (c.w * 0.6, c.h * 0.5), (c.w * 0.8, c.h * 0.35),
+                   (c.w - 4, c.h * 0.5), (c.w - 4, c.h - 4), (4, c.h - 4)], shade(colour, 0.8))
+        c.rect(4, c.h * 0.55, c.w - 8, c.h * 0.45 - 4, colour, None, radius=4)
+        c.line([(4, c.h * 0.9), (c.w * 0.35, c.h * 0.72), (c.w * 0.7, c.h * 0.78), (c.w - 4, c.h * 0.62)],
+               (176, 140, 96), 12, round_ends=False)
+        if landmark == "river":
+            c.line([(c.w * 0.5, c.h * 0.56), (c.w * 0.56, c.h * 0.75), (c.w * 0.48, c.h - 4)], (70, 130, 200), 10)
+            c.rect(c.w * 0.44, c.h * 0.68, c.w * 0.16, 12, (120, 84, 50), INK, 1.5)
+            icons.symbol(c, "flag", c.w * 0.8, c.h * 0.45, 44)
+        elif landmark == "raiders":
+            for x in (0.3, 0.5, 0.7):
+                icons.symbol(c, "flag", c.w * x, c.h * 0.5, 40, (200, 50, 40))
+            icons.symbol(c, "swords", c.w * 0.5, c.h * 0.22, 40)
+        elif landmark == "target":
+            icons.symbol(c, "target", c.w * 0.5, c.h * 0.5, 70)
+        else:
+            icons.symbol(c, "tower", c.w * 0.3, c.h * 0.48, 80, (150, 140, 130))
+        c.rect(2, 2, c.w - 4, c.h - 4, None, INK, 2, radius=6)
     return paint
 
 
@@ -128,19 +150,22 @@ def briefing(sheet):
     sheet.add("map_levelselect_button_0001.png", 64, 64, flat((120, 90, 60), radius=10))
     sheet.add("map_levelselect_button_0002.png", 64, 64, lock_overlay)
     sheet.add("map_levelselect_button_0003.png", 64, 64, marker)
-    for index, (symbol, colour) in enumerate((("C", (230, 200, 120)), ("H", (230, 90, 90)), ("I", (180, 190, 200)),
-                                              ("L", (140, 140, 140))), start=1):
-        sheet.add("map_levelselect_button_icons_%04d.png" % index, 64, 64, mode_icon(symbol, colour))
+    # The modes: the campaign's flag, the heroic challenge's flame, the iron challenge's shield, a locked mode.
+    for index, (sign, colour) in enumerate((("flag", (230, 200, 120)), ("flame", (240, 110, 60)),
+                                            ("shield", (150, 160, 176)), ("padlock", (160, 150, 120))), start=1):
+        sheet.add("map_levelselect_button_icons_%04d.png" % index, 64, 64, mode_icon(sign, colour))
     sheet.add("map_levelselect_rules_icon_0001.png", 28, 28, mark_icon((200, 60, 60), "+"))
     sheet.add("map_levelselect_rules_icon_0002.png", 28, 28, mark_icon((90, 90, 160), "W"))
-    for index, painter in ((1, mark_icon((230, 90, 90), "H")), (2, star_icon((246, 206, 46))),
-                           (3, mark_icon((180, 190, 200), "I")), (4, star_icon((70, 60, 60))),
-                           (5, mark_icon((80, 60, 60), "H")), (6, mark_icon((80, 80, 86), "I"))):
+    # The won and not yet won marks: the heroic challenge's flame, the campaign's stars, the iron one's shield.
+    for index, painter in ((1, icons.disc_symbol("flame", (230, 90, 90))), (2, star_icon((246, 206, 46))),
+                           (3, icons.disc_symbol("shield", (180, 190, 200), (110, 130, 160))),
+                           (4, star_icon((70, 60, 60))), (5, icons.disc_symbol("flame", (80, 60, 60), (120, 100, 90))),
+                           (6, icons.disc_symbol("shield", (80, 80, 86), (110, 110, 116)))):
         sheet.add("map_levelselect_star_modes_icons_%04d.png" % index, 28, 28, painter)
     for code, colour in sorted(BACKGROUNDS.items()):
         sheet.add("map_levelselect_backimages_stage_%s.png" % code, 620, 440, flat(colour, radius=4))
-    for number, colour in sorted(PICTURES.items()):
-        sheet.add("map_levelselect_images_%s.png" % number, 200, 150, picture(colour))
+    for number, (colour, landmark) in sorted(PICTURES.items()):
+        sheet.add("map_levelselect_images_%s.png" % number, 200, 150, picture(colour, landmark))
     sheet.add("towerselect_powers_text_container.png", 64, 48, flat((236, 218, 176)))
     sheet.add("towerselect_powers_text_container_arrow.png", 20, 16, flat((190, 150, 90), radius=2, rim=1))
     # The iron towers' pictures (the towers' "level_select_image").

@@ -150,8 +150,9 @@ def build(content):
     flags[0]["unlock_animations"] = {"completed": [{"object": "map_deco_windmill", "animation": "spin"}]}
     flags[1]["unlock_road"] = [0, 1]
     flags[1]["unlock_level"] = [LEVEL_TWO, world_map.DUMMY_LEVEL]
-    # After the dummy flag in the list, so a campaign with both waiting still centres on the dummy.
-    world["flags"].append({
+    # Before the dummy flag of the levels to come: the real levels lead the campaign's order.
+    dummy = next(i for i, flag in enumerate(world["flags"]) if flag.get("dummy"))
+    world["flags"].insert(dummy, {
         "level_index": LEVEL_TWO, "unlock_level": [], "position": point(*LEVEL_TWO_POSITION),
         "animations": {"animations_file": "mapFlag_animations.plist"}, "delay_in": 0.33,
         "unlock_road": [], "unlock_road_delay": 0.2,

@@ -4,7 +4,7 @@ key, neutral values)."""
 
 import plistlib
 
-from .. import art, png
+from .. import art, icons, png
 from ..art import shade
 from ..sheets import SCALES
 from .gui import ACHIEVEMENT_ICONS, GAME_LIST
@@ -159,10 +159,11 @@ def skill_icon(colour, letter):
     return paint
 
 
-def hero_button(colour, letter):
+def hero_button(colour, name):
+    """The map's hero button: the hero's face on a disc of its colour."""
     def paint(c):
         c.circle(c.w / 2, c.h / 2, c.w / 2 - 2, colour, (230, 190, 60), 3)
-        c.text(c.w / 2, c.h / 2, letter, c.h * 0.45, (255, 250, 230), INK, 1.5)
+        icons.face(c, c.w / 2, c.h / 2 + 2, c.w * 0.78, icons.face_kind(name), shade(colour, 0.7))
     return paint
 
 
@@ -195,7 +196,7 @@ def heroes_section(content):
     characters = []
     for hero_id, unit, name, hero_class, colour, skills in HEROES:
         stem = hero_stem(hero_id)
-        button = sheet.add("map_hero_button_%s.png" % stem, 64, 64, hero_button(colour, name[0]))
+        button = sheet.add("map_hero_button_%s.png" % stem, 64, 64, hero_button(colour, stem))
         upgradable = []
         for key, skill_name, costs in room_skills(skills):
             skill_stem = "%s_%s" % (stem, key)

@@ -4,7 +4,7 @@ parchment tooltips' settings, title plates, OK button and tip pictures, and the 
 Buttons, plates and pictures are flat colours (with a darker rim), so a picture of the running game shows
 where each lies: the pixel tests look for the colours of FLAT."""
 
-from .. import audio
+from .. import audio, icons
 from ..art import shade
 from .gui import GAME_BASE_LIST, INK, flat_box
 from .settings import settings_file
@@ -29,16 +29,27 @@ SIZES = {
 }
 # The tips' and the hero hint's pictures: a size and a colour each.
 PICTURES = {
-    "notification_newtip_01_a_0001.png": ((64, 64), (230, 200, 120)),
-    "notification_newtip_01_a_0002.png": ((64, 64), (200, 230, 120)),
-    "notification_newtip_01_a_0003.png": ((64, 64), (230, 150, 120)),
     "notification_newtip_01_b.png": ((200, 110), (180, 150, 110)),
     "notification_newtip_01_c.png": ((220, 120), (160, 140, 120)),
-    "notification_newtip_02_a_0001.png": ((400, 120), (150, 160, 130)),
     "notification_newtip_02_a_0002.png": ((400, 120), (170, 150, 130)),
-    "notification_hero_01_a.png": ((260, 160), (150, 170, 190)),
-    "notification_hero_01_b.png": ((120, 160), (190, 160, 150)),
 }
+# The small pictures beside a tip's title: the parchment centres them 193 left of and 145 above its middle, so
+# each is drawn in the top of a wider frame, clear of the first line of text under the title.
+TITLE_PICTURES = {
+    "notification_newtip_01_a_0001.png": ("flag", (230, 200, 120)),
+    "notification_newtip_01_a_0002.png": ("shield", (200, 230, 120)),
+    "notification_newtip_01_a_0003.png": ("orb", (230, 150, 120)),
+}
+TITLE_PICTURE_SIZE = (120, 60)
+TITLE_PICTURE_ART = 36
+# The second tip's main picture: the enemy on the right, the name plate the game writes at (83, 63) (200 x 25,
+# left anchored) and the comment's bubble above it at (178, 142) (160 x 40, bottom anchored), in points up from
+# its bottom-left corner. Its height keeps it between the parchment's text and its bottom line.
+TIP_2_PICTURE = (440, 176)
+# The hero hint's pictures. The road scene leaves its top strip and its bottom-right corner plain, where the two
+# bubbles stand; the small picture stays between the text above and its comment below.
+HERO_SCENE = (280, 190)
+HERO_RETURN = (120, 100)
 # The button of each tip key: only these three open a tooltip when tapped.
 TIP_BUTTONS = {"tooltip_notification_tip_1": "notification_tip_1.png",
                "tooltip_notification_tip_2": "notification_tip_2.png",
@@ -102,6 +113,54 @@ def picture(colour):
     return paint
 
 
+def title_picture(symbol, colour):
+    def paint(c):
+        art = TITLE_PICTURE_ART
+        c.rect(c.w / 2 - art / 2, 1, art, art, shade(colour, 0.7), INK, 1.5, radius=8)
+        icons.symbol(c, symbol, c.w / 2, 1 + art / 2, art * 0.8)
+    return paint
+
+
+def armoured_enemy(c, cx, ground, height):
+    """A guard in plate armour with a war hammer, standing on the ground line."""
+    u = height / 10.0
+    c.ellipse(cx, ground, 3 * u, 0.6 * u, (40, 32, 26, 110))
+    c.rect(cx - 2.4 * u, ground - 6.4 * u, 4.8 * u, 4.2 * u, (150, 156, 166), INK, 1.5, radius=0.8 * u)
+    for side in (-1, 1):
+        c.rect(cx + side * 1.4 * u - 0.7 * u, ground - 2.4 * u, 1.4 * u, 2.4 * u, (120, 126, 136), INK, 1.2)
+    c.circle(cx, ground - 7.8 * u, 1.8 * u, (176, 182, 192), INK, 1.5)
+    c.rect(cx - 1.4 * u, ground - 8.0 * u, 2.8 * u, 0.5 * u, INK)
+    icons.symbol(c, "shield", cx - 2.6 * u, ground - 4.4 * u, 3.6 * u, (90, 100, 120))
+    icons.symbol(c, "hammer", cx + 3.0 * u, ground - 6.6 * u, 4.4 * u)
+
+
+def tip_2_picture(c):
+    c.rect(2, 2, c.w - 4, c.h - 4, (150, 160, 130), INK, 2, radius=8)
+    c.rect(4, c.h * 0.72, c.w - 8, c.h * 0.28 - 6, (120, 130, 100), None, radius=6)
+    # The comment's bubble and the name plate, where the game writes them.
+    c.rect(95, 2, 168, 40, (246, 238, 220), INK, 1.5, radius=12)
+    c.polygon([(236, 40), (258, 40), (340, 56)], (246, 238, 220), INK, 1.5)
+    c.rect(76, c.h - 63 - 15, 214, 30, (50, 44, 40), INK, 1.5, radius=8)
+    armoured_enemy(c, 372, c.h - 14, c.h - 40)
+
+
+def hero_scene(c):
+    """The hero, under the first bubble's arrow, and the spot on the road it is sent to, above the second's."""
+    c.rect(2, 2, c.w - 4, c.h - 4, (150, 190, 230), INK, 2, radius=8)
+    c.rect(4, 40, c.w - 8, c.h - 44, (110, 150, 80), None, radius=6)
+    c.line([(4, 160), (120, 118), (c.w - 4, 132)], (176, 140, 96), 22)
+    c.line([(180, 96), (226, 122)], (250, 240, 200), 3)
+    icons.symbol(c, "flag", 240, 110, 36, (230, 200, 60))
+    icons.face(c, 165, 82, 60, "helmet", (60, 90, 170))
+
+
+def hero_return(c):
+    """A fallen hero comes back: its face beside an hourglass."""
+    c.rect(2, 2, c.w - 4, c.h - 4, (190, 160, 150), INK, 2, radius=8)
+    icons.face(c, c.w * 0.38, c.h * 0.52, c.h * 0.72, "helmet", (60, 90, 170))
+    icons.symbol(c, "hourglass", c.w * 0.78, c.h * 0.6, c.h * 0.45)
+
+
 def tooltip_settings(content):
     entries = {}
     for key, (title, main) in sorted(TOOLTIPS.items()):
@@ -126,6 +185,11 @@ def build(content):
         sheet.add(frame, w, h, flat_box(FLAT[frame]))
     for frame, ((w, h), colour) in sorted(PICTURES.items()):
         sheet.add(frame, w, h, picture(colour))
+    for frame, (symbol, colour) in sorted(TITLE_PICTURES.items()):
+        sheet.add(frame, TITLE_PICTURE_SIZE[0], TITLE_PICTURE_SIZE[1], title_picture(symbol, colour))
+    sheet.add("notification_newtip_02_a_0001.png", TIP_2_PICTURE[0], TIP_2_PICTURE[1], tip_2_picture)
+    sheet.add("notification_hero_01_a.png", HERO_SCENE[0], HERO_SCENE[1], hero_scene)
+    sheet.add("notification_hero_01_b.png", HERO_RETURN[0], HERO_RETURN[1], hero_return)
     content.asset_group(GAME_BASE_LIST, ("common",), textures=[SHEET])
 
     content.sounds.add("show_notification",

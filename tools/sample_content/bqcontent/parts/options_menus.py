@@ -1,6 +1,7 @@
 """The map's options popup, its language dialog and credits, the outro comic of level 2 and its ending credits,
 and the Spanish texts of the title and the options (every other key of the Spanish table stays English)."""
 
+from ..art import shade
 from . import flow
 from .flow import flat, labelled
 from .hero_room import ring
@@ -55,6 +56,7 @@ TEXTS = {
     "CREDITS_PROGRAMMING": "Programming",
     "CREDITS_PROGRAMMING_NAMES": "The engine crew",
     "CREDITS_ART": "Art and sound",
+    "CREDITS_ART_NAMES": "Drawn and tuned by the content generator",
     "CREDITS_THANKS": "Thank you for playing",
     "COMIC_LEVEL2_OUTRO_PAGE1": "The last gate has fallen.",
     "COMIC_LEVEL2_OUTRO_PAGE2": "The road home is open at last.",
@@ -88,8 +90,15 @@ CREDITS_TEXTS = (
     (60, "CREDITS_PROGRAMMING", "ObelixPro.ttf", 30, (250, 220, 150)),
     (12, "CREDITS_PROGRAMMING_NAMES", "Comic_Book.ttf", 24, (240, 236, 224)),
     (60, "CREDITS_ART", "ObelixPro.ttf", 30, (250, 220, 150)),
+    (12, "CREDITS_ART_NAMES", "Comic_Book.ttf", 24, (240, 236, 224)),
     (400, "CREDITS_THANKS", "ObelixPro.ttf", 36, (255, 255, 255)),
 )
+# The credits' parchment: dark enough under their light texts, each tile filled to its edges so that the stacked
+# tiles meet without a gap.
+CREDITS_TILE = (92, 66, 46)
+# The logo sits 150 below the top of the credits and the "CREDITS_GAME_BY" line 100 below it: a logo no higher
+# than 64 stays clear of that line.
+CREDITS_LOGO = (280, 64)
 
 
 def credits_settings():
@@ -111,8 +120,14 @@ def comic(page_keys, show_credits=None):
 
 
 def logo(c):
-    flat((120, 40, 40), radius=30, rim=4)(c)
-    c.text(c.w / 2, c.h / 2, "BQ7", 64, (250, 220, 150), INK, 2.0)
+    flat((120, 40, 40), radius=24, rim=3)(c)
+    c.text(c.w / 2, c.h / 2, "BQ7", 44, (250, 220, 150), INK, 2.0)
+
+
+def credits_tile(c):
+    c.fill(CREDITS_TILE)
+    for y in range(25, int(c.h), 50):
+        c.line([(0, y), (c.w, y + 6)], shade(CREDITS_TILE, 0.92), 3, round_ends=False)
 
 
 def build(content):
@@ -132,8 +147,8 @@ def build(content):
     for code, name in sorted(LANGUAGE_NAMES.items()):
         sheet.add("general_options_buttons_language_text_%s.png" % code, 240, 56, labelled((96, 70, 50), name, 20))
     sheet.add("general_options_buttons_language_select.png", 252, 68, ring((250, 210, 60), 6, 12))
-    sheet.add("credits_tile.png", 1406, 500, flat((210, 186, 140), radius=0, rim=4))
-    sheet.add("credits_logo.png", 300, 120, logo)
+    sheet.add("credits_tile.png", 1406, 500, credits_tile, extrude=True)
+    sheet.add("credits_logo.png", CREDITS_LOGO[0], CREDITS_LOGO[1], logo)
     content.asset_group(flow.MAP_LIST, ("textures", "options"), textures=[SHEET])
 
     content.plist("Settings/metagame_settings.plist")["credits"] = credits_settings()

@@ -2,7 +2,8 @@
 what the towers' settings add for it (the room's layout under "ui", each tower's portraits, stats, skills and
 attributes)."""
 
-from .. import audio
+from .. import audio, icons
+from ..art import shade
 from . import flow
 from .hero_room import portrait, ring
 from .sounds import INTERFACE_LIST
@@ -54,8 +55,11 @@ def frames(content):
     sheet.add("towerselect_portraits_small_unlock_glow.png", 86, 74, ring((255, 240, 140), 5, 8))
     sheet.add("towerselect_stats_bar_background.png", 70, 22, flat((40, 30, 26), radius=6))
     sheet.add("towerselect_stats_bar.png", 62, 10, flat((120, 200, 90), radius=4, rim=1))
-    for index, (colour, letter) in enumerate((((200, 60, 60), "D"), ((80, 150, 220), "R"), ((230, 170, 50), "S"))):
-        sheet.add("towerselect_stats_icons_%04d.png" % (index + 1), 32, 32, flow.labelled(colour, letter, 18))
+    # Damage, range and speed.
+    for index, (colour, picture) in enumerate((((200, 60, 60), "sword"), ((80, 150, 220), "target"),
+                                               ((230, 170, 50), "hourglass"))):
+        sheet.add("towerselect_stats_icons_%04d.png" % (index + 1), 32, 32,
+                  icons.disc_symbol(picture, shade(colour, 0.6)))
     sheet.add("items_power_dizezu_title_frame.png", 260, 34, flat((70, 48, 40), radius=10, rim=2))
     sheet.add("towerselect_quickmenu__ring.png", 280, 280, ring((120, 90, 60), 10, 140))
     sheet.add("towerselect_quickmenu_icon_blank.png", 90, 90, flat((60, 50, 44), radius=45))
@@ -103,9 +107,9 @@ def towers(content, sheet, effect):
         description, stats, skills, special = TOWERS[kind.stem]
         key = "TOWER_ROOM_%s" % kind.stem.upper()
         group["room_portrait_small"] = sheet.add("towerselect_portraits_small_%s.png" % kind.stem, 88, 78,
-                                                 portrait(kind.colour, kind.letter))
+                                                 icons.tower_portrait(kind.shape, kind.colour))
         group["room_portrait_large"] = sheet.add("towerselect_portraits_big_%s.png" % kind.stem, 248, 360,
-                                                 portrait(kind.colour, kind.letter))
+                                                 icons.tower_portrait(kind.shape, kind.colour))
         group["text_name"] = content.text(key + "_NAME", kind.name)
         group["text_description"] = content.text(key + "_DESCRIPTION", description)
         group["skills"] = [{
@@ -123,7 +127,7 @@ def towers(content, sheet, effect):
         group["stats"] = [{"icon": "towerselect_stats_icons_%04d.png" % (i + 1), "percentage": value}
                           for i, value in enumerate(stats)]
         group["equipped_icon"] = sheet.add("towerselect_equipped_%s.png" % kind.stem, 90, 90,
-                                           flow.labelled(kind.colour, kind.letter, 40))
+                                           icons.tower_portrait(kind.shape, kind.colour))
         group["sound"] = "tower_%s_select" % kind.stem
 
 

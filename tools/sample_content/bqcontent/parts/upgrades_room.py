@@ -2,6 +2,7 @@
 excluding pairs and an upgrade that needs either of two), the screen's frames (flat colours), the purchase
 effect, and the upgrades' titles and texts."""
 
+from .. import icons
 from . import flow
 from .metagame import UPGRADE_BRANCHES
 
@@ -31,10 +32,32 @@ def upgrade_title(upgrade):
     return upgrade[len(prefix):].replace("_", " ").title()
 
 
-def picture(colour, letter):
+# What each upgrade's picture shows, by its stem.
+PICTURES = {
+    "tactician_blitz_tactics": "bolt", "tactician_goblin_targeting": "target", "tactician_war_rations": "heart",
+    "tactician_bigger_booms": "bomb", "tactician_brutal_magic": "orb", "tactician_supreme_architects": "tower",
+    "tactician_deathray_coils": "burst", "tactician_merchant": "coin",
+    "reinforcement_attk_infernal_combustion": "flame", "reinforcement_attk_trained_goonies": "sword",
+    "reinforcement_attk_demon_guards": "shield", "reinforcement_attk_hellion_tridents": "trident",
+    "reinforcement_attk_infernal_nova": "burst", "reinforcement_attk_flaming_tridents": "trident",
+    "reinforcement_attk_pit_lord": "skull",
+    "power_extra_impacts": "burst", "power_call_of_the_damned": "skull", "power_soul_shockwave": "wave",
+    "power_extra_spectres": "ghost", "power_feast_of_damned": "heart", "power_fear_of_the_damned": "skull",
+    "power_soul_echoes": "ghost", "power_soul_storm": "bolt",
+    "heroes_back_to_battle": "hourglass", "heroes_iron_will": "shield", "heroes_special_training": "swords",
+    "heroes_ultimate_power": "star", "heroes_one_man_army": "sword", "heroes_shield_protection": "shield",
+    "heroes_second_wind": "heart",
+}
+
+
+def picture(colour, stem):
+    """The upgrade's picture on its tree's colour; one the table does not name shows its initial."""
     def paint(c):
         c.rect(2, 2, c.w - 4, c.h - 4, colour, INK, 2, radius=10)
-        c.text(c.w / 2, c.h / 2, letter, c.h * 0.45, (250, 250, 246), INK, 1.5)
+        if stem in PICTURES:
+            icons.symbol(c, PICTURES[stem], c.w / 2, c.h / 2, c.h * 0.72)
+        else:
+            c.text(c.w / 2, c.h / 2, stem[:1].upper(), c.h * 0.45, (250, 250, 246), INK, 1.5)
     return paint
 
 
@@ -178,7 +201,7 @@ def build(content):
             seen.add(upgrade)
             stem = upgrade_stem(upgrade)
             title = upgrade_title(upgrade)
-            node["sprite"] = sheet.add("upgrade_%s.png" % stem, ICON, ICON, picture(colour, title[0]))
+            node["sprite"] = sheet.add("upgrade_%s.png" % stem, ICON, ICON, picture(colour, stem))
             content.text(upgrade + "_TITLE", title)
             content.text(upgrade + "_TEXT", "%s: a lasting edge in every battle." % title)
     assert seen == {u for branch_ids in UPGRADE_BRANCHES for u in branch_ids}
