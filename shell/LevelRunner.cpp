@@ -349,6 +349,7 @@ struct LevelRunner::Result {
     int spawned = 0;
     int killed = 0;
     int escaped = 0;
+    int removed = 0;
     std::vector<std::uint64_t> hashes;
     // The age the consent service answered during the run; -1 when none came.
     int consentAge = -1;
@@ -1132,6 +1133,7 @@ void LevelRunner::finishResult(Result& result) const
     result.spawned = _watch->getSpawned();
     result.killed = _watch->getKilled();
     result.escaped = _watch->getEscaped();
+    result.removed = _watch->getRemoved();
     result.interface = interfaceReport();
     result.levelObjects = _watch->liveLevelObjects();
     BQLayerGUI* gui = scene->getGUILayer();
@@ -1802,6 +1804,7 @@ bool LevelRunner::writeReport(const Result& result) const
         {"enemies_spawned", engine::Value(result.spawned)},
         {"enemies_killed", engine::Value(result.killed)},
         {"enemies_escaped", engine::Value(result.escaped)},
+        {"enemies_removed", engine::Value(result.removed)},
         {"hash_interval", engine::Value(kHashInterval)},
         {"state_hashes", engine::Value(hashes)},
         {"errors", engine::Value(g_errorLines.load())},

@@ -128,15 +128,27 @@ LevelWatch::LevelWatch(BQGameplayScene* scene) : _scene(scene)
 LevelWatch::~LevelWatch()
 {
     _enemies.clear();
+    _turned.clear();
     _scene->release();
 }
 
 void LevelWatch::afterFrame(int frame)
 {
     BQLayerEntities* entities = _scene->getEntitiesLayer();
-    if (entities == nullptr) return;
+    if (entities == nullptr || _levelOver) return;
     const auto trace = [&](const std::string& text) {
         if (_traceLines) _traceLines(std::to_string(frame) + " " + text);
+    };
+    const auto countKill = [&](BQUnit* unit) {
+        ++_killed;
+        trace("unit " + unit->getName() + " " + formatFloat(unit->getPositionX()) + "," +
+              formatFloat(unit->getPositionY()) + " killed");
+    };
+    // Gone from the level alive: through its exit, or taken out by the level.
+    const auto countDeparture = [&](BQUnit* unit) {
+        const bool escaped = unit->hasLeftThroughExit();
+        ++(escaped ? _escaped : _removed);
+        trace("unit " + unit->getName() + (escaped ? " escaped" : " removed"));
     };
     const int waves = entities->getCurrentWaveNumber();
     for (; _wavesSeen < waves; ++_wavesSeen) trace("wave " + std::to_string(_wavesSeen + 1) + " launched");
@@ -146,35 +158,64 @@ void LevelWatch::afterFrame(int frame)
     for (BQUnit* unit : listed) {
         if (!_enemySet.insert(unit).second) continue;
         _enemies.pushBack(unit);
+        // Back from the player's side: it spawned once.
+        if (_turned.contains(unit)) {
+            _turned.eraseObject(unit);
+            continue;
+        }
         ++_spawned;
         const bqDataPath at = unit->getDataPath(false, 0);
         trace("unit " + unit->getName() + " path " + std::to_string(at.pathIndex) + "." +
               std::to_string(at.subPathIndex) + " gems " + std::to_string(unit->getGems()) + " " +
               formatFloat(unit->getPositionX()) + "," + formatFloat(unit->getPositionY()) + " spawned");
     }
-    const engine::Vector<BQUnit*> known = _enemies;
+    // The player's side, read only when an enemy has left the list or one is followed there.
     std::unordered_set<BQUnit*> allied;
     bool alliedListed = false;
-    for (BQUnit* unit : known) {
-        if (unit->isDead() && _killedUnits.insert(unit).second) {
-            ++_killed;
-            trace("unit " + unit->getName() + " " + formatFloat(unit->getPositionX()) + "," +
-                  formatFloat(unit->getPositionY()) + " killed");
-        }
-        if (listedNow.count(unit) != 0) continue;
-        const bool killed = _killedUnits.erase(unit) > 0;
-        if (!killed && !alliedListed) {
+    const auto isAllied = [&](BQUnit* unit) {
+        if (!alliedListed) {
             const engine::Vector<BQUnit*>& alliedUnits = entities->getAlliedUnits();
             allied.insert(alliedUnits.begin(), alliedUnits.end());
             alliedListed = true;
         }
-        if (!killed && allied.count(unit) == 0) {
-            ++_escaped;
-            trace("unit " + unit->getName() + " escaped");
+        return allied.count(unit) != 0;
+    };
+    const engine::Vector<BQUnit*> known = _enemies;
+    for (BQUnit* unit : known) {
+        if (unit->isDead() && _killedUnits.insert(unit).second) countKill(unit);
+        if (listedNow.count(unit) != 0) continue;
+        const bool killed = _killedUnits.erase(unit) > 0;
+        if (!killed) {
+            if (isAllied(unit)) {
+                _turned.pushBack(unit);
+            } else {
+                countDeparture(unit);
+            }
         }
         _enemySet.erase(unit);
         _enemies.eraseObject(unit);
     }
+    const engine::Vector<BQUnit*> turned = _turned;
+    for (BQUnit* unit : turned) {
+        if (unit->isDead()) {
+            countKill(unit);
+        } else if (!isAllied(unit) && listedNow.count(unit) == 0) {
+            countDeparture(unit);
+        } else {
+            continue;
+        }
+        _turned.eraseObject(unit);
+    }
+    if (!_scene->isGameOver()) return;
+    // The level's end takes out whatever enemy still stands.
+    for (const engine::Vector<BQUnit*>* left : {&_enemies, &_turned}) {
+        for (BQUnit* unit : *left) {
+            if (_killedUnits.count(unit) != 0) continue;
+            ++_removed;
+            trace("unit " + unit->getName() + " removed");
+        }
+    }
+    _levelOver = true;
 }
 
 std::uint64_t LevelWatch::stateHash() const

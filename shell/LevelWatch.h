@@ -1,5 +1,5 @@
 // LevelWatch: what a level run reads of its gameplay scene: lives, gold and waves, the enemies that came,
-// died and escaped, the level objects alive, and a hash of the level's state.
+// died, escaped or were removed, the level objects alive, and a hash of the level's state.
 #pragma once
 
 #include "engine/foundation/Vector.h"
@@ -23,12 +23,15 @@ public:
     LevelWatch(const LevelWatch&) = delete;
     LevelWatch& operator=(const LevelWatch&) = delete;
 
-    // Hears a line for each wave launched and each enemy spawned, killed or escaped, in the frame given to
-    // afterFrame; an empty function hears nothing.
+    // Hears a line for each wave launched and each enemy spawned, killed, escaped or removed, in the frame given
+    // to afterFrame; an empty function hears nothing.
     void setTraceLines(std::function<void(const std::string& line)> sink) { _traceLines = std::move(sink); }
 
-    // After each frame: enemies newly listed have spawned, listed ones at 0 health were killed, and those
-    // that left the list alive (and not for the player's side) escaped.
+    // After each frame: enemies newly listed have spawned, listed ones at 0 health were killed, those that
+    // walked out through their exit escaped and those that left the list alive any other way were removed.
+    // An enemy turned to the player's side is followed there and counted once, whichever list it ends in.
+    // When the level is over, the enemies still on it count as removed and the counts stop: every enemy
+    // spawned is then killed, escaped or removed.
     void afterFrame(int frame);
 
     // Lives, gold, the wave index, then every game object of the level's map (units, towers and holders,
@@ -50,6 +53,7 @@ public:
     int getSpawned() const { return _spawned; }
     int getKilled() const { return _killed; }
     int getEscaped() const { return _escaped; }
+    int getRemoved() const { return _removed; }
 
 private:
     // The layer holding the level's map, under the menus.
@@ -62,9 +66,13 @@ private:
     std::unordered_set<BQUnit*> _enemySet;
     // Listed units already counted as killed.
     std::set<BQUnit*> _killedUnits;
+    // Spawned enemies now on the player's side (an army swap), retained like the listed ones.
+    engine::Vector<BQUnit*> _turned;
     int _spawned = 0;
     int _killed = 0;
     int _escaped = 0;
+    int _removed = 0;
+    bool _levelOver = false;
     std::function<void(const std::string&)> _traceLines;
     int _wavesSeen = 0;
 };

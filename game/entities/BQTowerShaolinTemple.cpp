@@ -3,6 +3,7 @@
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "game/app/BQUtils.h"
+#include "game/skills/BQSkill.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -11,6 +12,8 @@ using engine::Vec2;
 namespace {
 
 constexpr float kFigureAway = 0.3f;
+// The temple skill whose every level-up adds a monk.
+const char* const kMonksSkill = "shaolin_monks";
 
 } // namespace
 
@@ -49,6 +52,15 @@ void BQTowerShaolinTemple::createContent()
     for (BQGameObject* figure : {_shaolin1, _shaolin2}) {
         if (figure != nullptr) figure->setVisible(true);
     }
+}
+
+void BQTowerShaolinTemple::setupSoldiers(BQTower* newTower)
+{
+    BQTower::setupSoldiers(newTower);
+    const BQSkill* monks = getSkillByKey(kMonksSkill);
+    BQSkill* next = newTower != nullptr ? newTower->getSkillByKey(kMonksSkill) : nullptr;
+    if (monks == nullptr || next == nullptr) return;
+    for (int bought = monks->getLevel() - monks->getInitialLevel(); bought > 0; --bought) next->levelUp();
 }
 
 void BQTowerShaolinTemple::playShaolinAnimation()

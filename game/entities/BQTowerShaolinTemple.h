@@ -12,6 +12,9 @@ public:
               engine::Vec2 rallyPoint) override;
     // The base content, then both figures show.
     void createContent() override;
+    // The base hand-over, then the monks bought here: the next temple's "shaolin_monks" takes as many level-ups,
+    // each adding its monk, so the player keeps what was paid for.
+    void setupSoldiers(BQTower* newTower) override;
     // The first free figure plays "out", hides for 0.3 s, shows and plays "in", then stands idle and free
     // again; nothing when both are busy.
     void playShaolinAnimation();

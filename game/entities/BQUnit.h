@@ -175,7 +175,7 @@ public:
     // The effect of the key made in the level, then the unit killed without a death animation.
     void explode(const std::string& fxKey, const DamageCallback& onDamaged);
     // The units' "default_config" "fx" entry of the key with the unit's own entry over it, laid over its
-    // commons template.
+    // commons template; empty when even so it names no kind of object (no effect is then made).
     engine::ValueMap getFxConfig(const std::string& fxKey);
     // Nothing on an immortal, dead or removed unit.
     void kill(bool playDeathAnimation, bool leaveBloodDecal, const DamageCallback& onDamaged);
@@ -335,6 +335,10 @@ public:
                       bool ownPathOnly);
     bool isReturnToPathPending() const { return _returnToPathPending; }
     void setReturnToPathPending(bool pending) { _returnToPathPending = pending; }
+    // A path walker put down at a spot that no path position binds yet (it has no node list) takes the nearest
+    // legal node in its next step and walks on from there, as a spawn entrance would bind it; any other unit
+    // is left as it is.
+    void joinNearestPath();
     // The unit's path, sub-path and node from the level's path (all three must exist).
     void setPositionwithData(const bqDataPath& dataPath);
     // The rally point: where a rally or free walker stands.
@@ -548,6 +552,9 @@ public:
     void setCanChangeIdlePositionOutPath(bool allowed) { _idlePositionOutPathAllowed = allowed; }
     bool takesLivesAtExit() const { return _livesAtExit; }
     void setTakesLivesAtExit(bool takesLives) { _livesAtExit = takesLives; }
+    // It walked out through the exit of its path, taking its lives: what a level's count calls escaped, as
+    // against a unit the level took out some other way.
+    bool hasLeftThroughExit() const { return _leftThroughExit; }
     // Retained: the indicator lives outside the unit's tree while it is shown.
     BQGameObject* getOffscreenIndicator() const { return _offscreenIndicator; }
     void setOffscreenIndicator(BQGameObject* indicator);
@@ -701,6 +708,7 @@ protected:
     bool _immortal = false;
     bool _idlePositionOutPathAllowed = false;
     bool _livesAtExit = true;
+    bool _leftThroughExit = false;
     BQGameObject* _offscreenIndicator = nullptr;
     BQGameObject* _offscreenIndicatorArrow = nullptr;
     bool _killed = false;

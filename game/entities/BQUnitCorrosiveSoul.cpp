@@ -4,6 +4,7 @@
 #include "engine/scene/ActionInterval.h"
 #include "game/app/BQUtils.h"
 #include "game/objects/BQCommonObject.h"
+#include "game/objects/BQCommonObjectFactory.h"
 #include "game/gameplay/BQGameplayScene.h"
 
 using engine::Value;
@@ -19,8 +20,13 @@ constexpr BQRandom::Stream kLook = BQRandom::Stream::Presentation;
 bool BQUnitCorrosiveSoul::init(engine::ValueMap settings, Vec2 position, int level)
 {
     if (!BQUnit::init(std::move(settings), position, level)) return false;
-    if (BQUtils::getValue(_settings, "particle").getType() != Value::Type::MAP) {
+    const Value& particle = BQUtils::getValue(_settings, "particle");
+    if (particle.getType() != Value::Type::MAP) {
         engine::log("ERROR: corrosive soul '%s' has no \"particle\" settings", getName().c_str());
+    } else {
+        // Its commons entry once for the whole trail; a description naming no kind leaves no trail.
+        _settings["particle"] =
+            Value(BQCommonObjectFactory::resolveDescription(particle.asValueMap(), 1, "BQUnitCorrosiveSoul"));
     }
     spawnTrailParticles();
     return true;
@@ -34,7 +40,7 @@ void BQUnitCorrosiveSoul::spawnTrailParticles()
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     const Value& particle = BQUtils::getValue(_settings, "particle");
     const auto place = [&](const Vec2& offset, float minScale) {
-        if (scene == nullptr || particle.getType() != Value::Type::MAP) return;
+        if (scene == nullptr || particle.getType() != Value::Type::MAP || particle.asValueMap().empty()) return;
         BQCommonObject* made = scene->addCommonObject(particle.asValueMap(), getPosition() + offset, nullptr, nullptr);
         if (made == nullptr) return;
         made->setScale(BQUtils::randomUniform(minScale, 1.0f, kLook));

@@ -14,6 +14,7 @@
 #include "game/gameplay/BQSceneServices.h"
 #include "game/gui/BQHealthBarBoss.h"
 #include "game/modifiers/BQModifierShield.h"
+#include "game/objects/BQCommonObjectFactory.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/skills/BQSkill.h"
 #include "game/skills/BQSkillShield.h"
@@ -143,7 +144,7 @@ ValueMap BQUnit::getFxConfig(const std::string& fxKey)
     const ValueMap& defaults = BQUtils::getValue(store->unitsSettings, "default_config").asValueMap();
     ValueMap fx = BQUtils::getValue(BQUtils::getValue(defaults, "fx").asValueMap(), fxKey).asValueMap();
     for (const auto& entry : BQUtils::getValue(_settings, fxKey).asValueMap()) fx[entry.first] = entry.second;
-    return store->resolveCommonSettings(fx, 1);
+    return BQCommonObjectFactory::resolveDescription(fx, 1, "BQUnit " + fxKey);
 }
 
 void BQUnit::explode(const std::string& fxKey, const DamageCallback& onDamaged)
@@ -156,7 +157,8 @@ void BQUnit::explode(const std::string& fxKey, const DamageCallback& onDamaged)
     const ValueMap fx = getFxConfig(fxKey);
     const Vec2 position =
         BQUtils::getValue(fx, "use_position_floor").asBool() ? getFloorPosition() : getHitPosition();
-    if (BQGameplayScene* scene = BQUtils::getGameplayScene()) scene->addCommonObject(fx, position);
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (scene != nullptr && !fx.empty()) scene->addCommonObject(fx, position);
     kill(false, !BQUtils::getValue(fx, "remove_blood_decal").asBool(), onDamaged);
 }
 

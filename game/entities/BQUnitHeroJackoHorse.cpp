@@ -5,6 +5,7 @@
 #include "engine/scene/ActionInterval.h"
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/objects/BQCommonObjectFactory.h"
 
 using engine::Value;
 using engine::Vec2;
@@ -18,8 +19,19 @@ constexpr float kFadeSeconds = 0.3f;
 bool BQUnitHeroJackoHorse::init(engine::ValueMap settings, Vec2 position, int level)
 {
     if (!BQUnit::init(std::move(settings), position, level)) return false;
-    if (BQUtils::getValue(_settings, "particles").getType() != Value::Type::VECTOR) {
+    const Value& particles = BQUtils::getValue(_settings, "particles");
+    if (particles.getType() != Value::Type::VECTOR) {
         engine::log("ERROR: horse '%s' has no \"particles\" list", getName().c_str());
+    } else {
+        // Each entry's commons entry once for every emission; one naming no kind is dropped.
+        engine::ValueVector resolved;
+        for (const Value& entry : particles.asValueVector()) {
+            if (entry.getType() != Value::Type::MAP) continue;
+            engine::ValueMap description =
+                BQCommonObjectFactory::resolveDescription(entry.asValueMap(), 1, "BQUnitHeroJackoHorse");
+            if (!description.empty()) resolved.emplace_back(std::move(description));
+        }
+        _settings["particles"] = Value(std::move(resolved));
     }
     emitParticles();
     getScheduleNode()->runAction(engine::Sequence::create(

@@ -154,6 +154,7 @@ void BQUnit::onPathNodeReached()
         scene->updateLives(-_skulls, 0.0f, isBoss());
         scene->addGold(_gold);
     }
+    _leftThroughExit = true;
     removeUnit(false);
 }
 
@@ -225,6 +226,11 @@ void BQUnit::returnToPath(int searchRange, int nodesForward, bool keepPlan, int 
     }
     if (!keepPlan && !planNextMove()) return;
     moveToPathNode();
+}
+
+void BQUnit::joinNearestPath()
+{
+    if (_walkType == kPathWalker && (_pathNodes == nullptr || _pathNodes->empty())) _returnToPathPending = true;
 }
 
 void BQUnit::stopMovement()

@@ -139,7 +139,8 @@ void BQModifier::runDeathEffects()
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     const Vec2 feet = _unit->getPosition() + _unit->getFootPosition();
     if (BQUtils::getValue(actions, "unit_explode").asBool() && scene != nullptr) {
-        scene->addCommonObject(_unit->getFxConfig("fx_unit_explode"), feet);
+        const ValueMap effect = _unit->getFxConfig("fx_unit_explode");
+        if (!effect.empty()) scene->addCommonObject(effect, feet);
     }
     const Value& area = BQUtils::getValue(actions, "area_damage");
     if (area.getType() == Value::Type::MAP && scene != nullptr) {

@@ -113,7 +113,10 @@ void BQCOWithAnimation::spawnUnitFx(const ValueMap& description)
     BQUnit* unit = scene->spawnUnit(BQUtils::getValue(description, "unit").asString(),
                                     BQUtils::getValue(description, "army").asInt(), getPosition(), true,
                                     BQUtils::getValue(description, "walkDir").asInt(), "spawn", _level);
-    if (unit != nullptr) unit->upgradeSkillsToLevel(_level);
+    if (unit == nullptr) return;
+    unit->upgradeSkillsToLevel(_level);
+    // Put down beside the road: a path walker that no entrance has bound walks onto it.
+    unit->joinNearestPath();
 }
 
 void BQCOWithAnimation::spawnPop()

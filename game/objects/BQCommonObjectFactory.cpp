@@ -1,6 +1,7 @@
 #include "game/objects/BQCommonObjectFactory.h"
 
 #include "engine/foundation/Log.h"
+#include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
 #include "game/gameplay/BQGenericSpawnerObject.h"
@@ -290,4 +291,18 @@ BQCommonObject* BQCommonObjectFactory::create(const engine::ValueMap& settings, 
         engine::log("BQCommonObjectFactory: no class for the key \"%s\": plain level objects", key.c_str());
     }
     return BQCommonObject::create(settings, position, target, owner);
+}
+
+engine::ValueMap BQCommonObjectFactory::resolveDescription(engine::ValueMap description, int level,
+                                                           const std::string& caller)
+{
+    const std::string type = BQUtils::getValue(description, "type").asString();
+    engine::ValueMap resolved = BQGameSettings::getInstance()->resolveCommonSettings(description, level);
+    if (!BQUtils::getValue(resolved, "key").asString().empty()) return resolved;
+    static std::set<std::string> noted;
+    if (noted.insert(caller + "\n" + type).second) {
+        engine::log("WARNING: %s: an object description (type \"%s\") names no kind: no object made",
+                    caller.c_str(), type.c_str());
+    }
+    return engine::ValueMap();
 }

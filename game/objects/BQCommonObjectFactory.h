@@ -28,6 +28,11 @@ public:
     // What the kinds make once for a level before it plays, rather than at their first object (which would
     // make that step a long one): the pops' fonts.
     void prepareForLevel(const engine::ValueMap& commons) const;
+    // The description merged over the commons entry its "type" names, at the level, as an object is made from
+    // it. A description that even so names no "key" would make a plain object that shows nothing and never
+    // leaves: it answers an empty map instead, and the caller named makes nothing (logged once per caller and
+    // type).
+    static engine::ValueMap resolveDescription(engine::ValueMap description, int level, const std::string& caller);
     // Whether a class serves the key (compared byte for byte).
     bool hasCreator(const std::string& key) const { return _creators.count(key) != 0; }
     std::size_t getCreatorCount() const { return _creators.size(); }

@@ -78,6 +78,8 @@ void BQParachute::land()
         engine::log("ERROR: parachute: no trooper \"%s\" could land", key.c_str());
     } else {
         unit->flipX(!isFlippedX());
+        // Down without an entrance, a trooper that walks a road still has to find it.
+        unit->joinNearestPath();
         scene->addEntity(unit);
         BQSkillTrace::recordObject(this, "parachute", "land " + key);
     }

@@ -42,7 +42,9 @@ void BQSkillTowerSpiderNestStickyWeb::levelUp()
 void BQSkillTowerSpiderNestStickyWeb::spawnWeb(const Vec2& offset, float scale)
 {
     if (_owner == nullptr) return;
-    const ValueMap config = BQUtils::getValue(_levelSettings, "web_config").asValueMap();
+    const ValueMap config = BQCommonObjectFactory::resolveDescription(
+        BQUtils::getValue(_levelSettings, "web_config").asValueMap(), _level, "BQSkillTowerSpiderNestStickyWeb");
+    if (config.empty()) return;
     BQCommonObject* web =
         BQCommonObjectFactory::getInstance()->create(config, _owner->getPosition() + offset, nullptr, nullptr);
     if (web == nullptr) {

@@ -49,6 +49,17 @@ void BQSkillUnitAnimationHeroTankSoldiers::queueDeployment()
 {
     if (_owner == nullptr) return;
     if (_firstDeploymentPending) {
+        // "cooldown_appear" holds the first deployment back; calls meanwhile all wait for the one at its end.
+        if (_remainingCooldown > 0.0f) {
+            if (!_firstDeploymentDeferred && _owner->getScheduleNode() != nullptr) {
+                _firstDeploymentDeferred = true;
+                _owner->getScheduleNode()->runAction(BQUtils::delayedCallback(bindCallback([this] {
+                    _firstDeploymentDeferred = false;
+                    queueDeployment();
+                }), _remainingCooldown));
+            }
+            return;
+        }
         _firstDeploymentPending = false;
         _owner->startOrQueueSkill(this);
         return;

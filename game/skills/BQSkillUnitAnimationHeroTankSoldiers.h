@@ -22,7 +22,8 @@ public:
     // The first loop finds the tank's nearest node; every loop deploys the next soldier.
     void execAction() override;
 
-    // Queues the skill on the tank again: once before the first deployment, else once per key left.
+    // Queues the skill on the tank again: once for the first deployment (when "cooldown_appear" has run out,
+    // until then once at its end), else once per key left.
     void queueDeployment();
 
     const engine::ValueVector& getUnitsToDeploy() const { return _toDeploy; }
@@ -53,4 +54,6 @@ private:
     engine::Vec2 _startMoveTarget;
     bool _ownerWasMoving = false;
     bool _firstDeploymentPending = true;
+    // The first deployment waits for the end of "cooldown_appear".
+    bool _firstDeploymentDeferred = false;
 };

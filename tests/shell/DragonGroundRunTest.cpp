@@ -264,14 +264,17 @@ TEST_F(DragonGroundRunTest, TheCannonsLastShotKillsTheIceDragonTheRiderLeavesWit
     const std::vector<int> killed = frames({"unit", "mega_boss_dragon", "344.00,639.00", "killed"});
     EXPECT_EQ(killed, std::vector<int>{stages[2] + 60}) << text();
 
-    // Carried by it and out of reach of every tower, the rider leaves the level with its body, no enemy passes.
-    const std::vector<int> riderGone = frames({"unit", "viking_boss_dragon_rider", "escaped"});
+    // Carried by it and out of reach of every tower, the rider leaves the level with its body: removed, not
+    // escaped, as no enemy passes the road's end.
+    const std::vector<int> riderGone = frames({"unit", "viking_boss_dragon_rider", "removed"});
     ASSERT_EQ(riderGone.size(), 1u) << text();
     EXPECT_GT(riderGone[0], killed.at(0));
     EXPECT_LT(riderGone[0], 7500);
     EXPECT_EQ(iceDragonHealth(notedAt(7500, "units")), -1);
-    EXPECT_EQ(countLines(trace(), {"unit", "", "escaped"}), 1) << text();
-    EXPECT_EQ(s_runs->report.at("enemies_escaped").asInt(), 1);
+    EXPECT_EQ(countLines(trace(), {"unit", "", "removed"}), 1) << text();
+    EXPECT_EQ(countLines(trace(), {"unit", "", "escaped"}), 0) << text();
+    EXPECT_EQ(s_runs->report.at("enemies_removed").asInt(), 1);
+    EXPECT_EQ(s_runs->report.at("enemies_escaped").asInt(), 0);
     EXPECT_EQ(s_runs->report.at("lives").asInt(), 20);
     EXPECT_EQ(s_runs->report.at("enemies_killed").asInt(), s_runs->report.at("enemies_spawned").asInt() - 1);
     EXPECT_EQ(s_runs->report.at("outcome").asString(), "victory");

@@ -1,7 +1,8 @@
 // The level runner on the hero ground (level 125) of the committed sample content: war wagons drive the lower
 // road and corrosive souls drift along the upper one until the built towers bring them down, while the horse
 // and the frost companions play out their lives by the hero's place. One seed gives one trace and one report.
-// The tank and the storm dragon, taken into battle with --hero, win the ground too.
+// The souls' trails and the horse's sparks show. The tank and the storm dragon, taken into battle with --hero,
+// win the ground too.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -34,6 +35,15 @@ TEST_F(HeroGroundRunTest, TheTowersStopTheWagonsAndTheSoulsWhileTheCompanionsLiv
     EXPECT_EQ(first.at("enemies_killed").asInt(), 9);
     // The frost companion's lifetime runs out a quarter of a minute in.
     EXPECT_EQ(bqtest::countLines(trace, {"hero_eiskalt_frosty#-1", "lifetime", "start"}), 1) << text;
+    // The souls' trails and the horse's sparks are the objects of the commons entries they name, each laid
+    // where it falls; nothing without a kind is left on the level.
+    for (const char* particle : {"sample_soul_wisp", "sample_horse_spark"}) {
+        EXPECT_GT(bqtest::countLines(trace, {"object", "fx_with_animation", "BQCOWithAnimation", particle}), 10)
+            << particle << "\n" << text;
+    }
+    for (const engine::Value& object : first.at("level_objects").asValueVector()) {
+        EXPECT_FALSE(object.asValueMap().at("key").asString().empty()) << object.asValueMap().at("class").asString();
+    }
 
     // The same seed and script: the same trace and report.
     ASSERT_EQ(run("again"), 0) << output();
@@ -41,7 +51,7 @@ TEST_F(HeroGroundRunTest, TheTowersStopTheWagonsAndTheSoulsWhileTheCompanionsLiv
     EXPECT_EQ(engine::Value(report("again")), engine::Value(first));
 }
 
-// Each hero plays the ground once: the tank deploys its troopers and its medic as soon as it stands, the
+// Each hero plays the ground once: the tank deploys its troopers and its medic 2 s after it stands, the
 // dragon's two lightning attacks take turns on the enemies that come in reach; the towers and the heroes win.
 TEST_F(HeroGroundRunTest, TheTankAndTheStormDragonEachWinTheGroundWithTheirOwnSkills)
 {
@@ -63,8 +73,10 @@ TEST_F(HeroGroundRunTest, TheTankAndTheStormDragonEachWinTheGroundWithTheirOwnSk
         const std::string self = std::string(row.hero) + "#-1";
         EXPECT_EQ(bqtest::countLines(trace, {"hero_knight#-1"}), 0) << "the save's hero stays home";
         if (std::string(row.hero) == "hero_tank") {
-            // One execution of three loops, one soldier each, before the first wave is called.
-            EXPECT_EQ(bqtest::countLines(trace, {self, "expendables", "start"}), 1) << text;
+            // One execution of three loops, one soldier each, once the skill's "cooldown_appear" of 2 s has run.
+            const std::vector<int> deployed = bqtest::framesOf(trace, {self, "expendables", "start"});
+            ASSERT_EQ(deployed.size(), 1u) << text;
+            EXPECT_NEAR(deployed[0], 2 * 60, 2) << text;
             EXPECT_EQ(bqtest::countLines(trace, {self, "expendables", "action"}), 3) << text;
             EXPECT_EQ(bqtest::countLines(trace, {self, "expendables", "finish"}), 1) << text;
             // Two troopers make their entrance; the medic has none.
@@ -72,7 +84,8 @@ TEST_F(HeroGroundRunTest, TheTankAndTheStormDragonEachWinTheGroundWithTheirOwnSk
             EXPECT_EQ(bqtest::countLines(trace, {"sample_trooper#-1", "spawn", "finish"}), 2) << text;
             for (const bqtest::TraceLine& line : trace) {
                 if (line.is({"sample_trooper#-1", "spawn"}) || line.is({"hero_tank#-1", "expendables"})) {
-                    EXPECT_LT(line.frame, 60) << text;
+                    EXPECT_GE(line.frame, deployed[0]) << text;
+                    EXPECT_LT(line.frame, deployed[0] + 60) << text;
                 }
             }
         } else {

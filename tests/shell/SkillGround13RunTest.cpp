@@ -24,6 +24,9 @@ protected:
     SkillGround13RunTest() : GroundRunTest("skill ground 13", "skill_ground_13.txt") {}
 };
 
+// Where the transport hovers, over the road, and its troopers land.
+constexpr float kTransportX = 160.0f;
+
 // Lines of the owner and skill whose event starts with the word.
 int count(const std::vector<TraceLine>& trace, const std::string& owner, const std::string& skill, const std::string& word,
           const std::string& what = "")
@@ -91,6 +94,14 @@ TEST_F(SkillGround13RunTest, EveryShooterShootsInItsOwnWayAndTheParatroopersLand
         EXPECT_GT(landed, 0) << text;
         EXPECT_LE(drops - landed, 1) << "only the last may still glide";
         EXPECT_EQ(spawned, landed);
+        // Each takes the road where it lands and walks on: none falls where it came down.
+        int fallen = 0;
+        for (const TraceLine& line : trace) {
+            if (!line.is({"unit", "sample_para"}) || line.words.back() != "killed") continue;
+            ++fallen;
+            EXPECT_GT(std::stof(line.words[2]), kTransportX + 40.0f) << line.frame;
+        }
+        EXPECT_GT(fallen, 0) << text;
     }
 
     // The same seed and script: the same trace and report.

@@ -1,6 +1,7 @@
 // The level runner on the temple ground (level 123) of the committed sample content: the roots block their empty
-// spot after their cooldown and building there is refused until the spot is cleared; the spider nest lays its
-// webs; the fourth temple's abundance pays more gold than the same play without it; one seed gives one report.
+// spot after their cooldown and building there is refused until the spot is cleared, and slow the tower built
+// there afterwards; the spider nest lays its webs; the fourth temple's abundance pays more gold than the same
+// play without it; one seed gives one report.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/RunGame.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -22,6 +24,8 @@ const std::string kScript = BQ_SOURCE_DIR "/tests/fixtures/levels/temple_ground.
 constexpr int kRootsCooldown = 20 * 60;
 constexpr int kRefusedBuild = 1300;
 constexpr int kClearing = 1320;
+// Longer than any gap between two shots.
+constexpr int kNoGap = 1 << 20;
 
 using bqtest::TraceLine;
 
@@ -80,11 +84,34 @@ TEST_F(TempleGroundRunTest, RootsBlockTheSpotWebsAreLaidAndAbundancePays)
     for (size_t at = output.find("refused"); at != std::string::npos; at = output.find("refused", at + 1)) ++refusals;
     EXPECT_EQ(refusals, 1u) << output;
     EXPECT_GT(bqtest::countLines(lines, {"arrow_tower_1#0", "", "action"}), 0) << text;
-    // The roots followed every replacement: they fire on the tower built after the clearing.
-    EXPECT_GT(bqtest::countLines(lines, {"arrow_tower_1#0", "halloween_roots", "roots", "arrow_tower_1"}), 0) << text;
+    // The roots followed every replacement: they fire on the tower built after the clearing, which then shoots a
+    // third as often.
+    const std::vector<int> overgrown = framesOf(lines, {"arrow_tower_1#0", "halloween_roots", "roots", "arrow_tower_1"});
+    ASSERT_FALSE(overgrown.empty()) << text;
+    const std::vector<int> shots = framesOf(lines, {"arrow_tower_1#0", "range", "start"});
+    int freeGap = kNoGap;
+    int rootedGap = kNoGap;
+    for (size_t k = 1; k < shots.size(); ++k) {
+        // The shot after the roots came still ended a cooldown begun before them.
+        if (shots[k - 1] > overgrown.front()) {
+            rootedGap = std::min(rootedGap, shots[k] - shots[k - 1]);
+        } else if (shots[k] < overgrown.front()) {
+            freeGap = std::min(freeGap, shots[k] - shots[k - 1]);
+        }
+    }
+    ASSERT_LT(freeGap, kNoGap) << text;
+    ASSERT_LT(rootedGap, kNoGap) << text;
+    EXPECT_NEAR(rootedGap, 3 * freeGap, 2) << text;
 
-    // The bought webs: three laid by the nest's skill upgrade.
+    // The bought webs: three laid by the nest's skill upgrade, which stay on the ground.
     EXPECT_EQ(bqtest::countLines(lines, {"spider_nest_1#3", "sticky_web", "web"}), 3) << text;
+    int webs = 0;
+    for (const engine::Value& object : first.at("level_objects").asValueVector()) {
+        const engine::ValueMap& fields = object.asValueMap();
+        EXPECT_FALSE(fields.at("key").asString().empty()) << fields.at("class").asString();
+        if (fields.at("key").asString() == "fx_with_animation" && fields.at("layer").asString() == "decals") ++webs;
+    }
+    EXPECT_EQ(webs, 3);
     // The abundance counts kills round the temple.
     const int paid = bqtest::countLines(lines, {"shaolin_temple_level4#1", "shaolin_abundance", "gold"});
     EXPECT_GT(paid, 0) << text;

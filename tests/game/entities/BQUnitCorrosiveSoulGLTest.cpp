@@ -20,7 +20,8 @@ class BQUnitCorrosiveSoulGLTest : public bqtest::SkillBench {
 protected:
     void writeLevelFiles() override
     {
-        const ValueMap particle{{"layer", Value("decals")}, {"bench_mark", Value("soul_particle")}};
+        const ValueMap particle{{"key", Value("fx_with_animation")}, {"layer", Value("decals")},
+                                {"bench_mark", Value("soul_particle")}, {"destroy_after_anim", Value(false)}};
         ValueMap soul = withAnimations({{"health", Value(100)}, {"walk_type", Value(0)}, {"speed", Value(30)},
                                         {"particle", Value(particle)}},
                                        {"idle", "walk"});

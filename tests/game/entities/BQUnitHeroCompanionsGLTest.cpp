@@ -24,7 +24,8 @@ class BQUnitHeroCompanionsGLTest : public bqtest::SkillBench {
 protected:
     void writeLevelFiles() override
     {
-        const ValueMap particle{{"layer", Value("decals")}, {"bench_mark", Value("horse_particle")}};
+        const ValueMap particle{{"key", Value("fx_with_animation")}, {"layer", Value("decals")},
+                                {"bench_mark", Value("horse_particle")}, {"destroy_after_anim", Value(false)}};
         const ValueMap horse{{"health", Value(100)}, {"walk_type", Value(0)}, {"speed", Value(60)}, {"duration", Value(2)},
                              {"particles", Value(ValueVector{Value(particle)})}};
         const ValueMap lifetime{{"key", Value("lifetime")}, {"id", Value("lifetime")}, {"cooldown", Value(30)}};

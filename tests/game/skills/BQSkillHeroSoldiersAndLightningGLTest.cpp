@@ -103,9 +103,17 @@ TEST_F(BQSkillHeroSoldiersAndLightningGLTest, TheFirstDeploymentPutsThreeSoldier
     const bqDataPath start = scene()->findNearestPathNode(place, 25, false, 1, false, true);
     ASSERT_GE(start.nodeIndex, 10);
 
+    // "cooldown_appear" holds the first deployment back 2 s, however often the tank asks for it meanwhile.
     skill->queueDeployment();
+    stepFrames(60);
+    skill->queueDeployment();
+    EXPECT_TRUE(skill->isFirstDeploymentPending());
+    const int waited = stepUntil([this] { return traceCount("expendables", "start") == 1; }, 120);
+    ASSERT_NE(waited, -1);
+    EXPECT_NEAR(60 + waited, 2 * 60, 2);
     EXPECT_FALSE(skill->isFirstDeploymentPending());
     ASSERT_NE(stepUntil([this] { return traceCount("expendables", "finish") == 1; }, 120), -1);
+    EXPECT_EQ(traceCount("expendables", "start"), 1) << "one deployment for all the calls";
     EXPECT_EQ(traceCount("expendables", "action"), 3);
     EXPECT_TRUE(skill->getUnitsToDeploy().empty());
     EXPECT_EQ(skill->getLoopTime(), 1) << "later executions deploy one at a time";

@@ -48,7 +48,7 @@ ValueMap soldiers(int count)
     for (int k = 0; k < count; ++k) units.emplace_back("trooper");
     return ValueMap{{"key", Value("hero_tank_soldiers")}, {"id", Value("expendables")}, {"level", Value(1)},
                     {"units", Value(units)}, {"loop_time", Value(count)}, {"animation_loop", Value("deploy")},
-                    {"action_time", Value(0.02f)}, {"cooldown", Value(5)}, {"cooldown_appear", Value(2)},
+                    {"action_time", Value(0.02f)}, {"cooldown", Value(5)}, {"cooldown_appear", Value(0)},
                     {"spawn_point", Value(at(0, 200))}};
 }
 

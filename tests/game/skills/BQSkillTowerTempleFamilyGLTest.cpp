@@ -180,9 +180,17 @@ TEST_F(BQSkillShaolinTempleAbundanceGLTest, TheFirstLevelUpBringsTheLionWhichRun
 
 // --- Sticky webs ---
 
-// A tower on holder 1 (500, 450) with "webs": their frames come from the bench's level objects, marked "web".
+// A tower on holder 1 (500, 450) with "webs": their frames come from the bench's level objects, marked "web",
+// which the nest's "web_config" names by their commons entry.
 class BQSkillTowerSpiderNestStickyWebGLTest : public bqtest::SkillBench {
 protected:
+    void writeLevelFiles() override
+    {
+        const ValueMap web{{"key", Value("fx_with_animation")}, {"bench_mark", Value("web")},
+                           {"destroy_after_anim", Value(false)}};
+        writeAssetPlist("commons_settings.plist", {{"bench_web", Value(web)}});
+    }
+
     static ValueMap web(float delay, float x, float y, const Value& scale)
     {
         ValueMap entry{{"delay", Value(delay)}, {"position_offset", Value(point(x, y))}};
@@ -193,7 +201,7 @@ protected:
     BQSkillTowerSpiderNestStickyWeb* placeNest(const Value& spawns, ValueMap extra = {})
     {
         ValueMap skill{{"key", Value("spider_nest_sticky_web")}, {"id", Value("webs")}, {"level", Value(0)},
-                       {"web_config", Value(ValueMap{{"bench_mark", Value("web")}})}};
+                       {"web_config", Value(ValueMap{{"type", Value("bench_web")}})}};
         if (spawns.getType() != Value::Type::NONE) skill["spawns_config"] = spawns;
         for (const auto& entry : extra) skill[entry.first] = entry.second;
         tower = placeTower(withSkills({}, {Value(skill)}), 1);
@@ -272,6 +280,23 @@ TEST_F(BQSkillTowerSpiderNestStickyWebGLTest, NoSpawnsLayNothing)
         EXPECT_EQ(skill->getLevel(), 1);
     }
     EXPECT_TRUE(webFrames(40).empty());
+}
+
+TEST_F(BQSkillTowerSpiderNestStickyWebGLTest, AWebDescriptionNamingNoKindLaysNoObject)
+{
+    // Without a kind the web would be a plain object that shows nothing and never leaves.
+    for (const char* type : {"", "bench_no_such_entry"}) {
+        SCOPED_TRACE(type);
+        BQSkillTowerSpiderNestStickyWeb* skill = placeNest(Value(ValueVector{Value(web(0.1f, 10, 10, Value()))}),
+                                                           {{"web_config", Value(ValueMap{{"type", Value(type)}})}});
+        ASSERT_NE(skill, nullptr);
+        engine::Node* decals = BQUtils::getGameplayLayer("decals");
+        ASSERT_NE(decals, nullptr);
+        const std::size_t before = decals->getChildren().size();
+        skill->levelUp();
+        stepFrames(40);
+        EXPECT_EQ(decals->getChildren().size(), before);
+    }
 }
 
 // --- Holder-blocking roots ---

@@ -7,7 +7,7 @@ hero's place a horse companion trots for a while, dropping sparks behind it, and
 with its rumbling loop until its lifetime runs out. The build sites offer the arrow and the bomb tower.
 
 Three heroes can be taken onto any level (the runner's --hero): the tank, which turns by four sectors, smokes
-and raises dust while it drives and deploys three expendable soldiers behind it, the storm dragon wrapped in its
+and raises dust while it drives and deploys three expendable soldiers behind it 2 s after it first stands, the storm dragon wrapped in its
 thirteen clouds, whose lightning lights the clouds up, whose kills nearby drop coins and pay gold, and whose
 ultimate calls a storm son down that fires three shots and vanishes, and the mammoth, a grey tusked beast whose
 ultimate sends a stampede down a whole road from its exit back to its entrance, raising dust and trampling the

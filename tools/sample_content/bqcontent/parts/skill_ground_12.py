@@ -4,8 +4,8 @@ knights, the healer and the swamp monster's feeding, on the skill-ground templat
 Build sites line the lower road: the swamp-monster tower below the road where the enemies come in, three arrow
 towers and a banner tower beside one of them; posts keep two mega knights (footmen until their post's upgrade
 turns them into knights) and a medic on the upper road, and two executioners and another medic by the exit of the
-lower one. Saboteurs walk the lower road and stun the two towers nearest to them every 10 s, leaving a scorch
-beside themselves. The banner tower hastens the towers next to it every 5 s, never itself. An executioner kills
+lower one. Saboteurs walk the lower road and stun the two built towers nearest to them every 10 s (never an
+empty build site), leaving a scorch beside themselves. The banner tower hastens the towers next to it every 5 s, never itself. An executioner kills
 outright any enemy it holds below 30 percent of its health; the medic heals the allies below half their health.
 The swamp monster, once sent onto the road, heals a share of its health for each enemy it kills. On the upper
 road the mega knights wait for the demon, each blow knocking it five nodes back; the demon's punch holds a knight
@@ -62,9 +62,10 @@ STUMP_FRAME = "sample_plant_stump.png"
 
 # The tower stun is a tower-block modifier: towers take it once that kind exists.
 TOWER_STUN = {"id": "tower_stun", "key": "tower_block", "duration": 3}
+# An empty build site is a tower too: the saboteurs leave the sites alone and spend their stuns on built towers.
 SABOTAGE = {"key": "tower_modifier", "id": "tower_modifier", "cooldown": 10, "range": 200, "max_towers": 2,
             "modifier": dict(TOWER_STUN), "decal": {"type": "sample_sabotage_scorch", "offset": {"x": 18, "y": -6}},
-            "animation_start": "sabotage", "action_time": 0.2}
+            "animation_start": "sabotage", "action_time": 0.2, "excludes_targets": ["holder", HOLDER_TYPE]}
 BANNER_AURA = {"key": "aura_with_towers", "id": "aura_with_towers", "cooldown": 5, "range": [100, 150, 200],
                "target_army": 1, "modifier": {"id": "tower_haste", "key": "tower_improve_aim", "duration": 5},
                "exclude_me": True, "single_frame_affected": SHOW_AFFECTED_FRAME}

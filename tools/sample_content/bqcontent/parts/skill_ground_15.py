@@ -5,7 +5,7 @@ road walked.
 The caravan tower stands by the upper road's start; its spawner waits there for the packs bought from its menu
 ("scouts" or "guards", drawn at random, 150 gold), each offered for the player to place while the caravan's
 caller beckons: a tap on the road brings the wagon in there, which unloads the pack's militia as a squad and
-charges the pack's cost. Two blocks of ice stand above the lower road: 20 s into the level the first cracks and 3 s later
+charges the pack's cost, the one time it is paid. Two blocks of ice stand above the lower road: 20 s into the level the first cracks and 3 s later
 lets a yeti cub out onto the road; the second is bought away first, a plane crossing at its height and dropping
 a bomb on it. The fog tower rings itself with clouds on the side of the road; its upgrade keeps the very clouds,
 and its fog, bought to its second level, grows a wisp under each. The witch sisters' power stays as it was when
@@ -237,8 +237,10 @@ def build(content):
         sheet.add(kind.icon, 48, 48, icon(kind))
         sheet.add(kind.ghost, 64, 72, tower(kind, alpha=120))
     sell = {"action_type": "sell_tower", "action_key": "holder", "image": "quickmenu_sell.png"}
+    # The wagon charges the pack when it unloads: the menu only shows the price.
     grounds[CARAVAN.level1] = tower_settings(content, CARAVAN, [SPAWN_ON_LOCATION, SPAWNER, SPAWN_PACK], [
-        {"action_type": "upgrade_skill", "action_key": "spawn_pack", "image": "quickmenu_upgrade.png"}])
+        {"action_type": "upgrade_skill", "action_key": "spawn_pack", "image": "quickmenu_upgrade.png"}],
+        {"dont_update_gold_on_quickmenu": True})
     grounds[ICE_BLOCK.level1] = tower_settings(content, ICE_BLOCK, [ICE], [
         {"action_type": "upgrade_skill", "action_key": "ice_block", "image": "quickmenu_upgrade.png"}], {
         "modifier_ice_block": {"key": "damage_multiplier", "id": "ice_cracking", "multiplier": 2, "duration": 10},
@@ -272,7 +274,7 @@ def build(content):
                "position": point(*FOREMAN_POSITION)}
     proving_ground(content, LEVEL, "Skill ground 15", holder_types=holder_types, holders=HOLDERS, objects=[foreman],
                    wave_list=waves())
-    # A placed pack charges its cost once more when it unloads: gold for that on top of the template's.
+    # Gold for a placed pack on top of the template's.
     for folder, suffix in (("Campaign", "campaign"), ("Heroic", "heroic"), ("Iron", "iron")):
         content.plist("LevelModes/%s/level%d_%s.plist" % (folder, LEVEL, suffix))["gold"] = 650
     content.asset_group(GAME_LIST, ("common",), textures=[SHEET], animations=files)

@@ -26,8 +26,10 @@ LEVEL = 132
 NAME = "skill ground 8"
 SHEET = "skill_ground_8"
 ROAD = ROADS_Y[0]
-# The temple's spot, the nest's by the road's start, the necromancer's after it and the arrow tower's beside it.
-HOLDERS = ((600, ROAD + 35), (170, ROAD - 35), (350, ROAD + 35), (380, ROAD - 75))
+# The temple's spot, the nest's by the road's start, the necromancer's after it and the arrow tower's beside it:
+# all near enough to the road for a temple's monks (a reach 160 wide and 112 tall) and its footmen to meet the
+# walkers there from any of them.
+HOLDERS = ((600, ROAD + 35), (170, ROAD - 35), (350, ROAD + 35), (380, ROAD - 40))
 HOLDER_TYPE = "sample_skill_8_holder"
 
 NECRO = TowerKind("", "necro_tower", "Necromancer", "X", (90, 80, 110), "mage", 60, "sample_necro_tower")
@@ -224,7 +226,7 @@ def build(content):
     content.sound_list(GAMEPLAY_LIST)[EGG_SOUND] = True
 
     proving_ground(content, LEVEL, "Skill ground 8", holder_types={index: HOLDER_TYPE for index in range(len(HOLDERS))},
-                   holders=HOLDERS, wave_list=waves())
+                   holders=HOLDERS, wave_list=waves(), holder_extras=temple_ground.road_rallies(HOLDERS))
     content.asset_group(GAME_LIST, ("common",), textures=[SHEET], animations=files)
     # The temple and the nest are drawn from the temple ground's sheet.
     content.asset_group(GAME_LIST, ("level_%d" % LEVEL,), textures=[temple_ground.SHEET],

@@ -6,12 +6,13 @@ round its rally point on the road. On the roof two small figures stand idle, the
 level offers its abundance: every enemy that dies near the temple pays half as much gold again (twice as much
 at the second level), drops a coin and sets the lion on the roof running. The spider nest's skill upgrade lays
 three webs round it. Roots grow over the spot by the road's start every 20 s: an empty spot becomes a blocked
-one, which only a paid clearing opens again.
+one, which only a paid clearing opens again; a tower built there is overgrown instead and shoots a third as often
+until its roots are cleared for gold from its menu. Every build site rallies its soldiers onto the road.
 """
 
 from .gui import GAME_LIST
 from .settings import settings_file
-from .skill_ground import ROADS_Y, figure_animations, proving_ground, road_wave, spawn
+from .skill_ground import ROADS_Y, figure_animations, point, proving_ground, road_wave, spawn
 from .towers import (BUILD_DURATION, DECAL, INK, RALLY_RANGE, TowerKind, icon, kind_animations, proving_holder,
                      tower)
 
@@ -50,6 +51,7 @@ STICKY_WEB = {"key": "spider_nest_sticky_web", "id": WEB_ID, "level": 0, "max_le
               "web_config": {"type": "sample_sticky_web"}}
 ROOTS = {"key": "halloween_roots", "cooldown": 20, "modifiers": {"type": "modifier_halloween_roots_block"}}
 CLEARING_COST = 40
+ROOTS_SLOWDOWN = 3
 
 
 def build_skill():
@@ -109,6 +111,11 @@ def blocked_holder_settings(content):
         "info": {"name": content.text("TOWER_ROOTS_BLOCKED_NAME", "Overgrown site")},
         "quickmenu": {"offset": {"x": 0, "y": 10}, "items": [clear]},
     }
+
+
+def road_rallies(holders):
+    """Rally points 40 points from each build site towards the road, so soldiers of any site stand on it."""
+    return {index: {"rally_point": point(x, y + (40 if y < ROAD else -40))} for index, (x, y) in enumerate(holders)}
 
 
 # --- the pictures ----------------------------------------------------------------------------------------------
@@ -203,14 +210,20 @@ def build(content):
     files += [FIGURE_FILE, LION_FILE, ROOTS_FILE, COIN_FILE]
 
     commons = settings_file(content, "commons_settings.plist")
-    commons["sample_sticky_web"] = {"key": "fx_with_animation", "layer": "decals", "single_frame": WEB_FRAME}
+    commons["sample_sticky_web"] = {"key": "fx_with_animation", "layer": "decals", "single_frame": WEB_FRAME,
+                                    "destroy_after_anim": False}
     commons["sample_temple_coin"] = {"key": "fx_with_animation", "layer": "top",
                                      "animations": {"animations_file": COIN_FILE}, "destroy_with_duration": 0.6}
-    commons["modifier_halloween_roots_block"] = {"key": "tower_block_halloween_roots", "id": "halloween_roots_block"}
+    # Roots over a built tower slow its shots to a third until they are cleared for gold from its menu.
+    clear_roots = {"action_type": "unblock_pay", "action_key": "halloween_roots_block", "image": "quickmenu_sell.png",
+                   "override_cost": CLEARING_COST}
+    commons["modifier_halloween_roots_block"] = {"key": "tower_block_halloween_roots", "id": "halloween_roots_block",
+                                                 "cooldown_multiplier": ROOTS_SLOWDOWN,
+                                                 "quickmenu": {"offset": {"x": 0, "y": 10}, "items": [clear_roots]}}
 
     proving_ground(content, LEVEL, "Temple ground",
                    holder_types={index: HOLDER_TYPE for index in range(len(HOLDERS)) if index != ROOTS_HOLDER},
-                   holders=HOLDERS, wave_list=waves())
+                   holders=HOLDERS, wave_list=waves(), holder_extras=road_rallies(HOLDERS))
     data = content.plist("Level/level%d_data.plist" % LEVEL)
     data["towers"][ROOTS_HOLDER]["skills"] = [dict(ROOTS)]
     content.asset_group(GAME_LIST, ("level_%d" % LEVEL,), textures=[SHEET], animations=files)

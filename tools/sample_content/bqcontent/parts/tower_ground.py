@@ -4,8 +4,10 @@ Four towers go up on the ground's own build sites along the lower road. The witc
 sisters who shoot green bolts until its power item turns them to violet ones (and back); a cauldron and a witch
 stand on it, and it upgrades to a second level. The swamp-monster tower hides its monster in the holder under a
 lurking figure until its power item sends the monster onto the road, its reeds and bubbles showing while it is
-out; each enemy it kills heals it by a tenth of its health. The blazing watcher's gem floats over three mages and locks a beam onto one enemy, charging it once a
-second up to level 5 (the strongest looks from level 4); its menu sells "inner volatility", which makes the
+out; each enemy it kills heals it by a tenth of its health, and it heals a little every second, resting in the
+holder as on the road. Its upgrade to a second level hands the monster over as it is, out on the road or in the
+holder. The blazing watcher's gem floats over three mages and locks a beam onto one enemy, charging it once a second up
+to level 5 (the strongest looks from level 4); its menu sells "inner volatility", which makes the
 beam's victims burst. The spear throwers' two archers shoot on their own and the tower throws a great boomerang;
 its menu sells a stun that their projectiles then carry.
 """
@@ -33,6 +35,7 @@ SISTERS = TowerKind("", "wicked_sisters", "Witch Sisters", "S", (110, 70, 130), 
 SISTERS_2 = TowerKind("", "wicked_sisters_2", "Witch Sisters II", "SS", (130, 80, 160), "hut", 60,
                       "wicked_sisters_level2")
 SWAMP = TowerKind("", "swamp_monster", "Swamp Monster", "M", (70, 110, 70), "hut", 90, "swamp_monster_level1")
+SWAMP_2 = TowerKind("", "swamp_monster_2", "Swamp Monster II", "MM", (80, 130, 80), "hut", 70, "swamp_monster_level2")
 WATCHER = TowerKind("", "blazing_watcher", "Blazing Watcher", "B", (80, 60, 110), "mage", 100,
                     "dark_army_blazing_watcher_level1")
 SPEARS = TowerKind("", "spear_throwers", "Spear Throwers", "T", (140, 90, 60), "tall", 110,
@@ -144,19 +147,32 @@ SISTER = Kind("sample_witch_sister", "Witch Sister", "knight", (150, 90, 170), 2
 SISTER_2 = Kind("sample_witch_sister_2", "Elder Witch Sister", "knight", (170, 100, 190), 26,
                 dict(FOOTMAN, health=70, block_type=2, swap_type="sample_witch_sister_2", skills=sister_shots(2)),
                 FOLDER, SISTER_ANIMATIONS)
+# The monster heals every second, in the holder (its tower steps the skill there, where nothing clears a recent
+# hurt) and out on the road alike.
+MONSTER_REGENERATION = {"key": "regeneration", "id": "regeneration", "healing_points": 3, "cooldown": 1,
+                        "override_conditions": True}
+
+
+def monster_skills(damage_min, damage_max):
+    return [dict(SOLDIER_MELEE, key="melee_swamp_monster", id="melee", damage_min=damage_min, damage_max=damage_max),
+            {"key": "swamp_monster_carnivore", "health_factor": [0.1, 0.2]}, {"key": "swamp_monster_walk"},
+            dict(MONSTER_REGENERATION)]
+
+
 MONSTER = Kind("sample_swamp_monster", "Swamp Monster", "block", (70, 120, 60), 40,
-               dict(FOOTMAN, health=260, armor=20, swap_type="sample_swamp_monster",
-                    skills=[dict(SOLDIER_MELEE, key="melee_swamp_monster", id="melee", damage_min=6, damage_max=10),
-                            {"key": "swamp_monster_carnivore", "health_factor": [0.1, 0.2]},
-                            {"key": "swamp_monster_walk"}]), FOLDER,
-               dict(SOLDIER_ANIMATIONS, attack=12, attackEnd=4, out=4))
+               dict(FOOTMAN, health=260, armor=20, swap_type="sample_swamp_monster", skills=monster_skills(6, 10)),
+               FOLDER, dict(SOLDIER_ANIMATIONS, attack=12, attackEnd=4, out=4))
+# The second level's monster takes the first's place, state and all, when the tower is upgraded.
+MONSTER_2 = Kind("sample_swamp_monster_2", "Elder Swamp Monster", "block", (60, 140, 60), 44,
+                 dict(FOOTMAN, health=340, armor=25, swap_type="sample_swamp_monster_2", skills=monster_skills(8, 13)),
+                 FOLDER, dict(SOLDIER_ANIMATIONS, attack=12, attackEnd=4, out=4))
 LURKER = Kind("sample_swamp_lurker", "Lurking Eyes", "round", (50, 80, 50), 22,
               {"health": 10, "armor": 0, "speed": 0, "skulls": 0, "gold": 0, "walk_type": 2, "block_type": 2},
               FOLDER)
 SPEAR_ARCHER = Kind("sample_spear_archer", "Spear Thrower", "knight", (150, 100, 70), 20,
                     {"health": 0, "walk_type": 2, "block_type": 2, "skills": [SPEAR_SHOT]}, FOLDER,
                     {"idle": 2, "shoot": 8})
-UNITS = (SISTER, SISTER_2, MONSTER, LURKER, SPEAR_ARCHER)
+UNITS = (SISTER, SISTER_2, MONSTER, MONSTER_2, LURKER, SPEAR_ARCHER)
 
 
 def menu(*items):
@@ -216,6 +232,11 @@ def towers(content):
                              "position": {"x": -22, "y": 6}},
                    "bubbles": {"key": "fx_with_animation", "single_frame": BUBBLES_FRAME, "destroy_after_anim": False,
                                "position": {"x": 22, "y": 4}, "z": 2}}
+    def swamp(kind, soldiers, items):
+        return base_settings(content, kind, [RALLY], {
+            "soldiers": soldiers, "units": {"units": [{"key": LURKER.key, "position": {"x": 0, "y": 16}}]},
+            "decos": swamp_decos, "quickmenu": menu(*items)})
+    upgrade_swamp = {"action_type": "upgrade_tower", "action_key": SWAMP_2.level1, "image": "quickmenu_upgrade.png"}
     buy_volatility = {"action_type": "upgrade_skill", "action_key": "inner_volatily", "image": VOLATILITY_ICON,
                       "tooltip_key": content.text("TOWER_BLAZING_WATCHER_VOLATILITY", "Inner volatility")}
     buy_stun = {"action_type": "upgrade_skill", "action_key": "stun", "image": STUN_ICON,
@@ -234,10 +255,9 @@ def towers(content):
                          [upgrade, sisters_power, rally(), sell()]),
         SISTERS_2: sisters(SISTERS_2, {"type": SISTER_2.key, "max": 2, "swap": True, SISTER.key: SISTER_2.key},
                            [dict(sisters_power), rally(), sell()]),
-        SWAMP: base_settings(content, SWAMP, [RALLY], {
-            "soldiers": {"type": MONSTER.key, "max": 1}, "units": {"units": [{"key": LURKER.key,
-                                                                              "position": {"x": 0, "y": 16}}]},
-            "decos": swamp_decos, "quickmenu": menu(monster_power, rally(), sell())}),
+        SWAMP: swamp(SWAMP, {"type": MONSTER.key, "max": 1}, [monster_power, upgrade_swamp, rally(), sell()]),
+        SWAMP_2: swamp(SWAMP_2, {"type": MONSTER_2.key, "max": 1, "swap": True, MONSTER.key: MONSTER_2.key},
+                       [dict(monster_power), rally(), sell()]),
         WATCHER: base_settings(content, WATCHER, [LOCKED_BEAM], {
             "mages": mages, "gem": {"create_animations_on_init": True, "animations": {"animations_file": GEM_FILE},
                                     "position": {"x": 0, "y": 58}},
