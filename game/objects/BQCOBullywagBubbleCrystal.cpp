@@ -2,6 +2,7 @@
 
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -73,7 +74,8 @@ void BQCOBullywagBubbleCrystal::pulse()
     scene->findUnitsAndRunMethod(1, BQUtils::getValue(_settings, "max_targets").asInt(),
                                  [this, &modifier](BQUnit* unit) {
                                      if (!isInRange(unit)) return false;
-                                     BQModifierFactory::getInstance()->applyModifiers(unit, modifier, 1, false, 2);
+                                     BQModifierFactory::getInstance()->applyModifiers(unit, modifier, 1, false,
+                                                                                      BQArmy::kNoSource);
                                      return true;
                                  },
                                  nullptr);
