@@ -189,6 +189,10 @@ public:
     static const engine::Value& getValue(const engine::ValueMap& map, const std::string& key);
     // The key holds a value that is not null.
     static bool hasValue(const engine::ValueMap& map, const std::string& key);
+    // The value under key when it is not null, else the value under the fallback key (a data file may give one
+    // value for a pair it can also give apart, e.g. "damage" for "damage_min" and "damage_max").
+    static const engine::Value& getValueOrElse(const engine::ValueMap& map, const std::string& key,
+                                               const std::string& fallbackKey);
     // The section under key of "metagame_settings.plist" (null when absent). The stores that take a section each
     // at start share one parse: the file is read again only when its size or modification time change.
     static engine::Value getMetagameSettings(const std::string& key);

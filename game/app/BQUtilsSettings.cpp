@@ -111,6 +111,12 @@ bool BQUtils::hasValue(const ValueMap& map, const std::string& key)
     return getValue(map, key).getType() != Value::Type::NONE;
 }
 
+const Value& BQUtils::getValueOrElse(const ValueMap& map, const std::string& key, const std::string& fallbackKey)
+{
+    const Value& value = getValue(map, key);
+    return value.getType() != Value::Type::NONE ? value : getValue(map, fallbackKey);
+}
+
 bool BQUtils::getBool(const ValueMap& map, const std::string& key, bool fallback)
 {
     const Value& value = getValue(map, key);

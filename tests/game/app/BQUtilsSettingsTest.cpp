@@ -153,6 +153,31 @@ TEST_F(BQUtilsSettingsTest, ReadersWithAFallbackTakeItOnlyForAbsentOrNullKeys)
     EXPECT_EQ(read.size(), original.size());
 }
 
+TEST_F(BQUtilsSettingsTest, AValueOrElseTheFallbackKeysForAbsentOrNullKeys)
+{
+    ValueMap read{{"damage", Value(9)}, {"damage_min", Value(0)}, {"damage_max", Value()}, {"other", Value("x")}};
+    const ValueMap original = read;
+    struct Case {
+        const char* key;
+        const char* fallbackKey;
+        Value::Type type;
+        int expected;
+    };
+    for (const Case& c : {Case{"damage_min", "damage", Value::Type::INTEGER, 0},
+                          Case{"damage_max", "damage", Value::Type::INTEGER, 9},
+                          Case{"damage_mid", "damage", Value::Type::INTEGER, 9},
+                          Case{"damage_mid", "missing", Value::Type::NONE, 0},
+                          Case{"damage_max", "damage_max", Value::Type::NONE, 0}}) {
+        const Value& found = BQUtils::getValueOrElse(read, c.key, c.fallbackKey);
+        EXPECT_EQ(found.getType(), c.type) << c.key << " else " << c.fallbackKey;
+        EXPECT_EQ(found.asInt(), c.expected) << c.key << " else " << c.fallbackKey;
+    }
+    // The answer is the map's own entry, not a copy.
+    EXPECT_EQ(&BQUtils::getValueOrElse(read, "other", "damage"), &read.at("other"));
+    EXPECT_TRUE(bqtest::sameMap(read, original));
+    EXPECT_EQ(read.size(), original.size());
+}
+
 TEST_F(BQUtilsSettingsTest, ColoursAndPathPositions)
 {
     const engine::RGBByteColor wrapped = BQUtils::getColor3B({{"r", Value(300)}});
