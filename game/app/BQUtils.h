@@ -200,8 +200,12 @@ public:
     static bool getBool(const engine::ValueMap& map, const std::string& key, bool fallback);
     static int getInt(const engine::ValueMap& map, const std::string& key, int fallback);
     static float getFloat(const engine::ValueMap& map, const std::string& key, float fallback);
+    // The map under key, or an empty map when the key holds none.
+    static const engine::ValueMap& getMap(const engine::ValueMap& map, const std::string& key);
     // "x" and "y" are required: a missing one is logged and reads 0.
     static engine::Vec2 getVec2(const engine::ValueMap& map);
+    // The point of the map under key, read as above; (0, 0) without a word when the key holds no map.
+    static engine::Vec2 getVec2(const engine::ValueMap& map, const std::string& key);
     // "r", "g", "b", optional, each the low 8 bits of its integer.
     static engine::RGBByteColor getColor3B(const engine::ValueMap& map);
     // "r", "g", "b" required, "a" optional (1.0 when absent); each value / 255.

@@ -135,9 +135,21 @@ float BQUtils::getFloat(const ValueMap& map, const std::string& key, float fallb
     return value.getType() == Value::Type::NONE ? fallback : value.asFloat();
 }
 
+const ValueMap& BQUtils::getMap(const ValueMap& map, const std::string& key)
+{
+    // A value that is not a map reads as the shared empty map.
+    return getValue(map, key).asValueMap();
+}
+
 engine::Vec2 BQUtils::getVec2(const ValueMap& map)
 {
     return engine::Vec2(required(map, "x", "getVec2").asFloat(), required(map, "y", "getVec2").asFloat());
+}
+
+engine::Vec2 BQUtils::getVec2(const ValueMap& map, const std::string& key)
+{
+    const Value& point = getValue(map, key);
+    return point.getType() == Value::Type::MAP ? getVec2(point.asValueMap()) : engine::Vec2();
 }
 
 engine::RGBByteColor BQUtils::getColor3B(const ValueMap& map)
