@@ -30,9 +30,7 @@ bool BQCOBullywagBubbleCrystal::init(ValueMap settings, Vec2 position, BQTarget*
 void BQCOBullywagBubbleCrystal::startCooldown()
 {
     stopAllActions();
-    if (engine::ActionInterval* cooling = animateStep("cooldown"); cooling->getDuration() > 0.0f) {
-        runAction(engine::RepeatForever::create(cooling));
-    }
+    loopStep("cooldown");
     runAction(BQUtils::delayedCallback([this] { onReady(); },
                                        static_cast<float>(BQUtils::getValue(_settings, "cooldown").asInt())));
 }
@@ -41,9 +39,7 @@ void BQCOBullywagBubbleCrystal::onReady()
 {
     setTouchEnabled(true);
     stopAllActions();
-    if (engine::ActionInterval* ready = animateStep("ready"); ready->getDuration() > 0.0f) {
-        runAction(engine::RepeatForever::create(ready));
-    }
+    loopStep("ready");
     BQCommonObjectTrace::record(this, "ready");
 }
 

@@ -69,12 +69,6 @@ bool BQCOCannon::init(ValueMap settings, Vec2 position, BQTarget* target, BQUnit
     return true;
 }
 
-void BQCOCannon::loop(const std::string& name)
-{
-    engine::ActionInterval* animate = animateStep(name);
-    if (animate->getDuration() > 0.0f) runAction(engine::RepeatForever::create(animate));
-}
-
 engine::FiniteTimeAction* BQCOCannon::once(const std::string& name)
 {
     return animateStep(name);
@@ -148,7 +142,7 @@ void BQCOCannon::recharge()
     steps.pushBack(once("startcharge"));
     steps.pushBack(engine::CallFunc::create([this] {
         stopAllActions();
-        loop("loopcharge");
+        loopStep("loopcharge");
         _charging = 1;
     }));
     runAction(engine::Sequence::create(steps));
@@ -163,7 +157,7 @@ void BQCOCannon::onReady()
     runAction(engine::Sequence::create(once("endcharge"), engine::CallFunc::create([this] { setTouchEnabled(true); }),
                                        engine::CallFunc::create([this] {
                                            stopAllActions();
-                                           loop("loopready");
+                                           loopStep("loopready");
                                        }),
                                        nullptr));
 }
@@ -213,7 +207,7 @@ void BQCOCannon::shoot()
             stopAllActions();
             runAction(BQUtils::sequenceWithCallback(once("smokeIn"), [this] {
                 stopAllActions();
-                loop("shockSmoke");
+                loopStep("shockSmoke");
             }));
         },
         [this] {
@@ -233,7 +227,7 @@ void BQCOCannon::explode()
     if (_controller != nullptr) _controller->launchWaves();
     const Value& sound = BQUtils::getValue(_settings, "sound_explode");
     if (sound.getType() == Value::Type::MAP) playSounds(sound.asValueMap());
-    loop("dead");
+    loopStep("dead");
     runAction(engine::Sequence::create(
         engine::DelayTime::create(0.333f), engine::CallFunc::create([this] {
             const ValueMap& explosion = BQUtils::getMap(_settings, "dead_explosion");
@@ -244,7 +238,7 @@ void BQCOCannon::explode()
         }),
         engine::DelayTime::create(0.233f), engine::CallFunc::create([this] {
             stopAllActions();
-            loop("loopdead");
+            loopStep("loopdead");
             if (_controller != nullptr) _controller->shootCannon(this);
         }),
         nullptr));

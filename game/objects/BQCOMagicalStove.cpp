@@ -37,17 +37,11 @@ bool BQCOMagicalStove::init(ValueMap settings, Vec2 position, BQTarget* target, 
     return true;
 }
 
-void BQCOMagicalStove::loop(const std::string& name)
-{
-    engine::ActionInterval* animate = animateStep(name);
-    if (animate->getDuration() > 0.0f) runAction(engine::RepeatForever::create(animate));
-}
-
 void BQCOMagicalStove::startCooldown()
 {
     setTouchEnabled(false);
     stopAllActions();
-    loop("cooldown");
+    loopStep("cooldown");
     // Whole seconds: the fraction of the setting is dropped.
     const float seconds = std::trunc(BQUtils::getValue(_settings, "cooldown").asFloat());
     runAction(BQUtils::delayedCallback([this] { becomeReady(); }, seconds));
@@ -57,7 +51,7 @@ void BQCOMagicalStove::becomeReady()
 {
     setTouchEnabled(true);
     stopAllActions();
-    loop("ready");
+    loopStep("ready");
     BQCommonObjectTrace::record(this, "ready");
 }
 

@@ -241,6 +241,12 @@ engine::ActionInterval* BQCommonObject::animateStep(const std::string& name, boo
     return BQUtils::createAnimateStep(this, name, getKey(), reverse);
 }
 
+void BQCommonObject::loopStep(const std::string& name)
+{
+    engine::ActionInterval* animate = animateStep(name);
+    if (animate->getDuration() > 0.0f) runAction(engine::RepeatForever::create(animate));
+}
+
 // --- Names ---
 
 std::string BQCommonObject::className(const BQCommonObject* object)
