@@ -65,7 +65,7 @@
 #include "game/map/BQUIVersionAlert.h"
 #include "game/rooms/heroes/BQUIMapHeroRoom.h"
 #include "game/rooms/heroes/BQUIMapHeroRoomScrollPortrait.h"
-#include "game/rooms/items/BQUIHelp.h"
+#include "game/rooms/BQUIHelp.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponEquippedSlot.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoom.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoomScrollPortrait.h"

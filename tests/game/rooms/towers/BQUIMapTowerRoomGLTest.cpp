@@ -14,7 +14,7 @@
 #include "game/progress/BQGameAnalytics.h"
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
-#include "game/rooms/items/BQUIHelp.h"
+#include "game/rooms/BQUIHelp.h"
 #include "game/rooms/towers/BQUIMapTowerEquippedSlot.h"
 #include "game/rooms/towers/BQUIMapTowerRoomScrollPortrait.h"
 #include "game/rooms/towers/BQUIMapTowerRoomUnlockController.h"
