@@ -66,7 +66,7 @@
 #include "game/map/BQUIVersionAlert.h"
 #include "game/rooms/heroes/BQUIMapHeroRoom.h"
 #include "game/rooms/heroes/BQUIMapHeroRoomScrollPortrait.h"
-#include "game/rooms/items/BQUIHelp.h"
+#include "game/rooms/BQUIHelp.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponEquippedSlot.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoom.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoomScrollPortrait.h"
@@ -124,8 +124,6 @@ namespace {
 // The wall clock a run reads: this instant plus the game time.
 constexpr std::int64_t kWallStartMillis = 1700000000000;
 constexpr double kFrameMillis = LevelRunner::kFrameStep * 1000.0;
-// The source army of a modifier the script applies: none, so a description's "target_army" is not looked at.
-constexpr int kNoSourceArmy = 2;
 // Level numbers from here on are proving grounds, outside the campaign's order.
 constexpr int kFirstOutsideCampaign = 100;
 const char* const kOutcomes[] = {"not_loaded", "running", "victory", "defeat", "no_level"};
@@ -862,7 +860,7 @@ void LevelRunner::applyModifier(const std::string& target, const std::string& ke
     }
     BQGameObject* object = findTarget(target);
     if (object == nullptr) return;
-    BQModifierFactory::getInstance()->applyModifiers(object, entry->second, 1, false, kNoSourceArmy);
+    BQModifierFactory::getInstance()->applyModifiers(object, entry->second, 1, false, BQArmy::kNoSource);
 }
 
 BQGameObject* LevelRunner::findTarget(const std::string& target) const

@@ -170,26 +170,15 @@ void ProtectedNode::cleanup()
 
 void ProtectedNode::updateDisplayedOpacity(std::uint8_t parentOpacity)
 {
-    _displayedOpacity = static_cast<std::uint8_t>(_realOpacity * (parentOpacity / 255.0));
-    updateColor();
-    if (_cascadeOpacityEnabled) {
-        for (Node* child : _children) child->updateDisplayedOpacity(_displayedOpacity);
-    }
+    Node::updateDisplayedOpacity(parentOpacity);
+    // Protected children take the opacity whether or not it cascades to the others.
     for (Node* child : _protectedChildren) child->updateDisplayedOpacity(_displayedOpacity);
 }
 
 void ProtectedNode::updateDisplayedColor(const RGBByteColor& parentColor)
 {
-    const auto channel = [](std::uint8_t real, std::uint8_t parent) {
-        return static_cast<std::uint8_t>(real * (parent / 255.0));
-    };
-    _displayedColor.r = channel(_realColor.r, parentColor.r);
-    _displayedColor.g = channel(_realColor.g, parentColor.g);
-    _displayedColor.b = channel(_realColor.b, parentColor.b);
-    updateColor();
-    if (_cascadeColorEnabled) {
-        for (Node* child : _children) child->updateDisplayedColor(_displayedColor);
-    }
+    Node::updateDisplayedColor(parentColor);
+    // Protected children take the colour whether or not it cascades to the others.
     for (Node* child : _protectedChildren) child->updateDisplayedColor(_displayedColor);
 }
 

@@ -6,6 +6,9 @@ struct BQArmy {
     static constexpr int kEnemy = 0;
     static constexpr int kPlayer = 1;
     static constexpr int kBoth = 3;
+    // The source army of a modifier that comes from no side: the description's own "target_army" is not
+    // looked at.
+    static constexpr int kNoSource = 2;
 
     // The one answer to "whose side": units, settings and the level's unit lists all ask it.
     static constexpr bool isPlayerSide(int army) { return army != kEnemy; }

@@ -20,11 +20,6 @@ using engine::ValueVector;
 
 namespace {
 
-const ValueMap& mapAt(const ValueMap& map, const char* key)
-{
-    return BQUtils::getValue(map, key).asValueMap();
-}
-
 bool isNonEmptyMap(const Value& value)
 {
     return value.getType() == Value::Type::MAP && !value.asValueMap().empty();
@@ -40,7 +35,7 @@ ValueMap readListInChain(const std::string& file, std::vector<std::string>& chai
     ValueMap list = files->getValueMapFromFile(files->fullPathForFilename(file));
     timer.stop();
 
-    const std::string parent = BQUtils::getValue(mapAt(list, "metadata"), "parent").asString();
+    const std::string parent = BQUtils::getValue(BQUtils::getMap(list, "metadata"), "parent").asString();
     if (parent.empty()) return list;
     if (std::find(chain.begin(), chain.end(), parent) != chain.end()) {
         engine::log("ERROR: asset list %s names %s as its parent again, parent cut", file.c_str(), parent.c_str());
@@ -123,7 +118,7 @@ Texture2D::PixelFormat pixelFormatFromName(const std::string& name)
 
 void loadGameAssets(const ValueMap& group)
 {
-    for (const auto& texture : mapAt(group, "textures")) {
+    for (const auto& texture : BQUtils::getMap(group, "textures")) {
         crumb("game_load_assets", "texture: " + texture.first);
         // Left as set: later textures get the format of the last sheet loaded here.
         Texture2D::setDefaultAlphaPixelFormat(
@@ -131,12 +126,12 @@ void loadGameAssets(const ValueMap& group)
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(texture.first);
     }
     crumb("game_load_assets", "animations");
-    for (const auto& animation : mapAt(group, "animations")) {
+    for (const auto& animation : BQUtils::getMap(group, "animations")) {
         crumb("game_load_assets", "animation: " + animation.first);
         const engine::TimingTrace::Span span("animations", animation.first);
         BQUtils::loadAnimationFile(animation.first);
     }
-    for (const auto& sounds : mapAt(group, "sounds")) {
+    for (const auto& sounds : BQUtils::getMap(group, "sounds")) {
         const engine::TimingTrace::Span span("sounds", sounds.first);
         BQGameSoundEngine::getInstance()->preloadSoundList(sounds.first);
     }
@@ -146,7 +141,7 @@ void loadGameAssets(const ValueMap& group)
 void prefetchGameAssets(const ValueMap& group)
 {
     const Texture2D::PixelFormat saved = Texture2D::getDefaultAlphaPixelFormat();
-    for (const auto& texture : mapAt(group, "textures")) {
+    for (const auto& texture : BQUtils::getMap(group, "textures")) {
         Texture2D::setDefaultAlphaPixelFormat(
             pixelFormatFromName(BQUtils::getValue(texture.second.asValueMap(), "pixelFormat").asString()));
         engine::SpriteFrameCache::getInstance()->prefetchSpriteFramesWithFile(texture.first);
@@ -157,11 +152,13 @@ void prefetchGameAssets(const ValueMap& group)
 void unloadGameAssets(const ValueMap& group)
 {
     crumb("game_unload_assets", "texture");
-    for (const auto& texture : mapAt(group, "textures")) unloadSpriteSheet(texture.first);
+    for (const auto& texture : BQUtils::getMap(group, "textures")) unloadSpriteSheet(texture.first);
     crumb("game_unload_assets", "animations");
-    for (const auto& animation : mapAt(group, "animations")) BQUtils::unloadAnimationFile(animation.first);
+    for (const auto& animation : BQUtils::getMap(group, "animations")) BQUtils::unloadAnimationFile(animation.first);
     crumb("game_unload_assets", "sounds");
-    for (const auto& sounds : mapAt(group, "sounds")) BQGameSoundEngine::getInstance()->unloadSoundList(sounds.first);
+    for (const auto& sounds : BQUtils::getMap(group, "sounds")) {
+        BQGameSoundEngine::getInstance()->unloadSoundList(sounds.first);
+    }
     crumb("game_unload_assets", "finish");
 }
 

@@ -189,6 +189,10 @@ public:
     static const engine::Value& getValue(const engine::ValueMap& map, const std::string& key);
     // The key holds a value that is not null.
     static bool hasValue(const engine::ValueMap& map, const std::string& key);
+    // The value under key when it is not null, else the value under the fallback key (a data file may give one
+    // value for a pair it can also give apart, e.g. "damage" for "damage_min" and "damage_max").
+    static const engine::Value& getValueOrElse(const engine::ValueMap& map, const std::string& key,
+                                               const std::string& fallbackKey);
     // The section under key of "metagame_settings.plist" (null when absent). The stores that take a section each
     // at start share one parse: the file is read again only when its size or modification time change.
     static engine::Value getMetagameSettings(const std::string& key);
@@ -196,8 +200,12 @@ public:
     static bool getBool(const engine::ValueMap& map, const std::string& key, bool fallback);
     static int getInt(const engine::ValueMap& map, const std::string& key, int fallback);
     static float getFloat(const engine::ValueMap& map, const std::string& key, float fallback);
+    // The map under key, or an empty map when the key holds none.
+    static const engine::ValueMap& getMap(const engine::ValueMap& map, const std::string& key);
     // "x" and "y" are required: a missing one is logged and reads 0.
     static engine::Vec2 getVec2(const engine::ValueMap& map);
+    // The point of the map under key, read as above; (0, 0) without a word when the key holds no map.
+    static engine::Vec2 getVec2(const engine::ValueMap& map, const std::string& key);
     // "r", "g", "b", optional, each the low 8 bits of its integer.
     static engine::RGBByteColor getColor3B(const engine::ValueMap& map);
     // "r", "g", "b" required, "a" optional (1.0 when absent); each value / 255.

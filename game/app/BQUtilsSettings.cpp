@@ -111,6 +111,12 @@ bool BQUtils::hasValue(const ValueMap& map, const std::string& key)
     return getValue(map, key).getType() != Value::Type::NONE;
 }
 
+const Value& BQUtils::getValueOrElse(const ValueMap& map, const std::string& key, const std::string& fallbackKey)
+{
+    const Value& value = getValue(map, key);
+    return value.getType() != Value::Type::NONE ? value : getValue(map, fallbackKey);
+}
+
 bool BQUtils::getBool(const ValueMap& map, const std::string& key, bool fallback)
 {
     const Value& value = getValue(map, key);
@@ -129,9 +135,21 @@ float BQUtils::getFloat(const ValueMap& map, const std::string& key, float fallb
     return value.getType() == Value::Type::NONE ? fallback : value.asFloat();
 }
 
+const ValueMap& BQUtils::getMap(const ValueMap& map, const std::string& key)
+{
+    // A value that is not a map reads as the shared empty map.
+    return getValue(map, key).asValueMap();
+}
+
 engine::Vec2 BQUtils::getVec2(const ValueMap& map)
 {
     return engine::Vec2(required(map, "x", "getVec2").asFloat(), required(map, "y", "getVec2").asFloat());
+}
+
+engine::Vec2 BQUtils::getVec2(const ValueMap& map, const std::string& key)
+{
+    const Value& point = getValue(map, key);
+    return point.getType() == Value::Type::MAP ? getVec2(point.asValueMap()) : engine::Vec2();
 }
 
 engine::RGBByteColor BQUtils::getColor3B(const ValueMap& map)

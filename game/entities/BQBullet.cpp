@@ -251,6 +251,15 @@ void BQBullet::removeBullet()
     removeFromParentAndCleanup(true);
 }
 
+void BQBullet::land()
+{
+    // The removal may let go of the last reference.
+    retain();
+    hit();
+    if (!_hitAnimationPlaying) removeBullet();
+    release();
+}
+
 void BQBullet::cleanup()
 {
     BQGameObject::cleanup();

@@ -162,6 +162,9 @@ public:
     bool areParticlesOn() const { return _particlesOn; }
 
 protected:
+    // The arrival of a flight: the hit, then the removal unless a hit animation plays on (its end removes).
+    // The bullet may be gone when this returns.
+    void land();
     // The working "animations": a skeleton, sprite animations of a file, else a fixed frame; none without it.
     // A new level keeps the same rule, so a fixed-frame bullet stays one.
     void initBulletAnimations();

@@ -32,23 +32,22 @@ constexpr float kRadiansToDegrees = 57.29577951f;
 // centred on the centre; the point itself when the throw never crosses it.
 Vec2 rangeCrossing(const Vec2& origin, const Vec2& point, int range, const Vec2& centre)
 {
-    const float a = static_cast<float>(range) / 2.0f;
-    const float b = static_cast<float>(static_cast<int>(static_cast<float>(range) * 0.7f)) / 2.0f;
+    const float width = static_cast<float>(range);
+    const float height = static_cast<float>(static_cast<int>(width * 0.7f));
     const Vec2 d = point - origin;
-    if (a <= 0.0f || b <= 0.0f || d.length() == 0.0f) return point;
-    const Vec2 p = origin - centre;
-    const float qa = d.x * d.x / (a * a) + d.y * d.y / (b * b);
-    const float qb = 2.0f * (p.x * d.x / (a * a) + p.y * d.y / (b * b));
-    const float qc = p.x * p.x / (a * a) + p.y * p.y / (b * b) - 1.0f;
-    const float discriminant = qb * qb - 4.0f * qa * qc;
-    if (discriminant < 0.0f) return point;
-    const float root = std::sqrt(discriminant);
-    const float near = (-qb - root) / (2.0f * qa);
-    const float far = (-qb + root) / (2.0f * qa);
-    // On the target's side of the origin: forward along the throw.
-    const float t = near > 0.0f ? near : far;
-    if (!(t > 0.0f)) return point;
-    return origin + d * t;
+    if (width <= 0.0f || height <= 0.0f || d.length() == 0.0f) return point;
+    // On the target's side of the origin: the nearest crossing forward along the throw.
+    float nearest = 0.0f;
+    Vec2 crossing = point;
+    for (const Vec2& candidate : BQUtils::getLineEllipseIntersections(origin, point, height, width, centre)) {
+        const Vec2 along = candidate - origin;
+        const float t = (along.x * d.x + along.y * d.y) / (d.x * d.x + d.y * d.y);
+        if (t > 0.0f && (nearest == 0.0f || t < nearest)) {
+            nearest = t;
+            crossing = candidate;
+        }
+    }
+    return crossing;
 }
 
 } // namespace

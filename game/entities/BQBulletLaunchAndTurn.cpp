@@ -91,10 +91,6 @@ void BQBulletLaunchAndTurn::stepHome()
     _moveVector = (_aimPoint - getPosition()).getNormalized() * (_step * _lastDeltaTime);
     moveAlong();
     if (getPosition().distance(_aimPoint) < kNear) {
-        // The removal may let go of the last reference.
-        retain();
-        hit();
-        if (!_hitAnimationPlaying) removeBullet();
-        release();
+        land();
     }
 }

@@ -124,11 +124,7 @@ void BQBulletParabole::fixedUpdate(float dt)
         updateRotation();
     }
     if (hasArrived() || _hitOnLaunch) {
-        // The removal may let go of the last reference.
-        retain();
-        hit();
-        if (!_hitAnimationPlaying) removeBullet();
-        release();
+        land();
         return;
     }
     if (!(_t < _t1)) return;

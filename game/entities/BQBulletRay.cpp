@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Log.h"
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQBulletTrace.h"
@@ -114,7 +115,7 @@ void BQBulletRay::startHitting()
     _hitting = true;
     if (_instakill || !_target->isAlive() || !BQUtils::hasValue(_settings, "modifier")) return;
     BQModifierFactory::getInstance()->applyModifiers(_target->getUnit(), BQUtils::getValue(_settings, "modifier"), _level,
-                                                     false, 2);
+                                                     false, BQArmy::kNoSource);
 }
 
 void BQBulletRay::fixedUpdate(float dt)

@@ -59,11 +59,7 @@ void BQBulletSelfGuided::fixedUpdate(float dt)
     setPosition(getPosition() + _moveVector);
     updateRotation();
     if (hasArrived()) {
-        // The removal may let go of the last reference.
-        retain();
-        hit();
-        if (!_hitAnimationPlaying) removeBullet();
-        release();
+        land();
         return;
     }
     if (_particlesOn) emitParticles(BQUtils::getValue(_settings, "particle").asValueMap());

@@ -214,16 +214,12 @@ void BQBulletWithForce::fixedUpdate(float dt)
     integrate();
     updateRotation();
     if (hasArrived()) {
-        // The removal may let go of the last reference.
-        retain();
-        hit();
-        if (!_hitAnimationPlaying) removeBullet();
         if (_shadow != nullptr) {
             _shadow->runAction(engine::Sequence::createWithTwoActions(engine::FadeOut::create(kShadowFade),
                                                                       engine::RemoveSelf::create(true)));
             _shadow = nullptr;
         }
-        release();
+        land();
         return;
     }
     if (_particlesOn) emitParticles(BQUtils::getValue(_settings, "particle").asValueMap());

@@ -6,17 +6,6 @@
 using engine::Value;
 using engine::ValueMap;
 
-namespace {
-
-const ValueMap& mapAt(const ValueMap& settings, const char* key)
-{
-    static const ValueMap kEmpty;
-    const Value& value = BQUtils::getValue(settings, key);
-    return value.getType() == Value::Type::MAP ? value.asValueMap() : kEmpty;
-}
-
-} // namespace
-
 BQUnit* BQUnitGryphon::getRider() const
 {
     return _units.empty() ? nullptr : _units.front();
@@ -24,10 +13,10 @@ BQUnit* BQUnitGryphon::getRider() const
 
 void BQUnitGryphon::createAnimations()
 {
-    initAnimations(mapAt(_settings, "animations"));
+    initAnimations(BQUtils::getMap(_settings, "animations"));
     _frontObject = BQGameObject::create();
     if (_frontObject != nullptr) {
-        _frontObject->initAnimations(mapAt(_settings, "animations_front"));
+        _frontObject->initAnimations(BQUtils::getMap(_settings, "animations_front"));
         _frontObject->setAnchorPoint(frontAnchor());
         _frontObject->setPosition(frontPosition());
         getAnimationNode()->addChild(_frontObject, 1);

@@ -2,6 +2,7 @@
 #include "game/gameplay/BQLayerEntities.h"
 
 #include "engine/foundation/Log.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQGameHeroes.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
@@ -24,8 +25,6 @@ using engine::Vec2;
 namespace {
 
 constexpr float kTowerPickRange = 80.0f;
-// Area damage hands its modifiers over as from neither side, so both armies' units take them.
-constexpr int kNeutralSourceArmy = 2;
 
 bool isCandidate(BQUnit* unit)
 {
@@ -390,7 +389,7 @@ void BQLayerEntities::doAreaDamage(const Vec2& center, int range, int damageMin,
             }
         }
         if (modifier.getType() != Value::Type::NONE) {
-            BQModifierFactory::getInstance()->applyModifiers(unit, modifier, modifierLevel, false, kNeutralSourceArmy);
+            BQModifierFactory::getInstance()->applyModifiers(unit, modifier, modifierLevel, false, BQArmy::kNoSource);
         }
         if (maxTargets >= 0 && ++hit >= maxTargets) return;
     }

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Log.h"
 #include "engine/scene/Node.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/modifiers/BQModifierFactory.h"
@@ -58,7 +59,7 @@ void BQPathSegment::onUnitEntered(BQUnit* unit)
 {
     if (_modifier.getType() != Value::Type::NONE) {
         BQModifierFactory::getInstance()->applyModifiers(unit, Value(_modifier), kModifierLevel, _forceModifiers,
-                                                         kModifierArmy);
+                                                         BQArmy::kNoSource);
         _units.pushBack(unit);
     }
     if (_units.size() == 1) {

@@ -47,8 +47,7 @@ public:
     const engine::Vector<BQCOPathSegmentDeco*>& getDecos() const { return _decos; }
     const engine::ValueMap& getSettings() const { return _settings; }
 
-    // Source army and level of the modifiers a segment gives.
-    static constexpr int kModifierArmy = 2;
+    // The level of the modifiers a segment gives (they come from no army).
     static constexpr int kModifierLevel = 1;
 
 private:

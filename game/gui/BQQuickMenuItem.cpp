@@ -44,12 +44,6 @@ bool isMap(const Value& value)
     return value.getType() == Value::Type::MAP;
 }
 
-const ValueMap& mapAt(const ValueMap& map, const std::string& key)
-{
-    const Value& value = BQUtils::getValue(map, key);
-    return isMap(value) ? value.asValueMap() : engine::ValueMapNull;
-}
-
 std::string stringAt(const ValueMap& map, const char* key)
 {
     return BQUtils::getValue(map, key).asString();
@@ -72,7 +66,7 @@ void setShader(engine::Sprite* sprite, const char* name)
 // A copy of a tooltip template of the tooltip settings; empty when there is none.
 ValueMap tooltipTemplate(const char* name)
 {
-    return mapAt(BQGameSettings::getInstance()->tooltipSettings, name);
+    return BQUtils::getMap(BQGameSettings::getInstance()->tooltipSettings, name);
 }
 
 void setSectionText(ValueMap& tooltip, const char* section, const std::string& text)
@@ -342,12 +336,14 @@ ValueMap BQQuickMenuItem::buildTooltipConfig() const
     if (type == "sell_tower") return tooltipTemplate("tooltip_tower_sell");
     if (type == "upgrade_tower") {
         if (BQUtils::hasValue(_settings, "override_tooltip")) {
-            return BQUtils::mergeValueMapDeep(mapAt(_settings, "override_tooltip"), tooltipTemplate("tooltip_tower"));
+            return BQUtils::mergeValueMapDeep(BQUtils::getMap(_settings, "override_tooltip"),
+                                              tooltipTemplate("tooltip_tower"));
         }
         const std::string towerKey = stringAt(_settings, "action_key");
-        const ValueMap& tower = mapAt(BQGameSettings::getInstance()->towersSettings, towerKey);
+        const ValueMap& tower = BQUtils::getMap(BQGameSettings::getInstance()->towersSettings, towerKey);
         if (!BQUtils::hasValue(tower, "tooltip")) return ValueMap();
-        ValueMap config = BQUtils::mergeValueMapDeep(mapAt(tower, "tooltip"), tooltipTemplate("tooltip_tower"));
+        ValueMap config =
+            BQUtils::mergeValueMapDeep(BQUtils::getMap(tower, "tooltip"), tooltipTemplate("tooltip_tower"));
         const std::string stem = BQUtils::hasValue(tower, "key") ? stringAt(tower, "key") : towerKey;
         setSectionText(config, "title_text", stem + "_TITLE");
         setSectionText(config, "main_text", stem + "_DESCRIPTION");

@@ -41,12 +41,6 @@ bool isMap(const Value& value)
     return value.getType() == Value::Type::MAP;
 }
 
-const ValueMap& mapAt(const ValueMap& map, const char* key)
-{
-    const Value& value = BQUtils::getValue(map, key);
-    return isMap(value) ? value.asValueMap() : engine::ValueMapNull;
-}
-
 engine::TextHAlignment toTextAlignment(int alignment)
 {
     if (alignment == 1) return engine::TextHAlignment::CENTER;
@@ -57,7 +51,7 @@ engine::TextHAlignment toTextAlignment(int alignment)
 // "position_offset"."x" of a section, when it has one.
 bool offsetX(const ValueMap& entry, const char* section, float& x)
 {
-    const ValueMap& offset = mapAt(mapAt(entry, section), "position_offset");
+    const ValueMap& offset = BQUtils::getMap(BQUtils::getMap(entry, section), "position_offset");
     if (!BQUtils::hasValue(offset, "x")) return false;
     x = offset.at("x").asFloat();
     return true;
@@ -87,8 +81,8 @@ bool BQToolTipQuickMenu::init()
         if (icon == nullptr) return false;
         addChild(icon);
     }
-    const ValueMap& tooltip = mapAt(BQGameSettings::getInstance()->tooltipSettings, "tooltip_tower");
-    const ValueMap& bottom = mapAt(tooltip, "bottom_text");
+    const ValueMap& tooltip = BQUtils::getMap(BQGameSettings::getInstance()->tooltipSettings, "tooltip_tower");
+    const ValueMap& bottom = BQUtils::getMap(tooltip, "bottom_text");
     for (engine::Label*& label : _labels) {
         label = createLineLabel(bottom);
         if (label == nullptr) return false;
@@ -100,13 +94,14 @@ bool BQToolTipQuickMenu::init()
 
 engine::Label* BQToolTipQuickMenu::createLineLabel(const ValueMap& textSettings)
 {
-    const ValueMap& font = mapAt(textSettings, "font");
-    const Vec2 anchor = BQUtils::hasValue(textSettings, "anchor") ? BQUtils::getVec2(mapAt(textSettings, "anchor"))
-                                                                   : Vec2(0.5f, 0.5f);
+    const ValueMap& font = BQUtils::getMap(textSettings, "font");
+    const Vec2 anchor = BQUtils::hasValue(textSettings, "anchor")
+                            ? BQUtils::getVec2(BQUtils::getMap(textSettings, "anchor"))
+                            : Vec2(0.5f, 0.5f);
     engine::Label* label = BQUIUtils::createAlignedLabel(
         "", BQLocalization::getFontPath(BQUtils::getValue(font, "name").asString()),
-        BQUtils::getValue(font, "size").asFloat(), BQUtils::getColor3B(mapAt(font, "color")), Vec2(), engine::Size(),
-        anchor, engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
+        BQUtils::getValue(font, "size").asFloat(), BQUtils::getColor3B(BQUtils::getMap(font, "color")), Vec2(),
+        engine::Size(), anchor, engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
     if (label == nullptr) return nullptr;
     label->setString(BQLocalization::translate(BQUtils::getValue(textSettings, "text").asString()));
     label->setAlignment(toTextAlignment(BQUtils::getValue(textSettings, "horizontal_alignment").asInt()));
@@ -119,7 +114,7 @@ ValueVector BQToolTipQuickMenu::resolveLines(const ValueVector& items, const Val
     for (Value& line : lines) {
         if (!isMap(line)) continue;
         ValueMap& entry = line.asValueMap();
-        const ValueMap& icon = mapAt(entry, "icon");
+        const ValueMap& icon = BQUtils::getMap(entry, "icon");
         if (!BQUtils::hasValue(icon, "icon_type")) continue;
         const int type = icon.at("icon_type").asInt();
         if (type < 0 || type >= static_cast<int>(sizeof(kIconTypes) / sizeof(kIconTypes[0]))) continue;
@@ -146,7 +141,7 @@ void BQToolTipQuickMenu::setContent(const ValueMap& settings, const ValueVector&
         _labels[line]->setVisible(false);
         _icons[line]->setVisible(false);
     }
-    const ValueMap& bottom = mapAt(settings, "bottom_text");
+    const ValueMap& bottom = BQUtils::getMap(settings, "bottom_text");
     const Value& items = BQUtils::getValue(bottom, "items");
     if (items.getType() != Value::Type::VECTOR) {
         setVisible(false);
@@ -171,7 +166,8 @@ void BQToolTipQuickMenu::fillLine(int line, const ValueMap& entry)
         return;
     }
     // An icon with nothing beside it (a tower has no health to show) tells nothing: the line is left out.
-    const std::string text = BQLocalization::translate(BQUtils::getValue(mapAt(entry, "text"), "string").asString());
+    const std::string text =
+        BQLocalization::translate(BQUtils::getValue(BQUtils::getMap(entry, "text"), "string").asString());
     if (text.empty()) return;
     engine::Label* label = _labels[line];
     engine::Sprite* icon = _icons[line];

@@ -58,8 +58,6 @@ namespace {
 
 BQModifierFactory* s_instance = nullptr;
 
-// The source army of a call that has none: "target_army" is then not looked at.
-constexpr int kNoSourceArmy = 2;
 
 struct ModifierEntry {
     const char* key;
@@ -180,7 +178,7 @@ bool BQModifierFactory::applyModifier(BQGameObject* target, ValueMap entry, int 
     const std::string id = BQUtils::hasValue(entry, "id") ? BQUtils::getValue(entry, "id").asString()
                                                            : BQUtils::getValue(entry, "key").asString();
     entry["id"] = Value(id);
-    if (sourceArmy != kNoSourceArmy && BQUtils::hasValue(entry, "target_army")) {
+    if (sourceArmy != BQArmy::kNoSource && BQUtils::hasValue(entry, "target_army")) {
         const int army = BQGameplayScene::getTargetArmy(sourceArmy, BQUtils::getValue(entry, "target_army").asInt());
         // Both armies: any target passes.
         if (army != BQArmy::kBoth && target->getArmyType() != army) return false;

@@ -18,7 +18,7 @@ public:
     static void destroyInstance();
 
     // Applies a description (one map, or a list of maps applied in order until one is refused) at the level
-    // from a source of the army (2: none). Nothing for a null target, or, unless skipChecks, a target that
+    // from a source of the army (BQArmy::kNoSource: none). Nothing for a null target, or, unless skipChecks, a target that
     // refuses modifiers (immune or dead).
     void applyModifiers(BQGameObject* target, const engine::Value& description, int level, bool skipChecks,
                         int sourceArmy);

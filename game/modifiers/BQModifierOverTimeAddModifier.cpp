@@ -1,18 +1,12 @@
 #include "game/modifiers/BQModifierOverTimeAddModifier.h"
 
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/modifiers/BQModifierFactory.h"
 
 using engine::Value;
-
-namespace {
-
-// The handed-out modifiers come from no army: their own "target_army" is not looked at.
-constexpr int kNoSourceArmy = 2;
-
-} // namespace
 
 bool BQModifierOverTimeAddModifier::init(BQGameObject* target, engine::ValueMap settings)
 {
@@ -38,7 +32,7 @@ void BQModifierOverTimeAddModifier::onTick()
         [this, &id, &description, range, centre](BQUnit* unit) {
             if (unit->acceptsModifier(id) && acceptsUnit(unit) &&
                 BQUtils::isInRangeBand(unit->getPosition(), centre, 0.0f, range)) {
-                BQModifierFactory::getInstance()->applyModifiers(unit, description, 1, false, kNoSourceArmy);
+                BQModifierFactory::getInstance()->applyModifiers(unit, description, 1, false, BQArmy::kNoSource);
             }
             return true;
         },

@@ -1,6 +1,7 @@
 #include "game/modifiers/BQModifierPolymorph.h"
 
 #include "engine/foundation/Log.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQHealthBar.h"
@@ -16,8 +17,6 @@ using engine::ValueMap;
 
 namespace {
 
-// The source army of an application that has none.
-constexpr int kNoSourceArmy = 2;
 
 bool isUnitType(const std::string& key)
 {
@@ -103,7 +102,7 @@ void BQModifierPolymorph::transform()
         const bool immune = unit->isModifierImmune();
         unit->setModifierImmune(false);
         const Value description = nested;
-        BQModifierFactory::getInstance()->applyModifiers(unit, description, _level, false, kNoSourceArmy);
+        BQModifierFactory::getInstance()->applyModifiers(unit, description, _level, false, BQArmy::kNoSource);
         if (auto* back = dynamic_cast<BQModifierPolymorph*>(unit->getModifier("polymorph"))) back->setNewUnit(old->getName());
         unit->setModifierImmune(immune);
     }

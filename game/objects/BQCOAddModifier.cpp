@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Log.h"
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -18,8 +19,6 @@ namespace {
 constexpr int kTickChain = 0;
 // Both sides for the removal at the end.
 constexpr int kBothSides = 2;
-// The aura has chosen the side: the factory skips the descriptions' own "target_army".
-constexpr int kNoSourceArmy = 2;
 
 } // namespace
 
@@ -68,7 +67,7 @@ void BQCOAddModifier::applyToUnit(BQUnit* unit)
     }
     const Value& modifiers = BQUtils::getValue(_settings, "modifiers");
     if (modifiers.getType() == Value::Type::NONE) return;
-    BQModifierFactory::getInstance()->applyModifiers(unit, Value(modifiers), _level, false, kNoSourceArmy);
+    BQModifierFactory::getInstance()->applyModifiers(unit, Value(modifiers), _level, false, BQArmy::kNoSource);
 }
 
 void BQCOAddModifier::onDurationEnd()

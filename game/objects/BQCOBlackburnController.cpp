@@ -3,6 +3,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -84,6 +85,7 @@ bool BQCOBlackburnController::applyModifierToTower(BQTower* tower)
             if (!tower->matchesCustomFill(fill.first, fill.second.asBool() ? 1 : 0)) return false;
         }
     }
-    BQModifierFactory::getInstance()->applyModifiers(tower, BQUtils::getValue(_settings, "modifier"), _level, false, 2);
+    BQModifierFactory::getInstance()->applyModifiers(tower, BQUtils::getValue(_settings, "modifier"), _level, false,
+                                                     BQArmy::kNoSource);
     return true;
 }

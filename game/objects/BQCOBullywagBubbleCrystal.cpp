@@ -2,6 +2,7 @@
 
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -29,9 +30,7 @@ bool BQCOBullywagBubbleCrystal::init(ValueMap settings, Vec2 position, BQTarget*
 void BQCOBullywagBubbleCrystal::startCooldown()
 {
     stopAllActions();
-    if (engine::ActionInterval* cooling = animateStep("cooldown"); cooling->getDuration() > 0.0f) {
-        runAction(engine::RepeatForever::create(cooling));
-    }
+    loopStep("cooldown");
     runAction(BQUtils::delayedCallback([this] { onReady(); },
                                        static_cast<float>(BQUtils::getValue(_settings, "cooldown").asInt())));
 }
@@ -40,9 +39,7 @@ void BQCOBullywagBubbleCrystal::onReady()
 {
     setTouchEnabled(true);
     stopAllActions();
-    if (engine::ActionInterval* ready = animateStep("ready"); ready->getDuration() > 0.0f) {
-        runAction(engine::RepeatForever::create(ready));
-    }
+    loopStep("ready");
     BQCommonObjectTrace::record(this, "ready");
 }
 
@@ -73,7 +70,8 @@ void BQCOBullywagBubbleCrystal::pulse()
     scene->findUnitsAndRunMethod(1, BQUtils::getValue(_settings, "max_targets").asInt(),
                                  [this, &modifier](BQUnit* unit) {
                                      if (!isInRange(unit)) return false;
-                                     BQModifierFactory::getInstance()->applyModifiers(unit, modifier, 1, false, 2);
+                                     BQModifierFactory::getInstance()->applyModifiers(unit, modifier, 1, false,
+                                                                                      BQArmy::kNoSource);
                                      return true;
                                  },
                                  nullptr);

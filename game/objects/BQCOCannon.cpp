@@ -21,19 +21,6 @@ namespace {
 constexpr const char* kBalloonFrame = "Stage_11_cannon_balloon.png";
 constexpr const char* kSnowFrame = "Stage_11_cannon_snow_cloud.png";
 
-const ValueMap& mapAt(const ValueMap& settings, const char* key)
-{
-    static const ValueMap empty;
-    const Value& value = BQUtils::getValue(settings, key);
-    return value.getType() == Value::Type::MAP ? value.asValueMap() : empty;
-}
-
-Vec2 pointAt(const ValueMap& settings, const char* key)
-{
-    const ValueMap& point = mapAt(settings, key);
-    return point.empty() ? Vec2() : BQUtils::getVec2(point);
-}
-
 void shake()
 {
     if (BQGameplayScene* scene = BQUtils::getGameplayScene()) {
@@ -56,7 +43,7 @@ bool BQCOCannon::init(ValueMap settings, Vec2 position, BQTarget* target, BQUnit
     _chargeTimer = _chargeCooldown;
     _actionTime = BQUtils::getValue(_settings, "action_time").asFloat();
     _changesBossStage = BQUtils::getValue(_settings, "change_dragon").asBool();
-    const ValueMap& particle = mapAt(_settings, "particle");
+    const ValueMap& particle = BQUtils::getMap(_settings, "particle");
     _trailCooldown = BQUtils::getValue(particle, "cooldown").asFloat();
     _trailTimer = _trailCooldown;
     _trailSprite = BQUtils::getValue(particle, "sprite").asString();
@@ -70,22 +57,16 @@ bool BQCOCannon::init(ValueMap settings, Vec2 position, BQTarget* target, BQUnit
         engine::log("ERROR: BQCOCannon: no frame %s", kBalloonFrame);
         _tip = engine::Sprite::create();
     }
-    _tip->setPosition(pointAt(_settings, "tip_position"));
+    _tip->setPosition(pointSetting("tip_position"));
     _tip->setFlippedX(!flipped);
     _tip->setOpacity(0);
     addChild(_tip);
     runAction(BQUtils::sequenceWithCallback(
         engine::EaseIn::create(engine::MoveBy::create(BQUtils::getValue(_settings, "fall_time").asFloat(),
-                                                      pointAt(_settings, "fall_position")),
+                                                      pointSetting("fall_position")),
                                2.0f),
         [this] { onLanded(); }));
     return true;
-}
-
-void BQCOCannon::loop(const std::string& name)
-{
-    engine::ActionInterval* animate = animateStep(name);
-    if (animate->getDuration() > 0.0f) runAction(engine::RepeatForever::create(animate));
 }
 
 engine::FiniteTimeAction* BQCOCannon::once(const std::string& name)
@@ -161,7 +142,7 @@ void BQCOCannon::recharge()
     steps.pushBack(once("startcharge"));
     steps.pushBack(engine::CallFunc::create([this] {
         stopAllActions();
-        loop("loopcharge");
+        loopStep("loopcharge");
         _charging = 1;
     }));
     runAction(engine::Sequence::create(steps));
@@ -176,7 +157,7 @@ void BQCOCannon::onReady()
     runAction(engine::Sequence::create(once("endcharge"), engine::CallFunc::create([this] { setTouchEnabled(true); }),
                                        engine::CallFunc::create([this] {
                                            stopAllActions();
-                                           loop("loopready");
+                                           loopStep("loopready");
                                        }),
                                        nullptr));
 }
@@ -226,7 +207,7 @@ void BQCOCannon::shoot()
             stopAllActions();
             runAction(BQUtils::sequenceWithCallback(once("smokeIn"), [this] {
                 stopAllActions();
-                loop("shockSmoke");
+                loopStep("shockSmoke");
             }));
         },
         [this] {
@@ -246,18 +227,18 @@ void BQCOCannon::explode()
     if (_controller != nullptr) _controller->launchWaves();
     const Value& sound = BQUtils::getValue(_settings, "sound_explode");
     if (sound.getType() == Value::Type::MAP) playSounds(sound.asValueMap());
-    loop("dead");
+    loopStep("dead");
     runAction(engine::Sequence::create(
         engine::DelayTime::create(0.333f), engine::CallFunc::create([this] {
-            const ValueMap& explosion = mapAt(_settings, "dead_explosion");
+            const ValueMap& explosion = BQUtils::getMap(_settings, "dead_explosion");
             if (explosion.empty()) return;
-            BQCommonObject* made = BQCommonObjectFactory::getInstance()->create(explosion, pointAt(explosion, "position"),
-                                                                                nullptr, nullptr);
+            BQCommonObject* made = BQCommonObjectFactory::getInstance()->create(
+                explosion, BQUtils::getVec2(explosion, "position"), nullptr, nullptr);
             if (made != nullptr) addChild(made);
         }),
         engine::DelayTime::create(0.233f), engine::CallFunc::create([this] {
             stopAllActions();
-            loop("loopdead");
+            loopStep("loopdead");
             if (_controller != nullptr) _controller->shootCannon(this);
         }),
         nullptr));

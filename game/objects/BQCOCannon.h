@@ -44,7 +44,6 @@ private:
     void onReady();
     void shoot();
     void explode();
-    void loop(const std::string& name);
     engine::FiniteTimeAction* once(const std::string& name);
 
     BQCOCannonController* _controller = nullptr;

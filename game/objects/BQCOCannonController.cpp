@@ -21,12 +21,6 @@ namespace {
 constexpr float kTrafficGuyDelay = 2.0f;
 constexpr float kFlashFade = 0.7f;
 
-Vec2 positionOf(const ValueMap& settings)
-{
-    const Value& position = BQUtils::getValue(settings, "position");
-    return position.getType() == Value::Type::MAP ? BQUtils::getVec2(position.asValueMap()) : Vec2();
-}
-
 } // namespace
 
 bool BQCOCannonController::init(ValueMap settings, Vec2 position, BQTarget* target, BQUnit* owner)
@@ -38,7 +32,8 @@ bool BQCOCannonController::init(ValueMap settings, Vec2 position, BQTarget* targ
         const ValueMap copy = guy.asValueMap();
         runAction(BQUtils::delayedCallback(
             [copy] {
-                if (BQGameplayScene* scene = BQUtils::getGameplayScene()) scene->addCommonObject(copy, positionOf(copy));
+                BQGameplayScene* scene = BQUtils::getGameplayScene();
+                if (scene != nullptr) scene->addCommonObject(copy, BQUtils::getVec2(copy, "position"));
             },
             kTrafficGuyDelay));
     }
@@ -61,7 +56,7 @@ BQCOCannon* BQCOCannonController::makeCannon(const char* key)
     ValueMap settings = value.asValueMap();
     // A cannon without a layer would never be on the level.
     if (!BQUtils::hasValue(settings, "layer")) settings["layer"] = Value("entities");
-    BQCommonObject* made = scene->addCommonObject(settings, positionOf(settings), nullptr, nullptr);
+    BQCommonObject* made = scene->addCommonObject(settings, BQUtils::getVec2(settings, "position"), nullptr, nullptr);
     auto* cannon = dynamic_cast<BQCOCannon*>(made);
     if (cannon == nullptr) {
         engine::log("ERROR: BQCOCannonController: \"%s\" is no cannon: left out", key);

@@ -7,6 +7,7 @@
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/Sprite.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -256,7 +257,7 @@ void BQCOCannonDarur::onImpact()
     }
     if (_targetTower != nullptr) {
         BQModifierFactory::getInstance()->applyModifiers(_targetTower, BQUtils::getValue(_settings, "modifier"), 1,
-                                                         false, 2);
+                                                         false, BQArmy::kNoSource);
     }
 }
 

@@ -47,7 +47,7 @@ void BQCOCannonTrafficGuy::walkIn()
     _started = true;
     BQCommonObjectTrace::record(this, "walk");
     flipX(_walkDistance < 1);
-    loop("walk");
+    loopStep("walk");
     runAction(engine::FadeIn::create(_fadeIn));
     runAction(BQUtils::sequenceWithCallback(engine::MoveBy::create(_walkTime, Vec2(static_cast<float>(_walkDistance), 0)),
                                             [this] { playIdle(); }));
@@ -56,7 +56,7 @@ void BQCOCannonTrafficGuy::walkIn()
 void BQCOCannonTrafficGuy::playIdle()
 {
     stopAllActions();
-    loop("idle");
+    loopStep("idle");
     const float wait = BQUtils::randomUniform(_idleMin, _idleMax, BQRandom::Stream::Presentation);
     restartChain(0, [this, wait] { runAction(BQUtils::delayedCallback([this] { playSigns(); }, wait)); });
 }
@@ -66,13 +66,7 @@ void BQCOCannonTrafficGuy::playSigns()
     stopAllActions();
     const std::string name = "signs" + BQUtils::toString(BQUtils::randomInt(1, 3, BQRandom::Stream::Presentation));
     BQCommonObjectTrace::record(this, name.c_str());
-    loop(name);
+    loopStep(name);
     const float wait = BQUtils::randomUniform(_signsMin, _signsMax, BQRandom::Stream::Presentation);
     restartChain(1, [this, wait] { runAction(BQUtils::delayedCallback([this] { playIdle(); }, wait)); });
-}
-
-void BQCOCannonTrafficGuy::loop(const std::string& name)
-{
-    engine::ActionInterval* animate = animateStep(name);
-    if (animate->getDuration() > 0.0f) runAction(engine::RepeatForever::create(animate));
 }

@@ -26,8 +26,6 @@ public:
     bool hasStarted() const { return _started; }
 
 private:
-    void loop(const std::string& name);
-
     float _idleMin = 0.0f;
     float _idleMax = 0.0f;
     float _signsMin = 0.0f;

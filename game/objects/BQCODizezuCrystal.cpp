@@ -50,9 +50,7 @@ void BQCODizezuCrystal::startCooldown()
     }
     setTouchEnabled(false);
     stopAllActions();
-    if (engine::ActionInterval* cooling = animateStep("cooldown"); cooling->getDuration() > 0.0f) {
-        runAction(engine::RepeatForever::create(cooling));
-    }
+    loopStep("cooldown");
     runAction(BQUtils::delayedCallback([this] { onReady(); },
                                        static_cast<float>(BQUtils::getValue(_settings, "cooldown").asInt())));
 }
@@ -61,9 +59,7 @@ void BQCODizezuCrystal::onReady()
 {
     setTouchEnabled(true);
     stopAllActions();
-    if (engine::ActionInterval* ready = animateStep("ready"); ready->getDuration() > 0.0f) {
-        runAction(engine::RepeatForever::create(ready));
-    }
+    loopStep("ready");
     BQCommonObjectTrace::record(this, "ready");
 }
 
@@ -76,9 +72,7 @@ void BQCODizezuCrystal::onTouch()
     stopAllActions();
     const float duration = BQUtils::getValue(BQUtils::getValue(_settings, "proyectile").asValueMap(), "duration").asFloat();
     runAction(BQUtils::delayedCallback([this] { startCooldown(); }, duration));
-    if (engine::ActionInterval* shoot = animateStep("shoot"); shoot->getDuration() > 0.0f) {
-        runAction(engine::RepeatForever::create(shoot));
-    }
+    loopStep("shoot");
     scene->findUnitsAndRunMethod(0, BQUtils::getValue(_settings, "max_targets").asInt(),
                                  [this](BQUnit* unit) { return shootAt(unit); }, nullptr);
 }

@@ -48,7 +48,7 @@ void BQCOHypnotoad::hypnotize()
 bool BQCOHypnotoad::applyModifierToUnit(BQUnit* unit)
 {
     if (unit == nullptr || unit->isDead() || unit->isHero()) return false;
-    BQModifierFactory::getInstance()->applyModifiers(unit, _settings.at("modifier"), 1, false, 2);
+    BQModifierFactory::getInstance()->applyModifiers(unit, _settings.at("modifier"), 1, false, BQArmy::kNoSource);
     return true;
 }
 

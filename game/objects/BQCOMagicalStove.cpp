@@ -26,12 +26,6 @@ constexpr const char* kCoinAnimations = "taoist_stove_coin_animations.plist";
 constexpr const char* kSoulFx = "fx_magical_stove_soul";
 constexpr float kCoinsDelay = 1.0f;
 
-Vec2 pointAt(const ValueMap& settings, const char* key)
-{
-    const Value& value = BQUtils::getValue(settings, key);
-    return value.getType() == Value::Type::MAP ? BQUtils::getVec2(value.asValueMap()) : Vec2();
-}
-
 } // namespace
 
 bool BQCOMagicalStove::init(ValueMap settings, Vec2 position, BQTarget* target, BQUnit* owner)
@@ -43,17 +37,11 @@ bool BQCOMagicalStove::init(ValueMap settings, Vec2 position, BQTarget* target, 
     return true;
 }
 
-void BQCOMagicalStove::loop(const std::string& name)
-{
-    engine::ActionInterval* animate = animateStep(name);
-    if (animate->getDuration() > 0.0f) runAction(engine::RepeatForever::create(animate));
-}
-
 void BQCOMagicalStove::startCooldown()
 {
     setTouchEnabled(false);
     stopAllActions();
-    loop("cooldown");
+    loopStep("cooldown");
     // Whole seconds: the fraction of the setting is dropped.
     const float seconds = std::trunc(BQUtils::getValue(_settings, "cooldown").asFloat());
     runAction(BQUtils::delayedCallback([this] { becomeReady(); }, seconds));
@@ -63,7 +51,7 @@ void BQCOMagicalStove::becomeReady()
 {
     setTouchEnabled(true);
     stopAllActions();
-    loop("ready");
+    loopStep("ready");
     BQCommonObjectTrace::record(this, "ready");
 }
 
@@ -78,7 +66,7 @@ void BQCOMagicalStove::onTouch()
     runAction(BQUtils::sequenceWithCallback(animateStep("shoot"), [this] { startCooldown(); }));
     const Value& fx = BQUtils::getValue(_settings, "fx");
     if (fx.getType() == Value::Type::MAP) {
-        BQUtils::spawnCommonObject(fx.asValueMap(), _level, getPosition() + pointAt(_settings, "fx_offset"), false);
+        BQUtils::spawnCommonObject(fx.asValueMap(), _level, getPosition() + pointSetting("fx_offset"), false);
     }
     scene->findUnitsAndRunMethod(0, BQUtils::getValue(_settings, "max_targets").asInt(),
                                  [this](BQUnit* unit) { return absorbUnit(unit); }, nullptr);
@@ -112,7 +100,7 @@ void BQCOMagicalStove::shootSoul(const Vec2& start)
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     const Value& description = BQUtils::getValue(_settings, "proyectile");
     if (scene == nullptr || description.getType() != Value::Type::MAP) return;
-    BQTarget* target = BQTarget::create(getPosition() + pointAt(_settings, "proyectile_destination"), false);
+    BQTarget* target = BQTarget::create(getPosition() + pointSetting("proyectile_destination"), false);
     BQBullet* soul = BQBulletFactory::getInstance()->create(description.asValueMap(), start, target, this, _level);
     if (soul == nullptr) {
         engine::log("ERROR: BQCOMagicalStove: no soul from its \"proyectile\"");
@@ -125,7 +113,7 @@ void BQCOMagicalStove::payCoins()
 {
     if (_absorbed == 0) return;
     const float spacing = BQUtils::getValue(_settings, "coin_delay").asFloat();
-    const Vec2 offset = pointAt(_settings, "fx_coin_offset");
+    const Vec2 offset = pointSetting("fx_coin_offset");
     for (int index = 0; index < _absorbed; ++index) {
         BQGameObject* coin = BQGameObject::create();
         coin->loadAnimations(kCoinAnimations);

@@ -34,7 +34,5 @@ public:
     int getAbsorbedCount() const { return _absorbed; }
 
 private:
-    void loop(const std::string& name);
-
     int _absorbed = 0;
 };

@@ -3,6 +3,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
@@ -64,7 +65,7 @@ bool BQCOMegaBossDragonFreezeBreath::affectTower(BQTower* tower)
         return false;
     }
     BQModifierFactory::getInstance()->applyModifiers(tower, BQUtils::getValue(_settings, "modifier_tower"), _level,
-                                                     false, 2);
+                                                     false, BQArmy::kNoSource);
     return true;
 }
 
@@ -76,6 +77,6 @@ bool BQCOMegaBossDragonFreezeBreath::affectUnit(BQUnit* unit)
         return false;
     }
     BQModifierFactory::getInstance()->applyModifiers(unit, BQUtils::getValue(_settings, "modifier_unit"), _level,
-                                                     false, 2);
+                                                     false, BQArmy::kNoSource);
     return true;
 }

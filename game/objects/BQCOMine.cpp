@@ -19,19 +19,14 @@ namespace {
 // The turning only changes how the mine looks.
 constexpr BQRandom::Stream kLooks = BQRandom::Stream::Presentation;
 
-const Value& valueOrElse(const ValueMap& settings, const std::string& key, const std::string& fallback)
-{
-    return BQUtils::hasValue(settings, key) ? BQUtils::getValue(settings, key) : BQUtils::getValue(settings, fallback);
-}
-
 } // namespace
 
 void BQCOMine::loadLevelSettings()
 {
     BQCommonObject::loadLevelSettings();
     _damageArea = BQUtils::getValue(_settings, "damage_area").asInt();
-    _damageMin = BQUtils::getIntForLevel(_level, valueOrElse(_settings, "damage_min", "damage"));
-    _damageMax = BQUtils::getIntForLevel(_level, valueOrElse(_settings, "damage_max", "damage"));
+    _damageMin = BQUtils::getIntForLevel(_level, BQUtils::getValueOrElse(_settings, "damage_min", "damage"));
+    _damageMax = BQUtils::getIntForLevel(_level, BQUtils::getValueOrElse(_settings, "damage_max", "damage"));
 }
 
 bool BQCOMine::init(ValueMap settings, Vec2 position, BQTarget* target, BQUnit* owner)

@@ -3,6 +3,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -186,6 +187,7 @@ bool BQCOSwarm::isAffected(BQUnit* unit)
     if (!BQUtils::isInRange(unit->getFloorPosition(), BQUtils::getValue(_settings, "range").asInt(), getPosition())) {
         return false;
     }
-    BQModifierFactory::getInstance()->applyModifiers(unit, _settings.at("modifier_tick"), _level, false, 2);
+    BQModifierFactory::getInstance()->applyModifiers(unit, _settings.at("modifier_tick"), _level, false,
+                                                     BQArmy::kNoSource);
     return true;
 }

@@ -13,21 +13,11 @@ using engine::Value;
 using engine::ValueMap;
 using engine::Vec2;
 
-namespace {
-
-// The value under the key, else the one under the fallback key.
-const Value& valueOrElse(const ValueMap& settings, const std::string& key, const std::string& fallback)
-{
-    return BQUtils::hasValue(settings, key) ? BQUtils::getValue(settings, key) : BQUtils::getValue(settings, fallback);
-}
-
-} // namespace
-
 void BQCOWithAreaDamage::loadLevelSettings()
 {
     BQCommonObject::loadLevelSettings();
-    _damageMin = BQUtils::getIntForLevel(_level, valueOrElse(_settings, "damage_min", "damage"));
-    _damageMax = BQUtils::getIntForLevel(_level, valueOrElse(_settings, "damage_max", "damage"));
+    _damageMin = BQUtils::getIntForLevel(_level, BQUtils::getValueOrElse(_settings, "damage_min", "damage"));
+    _damageMax = BQUtils::getIntForLevel(_level, BQUtils::getValueOrElse(_settings, "damage_max", "damage"));
     if (BQUtils::hasValue(_settings, "animation_explode")) {
         _settings["animation_explode"] = Value(BQUtils::getStringForLevel(_level, _settings.at("animation_explode")));
     }

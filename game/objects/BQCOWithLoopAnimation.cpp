@@ -4,6 +4,7 @@
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/BQActionSoundFadeOut.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQFadeIn.h"
@@ -22,8 +23,6 @@ namespace {
 
 constexpr int kModifierChain = 0;
 constexpr int kFxChain = 1;
-// The object has chosen the army: the factory skips the descriptions' own "target_army".
-constexpr int kNoSourceArmy = 2;
 
 const ValueMap& mapOf(const ValueMap& settings, const std::string& key)
 {
@@ -207,7 +206,7 @@ bool BQCOWithLoopAnimation::applyModifierToUnit(BQUnit* unit, const std::string&
             if (entry.getType() == Value::Type::MAP) multiplyDamage(entry.asValueMap(), multiplier);
         }
     }
-    BQModifierFactory::getInstance()->applyModifiers(unit, description, _level, false, kNoSourceArmy);
+    BQModifierFactory::getInstance()->applyModifiers(unit, description, _level, false, BQArmy::kNoSource);
     return true;
 }
 

@@ -233,13 +233,18 @@ void BQCommonObject::restartChain(int chain, const std::function<void()>& turn)
 
 Vec2 BQCommonObject::pointSetting(const std::string& key) const
 {
-    const ValueMap* point = mapAt(_settings, key);
-    return point != nullptr ? BQUtils::getVec2(*point) : Vec2();
+    return BQUtils::getVec2(_settings, key);
 }
 
 engine::ActionInterval* BQCommonObject::animateStep(const std::string& name, bool reverse)
 {
     return BQUtils::createAnimateStep(this, name, getKey(), reverse);
+}
+
+void BQCommonObject::loopStep(const std::string& name)
+{
+    engine::ActionInterval* animate = animateStep(name);
+    if (animate->getDuration() > 0.0f) runAction(engine::RepeatForever::create(animate));
 }
 
 // --- Names ---

@@ -91,6 +91,8 @@ protected:
     engine::Vec2 pointSetting(const std::string& key) const;
     // The object's animation of the name as a chain step (BQUtils::createAnimateStep under this key).
     engine::ActionInterval* animateStep(const std::string& name, bool reverse = false);
+    // That animation repeated for ever; one of no time (a missing animation) is not run at all.
+    void loopStep(const std::string& name);
 
     BQTarget* _target = nullptr;
     int _level = 1;

@@ -54,3 +54,38 @@ void BQUIMapRoomMotion::pulseGlow(engine::Sprite* glow)
     glow->runAction(engine::RepeatForever::create(engine::Sequence::createWithTwoActions(
         engine::FadeTo::create(0.33f, 204), engine::FadeTo::create(0.33f, 255))));
 }
+
+engine::Vec2 BQUIMapRoomMotion::pickUpIcon(engine::Node* room, engine::Sprite* icon, const engine::Vec2& place,
+                                           const engine::Vec2& touchPoint)
+{
+    const engine::Vec2 offset = place - touchPoint;
+    if (icon == nullptr) return offset;
+    if (icon->getParent() == nullptr) room->addChild(icon, kFlightZ);
+    icon->setPosition(touchPoint + offset);
+    return offset;
+}
+
+void BQUIMapRoomMotion::flyIconIn(engine::Node* room, engine::Sprite* copy, const engine::Vec2& from, bool fromDrag,
+                                  const engine::Vec2& home, const std::function<void()>& arrived)
+{
+    copy->setPosition(from);
+    if (fromDrag) {
+        copy->runAction(engine::Sequence::create(engine::MoveTo::create(0.25f, home), engine::CallFunc::create(arrived),
+                                                 engine::RemoveSelf::create(true), nullptr));
+    } else {
+        copy->setScale(1.15f);
+        copy->runAction(engine::Sequence::create(engine::MoveTo::create(0.25f, home),
+                                                 engine::ScaleTo::create(0.1f, 1.0f), engine::CallFunc::create(arrived),
+                                                 engine::RemoveSelf::create(true), nullptr));
+    }
+    room->addChild(copy, kFlightZ);
+}
+
+void BQUIMapRoomMotion::flyIconBack(engine::Node* room, engine::Sprite* copy, const engine::Vec2& from,
+                                    const engine::Vec2& home, const std::function<void()>& arrived)
+{
+    copy->setPosition(from);
+    copy->runAction(engine::Sequence::create(engine::MoveTo::create(0.2f, home), engine::CallFunc::create(arrived),
+                                             engine::RemoveSelf::create(true), nullptr));
+    room->addChild(copy, kFlightZ);
+}

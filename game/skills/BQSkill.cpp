@@ -8,6 +8,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQGameUpgrades.h"
@@ -209,7 +210,7 @@ void BQSkill::loadLevelData()
     }
     if (_level > 0 && has(_settings, "modifiers_on_self")) {
         BQModifierFactory::getInstance()->applyModifiers(_owner, BQUtils::getValue(_levelSettings, "modifiers_on_self"),
-                                                         _level, true, 2);
+                                                         _level, true, BQArmy::kNoSource);
     }
 }
 

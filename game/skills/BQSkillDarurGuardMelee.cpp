@@ -3,6 +3,7 @@
 #include "engine/scene/ActionEase.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/entities/BQUnitDemonDizezu.h"
@@ -53,7 +54,7 @@ void BQSkillDarurGuardMelee::execAction()
     const int node = at.nodeIndex + _nodesMove;
     demon->setPositionwithData(bqDataPath{at.pathIndex, at.subPathIndex, node});
     demon->setNodeIndex(demon->getNodeIndex() - 1);
-    BQModifierFactory::getInstance()->applyModifiers(demon, _knockbackModifier, _level, false, 2);
+    BQModifierFactory::getInstance()->applyModifiers(demon, _knockbackModifier, _level, false, BQArmy::kNoSource);
     if (BQSkillTrace::isOn()) BQSkillTrace::recordOn(this, "knockback", demon);
 
     BQGameplayScene* scene = BQUtils::getGameplayScene();

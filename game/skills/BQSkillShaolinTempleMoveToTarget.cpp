@@ -3,6 +3,7 @@
 #include "engine/scene/ActionEase.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTowerShaolinTemple.h"
 #include "game/entities/BQUnit.h"
@@ -24,8 +25,6 @@ constexpr float kJumpSeconds = 0.15f;
 constexpr float kJumpUpRate = 5.0f;
 constexpr float kJumpDownRate = 2.0f;
 constexpr float kJumpHeightExtra = 3.0f;
-// Modifiers put on by tower skills come from no army.
-constexpr int kNoSourceArmy = 2;
 const char* const kJumpAttack = "dragonPunch";
 const char* const kKey = "shaolin_move_to_target";
 
@@ -123,7 +122,7 @@ void BQSkillShaolinTempleMoveToTarget::attack()
     if (sound.getType() == Value::Type::MAP) playSounds(sound.asValueMap());
     if (!enemy->isFighting(false)) {
         BQModifierFactory::getInstance()->applyModifiers(enemy, BQUtils::getValue(_levelSettings, "modifier"), 1, false,
-                                                         kNoSourceArmy);
+                                                         BQArmy::kNoSource);
     }
     if (!_ownerUnit->isFreeStanding()) {
         _ownerUnit->releaseFromHost();

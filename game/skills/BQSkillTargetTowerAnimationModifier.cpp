@@ -1,5 +1,6 @@
 #include "game/skills/BQSkillTargetTowerAnimationModifier.h"
 
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -63,7 +64,8 @@ void BQSkillTargetTowerAnimationModifier::execAction()
 bool BQSkillTargetTowerAnimationModifier::applyModifierToTower(BQTower* tower)
 {
     if (!isValidTower(tower)) return false;
-    BQModifierFactory::getInstance()->applyModifiers(tower, BQUtils::getValue(_settings, "modifier"), _level, false, 2);
+    BQModifierFactory::getInstance()->applyModifiers(tower, BQUtils::getValue(_settings, "modifier"), _level, false,
+                                                     BQArmy::kNoSource);
     if (BQSkillTrace::isOn()) BQSkillTrace::recordOn(this, "tower", tower);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "game/skills/BQSkillTargetTowerPasiveAura.h"
 
 #include "engine/foundation/Log.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
@@ -64,7 +65,8 @@ void BQSkillTargetTowerPasiveAura::start()
 bool BQSkillTargetTowerPasiveAura::applyAura(BQTower* tower)
 {
     if (!isTowerInAura(tower)) return false;
-    BQModifierFactory::getInstance()->applyModifiers(tower, BQUtils::getValue(_settings, "modifier"), _level, false, 2);
+    BQModifierFactory::getInstance()->applyModifiers(tower, BQUtils::getValue(_settings, "modifier"), _level, false,
+                                                     BQArmy::kNoSource);
     if (BQSkillTrace::isOn()) BQSkillTrace::recordOn(this, "aura", tower);
     return true;
 }
@@ -92,6 +94,6 @@ bool BQSkillTargetTowerPasiveAura::showAffectedTower(BQTower* tower)
     first["animations"] = Value(animations);
     effects[0] = Value(first);
     marker["effects"] = Value(effects);
-    BQModifierFactory::getInstance()->applyModifiers(tower, Value(marker), 0, false, 2);
+    BQModifierFactory::getInstance()->applyModifiers(tower, Value(marker), 0, false, BQArmy::kNoSource);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -17,7 +18,6 @@ namespace {
 const char* const kHolder = "holder";
 const char* const kBlockedHolder = "holder_roots_lands_blocked";
 const char* const kBlockId = "halloween_roots_block";
-constexpr int kNoSourceArmy = 2;
 
 // The skill list is the object's own; a skill that hands itself on to the next tower appends there, as a derived
 // class may.
@@ -50,7 +50,7 @@ void BQSkillTowerHalloweenRoots::start()
     if (tower->getModifier(kBlockId) != nullptr) return;
     BQSkillTrace::recordOn(this, "roots", tower);
     BQModifierFactory::getInstance()->applyModifiers(tower, BQUtils::getValue(_levelSettings, "modifiers"), 1, false,
-                                                     kNoSourceArmy);
+                                                     BQArmy::kNoSource);
 }
 
 void BQSkillTowerHalloweenRoots::onTowerReplaced(BQTower* newTower)

@@ -20,7 +20,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr int kNoSourceArmy = 2;
 constexpr float kPulseTime = 0.4f;
 constexpr float kFadeOut = 0.5f;
 constexpr float kExplosionHeight = 2.0f;
@@ -111,7 +110,7 @@ void BQSkillTowerIceBlock::start()
     if (_owner == nullptr) return;
     const ValueMap& ownerSettings = _owner->getSettings();
     BQModifierFactory::getInstance()->applyModifiers(_owner, BQUtils::getValue(ownerSettings, "modifier_ice_block"), 1,
-                                                     false, kNoSourceArmy);
+                                                     false, BQArmy::kNoSource);
     _owner->stopAllActions();
     if (engine::ActionInterval* cracking = _owner->createAnimate("preSpawn")) {
         _owner->runAction(engine::RepeatForever::create(cracking));

@@ -2,6 +2,7 @@
 
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
 #include "game/gameplay/BQGameObject.h"
@@ -156,7 +157,8 @@ void BQSkillTowerOverchargeCrystal::disableRandomTower()
     if (scene == nullptr || _owner == nullptr) return;
     scene->findTowersAndRunMethod(kPlayerArmy, _maxTargets, Vec2(), [this](BQTower* tower) {
         if (!isValidTargetObject(tower)) return false;
-        BQModifierFactory::getInstance()->applyModifiers(tower, BQUtils::getValue(_settings, "modifier"), _level, false, 2);
+        BQModifierFactory::getInstance()->applyModifiers(tower, BQUtils::getValue(_settings, "modifier"), _level, false,
+                                                         BQArmy::kNoSource);
         const Vec2 at = tower->getEffectivePosition();
         createRayAtPosition(at);
         const Value& explosion = BQUtils::getValue(_settings, "explosion");

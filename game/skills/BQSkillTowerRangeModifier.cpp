@@ -1,5 +1,6 @@
 #include "game/skills/BQSkillTowerRangeModifier.h"
 
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
@@ -10,12 +11,6 @@
 using engine::Value;
 using engine::ValueMap;
 using engine::Vec2;
-
-namespace {
-
-constexpr int kPlayerSide = 2;
-
-} // namespace
 
 BQSkillTowerRangeModifier::~BQSkillTowerRangeModifier() = default;
 
@@ -47,7 +42,7 @@ void BQSkillTowerRangeModifier::applyTo(const engine::Vector<BQTarget*>& targets
     for (BQTarget* target : targets) {
         BQUnit* unit = target->getUnit();
         if (unit == nullptr || unit->isRemoved()) continue;
-        BQModifierFactory::getInstance()->applyModifiers(unit, modifier, _level, false, kPlayerSide);
+        BQModifierFactory::getInstance()->applyModifiers(unit, modifier, _level, false, BQArmy::kNoSource);
         BQSkillTrace::recordOn(this, "modifier", unit);
     }
 }

@@ -1,5 +1,6 @@
 #include "game/skills/BQSkillTowerSimpleAnimationRangeModifier.h"
 
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr float kLookAhead = 0.7f;
 constexpr float kNodeSpacing = 7.0f;
-constexpr int kPlayerSide = 2;
 
 } // namespace
 
@@ -34,6 +34,6 @@ void BQSkillTowerSimpleAnimationRangeModifier::execAction()
     BQUnit* unit = _fixedTarget->getUnit();
     if (unit == nullptr || unit->isRemoved()) return;
     BQModifierFactory::getInstance()->applyModifiers(unit, BQUtils::getValue(_levelSettings, "modifier"), _level, false,
-                                                     kPlayerSide);
+                                                     BQArmy::kNoSource);
     BQSkillTrace::recordOn(this, "modifier", unit);
 }

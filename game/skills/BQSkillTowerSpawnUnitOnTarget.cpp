@@ -3,6 +3,7 @@
 #include "engine/foundation/EventCustom.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
@@ -12,13 +13,6 @@
 
 using engine::Value;
 using engine::Vec2;
-
-namespace {
-
-// Modifiers put on by tower skills come from no army.
-constexpr int kNoSourceArmy = 2;
-
-} // namespace
 
 bool BQSkillTowerSpawnUnitOnTarget::init(BQGameObject* owner, engine::ValueMap settings)
 {
@@ -76,7 +70,7 @@ void BQSkillTowerSpawnUnitOnTarget::execAction()
         BQUnit* enemy = target->getUnit();
         if (enemy == nullptr) continue;
         BQModifierFactory::getInstance()->applyModifiers(enemy, BQUtils::getValue(_levelSettings, "modifier"), 1,
-                                                         false, kNoSourceArmy);
+                                                         false, BQArmy::kNoSource);
         spawnUnitBeside(target);
         if (tower->getSoldiersCount() >= _maxTargets) return;
     }

@@ -5,6 +5,7 @@
 #include "engine/foundation/EventListenerCustom.h"
 #include "engine/foundation/Log.h"
 #include "engine/scene/Node.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
@@ -13,13 +14,6 @@
 
 using engine::Value;
 using engine::Vec2;
-
-namespace {
-
-// Modifiers put on by tower skills come from no army.
-constexpr int kNoSourceArmy = 2;
-
-} // namespace
 
 BQSkillTowerUnitSpawner::~BQSkillTowerUnitSpawner()
 {
@@ -79,7 +73,7 @@ Vec2 BQSkillTowerUnitSpawner::getTargetPosition()
     }
     resetCooldown();
     BQModifierFactory::getInstance()->applyModifiers(enemy, BQUtils::getValue(_levelSettings, "modifier"), 1, false,
-                                                     kNoSourceArmy);
+                                                     BQArmy::kNoSource);
     return target->getFloorPosition() + Vec2(static_cast<float>(offset), 0.0f);
 }
 

@@ -1,5 +1,6 @@
 #include "game/skills/BQSkillUnitAnimationControlUnit.h"
 
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameObject.h"
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr int kMaxCandidates = 50;
-constexpr int kSourceArmyNone = 2;
 
 } // namespace
 
@@ -50,5 +50,5 @@ void BQSkillUnitAnimationControlUnit::applyControl(BQUnit* unit)
     if (unit == nullptr || !isValidTarget(unit)) return;
     BQSkillTrace::recordOn(this, "control", unit);
     BQModifierFactory::getInstance()->applyModifiers(unit, BQUtils::getValue(_settings, "modifier"), _level, true,
-                                                     kSourceArmyNone);
+                                                     BQArmy::kNoSource);
 }

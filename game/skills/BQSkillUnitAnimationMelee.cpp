@@ -2,6 +2,7 @@
 
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
@@ -204,7 +205,7 @@ void BQSkillUnitAnimationMelee::doSingleBlow(BQUnit* opponent)
         opponent->receiveDamage(damage, _damageType, _ignoreArmorPoints,
                                 [this](BQUnit* unit, int dealt) { onOwnerDamaged(unit, dealt); });
         if (_modifier.getType() != Value::Type::NONE && _extraHitIndex == 0) {
-            BQModifierFactory::getInstance()->applyModifiers(opponent, _modifier, _level, false, 2);
+            BQModifierFactory::getInstance()->applyModifiers(opponent, _modifier, _level, false, BQArmy::kNoSource);
         }
     }
     spawnHitFx(opponent, opponent->getModifierSize());
@@ -289,7 +290,7 @@ void BQSkillUnitAnimationMelee::onOwnerDamaged(BQUnit* damagedUnit, int damage)
     healing["healing_custom_points"] = Value(damage);
     _settings["modifier_healing_self"] = Value(healing);
     if (BQSkillTrace::isOn()) BQSkillTrace::record(this, ("drain " + std::to_string(damage)).c_str());
-    BQModifierFactory::getInstance()->applyModifiers(_owner, Value(healing), _level, false, 2);
+    BQModifierFactory::getInstance()->applyModifiers(_owner, Value(healing), _level, false, BQArmy::kNoSource);
 }
 
 ValueMap BQSkillUnitAnimationMelee::getInfo()

@@ -1,5 +1,6 @@
 #include "game/skills/BQSkillUnitAnimationModifierOnSelf.h"
 
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameObject.h"
@@ -12,12 +13,6 @@
 
 using engine::Value;
 using engine::ValueMap;
-
-namespace {
-
-constexpr int kSourceArmyNone = 2;
-
-} // namespace
 
 bool BQSkillUnitAnimationModifierOnSelf::init(BQGameObject* owner, ValueMap settings)
 {
@@ -73,7 +68,7 @@ void BQSkillUnitAnimationModifierOnSelf::execAction()
     if (_owner == nullptr) return;
     grantExperience();
     BQSkillTrace::recordOn(this, "modifier", _owner);
-    BQModifierFactory::getInstance()->applyModifiers(_owner, _selfModifier, _level, false, kSourceArmyNone);
+    BQModifierFactory::getInstance()->applyModifiers(_owner, _selfModifier, _level, false, BQArmy::kNoSource);
     restoreOwnerAdjustments();
     _adjusted = true;
     if (BQUtils::hasValue(_settings, "y_adjust_on_action")) {

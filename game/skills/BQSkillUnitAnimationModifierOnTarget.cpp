@@ -1,5 +1,6 @@
 #include "game/skills/BQSkillUnitAnimationModifierOnTarget.h"
 
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameObject.h"
@@ -11,8 +12,6 @@ namespace {
 
 constexpr float kNodeSpacing = 7.0f;
 constexpr float kLookAhead = 0.7f;
-// Modifiers of skills skip the description's own army test.
-constexpr int kSourceArmyNone = 2;
 
 } // namespace
 
@@ -38,6 +37,7 @@ bool BQSkillUnitAnimationModifierOnTarget::applyModifiersToUnit(BQUnit* unit)
     if (!isValidTarget(unit)) return false;
     BQSkillTrace::recordOn(this, "modifier", unit);
     const char* key = BQUtils::hasValue(_settings, "modifiers") ? "modifiers" : "modifier";
-    BQModifierFactory::getInstance()->applyModifiers(unit, BQUtils::getValue(_settings, key), _level, true, kSourceArmyNone);
+    BQModifierFactory::getInstance()->applyModifiers(unit, BQUtils::getValue(_settings, key), _level, true,
+                                                     BQArmy::kNoSource);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "game/skills/BQSkillUnitAnimationMultipleTargetOnArea.h"
 
+#include "game/app/BQArmy.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr float kPathNodeSearchRange = 25.0f;
 constexpr float kLookAhead = 0.7f;
-constexpr int kSourceArmyNone = 2;
 constexpr int kObjectSpread = 5;
 
 } // namespace
@@ -172,7 +172,7 @@ void BQSkillUnitAnimationMultipleTargetOnArea::execAction()
     }
     if (BQUtils::getValue(_settings, "add_to_self").asBool() && BQUtils::hasValue(_settings, "modifier")) {
         BQModifierFactory::getInstance()->applyModifiers(_owner, BQUtils::getValue(_settings, "modifier"), _level, false,
-                                                         kSourceArmyNone);
+                                                         BQArmy::kNoSource);
     }
 }
 
@@ -212,7 +212,7 @@ void BQSkillUnitAnimationMultipleTargetOnArea::applyToTarget(BQUnit* unit)
     BQSkillTrace::recordOn(this, "hit", unit);
     const Value& modifier = BQUtils::getValue(_settings, "modifier");
     if (modifier.getType() != Value::Type::NONE) {
-        BQModifierFactory::getInstance()->applyModifiers(unit, modifier, _level, false, kSourceArmyNone);
+        BQModifierFactory::getInstance()->applyModifiers(unit, modifier, _level, false, BQArmy::kNoSource);
     }
     if (BQUtils::hasValue(_settings, "area_damage")) {
         int damage = 0;

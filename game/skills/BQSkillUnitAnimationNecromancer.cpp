@@ -1,5 +1,6 @@
 #include "game/skills/BQSkillUnitAnimationNecromancer.h"
 
+#include "game/app/BQArmy.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
@@ -14,12 +15,6 @@
 using engine::Value;
 using engine::ValueMap;
 using engine::Vec2;
-
-namespace {
-
-constexpr int kNoSourceArmy = 2;
-
-} // namespace
 
 bool BQSkillUnitAnimationNecromancer::init(BQGameObject* owner, ValueMap settings)
 {
@@ -70,7 +65,7 @@ bool BQSkillUnitAnimationNecromancer::isValidTarget(BQUnit* unit)
     const std::string id = mark.getType() == Value::Type::MAP ? BQUtils::getValue(mark.asValueMap(), "id").asString() : "";
     // A corpse claimed by an earlier search belongs to that cast.
     if (unit->hasModifier(id)) return false;
-    BQModifierFactory::getInstance()->applyModifiers(unit, mark, _level, true, kNoSourceArmy);
+    BQModifierFactory::getInstance()->applyModifiers(unit, mark, _level, true, BQArmy::kNoSource);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQBullet.h"
 #include "game/entities/BQBulletFactory.h"
@@ -243,7 +244,8 @@ void BQSkillUnitCarnivorousPlantTeleport::restoreUnit(BQUnit* unit)
     unit->returnToPath(25, 0, false, 50, false, false);
     unit->activate();
     unit->setVisible(true);
-    BQModifierFactory::getInstance()->applyModifiers(unit, BQUtils::getValue(_teleportConfig, "modifier_sickness"), 1, false, 2);
+    BQModifierFactory::getInstance()->applyModifiers(unit, BQUtils::getValue(_teleportConfig, "modifier_sickness"), 1,
+                                                     false, BQArmy::kNoSource);
     BQSkillTrace::recordOn(this, "released", unit);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
 #include "engine/scene/Node.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/entities/BQUnitTeleport.h"
@@ -121,7 +122,7 @@ void BQSkillUnitDarkCall::onTeleportEnd(engine::EventCustom* event)
     _ownerUnit->startBlocking(unit);
     const Value& modifier = BQUtils::getValue(_levelSettings, "modifier");
     if (modifier.getType() != Value::Type::NONE) {
-        BQModifierFactory::getInstance()->applyModifiers(unit, modifier, _level, false, 2);
+        BQModifierFactory::getInstance()->applyModifiers(unit, modifier, _level, false, BQArmy::kNoSource);
     }
     BQSkillTrace::recordOn(this, "engage", unit);
     finish();

@@ -1,5 +1,6 @@
 #include "game/skills/BQSkillUnitGreatTNestOrPlantKill.h"
 
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameObject.h"
@@ -78,5 +79,6 @@ void BQSkillUnitGreatTNestOrPlantKill::execAction()
     if (controller != nullptr) controller->kill();
     if (plant != nullptr) spawnDecal(BQUtils::getValue(_settings, "decal"), plant->getPosition() + kDecalOffset);
     if (BQSkill* shake = _owner->getSkillByKey("tower_modifier_with_shake")) _owner->queueSkill(shake);
-    BQModifierFactory::getInstance()->applyModifiers(_owner, BQUtils::getValue(_settings, "modifier_heal"), 1, false, 2);
+    BQModifierFactory::getInstance()->applyModifiers(_owner, BQUtils::getValue(_settings, "modifier_heal"), 1, false,
+                                                     BQArmy::kNoSource);
 }

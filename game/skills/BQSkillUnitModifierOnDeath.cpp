@@ -1,4 +1,5 @@
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQArmy.h"
 #include "game/skills/BQSkillUnitModifierOnDeath.h"
 
 #include "game/app/BQUtils.h"
@@ -10,13 +11,6 @@
 using engine::Value;
 using engine::ValueMap;
 using engine::Vec2;
-
-namespace {
-
-// The skill hands modifiers on as a source of no army.
-constexpr int kNoSourceArmy = 2;
-
-} // namespace
 
 bool BQSkillUnitModifierOnDeath::init(BQGameObject* owner, ValueMap settings)
 {
@@ -66,7 +60,7 @@ void BQSkillUnitModifierOnDeath::performAt(const BQDeathPlace& place)
         [this, &modifier](BQUnit* unit) {
             if (!isValidTarget(unit)) return false;
             if (modifier.getType() != Value::Type::NONE) {
-                BQModifierFactory::getInstance()->applyModifiers(unit, modifier, _level, false, kNoSourceArmy);
+                BQModifierFactory::getInstance()->applyModifiers(unit, modifier, _level, false, BQArmy::kNoSource);
                 BQSkillTrace::recordOn(this, "affect", unit);
             }
             return true;

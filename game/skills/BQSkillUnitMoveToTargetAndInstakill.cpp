@@ -2,6 +2,7 @@
 
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/modifiers/BQModifierFactory.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr float kLookAhead = 0.7f;
 constexpr float kNodeSpacing = 7.0f;
-// Modifiers put on by skills come from no army.
-constexpr int kNoSourceArmy = 2;
 
 } // namespace
 
@@ -60,7 +59,7 @@ void BQSkillUnitMoveToTargetAndInstakill::appear()
     }
     BQUnit* victim = target->getUnit();
     BQModifierFactory::getInstance()->applyModifiers(victim, BQUtils::getValue(_levelSettings, "modifier"), 1, false,
-                                                     kNoSourceArmy);
+                                                     BQArmy::kNoSource);
     const float gap = static_cast<float>(BQUtils::getValue(_settings, "offset").asInt() + victim->getBlockXPosition());
     const Vec2 at = victim->getPosition();
     // It stands on the side the target faces, looking back at it.

@@ -2,6 +2,7 @@
 
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -136,7 +137,7 @@ void BQSkillUnitMoveToUnit::land()
                 !BQUtils::isInRangeBand(unit->getPosition(), centre, minRange, maxRange)) {
                 return false;
             }
-            BQModifierFactory::getInstance()->applyModifiers(unit, modifiers, 1, false, 2);
+            BQModifierFactory::getInstance()->applyModifiers(unit, modifiers, 1, false, BQArmy::kNoSource);
             return true;
         },
         nullptr);

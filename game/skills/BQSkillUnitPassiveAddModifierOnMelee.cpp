@@ -1,5 +1,6 @@
 #include "game/skills/BQSkillUnitPassiveAddModifierOnMelee.h"
 
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/modifiers/BQModifier.h"
@@ -8,12 +9,6 @@
 
 using engine::Value;
 using engine::ValueMap;
-
-namespace {
-
-constexpr int kNoSourceArmy = 2;
-
-} // namespace
 
 bool BQSkillUnitPassiveAddModifierOnMelee::init(BQGameObject* owner, ValueMap settings)
 {
@@ -35,7 +30,7 @@ bool BQSkillUnitPassiveAddModifierOnMelee::canExecute()
     if (!_ownerUnit->isFighting(false)) return false;
     BQSkillTrace::recordOn(this, "modifier", _owner);
     BQModifierFactory::getInstance()->applyModifiers(_owner, BQUtils::getValue(_levelSettings, "modifier"), _level,
-                                                     false, kNoSourceArmy);
+                                                     false, BQArmy::kNoSource);
     _modifierApplied = true;
     BQUnit* opponent = _ownerUnit->getOpponent();
     setTarget(opponent != nullptr ? BQTarget::create(opponent) : nullptr);
@@ -66,5 +61,5 @@ void BQSkillUnitPassiveAddModifierOnMelee::onOwnerRespawning()
 {
     if (_owner == nullptr || _level <= 0 || !BQUtils::hasValue(_levelSettings, "modifiers_on_self")) return;
     BQModifierFactory::getInstance()->applyModifiers(_owner, BQUtils::getValue(_levelSettings, "modifiers_on_self"),
-                                                     _level, true, kNoSourceArmy);
+                                                     _level, true, BQArmy::kNoSource);
 }

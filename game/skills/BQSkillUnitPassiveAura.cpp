@@ -1,5 +1,6 @@
 #include "game/skills/BQSkillUnitPassiveAura.h"
 
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -8,13 +9,6 @@
 
 using engine::Value;
 using engine::ValueMap;
-
-namespace {
-
-// Skills hand their descriptions over without the description's own army test.
-constexpr int kNoSourceArmy = 2;
-
-} // namespace
 
 bool BQSkillUnitPassiveAura::init(BQGameObject* owner, ValueMap settings)
 {
@@ -34,7 +28,7 @@ bool BQSkillUnitPassiveAura::canExecute()
     if (_owner == nullptr || !BQSkill::canExecute()) return false;
     if (!_isInverted && BQUtils::hasValue(_levelSettings, "modifier_on_self")) {
         BQModifierFactory::getInstance()->applyModifiers(_owner, BQUtils::getValue(_levelSettings, "modifier_on_self"),
-                                                         _level, false, kNoSourceArmy);
+                                                         _level, false, BQArmy::kNoSource);
     }
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     return scene != nullptr && scene->hasUnits(searchedArmy(), 1, _isValidTargetFunction);
@@ -60,14 +54,14 @@ void BQSkillUnitPassiveAura::start()
             if (found > 0) level = found;
         }
         modifiers->applyModifiers(_owner, BQUtils::getValue(_levelSettings, "modifier_on_self"), level, false,
-                                  kNoSourceArmy);
+                                  BQArmy::kNoSource);
     }
     if (!BQUtils::hasValue(_levelSettings, "modifier")) return;
     const Value modifier = BQUtils::getValue(_levelSettings, "modifier");
     scene->findUnitsAndRunMethod(searchedArmy(), _maxUnits, [this, modifier, modifiers](BQUnit* unit) {
         if (!isValidTarget(unit)) return false;
         BQSkillTrace::recordOn(this, "modifier", unit);
-        modifiers->applyModifiers(unit, modifier, _level, false, kNoSourceArmy);
+        modifiers->applyModifiers(unit, modifier, _level, false, BQArmy::kNoSource);
         return true;
     }, nullptr);
 }

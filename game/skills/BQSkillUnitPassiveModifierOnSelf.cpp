@@ -12,12 +12,6 @@
 
 using engine::ValueMap;
 
-namespace {
-
-constexpr int kNoSourceArmy = 2;
-
-} // namespace
-
 bool BQSkillUnitPassiveModifierOnSelf::init(BQGameObject* owner, ValueMap settings)
 {
     if (!BQSkill::init(owner, std::move(settings))) return false;
@@ -42,7 +36,7 @@ void BQSkillUnitPassiveModifierOnSelf::onUnitDeath(BQUnit* dead)
     if (!isValidTarget(dead)) return;
     BQSkillTrace::recordOn(this, "modifier", _owner);
     BQModifierFactory::getInstance()->applyModifiers(_owner, BQUtils::getValue(_levelSettings, "modifiers"), 1, false,
-                                                     kNoSourceArmy);
+                                                     BQArmy::kNoSource);
 }
 
 bool BQSkillUnitPassiveModifierOnSelf::isValidTarget(BQUnit* unit)

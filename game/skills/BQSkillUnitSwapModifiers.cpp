@@ -1,5 +1,6 @@
 #include "game/skills/BQSkillUnitSwapModifiers.h"
 
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQGameObject.h"
 #include "game/modifiers/BQModifierFactory.h"
@@ -7,12 +8,6 @@
 
 using engine::Value;
 using engine::ValueMap;
-
-namespace {
-
-constexpr int kNoSourceArmy = 2;
-
-} // namespace
 
 bool BQSkillUnitSwapModifiers::init(BQGameObject* owner, ValueMap settings)
 {
@@ -33,7 +28,7 @@ void BQSkillUnitSwapModifiers::start()
     if (_modifierList.empty()) return;
     const Value entry = _modifierList.at(static_cast<std::size_t>(_nextIndex));
     BQSkillTrace::recordOn(this, "modifier", _owner);
-    BQModifierFactory::getInstance()->applyModifiers(_owner, entry, 1, false, kNoSourceArmy);
+    BQModifierFactory::getInstance()->applyModifiers(_owner, entry, 1, false, BQArmy::kNoSource);
     _currentModifierId = BQUtils::getValue(entry.asValueMap(), "id").asString();
     _nextIndex = (_nextIndex + 1) % static_cast<int>(_modifierList.size());
 }

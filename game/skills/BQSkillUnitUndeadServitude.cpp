@@ -3,6 +3,7 @@
 #include "engine/foundation/EventCustom.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -13,12 +14,6 @@
 
 using engine::Value;
 using engine::ValueMap;
-
-namespace {
-
-constexpr int kNoSourceArmy = 2;
-
-} // namespace
 
 bool BQSkillUnitUndeadServitude::init(BQGameObject* owner, ValueMap settings)
 {
@@ -79,7 +74,7 @@ void BQSkillUnitUndeadServitude::onUnitDeath(BQUnit* dead)
     const int army = BQGameplayScene::getTargetArmy(_owner->getArmyType(), _targetArmy);
     if (dead->getArmyType() == army) {
         BQModifierFactory::getInstance()->applyModifiers(dead, BQUtils::getValue(_levelSettings, "modifier"), _level,
-                                                         true, kNoSourceArmy);
+                                                         true, BQArmy::kNoSource);
         return;
     }
     if (dead->getTag() == -1) return;

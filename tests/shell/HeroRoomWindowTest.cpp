@@ -7,7 +7,7 @@
 #include "game/map/BQMapScene.h"
 #include "game/map/BQMapUILayer.h"
 #include "game/rooms/heroes/BQUIMapHeroRoom.h"
-#include "game/rooms/items/BQUIHelp.h"
+#include "game/rooms/BQUIHelp.h"
 #include "shell/AppDelegate.h"
 #include "tests/shell/SourceAssetsGameTest.h"
 #include "tests/shell/WindowClicks.h"

@@ -8,7 +8,7 @@
 #include "game/map/BQMapScene.h"
 #include "game/map/BQMapUILayer.h"
 #include "game/progress/BQGameProgress.h"
-#include "game/rooms/items/BQUIHelp.h"
+#include "game/rooms/BQUIHelp.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponEquippedSlot.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoom.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoomScrollPortrait.h"

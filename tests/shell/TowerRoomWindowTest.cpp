@@ -5,7 +5,7 @@
 #include "engine/foundation/Scheduler.h"
 #include "game/map/BQMapScene.h"
 #include "game/map/BQMapUILayer.h"
-#include "game/rooms/items/BQUIHelp.h"
+#include "game/rooms/BQUIHelp.h"
 #include "game/rooms/towers/BQUIMapTowerEquippedSlot.h"
 #include "game/rooms/towers/BQUIMapTowerRoom.h"
 #include "game/rooms/towers/BQUIMapTowerRoomScrollPortrait.h"

@@ -12,7 +12,7 @@
 #include "game/map/BQMapUILayer.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/progress/BQGameProgress.h"
-#include "game/rooms/items/BQUIHelp.h"
+#include "game/rooms/BQUIHelp.h"
 #include "game/rooms/upgrades/BQUIMapAchievementsRoom.h"
 #include "game/rooms/upgrades/BQUIMapAchievementsRoomScrollIcon.h"
 #include "game/rooms/upgrades/BQUIMapUpgrades.h"

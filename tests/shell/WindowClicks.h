@@ -9,7 +9,7 @@
 #include "game/map/BQMapScene.h"
 #include "game/map/BQMapUILayer.h"
 #include "game/progress/BQGameSave.h"
-#include "game/rooms/items/BQUIHelp.h"
+#include "game/rooms/BQUIHelp.h"
 
 #include <gtest/gtest.h>
 

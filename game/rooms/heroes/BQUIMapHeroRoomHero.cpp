@@ -24,8 +24,8 @@
 #include "game/rooms/heroes/BQUIMapHeroRoomScrollPortrait.h"
 #include "game/rooms/heroes/BQUIMapHeroRoomSkillItem.h"
 #include "game/rooms/heroes/BQUIMapInfoItemHeroRoomPassiveSkill.h"
-#include "game/rooms/items/BQUIHelp.h"
-#include "game/rooms/upgrades/BQUIProgressBar.h"
+#include "game/rooms/BQUIHelp.h"
+#include "game/rooms/BQUIProgressBar.h"
 
 #include <cmath>
 

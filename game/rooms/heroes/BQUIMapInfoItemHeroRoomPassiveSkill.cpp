@@ -6,7 +6,7 @@
 #include "game/app/BQLocalization.h"
 #include "game/app/BQUtils.h"
 #include "game/gui/BQUITooltip.h"
-#include "game/rooms/items/BQUIHelp.h"
+#include "game/rooms/BQUIHelp.h"
 
 #include <new>
 

@@ -2,7 +2,7 @@
 // skill's name and description.
 #pragma once
 
-#include "game/rooms/heroes/BQUIMapInfoItem.h"
+#include "game/rooms/BQUIMapInfoItem.h"
 
 class BQUIMapInfoItemHeroRoomPassiveSkill : public BQUIMapInfoItem {
 public:

@@ -28,7 +28,6 @@ using engine::Vec2;
 namespace {
 
 const char* const kPlaceholder = "items_power_dizezu_portrait_0001.png";
-constexpr int kFlightZ = 4;
 
 engine::Sprite* child(const std::string& frame, engine::Node* parent, int z, bool visible)
 {
@@ -152,11 +151,7 @@ void BQUIMapSpecialWeaponEquippedSlot::equipItem(int item)
     BQGamePowerUps::getInstance()->setPowerUpSelected(item, true, _positionIndex);
     if (_room != nullptr) _room->refreshSlots();
     if (_room != nullptr && _room->isChoosingSlot()) {
-        _whiteFrame->stopAllActions();
-        _whiteFrame->setVisible(true);
-        _whiteFrame->setOpacity(255);
-        _whiteFrame->runAction(engine::Sequence::createWithTwoActions(
-            engine::EaseIn::create(engine::FadeTo::create(0.666f, 0), 2.0f), engine::Hide::create()));
+        BQUIMapRoomMotion::flashOut(_whiteFrame, 255.0f, 0.666f);
     }
 }
 
@@ -179,20 +174,10 @@ void BQUIMapSpecialWeaponEquippedSlot::flyIconFrom(BQUIMapSpecialWeaponEquippedS
     if (other == nullptr || _room == nullptr) return;
     _icon->setVisible(false);
     _arriving = true;
-    engine::Sprite* copy = copyOf(other->getIcon());
-    auto* arrived = engine::CallFunc::create([this] { onIconArrived(); });
-    if (other->isDragging() && other->getDragIcon() != nullptr) {
-        copy->setPosition(other->getDragIcon()->getPosition());
-        copy->runAction(engine::Sequence::create(engine::MoveTo::create(0.25f, roomPosition()), arrived,
-                                                 engine::RemoveSelf::create(true), nullptr));
-    } else {
-        copy->setPosition(other->roomPosition());
-        copy->setScale(1.15f);
-        copy->runAction(engine::Sequence::create(engine::MoveTo::create(0.25f, roomPosition()),
-                                                 engine::ScaleTo::create(0.1f, 1.0f), arrived,
-                                                 engine::RemoveSelf::create(true), nullptr));
-    }
-    _room->addChild(copy, kFlightZ);
+    const bool fromDrag = other->isDragging() && other->getDragIcon() != nullptr;
+    BQUIMapRoomMotion::flyIconIn(_room, copyOf(other->getIcon()),
+                                 fromDrag ? other->getDragIcon()->getPosition() : other->roomPosition(), fromDrag,
+                                 roomPosition(), [this] { onIconArrived(); });
 }
 
 void BQUIMapSpecialWeaponEquippedSlot::flyIconBack()
@@ -201,12 +186,8 @@ void BQUIMapSpecialWeaponEquippedSlot::flyIconBack()
     _icon->setVisible(false);
     _arriving = true;
     _room->setBusy(true);
-    engine::Sprite* copy = copyOf(_icon);
-    copy->setPosition(_dragIcon != nullptr ? _dragIcon->getPosition() : roomPosition());
-    copy->runAction(engine::Sequence::create(engine::MoveTo::create(0.2f, roomPosition()),
-                                             engine::CallFunc::create([this] { onIconArrived(); }),
-                                             engine::RemoveSelf::create(true), nullptr));
-    _room->addChild(copy, kFlightZ);
+    const Vec2 from = _dragIcon != nullptr ? _dragIcon->getPosition() : roomPosition();
+    BQUIMapRoomMotion::flyIconBack(_room, copyOf(_icon), from, roomPosition(), [this] { onIconArrived(); });
 }
 
 void BQUIMapSpecialWeaponEquippedSlot::onIconArrived()
@@ -272,9 +253,7 @@ void BQUIMapSpecialWeaponEquippedSlot::onTouchMoved(engine::Touch* touch, engine
             return;
         }
         _dragging = true;
-        _dragOffset = roomPosition() - point;
-        if (_dragIcon != nullptr && _dragIcon->getParent() == nullptr) _room->addChild(_dragIcon, kFlightZ);
-        if (_dragIcon != nullptr) _dragIcon->setPosition(point + _dragOffset);
+        _dragOffset = BQUIMapRoomMotion::pickUpIcon(_room, _dragIcon, roomPosition(), point);
         _room->startSlotDrag(_equippedItem, touch);
         _icon->setVisible(false);
     }

@@ -25,7 +25,7 @@
 #include "game/progress/BQGameSave.h"
 #include "game/rooms/BQUIMapRoomMotion.h"
 #include "game/rooms/BQUIMapRoomSprites.h"
-#include "game/rooms/items/BQUIHelp.h"
+#include "game/rooms/BQUIHelp.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponEquippedSlot.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoomScrollPortrait.h"
 

@@ -2,7 +2,7 @@
 // attribute, whose balloon sits beside its icon.
 #pragma once
 
-#include "game/rooms/heroes/BQUIMapInfoItem.h"
+#include "game/rooms/BQUIMapInfoItem.h"
 
 class BQUIMapInfoItemTowerRoomSkillItem : public BQUIMapInfoItem {
 public:

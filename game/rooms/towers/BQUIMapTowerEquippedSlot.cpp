@@ -31,7 +31,6 @@ namespace {
 
 const Vec2 kDecorPlace(45.0f, 45.0f);
 const char* const kBlank = "towerselect_quickmenu_icon_blank.png";
-constexpr int kFlightZ = 4;
 constexpr float kUnlockSeconds = 1.166f;
 
 engine::Sprite* decor(const std::string& frame, engine::Node* parent, int z = 0)
@@ -133,11 +132,7 @@ void BQUIMapTowerEquippedSlot::assignTower(BQUIMapTowerRoomScrollPortrait* portr
     BQTowerMetagameData::getInstance()->setTowerSelected(portrait->getTower(), true, _slotPosition);
     if (_room != nullptr) _room->refreshSlots();
     if (_room == nullptr || !_room->isEquipMode()) return;
-    _white->stopAllActions();
-    _white->setVisible(true);
-    _white->setOpacity(255);
-    _white->runAction(engine::Sequence::createWithTwoActions(
-        engine::EaseIn::create(engine::FadeTo::create(0.666f, 0), 2.0f), engine::Hide::create()));
+    BQUIMapRoomMotion::flashOut(_white, 255.0f, 0.666f);
     const std::string sound = portrait->getSound();
     if (!sound.empty()) BQGameSoundEngine::getInstance()->playSound(sound);
 }
@@ -208,9 +203,7 @@ void BQUIMapTowerEquippedSlot::onTouchMoved(engine::Touch* touch, engine::Event*
             return;
         }
         _dragging = true;
-        _dragOffset = placeInRoom() - touchInRoom(touch);
-        if (_dragIcon->getParent() == nullptr) _room->addChild(_dragIcon, kFlightZ);
-        _dragIcon->setPosition(touchInRoom(touch) + _dragOffset);
+        _dragOffset = BQUIMapRoomMotion::pickUpIcon(_room, _dragIcon, placeInRoom(), touchInRoom(touch));
         _room->beginSlotDrag(_tower, touch);
         setVisible(false);
         return;
@@ -266,23 +259,12 @@ void BQUIMapTowerEquippedSlot::flyIconFrom(BQUIMapTowerEquippedSlot* other)
     _animating = true;
     engine::Sprite* flier = engine::Sprite::createWithSpriteFrame(other->getSpriteFrame());
     if (flier == nullptr) flier = engine::Sprite::create();
-    const Vec2 home = placeInRoom();
-    engine::FiniteTimeAction* land = engine::CallFunc::create([this] {
-        setVisible(true);
-        _animating = false;
-    });
-    if (other->isDragging() && other->getDragIcon() != nullptr) {
-        flier->setPosition(other->getDragIcon()->getPosition());
-        flier->runAction(engine::Sequence::create(engine::MoveTo::create(0.25f, home), land,
-                                                  engine::RemoveSelf::create(), nullptr));
-    } else {
-        flier->setPosition(other->placeInRoom());
-        flier->setScale(1.15f);
-        flier->runAction(engine::Sequence::create(engine::MoveTo::create(0.25f, home),
-                                                  engine::ScaleTo::create(0.1f, 1.0f), land,
-                                                  engine::RemoveSelf::create(), nullptr));
-    }
-    _room->addChild(flier, kFlightZ);
+    const bool fromDrag = other->isDragging() && other->getDragIcon() != nullptr;
+    BQUIMapRoomMotion::flyIconIn(_room, flier, fromDrag ? other->getDragIcon()->getPosition() : other->placeInRoom(),
+                                 fromDrag, placeInRoom(), [this] {
+                                     setVisible(true);
+                                     _animating = false;
+                                 });
 }
 
 void BQUIMapTowerEquippedSlot::flyBack()
@@ -292,14 +274,11 @@ void BQUIMapTowerEquippedSlot::flyBack()
     _animating = true;
     engine::Sprite* flier = engine::Sprite::createWithSpriteFrame(getSpriteFrame());
     if (flier == nullptr) flier = engine::Sprite::create();
-    flier->setPosition(_dragIcon != nullptr ? _dragIcon->getPosition() : placeInRoom());
-    flier->runAction(engine::Sequence::create(engine::MoveTo::create(0.2f, placeInRoom()),
-                                              engine::CallFunc::create([this] {
-                                                  setVisible(true);
-                                                  _animating = false;
-                                              }),
-                                              engine::RemoveSelf::create(), nullptr));
-    _room->addChild(flier, kFlightZ);
+    BQUIMapRoomMotion::flyIconBack(_room, flier, _dragIcon != nullptr ? _dragIcon->getPosition() : placeInRoom(),
+                                   placeInRoom(), [this] {
+                                       setVisible(true);
+                                       _animating = false;
+                                   });
 }
 
 void BQUIMapTowerEquippedSlot::dropOn(bool chosen, int draggedTower)

@@ -24,11 +24,11 @@
 #include "game/rooms/BQUIMapRoomMotion.h"
 #include "game/rooms/BQUIMapRoomSprites.h"
 #include "game/rooms/heroes/BQUIMapHeroRoom.h"
-#include "game/rooms/items/BQUIHelp.h"
+#include "game/rooms/BQUIHelp.h"
 #include "game/rooms/towers/BQUIMapTowerEquippedSlot.h"
 #include "game/rooms/towers/BQUIMapTowerRoomScrollPortrait.h"
 #include "game/rooms/towers/BQUIMapTowerRoomUnlockController.h"
-#include "game/rooms/upgrades/BQUIProgressBar.h"
+#include "game/rooms/BQUIProgressBar.h"
 
 #include <limits>
 #include <new>

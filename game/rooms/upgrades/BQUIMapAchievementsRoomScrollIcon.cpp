@@ -13,7 +13,7 @@
 #include "game/progress/BQGameAchievements.h"
 #include "game/rooms/BQUIMapRoomSprites.h"
 #include "game/rooms/upgrades/BQUIMapAchievementsRoom.h"
-#include "game/rooms/upgrades/BQUIProgressBar.h"
+#include "game/rooms/BQUIProgressBar.h"
 
 #include <cstdio>
 #include <new>

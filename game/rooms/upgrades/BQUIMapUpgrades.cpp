@@ -16,7 +16,7 @@
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
 #include "game/rooms/BQUIMapRoomSprites.h"
-#include "game/rooms/items/BQUIHelp.h"
+#include "game/rooms/BQUIHelp.h"
 #include "game/rooms/upgrades/BQUIMapUpgradesItem.h"
 
 #include <memory>

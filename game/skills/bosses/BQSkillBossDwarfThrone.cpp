@@ -11,15 +11,6 @@
 using engine::Value;
 using engine::ValueMap;
 
-namespace {
-
-const ValueMap& mapAt(const ValueMap& settings, const char* key)
-{
-    return BQUtils::getValue(settings, key).asValueMap();
-}
-
-} // namespace
-
 BQSkillBossDwarfThrone::~BQSkillBossDwarfThrone()
 {
     if (_throne != nullptr) _throne->release();
@@ -28,14 +19,14 @@ BQSkillBossDwarfThrone::~BQSkillBossDwarfThrone()
 bool BQSkillBossDwarfThrone::init(BQGameObject* owner, ValueMap settings)
 {
     if (!BQSkill::init(owner, std::move(settings))) return false;
-    const ValueMap& object = mapAt(_settings, "object");
+    const ValueMap& object = BQUtils::getMap(_settings, "object");
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     if (object.empty() || scene == nullptr) {
         engine::log("ERROR: skill %s: no throne \"object\" or no level to put it in", getId().c_str());
         return true;
     }
-    _throne = BQCommonObjectFactory::getInstance()->create(object, BQUtils::getVec2(mapAt(object, "position")),
-                                                           nullptr, nullptr);
+    _throne = BQCommonObjectFactory::getInstance()->create(
+        object, BQUtils::getVec2(BQUtils::getMap(object, "position")), nullptr, nullptr);
     if (_throne == nullptr) return true;
     // Kept until the start takes it away, even should the decals let go of it first.
     _throne->retain();
@@ -52,8 +43,8 @@ void BQSkillBossDwarfThrone::start()
     BQGameObject* owner = _owner;
     owner->retain();
     BQGameplayScene* scene = BQUtils::getGameplayScene();
-    const ValueMap& spawn = mapAt(_settings, "spawn_unit");
-    const ValueMap& path = mapAt(spawn, "datapath");
+    const ValueMap& spawn = BQUtils::getMap(_settings, "spawn_unit");
+    const ValueMap& path = BQUtils::getMap(spawn, "datapath");
     const std::string type = BQUtils::getValue(spawn, "type").asString();
     const int army = owner->getArmyType();
     BQUnit* boss = nullptr;
@@ -61,7 +52,7 @@ void BQSkillBossDwarfThrone::start()
         boss = scene->spawnUnitAtPosition(type, BQUtils::getValue(path, "path").asInt(),
                                            BQUtils::getValue(path, "subpath").asInt(),
                                            BQUtils::getValue(path, "node").asInt(), army,
-                                           BQUtils::getVec2(mapAt(spawn, "position")), army == 0 ? 0 : 1);
+                                           BQUtils::getVec2(BQUtils::getMap(spawn, "position")), army == 0 ? 0 : 1);
     }
     if (boss == nullptr) {
         engine::log("ERROR: skill %s: no boss \"%s\" came onto the road", getId().c_str(), type.c_str());

@@ -4,6 +4,7 @@
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/foundation/Vector.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -170,7 +171,7 @@ void BQSkillHeroJigouEarthshake::execAction()
             retain();
             unit->retain();
             if (modifier.getType() != Value::Type::NONE) {
-                BQModifierFactory::getInstance()->applyModifiers(unit, modifier, _level, false, 2);
+                BQModifierFactory::getInstance()->applyModifiers(unit, modifier, _level, false, BQArmy::kNoSource);
             }
             if (hasDamage) {
                 const int damage = static_cast<int>(

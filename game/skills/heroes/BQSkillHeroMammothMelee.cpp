@@ -1,5 +1,6 @@
 #include "game/skills/heroes/BQSkillHeroMammothMelee.h"
 
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -97,7 +98,7 @@ void BQSkillHeroMammothWhirlwind::applyToTarget(BQUnit* unit)
     BQSkillTrace::recordOn(this, "hit", unit);
     const Value& modifier = BQUtils::getValue(_settings, "modifier");
     if (modifier.getType() != Value::Type::NONE) {
-        BQModifierFactory::getInstance()->applyModifiers(unit, modifier, _level, false, 2);
+        BQModifierFactory::getInstance()->applyModifiers(unit, modifier, _level, false, BQArmy::kNoSource);
     }
     const Value& hitFx = BQUtils::getValue(_settings, "hit_fx");
     if (hitFx.getType() == Value::Type::MAP) BQUtils::spawnCommonObject(hitFx.asValueMap(), 0, unit->getHitPosition(), false);
@@ -138,5 +139,5 @@ void BQSkillHeroMammothPassive::start()
     const Value& modifier = BQUtils::getValue(_settings, "modifier");
     if (modifier.getType() == Value::Type::NONE) return;
     BQSkillTrace::record(this, "helps");
-    BQModifierFactory::getInstance()->applyModifiers(_owner, modifier, _level, false, 2);
+    BQModifierFactory::getInstance()->applyModifiers(_owner, modifier, _level, false, BQArmy::kNoSource);
 }

@@ -1,6 +1,7 @@
 #include "game/skills/heroes/BQSkillHeroMurglunGeyser.h"
 
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -36,7 +37,8 @@ void BQSkillHeroMurglunGeyser::execAction()
         setFixedTarget(BQTarget::create(unit));
         BQSkillTrace::recordOn(this, "geyser", unit);
         // The stun is of level 1 whatever the skill's level.
-        BQModifierFactory::getInstance()->applyModifiers(unit, BQUtils::getValue(_settings, "modifier_stun"), 1, false, 2);
+        BQModifierFactory::getInstance()->applyModifiers(unit, BQUtils::getValue(_settings, "modifier_stun"), 1, false,
+                                                         BQArmy::kNoSource);
         const Value& object = BQUtils::getValue(_settings, "object");
         if (object.getType() == Value::Type::MAP) scene->addCommonObject(object.asValueMap(), unit->getFloorPosition());
         // On the schedule node: the cast ends before the kill, and the owner's actions stop with it.

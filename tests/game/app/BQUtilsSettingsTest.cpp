@@ -153,6 +153,57 @@ TEST_F(BQUtilsSettingsTest, ReadersWithAFallbackTakeItOnlyForAbsentOrNullKeys)
     EXPECT_EQ(read.size(), original.size());
 }
 
+TEST_F(BQUtilsSettingsTest, AValueOrElseTheFallbackKeysForAbsentOrNullKeys)
+{
+    ValueMap read{{"damage", Value(9)}, {"damage_min", Value(0)}, {"damage_max", Value()}, {"other", Value("x")}};
+    const ValueMap original = read;
+    struct Case {
+        const char* key;
+        const char* fallbackKey;
+        Value::Type type;
+        int expected;
+    };
+    for (const Case& c : {Case{"damage_min", "damage", Value::Type::INTEGER, 0},
+                          Case{"damage_max", "damage", Value::Type::INTEGER, 9},
+                          Case{"damage_mid", "damage", Value::Type::INTEGER, 9},
+                          Case{"damage_mid", "missing", Value::Type::NONE, 0},
+                          Case{"damage_max", "damage_max", Value::Type::NONE, 0}}) {
+        const Value& found = BQUtils::getValueOrElse(read, c.key, c.fallbackKey);
+        EXPECT_EQ(found.getType(), c.type) << c.key << " else " << c.fallbackKey;
+        EXPECT_EQ(found.asInt(), c.expected) << c.key << " else " << c.fallbackKey;
+    }
+    // The answer is the map's own entry, not a copy.
+    EXPECT_EQ(&BQUtils::getValueOrElse(read, "other", "damage"), &read.at("other"));
+    EXPECT_TRUE(bqtest::sameMap(read, original));
+    EXPECT_EQ(read.size(), original.size());
+}
+
+TEST_F(BQUtilsSettingsTest, AMapOrAPointUnderAKeyReadsEmptyWhenTheKeyHoldsNoMap)
+{
+    const ValueMap original{{"tip", map({{"x", Value(2.5f)}, {"y", Value(-4)}})},
+                            {"half", map({{"x", Value(7)}})},
+                            {"number", Value(3)},
+                            {"none", Value()}};
+    ValueMap read = original;
+    // The answer is the map's own entry, not a copy.
+    EXPECT_EQ(&BQUtils::getMap(read, "tip"), &read.at("tip").asValueMap());
+    for (const char* key : {"number", "none", "missing"}) {
+        bqtest::CaptureStdout out;
+        EXPECT_TRUE(BQUtils::getMap(read, key).empty()) << key;
+        EXPECT_EQ(BQUtils::getVec2(read, key), engine::Vec2()) << key;
+        EXPECT_EQ(out.finish(), "") << key;
+    }
+    EXPECT_EQ(BQUtils::getVec2(read, "tip"), engine::Vec2(2.5f, -4.0f));
+    {
+        // A map without one of its coordinates is bad data, read as the one-key reader does.
+        bqtest::CaptureStdout out;
+        EXPECT_EQ(BQUtils::getVec2(read, "half"), engine::Vec2(7.0f, 0.0f));
+        EXPECT_NE(out.finish().find("ERROR: BQUtils::getVec2: required key \"y\""), std::string::npos);
+    }
+    EXPECT_TRUE(bqtest::sameMap(read, original));
+    EXPECT_EQ(read.size(), original.size());
+}
+
 TEST_F(BQUtilsSettingsTest, ColoursAndPathPositions)
 {
     const engine::RGBByteColor wrapped = BQUtils::getColor3B({{"r", Value(300)}});

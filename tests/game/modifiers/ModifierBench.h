@@ -7,6 +7,7 @@
 
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec2.h"
+#include "game/app/BQArmy.h"
 #include "tests/game/support/ObjectBench.h"
 
 #include <string>
@@ -21,7 +22,7 @@ namespace bqtest {
 class ModifierBench : public ObjectBench {
 protected:
     // The source army of a call without one.
-    static constexpr int kNoArmy = 2;
+    static constexpr int kNoArmy = BQArmy::kNoSource;
     // "fx_anim.plist": "fx_start" (15 frames, 0.5 s), "fx_loop" (30 frames, 1 s), "fx_end" (15 frames) and
     // "fx_long" (30 frames), known to effect nodes as "start", "loop", "end" and "long".
     static const char* const kEffectAnimations;

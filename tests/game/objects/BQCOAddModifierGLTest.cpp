@@ -1,5 +1,6 @@
 #include "game/objects/BQCOAddModifier.h"
 
+#include "game/app/BQArmy.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/modifiers/BQModifier.h"
@@ -134,7 +135,9 @@ TEST_F(BQCOAddModifierGLTest, AtItsEndItTakesTheListedModifiersOffEveryUnitWhate
     BQUnit* friendFar = unitAt(Vec2(100, 700), 1);
     ValueMap wear = mark("wear");
     wear.erase("allow_duplicates");
-    for (BQUnit* unit : {enemyFar, friendFar}) BQModifierFactory::getInstance()->applyModifiers(unit, Value(wear), 1, false, 2);
+    for (BQUnit* unit : {enemyFar, friendFar}) {
+        BQModifierFactory::getInstance()->applyModifiers(unit, Value(wear), 1, false, BQArmy::kNoSource);
+    }
     ASSERT_EQ(marks(friendFar, "wear"), 1);
     // One map is a list of one, for the ticks and for the removal.
     BQCommonObject* object = place(aura({{"modifiers", Value(wear)}, {"range", Value(50)},

@@ -94,6 +94,12 @@ private:
     }
 };
 
+// Opens the looped step to the test.
+class LoopingObject : public BQCommonObject {
+public:
+    using BQCommonObject::loopStep;
+};
+
 class BQCommonObjectGLTest : public bqtest::ObjectBench {
 protected:
     BQUnit* makeUnit()
@@ -455,6 +461,26 @@ TEST_F(BQCommonObjectGLTest, TheAnimateStepOfANameItCannotPlay)
     EXPECT_NE(log.find("ERROR: sprite_thing has no animation walk"), std::string::npos) << log;
     EXPECT_NE(log.find("ERROR: other_thing has no animation walk"), std::string::npos) << log;
     EXPECT_NE(log.find("ERROR: layered_thing cannot play backwards the animation open"), std::string::npos) << log;
+}
+
+TEST_F(BQCommonObjectGLTest, ALoopedStepPlaysForEverAndOneOfNoTimeIsNotRun)
+{
+    bqtest::CaptureStdout capture;
+    auto* object = static_cast<LoopingObject*>(createBasicInstance<LoopingObject>(
+        ValueMap{{"key", Value("looping_thing")}, {"animations", runAnimation()}, {"create_animations_on_init", Value(true)}},
+        Vec2(), nullptr, nullptr));
+    ASSERT_NE(object, nullptr);
+    scene()->getEntitiesLayer()->addChild(object);
+    object->stopAllActions();
+    object->loopStep("walk");
+    EXPECT_EQ(actionsOf(object), 0) << "a missing animation would repeat a step of no time";
+    EXPECT_NE(capture.finish().find("ERROR: looping_thing has no animation walk"), std::string::npos);
+    object->loopStep("run");
+    ASSERT_EQ(actionsOf(object), 1);
+    // Over three plays of the one-second animation, and still running.
+    stepFrames(200);
+    EXPECT_EQ(actionsOf(object), 1);
+    object->removeFromParentAndCleanup(true);
 }
 
 TEST_F(BQCommonObjectGLTest, ABenchTapReachesTheObjectWaitingForAPoint)

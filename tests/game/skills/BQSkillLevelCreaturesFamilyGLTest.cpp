@@ -5,6 +5,7 @@
 #include "engine/foundation/EventCustom.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
@@ -170,7 +171,7 @@ protected:
 
     static void freezeUnit(BQUnit* victim)
     {
-        BQModifierFactory::getInstance()->applyModifiers(victim, Value(freeze()), 1, true, 2);
+        BQModifierFactory::getInstance()->applyModifiers(victim, Value(freeze()), 1, true, BQArmy::kNoSource);
         ASSERT_TRUE(victim->hasModifier("freeze"));
     }
 

@@ -1,5 +1,6 @@
 #include "engine/scene/Animation.h"
 #include "engine/scene/AnimationCache.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQBullet.h"
 #include "game/entities/BQUnit.h"
@@ -268,7 +269,7 @@ TEST_F(BQSkillUnitAnimationCastsGLTest, TheAreaSkillsDamageAndReach)
         const std::vector<BQUnit*> units = enemiesAt(row.at, row.health);
         for (size_t k = 0; k < units.size(); ++k) {
             if (std::string(row.premarked[k]) == "curse") {
-                BQModifierFactory::getInstance()->applyModifiers(units[k], curse, 1, false, 2);
+                BQModifierFactory::getInstance()->applyModifiers(units[k], curse, 1, false, BQArmy::kNoSource);
             }
         }
         stepFrames(30);

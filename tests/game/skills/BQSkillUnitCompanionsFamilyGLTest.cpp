@@ -2,6 +2,7 @@
 // each owner built from the settings the sample proving ground gives it, the situation played and the result
 // observed; then the edge rows of each.
 #include "game/app/BQUtils.h"
+#include "game/app/BQArmy.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQTarget.h"
@@ -298,7 +299,7 @@ public:
         stepFrames(3 * kFramesPerSecond);
         EXPECT_TRUE(unitsNamed("sample_gremlin_copy").empty()) << "no cast without the modifier";
         BQModifierFactory::getInstance()->applyModifiers(gremlin, Value(mark(BQSkillUnitMogwaiDuplication::kModifierId)), 1,
-                                                         true, 2);
+                                                         true, BQArmy::kNoSource);
         stepFrames(6 * kFramesPerSecond);
         const std::vector<BQUnit*> copies = unitsNamed("sample_gremlin_copy");
         ASSERT_EQ(copies.size(), 2u) << "\"number_of_duplications\" copies, then it rests";
@@ -539,7 +540,8 @@ TEST_F(Family, CopiesOfAGremlinOffTheMiddleGoToTheMiddle)
 {
     BQUnit* gremlin = scene()->spawnUnitOnPath("sample_gremlin", 0, 2, 5, 0, 0, false, Vec2(), 0, false, "spawn");
     ASSERT_NE(gremlin, nullptr);
-    BQModifierFactory::getInstance()->applyModifiers(gremlin, Value(mark(BQSkillUnitMogwaiDuplication::kModifierId)), 1, true, 2);
+    BQModifierFactory::getInstance()->applyModifiers(gremlin, Value(mark(BQSkillUnitMogwaiDuplication::kModifierId)), 1,
+                                                     true, BQArmy::kNoSource);
     stepFrames(7 * kFramesPerSecond);
     const std::vector<BQUnit*> copies = unitsNamed("sample_gremlin_copy");
     ASSERT_EQ(copies.size(), 2u);

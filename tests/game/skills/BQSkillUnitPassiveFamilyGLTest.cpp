@@ -2,6 +2,7 @@
 // built from the settings the sample proving ground gives it, the situation played and the result observed; then
 // the edge rows of each.
 #include "game/app/BQUtils.h"
+#include "game/app/BQArmy.h"
 #include "game/entities/BQBullet.h"
 #include "game/entities/BQBulletFactory.h"
 #include "game/entities/BQHealthBar.h"
@@ -195,7 +196,7 @@ public:
         BQUnit* beast = unit("beast", 1, {Value(skill("beast_lifetime", {{"cooldown", Value(2)}})),
                                           Value(skill("regeneration", {{"healing_points", Value(5)}, {"cooldown", Value(1)}}))},
                              kHere, {{"walk_type", Value(0)}});
-        BQModifierFactory::getInstance()->applyModifiers(beast, Value(heal("buff")), 1, false, 2);
+        BQModifierFactory::getInstance()->applyModifiers(beast, Value(heal("buff")), 1, false, BQArmy::kNoSource);
         // A walking beast keeps its form.
         beast->setDestination(kHere + Vec2(200, 0));
         beast->setSpeed(1.0f);
@@ -409,7 +410,8 @@ public:
         raptor->moveToRallyPoint(kHere + Vec2(300, 0), true, true);
         stepFrames(2);
         EXPECT_EQ(shownAnimation(raptor), "walk");
-        BQModifierFactory::getInstance()->applyModifiers(raptor, Value(heal("velociraptor_buff")), 1, false, 2);
+        BQModifierFactory::getInstance()->applyModifiers(raptor, Value(heal("velociraptor_buff")), 1, false,
+                                                         BQArmy::kNoSource);
         stepFrames(2);
         EXPECT_EQ(shownAnimation(raptor), "fastWalk") << "the fast walk at once";
         EXPECT_EQ(raptor->getWalkAnimationPrefix(), "fast");

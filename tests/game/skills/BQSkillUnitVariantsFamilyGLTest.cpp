@@ -4,6 +4,7 @@
 #include "engine/platform/GLView.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/AnimationCache.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
 #include "game/entities/BQTowerFactory.h"
@@ -749,7 +750,8 @@ TEST_F(BQSkillUnitVariantsFamilyGLTest, TheStoredDamageComesBackScaledByTheFacto
     // The modifier watching the hero's hits stores the last one: 40 taken, 20 given back with the next blow.
     BQUnit* watched = unit("hero", 1, kOwnerAt, {Value(melee("hero_jacko_melee", {{"accumulated_damage_factor", Value(0.5f)}}))});
     BQModifierFactory::getInstance()->applyModifiers(
-        watched, Value(ValueMap{{"key", Value("accumulate_damage_modifier")}, {"id", Value("jacko_store")}}), 1, false, 2);
+        watched, Value(ValueMap{{"key", Value("accumulate_damage_modifier")}, {"id", Value("jacko_store")}}), 1, false,
+        BQArmy::kNoSource);
     ASSERT_TRUE(watched->receiveDamage(40, 3, 0, nullptr));
     auto* stored = dynamic_cast<BQSkillUnitAnimationMeleeJacko*>(watched->getSkill("hero_jacko_melee"));
     EXPECT_EQ(stored->getAccumulatedDamage(), 40);

@@ -10,7 +10,7 @@
 #include "game/app/BQGamePowerUps.h"
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
-#include "game/rooms/items/BQUIHelp.h"
+#include "game/rooms/BQUIHelp.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponEquippedSlot.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoomScrollPortrait.h"
 #include "tests/game/rooms/RoomsGLTest.h"

@@ -15,7 +15,7 @@
 #include "game/progress/BQGameRemoteConfig.h"
 #include "game/progress/BQGameSave.h"
 #include "game/rooms/upgrades/BQUIMapAchievementsRoomScrollIcon.h"
-#include "game/rooms/upgrades/BQUIProgressBar.h"
+#include "game/rooms/BQUIProgressBar.h"
 #include "tests/game/rooms/RoomsGLTest.h"
 #include "tests/game/support/ScreenTouches.h"
 

@@ -1,4 +1,4 @@
-#include "game/rooms/upgrades/BQUIProgressBar.h"
+#include "game/rooms/BQUIProgressBar.h"
 
 #include "engine/foundation/Log.h"
 #include "engine/scene/ActionInterval.h"

@@ -1,7 +1,7 @@
 // The rooms' first-visit help: its cover in the interface layer, the balloons of each type after 0.3 s, taps
 // that do nothing before them or during the close, the close's event per type, the closing room's
 // "bq_menu_hide", and the types that cannot be made.
-#include "game/rooms/items/BQUIHelp.h"
+#include "game/rooms/BQUIHelp.h"
 
 #include "engine/ui/Label.h"
 #include "game/map/SWCoverLayer.h"

@@ -1,4 +1,4 @@
-#include "game/rooms/heroes/BQUIMapInfoItem.h"
+#include "game/rooms/BQUIMapInfoItem.h"
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"

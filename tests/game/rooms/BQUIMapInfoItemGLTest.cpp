@@ -1,7 +1,7 @@
 // The rooms' info icons: a tap toggles the balloon, the group closes silently and the other group with a
 // sound, a tap during the fade keeps the fading balloon, dismiss removes at once, leaving the scene breaks the
 // items' mutual hold, and the passive-skill icon's balloon.
-#include "game/rooms/heroes/BQUIMapInfoItem.h"
+#include "game/rooms/BQUIMapInfoItem.h"
 
 #include "engine/ui/Label.h"
 #include "game/rooms/heroes/BQUIMapInfoItemHeroRoomPassiveSkill.h"

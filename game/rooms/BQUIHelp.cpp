@@ -1,4 +1,4 @@
-#include "game/rooms/items/BQUIHelp.h"
+#include "game/rooms/BQUIHelp.h"
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"

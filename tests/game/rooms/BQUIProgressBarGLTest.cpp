@@ -1,6 +1,6 @@
 // The rooms' stat bar: the fill's ratio for values, totals and slivers, the animated change that a later value
 // takes over, the bar that applies at once, and the bar without a background frame.
-#include "game/rooms/upgrades/BQUIProgressBar.h"
+#include "game/rooms/BQUIProgressBar.h"
 
 #include "engine/scene/SpriteFrameCache.h"
 #include "tests/game/gui/GuiTestViews.h"
