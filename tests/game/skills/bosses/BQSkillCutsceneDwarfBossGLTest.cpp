@@ -4,6 +4,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/ui/Label.h"
+#include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
@@ -545,7 +546,7 @@ TEST_F(BQSkillCutsceneDwarfBossGLTest, AnOwnerTakesNoModifierWhileItsSceneOrThef
 {
     const ValueMap stun{{"key", Value("stun")}, {"id", Value("stun")}, {"duration", Value(0.1f)}};
     const auto stunnedBy = [&](BQUnit* unit) {
-        BQModifierFactory::getInstance()->applyModifiers(unit, Value(stun), 1, false, 2);
+        BQModifierFactory::getInstance()->applyModifiers(unit, Value(stun), 1, false, BQArmy::kNoSource);
         return unit->getModifier("stun") != nullptr;
     };
     struct Case {
