@@ -103,6 +103,17 @@ inline const engine::Value& at(const engine::ValueMap& map, const char* key)
     return found == map.end() ? none : found->second;
 }
 
+// Whether any of the report's unit notes holds a unit of the type.
+inline bool notesUnitOfType(const engine::ValueMap& report, const std::string& type)
+{
+    for (const engine::Value& noted : at(report, "unit_reports").asValueVector()) {
+        for (const engine::Value& unit : at(noted.asValueMap(), "units").asValueVector()) {
+            if (at(unit.asValueMap(), "type").asString() == type) return true;
+        }
+    }
+    return false;
+}
+
 // A report entry's screen point as a script's tap takes it, "x y".
 inline std::string point(const engine::Value& entry)
 {

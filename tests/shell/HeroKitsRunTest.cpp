@@ -405,14 +405,7 @@ TEST_F(HeroPickRunTest, OnAFreshSaveTheLastHeroOfTheRoomIsDraggedIntoViewPickedA
 
     ASSERT_EQ(run("level", {"--level", "1"}, _dir.write("level_script.txt", "120 report\n130 end\n")), 0)
         << output("level");
-    bool placed = false;
-    const ValueMap level = report("level");
-    for (const Value& noted : at(level, "unit_reports").asValueVector()) {
-        for (const Value& unit : at(noted.asValueMap(), "units").asValueVector()) {
-            placed = placed || at(unit.asValueMap(), "type").asString() == "hero_jacko";
-        }
-    }
-    EXPECT_TRUE(placed) << output("level");
+    EXPECT_TRUE(bqtest::notesUnitOfType(report("level"), "hero_jacko")) << output("level");
 }
 
 } // namespace

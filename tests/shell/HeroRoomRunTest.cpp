@@ -98,14 +98,7 @@ TEST_F(HeroRoomRunTest, TheHeroButtonOpensTheRoomWhereASkillIsBoughtAndTheSecond
 
     // The next level places the ranger.
     ASSERT_EQ(run("next", {"--level", "1"}, _dir.write("next_script.txt", "120 report\n130 end\n")), 0) << output("next");
-    bool ranger = false;
-    const ValueMap next = report("next");
-    for (const Value& noted : at(next, "unit_reports").asValueVector()) {
-        for (const Value& unit : at(noted.asValueMap(), "units").asValueVector()) {
-            ranger = ranger || at(unit.asValueMap(), "type").asString() == "hero_ranger";
-        }
-    }
-    EXPECT_TRUE(ranger) << output("next");
+    EXPECT_TRUE(bqtest::notesUnitOfType(report("next"), "hero_ranger")) << output("next");
 }
 
 } // namespace

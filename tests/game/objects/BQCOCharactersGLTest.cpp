@@ -103,7 +103,9 @@ TEST_F(BQCOCharactersGLTest, EveryGillManCycleDrawsANewRestAndAMissedWindowClose
         const int before = played("drink");
         stepFrames(1);
         if (played("drink") > before) drinks.push_back(frame);
-        if (!drinks.empty() && frame == drinks.back() + 125) EXPECT_FALSE(object->isTouchEnabled()) << frame;
+        if (!drinks.empty() && frame == drinks.back() + 125) {
+            EXPECT_FALSE(object->isTouchEnabled()) << frame;
+        }
     }
     ASSERT_EQ(drinks.size(), 5u);
     std::set<int> rests;

@@ -620,7 +620,9 @@ TEST_F(BQSaveFileTest, APlainFileSharesTheSavesOrderAndTheNewestWaitingForItWins
     int last = 3;
     for (const BQSaveFile::Outcome& outcome : file.drain()) {
         EXPECT_TRUE(outcome.written) << outcome.file;
-        if (outcome.file.empty()) EXPECT_GE(numberOf(outcome.save), last);
+        if (outcome.file.empty()) {
+            EXPECT_GE(numberOf(outcome.save), last);
+        }
         if (outcome.file.empty()) last = numberOf(outcome.save);
     }
     EXPECT_EQ(last, 40);

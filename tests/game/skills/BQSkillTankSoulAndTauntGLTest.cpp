@@ -429,12 +429,16 @@ TEST_F(BQSkillTankSoulAndTauntGLTest, RandomLinesNeverRepeatAndEmptyListsShowNot
         std::string last = "-";
         for (int k = 0; k < 24; ++k) {
             tauntOnce(skill);
-            if (row.distinct > 1) EXPECT_NE(skill->getShownKey(), last) << k;
+            if (row.distinct > 1) {
+                EXPECT_NE(skill->getShownKey(), last) << k;
+            }
             last = skill->getShownKey();
             if (!last.empty()) seen.insert(last);
         }
         EXPECT_EQ(static_cast<int>(seen.size()), row.distinct);
-        if (row.distinct == 0) EXPECT_FALSE(skill->getBubble()->isVisible()) << "nothing to say, nothing shown";
+        if (row.distinct == 0) {
+            EXPECT_FALSE(skill->getBubble()->isVisible()) << "nothing to say, nothing shown";
+        }
     }
 }
 

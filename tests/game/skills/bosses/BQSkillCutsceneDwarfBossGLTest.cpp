@@ -564,7 +564,9 @@ TEST_F(BQSkillCutsceneDwarfBossGLTest, AnOwnerTakesNoModifierWhileItsSceneOrThef
         owner->setModifierImmune(test.ownImmunity);
         BQSkill* skill = owner->getSkill(test.theft ? "steal" : "scene");
         owner->startOrQueueSkill(skill);
-        if (test.theft) ASSERT_GE(stepUntil([&] { return !framesOf("steal", "loop 1").empty(); }, 300), 0);
+        if (test.theft) {
+            ASSERT_GE(stepUntil([&] { return !framesOf("steal", "loop 1").empty(); }, 300), 0);
+        }
         EXPECT_FALSE(stunnedBy(owner));
         EXPECT_EQ(owner->getCurrentSkill(), skill) << "still playing";
         if (test.theft) {
