@@ -116,6 +116,11 @@ void applyEdits(const uint8_t* data, std::size_t size, std::size_t maxEdits, con
     }
 }
 
+ValueMap readSample(const std::string& relative)
+{
+    return engine::FileUtils::getInstance()->getValueMapFromFile(std::string(BQ_FUZZ_ASSETS) + "BQ7/" + relative);
+}
+
 void writeInFront(const std::string& folder, const std::string& name, const ValueMap& map)
 {
     std::string xml;

@@ -27,6 +27,9 @@ engine::Value replacement(uint8_t kind, const uint8_t* more, std::size_t moreSiz
 // Applies the input's edits, three bytes each (two for which leaf, one for what in its place), at most maxEdits.
 void applyEdits(const uint8_t* data, std::size_t size, std::size_t maxEdits, const std::vector<Route>& leaves,
                 const std::vector<engine::ValueMap*>& roots);
+// The sample's file at the path below the asset folder, read by full path: a lookup by name would remember the
+// sample's file in place of the one a harness writes in front of it.
+engine::ValueMap readSample(const std::string& relative);
 // Writes the map as a property list to the game folder's folder + name, and puts that folder in front of the
 // file search paths, so the game reads it in place of the sample's file of that name.
 void writeInFront(const std::string& folder, const std::string& name, const engine::ValueMap& map);

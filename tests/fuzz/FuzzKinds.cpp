@@ -7,7 +7,6 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzTargets.h"
 
-#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "game/app/BQGameSettings.h"
 #include "game/gameplay/BQLayerEntities.h"
@@ -43,11 +42,6 @@ struct Base {
     // Routes from the commons file (root 0) and the units file (root 1).
     std::vector<Route> leaves;
 };
-
-ValueMap readSample(const std::string& relative)
-{
-    return engine::FileUtils::getInstance()->getValueMapFromFile(std::string(BQ_FUZZ_ASSETS) + "BQ7/" + relative);
-}
 
 // The routes to the kinds the texts name, and to the kinds those name, to the end. A units file groups its
 // kinds one level down.

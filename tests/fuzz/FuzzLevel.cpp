@@ -6,7 +6,6 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzTargets.h"
 
-#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "shell/LevelRunner.h"
@@ -36,12 +35,6 @@ struct Base {
     // file's (index 1).
     std::vector<Route> leaves;
 };
-
-// Read by full path: a lookup by name would remember the sample's file in place of the harness's.
-ValueMap readSample(const std::string& relative)
-{
-    return engine::FileUtils::getInstance()->getValueMapFromFile(std::string(BQ_FUZZ_ASSETS) + "BQ7/" + relative);
-}
 
 const Base& base()
 {
