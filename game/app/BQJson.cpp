@@ -3,7 +3,16 @@
 #include "engine/foundation/Log.h"
 
 // Debian's RapidJSON 1.1.0 offsets its empty stack's null pointer on the first push: clang's UBSan stops every
-// JSON read and write there (GCC's does not look). Only the library's own functions go without that check.
+// JSON read and write there (GCC's does not look). Only the library's own functions go without that check; the
+// standard headers it includes come first, so the attribute meets none of their definitions.
+#include <cstring>
+#include <istream>
+#include <iterator>
+#include <limits>
+#include <new>
+#include <ostream>
+#include <string>
+#include <utility>
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((no_sanitize("pointer-overflow"))), apply_to = function)
 #endif
