@@ -457,6 +457,8 @@ int LevelRunner::run()
     }
 
     Result result;
+    bool progressRefused = false;
+    const int failedWritesBefore = BQSaveFile::failedWrites();
     {
         RunEnvironment environment(trace.get(), _options.saveFolder);
         // No one sees the frames of a run without screenshots: its pictures need sizes, not pixels.
@@ -503,7 +505,8 @@ int LevelRunner::run()
         }
         const bool launched = app.applicationDidFinishLaunching();
         if (launched && freshSave && _options.start == AppDelegate::Options::Start::Level) holdEarlierLevelsWon(_level);
-        if (launched) applyProgress();
+        // Only the launched game knows its upgrades and power-ups: one it lacks is a bad option all the same.
+        progressRefused = launched && !applyProgress();
         // Should the launch have put another forwarder in the counter's place: count again, handing each line on.
         if (engine::getLogForwarder() != &countErrors) {
             g_previousForwarder = engine::getLogForwarder();
@@ -518,7 +521,7 @@ int LevelRunner::run()
                                                            [this](engine::EventCustom*) { afterSceneChange(); });
         events->addEventListenerWithFixedPriority(leaving, 1);
         events->addEventListenerWithFixedPriority(coming, 1);
-        const bool entered = launched && enterFirstScene();
+        const bool entered = launched && !progressRefused && enterFirstScene();
         if (entered) play(result);
         events->removeEventListener(leaving);
         events->removeEventListener(coming);
@@ -545,8 +548,16 @@ int LevelRunner::run()
         engine::TextureCache::setPixelsNeeded(pixelsNeeded);
         engine::RenderBackend::set(backend);
     }
+    if (progressRefused) return kBadInput;
     if (!writeReport(result)) return kNotLoaded;
-    return result.outcome == Result::NotLoaded ? kNotLoaded : kRanAsScripted;
+    if (result.outcome == Result::NotLoaded) return kNotLoaded;
+    // The errors are counted in the report, but a run that lost its progress did not end as scripted.
+    const int failedWrites = BQSaveFile::failedWrites() - failedWritesBefore;
+    if (failedWrites > 0) {
+        engine::log("bq7: %d writes to the save folder failed during the run", failedWrites);
+        return kSaveNotWritten;
+    }
+    return kRanAsScripted;
 }
 
 void LevelRunner::beforeSceneChange()
@@ -985,6 +996,7 @@ void LevelRunner::recordUnits(int frame)
                           {"awake_skills", engine::Value(awake)},
                           {"interface_hidden", engine::Value(hud != nullptr && hud->isHiding())},
                           {"cover", engine::Value(scene->getCoverLayer() != nullptr)},
+                          {"game_over", engine::Value(scene->isGameOver())},
                           {"gold", engine::Value(scene->getGold())}};
     // The boss bar the interface holds: its name, its value of its maximum, and the bars on the interface.
     BQLayerGUI* gui = scene->getGUILayer();
@@ -1000,25 +1012,31 @@ void LevelRunner::recordUnits(int frame)
     _unitReports.emplace_back(std::move(note));
 }
 
-void LevelRunner::applyProgress() const
+bool LevelRunner::applyProgress() const
 {
+    bool applied = true;
     BQGameUpgrades* upgrades = BQGameUpgrades::getInstance();
     for (int index : _options.upgrades) {
         upgrades->setUpgradeActive(index, true);
-        if (!upgrades->isUpgradeActive(index)) engine::log("LevelRunner: --upgrade %d refused: no such upgrade", index);
+        if (!upgrades->isUpgradeActive(index)) {
+            engine::log("bq7: bad option \"--upgrade %d\": no such upgrade", index);
+            applied = false;
+        }
     }
     BQGamePowerUps* powerUps = BQGamePowerUps::getInstance();
     for (const auto& [id, amount] : _options.items) {
         const int index = powerUps->getPowerUpIndex(id);
         if (index == 0 || !powerUps->addPowerUpAmount(index, amount - powerUps->getPowerUpAmount(index))) {
-            engine::log("LevelRunner: --item %s=%d refused: no such power-up", id.c_str(), amount);
+            engine::log("bq7: bad option \"--item %s=%d\": no such power-up", id.c_str(), amount);
+            applied = false;
         }
     }
     for (std::size_t slot = 0; slot < _options.equipped.size(); ++slot) {
         const std::string& id = _options.equipped[slot];
         const int index = powerUps->getPowerUpIndex(id);
         if (index == 0) {
-            engine::log("LevelRunner: --equip %s refused: no such power-up", id.c_str());
+            engine::log("bq7: bad option \"--equip %s\": no such power-up", id.c_str());
+            applied = false;
             continue;
         }
         // The slot's earlier item leaves it, so the slot holds this one alone.
@@ -1038,6 +1056,7 @@ void LevelRunner::applyProgress() const
         heroes->setSkillLevel(hero, key, level);
     }
     if (_options.tutorialViewed) BQGameSave::getInstance()->setTutorialViewed(true);
+    return applied;
 }
 
 void LevelRunner::cast(BQGameplayScene* scene, const LevelRunnerCommand& command)

@@ -38,6 +38,7 @@ public:
     static constexpr int kRanAsScripted = 0;
     static constexpr int kNotLoaded = 1;
     static constexpr int kBadInput = 2;
+    static constexpr int kSaveNotWritten = 3;
 
     struct Options {
         // The title, the map, or the level (a number, or a name from the sample's level list).
@@ -79,8 +80,9 @@ public:
     LevelRunner& operator=(const LevelRunner&) = delete;
 
     // The whole run; the exit status: 0 when it ended as scripted, 1 when the level it starts on did not load,
-    // 2 for a bad option or script line (logged with its line number). The report is written unless the
-    // status is 2.
+    // 2 for a bad option or script line (logged with its line number; an upgrade or power-up the game lacks
+    // too), 3 when the run ended but a write to its save folder failed on the way. The report is written unless
+    // the status is 2.
     int run();
 
     // Called at the start of every frame from 0, before the frame's commands (tests set levels up with it); the
@@ -119,7 +121,8 @@ private:
     void apply(const LevelRunnerCommand& command);
     void tap(float x, float y);
     // The upgrades, items, hero skills and tutorial of the options, once the save is loaded.
-    void applyProgress() const;
+    // False (logged) when an upgrade or power-up the options name does not exist.
+    bool applyProgress() const;
     // Taps the power's button, then the level point (a power that casts on its touch takes the first only).
     void cast(BQGameplayScene* scene, const LevelRunnerCommand& command);
     // One finger through the view at a design point: down, moved, up or cancelled.

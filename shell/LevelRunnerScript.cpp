@@ -1,5 +1,6 @@
 #include "shell/LevelRunnerScript.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -174,6 +175,13 @@ bool LevelRunnerScript::parse(const std::string& text, std::vector<LevelRunnerCo
         LevelRunnerCommand command;
         command.line = number;
         std::string reason;
+        // The number readers stop at a NUL byte: "1", NUL, "0" would read as frame 1. Comments may hold anything.
+        const bool nul = std::any_of(words.begin(), words.end(),
+                                     [](const std::string& word) { return word.find('\0') != std::string::npos; });
+        if (nul) {
+            error = "line " + std::to_string(number) + ": a NUL byte in a command";
+            return false;
+        }
         if (!parseLine(words, command, reason)) {
             error = "line " + std::to_string(number) + ": " + reason;
             return false;

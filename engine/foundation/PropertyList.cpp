@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -40,6 +41,9 @@ public:
     bool floatAt(std::uint64_t index, float& out) const;
     // The objects of an array's elements (kind 0xA) or of a dictionary's values (kind 0xD), in stored order.
     bool childObjects(std::uint64_t index, unsigned kind, std::vector<std::uint64_t>& out) const;
+    // Whether containers reached from the top object nest deeper than limit, or refer back to one that holds
+    // them; walked without recursion.
+    bool deeperThan(std::size_t limit) const;
 
 private:
     static constexpr std::size_t kHeaderSize = 8;
@@ -158,6 +162,98 @@ bool BinaryObjects::childObjects(std::uint64_t index, unsigned kind, std::vector
     out.clear();
     for (std::uint64_t i = 0; i < count; ++i) out.push_back(readBigEndian(first + i * _refSize, _refSize));
     return true;
+}
+
+bool BinaryObjects::deeperThan(std::size_t limit) const
+{
+    if (!_valid) return false;
+    constexpr std::uint32_t kWalking = UINT32_MAX;
+    // Per object: 0 not reached yet, kWalking while its containers are walked, else its depth.
+    std::vector<std::uint32_t> depth(static_cast<std::size_t>(_count), 0);
+    struct Frame {
+        std::uint64_t object;
+        std::vector<std::uint64_t> children;
+        std::size_t next = 0;
+        std::uint32_t deepest = 0;
+    };
+    std::vector<Frame> stack;
+    // A container is walked; anything else is one level deep at once.
+    const auto enter = [&](std::uint64_t object) {
+        std::uint64_t offset = 0;
+        const unsigned kind = objectOffset(object, offset) ? _bytes[offset] >> 4 : 0;
+        Frame frame{object, {}, 0, 0};
+        if ((kind == 0xA || kind == 0xD) && childObjects(object, kind, frame.children)) {
+            depth[object] = kWalking;
+            stack.push_back(std::move(frame));
+            return;
+        }
+        depth[object] = 1;
+    };
+    enter(_top);
+    std::uint32_t found = depth[_top];
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next < frame.children.size()) {
+            const std::uint64_t child = frame.children[frame.next++];
+            if (child >= _count) continue;
+            if (depth[child] == kWalking) return true;
+            if (depth[child] == 0) {
+                if (stack.size() >= limit) return true;
+                enter(child);
+            }
+            if (depth[child] != kWalking) stack.back().deepest = std::max(stack.back().deepest, depth[child]);
+            continue;
+        }
+        found = frame.deepest + 1;
+        depth[frame.object] = found;
+        stack.pop_back();
+        if (!stack.empty()) stack.back().deepest = std::max(stack.back().deepest, found);
+    }
+    return found > limit;
+}
+
+// Whether an XML property list nests "dict" or "array" elements deeper than limit. A scan of its tags, not a
+// parse: comments, CDATA sections, declarations and empty elements ("<array/>") open no level.
+bool xmlDeeperThan(const char* bytes, std::size_t size, std::size_t limit)
+{
+    const char* const end = bytes + size;
+    const auto skipPast = [end](const char* from, const char* marker) {
+        const std::size_t length = std::strlen(marker);
+        const char* found = std::search(from, end, marker, marker + length);
+        return found == end ? end : found + length;
+    };
+    const auto startsWith = [end](const char* at, const char* text) {
+        const std::size_t length = std::strlen(text);
+        return static_cast<std::size_t>(end - at) >= length && std::memcmp(at, text, length) == 0;
+    };
+    const auto isContainer = [](const char* name, std::size_t length) {
+        return (length == 4 && std::memcmp(name, "dict", 4) == 0) || (length == 5 && std::memcmp(name, "array", 5) == 0);
+    };
+    std::size_t depth = 0;
+    for (const char* at = std::find(bytes, end, '<'); at != end; at = std::find(at, end, '<')) {
+        if (startsWith(at, "<!--")) {
+            at = skipPast(at + 4, "-->");
+            continue;
+        }
+        if (startsWith(at, "<![CDATA[")) {
+            at = skipPast(at + 9, "]]>");
+            continue;
+        }
+        const bool closing = startsWith(at, "</");
+        const char* name = at + (closing ? 2 : 1);
+        const char* nameEnd = name;
+        while (nameEnd != end && std::isalnum(static_cast<unsigned char>(*nameEnd))) ++nameEnd;
+        const char* tagEnd = std::find(nameEnd, end, '>');
+        const bool empty = tagEnd != end && tagEnd != name && *(tagEnd - 1) == '/';
+        at = tagEnd;
+        if (!isContainer(name, static_cast<std::size_t>(nameEnd - name)) || empty) continue;
+        if (closing) {
+            if (depth > 0) --depth;
+        } else if (++depth > limit) {
+            return true;
+        }
+    }
+    return false;
 }
 
 Value convertNode(plist_t node, const BinaryObjects& binary, std::uint64_t object);
@@ -289,6 +385,12 @@ plist_t parseChecked(const char* bytes, std::size_t size, const BinaryObjects& b
     // libplist aborts on a string or key holding a zero character; XML cannot carry one legitimately.
     if (!binary.isBinary() && std::memchr(bytes, 0, size) != nullptr) {
         log("PropertyList: refusing an XML property list that holds a zero byte");
+        return nullptr;
+    }
+    const bool tooDeep = binary.isBinary() ? binary.deeperThan(PropertyList::kMaxDepth)
+                                           : xmlDeeperThan(bytes, size, PropertyList::kMaxDepth);
+    if (tooDeep) {
+        log("PropertyList: refusing a property list nested deeper than %zu levels", PropertyList::kMaxDepth);
         return nullptr;
     }
     plist_t root = nullptr;

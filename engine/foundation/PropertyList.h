@@ -12,6 +12,10 @@ class PropertyList {
 public:
     PropertyList() = delete;
 
+    // Containers nested deeper than this are refused before parsing (logged): libplist and the conversions
+    // recurse once per level.
+    static constexpr std::size_t kMaxDepth = 256;
+
     // The root dictionary of a property list; empty when the bytes are not one or the root is another kind.
     // Integers that do not fit 32 bits come back as DOUBLE (logged) instead of wrapping.
     static ValueMap readValueMap(const char* bytes, std::size_t size);
@@ -25,8 +29,8 @@ public:
 
     // libplist's node handle (plist_t), for the user-defaults store that keeps its own tree.
     using Node = void*;
-    // Parses the bytes behind the same guards as the readers (zero characters, damaged binary tables), so
-    // damaged input cannot abort the process inside libplist. Null when refused; the caller frees with plist_free.
+    // Parses the bytes behind the same guards as the readers (zero characters, damaged binary tables, nesting
+    // past kMaxDepth), so damaged input cannot abort the process inside libplist. Null when refused; the caller frees with plist_free.
     static Node parseTree(const char* bytes, std::size_t size);
     // An integer node as INTEGER; one outside 32 bits (unsigned 2^63 and more included) as DOUBLE, logged.
     static Value integerValue(Node node);

@@ -7,8 +7,6 @@
 #include "game/progress/BQGameRemoteConfig.h"
 #include "game/progress/BQGameSave.h"
 
-#include <cmath>
-
 using engine::Value;
 using engine::ValueMap;
 
@@ -17,6 +15,9 @@ namespace {
 BQGameDifficulty* s_instance = nullptr;
 
 const char* const kNames[] = {"EASY", "NORMAL", "HARD", "IMPOSSIBLE"};
+// A remote factor outside this would spawn enemies dead, or beyond any tower's reach.
+constexpr float kMinRemoteFactor = 0.01f;
+constexpr float kMaxRemoteFactor = 100.0f;
 
 bool isDifficulty(int difficulty)
 {
@@ -63,8 +64,8 @@ float BQGameDifficulty::getHealthModifier() const
     const Value& remoteFactor = BQUtils::getValue(remote, name.c_str());
     if (remoteFactor.getType() != Value::Type::NONE) {
         const float value = remoteFactor.asFloat();
-        // A remote NaN, zero or negative factor would leave enemies without health.
-        if (std::isfinite(value) && value > 0.0f) {
+        // NaN, zero, negative, tiny and huge factors are all refused.
+        if (value >= kMinRemoteFactor && value <= kMaxRemoteFactor) {
             factor = value;
         } else {
             engine::log("ERROR: BQGameDifficulty: remote difficulty_multiplier %s = %s ignored", name.c_str(),

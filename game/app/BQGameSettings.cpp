@@ -3,9 +3,12 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
 #include "game/app/BQArmy.h"
+#include "game/app/BQDataCheck.h"
 #include "game/app/BQGameUpgrades.h"
 #include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQUtils.h"
+
+#include <utility>
 
 using engine::Value;
 using engine::ValueMap;
@@ -19,6 +22,14 @@ const char* const kKeptKeys[] = {"holder", "default_config", "xp", "settings", "
 ValueMap readSettings(const char* fileName)
 {
     return engine::FileUtils::getInstance()->getValueMapFromFile(fileName);
+}
+
+// A file of kinds (units, towers, level objects, powers): its numbers mended before any kind reads them.
+ValueMap readKinds(const char* fileName)
+{
+    Value kinds(readSettings(fileName));
+    BQDataCheck(fileName, "BQGameSettings").kindNumbers(kinds, "");
+    return std::move(kinds.asValueMap());
 }
 
 bool isKept(const std::string& key)
@@ -85,11 +96,11 @@ ValueMap& BQGameSettings::animationFileMaps()
 
 BQGameSettings::BQGameSettings()
 {
-    towersSettingsPristine = flattenSettingsGroups(readSettings("towers_settings.plist"));
+    towersSettingsPristine = flattenSettingsGroups(readKinds("towers_settings.plist"));
     towersSettings = towersSettingsPristine;
-    commonsSettings = readSettings("commons_settings.plist");
-    unitsSettings = flattenSettingsGroups(readSettings("units_settings.plist"));
-    powerSettings = readSettings("power_settings.plist");
+    commonsSettings = readKinds("commons_settings.plist");
+    unitsSettings = flattenSettingsGroups(readKinds("units_settings.plist"));
+    powerSettings = readKinds("power_settings.plist");
     debugSettings = readSettings("debug_settings.plist");
     tooltipSettings = readSettings("tooltip_settings.plist");
     gameModesSettings = readSettings("game_modes_settings.plist");

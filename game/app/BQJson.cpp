@@ -2,10 +2,27 @@
 
 #include "engine/foundation/Log.h"
 
+// Debian's RapidJSON 1.1.0 offsets its empty stack's null pointer on the first push: clang's UBSan stops every
+// JSON read and write there (GCC's does not look). Only the library's own functions go without that check; the
+// standard headers it includes come first, so the attribute meets none of their definitions.
+#include <cstring>
+#include <istream>
+#include <iterator>
+#include <limits>
+#include <new>
+#include <ostream>
+#include <string>
+#include <utility>
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((no_sanitize("pointer-overflow"))), apply_to = function)
+#endif
 #include <rapidjson/document.h>
 #include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 
 #include <cmath>
 #include <utility>
@@ -73,6 +90,8 @@ private:
 struct LimitedParse {
     const std::string& text;
     bool tooDeep = false;
+    // The document's own parse result stays unset when it is populated.
+    bool parsed = false;
 
     bool operator()(rapidjson::Document& document)
     {
@@ -81,7 +100,8 @@ struct LimitedParse {
         rapidjson::StringStream stream(text.c_str());
         reader.Parse<rapidjson::kParseIterativeFlag>(stream, builder);
         tooDeep = builder.isTooDeep();
-        return !reader.HasParseError();
+        parsed = !reader.HasParseError();
+        return parsed;
     }
 };
 
@@ -187,18 +207,26 @@ Value BQJson::fromJsonValue(const rapidjson::Value& json)
     return Value();
 }
 
-ValueMap BQJson::parseValueMap(const std::string& text)
+BQJson::Reading BQJson::parse(const std::string& text, Value& value)
 {
+    value = Value();
     // The reader ends at a NUL byte; text with one is not standard JSON.
-    if (text.find('\0') != std::string::npos) return ValueMap();
+    if (text.find('\0') != std::string::npos) return Reading::NotJson;
     rapidjson::Document document;
     LimitedParse parse{text};
     document.Populate(parse);
     if (parse.tooDeep) {
-        engine::log("BQJson: the JSON text nests deeper than %d levels; read as an empty map", kMaxDepth);
-        return ValueMap();
+        engine::log("BQJson: the JSON text nests deeper than %d levels; it is not read", kMaxDepth);
+        return Reading::TooDeep;
     }
-    if (!document.IsObject()) return ValueMap();
-    Value value = fromJsonValue(document);
+    if (!parse.parsed) return Reading::NotJson;
+    value = fromJsonValue(document);
+    return Reading::Read;
+}
+
+ValueMap BQJson::parseValueMap(const std::string& text)
+{
+    Value value;
+    if (parse(text, value) != Reading::Read || value.getType() != Value::Type::MAP) return ValueMap();
     return std::move(value.asValueMap());
 }

@@ -1,6 +1,7 @@
 // BQUtils: range ellipses, points on ellipses, touch rectangles, anchors and the figure-eight hover.
 #include "game/app/BQUtils.h"
 
+#include "engine/foundation/MathUtil.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/Node.h"
@@ -18,13 +19,13 @@ constexpr double kPi = 3.14159265358979323846;
 
 int rangeHeight(int width)
 {
-    return static_cast<int>(static_cast<float>(width) * kRangeHeightFactor);
+    return engine::truncateSaturated<int>(static_cast<float>(width) * kRangeHeightFactor);
 }
 
-// Both truncations happen before the test: a range of 199.9 gives 199 x 139.
+// Both truncations happen before the test: a range of 199.9 gives 199 x 139. A range from the data may be anything.
 bool isInRangeEllipse(const Vec2& point, const Vec2& centre, float range)
 {
-    const int width = static_cast<int>(range);
+    const int width = engine::truncateSaturated<int>(range);
     return BQUtils::isInEllipse(point, rangeHeight(width), width, centre);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerTouch.h"
+#include "engine/foundation/MathUtil.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "game/app/BQArmy.h"
@@ -417,7 +418,8 @@ int BQUnit::getEnemyHealth() const
         }
     }
     const float health = static_cast<float>(BQUtils::getIntForLevel(_level, BQUtils::getValue(_settings, "health")));
-    return static_cast<int>(difficulty->getHealthModifier() * health);
+    // Saturated: the factors come from data and the remote configuration.
+    return engine::truncateSaturated<int>(static_cast<double>(difficulty->getHealthModifier()) * health);
 }
 
 void BQUnit::applyWarRations()

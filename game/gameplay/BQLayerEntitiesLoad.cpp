@@ -329,7 +329,7 @@ void BQLayerEntities::loadLevelWaves(const ValueMap& modeFile, const BQLevelData
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     const Value& customSpawners = BQUtils::getValue(modeFile, "custom_spawners");
     if (!isMap(customSpawners)) engine::log("ERROR: BQLayerEntities::loadLevel: no \"custom_spawners\" map");
-    loadWaves(check.waves(modeFile.at("waves").asValueVector()), customSpawners.asValueMap());
+    loadWaves(check.waves(modeFile.at("waves").asValueVector()), check.customSpawners(customSpawners.asValueMap()));
     const Value& gold = BQUtils::getValue(modeFile, "gold");
     if (check.amount(gold, BQLevelDataCheck::kMaxGold, "\"gold\"", "the level starts without gold")) {
         scene->addGold(gold.asInt());

@@ -3,7 +3,7 @@
 #include "engine/foundation/Log.h"
 #include "game/app/BQUtils.h"
 
-#include <cmath>
+#include <utility>
 
 using engine::Value;
 using engine::ValueMap;
@@ -11,88 +11,10 @@ using engine::ValueVector;
 
 namespace {
 
-bool isMap(const Value& value)
-{
-    return value.getType() == Value::Type::MAP;
-}
-
-bool isList(const Value& value)
-{
-    return value.getType() == Value::Type::VECTOR;
-}
-
-const ValueMap& mapOf(const Value& value)
-{
-    static const ValueMap empty;
-    return isMap(value) ? value.asValueMap() : empty;
-}
-
-const ValueVector& listOf(const Value& value)
-{
-    static const ValueVector empty;
-    return isList(value) ? value.asValueVector() : empty;
-}
-
-std::string quoted(const std::string& key)
-{
-    return "\"" + key + "\"";
-}
-
 const char* const kWidthKeys[] = {"start_node", "nodes", "from_width", "to_width", "width", "end_node", nullptr};
 const char* const kScaleKeys[] = {"start_node", "nodes", "from_scale", "to_scale", nullptr};
 
 } // namespace
-
-void BQLevelDataCheck::report(const std::string& where, const Value& value, const char* problem,
-                              const char* consequence) const
-{
-    engine::log("ERROR: BQLayerEntities::loadLevel: %s: %s %g %s; %s", _file.c_str(), where.c_str(), value.asDouble(),
-                problem, consequence);
-}
-
-bool BQLevelDataCheck::number(const Value& value, const std::string& where, const char* consequence,
-                              bool notNegative) const
-{
-    const double number = value.asDouble();
-    if (!std::isfinite(number)) {
-        report(where, value, "is not a finite number", consequence);
-        return false;
-    }
-    if (std::fabs(number) > kMaxNumber) {
-        report(where, value, "is out of range", consequence);
-        return false;
-    }
-    if (notNegative && number < 0.0) {
-        report(where, value, "is negative", consequence);
-        return false;
-    }
-    return true;
-}
-
-bool BQLevelDataCheck::amount(const Value& value, double max, const std::string& where, const char* consequence) const
-{
-    const double number = value.asDouble();
-    if (!std::isfinite(number)) {
-        report(where, value, "is not a finite number", consequence);
-        return false;
-    }
-    if (number < 0.0) {
-        report(where, value, "is negative", consequence);
-        return false;
-    }
-    if (number > max) {
-        report(where, value, "is out of range", consequence);
-        return false;
-    }
-    return true;
-}
-
-bool BQLevelDataCheck::point(const Value& point, const std::string& where, const char* consequence) const
-{
-    const ValueMap& map = mapOf(point);
-    return number(BQUtils::getValue(map, "x"), where + " " + quoted("x"), consequence) &&
-           number(BQUtils::getValue(map, "y"), where + " " + quoted("y"), consequence);
-}
 
 ValueVector BQLevelDataCheck::paths(const ValueVector& entries, int* refused) const
 {
@@ -108,9 +30,27 @@ ValueVector BQLevelDataCheck::paths(const ValueVector& entries, int* refused) co
                 good = point(nodes[n], where, "the path is refused");
             }
         }
-        if (good) continue;
-        checked[i] = Value(ValueMap());
-        ++*refused;
+        if (!good) {
+            checked[i] = Value(ValueMap());
+            ++*refused;
+            continue;
+        }
+        if (!isMap(checked[i]) || !isMap(BQUtils::getValue(checked[i].asValueMap(), "metadata"))) continue;
+        ValueMap& metadata = checked[i].asValueMap()["metadata"].asValueMap();
+        const std::string where = "\"paths\" entry " + std::to_string(i) + " \"metadata\" ";
+        if (isList(BQUtils::getValue(metadata, "segments"))) {
+            const ValueVector& segments = metadata["segments"].asValueVector();
+            ValueVector kept;
+            for (std::size_t s = 0; s < segments.size(); ++s) {
+                const std::string segment = where + "\"segments\" " + std::to_string(s);
+                if (numbers(segments[s], segment, "the segment is left out")) kept.push_back(segments[s]);
+            }
+            metadata["segments"] = Value(kept);
+        }
+        if (BQUtils::hasValue(metadata, "protective_zone") &&
+            !numbers(metadata.at("protective_zone"), where + "\"protective_zone\"", "the zone is left out")) {
+            metadata.erase("protective_zone");
+        }
     }
     return checked;
 }
@@ -147,7 +87,10 @@ ValueVector BQLevelDataCheck::objects(const ValueVector& entries, const std::str
         } else if (isMap(position)) {
             good = point(position, where, "the object is left out");
         }
-        if (good) checked.push_back(entries[i]);
+        if (!good) continue;
+        Value kept = entries[i];
+        kindNumbers(kept, quoted(key) + " entry " + std::to_string(i));
+        checked.push_back(std::move(kept));
     }
     return checked;
 }
@@ -241,4 +184,11 @@ ValueVector BQLevelDataCheck::waves(const ValueVector& waves) const
         }
     }
     return checked;
+}
+
+ValueMap BQLevelDataCheck::customSpawners(const ValueMap& spawners) const
+{
+    Value checked{spawners};
+    kindNumbers(checked, "\"custom_spawners\"");
+    return checked.asValueMap();
 }

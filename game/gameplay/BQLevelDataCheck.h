@@ -4,35 +4,29 @@
 #pragma once
 
 #include "engine/foundation/Value.h"
+#include "game/app/BQDataCheck.h"
 
 #include <string>
+#include <utility>
 
-class BQLevelDataCheck {
+class BQLevelDataCheck : public BQDataCheck {
 public:
-    // Coordinates, widths, scales and node numbers beyond this are no level's: far past any map.
-    static constexpr double kMaxNumber = 1.0e6;
     static constexpr double kMaxGold = 1.0e6;
-    // Far more units than any wave sends on one spawn entry.
-    static constexpr double kMaxSpawnCount = 1.0e4;
 
     // The file's name, as the log lines give it.
-    explicit BQLevelDataCheck(std::string file) : _file(std::move(file)) {}
-
-    // A finite number within kMaxNumber (and not negative when asked); false (logged with where and the
-    // consequence) otherwise.
-    bool number(const engine::Value& value, const std::string& where, const char* consequence,
-                bool notNegative = false) const;
-    // A finite number from 0 to max; false, logged, otherwise.
-    bool amount(const engine::Value& value, double max, const std::string& where, const char* consequence) const;
-    // "x" and "y" of a point map (a missing one reads 0), both numbers as above.
-    bool point(const engine::Value& point, const std::string& where, const char* consequence) const;
+    explicit BQLevelDataCheck(std::string file, std::string reader = "BQLayerEntities::loadLevel")
+        : BQDataCheck(std::move(file), std::move(reader))
+    {
+    }
 
     // The path entries, an entry with a bad node replaced by an empty one (refused by the loader, its index
-    // kept); *refused counts them.
+    // kept); *refused counts them. A segment or protective zone of its "metadata" holding a bad number is left
+    // out.
     engine::ValueVector paths(const engine::ValueVector& entries, int* refused) const;
     // Holder entries with a bad "position" or "rally_point" become dummy holders, so the tags stay.
     engine::ValueVector holders(const engine::ValueVector& entries, const std::string& key) const;
-    // Object entries without a usable "position" (a defense flag's two points) are left out.
+    // Object entries without a usable "position" (a defense flag's two points) are left out; the others' numbers
+    // are mended as kindNumbers() does.
     engine::ValueVector objects(const engine::ValueVector& entries, const std::string& key) const;
     // Wave flags with a bad "position" or "pointPosition" stand at the origin, so each keeps its path.
     engine::ValueVector waveFlags(const engine::ValueVector& entries) const;
@@ -42,13 +36,11 @@ public:
     engine::ValueMap pathsScale(const engine::ValueMap& scales) const;
     // Spawn entries whose "cant" is not a count from 0 to kMaxSpawnCount are left out.
     engine::ValueVector waves(const engine::ValueVector& waves) const;
+    // The mode file's "custom_spawners", their numbers mended as kindNumbers() does.
+    engine::ValueMap customSpawners(const engine::ValueMap& spawners) const;
 
 private:
-    void report(const std::string& where, const engine::Value& value, const char* problem,
-                const char* consequence) const;
     // Every number a width or scale entry holds under those keys (a list of maps under "width" too).
     bool entryNumbers(const engine::ValueMap& entry, const char* const* keys, const std::string& where,
                       const char* consequence) const;
-
-    std::string _file;
 };

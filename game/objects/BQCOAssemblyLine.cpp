@@ -1,6 +1,7 @@
 #include "game/objects/BQCOAssemblyLine.h"
 
 #include "engine/foundation/Log.h"
+#include "engine/foundation/MathUtil.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/Sprite.h"
@@ -37,7 +38,7 @@ bool BQCOAssemblyLine::init(ValueMap settings, Vec2 position, BQTarget* target, 
     _robots.clear();
     const Value& animations = BQUtils::getValue(_settings, "animations");
     if (animations.getType() == Value::Type::MAP) initAnimations(animations.asValueMap());
-    _robotDelay = static_cast<int>(BQUtils::getValue(_settings, "delay_robot").asFloat());
+    _robotDelay = engine::truncateSaturated<int>(BQUtils::getValue(_settings, "delay_robot").asFloat());
     readRobotKinds();
 
     _mask = engine::Sprite::create();

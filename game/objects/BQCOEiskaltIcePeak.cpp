@@ -1,5 +1,6 @@
 #include "game/objects/BQCOEiskaltIcePeak.h"
 
+#include "engine/foundation/MathUtil.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -33,7 +34,7 @@ bool BQCOEiskaltIcePeak::hitUnit(BQUnit* unit)
     if (!BQUtils::isInRangeBand(point, getRangeCentre(), 0.0f, range)) return false;
     const float factor = BQUtils::getFloatForLevel(_level, _settings.at("hp_damage_factor"));
     // Truncated toward zero, as a share of the full health.
-    const int damage = static_cast<int>(factor * static_cast<float>(unit->getMaxHealth()));
+    const int damage = engine::truncateSaturated<int>(factor * static_cast<float>(unit->getMaxHealth()));
     unit->receiveDamage(damage, BQUtils::getValue(_settings, "damage_type").asInt(), 0, nullptr);
     return true;
 }

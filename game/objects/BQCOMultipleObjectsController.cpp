@@ -16,6 +16,18 @@ using engine::Vec2;
 namespace {
 
 constexpr BQRandom::Stream kLooks = BQRandom::Stream::Presentation;
+// The next showing waits at least this long: a wait of 0 would end in the very action pass that began it,
+// whose next showing would do the same, and the frame would never end.
+constexpr float kShortestWait = 0.001f;
+
+// Data may give a negative wait: it is taken as 0 (logged).
+float notNegative(float seconds, const char* key)
+{
+    if (seconds >= 0.0f) return seconds;
+    engine::log("ERROR: BQCOMultipleObjectsController: \"%s\" %g is negative; it is taken as 0", key,
+                static_cast<double>(seconds));
+    return 0.0f;
+}
 
 } // namespace
 
@@ -25,12 +37,12 @@ bool BQCOMultipleObjectsController::init(ValueMap settings, Vec2 position, BQTar
 {
     if (!BQCommonObject::init(std::move(settings), position, target, owner)) return false;
     if (BQUtils::hasValue(_settings, "min_cooldown")) {
-        _cooldownLow = BQUtils::getValue(_settings, "min_cooldown").asFloat();
-        _cooldownHigh = BQUtils::getValue(_settings, "max_cooldown").asFloat();
+        _cooldownLow = notNegative(BQUtils::getValue(_settings, "min_cooldown").asFloat(), "min_cooldown");
+        _cooldownHigh = notNegative(BQUtils::getValue(_settings, "max_cooldown").asFloat(), "max_cooldown");
     } else {
-        _cooldownLow = _cooldownHigh = BQUtils::getValue(_settings, "cooldown").asFloat();
+        _cooldownLow = _cooldownHigh = notNegative(BQUtils::getValue(_settings, "cooldown").asFloat(), "cooldown");
     }
-    _delay = BQUtils::getValue(_settings, "delay").asFloat();
+    _delay = notNegative(BQUtils::getValue(_settings, "delay").asFloat(), "delay");
 
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     const Value& object = BQUtils::getValue(_settings, "object");
@@ -56,8 +68,8 @@ bool BQCOMultipleObjectsController::init(ValueMap settings, Vec2 position, BQTar
     _objectsHigh = std::min(_objectsHigh, count);
     _objectsLow = std::min(_objectsLow, _objectsHigh);
 
-    runAction(BQUtils::delayedCallback([this] { showObjects(); },
-                                       BQUtils::randomUniform(_cooldownLow, _cooldownHigh, kLooks)));
+    const float first = BQUtils::randomUniform(_cooldownLow, _cooldownHigh, kLooks);
+    runAction(BQUtils::delayedCallback([this] { showObjects(); }, std::max(kShortestWait, first)));
     return true;
 }
 
@@ -88,6 +100,6 @@ void BQCOMultipleObjectsController::showObjects()
         candidates.erase(static_cast<ssize_t>(k));
     }
     const float gap = shown > 0 ? _delay * static_cast<float>(shown - 1) : 0.0f;
-    runAction(BQUtils::delayedCallback([this] { showObjects(); },
-                                       gap + BQUtils::randomUniform(_cooldownLow, _cooldownHigh, kLooks)));
+    const float next = gap + BQUtils::randomUniform(_cooldownLow, _cooldownHigh, kLooks);
+    runAction(BQUtils::delayedCallback([this] { showObjects(); }, std::max(kShortestWait, next)));
 }

@@ -51,14 +51,13 @@ float BQCONestSpawner::playOnce(const ValueMap& config)
     }
     if (_top->isRemoved() || _top->getParent() == nullptr) return 0.0f;
     const int count = std::max(1, BQUtils::getValue(config, "cant").asInt());
-    const float interval = BQUtils::getValue(config, "interval").asFloat();
-    engine::Vector<engine::FiniteTimeAction*> steps;
-    for (int hatch = 0; hatch < count; ++hatch) {
-        steps.pushBack(engine::CallFunc::create([this] { playHatch(); }));
-        steps.pushBack(engine::DelayTime::create(interval));
-    }
-    steps.pushBack(engine::CallFunc::create([this] { playIdle(); }));
-    runAction(engine::Sequence::create(steps));
+    const float interval = std::max(0.0f, BQUtils::getValue(config, "interval").asFloat());
+    // One repeating hatch: a sequence of every hatch would nest as deep as the count, and so would its updates.
+    engine::Sequence* hatch =
+        engine::Sequence::createWithTwoActions(engine::CallFunc::create([this] { playHatch(); }),
+                                               engine::DelayTime::create(interval));
+    runAction(engine::Sequence::createWithTwoActions(engine::Repeat::create(hatch, static_cast<unsigned>(count)),
+                                                     engine::CallFunc::create([this] { playIdle(); })));
     engine::ActionInterval* run = createAnimate("run");
     return run != nullptr ? run->getDuration() : 0.0f;
 }

@@ -68,9 +68,15 @@ bool BQCOPartySarcophagus::init(ValueMap settings, Vec2 position, BQTarget* targ
     steps.pushBack(openOrClose(false));
     const int spawns = BQUtils::getValue(_settings, "spawns").asInt();
     const float delay = BQUtils::getValue(_settings, "delay").asFloat();
-    for (int mummy = 0; mummy < spawns; ++mummy) {
-        steps.pushBack(engine::DelayTime::create(mummy == 0 ? kFirstMummy : delay));
+    if (spawns > 0) {
+        steps.pushBack(engine::DelayTime::create(kFirstMummy));
         steps.pushBack(engine::CallFunc::create([this] { spawnMummy(); }));
+    }
+    // The later mummies as one repeating step: a sequence of each would nest as deep as their number.
+    if (spawns > 1) {
+        engine::Sequence* next = engine::Sequence::createWithTwoActions(
+            engine::DelayTime::create(delay), engine::CallFunc::create([this] { spawnMummy(); }));
+        steps.pushBack(engine::Repeat::create(next, static_cast<unsigned>(spawns - 1)));
     }
     steps.pushBack(engine::DelayTime::create(BQUtils::getValue(_settings, "delay_to_out").asFloat()));
     steps.pushBack(engine::CallFunc::create([this] {

@@ -1,10 +1,8 @@
 #include "game/progress/BQGameAnalytics.h"
 
 #include "engine/foundation/Log.h"
+#include "game/app/BQJson.h"
 #include "game/app/BQUtils.h"
-
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <fstream>
 
@@ -14,13 +12,7 @@ BQGameAnalytics* s_instance = nullptr;
 
 std::string eventLine(const std::string& name)
 {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    writer.StartObject();
-    writer.Key("event");
-    writer.String(name.c_str(), static_cast<rapidjson::SizeType>(name.size()));
-    writer.EndObject();
-    return buffer.GetString();
+    return BQJson::toJsonString({{"event", engine::Value(name)}});
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -153,7 +152,7 @@ void BQGameRemoteConfig::applyFetchedValues()
 void BQGameRemoteConfig::apply(const ValueMap& values)
 {
     long long number = 0;
-    if (readInteger(values, "ask_for_rating_after_level", INT_MIN, INT_MAX, number)) {
+    if (readInteger(values, "ask_for_rating_after_level", kFirstCampaignLevel, kLastCampaignLevel, number)) {
         _askForRatingAfterLevel = static_cast<int>(number);
     }
     // Beyond a year the interval in seconds no longer fits the timer.

@@ -10,6 +10,10 @@
 
 class BQGameRemoteConfig {
 public:
+    // The campaign's levels: the rating prompt follows one of them.
+    static constexpr int kFirstCampaignLevel = 0;
+    static constexpr int kLastCampaignLevel = 99;
+
     // Creating it starts the fetch.
     static BQGameRemoteConfig* getInstance();
     static void destroyInstance();
@@ -25,7 +29,8 @@ public:
     // that (a later call tries again) and after the first application.
     void applyFetchedValues();
 
-    // The campaign level after which the rating prompt is offered; 4 by default.
+    // The campaign level after which the rating prompt is offered; 4 by default, a remote value within the
+    // campaign's levels replaces it.
     int getAskForRatingAfterLevel() const { return _askForRatingAfterLevel; }
     // The rating reminder's interval in seconds; 3 hours by default.
     int getRatingIntervalSeconds() const { return _ratingIntervalSeconds; }

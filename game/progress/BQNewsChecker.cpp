@@ -12,6 +12,7 @@
 #include "game/progress/BQGameSave.h"
 #include "game/progress/BQPlatformBridge.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <ctime>
 #include <sstream>
@@ -31,6 +32,8 @@ constexpr const char* kLastModified = "lastModifiedDateTimestamp";
 constexpr const char* kLastRefreshId = "newsLastRefreshId";
 constexpr const char* kSessionsCount = "sessionsCount";
 constexpr int kForcedAfterSessions = 3;
+// Only the answer's headers are read; its page is for the news view.
+constexpr std::size_t kMaxAnswerBytes = 64 * 1024;
 
 const char* culture(int language)
 {
@@ -119,6 +122,7 @@ void BQNewsChecker::checkNews()
     auto* request = new HttpRequest();
     request->setRequestType(HttpRequest::Type::GET);
     request->setUrl(getNewsUrl());
+    request->setMaxResponseSize(kMaxAnswerBytes);
     request->setHeaders({"X-HTTP-Method-Override"});
     const std::weak_ptr<bool> alive = _alive;
     request->setResponseCallback([this, alive](HttpClient* client, HttpResponse* response) {

@@ -6,6 +6,7 @@
 #include "game/progress/BQGameSave.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,9 @@ using engine::Value;
 using engine::ValueMap;
 
 namespace {
+
+// Counted on the writer thread too.
+std::atomic<int> s_failedWrites{0};
 
 bool exists(const std::string& path)
 {
@@ -211,6 +215,11 @@ bool BQSaveFile::retireMainFile(const std::string& folder, std::string* error, s
     return false;
 }
 
+int BQSaveFile::failedWrites()
+{
+    return s_failedWrites.load();
+}
+
 BQSaveFile::Report BQSaveFile::writeFailure(const std::string& error)
 {
     return {"ERROR: BQGameSave: the save file was not written (" + error + ")", kWriteErrorCode};
@@ -250,6 +259,7 @@ bool BQSaveFile::write(const std::string& folder, ValueMap save, bool handBack)
 {
     // Told at once, as the caller keeps the save requested when it cannot be written.
     if (!engine::PropertyList::isWritableOnceCompacted(save)) {
+        ++s_failedWrites;
         report({writeFailure("a value a property list cannot hold")});
         return false;
     }
@@ -260,6 +270,7 @@ bool BQSaveFile::write(const std::string& folder, ValueMap save, bool handBack)
 bool BQSaveFile::writeFile(const std::string& path, const ValueMap& map)
 {
     if (!engine::PropertyList::isWritableOnceCompacted(map)) {
+        ++s_failedWrites;
         engine::log("ERROR: BQUtils: could not write %s", path.c_str());
         return false;
     }
@@ -316,6 +327,7 @@ void BQSaveFile::writerLoop(Queue* queue)
         q.writing = true;
         lock.unlock();
         Outcome outcome = writeNow(std::move(job));
+        if (!outcome.written) ++s_failedWrites;
         lock.lock();
         q.finished.push_back(std::move(outcome));
         q.writing = false;

@@ -73,6 +73,8 @@ public:
     std::vector<Outcome> takeFinished();
     // No write is waiting, running, or finished and not taken.
     bool isIdle();
+    // Writes of this process, the save's and plain files', that did not land (refused or failed on disk).
+    static int failedWrites();
     // Logs each report and hands those with a code to the crash reporter.
     static void report(const std::vector<Report>& reports);
 

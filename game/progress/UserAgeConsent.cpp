@@ -6,12 +6,13 @@
 #include "engine/platform/network/HttpRequest.h"
 #include "engine/platform/network/HttpResponse.h"
 #include "game/app/BQClock.h"
+#include "game/app/BQJson.h"
 #include "game/app/BQUtils.h"
 
-#include <rapidjson/document.h>
-
+#include <cstddef>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 using engine::Value;
 using engine::ValueMap;
@@ -26,6 +27,10 @@ UserAgeConsent* s_instance = nullptr;
 constexpr const char* kMetadata = "bridge_metadata.plist";
 constexpr int kMinAge = 1;
 constexpr int kMaxAge = 99;
+// The answer is a few bytes of JSON; anything far larger is no answer of the service.
+constexpr std::size_t kMaxAnswerBytes = 16 * 1024;
+// A refused body is recorded by its start only: it may be as large as the answer may be.
+constexpr std::size_t kRecordedBodyBytes = 200;
 
 std::string environment(const char* name)
 {
@@ -91,6 +96,7 @@ void UserAgeConsent::requestConsentAge()
     auto* request = new HttpRequest();
     request->setRequestType(HttpRequest::Type::GET);
     request->setUrl(address + kPath);
+    request->setMaxResponseSize(kMaxAnswerBytes);
     // The device is never identified; the key is never logged.
     request->setHeaders({"Accept: application/json", "x-functions-key: " + key, "sw-bundleId: " + bundleId,
                          "sw-deviceId: none"});
@@ -118,7 +124,9 @@ bool UserAgeConsent::isResponseSucceeded(HttpResponse* response) const
 
 void UserAgeConsent::reject(const char* reason, const std::string& body) const
 {
-    BQUtils::recordError(std::string("Error: ") + reason + " str = " + body, kRejectedAnswerCode);
+    std::string shown = body.substr(0, kRecordedBodyBytes);
+    if (body.size() > kRecordedBodyBytes) shown += "... (" + std::to_string(body.size()) + " bytes)";
+    BQUtils::recordError(std::string("Error: ") + reason + " str = " + shown, kRejectedAnswerCode);
 }
 
 void UserAgeConsent::onConsentAgeResponse(HttpClient* /*client*/, HttpResponse* response)
@@ -132,15 +140,17 @@ void UserAgeConsent::onConsentAgeResponse(HttpClient* /*client*/, HttpResponse* 
     }
     const std::vector<char>& data = *response->getResponseData();
     const std::string body(data.begin(), data.end());
-    rapidjson::Document document;
-    document.Parse(body.c_str(), body.size());
-    if (document.HasParseError()) return reject("HasParseError", body);
-    if (!document.IsObject()) return reject("!isObject", body);
-    const auto age = document.FindMember("age");
-    if (age == document.MemberEnd()) return;
-    if (!age->value.IsInt()) return reject("!isInt", body);
+    // Read without recursion and to a bounded depth: the answer comes from outside.
+    Value document;
+    if (BQJson::parse(body, document) != BQJson::Reading::Read) return reject("HasParseError", body);
+    if (document.getType() != Value::Type::MAP) return reject("!isObject", body);
+    const ValueMap& members = document.asValueMap();
+    const auto age = members.find("age");
+    if (age == members.end()) return;
+    // Integers that fit 32 bits are the only ones read as INTEGER.
+    if (age->second.getType() != Value::Type::INTEGER) return reject("!isInt", body);
     // An age outside this would make everybody, or nobody, a minor.
-    const int answered = age->value.GetInt();
+    const int answered = age->second.asInt();
     if (answered < kMinAge || answered > kMaxAge) return reject("age out of range", body);
     _serverConsentAge = answered;
     engine::log("UserAgeConsent: consent age %d", answered);

@@ -1,5 +1,6 @@
 #include "game/skills/BQSkillUnitAnimationMelee.h"
 
+#include "engine/foundation/MathUtil.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "game/app/BQArmy.h"
@@ -86,10 +87,12 @@ void BQSkillUnitAnimationMelee::loadLevelData()
     }
     if (BQUtils::hasValue(_levelSettings, "damage")) {
         const float damage = BQUtils::getFloatForLevel(_level, BQUtils::getValue(_levelSettings, "damage"));
-        _damageMin = _damageMax = static_cast<int>(share * damage);
+        _damageMin = _damageMax = engine::truncateSaturated<int>(share * damage);
     } else {
-        _damageMin = static_cast<int>(share * BQUtils::getFloatForLevel(_level, BQUtils::getValue(_levelSettings, "damage_min")));
-        _damageMax = static_cast<int>(share * BQUtils::getFloatForLevel(_level, BQUtils::getValue(_levelSettings, "damage_max")));
+        _damageMin = engine::truncateSaturated<int>(
+            share * BQUtils::getFloatForLevel(_level, BQUtils::getValue(_levelSettings, "damage_min")));
+        _damageMax = engine::truncateSaturated<int>(
+            share * BQUtils::getFloatForLevel(_level, BQUtils::getValue(_levelSettings, "damage_max")));
     }
     _ignoreArmorPoints = BQUtils::getIntForLevel(_level, BQUtils::getValue(_levelSettings, "ignore_armor_points"));
 }

@@ -22,9 +22,12 @@ void BQSkillUnitStealGold::start()
     BQSkill::start();
     if (_owner == nullptr) return;
     engine::Vector<engine::FiniteTimeAction*> actions;
-    for (int pass = 0; pass < BQUtils::getValue(_settings, "loop_times").asInt(); ++pass) {
-        actions.pushBack(createOwnerAnimate("gold"));
-        actions.pushBack(engine::CallFunc::create(bindCallback([this] { addPassGold(); })));
+    // One repeating pass: a sequence of every pass would nest as deep as their number, and so would its updates.
+    const int passes = BQUtils::getValue(_settings, "loop_times").asInt();
+    if (passes > 0) {
+        engine::Sequence* pass = engine::Sequence::createWithTwoActions(
+            createOwnerAnimate("gold"), engine::CallFunc::create(bindCallback([this] { addPassGold(); })));
+        actions.pushBack(engine::Repeat::create(pass, static_cast<unsigned>(passes)));
     }
     // A skeletal or layered entrance cannot be played backwards: it plays forwards instead.
     engine::FiniteTimeAction* entrance = createOwnerAnimate("spawn");

@@ -18,6 +18,10 @@ const std::vector<Target>& targets()
         // The game's harnesses come last: they move the process's asset root to the sample content.
         {"save", &fuzzSave, false},
         {"level", &fuzzLevel, false},
+        {"consent", &fuzzConsent, false},
+        {"news", &fuzzNews, false},
+        {"remoteconfig", &fuzzRemoteConfig, false},
+        {"kinds", &fuzzKinds, false},
     };
     return all;
 }

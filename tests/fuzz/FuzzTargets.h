@@ -35,5 +35,9 @@ int fuzzCookies(const uint8_t* data, size_t size);
 int fuzzLabel(const uint8_t* data, size_t size);
 int fuzzSave(const uint8_t* data, size_t size);
 int fuzzLevel(const uint8_t* data, size_t size);
+int fuzzConsent(const uint8_t* data, size_t size);
+int fuzzNews(const uint8_t* data, size_t size);
+int fuzzRemoteConfig(const uint8_t* data, size_t size);
+int fuzzKinds(const uint8_t* data, size_t size);
 
 } // namespace bqfuzz

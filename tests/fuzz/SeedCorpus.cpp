@@ -442,6 +442,42 @@ std::vector<Bytes> levelSeeds()
     return {Bytes{}, Bytes{0x23, 0x5E, 0x00}, Bytes{0x2A, 0x3A, 0x05, 0x2A, 0x40, 0x03, 0x23, 0x4C, 0x01}};
 }
 
+// Answers of the consent service: the age kept, refused kinds, and containers nested past the reader's limit.
+std::vector<Bytes> consentSeeds()
+{
+    return {text("{\"age\": 13}"), text("{\"age\": 13.5}"), text("[13]"), text("{\"minimum\": 13}"),
+            text(std::string(100, '[') + std::string(100, ']')), Bytes{}};
+}
+
+// Header lines of the news service's answer.
+std::vector<Bytes> newsSeeds()
+{
+    return {text("HTTP/1.1 200 OK\nSW_last_updated_unixtime: 1700000000\nSW_refresh_id: 7\nSW_force_show: True"),
+            text("HTTP/1.1 200 OK\nSW_refresh_id: \nSW_last_updated_unixtime: x"), Bytes{}};
+}
+
+// The remote values in the service's key order, zero-separated, and a values file of its own.
+std::vector<Bytes> remoteConfigSeeds()
+{
+    const std::string prices = plistText("<dict>" + key("BQ7_POWER_UP_BOMB") + "<integer>30</integer></dict>");
+    const std::string factors =
+        plistText("<dict>" + key("HARD") + "<real>1.5</real>" + key("NORMAL") + "<real>3e9</real></dict>");
+    const std::string values[] = {"4", "5", prices, "true", "1.25", "2", factors, "false", "https://news.example/",
+                                  "https://more.example/", "https://all.example/", "14"};
+    std::string joined;
+    for (const std::string& value : values) joined += value + std::string(1, '\0');
+    joined.pop_back();
+    const std::string file = plistText("<dict>" + key("ask_for_rating_after_level") + "<string>2147483647</string>" +
+                                       key("difficulty_multiplier") + "<string>x</string></dict>");
+    return {text(joined), text(file), Bytes{}};
+}
+
+// The first byte picks the level; three edits follow.
+std::vector<Bytes> kindsSeeds()
+{
+    return {Bytes{0}, Bytes{1}, Bytes{2}, Bytes{3}, Bytes{0, 0x00, 0x10, 0x05, 0x01, 0x00, 0x00, 0x00, 0x20, 0x03}};
+}
+
 } // namespace
 
 Bytes sheetTexturePng()
@@ -472,6 +508,10 @@ std::vector<Bytes> seedsFor(const std::string& target)
     if (target == "label") return labelSeeds();
     if (target == "save") return saveSeeds();
     if (target == "level") return levelSeeds();
+    if (target == "consent") return consentSeeds();
+    if (target == "news") return newsSeeds();
+    if (target == "remoteconfig") return remoteConfigSeeds();
+    if (target == "kinds") return kindsSeeds();
     return {};
 }
 

@@ -113,6 +113,23 @@ TEST(LevelRunnerScriptTest, BadLinesAreRefusedWithTheirNumber)
     }
 }
 
+// A NUL byte ends the text the number readers see: "1", NUL, "0" would run at frame 1.
+TEST(LevelRunnerScriptTest, ALineHoldingANulByteIsRefusedWithItsNumber)
+{
+    using namespace std::string_literals;
+    for (const std::string& line : {"1\0"s + "0 end", "12 tap 1\0"s + "5 2", "12 call_wave\0"s, "12 pause \0"s}) {
+        std::vector<LevelRunnerCommand> commands;
+        std::string error;
+        EXPECT_FALSE(LevelRunnerScript::parse("# header\n10 pause\n" + line + "\n20 end\n", commands, error));
+        EXPECT_EQ(error, "line 3: a NUL byte in a command");
+    }
+    // What a comment holds is never read.
+    std::vector<LevelRunnerCommand> commands;
+    std::string error;
+    ASSERT_TRUE(LevelRunnerScript::parse("10 pause # a\0b\n20 end\n"s, commands, error)) << error;
+    EXPECT_EQ(commands.size(), 2u);
+}
+
 TEST(LevelRunnerScriptTest, ModifierLinesNameTheirTargetAndCommonsKey)
 {
     std::vector<LevelRunnerCommand> commands;

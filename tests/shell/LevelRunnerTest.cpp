@@ -2,6 +2,7 @@
 // sample content, its options, scripts, exit statuses and reports.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
+#include "tests/shell/AssetRootWith.h"
 #include "tests/shell/Pictures.h"
 #include "tests/shell/RunGame.h"
 #include "tests/shell/TraceLines.h"
@@ -392,32 +393,6 @@ TEST_F(LevelRunnerTest, DefendedLevelOneEndsInVictoryWithThreeStars)
     EXPECT_EQ(logs[0], logs[1]);
 }
 
-// An asset root that is the sample content but for one file: every other entry a link to the committed one.
-std::string assetRootWith(const bqtest::TempDir& dir, const std::string& relative, const ValueMap& replacement)
-{
-    namespace fs = std::filesystem;
-    const fs::path source = fs::path(BQ_SOURCE_ASSETS) / "BQ7";
-    const fs::path root = fs::path(dir.file("assets"));
-    const fs::path target = fs::path("BQ7") / relative;
-    // Down the replaced file's folders, linking every sibling.
-    fs::path made = root / "BQ7";
-    fs::path from = source;
-    fs::create_directories(made);
-    for (const fs::path& part : target.parent_path().lexically_relative("BQ7")) {
-        for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
-            if (entry.path().filename() != part) fs::create_symlink(entry.path(), made / entry.path().filename());
-        }
-        from /= part;
-        made /= part;
-        fs::create_directories(made);
-    }
-    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
-        if (entry.path().filename() != target.filename()) fs::create_symlink(entry.path(), made / entry.path().filename());
-    }
-    EXPECT_TRUE(engine::FileUtils::getInstance()->writeToFile(replacement, (made / target.filename()).string()));
-    return root.string() + "/";
-}
-
 // A wave naming a path the level lacks: its subwave is left out at load with an error naming the wave, and the
 // level can still be won.
 TEST_F(LevelRunnerTest, AWaveOnAPathTheLevelLacksIsReportedAndTheLevelCanStillBeWon)
@@ -430,7 +405,7 @@ TEST_F(LevelRunnerTest, AWaveOnAPathTheLevelLacksIsReportedAndTheLevelCanStillBe
     ASSERT_EQ(firstSubwaves.size(), 1u);
     firstSubwaves[0].asValueMap()["path_index"] = Value(5);
     waves[1].asValueMap().at("subwaves").asValueVector()[1].asValueMap()["path_index"] = Value(-1);
-    setenv("BQ_ASSET_ROOT", assetRootWith(_dir, relative, mode).c_str(), 1);
+    setenv("BQ_ASSET_ROOT", bqtest::assetRootWith(_dir, {{relative, mode}}).c_str(), 1);
 
     ASSERT_EQ(run(kFixtures + "level1_defended.txt"), 0) << output();
     const ValueMap result = report();

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <strings.h>
 
 namespace engine {
@@ -44,6 +45,8 @@ void HttpAsynConnection::startRequest(const URLRequest& request)
     _getDataTime = 0;
     _responseError.reset();
     _connError.reset();
+    _headerBytes = 0;
+    _tooLarge = false;
     _request = request;
     if (!configure()) didFailWithError({kTransportDomain, CURLE_FAILED_INIT, "could not set up the connection"});
 }
@@ -71,6 +74,10 @@ bool HttpAsynConnection::configure()
     curl::easySetopt(_easy, CURLOPT_HEADERDATA, this);
     curl::easySetopt(_easy, CURLOPT_WRITEFUNCTION, &HttpAsynConnection::onBodyChunk);
     curl::easySetopt(_easy, CURLOPT_WRITEDATA, this);
+    // An announced length past the bound ends the transfer before its body; the callbacks bound the rest.
+    if (_request.maxResponseSize > 0) {
+        curl::easySetopt(_easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(_request.maxResponseSize));
+    }
     configureMethodAndBody();
     configureHeaders();
     configureTrust();
@@ -141,20 +148,41 @@ void HttpAsynConnection::transferDone(CURLcode result)
         connectionDidFinishLoading();
         return;
     }
+    if (_tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        didFailWithError({kTransportDomain, static_cast<long>(CURLE_FILESIZE_EXCEEDED),
+                          "the answer is larger than " + std::to_string(_request.maxResponseSize) + " bytes"});
+        return;
+    }
     const std::string text = _errorBuffer[0] != '\0' ? _errorBuffer : curl::easyStrerror(result);
     didFailWithError({kTransportDomain, static_cast<long>(result), text});
 }
 
+bool HttpAsynConnection::fits(size_t held, size_t length)
+{
+    const size_t bound = _request.maxResponseSize;
+    if (bound == 0 || (length <= bound && held <= bound - length)) return true;
+    _tooLarge = true;
+    return false;
+}
+
+// Taking fewer bytes than given ends the transfer, before anything past the bound is kept.
 size_t HttpAsynConnection::onHeaderLine(char* data, size_t size, size_t count, void* self)
 {
-    static_cast<HttpAsynConnection*>(self)->headerLine(std::string(data, size * count));
-    return size * count;
+    auto* connection = static_cast<HttpAsynConnection*>(self);
+    const size_t length = size * count;
+    if (!connection->fits(connection->_headerBytes, length)) return 0;
+    connection->_headerBytes += length;
+    connection->headerLine(std::string(data, length));
+    return length;
 }
 
 size_t HttpAsynConnection::onBodyChunk(char* data, size_t size, size_t count, void* self)
 {
-    static_cast<HttpAsynConnection*>(self)->didReceiveData(data, size * count);
-    return size * count;
+    auto* connection = static_cast<HttpAsynConnection*>(self);
+    const size_t length = size * count;
+    if (!connection->fits(connection->_responseData.size(), length)) return 0;
+    connection->didReceiveData(data, length);
+    return length;
 }
 
 void HttpAsynConnection::headerLine(std::string line)

@@ -30,6 +30,8 @@ struct URLRequest {
     bool hasBody = false;
     // Seconds allowed to connect, and to wait for data once connected.
     long timeoutInterval = 60;
+    // The most bytes the body (decoded), and the header lines, may each take; 0: no bound.
+    size_t maxResponseSize = 0;
     // Cookie handling: the file read before the transfer and the "name=value; name=value" pairs sent with it.
     bool cookiesEnabled = false;
     std::string cookieFile;
@@ -76,6 +78,9 @@ public:
 private:
     static size_t onHeaderLine(char* data, size_t size, size_t count, void* self);
     static size_t onBodyChunk(char* data, size_t size, size_t count, void* self);
+    // Whether length more bytes fit beside the held ones within the request's bound; when not, the answer is
+    // marked too large.
+    bool fits(size_t held, size_t length);
     bool configure();
     void configureMethodAndBody();
     void configureHeaders();
@@ -100,6 +105,9 @@ private:
     CURLM* _multi = nullptr;
     curl_slist* _headerList = nullptr;
     char _errorBuffer[CURL_ERROR_SIZE] = {};
+    // Header bytes of the whole transfer, and whether the answer outgrew the request's bound.
+    size_t _headerBytes = 0;
+    bool _tooLarge = false;
     // The response whose header lines are arriving: seen a status line, not yet its blank line.
     bool _readingHeader = false;
     long _pendingCode = 0;

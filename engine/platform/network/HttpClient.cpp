@@ -215,6 +215,7 @@ URLRequest HttpClient::buildURLRequest(HttpRequest* request)
     urlRequest.url = request->getUrl();
     urlRequest.method = methodText(request->getRequestType());
     urlRequest.timeoutInterval = getTimeoutForConnect();
+    urlRequest.maxResponseSize = request->getMaxResponseSize();
     for (const std::string& header : request->getHeaders()) {
         // A line break would smuggle further fields (or a second request) onto the wire.
         if (header.find_first_of("\r\n") != std::string::npos) {

@@ -3,6 +3,7 @@
 
 #include "engine/foundation/Ref.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ using ccHttpRequestCallback = std::function<void(HttpClient*, HttpResponse*)>;
 class HttpRequest : public Ref {
 public:
     enum class Type { GET = 0, POST = 1, PUT = 2, DELETE = 3, UNKNOWN = 4 };
+    // What a request may receive unless told otherwise: the answers the client fetches are small.
+    static constexpr size_t kDefaultMaxResponseSize = 1024 * 1024;
 
     HttpRequest() = default;
     // Releases the legacy target.
@@ -52,6 +55,11 @@ public:
     void setHeaders(const std::vector<std::string>& headers) { _headers = headers; }
     const std::vector<std::string>& getHeaders() const { return _headers; }
 
+    // The most bytes the answer's body, and its header lines, may each take (after decoding); a larger answer
+    // ends the transfer as a failed one.
+    void setMaxResponseSize(size_t bytes) { _maxResponseSize = bytes; }
+    size_t getMaxResponseSize() const { return _maxResponseSize; }
+
     // Not used by the client.
     void setUserData(void* userData) { _userData = userData; }
     void* getUserData() const { return _userData; }
@@ -66,6 +74,7 @@ private:
     ccHttpRequestCallback _callback;
     std::vector<std::string> _headers;
     void* _userData = nullptr;
+    size_t _maxResponseSize = kDefaultMaxResponseSize;
 };
 
 } // namespace network

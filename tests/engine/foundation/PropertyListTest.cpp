@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -344,6 +345,80 @@ TEST(PropertyListTest, TreesAPropertyListCannotHoldFailAndLeaveTheOldFileIntact)
 
     EXPECT_EQ(bqtest::TempDir::read(path), oldContent);
     EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"save.plist"});
+}
+
+// Arrays nested depth deep under the key "a" of the root dictionary, as XML text.
+std::string nestedXml(int depth, const std::string& between = "")
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>a</key>";
+    for (int i = 0; i < depth; ++i) text += "<array>" + between;
+    for (int i = 0; i < depth; ++i) text += "</array>";
+    return text + "</dict></plist>\n";
+}
+
+// The same as a binary property list, made by libplist (which recurses once per level to write it).
+std::string nestedBinary(int depth)
+{
+    plist_t inner = plist_new_array();
+    for (int i = 1; i < depth; ++i) {
+        plist_t outer = plist_new_array();
+        plist_array_append_item(outer, inner);
+        inner = outer;
+    }
+    plist_t root = plist_new_dict();
+    plist_dict_set_item(root, "a", inner);
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &bytes, &length);
+    plist_free(root);
+    std::string binary(bytes, length);
+    plist_to_bin_free(bytes);
+    return binary;
+}
+
+// Levels of lists, the deepest way down.
+int depthOf(const Value& value)
+{
+    if (value.getType() != Type::VECTOR) return 0;
+    int deepest = 0;
+    for (const Value& element : value.asValueVector()) deepest = std::max(deepest, depthOf(element));
+    return 1 + deepest;
+}
+
+// libplist and the conversion recurse once per level: 200,000 levels (1.4 MB of text) overflow the stack.
+TEST(PropertyListTest, ContainersNestedDeeperThanTheLimitAreRefusedBeforeParsing)
+{
+    struct Case {
+        std::string bytes;
+        int depth; // read, or 0 for refused
+    };
+    const int limit = static_cast<int>(PropertyList::kMaxDepth);
+    // The dictionary at the root is a level too.
+    const Case cases[] = {
+        {nestedXml(200000), 0},
+        {nestedXml(limit - 1), limit - 1},
+        {nestedXml(limit), 0},
+        // Comments, CDATA sections and empty elements open no level (the innermost empty list is one more of
+        // the value read).
+        {nestedXml(limit - 1, "<!-- <array> --><array/><string><![CDATA[<array>]]></string>"), limit},
+        {nestedBinary(limit - 1), limit - 1},
+        {nestedBinary(limit), 0},
+    };
+    for (const Case& c : cases) {
+        bqtest::CaptureStdout out;
+        const ValueMap map = PropertyList::readValueMap(c.bytes.data(), c.bytes.size());
+        const std::string log = out.finish();
+        if (c.depth == 0) {
+            EXPECT_TRUE(map.empty()) << c.bytes.size();
+            EXPECT_NE(log.find("PropertyList: refusing a property list nested deeper than 256 levels"),
+                      std::string::npos)
+                << log;
+            continue;
+        }
+        ASSERT_EQ(map.count("a"), 1u) << c.bytes.size();
+        EXPECT_EQ(depthOf(map.at("a")), c.depth);
+        EXPECT_EQ(log.find("nested deeper"), std::string::npos) << log;
+    }
 }
 
 TEST(PropertyListTest, AtomicWriteReplacesTheFileOrLeavesEverythingAsItWas)

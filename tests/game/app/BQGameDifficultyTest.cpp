@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
@@ -69,9 +72,11 @@ TEST_F(BQGameDifficultyTest, ARemoteFactorMultipliesItsOwnDifficultyOnly)
     EXPECT_FLOAT_EQ(difficulty->getHealthModifier(), 1.0f);
 }
 
-TEST_F(BQGameDifficultyTest, RemoteFactorsThatAreNotFinitePositiveNumbersAreIgnored)
+// A huge factor would make every enemy spawn dead (its health past the int range), a tiny one too.
+TEST_F(BQGameDifficultyTest, RemoteFactorsOutsideAHundredthToAHundredAreIgnored)
 {
-    for (const char* bad : {"<real>nan</real>", "<real>0</real>", "<real>-1</real>", "<string>inf</string>"}) {
+    for (const char* bad : {"<real>nan</real>", "<real>0</real>", "<real>-1</real>", "<string>inf</string>",
+                            "<real>3e9</real>", "<real>100.5</real>", "<real>0.009</real>", "<real>1e-30</real>"}) {
         BQGameRemoteConfig::destroyInstance();
         engine::FileUtils::getInstance()->purgeCachedEntries();
         fetchRemoteDifficulties(std::string("<key>HARD</key>") + bad);
@@ -80,6 +85,18 @@ TEST_F(BQGameDifficultyTest, RemoteFactorsThatAreNotFinitePositiveNumbersAreIgno
         EXPECT_FLOAT_EQ(BQGameDifficulty::getInstance()->getHealthModifier(), 2.0f) << bad;
         EXPECT_NE(out.finish().find("ERROR: BQGameDifficulty: remote difficulty_multiplier HARD"), std::string::npos)
             << bad;
+    }
+}
+
+TEST_F(BQGameDifficultyTest, RemoteFactorsOfAHundredthAndAHundredCount)
+{
+    for (const auto& [text, factor] : {std::pair<const char*, float>{"<real>0.01</real>", 0.02f},
+                                       std::pair<const char*, float>{"<real>100</real>", 200.0f}}) {
+        BQGameRemoteConfig::destroyInstance();
+        engine::FileUtils::getInstance()->purgeCachedEntries();
+        fetchRemoteDifficulties(std::string("<key>HARD</key>") + text);
+        BQGameDifficulty::getInstance()->setDifficulty(BQGameDifficulty::kHard);
+        EXPECT_FLOAT_EQ(BQGameDifficulty::getInstance()->getHealthModifier(), factor) << text;
     }
 }
 

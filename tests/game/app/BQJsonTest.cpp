@@ -121,6 +121,36 @@ TEST(BQJsonTest, SixtyFourLevelsAreReadAndSixtyFiveAreNot)
     EXPECT_TRUE(BQJson::parseValueMap("{\"a\":{\"b\":" + nested(63) + "}}").empty());
 }
 
+// Answers from outside come with any top level; what is not one document, or nests too deep, reads as nothing.
+TEST(BQJsonTest, AnyTopLevelIsReadAndEachBadTextSaysWhy)
+{
+    using Reading = BQJson::Reading;
+    struct Case {
+        std::string text;
+        Reading reading;
+        Value::Type type;
+    };
+    const Case cases[] = {
+        {R"({"age": 13})", Reading::Read, Value::Type::MAP},
+        {"[13]", Reading::Read, Value::Type::VECTOR},
+        {"13", Reading::Read, Value::Type::INTEGER},
+        {"\"x\"", Reading::Read, Value::Type::STRING},
+        {"", Reading::NotJson, Value::Type::NONE},
+        {"{", Reading::NotJson, Value::Type::NONE},
+        {"{} []", Reading::NotJson, Value::Type::NONE},
+        {std::string("{\"a\":1}\0", 8), Reading::NotJson, Value::Type::NONE},
+        {nested(64), Reading::Read, Value::Type::VECTOR},
+        {nested(65), Reading::TooDeep, Value::Type::NONE},
+        {nested(200000), Reading::TooDeep, Value::Type::NONE},
+        {std::string(200000, '['), Reading::TooDeep, Value::Type::NONE},
+    };
+    for (const Case& c : cases) {
+        Value value(7);
+        EXPECT_EQ(BQJson::parse(c.text, value), c.reading) << c.text.substr(0, 80);
+        EXPECT_EQ(value.getType(), c.type) << c.text.substr(0, 80);
+    }
+}
+
 TEST(BQJsonTest, AFloatIsWrittenAsItsDoubleAndReadBackAsTheSameFloat)
 {
     EXPECT_EQ(BQJson::toJsonString({{"f", Value(1.5f)}}), R"({"f":1.5})");

@@ -304,6 +304,41 @@ TEST_F(BQLayerEntitiesLoadGLTest, NonFiniteHugeAndNegativeNumbersAreLoggedAndThe
              ASSERT_NE(layer->getAStar(), nullptr);
              EXPECT_EQ(layer->getAStar()->getGrid(), nullptr);
          }},
+        {"a path segment's start",
+         [&](ValueMap& d, ValueMap&) {
+             const ValueMap segment{{"start", Value(nan)}, {"end", Value(25)}, {"is_ilegal", Value(true)}};
+             d["paths"].asValueVector()[0] =
+                 Value(levelPath(100.0f, ValueMap{{"segments", Value(ValueVector{Value(segment)})}}));
+         },
+         "level3_data.plist: \"paths\" entry 0 \"metadata\" \"segments\" 0 \"start\" nan is not a finite number; the "
+         "segment is left out",
+         [](BQLayerEntities* layer) {
+             EXPECT_TRUE(layer->getPathSegmentController().getSegments().empty());
+             EXPECT_FALSE(layer->isPathNodeIllegal(0, 12, true)) << "not read as a segment from node 0";
+         }},
+        {"a level object's number",
+         [&](ValueMap& d, ValueMap&) {
+             d["objects"].asValueVector()[0].asValueMap()["range"] = Value(nan);
+         },
+         "level3_data.plist: \"objects\" entry 0 \"range\" nan is not a finite number; it is left out",
+         [](BQLayerEntities* layer) {
+             EXPECT_NE(layer->getObjectById("first_rock"), nullptr) << "the object stays, without the number";
+             EXPECT_NE(layer->getObjectById("second_rock"), nullptr);
+         }},
+        {"a level object's cooldown",
+         [&](ValueMap& d, ValueMap&) { d["objects"].asValueVector()[1].asValueMap()["max_cooldown"] = Value(-1); },
+         "level3_data.plist: \"objects\" entry 1 \"max_cooldown\" -1 is negative; it is taken as 0",
+         [](BQLayerEntities* layer) { EXPECT_NE(layer->getObjectById("second_rock"), nullptr); }},
+        {"a custom spawner's count",
+         [&](ValueMap&, ValueMap& m) {
+             const ValueMap spawn{{"cant", Value(1000000)}, {"interval", Value(0)}, {"type", Value("rock")}};
+             const ValueMap batch{{"config", Value(ValueMap{{"spawns", Value(ValueVector{Value(spawn)})}})}};
+             m["custom_spawners"] =
+                 Value(ValueMap{{"events", Value(ValueMap{{"wave9", Value(ValueVector{Value(batch)})}})}});
+         },
+         "level3_campaign.plist: \"custom_spawners\" \"events\" \"wave9\" 0 \"config\" \"spawns\" 0 \"cant\" 1e+06 is "
+         "not a count from 0 to 100; it is taken as 100",
+         [](BQLayerEntities*) {}},
         {"a path scale",
          [&](ValueMap& d, ValueMap&) {
              d["paths_scale"] = Value(ValueMap{{"0", Value(ValueMap{{"start_node", Value(2)}, {"nodes", Value(4)},

@@ -133,7 +133,9 @@ TEST_F(BQGameRemoteConfigTest, GemFactorsMustBeFiniteAndAboveZero)
     }
 }
 
-TEST_F(BQGameRemoteConfigTest, RatingHoursFrom1To8760AndWholeIntegers)
+// The rating level is a campaign level (0 to 99): the map compares the next flag's level with it plus one,
+// which 2147483647 would overflow.
+TEST_F(BQGameRemoteConfigTest, RatingHoursFrom1To8760AndRatingLevelsOfTheCampaign)
 {
     struct Case {
         const char* hours;
@@ -143,8 +145,9 @@ TEST_F(BQGameRemoteConfigTest, RatingHoursFrom1To8760AndWholeIntegers)
     };
     const Case cases[] = {
         {"5", "1", 18000, 1},          {"", "", 10800, 4},        {"soon", "later", 10800, 4},
-        {"1000000", "7", 10800, 7},    {"0", "0", 10800, 0},      {"-1", "-3", 10800, -3},
+        {"1000000", "7", 10800, 7},    {"0", "0", 10800, 0},      {"-1", "-3", 10800, 4},
         {"8760", " 12 ", 31536000, 12}, {"8761", "4.5", 10800, 4}, {"2", "99999999999", 7200, 4},
+        {"1", "2147483647", 3600, 4},  {"1", "99", 3600, 99},     {"1", "100", 3600, 4},
     };
     for (const Case& c : cases) {
         BQGameRemoteConfig* remote =
@@ -177,6 +180,25 @@ TEST_F(BQGameRemoteConfigTest, TheNewsAddressGoesToTheUserDefaultUnlessEmpty)
     EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("urlNews", ""), "https://before.example/");
     applied({{"url_news", Value("https://news.example/feed/")}});
     EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("urlNews", ""), "https://news.example/feed/");
+}
+
+// A document nested 200,000 deep would take the property-list reader's recursion past the stack.
+TEST_F(BQGameRemoteConfigTest, DocumentsNestedTooDeepAreReadAsEmptyAndTheOtherValuesApply)
+{
+    std::string nested = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>HARD</key>";
+    for (int i = 0; i < 200000; ++i) nested += "<array>";
+    for (int i = 0; i < 200000; ++i) nested += "</array>";
+    nested += "</dict></plist>\n";
+    bqtest::CaptureStdout out;
+    BQGameRemoteConfig* remote = applied({{"power_ups_cost", Value(nested)},
+                                          {"difficulty_multiplier", Value(nested)},
+                                          {"level_gems_multiplier", Value("2")}});
+    const std::string log = out.finish();
+    EXPECT_TRUE(remote->getPowerUpsCost().empty());
+    EXPECT_TRUE(remote->getDifficultyMultipliers().empty());
+    EXPECT_FLOAT_EQ(remote->getLevelGemsMultiplier(), 2.0f);
+    EXPECT_NE(log.find("PropertyList: refusing a property list nested deeper than 256 levels"), std::string::npos)
+        << log.substr(0, 2000);
 }
 
 TEST_F(BQGameRemoteConfigTest, TheDefaultConsentAgeTakesAgesFrom1To99)

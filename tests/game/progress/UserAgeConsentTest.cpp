@@ -15,7 +15,9 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
+#include <vector>
 
 using bqtest::RecordedRequest;
 using bqtest::TestHttpServer;
@@ -149,6 +151,51 @@ TEST_F(UserAgeConsentTest, OnlyAValidAnswerIsKeptAndARejectedBodyIsRecordedWithC
         EXPECT_EQ(errors.back().code, 10);
         EXPECT_EQ(errors.back().domain, "BQ7 error");
     }
+}
+
+// The recursive parser once took a body nested 150,000 deep past the stack, at every start of the game. Read
+// iteratively to a bounded depth, it is refused as not JSON, and recorded by its first 200 bytes only.
+TEST_F(UserAgeConsentTest, ADeeplyNestedBodyIsRefusedAndRecordedByItsStart)
+{
+    const std::string deep(200000, '[');
+    auto* request = new HttpRequest();
+    auto* response = new HttpResponse(request);
+    request->release();
+    response->setSucceed(true);
+    response->setResponseCode(200);
+    response->setResponseData(std::vector<char>(deep.begin(), deep.end()));
+    const size_t errorsBefore = platform().getErrors().size();
+    bqtest::CaptureStdout out;
+    UserAgeConsent::getInstance()->onConsentAgeResponse(nullptr, response);
+    const std::string log = out.finish();
+    response->release();
+    EXPECT_EQ(UserAgeConsent::getInstance()->getServerConsentAge(), -1);
+    const auto& errors = platform().getErrors();
+    ASSERT_EQ(errors.size(), errorsBefore + 1);
+    EXPECT_EQ(errors.back().description, "Error: HasParseError str = " + std::string(200, '[') + "... (200000 bytes)");
+    EXPECT_EQ(errors.back().code, 10);
+    EXPECT_LT(log.size(), 1000u) << "the body stays out of the log";
+}
+
+// The answer is a few bytes: a larger one (here a small compressed body that inflates to 1 MiB) ends the
+// transfer at 16 KiB as a failed one, nothing of it kept or recorded.
+TEST_F(UserAgeConsentTest, AnAnswerPastItsBoundFailsAsATransferAndKeepsNothing)
+{
+    const std::string large = "{\"age\": 13, \"pad\": \"" + std::string(1024 * 1024, 'x') + "\"}";
+    TestHttpServer server([&large](const RecordedRequest& request) -> std::optional<std::string> {
+        if (request.path != UserAgeConsent::kPath) return TestHttpServer::response(200, "OK", "");
+        return TestHttpServer::response(200, "OK", TestHttpServer::gzipped(large), "Content-Encoding: gzip\r\n");
+    });
+    useService(server.url(""));
+    const size_t errorsBefore = platform().getErrors().size();
+    bqtest::CaptureStdout out;
+    requestAndWait(server.url(""));
+    const std::string log = out.finish();
+    EXPECT_EQ(UserAgeConsent::getInstance()->getServerConsentAge(), -1);
+    EXPECT_NE(log.find("response failed\nerror buffer: the answer is larger than 16384 bytes"), std::string::npos)
+        << log.substr(0, 2000);
+    EXPECT_EQ(platform().getErrors().size(), errorsBefore);
+    EXPECT_LT(log.size(), 2000u);
 }
 
 TEST_F(UserAgeConsentTest, ARefusedConnectionLogsTwoLinesAndStoresNothing)

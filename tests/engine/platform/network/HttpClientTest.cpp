@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,6 +147,50 @@ TEST_F(HttpClientTest, CompressedAnswersReachTheCallbackDecoded)
     ASSERT_EQ(seen.size(), 1u);
     ASSERT_TRUE(seen[0].header("Accept-Encoding"));
     EXPECT_NE(seen[0].header("Accept-Encoding")->find("gzip"), std::string::npos);
+}
+
+// Every request has a bound on what it receives: a 32 MiB answer that travels as a few kilobytes of gzip once
+// cost all its inflated bytes. Past the bound the transfer fails with the request's error, keeping nothing; an
+// answer at the bound arrives whole.
+TEST_F(HttpClientTest, AnAnswerPastTheRequestsBoundFailsAndKeepsNothing)
+{
+    const std::string bomb = TestHttpServer::gzipped(std::string(32 * 1024 * 1024, '\0'));
+    std::string padding;
+    for (int i = 0; padding.size() < 70000; ++i) {
+        padding += "X-Pad-" + std::to_string(i) + ": " + std::string(100, 'p') + "\r\n";
+    }
+    TestHttpServer server([&](const RecordedRequest& request) -> std::optional<std::string> {
+        if (request.path == "/bomb") return TestHttpServer::response(200, "OK", bomb, "Content-Encoding: gzip\r\n");
+        if (request.path == "/plain") return TestHttpServer::response(200, "OK", std::string(65537, 'x'));
+        if (request.path == "/headers") return TestHttpServer::response(200, "OK", "{}", padding);
+        return TestHttpServer::response(200, "OK", std::string(65536, 'y'));
+    });
+    struct Case {
+        const char* path;
+        // 0: the default bound.
+        size_t bound;
+        bool delivered;
+    };
+    const Case cases[] = {
+        {"/bomb", 0, false}, {"/plain", 65536, false}, {"/headers", 65536, false}, {"/fits", 65536, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Delivery delivery;
+        auto* request = new HttpRequest();
+        if (c.bound != 0) request->setMaxResponseSize(c.bound);
+        const size_t bound = request->getMaxResponseSize();
+        sendRequest(request, HttpRequest::Type::GET, server.url(c.path), delivery);
+        ASSERT_TRUE(updateSchedulerUntil([&] { return delivery.calls > 0; }));
+        EXPECT_EQ(delivery.succeed, c.delivered);
+        if (c.delivered) {
+            EXPECT_EQ(delivery.body, std::string(65536, 'y'));
+            continue;
+        }
+        EXPECT_EQ(delivery.code, -1);
+        EXPECT_EQ(delivery.error, "the answer is larger than " + std::to_string(bound) + " bytes");
+        EXPECT_TRUE(delivery.body.empty());
+    }
+    EXPECT_EQ(HttpRequest::kDefaultMaxResponseSize, 1024u * 1024u);
 }
 
 TEST_F(HttpClientTest, MethodsSendTheirBodiesAndHeaders)

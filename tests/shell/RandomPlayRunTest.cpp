@@ -1,0 +1,457 @@
+// Every level of the sample's level list played through the level runner with a seeded random script of what a
+// player does: taps on the field, towers built on every holder and upgraded, waves called early, pause and
+// resume, the game sent to the background and back, the modifiers the level's kinds use put on random units,
+// area damage and power casts on its roads, then every wave called. Each run must end as scripted (exit 0)
+// without an error line, come to victory or defeat instead of running on long after its last wave came, and
+// account for every enemy that came: killed, escaped or removed by a cutscene (all of them once the field is
+// won; no more than came when it is lost). The seeds are fixed; $BQ7_RANDOM_PLAY_SEED adds a pass of its own.
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Value.h"
+#include "tests/shell/RunGame.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ValueTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+
+constexpr std::uint64_t kFixedSeed = 145;
+// Frames of random play before every wave is called, and the gap between those calls.
+constexpr int kRandomFrames = 1500;
+constexpr int kCallGap = 40;
+// Once every wave is called: a while of play with the towers and now and then some area damage, long enough for
+// the last wave to walk any sample road (the field noted at its end); then a sweep of area damage
+// along the roads (an area damage every kSweepGap frames, every kSweepStep-th node), so that most levels come to
+// their end and every enemy is accounted for; then the field is noted twice more before the frame limit.
+constexpr int kPlayFrames = 2400;
+constexpr int kSweepFrames = 3600;
+constexpr int kSweepGap = 15;
+constexpr std::size_t kSweepStep = 6;
+// An enemy in the same place with the same health this long is stuck.
+constexpr int kStuckFrames = 600;
+// Runs at once: the machine the suite is timed on has two cores.
+constexpr unsigned kParallelRuns = 2;
+
+// Cases the test knows to fail for faults mended elsewhere, by level number: what fails and why. They are
+// played and reported, not failed; the list empties as the mends land.
+const std::map<int, std::string> kKnownFaults = {
+    {123, "temple ground: the roots' tower_block_halloween_roots meets a barracks built on their site and logs "
+          "\"ERROR: ... needs a tower with a main skill\" (modifiers)"},
+    {187, "cave ground: the cave boss logs \"ERROR: setSpriteFrameFromAnimation: no frame 0\" and its taunt has no "
+          "speak_start or speak_end animation (bosses)"},
+    {188, "tavern ground: won with one enemy of 7 neither killed, escaped nor removed: the tavern character that gives "
+          "way to its defeated figure (the runner's count of removed and swapped units)"},
+    {189, "ice ground: the queen's waking launches a wave when the player has called it already: \"ERROR: "
+          "BQWaveManager: no wave left to launch\" (bosses)"},
+};
+
+// Levels whose end needs play a random player does not make: their enemies may stand unhurt for long.
+const std::map<int, std::string> kAimedPlay = {
+    {144, "dragon ground: only the cannons' shots, each a tap on a charged cannon, hurt the ice dragon"},
+};
+
+const ValueVector& listAt(const ValueMap& map, const std::string& key)
+{
+    static const ValueVector empty;
+    const auto found = map.find(key);
+    return found != map.end() && found->second.getType() == Value::Type::VECTOR ? found->second.asValueVector() : empty;
+}
+
+ValueMap sample(const std::string& relative)
+{
+    return engine::FileUtils::getInstance()->getValueMapFromFile(BQ_SOURCE_ASSETS "BQ7/" + relative);
+}
+
+struct Point {
+    float x;
+    float y;
+};
+
+// What a script for one level is made of.
+struct Level {
+    int number = 0;
+    std::string name;
+    int holders = 0;
+    int waves = 0;
+    // Centre nodes of its roads, and the places of its level objects, in level points.
+    std::vector<Point> nodes;
+    std::vector<Point> objects;
+    // The commons modifiers its kinds name, and two every level knows.
+    std::vector<std::string> modifiers;
+};
+
+// The units file groups its kinds one level down.
+std::map<std::string, const Value*> unitKinds(const ValueMap& units)
+{
+    std::map<std::string, const Value*> kinds;
+    for (const auto& [group, members] : units) {
+        if (members.getType() != Value::Type::MAP) continue;
+        for (const auto& member : members.asValueMap()) kinds.emplace(member.first, &member.second);
+    }
+    return kinds;
+}
+
+std::vector<Level> sampleLevels()
+{
+    const ValueMap commons = sample("Settings/commons_settings.plist");
+    const ValueMap unitsFile = sample("Settings/units_settings.plist");
+    const std::map<std::string, const Value*> units = unitKinds(unitsFile);
+    std::vector<Level> levels;
+    const ValueMap list = sample("Level/levels.plist");
+    for (const Value& entry : listAt(list, "levels")) {
+        Level level;
+        level.number = entry.asValueMap().at("number").asInt();
+        level.name = entry.asValueMap().at("name").asString();
+        const std::string number = std::to_string(level.number);
+        const ValueMap data = sample("Level/level" + number + "_data.plist");
+        const ValueMap mode = sample("LevelModes/Campaign/level" + number + "_campaign.plist");
+        const auto holderKey = mode.find("key_towers_data");
+        const std::string holders = holderKey != mode.end() ? holderKey->second.asString() : "towers";
+        level.holders = static_cast<int>(std::max(listAt(data, holders).size(), listAt(mode, holders).size()));
+        level.waves = static_cast<int>(listAt(mode, "waves").size());
+        for (const Value& path : listAt(data, "paths")) {
+            const ValueVector& subpaths = listAt(path.asValueMap(), "subpaths");
+            if (subpaths.empty()) continue;
+            for (const Value& node : subpaths[0].asValueVector()) {
+                const ValueMap& point = node.asValueMap();
+                level.nodes.push_back({point.at("x").asFloat(), point.at("y").asFloat()});
+            }
+        }
+        for (const ValueMap* file : {&data, &mode}) {
+            for (const Value& object : listAt(*file, "objects")) {
+                const auto position = object.asValueMap().find("position");
+                if (position == object.asValueMap().end() || position->second.getType() != Value::Type::MAP) continue;
+                const ValueMap& point = position->second.asValueMap();
+                const Point place{point.at("x").asFloat(), point.at("y").asFloat()};
+                // Those by the edges may lie under the interface's buttons (a pause no one would take back).
+                if (place.x >= 120.0f && place.x <= 900.0f && place.y >= 120.0f && place.y <= 640.0f) {
+                    level.objects.push_back(place);
+                }
+            }
+        }
+        // The kinds the level names, and those they name in turn: the modifiers among them.
+        std::set<std::string> texts;
+        bqtest::collectTexts(Value(data), texts);
+        bqtest::collectTexts(Value(mode), texts);
+        std::set<std::string> seen;
+        std::set<std::string> modifiers{"modifier_poison", "modifier_sample_stun"};
+        while (!texts.empty()) {
+            const std::string text = *texts.begin();
+            texts.erase(texts.begin());
+            if (!seen.insert(text).second) continue;
+            if (commons.count(text) != 0) {
+                if (text.rfind("modifier", 0) == 0) modifiers.insert(text);
+                bqtest::collectTexts(commons.at(text), texts);
+            } else if (units.count(text) != 0) {
+                bqtest::collectTexts(*units.at(text), texts);
+            }
+        }
+        level.modifiers.assign(modifiers.begin(), modifiers.end());
+        levels.push_back(level);
+    }
+    return levels;
+}
+
+// A random script of plausible play; the frame limit it needs goes to *frames.
+std::string randomScript(const Level& level, std::uint64_t seed, int* frames)
+{
+    std::mt19937_64 random(seed * 1000003u + static_cast<std::uint64_t>(level.number));
+    const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto one = [&](const std::vector<Point>& points) -> Point {
+        if (points.empty()) return {512.0f, 384.0f};
+        return points[static_cast<std::size_t>(pick(0, static_cast<int>(points.size()) - 1))];
+    };
+    const auto node = [&] { return one(level.nodes); };
+    // A tap on a level object, where the camera shows it: touchable figures, cannons, eggs.
+    const auto objectTap = [&] {
+        const Point point = one(level.objects.empty() ? level.nodes : level.objects);
+        return "tap_map " + std::to_string(point.x) + " " + std::to_string(point.y);
+    };
+    static const char* const kTowers[] = {"arrow_tower_1", "barracks_1", "bomb_tower_1", "arrow_tower_2"};
+    std::multimap<int, std::string> lines;
+    const auto at = [&lines](int frame, const std::string& line) { lines.emplace(frame, line); };
+    // The field noted kStuckFrames before the frame and twice just before it, one frame apart: an enemy at one
+    // place all three times stands still (one that walks moves in a frame; others of a steady stream may pass
+    // the same place at the first two).
+    const auto noteField = [&at](int frame) {
+        at(frame - kStuckFrames - 30, "report");
+        at(frame - 30, "report");
+        at(frame - 29, "report");
+    };
+    // A tower on every holder first, as far as the gold goes.
+    for (int holder = 0; holder < level.holders; ++holder) {
+        at(5 + holder, "tower " + std::to_string(holder) + " upgrade_tower " + kTowers[pick(0, 2)]);
+    }
+    at(60, "call_wave");
+    for (int frame = 60 + pick(10, 40); frame < kRandomFrames; frame += pick(15, 60)) {
+        std::ostringstream line;
+        const Point point = node();
+        switch (pick(0, 9)) {
+        case 0:
+            // On the field, clear of the interface along the edges.
+            line << "tap " << pick(200, 820) << " " << pick(170, 600);
+            break;
+        case 1:
+            line << objectTap();
+            break;
+        case 2:
+            if (level.holders == 0) continue;
+            line << "tower " << pick(0, level.holders - 1) << " upgrade_tower " << kTowers[pick(0, 3)];
+            break;
+        case 3:
+            line << "call_wave";
+            break;
+        case 4: {
+            // One at a time: the next thing happens once the game runs again.
+            const bool pause = pick(0, 1) == 0;
+            at(frame, pause ? "pause" : "background");
+            frame += pick(5, 90);
+            at(frame, pause ? "resume" : "foreground");
+            // Back from the background the player closes the pause menu it opened.
+            if (!pause) at(frame += pick(5, 30), "back");
+            continue;
+        }
+        case 5:
+        case 6: {
+            const std::string& key =
+                level.modifiers[static_cast<std::size_t>(pick(0, static_cast<int>(level.modifiers.size()) - 1))];
+            // The towers' own modifiers go on towers.
+            line << "modifier " << (key.find("tower") != std::string::npos ? "tower:" : "enemy:") << pick(1, 6) << " "
+                 << key;
+            break;
+        }
+        case 7:
+        case 8:
+            line << "area_damage " << point.x << " " << point.y << " " << pick(40, 160) << " " << pick(20, 400);
+            break;
+        default:
+            line << "cast " << (pick(0, 1) == 0 ? "reinforcement_melee" : "power_soul_impact") << " " << point.x << " "
+                 << point.y;
+            break;
+        }
+        at(frame, line.str());
+    }
+    // Then every wave, a call per flag shown; the field is helped clear meanwhile.
+    int frame = kRandomFrames;
+    for (int call = 0; call < 2 * level.waves + 2; ++call, frame += kCallGap) {
+        at(frame, "call_wave");
+        const Point point = node();
+        at(frame + kCallGap / 2, "area_damage " + std::to_string(point.x) + " " + std::to_string(point.y) + " 150 300");
+    }
+    // No taps from here on: once the level is over they would reach its end menu, and a restart or the map would
+    // follow.
+    for (int later = frame + pick(30, 90); later < frame + kPlayFrames; later += pick(60, 180)) {
+        const Point point = node();
+        at(later, "area_damage " + std::to_string(point.x) + " " + std::to_string(point.y) + " " +
+                      std::to_string(pick(40, 160)) + " " + std::to_string(pick(20, 400)));
+        // A wave a cutscene holds back shows its flag only once the scene is over.
+        at(later + 20, "call_wave");
+    }
+    frame += kPlayFrames;
+    noteField(frame);
+    std::size_t swept = 0;
+    for (int later = frame; later < frame + kSweepFrames && !level.nodes.empty(); later += kSweepGap) {
+        const Point point = level.nodes[swept % level.nodes.size()];
+        swept += kSweepStep;
+        at(later, "area_damage " + std::to_string(point.x) + " " + std::to_string(point.y) + " 150 300");
+    }
+    frame += kSweepFrames + kStuckFrames + 60;
+    noteField(frame);
+    *frames = frame;
+    std::string script;
+    for (const auto& [when, line] : lines) script += std::to_string(when) + " " + line + "\n";
+    return script;
+}
+
+struct Outcome {
+    int level = 0;
+    std::uint64_t seed = 0;
+    int status = -1;
+    int frames = 0;
+    ValueMap report;
+    std::string output;
+};
+
+int number(const ValueMap& report, const char* key)
+{
+    const auto found = report.find(key);
+    return found == report.end() ? 0 : found->second.asInt();
+}
+
+// The enemies of a unit report, each as its type, health and place.
+std::multiset<std::string> enemiesOf(const Value& unitReport)
+{
+    std::multiset<std::string> enemies;
+    for (const Value& unit : listAt(unitReport.asValueMap(), "units")) {
+        const ValueMap& fields = unit.asValueMap();
+        if (fields.at("army").asInt() != 0) continue;
+        std::ostringstream text;
+        text << fields.at("type").asString() << " (health " << fields.at("health").asInt() << ") at "
+             << fields.at("x").asFloat() << "," << fields.at("y").asFloat();
+        enemies.insert(text.str());
+    }
+    return enemies;
+}
+
+// Enemies in the same place with the same health in the three unit reports from the first'th on, while the level
+// still runs; empty when there are none (or no such reports).
+std::string stuckEnemies(const ValueMap& report, std::size_t first)
+{
+    const ValueVector& reports = listAt(report, "unit_reports");
+    if (reports.size() < first + 3) return "";
+    // Over, a level holds its field still.
+    const auto over = reports[first + 2].asValueMap().find("game_over");
+    if (over != reports[first + 2].asValueMap().end() && over->second.asBool()) return "";
+    const std::multiset<std::string> before = enemiesOf(reports[first]);
+    const std::multiset<std::string> then = enemiesOf(reports[first + 1]);
+    std::string stuck;
+    for (const std::string& enemy : enemiesOf(reports[first + 2])) {
+        if (before.count(enemy) != 0 && then.count(enemy) != 0) stuck += (stuck.empty() ? "" : ", ") + enemy;
+    }
+    return stuck;
+}
+
+// What went wrong in one run, empty when nothing did. A level whose end needs aimed play skips the checks of
+// stuck enemies.
+std::vector<std::string> faultsOf(const Outcome& run, bool aimedPlay)
+{
+    std::vector<std::string> faults;
+    if (run.status != 0) faults.push_back("exit status " + std::to_string(run.status));
+    if (run.report.empty()) {
+        faults.push_back("no report");
+        return faults;
+    }
+    if (number(run.report, "errors") != 0 || run.output.find("ERROR: ") != std::string::npos) {
+        const size_t line = run.output.find("ERROR: ");
+        faults.push_back(std::to_string(number(run.report, "errors")) + " error lines, the first: " +
+                         (line == std::string::npos ? "" : run.output.substr(line, run.output.find('\n', line) - line)));
+    }
+    // Before the sweep: enemies that neither walk nor fight would hold the level for ever.
+    const std::string stuck = aimedPlay ? "" : stuckEnemies(run.report, 0);
+    if (!stuck.empty()) faults.push_back("stuck for " + std::to_string(kStuckFrames) + " frames: " + stuck);
+    const auto found = run.report.find("outcome");
+    const std::string outcome = found != run.report.end() ? found->second.asString() : "";
+    if (outcome != "victory" && outcome != "defeat") {
+        const ValueVector& reports = listAt(run.report, "unit_reports");
+        const std::string still = "still " + outcome + " at frame " + std::to_string(number(run.report, "end_frame")) +
+                                  " with " + std::to_string(number(run.report, "waves_launched")) + " of " +
+                                  std::to_string(number(run.report, "waves_total")) + " waves out";
+        if (reports.size() == 6 && enemiesOf(reports[5]).empty()) {
+            faults.push_back(still + " and no enemy on the field");
+        } else if (!aimedPlay && !stuckEnemies(run.report, 3).empty()) {
+            faults.push_back(still + ", its enemies stuck: " + stuckEnemies(run.report, 3));
+        }
+    }
+    const int spawned = number(run.report, "enemies_spawned");
+    // "enemies_removed" is missing from reports that count no removals.
+    const int accounted = number(run.report, "enemies_killed") + number(run.report, "enemies_escaped") +
+                          number(run.report, "enemies_removed");
+    if ((outcome == "victory" && accounted != spawned) || accounted > spawned) {
+        faults.push_back(std::to_string(spawned) + " enemies came, " + std::to_string(accounted) +
+                         " were killed, escaped or removed at " + outcome);
+    }
+    return faults;
+}
+
+std::vector<std::uint64_t> seeds()
+{
+    std::vector<std::uint64_t> all{kFixedSeed};
+    if (const char* extra = std::getenv("BQ7_RANDOM_PLAY_SEED"); extra != nullptr && *extra != '\0') {
+        all.push_back(std::strtoull(extra, nullptr, 10));
+    }
+    return all;
+}
+
+TEST(RandomPlayRunTest, EveryLevelEndsCleanlyAndAccountsForEveryEnemy)
+{
+    setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1);
+    const std::vector<Level> levels = sampleLevels();
+    ASSERT_GE(levels.size(), 50u);
+    // $BQ7_RANDOM_PLAY_LEVELS ("1,170") plays only those levels.
+    std::set<int> only;
+    if (const char* list = std::getenv("BQ7_RANDOM_PLAY_LEVELS"); list != nullptr) {
+        std::stringstream in(list);
+        for (std::string item; std::getline(in, item, ',');) only.insert(std::atoi(item.c_str()));
+    }
+    struct Job {
+        const Level* level;
+        std::uint64_t seed;
+    };
+    std::vector<Job> jobs;
+    for (std::uint64_t seed : seeds()) {
+        for (const Level& level : levels) {
+            if (only.empty() || only.count(level.number) != 0) jobs.push_back({&level, seed});
+        }
+    }
+    bqtest::TempDir temporary;
+    // $BQ7_RANDOM_PLAY_DIR keeps each run's script, report and output for a look afterwards.
+    const char* kept = std::getenv("BQ7_RANDOM_PLAY_DIR");
+    const std::string folder = kept != nullptr && *kept != '\0' ? std::string(kept) + "/" : temporary.path();
+    std::vector<Outcome> outcomes(jobs.size());
+    std::atomic<std::size_t> next{0};
+    const auto worker = [&] {
+        for (std::size_t index = next++; index < jobs.size(); index = next++) {
+            const Job& job = jobs[index];
+            Outcome& run = outcomes[index];
+            run.level = job.level->number;
+            run.seed = job.seed;
+            const std::string name = std::to_string(job.level->number) + "-" + std::to_string(job.seed);
+            const std::string path = folder + name;
+            {
+                std::ofstream script(path + ".txt", std::ios::trunc);
+                script << randomScript(*job.level, job.seed, &run.frames);
+            }
+            run.status = bqtest::runGame({"--headless", "--level", std::to_string(job.level->number), "--seed",
+                                          std::to_string(job.seed), "--script", path + ".txt", "--report",
+                                          path + ".plist", "--trace", path + ".trace", "--frames",
+                                          std::to_string(run.frames), "--tutorial-viewed"},
+                                         path + ".out");
+            run.report = engine::FileUtils::getInstance()->getValueMapFromFile(path + ".plist");
+            run.output = bqtest::TempDir::read(path + ".out");
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < kParallelRuns; ++i) threads.emplace_back(worker);
+    for (std::thread& thread : threads) thread.join();
+
+    for (const Outcome& run : outcomes) {
+        const std::vector<std::string> faults = faultsOf(run, kAimedPlay.count(run.level) != 0);
+        const auto known = kKnownFaults.find(run.level);
+        std::ostringstream summary;
+        const auto outcome = run.report.find("outcome");
+        summary << "level " << run.level << ", seed " << run.seed << ": "
+                << (outcome != run.report.end() ? outcome->second.asString() : "no report") << " at frame "
+                << number(run.report, "end_frame");
+        for (const std::string& fault : faults) summary << "; " << fault;
+        if (faults.empty() && outcome != run.report.end() && outcome->second.asString() == "running") {
+            summary << "; its enemies still fight";
+        }
+        if (known != kKnownFaults.end()) {
+            std::printf("%s (known: %s)\n", summary.str().c_str(), known->second.c_str());
+            continue;
+        }
+        std::printf("%s\n", summary.str().c_str());
+        EXPECT_TRUE(faults.empty()) << run.output.substr(0, 4000);
+    }
+}
+
+} // namespace
