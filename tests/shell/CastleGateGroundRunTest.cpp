@@ -273,7 +273,9 @@ TEST_F(CastleGateGroundRetreatRunTest, TheDemonsOwnStunStopsItInItsRetreatAndHol
         const ValueMap demon = demonAt(frame);
         const ValueVector& ids = demon.at("modifiers").asValueVector();
         EXPECT_EQ(ids.size(), 1u) << frame;
-        if (!ids.empty()) EXPECT_EQ(ids[0].asString(), "demon_retreat") << frame;
+        if (!ids.empty()) {
+            EXPECT_EQ(ids[0].asString(), "demon_retreat") << frame;
+        }
     }
     EXPECT_TRUE(demonAt(4760).at("modifiers").asValueVector().empty());
 

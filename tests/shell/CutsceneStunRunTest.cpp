@@ -152,7 +152,9 @@ TEST_F(DwarfTheftStunRunTest, TheStunnedThiefEndsItsTheftAndComesHome)
     // Every cast that went up comes down within its three loops (the run may end with one on the display).
     const std::vector<int> downs = framesOf(trace, {"boss_dwarf#-1", "steal", "jump", "down"});
     for (int up : framesOf(trace, {"boss_dwarf#-1", "steal", "on", "the", "display"})) {
-        if (up < 3400) EXPECT_EQ(bqtest::countWithin(downs, up + 1, up + 150), 1) << up << "\n" << text;
+        if (up < 3400) {
+            EXPECT_EQ(bqtest::countWithin(downs, up + 1, up + 150), 1) << up << "\n" << text;
+        }
     }
 }
 
