@@ -418,8 +418,9 @@ int BQUnit::getEnemyHealth() const
         }
     }
     const float health = static_cast<float>(BQUtils::getIntForLevel(_level, BQUtils::getValue(_settings, "health")));
-    // Saturated: the factors come from data and the remote configuration.
-    return engine::truncateSaturated<int>(static_cast<double>(difficulty->getHealthModifier()) * health);
+    // Saturated: the factors come from data and the remote configuration. The product stays a float's, as the
+    // sample's health figures (40 x 0.7 = 28) are counted.
+    return engine::truncateSaturated<int>(static_cast<double>(difficulty->getHealthModifier() * health));
 }
 
 void BQUnit::applyWarRations()

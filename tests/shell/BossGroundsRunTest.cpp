@@ -119,6 +119,8 @@ struct Win {
     int firstWave;
     // The boss the towers and the hero strike down; empty where the level is won otherwise.
     const char* boss;
+    // The ground's end scene stops the waves, so the level may be won before its last one.
+    bool endSceneStopsWaves = false;
 };
 
 void PrintTo(const Win& win, std::ostream* out) { *out << win.level; }
@@ -157,7 +159,11 @@ TEST_P(BossGroundsWonRunTest, TheTowersAndTheHeroWinTheGround)
     EXPECT_EQ(output.find("refused"), std::string::npos) << output;
     EXPECT_EQ(report.at("errors").asInt(), 0) << output;
     EXPECT_EQ(report.at("outcome").asString(), "victory");
-    EXPECT_EQ(report.at("waves_launched").asInt(), report.at("waves_total").asInt());
+    if (win.endSceneStopsWaves) {
+        EXPECT_GE(bqtest::countLines(run.trace, {"castle_gate_dizezu#-1", "taunt_end_cinematic", "say"}), 1) << text;
+    } else {
+        EXPECT_EQ(report.at("waves_launched").asInt(), report.at("waves_total").asInt());
+    }
     if (std::string(win.boss).empty()) return;
     EXPECT_EQ(bqtest::countLines(run.trace, {"unit", win.boss, "", "killed"}), 1) << text;
     EXPECT_EQ(bqtest::countLines(run.trace, {"unit", win.boss, "escaped"}), 0) << text;
@@ -174,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"100 0 arrow_tower_2", "100 1 arrow_tower_2", "100 2 arrow_tower_2", "100 3 arrow_tower_2"},
             1020, "winter_queen"},
         Win{"tavern ground", {}, 620, "lightseeker"},
-        Win{"castle gate ground", {}, 620, ""},
+        Win{"castle gate ground", {}, 620, "", true},
         Win{"castle hall ground", {}, 1100, ""},
         Win{"castle ground",
             {"100 0 arrow_tower_2", "100 1 arrow_tower_2", "100 2 arrow_tower_2", "100 3 arrow_tower_2"},

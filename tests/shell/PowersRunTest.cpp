@@ -370,8 +370,9 @@ TEST_F(LastItemsRunTest, TheGoblinStealsGoldTheMummiesComeOutAndThePotionHealsTh
         }
         return -1;
     };
-    EXPECT_LT(heroHealth(1098), 400) << "struck";
-    EXPECT_EQ(heroHealth(1102), 400) << "healed";
+    // Full health is 400 and the main data's level-1 gain of 10.
+    EXPECT_LT(heroHealth(1098), 410) << "struck";
+    EXPECT_EQ(heroHealth(1102), 410) << "healed";
 }
 
 // The ultimate of a fresh save's hero: the knight's three orcs stand where it is cast and fight the grunts there,

@@ -125,13 +125,16 @@ TEST_F(EffectsGroundGLTest, TheExplosionLeavesAnEnemyGruntWhereItBurst)
     listenAndStart(&log);
     BQLayerEntities* entities = scene->getEntitiesLayer();
     ASSERT_TRUE(entities->getEnemyUnits().empty());
-    step(40);
+    for (int frame = 0; frame < 40 && entities->getEnemyUnits().empty(); ++frame) step(1);
     ASSERT_EQ(entities->getEnemyUnits().size(), 1u) << "made when the explosion's animation ended";
     BQUnit* grunt = entities->getEnemyUnits().at(0);
     EXPECT_EQ(grunt->getName(), "grunt");
     EXPECT_EQ(grunt->getArmyType(), 0);
     EXPECT_LT(grunt->getPosition().distance(Vec2(300, 384)), 1.0f) << "where the explosion stood, on the road";
     EXPECT_FALSE(grunt->isDead());
+    // It joins the road there and walks on.
+    step(60);
+    EXPECT_GT(grunt->getPosition().distance(Vec2(300, 384)), 10.0f);
 }
 
 } // namespace
