@@ -56,12 +56,6 @@ constexpr unsigned kParallelRuns = 2;
 const std::map<int, std::string> kKnownFaults = {
     {123, "temple ground: the roots' tower_block_halloween_roots meets a barracks built on their site and logs "
           "\"ERROR: ... needs a tower with a main skill\" (modifiers)"},
-    {187, "cave ground: the cave boss logs \"ERROR: setSpriteFrameFromAnimation: no frame 0\" and its taunt has no "
-          "speak_start or speak_end animation (bosses)"},
-    {188, "tavern ground: won with one enemy of 7 neither killed, escaped nor removed: the tavern character that gives "
-          "way to its defeated figure (the runner's count of removed and swapped units)"},
-    {189, "ice ground: the queen's waking launches a wave when the player has called it already: \"ERROR: "
-          "BQWaveManager: no wave left to launch\" (bosses)"},
 };
 
 // Levels whose end needs play a random player does not make: their enemies may stand unhurt for long.
