@@ -286,7 +286,9 @@ void holdEarlierLevelsWon(int level)
         campaign->setLevelStars(won, 3);
     }
     for (int won : earlier) {
-        const engine::Value& opened = BQUtils::getValue(campaign->getLevelFlagConfig(won), "unlock_level");
+        // The flag's settings come as a copy: held here, so the entry read from them outlives the line.
+        const engine::ValueMap flag = campaign->getLevelFlagConfig(won);
+        const engine::Value& opened = BQUtils::getValue(flag, "unlock_level");
         if (opened.getType() != engine::Value::Type::VECTOR) continue;
         for (const engine::Value& next : opened.asValueVector()) {
             if (campaign->getLevelStatus(next.asInt()) < BQGameCampaign::kPending) {
