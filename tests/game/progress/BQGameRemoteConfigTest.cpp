@@ -186,8 +186,10 @@ TEST_F(BQGameRemoteConfigTest, TheNewsAddressGoesToTheUserDefaultUnlessEmpty)
 TEST_F(BQGameRemoteConfigTest, DocumentsNestedTooDeepAreReadAsEmptyAndTheOtherValuesApply)
 {
     std::string nested = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>HARD</key>";
-    for (int i = 0; i < 200000; ++i) nested += "<array>";
-    for (int i = 0; i < 200000; ++i) nested += "</array>";
+    // Well past the limit of 256; the document carries it as an escaped string, whose reading grows with the
+    // square of its length, so no deeper than the check needs.
+    for (int i = 0; i < 2000; ++i) nested += "<array>";
+    for (int i = 0; i < 2000; ++i) nested += "</array>";
     nested += "</dict></plist>\n";
     bqtest::CaptureStdout out;
     BQGameRemoteConfig* remote = applied({{"power_ups_cost", Value(nested)},
