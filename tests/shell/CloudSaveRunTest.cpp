@@ -23,7 +23,6 @@ using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
 
-const std::string kDefended = BQ_SOURCE_DIR "/tests/fixtures/levels/level1_defended.txt";
 
 const Value& at(const ValueMap& map, const char* key)
 {
@@ -89,7 +88,7 @@ protected:
 TEST_F(CloudSaveRunTest, ADeviceFurtherOnIsAdoptedOnTheOtherDevicesMapAndANewerCopyIsNeverOverwritten)
 {
     // Device A wins level 1: the save it writes once merged goes to the cloud.
-    ASSERT_EQ(run("A", {"--level", "1"}, kDefended), 0) << output("A");
+    ASSERT_EQ(run("A", {"--level", "1"}, bqtest::kLevelOneDefended), 0) << output("A");
     ASSERT_EQ(at(report("A"), "outcome").asString(), "victory");
     const ValueMap uploaded = BQJson::parseValueMap(cloudText());
     ASSERT_FALSE(uploaded.empty()) << "A uploaded nothing";

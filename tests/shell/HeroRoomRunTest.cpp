@@ -18,7 +18,6 @@ using engine::ValueVector;
 using bqtest::at;
 using bqtest::point;
 
-const std::string kDefended = BQ_SOURCE_DIR "/tests/fixtures/levels/level1_defended.txt";
 // The map's hero button, at the left of the bottom row, tapped once the map has played level 1's result and
 // given touch back; the room has come in a second after the tap.
 const char* const kHeroButton = "330 68";
@@ -36,7 +35,7 @@ protected:
 
 TEST_F(HeroRoomRunTest, TheHeroButtonOpensTheRoomWhereASkillIsBoughtAndTheSecondHeroTakenIntoBattle)
 {
-    ASSERT_EQ(run("level", {"--level", "1"}, kDefended), 0) << output("level");
+    ASSERT_EQ(run("level", {"--level", "1"}, bqtest::kLevelOneDefended), 0) << output("level");
     ASSERT_EQ(at(report("level"), "outcome").asString(), "victory");
     ASSERT_EQ(closeLevelRewards(), 0) << output("rewards");
 

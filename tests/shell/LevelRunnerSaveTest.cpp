@@ -21,7 +21,6 @@ namespace {
 using engine::Value;
 using engine::ValueMap;
 
-const std::string kDefended = BQ_SOURCE_DIR "/tests/fixtures/levels/level1_defended.txt";
 const std::string kFirstTry = BQ_SOURCE_DIR "/tests/fixtures/levels/level0_first_try.txt";
 // Each grunt's death counts towards it; five earn it.
 const char* const kGruntAchievement = "BQ7_ACHIEVEMENT_T800";
@@ -149,7 +148,7 @@ TEST_F(LevelRunnerSaveTest, ADefendedRunSavesLevelOneWonWithThreeStarsAndTheNext
 {
     const std::string folder = _dir.file("save");
     const std::string trace = _dir.file("trace.txt");
-    ASSERT_EQ(run(kDefended, "first.plist", {"--save-dir", folder, "--trace", trace}), 0) << output();
+    ASSERT_EQ(run(bqtest::kLevelOneDefended, "first.plist", {"--save-dir", folder, "--trace", trace}), 0) << output();
     ASSERT_EQ(outcome("first.plist"), "victory");
     const ValueMap save = plist(folder + "/save_data.plist");
     ASSERT_FALSE(save.empty()) << "no save in the run's folder";
@@ -172,7 +171,7 @@ TEST_F(LevelRunnerSaveTest, ADefendedRunSavesLevelOneWonWithThreeStarsAndTheNext
 
     const int earned = nthGruntDeath(bqtest::TempDir::read(trace), kGruntsNeeded);
     ASSERT_GT(earned, 0) << "five grunts died";
-    const std::string defended = bqtest::TempDir::read(kDefended);
+    const std::string defended = bqtest::TempDir::read(bqtest::kLevelOneDefended);
 
     // The same run again in the folder: the level and the achievement come from the save, so no banner shows;
     // in a fresh folder the banner shows at the top centre.
@@ -202,7 +201,7 @@ TEST_F(LevelRunnerSaveTest, ADefendedRunSavesLevelOneWonWithThreeStarsAndTheNext
     ValueMap damaged = plist(edited + "/save_data.plist");
     ASSERT_EQ(damaged.erase("towers"), 1u);
     ASSERT_TRUE(engine::FileUtils::getInstance()->writeToFile(damaged, edited + "/save_data.plist"));
-    ASSERT_EQ(run(kDefended, "edited.plist", {"--save-dir", edited}), 0) << output();
+    ASSERT_EQ(run(bqtest::kLevelOneDefended, "edited.plist", {"--save-dir", edited}), 0) << output();
     const ValueMap won = plist(_dir.file("edited.plist"));
     EXPECT_EQ(outcome("edited.plist"), "victory");
     EXPECT_EQ(at(won, "lives").asInt(), 20);

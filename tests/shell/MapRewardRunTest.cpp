@@ -23,7 +23,6 @@ using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
 
-const std::string kDefended = BQ_SOURCE_DIR "/tests/fixtures/levels/level1_defended.txt";
 // The victory menu's exit button, once the menu's buttons are up (the defended run wins at frame 8833).
 const char* const kExit = "622 162";
 constexpr int kExitFrame = 9090;
@@ -93,7 +92,7 @@ protected:
 TEST_F(MapRewardRunTest, LevelOnesWinDealsFiveCardsATapClosesThemAndTheTitleBringsTheMapBehindBurstingClouds)
 {
     const std::string cards = _dir.file("cards.png");
-    const std::string won = bqtest::TempDir::read(kDefended) + std::to_string(kExitFrame) + " tap " + kExit + "\n" +
+    const std::string won = bqtest::TempDir::read(bqtest::kLevelOneDefended) + std::to_string(kExitFrame) + " tap " + kExit + "\n" +
                             std::to_string(kCardsShown) + " screenshot " + cards + "\n" +
                             std::to_string(kCardsShown + 1) + " end\n";
     ASSERT_EQ(run("won", {"--level", "1"}, won), 0) << output("won");

@@ -21,7 +21,6 @@ using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
 
-const std::string kDefended = BQ_SOURCE_DIR "/tests/fixtures/levels/level1_defended.txt";
 // The victory menu's exit button (the menu is laid out on the screen's middle) and a frame after its buttons are
 // up (the defended run wins at frame 8833).
 const char* const kExit = "622 162";
@@ -121,7 +120,7 @@ protected:
 TEST_F(MapRoadRunTest, LevelOnesWinDrawsTheRoadToLevelTwoDotByDotAndTheNextVisitShowsItAtRest)
 {
     ASSERT_EQ(_road.size(), 10u);
-    std::string script = bqtest::TempDir::read(kDefended) + std::to_string(kExitFrame) + " tap " + kExit + "\n" +
+    std::string script = bqtest::TempDir::read(bqtest::kLevelOneDefended) + std::to_string(kExitFrame) + " tap " + kExit + "\n" +
                          std::to_string(kCloseRewardsFrame) + " tap 512 100\n";
     for (int shot = 0; shot < kShots; ++shot) {
         script += std::to_string(kFirstShot + shot * kShotEvery) + " screenshot " + _dir.file("road" + std::to_string(shot) + ".png") + "\n";

@@ -13,4 +13,7 @@ int runGame(const std::vector<std::string>& args, const std::string& outputPath)
 // of one seed and script must give byte for byte.
 std::string readReport(const std::string& path);
 
+// The fixture script that plays level 1 with its towers to a win: how the screen tests reach the map.
+inline const std::string kLevelOneDefended = BQ_SOURCE_DIR "/tests/fixtures/levels/level1_defended.txt";
+
 } // namespace bqtest

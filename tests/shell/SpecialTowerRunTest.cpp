@@ -20,7 +20,6 @@ using engine::ValueVector;
 using bqtest::at;
 using bqtest::point;
 
-const std::string kDefended = BQ_SOURCE_DIR "/tests/fixtures/levels/level1_defended.txt";
 const char* const kTowersButton = "455 68";
 const char* const kSisters = "BQ7_TOWER_WICKED_SISTERS";
 // Level 1's holder 1, whose quick menu lists the equipped towers.
@@ -41,10 +40,10 @@ class SpecialTowerRunTest : public bqtest::RoomRunTest {};
 
 TEST_F(SpecialTowerRunTest, LevelTwosRewardUnlocksThemAndAnEquippedOneIsBuiltInACampaignLevel)
 {
-    ASSERT_EQ(run("one", {"--level", "1"}, kDefended), 0) << output("one");
+    ASSERT_EQ(run("one", {"--level", "1"}, bqtest::kLevelOneDefended), 0) << output("one");
     ASSERT_EQ(at(report("one"), "outcome").asString(), "victory");
     ASSERT_EQ(closeLevelRewards(), 0) << output("rewards");
-    ASSERT_EQ(run("two", {"--level", "2"}, kDefended), 0) << output("two");
+    ASSERT_EQ(run("two", {"--level", "2"}, bqtest::kLevelOneDefended), 0) << output("two");
     ASSERT_EQ(at(report("two"), "outcome").asString(), "victory");
 
     // The map deals level 2's cards: the special towers among them, each with its name.

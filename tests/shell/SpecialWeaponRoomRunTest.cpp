@@ -17,7 +17,6 @@ using engine::ValueVector;
 using bqtest::at;
 using bqtest::point;
 
-const std::string kDefended = BQ_SOURCE_DIR "/tests/fixtures/levels/level1_defended.txt";
 // The map's shop button, in the bottom row, tapped once the map has played level 1's result.
 const char* const kShopButton = "702 60";
 const char* const kJuggernaut = "BQ7_POWER_UP_JUGGERNAUT_REMOTE_CONTROL";
@@ -32,7 +31,7 @@ protected:
 
 TEST_F(SpecialWeaponRoomRunTest, TheJuggernautIsBoughtEquippedSwappedIntoTheFirstSlotAndReadyInTheNextLevel)
 {
-    ASSERT_EQ(run("level", {"--level", "1"}, kDefended), 0) << output("level");
+    ASSERT_EQ(run("level", {"--level", "1"}, bqtest::kLevelOneDefended), 0) << output("level");
     ASSERT_EQ(at(report("level"), "outcome").asString(), "victory");
     ASSERT_EQ(closeLevelRewards(), 0) << output("rewards");
 

@@ -19,7 +19,6 @@ using engine::ValueVector;
 using bqtest::at;
 using bqtest::point;
 
-const std::string kDefended = BQ_SOURCE_DIR "/tests/fixtures/levels/level1_defended.txt";
 const char* const kTowersButton = "455 68";
 const char* const kKnights = "BQ7_TOWER_DARK_KNIGHTS";
 // The level's holder 1, whose quick menu lists the equipped towers.
@@ -35,7 +34,7 @@ class TowerRoomRunTest : public bqtest::RoomRunTest {};
 
 TEST_F(TowerRoomRunTest, TheFifthSlotUnlocksUnderTheSpotlightAndTakesTheKnightsIntoBattle)
 {
-    ASSERT_EQ(run("level", {"--level", "1"}, kDefended), 0) << output("level");
+    ASSERT_EQ(run("level", {"--level", "1"}, bqtest::kLevelOneDefended), 0) << output("level");
     ASSERT_EQ(at(report("level"), "outcome").asString(), "victory");
     ASSERT_EQ(closeLevelRewards(), 0) << output("rewards");
 

@@ -20,7 +20,6 @@ using engine::ValueVector;
 using bqtest::at;
 using bqtest::point;
 
-const std::string kDefended = BQ_SOURCE_DIR "/tests/fixtures/levels/level1_defended.txt";
 // The map's upgrades and achievements buttons in the bottom row, tapped once the map has given touch back.
 const char* const kUpgradesButton = "579 68";
 const char* const kAchievementsButton = "940 68";
@@ -32,7 +31,7 @@ protected:
     void SetUp() override
     {
         bqtest::RoomRunTest::SetUp();
-        ASSERT_EQ(run("level", {"--level", "1"}, kDefended), 0) << output("level");
+        ASSERT_EQ(run("level", {"--level", "1"}, bqtest::kLevelOneDefended), 0) << output("level");
         ASSERT_EQ(at(report("level"), "outcome").asString(), "victory");
         ASSERT_EQ(closeLevelRewards(), 0) << output("rewards");
     }
