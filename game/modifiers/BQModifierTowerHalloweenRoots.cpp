@@ -14,8 +14,8 @@ using engine::ValueMap;
 bool BQModifierTowerHalloweenRoots::init(BQGameObject* target, ValueMap settings)
 {
     auto* tower = dynamic_cast<BQTower*>(target);
-    if (tower == nullptr || tower->getMainSkill() == nullptr) {
-        engine::log("ERROR: BQModifierTowerHalloweenRoots: %s needs a tower with a main skill, not applied",
+    if (tower == nullptr) {
+        engine::log("ERROR: BQModifierTowerHalloweenRoots: %s needs a tower, not applied",
                     BQUtils::getValue(settings, "key").asString().c_str());
         return false;
     }
@@ -52,24 +52,24 @@ void BQModifierTowerHalloweenRoots::loadLevelData(int level)
 
 void BQModifierTowerHalloweenRoots::applyChange()
 {
-    if (BQSkill* main = _tower->getMainSkill()) main->multiplyCooldownFactor(_multiplier);
+    if (BQSkill* main = _tower->getMainSkill()) {
+        main->multiplyCooldownFactor(_multiplier);
+        _slowed.add(main, nullptr, _multiplier);
+    }
     for (BQUnit* unit : _tower->getUnits()) {
-        if (BQSkill* main = unit->getMainSkill()) main->multiplyCooldownFactor(_multiplier);
+        if (BQSkill* main = unit->getMainSkill()) {
+            main->multiplyCooldownFactor(_multiplier);
+            _slowed.add(main, unit, _multiplier);
+        }
     }
 }
 
 void BQModifierTowerHalloweenRoots::revertChange()
 {
-    if (BQSkill* main = _tower->getMainSkill()) {
-        main->divideCooldownFactor(_multiplier);
-        main->clearCooldown();
-    }
-    for (BQUnit* unit : _tower->getUnits()) {
-        if (BQSkill* main = unit->getMainSkill()) {
-            main->divideCooldownFactor(_multiplier);
-            main->clearCooldown();
-        }
-    }
+    _slowed.undo([](BQSkill* skill, float multiplier) {
+        skill->divideCooldownFactor(multiplier);
+        skill->clearCooldown();
+    });
 }
 
 bool BQModifierTowerHalloweenRoots::canBeApplied()

@@ -3,16 +3,18 @@
 #pragma once
 
 #include "game/modifiers/BQModifier.h"
+#include "game/modifiers/BQModifierChangedSkills.h"
 
 class BQModifierTowerHalloweenRoots : public BQModifier {
 public:
-    // The factor on the main skills, from setLevel on.
+    // The factor on the main skills the tower and its owned units have now (a tower with none is rooted all the
+    // same: its menu still stands in), from setLevel on.
     virtual void applyChange();
-    // The factor taken off; each main skill may fire at once.
+    // The factor taken off the skills it was put on, whatever joined or left since; each may fire at once.
     virtual void revertChange();
 
-    // Refused (logged with "ERROR: ") on a target that is not a tower with a main skill; then the base init
-    // (which applies the change) and the tower's open quick menu closed.
+    // Refused (logged with "ERROR: ") on a target that is not a tower; then the base init (which applies the
+    // change) and the tower's open quick menu closed.
     bool init(BQGameObject* target, engine::ValueMap settings) override;
     // The old level's change off, the base, the new level's on.
     void setLevel(int level) override;
@@ -32,4 +34,5 @@ private:
     bool _released = false;
     bool _applied = false;
     float _multiplier = 1.0f;
+    BQModifierChangedSkills _slowed;
 };

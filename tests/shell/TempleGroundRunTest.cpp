@@ -1,7 +1,7 @@
 // The level runner on the temple ground (level 123) of the committed sample content: the roots block their empty
 // spot after their cooldown and building there is refused until the spot is cleared, and slow the tower built
-// there afterwards; the spider nest lays its webs; the fourth temple's abundance pays more gold than the same
-// play without it; one seed gives one report.
+// there afterwards, and take a tower without a main skill as well; the spider nest lays its webs; the fourth
+// temple's abundance pays more gold than the same play without it; one seed gives one report.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/RunGame.h"
@@ -124,6 +124,28 @@ TEST_F(TempleGroundRunTest, RootsBlockTheSpotWebsAreLaidAndAbundancePays)
     ASSERT_EQ(run("second"), 0) << read("second_output.txt");
     EXPECT_EQ(read("second.txt"), text);
     EXPECT_EQ(bqtest::readReport(_dir.file("second.plist")), bqtest::readReport(_dir.file("first.plist")));
+}
+
+// Roots put on a tower without a main skill, the spider nest, take it as they take any other, and are cleared
+// from their own menu.
+TEST_F(TempleGroundRunTest, RootsTakeATowerWithoutAMainSkill)
+{
+    ASSERT_EQ(run("nest", BQ_SOURCE_DIR "/tests/fixtures/levels/temple_ground_rooted_nest.txt"), 0)
+        << read("nest_output.txt");
+    const engine::ValueMap result = report("nest");
+    EXPECT_EQ(result.at("errors").asInt(), 0) << read("nest_output.txt");
+    const engine::ValueVector& notes = result.at("unit_reports").asValueVector();
+    ASSERT_EQ(notes.size(), 2u);
+    const auto nest = [&notes](std::size_t index) {
+        const engine::ValueMap& towers = notes.at(index).asValueMap();
+        const engine::ValueMap& tower = towers.at("towers").asValueVector().at(3).asValueMap();
+        EXPECT_EQ(tower.at("type").asString(), "spider_nest_1");
+        return tower.at("modifiers").asValueVector();
+    };
+    EXPECT_EQ(nest(0), engine::ValueVector{engine::Value("halloween_roots_block")});
+    EXPECT_TRUE(nest(1).empty()) << "cleared from the roots' menu";
+    EXPECT_EQ(notes.at(0).asValueMap().at("gold").asInt() - notes.at(1).asValueMap().at("gold").asInt(), 40)
+        << "the clearing's price";
 }
 
 } // namespace
