@@ -78,8 +78,11 @@ void BQCOElfHole::closeHole()
         archer->setEnabled(false);
         archer->flipX(false);
         archer->stopAnimations();
+        // Gone through the level, not just off its layer: whatever selected or aimed at it lets it go.
         archer->runAction(engine::Sequence::createWithTwoActions(BQUtils::createAnimateStep(archer, "end", getKey()),
-                                                                 engine::RemoveSelf::create(true)));
+                                                                 engine::CallFunc::create([archer] {
+                                                                     archer->removeFromScene();
+                                                                 })));
         _archer = nullptr;
     }
     runAction(BQUtils::sequenceWithCallback(animateStep("close"), [this] { removeFromParentAndCleanup(true); }));

@@ -2,7 +2,8 @@
 // into an ice peak that strikes two grunts for a tenth of their health and a geyser that blows up the ones in
 // its reach, the third wave comes on the road the iceberg opened, the roots burst out while grunts pass and
 // sink back after, the elf archer shoots from its hole and the level is won while it is out, and a tap on the
-// skier has the yeti catch it and moves the yeti achievement on. One seed gives one trace and one report.
+// skier has the yeti catch it and moves the yeti achievement on. One seed gives one trace and one report. An
+// archer selected when it climbs back lets the selection go.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -109,6 +110,19 @@ TEST_F(HazardGroundRunTest, HazardsStrikeTheGruntsTheIcebergOpensARoadAndTheYeti
     ASSERT_NO_FATAL_FAILURE(playClean("second", second));
     EXPECT_EQ(read("second.txt"), text);
     EXPECT_EQ(second, first);
+}
+
+// The archer tapped while out is selected; once it has climbed back, a tap on the field lets the selection go
+// instead of reaching the archer that left.
+TEST_F(HazardGroundRunTest, AnArcherSelectedWhenItClimbsBackIsLetGo)
+{
+    ASSERT_EQ(runScript("selected", BQ_SOURCE_DIR "/tests/fixtures/levels/hazard_ground_archer_selected.txt", {}), 0)
+        << output();
+    const ValueMap result = report("selected");
+    EXPECT_EQ(result.at("errors").asInt(), 0) << output();
+    EXPECT_EQ(result.at("end_frame").asInt(), 2560);
+    const std::vector<TraceLine> trace = bqtest::traceLines(read("selected.txt"));
+    EXPECT_EQ(framesOf(trace, {"object", "elf_hole", "BQCOElfHole", "elf_hole", "", "", "close"}).at(0), kElfBack);
 }
 
 } // namespace
