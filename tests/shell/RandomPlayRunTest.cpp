@@ -4,7 +4,8 @@
 // area damage and power casts on its roads, then every wave called. Each run must end as scripted (exit 0)
 // without an error line, come to victory or defeat instead of running on long after its last wave came, and
 // account for every enemy that came: killed, escaped or removed by a cutscene (all of them once the field is
-// won; no more than came when it is lost). The seeds are fixed; $BQ7_RANDOM_PLAY_SEED adds a pass of its own.
+// won; no more than came when it is lost). The seeds are fixed, a few more on the levels where they met faults;
+// $BQ7_RANDOM_PLAY_SEED adds a pass of its own.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/RunGame.h"
@@ -48,15 +49,19 @@ constexpr int kSweepGap = 15;
 constexpr std::size_t kSweepStep = 6;
 // An enemy in the same place with the same health this long is stuck.
 constexpr int kStuckFrames = 600;
+// A tap on the pause menu's close button, in the field where no menu is up.
+constexpr const char* kPauseMenuClose = "tap 698 470";
 // Runs at once: the machine the suite is timed on has two cores.
 constexpr unsigned kParallelRuns = 2;
 
 // Cases the test knows to fail for faults mended elsewhere, by level number: what fails and why. They are
 // played and reported, not failed; the list empties as the mends land.
-const std::map<int, std::string> kKnownFaults = {
-    {123, "temple ground: the roots' tower_block_halloween_roots meets a barracks built on their site and logs "
-          "\"ERROR: ... needs a tower with a main skill\" (modifiers)"},
-};
+const std::map<int, std::string> kKnownFaults = {};
+
+// Seeds that once met a fault on a level, played on that level alone: the elf archer's selection left dangling
+// when it climbed back (156); a pause menu opened by the back key where coming back from the background during a
+// cutscene opened none (144, 188).
+const std::map<std::uint64_t, std::set<int>> kSeedsOfLevels = {{3, {144}}, {6, {156}}, {7, {188}}, {10, {156}}};
 
 // Levels whose end needs play a random player does not make: their enemies may stand unhurt for long.
 const std::map<int, std::string> kAimedPlay = {
@@ -89,8 +94,9 @@ struct Level {
     // Centre nodes of its roads, and the places of its level objects, in level points.
     std::vector<Point> nodes;
     std::vector<Point> objects;
-    // The commons modifiers its kinds name, and two every level knows.
+    // The commons modifiers its kinds name, and two every level knows; those of a tower's kind go on towers.
     std::vector<std::string> modifiers;
+    std::set<std::string> towerModifiers;
 };
 
 // The units file groups its kinds one level down.
@@ -153,7 +159,15 @@ std::vector<Level> sampleLevels()
             texts.erase(texts.begin());
             if (!seen.insert(text).second) continue;
             if (commons.count(text) != 0) {
-                if (text.rfind("modifier", 0) == 0) modifiers.insert(text);
+                if (text.rfind("modifier", 0) == 0) {
+                    modifiers.insert(text);
+                    // Known by the kind they make ("tower_block_halloween_roots"), whatever the entry is called.
+                    const Value& entry = commons.at(text);
+                    const bool map = entry.getType() == Value::Type::MAP && entry.asValueMap().count("key") != 0;
+                    if (map && entry.asValueMap().at("key").asString().find("tower") != std::string::npos) {
+                        level.towerModifiers.insert(text);
+                    }
+                }
                 bqtest::collectTexts(commons.at(text), texts);
             } else if (units.count(text) != 0) {
                 bqtest::collectTexts(*units.at(text), texts);
@@ -220,8 +234,11 @@ std::string randomScript(const Level& level, std::uint64_t seed, int* frames)
             at(frame, pause ? "pause" : "background");
             frame += pick(5, 90);
             at(frame, pause ? "resume" : "foreground");
-            // Back from the background the player closes the pause menu it opened.
-            if (!pause) at(frame += pick(5, 30), "back");
+            // Back from the background the player closes the pause menu it opened with the menu's close button,
+            // once the menu has dropped into place. A back key would open one instead where the background opened
+            // none (a cutscene's cover was up), and leave the level paused for good; with no menu the tap falls on
+            // the field.
+            if (!pause) at(frame += pick(20, 45), kPauseMenuClose);
             continue;
         }
         case 5:
@@ -229,7 +246,7 @@ std::string randomScript(const Level& level, std::uint64_t seed, int* frames)
             const std::string& key =
                 level.modifiers[static_cast<std::size_t>(pick(0, static_cast<int>(level.modifiers.size()) - 1))];
             // The towers' own modifiers go on towers.
-            line << "modifier " << (key.find("tower") != std::string::npos ? "tower:" : "enemy:") << pick(1, 6) << " "
+            line << "modifier " << (level.towerModifiers.count(key) != 0 ? "tower:" : "enemy:") << pick(1, 6) << " "
                  << key;
             break;
         }
@@ -394,6 +411,13 @@ TEST(RandomPlayRunTest, EveryLevelEndsCleanlyAndAccountsForEveryEnemy)
     for (std::uint64_t seed : seeds()) {
         for (const Level& level : levels) {
             if (only.empty() || only.count(level.number) != 0) jobs.push_back({&level, seed});
+        }
+    }
+    for (const auto& [seed, numbers] : kSeedsOfLevels) {
+        for (const Level& level : levels) {
+            if (numbers.count(level.number) != 0 && (only.empty() || only.count(level.number) != 0)) {
+                jobs.push_back({&level, seed});
+            }
         }
     }
     bqtest::TempDir temporary;
