@@ -8,7 +8,7 @@ blessing passes over) with the first wave: first a plain stretch, then the "mud"
 has them wade ("mudWalk"), then the "blessing" whose shield blocks three hits, in reach of the short bow built
 from the fifth holder's menu.
 
-A third road along the top takes grunts with the first wave through a row of short stretches, each putting one
+A third road along the top takes hardy grunts with the first wave through a row of short stretches, each putting one
 more modifier kind's sample on them as they pass: damage, health and hurt that grow by the tick, a stinging
 aura, silence, a blow, skill data, a raised layer, a pause, invisibility, a hidden shadow, a net, the winter
 lord's frost, the frozen throat's slow, more health, more range, clumsy aim, levitation and, last, a polymorph
@@ -73,6 +73,10 @@ ARROW_MODIFIERS = [
     {"key": "damage_armor_over_time", "id": "poison_corrosion", "armor_damage": 2, "tick_time": 0.5, "duration": 2},
 ]
 
+
+# Grunts that last the third road's stretches, whose damage would fell a plain one half-way.
+HARDY_GRUNT = "hardy_grunt"
+HARDY_HEALTH = 300
 
 # Grunts in mail: the armour that the poison's corrosion eats away, 2 a tick.
 MAILED_GRUNT = "mailed_grunt"
@@ -143,7 +147,7 @@ def waves():
         for enemy in ("grunt", WARY_GRUNT) * 3]})
     # The third road's walkers, 3 s apart.
     first["subwaves"].append({"interval": 0, "path_index": 2, "spawns": [
-        {"enemy": "grunt", "cant": 4, "interval": 90, "interval_next_spawn": 0}]})
+        {"enemy": HARDY_GRUNT, "cant": 4, "interval": 90, "interval_next_spawn": 0}]})
     return [first, wave("warded_grunt", 5, 90)]
 
 
@@ -249,6 +253,11 @@ def build(content):
     wary["modifiers_excludes"] = ["blessing"]
     wary["info"]["display_name"] = content.text("UNIT_WARY_GRUNT_NAME", "Wary Grunt")
     units["enemies"][WARY_GRUNT] = wary
+    hardy = copy.deepcopy(units["enemies"]["grunt"])
+    hardy.pop("achievement_on_dead", None)
+    hardy["health"] = HARDY_HEALTH
+    hardy["info"]["display_name"] = content.text("UNIT_HARDY_GRUNT_NAME", "Hardy Grunt")
+    units["enemies"][HARDY_GRUNT] = hardy
 
     content.plist("Level/level%d_data.plist" % LEVEL, data_file())
     for mode, folder in (("campaign", "Campaign"), ("heroic", "Heroic"), ("iron", "Iron")):

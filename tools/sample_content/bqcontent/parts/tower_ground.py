@@ -41,22 +41,22 @@ SISTERS_2 = TowerKind("", "wicked_sisters_2", "Witch Sisters II", "SS", (130, 80
 SWAMP = TowerKind("", "swamp_monster", "Swamp Monster", "M", (70, 110, 70), "hut", 90, "swamp_monster_level1")
 SWAMP_2 = TowerKind("", "swamp_monster_2", "Swamp Monster II", "MM", (80, 130, 80), "hut", 70, "swamp_monster_level2")
 # The upgrades past the second level: each menu offers the next.
-SISTERS_3 = TowerKind("", "wicked_sisters_3", "Witch Sisters III", "S3", (150, 90, 180), "hut", 80,
+SISTERS_3 = TowerKind("", "wicked_sisters_3", "Witch Sisters III", "S3", (150, 90, 180), "hut", 30,
                       "wicked_sisters_level3")
-SISTERS_4 = TowerKind("", "wicked_sisters_4", "Witch Sisters IV", "S4", (170, 100, 200), "hut", 100,
+SISTERS_4 = TowerKind("", "wicked_sisters_4", "Witch Sisters IV", "S4", (170, 100, 200), "hut", 30,
                       "wicked_sisters_level4")
-SWAMP_3 = TowerKind("", "swamp_monster_3", "Swamp Monster III", "M3", (90, 150, 90), "hut", 90, "swamp_monster_level3")
-SWAMP_4 = TowerKind("", "swamp_monster_4", "Swamp Monster IV", "M4", (100, 170, 100), "hut", 110,
+SWAMP_3 = TowerKind("", "swamp_monster_3", "Swamp Monster III", "M3", (90, 150, 90), "hut", 30, "swamp_monster_level3")
+SWAMP_4 = TowerKind("", "swamp_monster_4", "Swamp Monster IV", "M4", (100, 170, 100), "hut", 30,
                     "swamp_monster_level4")
 WATCHER = TowerKind("", "blazing_watcher", "Blazing Watcher", "B", (80, 60, 110), "mage", 100,
                     "dark_army_blazing_watcher_level1")
 SPEARS = TowerKind("", "spear_throwers", "Spear Throwers", "T", (140, 90, 60), "tall", 110,
                    "warmongers_archer_spear_throwers")
-WATCHER_2 = TowerKind("", "blazing_watcher_2", "Blazing Watcher II", "B2", (95, 70, 130), "mage", 80,
+WATCHER_2 = TowerKind("", "blazing_watcher_2", "Blazing Watcher II", "B2", (95, 70, 130), "mage", 30,
                       "dark_army_blazing_watcher_level2")
-WATCHER_3 = TowerKind("", "blazing_watcher_3", "Blazing Watcher III", "B3", (110, 80, 150), "mage", 100,
+WATCHER_3 = TowerKind("", "blazing_watcher_3", "Blazing Watcher III", "B3", (110, 80, 150), "mage", 30,
                       "dark_army_blazing_watcher_level3")
-WATCHER_4 = TowerKind("", "blazing_watcher_4", "Blazing Watcher IV", "B4", (125, 90, 170), "mage", 120,
+WATCHER_4 = TowerKind("", "blazing_watcher_4", "Blazing Watcher IV", "B4", (125, 90, 170), "mage", 30,
                       "dark_army_blazing_watcher_level4")
 BUILT = (SISTERS, SWAMP, WATCHER, SPEARS)
 
@@ -186,9 +186,10 @@ def monster_skills(damage_min, damage_max):
 # The third level's monster kills outright an enemy it holds below 30 percent of its health; the fourth's also
 # throws mud from the road, and its kills feed it as its bites do.
 def instakill_skills(damage_min, damage_max):
-    skills = monster_skills(damage_min, damage_max)
-    skills[0] = dict(skills[0], key="melee_instakill_swamp_monster", life_activation=0.3)
-    return skills
+    """The killing bite goes first; an enemy still too healthy for it gets the plain bite."""
+    bite = {"key": "melee_instakill_swamp_monster", "id": "melee_instakill", "life_activation": 0.3, "cooldown": 1,
+            "animation_start": "attack", "action_time": 0.3}
+    return [bite] + monster_skills(damage_min, damage_max)
 
 
 MUD_BALL_FRAME = "sample_mud_ball.png"
