@@ -16,7 +16,7 @@ from .skill_ground import ROADS_Y, point, proving_ground, road_wave, spawn
 from .skill_ground_3 import END_FRAMES, SOLDIER_MELEE, STRIKE_FRAMES
 from .gui import GAME_LIST
 from .towers import ARROW_FRAME, INK, TowerKind, tower
-from .units import FOOTMAN, SHADOW_FRAME, SOLDIER_ANIMATIONS, Kind, add_frames, animation_file, unit_settings
+from .units import FOOTMAN, SHADOW_FRAME, SOLDIER_ANIMATIONS, Kind, add_ground_units
 
 LEVEL = 146
 NAME = "summoner ground"
@@ -138,15 +138,7 @@ def build(content):
         sheet.add(kind.frame, 64, 72, tower(kind))
         grounds[kind.level1] = settings
 
-    files = []
-    units = settings_file(content, "units_settings.plist")
-    for kind in UNITS:
-        add_frames(sheet, kind)
-        content.plist("Animations/%s/%s" % (kind.folder, kind.animation_file), animation_file(kind))
-        files.append(kind.animation_file)
-        group = "allies" if kind.settings["walk_type"] == 0 else "enemies"
-        units.setdefault(group, {})[kind.key] = unit_settings(content, kind)
-        units[group][kind.key].setdefault("shadow", {"sprite": SHADOW_FRAME})
+    files = add_ground_units(content, sheet, UNITS)
 
     proving_ground(content, LEVEL, "Summoner ground",
                    holder_types={CIRCLE_HOLDER: CIRCLE.level1, STONE_HOLDER: STONE.level1, YARD_HOLDER: YARD.level1,
