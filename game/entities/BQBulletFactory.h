@@ -5,11 +5,13 @@
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec2.h"
 #include "engine/foundation/Vector.h"
+#include "game/app/BQRegistryKinds.h"
 #include "game/gameplay/BQTarget.h"
 
 #include <map>
 #include <new>
 #include <string>
+#include <vector>
 
 class BQBullet;
 class BQGameObject;
@@ -57,6 +59,8 @@ public:
     bool hasBounceCreator(const std::string& type) const { return _bounceCreators.count(type) != 0; }
     // Adds or replaces the creator of a type (the tests' own kinds).
     void registerCreator(const std::string& type, Creator creator) { _creators[type] = creator; }
+    // The keys a class serves, sorted: the kinds the content may name.
+    std::vector<std::string> getKinds() const { return registryKinds(_creators); }
 
 private:
     BQBulletFactory();

@@ -5,10 +5,12 @@
 
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec2.h"
+#include "game/app/BQRegistryKinds.h"
 #include "game/entities/BQTower.h"
 
 #include <map>
 #include <string>
+#include <vector>
 
 class BQTowerFactory {
 public:
@@ -27,6 +29,8 @@ public:
     // "cave", "ice", "zidadez", "wasteland", "granite", "sapos", "ice", "zidadez", "wasteland", "dino"; "" for
     // any other terrain.
     static std::string getTerrainName(bqTerrainType terrain);
+    // The keys a class serves, sorted: the kinds the content may name.
+    std::vector<std::string> getKinds() const { return registryKinds(_creators); }
 
 private:
     BQTowerFactory();

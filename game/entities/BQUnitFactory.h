@@ -4,9 +4,11 @@
 
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec2.h"
+#include "game/app/BQRegistryKinds.h"
 
 #include <map>
 #include <string>
+#include <vector>
 
 class BQTower;
 class BQUnit;
@@ -27,6 +29,8 @@ public:
     // builds the unit of the name's class, autoreleased; null when its init refuses.
     BQUnit* create(const std::string& name, engine::ValueMap settings, const engine::Vec2& position, BQTower* tower,
                    int armyType, int gems, int walkDirection, int level) const;
+    // The keys a class serves, sorted: the kinds the content may name.
+    std::vector<std::string> getKinds() const { return registryKinds(_creators); }
 
 private:
     BQUnitFactory();

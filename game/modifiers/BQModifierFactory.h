@@ -2,9 +2,11 @@
 #pragma once
 
 #include "engine/foundation/Value.h"
+#include "game/app/BQRegistryKinds.h"
 
 #include <map>
 #include <string>
+#include <vector>
 
 class BQGameObject;
 class BQModifier;
@@ -35,6 +37,8 @@ public:
     // Adds or replaces the creator of a key (the tests' own kinds).
     void registerCreator(const std::string& key, Creator creator) { _creators[key] = creator; }
     bool hasCreator(const std::string& key) const { return _creators.count(key) != 0; }
+    // The keys a class serves, sorted: the kinds the content may name.
+    std::vector<std::string> getKinds() const { return registryKinds(_creators); }
 
 private:
     BQModifierFactory();

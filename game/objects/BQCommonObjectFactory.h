@@ -4,9 +4,11 @@
 
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec2.h"
+#include "game/app/BQRegistryKinds.h"
 
 #include <map>
 #include <string>
+#include <vector>
 
 class BQCommonObject;
 class BQTarget;
@@ -36,6 +38,8 @@ public:
     // Whether a class serves the key (compared byte for byte).
     bool hasCreator(const std::string& key) const { return _creators.count(key) != 0; }
     std::size_t getCreatorCount() const { return _creators.size(); }
+    // The keys a class serves, sorted: the kinds the content may name.
+    std::vector<std::string> getKinds() const { return registryKinds(_creators); }
 
 private:
     BQCommonObjectFactory();

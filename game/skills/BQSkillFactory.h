@@ -2,9 +2,11 @@
 #pragma once
 
 #include "engine/foundation/Value.h"
+#include "game/app/BQRegistryKinds.h"
 
 #include <map>
 #include <string>
+#include <vector>
 
 class BQGameObject;
 class BQSkill;
@@ -23,6 +25,8 @@ public:
     BQSkill* create(BQGameObject* owner, engine::ValueMap& settings) const;
     // Adds or replaces the creator of a key (the tests' own skills).
     void registerCreator(const std::string& key, Creator creator) { _creators[key] = creator; }
+    // The keys a class serves, sorted: the kinds the content may name.
+    std::vector<std::string> getKinds() const { return registryKinds(_creators); }
 
 private:
     BQSkillFactory();

@@ -8,13 +8,15 @@ from . import (area_ground, boss_ground, level2, bullet_ground, crowd_ground, ef
                scenery_ground,
                skill_ground, skill_ground_2,
                skill_ground_3, skill_ground_4, skill_ground_5, skill_ground_6, skill_ground_7, stun_ground,
-               stage_ground, tower_ground, temple_ground, skill_ground_11, skill_ground_12, skill_ground_8, skill_ground_9, skill_ground_10, skill_ground_14, block_ground, skill_ground_15, skill_ground_13, skill_ground_16, skill_ground_18, skill_ground_17, spawner_ground, dwarf_ground, area_ground, touch_ground, egg_ground, strike_ground, hazard_ground, castle_ground, character_ground, character_ground_2, battle_touch_ground, sea_ground, darur_ground, cutscene_ground, ice_dragon_ground, dragon_ground, castle_gate_ground, swamp_ground, phase_ground)
+               stage_ground, tower_ground, temple_ground, skill_ground_11, skill_ground_12, skill_ground_8, skill_ground_9, skill_ground_10, skill_ground_14, block_ground, skill_ground_15, skill_ground_13, skill_ground_16, skill_ground_18, skill_ground_17, spawner_ground, dwarf_ground, area_ground, touch_ground, egg_ground, strike_ground, hazard_ground, castle_ground, character_ground, character_ground_2, battle_touch_ground, sea_ground, darur_ground, cutscene_ground, ice_dragon_ground, dragon_ground, castle_gate_ground, swamp_ground, phase_ground,
+               summoner_ground)
 
 LEVEL_MODULES = (flow, level1, level2, scenery_ground, modifier_ground, effects_ground, skill_ground, skill_ground_2,
                  skill_ground_3, skill_ground_4, skill_ground_5, bullet_ground, flight_ground, stun_ground,
                  skill_ground_6, crowd_ground, boss_ground, skill_ground_7, tower_ground, temple_ground, hero_ground, stage_ground,
                  skill_ground_11, skill_ground_12, skill_ground_8, skill_ground_9, skill_ground_10, skill_ground_14, block_ground, skill_ground_15, skill_ground_13, skill_ground_16, skill_ground_18, skill_ground_17, spawner_ground, dwarf_ground, area_ground, touch_ground, egg_ground, strike_ground, hazard_ground, castle_ground, character_ground, character_ground_2, battle_touch_ground, sea_ground, darur_ground,
-                 cutscene_ground.CAVE, cutscene_ground.TAVERN, cutscene_ground.ICE, ice_dragon_ground, dragon_ground, castle_gate_ground, swamp_ground, phase_ground)
+                 cutscene_ground.CAVE, cutscene_ground.TAVERN, cutscene_ground.ICE, ice_dragon_ground, dragon_ground, castle_gate_ground, swamp_ground, phase_ground,
+                 summoner_ground)
 
 
 def build(content):

@@ -6,7 +6,13 @@ from the first holder's menu, whose arrows carry the commons "modifier_poison" a
 A second road along the bottom, out of the poison tower's reach, takes grunts and wary grunts (whom the
 blessing passes over) with the first wave: first a plain stretch, then the "mud" that halves their speed and
 has them wade ("mudWalk"), then the "blessing" whose shield blocks three hits, in reach of the short bow built
-from the fifth holder's menu. The level runner plays it by its name.
+from the fifth holder's menu.
+
+A third road along the top takes hardy grunts with the first wave through a row of short stretches, each putting one
+more modifier kind's sample on them as they pass: damage, health and hurt that grow by the tick, a stinging
+aura, silence, a blow, skill data, a raised layer, a pause, invisibility, a hidden shadow, a net, the winter
+lord's frost, the frozen throat's slow, more health, more range, clumsy aim, levitation and, last, a polymorph
+into a sheep. The level runner plays it by its name.
 """
 
 import copy
@@ -36,6 +42,14 @@ PLAIN_X = (60, 256)
 MUD_X = (263, 459)
 BLESSING_X = (600, 1060)
 BOW_HOLDER = ((820, ROAD2_Y + 45), (820, ROAD2_Y + 15))
+# The third road and its stretches, one per modifier kind, each STRETCH nodes long from node STRETCH_START on.
+ROAD3_Y = 640
+STRETCH, STRETCH_START = 7, 10
+KIND_STRETCHES = ("overtime_damage_mult", "overtime_health_mult", "overtime_damage_received_mult",
+                  "add_modifier_overtime", "silence", "instant_damage", "unit_skill_data", "modifier_layer",
+                  "inactive", "invisible", "hide_shadow", "stun_red_spin", "winter_lord_damage_over_time",
+                  "eiskalt_frozen_throat_slow", "health_multiplier", "range_multiplier", "miss_chance", "levitate",
+                  "polymorph")
 MUD = {"key": "unit_extra_data", "id": "mud", "speed_factor": 0.5, "animation_walk_prefix": "mud"}
 BUBBLE_FRAME = "modifier_blessing_bubble.png"
 BLESSING = {"key": "shield", "id": "blessing", "shield_type": 0, "block_hits_amount": 3,
@@ -59,6 +73,10 @@ ARROW_MODIFIERS = [
     {"key": "damage_armor_over_time", "id": "poison_corrosion", "armor_damage": 2, "tick_time": 0.5, "duration": 2},
 ]
 
+
+# Grunts that last the third road's stretches, whose damage would fell a plain one half-way.
+HARDY_GRUNT = "hardy_grunt"
+HARDY_HEALTH = 300
 
 # Grunts in mail: the armour that the poison's corrosion eats away, 2 a tick.
 MAILED_GRUNT = "mailed_grunt"
@@ -84,6 +102,16 @@ def segments():
             {"path": 1, "start": node_at(BLESSING_X[0]), "end": node_at(BLESSING_X[1]), "modifier": BLESSING}]
 
 
+def kind_segments():
+    """The third road's stretches, each with the commons sample of its modifier kind."""
+    return [{"path": 2, "start": STRETCH_START + index * STRETCH, "end": STRETCH_START + (index + 1) * STRETCH - 1,
+             "modifier": {"type": "modifier_sample_" + kind}} for index, kind in enumerate(KIND_STRETCHES)]
+
+
+def stretch_x(index):
+    return -40 + (STRETCH_START + index * STRETCH) * NODE_SPACING
+
+
 def holder_positions():
     return [((x, ROAD_Y + side * 80), (x, ROAD_Y + side * 30)) for x, side in HOLDERS]
 
@@ -92,13 +120,17 @@ def stage(c):
     c.fill(GRASS)
     for index in range(0, STAGE_W, 64):
         c.line([(index, 0), (index, STAGE_H)], shade(GRASS, 0.95), 1)
-    for road_y in (ROAD_Y, ROAD2_Y):
+    for road_y in (ROAD_Y, ROAD2_Y, ROAD3_Y):
         y = STAGE_H - road_y
         c.rect(0, y - ROAD_HALF_WIDTH - 3, STAGE_W, 2 * ROAD_HALF_WIDTH + 6, shade(ROAD, 0.7))
         c.rect(0, y - ROAD_HALF_WIDTH, STAGE_W, 2 * ROAD_HALF_WIDTH, ROAD)
     y = STAGE_H - ROAD2_Y
     c.rect(MUD_X[0], y - ROAD_HALF_WIDTH, MUD_X[1] - MUD_X[0], 2 * ROAD_HALF_WIDTH, (110, 80, 45))
     c.rect(BLESSING_X[0], y - ROAD_HALF_WIDTH, BLESSING_X[1] - BLESSING_X[0], 2 * ROAD_HALF_WIDTH, (200, 190, 150))
+    y = STAGE_H - ROAD3_Y
+    for index in range(len(KIND_STRETCHES)):
+        colour = (150, 130, 170) if index % 2 == 0 else (130, 150, 170)
+        c.rect(stretch_x(index), y - ROAD_HALF_WIDTH, STRETCH * NODE_SPACING, 2 * ROAD_HALF_WIDTH, colour)
     c.text(STAGE_W / 2, 30, "Modifier ground", 18, (240, 240, 220), INK, 1.2)
 
 
@@ -113,13 +145,17 @@ def waves():
     first["subwaves"].append({"interval": 0, "path_index": 1, "spawns": [
         {"enemy": enemy, "cant": 1, "interval": 0, "interval_next_spawn": 90}
         for enemy in ("grunt", WARY_GRUNT) * 3]})
+    # The third road's walkers, 3 s apart.
+    first["subwaves"].append({"interval": 0, "path_index": 2, "spawns": [
+        {"enemy": HARDY_GRUNT, "cant": 4, "interval": 90, "interval_next_spawn": 0}]})
     return [first, wave("warded_grunt", 5, 90)]
 
 
 def data_file():
     return {
         "paths": [{"subpaths": road(), "metadata": {}},
-                  {"subpaths": road(ROAD2_Y), "metadata": {"segments": segments()}}],
+                  {"subpaths": road(ROAD2_Y), "metadata": {"segments": segments()}},
+                  {"subpaths": road(ROAD3_Y), "metadata": {"segments": kind_segments()}}],
         "towers": [{"type": POISON_HOLDER if index == 0 else "holder", "position": point(*position),
                     "rally_point": point(*rally)} for index, (position, rally) in enumerate(holder_positions())]
                   + [{"type": BOW_HOLDER_TYPE, "position": point(*BOW_HOLDER[0]), "rally_point": point(*BOW_HOLDER[1])}],
@@ -127,7 +163,8 @@ def data_file():
         "grid": [{"column": column, "row": row, "walkable": True} for column in range(60) for row in range(50)],
         "music": {"battle": "music_battle", "preBattle": "music_prebattle"},
         "waveFlags": [{"position": point(50, ROAD_Y + 60), "pointPosition": point(0, ROAD_Y)},
-                      {"position": point(50, ROAD2_Y + 60), "pointPosition": point(0, ROAD2_Y)}],
+                      {"position": point(50, ROAD2_Y + 60), "pointPosition": point(0, ROAD2_Y)},
+                      {"position": point(50, ROAD3_Y - 60), "pointPosition": point(0, ROAD3_Y)}],
         "objects": [],
         "hero_position": point(120, ROAD_Y - 90),
         "back_color": {"start": {"r": 90, "g": 110, "b": 70}, "end": {"r": 60, "g": 80, "b": 50}},
@@ -216,6 +253,11 @@ def build(content):
     wary["modifiers_excludes"] = ["blessing"]
     wary["info"]["display_name"] = content.text("UNIT_WARY_GRUNT_NAME", "Wary Grunt")
     units["enemies"][WARY_GRUNT] = wary
+    hardy = copy.deepcopy(units["enemies"]["grunt"])
+    hardy.pop("achievement_on_dead", None)
+    hardy["health"] = HARDY_HEALTH
+    hardy["info"]["display_name"] = content.text("UNIT_HARDY_GRUNT_NAME", "Hardy Grunt")
+    units["enemies"][HARDY_GRUNT] = hardy
 
     content.plist("Level/level%d_data.plist" % LEVEL, data_file())
     for mode, folder in (("campaign", "Campaign"), ("heroic", "Heroic"), ("iron", "Iron")):

@@ -18,8 +18,7 @@ from .settings import WALK_PATH, settings_file
 from .skill_ground import point, proving_ground
 from .sounds import GAMEPLAY_LIST
 from .towers import ARROW_FRAME, INK, KINDS, RACE_SHEET, TowerKind, kind_animations, tower
-from .units import (FOOTMAN, HEROES, SHADOW_FRAME, SOLDIER_ANIMATIONS, Kind, add_frames, animation_file, figure,
-                    unit_settings)
+from .units import FOOTMAN, HEROES, SHADOW_FRAME, SOLDIER_ANIMATIONS, Kind, add_ground_units, figure
 
 LEVEL = 113
 NAME = "skill ground 4"
@@ -129,14 +128,8 @@ def build(content):
     sheet = content.sheet(SHEET, "Gameplay/Levels")
     sheet.add(CREW.frame, 64, 72, tower(CREW))
     sheet.add(SEAT_FRAME, 12, 8, seat)
-    files = []
+    files = add_ground_units(content, sheet, UNITS)
     units = settings_file(content, "units_settings.plist")
-    for kind in UNITS:
-        add_frames(sheet, kind)
-        content.plist("Animations/%s/%s" % (kind.folder, kind.animation_file), animation_file(kind))
-        files.append(kind.animation_file)
-        group = "allies" if kind.settings["walk_type"] == 0 else "enemies"
-        units.setdefault(group, {})[kind.key] = unit_settings(content, kind)
     content.sounds.add("soldier_back", audio.tone([523.3, 659.3], 0.3, 0.4), "Fx/Levels", ("fx",))
     content.sound_list(GAMEPLAY_LIST)["soldier_back"] = True
 

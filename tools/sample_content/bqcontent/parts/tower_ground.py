@@ -10,6 +10,10 @@ holder. The blazing watcher's gem floats over three mages and locks a beam onto 
 to level 5 (the strongest looks from level 4); its menu sells "inner volatility", which makes the
 beam's victims burst. The spear throwers' two archers shoot on their own and the tower throws a great boomerang;
 its menu sells a stun that their projectiles then carry.
+
+The sisters, the monster and the watcher upgrade on to their fourth levels, each menu offering the next: three
+sisters from the third level on, a monster that from the third level kills outright an enemy it holds below 30
+percent of its health and at the fourth also throws mud whose kills feed it, and the watcher's beam as before.
 """
 
 from .. import audio
@@ -36,10 +40,24 @@ SISTERS_2 = TowerKind("", "wicked_sisters_2", "Witch Sisters II", "SS", (130, 80
                       "wicked_sisters_level2")
 SWAMP = TowerKind("", "swamp_monster", "Swamp Monster", "M", (70, 110, 70), "hut", 90, "swamp_monster_level1")
 SWAMP_2 = TowerKind("", "swamp_monster_2", "Swamp Monster II", "MM", (80, 130, 80), "hut", 70, "swamp_monster_level2")
+# The upgrades past the second level: each menu offers the next.
+SISTERS_3 = TowerKind("", "wicked_sisters_3", "Witch Sisters III", "S3", (150, 90, 180), "hut", 30,
+                      "wicked_sisters_level3")
+SISTERS_4 = TowerKind("", "wicked_sisters_4", "Witch Sisters IV", "S4", (170, 100, 200), "hut", 30,
+                      "wicked_sisters_level4")
+SWAMP_3 = TowerKind("", "swamp_monster_3", "Swamp Monster III", "M3", (90, 150, 90), "hut", 30, "swamp_monster_level3")
+SWAMP_4 = TowerKind("", "swamp_monster_4", "Swamp Monster IV", "M4", (100, 170, 100), "hut", 30,
+                    "swamp_monster_level4")
 WATCHER = TowerKind("", "blazing_watcher", "Blazing Watcher", "B", (80, 60, 110), "mage", 100,
                     "dark_army_blazing_watcher_level1")
 SPEARS = TowerKind("", "spear_throwers", "Spear Throwers", "T", (140, 90, 60), "tall", 110,
                    "warmongers_archer_spear_throwers")
+WATCHER_2 = TowerKind("", "blazing_watcher_2", "Blazing Watcher II", "B2", (95, 70, 130), "mage", 30,
+                      "dark_army_blazing_watcher_level2")
+WATCHER_3 = TowerKind("", "blazing_watcher_3", "Blazing Watcher III", "B3", (110, 80, 150), "mage", 30,
+                      "dark_army_blazing_watcher_level3")
+WATCHER_4 = TowerKind("", "blazing_watcher_4", "Blazing Watcher IV", "B4", (125, 90, 170), "mage", 30,
+                      "dark_army_blazing_watcher_level4")
 BUILT = (SISTERS, SWAMP, WATCHER, SPEARS)
 
 # The quick menu's pictures of the ground's own items.
@@ -147,6 +165,12 @@ SISTER = Kind("sample_witch_sister", "Witch Sister", "knight", (150, 90, 170), 2
 SISTER_2 = Kind("sample_witch_sister_2", "Elder Witch Sister", "knight", (170, 100, 190), 26,
                 dict(FOOTMAN, health=70, block_type=2, swap_type="sample_witch_sister_2", skills=sister_shots(2)),
                 FOLDER, SISTER_ANIMATIONS)
+SISTER_3 = Kind("sample_witch_sister_3", "Witch Sister Adept", "knight", (190, 110, 210), 27,
+                dict(FOOTMAN, health=90, block_type=2, swap_type="sample_witch_sister_3", skills=sister_shots(3)),
+                FOLDER, SISTER_ANIMATIONS)
+SISTER_4 = Kind("sample_witch_sister_4", "Witch Sister Crone", "knight", (210, 120, 230), 28,
+                dict(FOOTMAN, health=110, block_type=2, swap_type="sample_witch_sister_4", skills=sister_shots(4)),
+                FOLDER, SISTER_ANIMATIONS)
 # The monster heals every second, in the holder (its tower steps the skill there, where nothing clears a recent
 # hurt) and out on the road alike.
 MONSTER_REGENERATION = {"key": "regeneration", "id": "regeneration", "healing_points": 3, "cooldown": 1,
@@ -159,6 +183,20 @@ def monster_skills(damage_min, damage_max):
             dict(MONSTER_REGENERATION)]
 
 
+# The third level's monster kills outright an enemy it holds below 30 percent of its health; the fourth's also
+# throws mud from the road, and its kills feed it as its bites do.
+def instakill_skills(damage_min, damage_max):
+    """The killing bite goes first; an enemy still too healthy for it gets the plain bite."""
+    bite = {"key": "melee_instakill_swamp_monster", "id": "melee_instakill", "life_activation": 0.3, "cooldown": 1,
+            "animation_start": "attack", "action_time": 0.3}
+    return [bite] + monster_skills(damage_min, damage_max)
+
+
+MUD_BALL_FRAME = "sample_mud_ball.png"
+MUD_THROW = {"key": "range_unit", "id": "range_unit", "range": 200, "cooldown": 2.0, "action_time": 0.2,
+             "animation_start": "attack", "shoot_position": {"x": 0, "y": 30},
+             "proyectile": bolt(MUD_BALL_FRAME, 0, {"type": "parabole_swamp_monster", "damage_min": 6,
+                                                    "damage_max": 10})}
 MONSTER = Kind("sample_swamp_monster", "Swamp Monster", "block", (70, 120, 60), 40,
                dict(FOOTMAN, health=260, armor=20, swap_type="sample_swamp_monster", skills=monster_skills(6, 10)),
                FOLDER, dict(SOLDIER_ANIMATIONS, attack=12, attackEnd=4, out=4))
@@ -166,13 +204,21 @@ MONSTER = Kind("sample_swamp_monster", "Swamp Monster", "block", (70, 120, 60), 
 MONSTER_2 = Kind("sample_swamp_monster_2", "Elder Swamp Monster", "block", (60, 140, 60), 44,
                  dict(FOOTMAN, health=340, armor=25, swap_type="sample_swamp_monster_2", skills=monster_skills(8, 13)),
                  FOLDER, dict(SOLDIER_ANIMATIONS, attack=12, attackEnd=4, out=4))
+MONSTER_3 = Kind("sample_swamp_monster_3", "Ancient Swamp Monster", "block", (50, 160, 60), 46,
+                 dict(FOOTMAN, health=420, armor=30, swap_type="sample_swamp_monster_3",
+                      skills=instakill_skills(10, 15)),
+                 FOLDER, dict(SOLDIER_ANIMATIONS, attack=12, attackEnd=4, out=4))
+MONSTER_4 = Kind("sample_swamp_monster_4", "Swamp Monster Lord", "block", (40, 180, 60), 48,
+                 dict(FOOTMAN, health=500, armor=35, swap_type="sample_swamp_monster_4",
+                      skills=instakill_skills(12, 18) + [MUD_THROW]),
+                 FOLDER, dict(SOLDIER_ANIMATIONS, attack=12, attackEnd=4, out=4))
 LURKER = Kind("sample_swamp_lurker", "Lurking Eyes", "round", (50, 80, 50), 22,
               {"health": 10, "armor": 0, "speed": 0, "skulls": 0, "gold": 0, "walk_type": 2, "block_type": 2},
               FOLDER)
 SPEAR_ARCHER = Kind("sample_spear_archer", "Spear Thrower", "knight", (150, 100, 70), 20,
                     {"health": 0, "walk_type": 2, "block_type": 2, "skills": [SPEAR_SHOT]}, FOLDER,
                     {"idle": 2, "shoot": 8})
-UNITS = (SISTER, SISTER_2, MONSTER, MONSTER_2, LURKER, SPEAR_ARCHER)
+UNITS = (SISTER, SISTER_2, SISTER_3, SISTER_4, MONSTER, MONSTER_2, MONSTER_3, MONSTER_4, LURKER, SPEAR_ARCHER)
 
 
 def menu(*items):
@@ -227,7 +273,9 @@ def towers(content):
     def sisters(kind, soldiers, items):
         return base_settings(content, kind, [RALLY, CAULDRON_SWAP], {"soldiers": soldiers, "decos_special": decorations,
                                                       "quickmenu": menu(*items)})
-    upgrade = {"action_type": "upgrade_tower", "action_key": SISTERS_2.level1, "image": "quickmenu_upgrade.png"}
+    def upgrade_to(kind):
+        return {"action_type": "upgrade_tower", "action_key": kind.level1, "image": "quickmenu_upgrade.png"}
+    upgrade = upgrade_to(SISTERS_2)
     swamp_decos = {"reeds": {"key": "fx_with_animation", "single_frame": REEDS_FRAME, "destroy_after_anim": False,
                              "position": {"x": -22, "y": 6}},
                    "bubbles": {"key": "fx_with_animation", "single_frame": BUBBLES_FRAME, "destroy_after_anim": False,
@@ -236,7 +284,7 @@ def towers(content):
         return base_settings(content, kind, [RALLY], {
             "soldiers": soldiers, "units": {"units": [{"key": LURKER.key, "position": {"x": 0, "y": 16}}]},
             "decos": swamp_decos, "quickmenu": menu(*items)})
-    upgrade_swamp = {"action_type": "upgrade_tower", "action_key": SWAMP_2.level1, "image": "quickmenu_upgrade.png"}
+    upgrade_swamp = upgrade_to(SWAMP_2)
     buy_volatility = {"action_type": "upgrade_skill", "action_key": "inner_volatily", "image": VOLATILITY_ICON,
                       "tooltip_key": content.text("TOWER_BLAZING_WATCHER_VOLATILITY", "Inner volatility")}
     buy_stun = {"action_type": "upgrade_skill", "action_key": "stun", "image": STUN_ICON,
@@ -249,19 +297,32 @@ def towers(content):
         content.text(stem + "_BOTTOM_TEXT", "")
     mages = [{"create_animations_on_init": True, "animations": {"animations_file": MAGE_FILE},
               "position": {"x": x, "y": y}} for x, y in ((-16, 12), (0, 6), (16, 12))]
+    def watcher(kind, items):
+        return base_settings(content, kind, [LOCKED_BEAM], {
+            "mages": mages, "gem": {"create_animations_on_init": True, "animations": {"animations_file": GEM_FILE},
+                                    "position": {"x": 0, "y": 58}},
+            "quickmenu": menu(*items)})
     archers = {"units": [{"key": SPEAR_ARCHER.key, "position": {"x": x, "y": 52}} for x in (-10, 10)]}
     return {
         SISTERS: sisters(SISTERS, {"type": SISTER.key, "max": 2},
                          [upgrade, sisters_power, rally(), sell()]),
         SISTERS_2: sisters(SISTERS_2, {"type": SISTER_2.key, "max": 2, "swap": True, SISTER.key: SISTER_2.key},
+                           [upgrade_to(SISTERS_3), dict(sisters_power), rally(), sell()]),
+        SISTERS_3: sisters(SISTERS_3, {"type": SISTER_3.key, "max": 3, "swap": True, SISTER_2.key: SISTER_3.key},
+                           [upgrade_to(SISTERS_4), dict(sisters_power), rally(), sell()]),
+        SISTERS_4: sisters(SISTERS_4, {"type": SISTER_4.key, "max": 3, "swap": True, SISTER_3.key: SISTER_4.key},
                            [dict(sisters_power), rally(), sell()]),
         SWAMP: swamp(SWAMP, {"type": MONSTER.key, "max": 1}, [monster_power, upgrade_swamp, rally(), sell()]),
         SWAMP_2: swamp(SWAMP_2, {"type": MONSTER_2.key, "max": 1, "swap": True, MONSTER.key: MONSTER_2.key},
+                       [dict(monster_power), upgrade_to(SWAMP_3), rally(), sell()]),
+        SWAMP_3: swamp(SWAMP_3, {"type": MONSTER_3.key, "max": 1, "swap": True, MONSTER_2.key: MONSTER_3.key},
+                       [dict(monster_power), upgrade_to(SWAMP_4), rally(), sell()]),
+        SWAMP_4: swamp(SWAMP_4, {"type": MONSTER_4.key, "max": 1, "swap": True, MONSTER_3.key: MONSTER_4.key},
                        [dict(monster_power), rally(), sell()]),
-        WATCHER: base_settings(content, WATCHER, [LOCKED_BEAM], {
-            "mages": mages, "gem": {"create_animations_on_init": True, "animations": {"animations_file": GEM_FILE},
-                                    "position": {"x": 0, "y": 58}},
-            "quickmenu": menu(buy_volatility, sell())}),
+        WATCHER: watcher(WATCHER, [buy_volatility, upgrade_to(WATCHER_2), sell()]),
+        WATCHER_2: watcher(WATCHER_2, [dict(buy_volatility), upgrade_to(WATCHER_3), sell()]),
+        WATCHER_3: watcher(WATCHER_3, [dict(buy_volatility), upgrade_to(WATCHER_4), sell()]),
+        WATCHER_4: watcher(WATCHER_4, [dict(buy_volatility), sell()]),
         SPEARS: base_settings(content, SPEARS, [BOOMERANG_SHOT, ON_UNIT], {
             "units": archers, "quickmenu": menu(buy_stun, sell())}),
     }
@@ -422,7 +483,7 @@ def build(content):
             (GREEN_BOLT_FRAME, 10, 8, small_bolt((120, 220, 90))), (VIOLET_BOLT_FRAME, 10, 8, small_bolt((180, 110, 240))),
             (SPEAR_FRAME, 18, 6, spear), (BOOMERANG_FRAME, 22, 16, great_boomerang), (CAULDRON_FRAME, 24, 22, cauldron),
             (WITCH_FRAME, 20, 28, witch), (REEDS_FRAME, 20, 22, reeds), (BUBBLES_FRAME, 26, 18, bubbles),
-            (BURST_FRAME, 24, 24, burst)):
+            (BURST_FRAME, 24, 24, burst), (MUD_BALL_FRAME, 12, 10, small_bolt((110, 90, 50)))):
         sheet.add(name, w, h, painter)
     for stem, frames, size, painter, file in (
             ("sample_watcher_mage", MAGE_FRAMES, (18, 26), mage_figure, MAGE_FILE),

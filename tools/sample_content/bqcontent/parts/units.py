@@ -186,6 +186,20 @@ def add_kind_frames(content, sheet, kind, draw_extra):
     return kind.animation_file
 
 
+def add_ground_units(content, sheet, kinds):
+    """A proving ground's own units: each kind's frames on the sheet, its animation file and its settings among
+    the allies or the enemies by its walk type; returns the animation files' names."""
+    files = []
+    units = settings_file(content, "units_settings.plist")
+    for kind in kinds:
+        add_frames(sheet, kind)
+        content.plist("Animations/%s/%s" % (kind.folder, kind.animation_file), animation_file(kind))
+        files.append(kind.animation_file)
+        group = "allies" if kind.settings["walk_type"] == 0 else "enemies"
+        units.setdefault(group, {})[kind.key] = unit_settings(content, kind)
+    return files
+
+
 def unit_settings(content, kind):
     settings = {
         "info": {"display_name": content.text("UNIT_%s_NAME" % kind.key.upper(), kind.name)},
