@@ -529,6 +529,32 @@ TEST_F(BQEffectActionsGLTest, TheShadowLayerDarkensOutsideItsLightSpot)
     EXPECT_EQ(pixel(33, 32), kWhite) << "the spot widens";
 }
 
+// Every spot draws with the one program of the cache; each layer puts its own spot into it just before its
+// square is drawn, after every layer's visit, so two at once each keep theirs.
+TEST_F(BQEffectActionsGLTest, TwoShadowLayersShareTheCachedProgramAndEachKeepsItsSpot)
+{
+    copyShipped("res/shaders/vertexShader.vert");
+    copyShipped("res/shaders/fragmentShader.frag");
+    engine::Node* scene = engine::Node::create();
+    scene->addChild(engine::LayerColor::create(engine::RGBAByteColor(255, 255, 255, 255), 64, 64));
+    ShadowLayer* left = ShadowLayer::create(Vec2(16, 32), 8.0f, 0.5f, 0.5f);
+    ShadowLayer* right = ShadowLayer::create(Vec2(48, 32), 8.0f, 0.5f, 0.5f);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(left->getGLProgram(), right->getGLProgram());
+    EXPECT_EQ(left->getGLProgram(), engine::GLProgramCache::getInstance()->getGLProgram(ShadowLayer::kProgramKey));
+    EXPECT_EQ(ShadowLayer::prepareProgram(), left->getGLProgram()) << "built once";
+    scene->addChild(left);
+    scene->addChild(right);
+    left->update(0.5f);
+    right->update(0.5f);
+    drawNode(scene);
+    // Each spot's centre is lit by its own layer and darkened by the other's alone; elsewhere both darken.
+    EXPECT_TRUE(closeColour(pixel(16, 32), rgba(128, 128, 128))) << "the left spot";
+    EXPECT_TRUE(closeColour(pixel(48, 32), rgba(128, 128, 128))) << "the right spot";
+    EXPECT_TRUE(closeColour(pixel(32, 60), rgba(64, 64, 64))) << "outside both";
+}
+
 TEST_F(BQEffectActionsGLTest, NoShadowLayerWithoutItsShaderFiles)
 {
     CaptureStdout capture;
