@@ -117,7 +117,8 @@ bool BQNotificationTooltipBase::buildPanel(const Layout& layout, const ValueMap&
 
     const std::string titleFont = BQLocalization::getFontPath(kTitleFont);
     _okButton = BQUIUtils::createButtonWithTitle(
-        kButtonFrame, kButtonFrame, kButtonFrame, "BUTTON_OK", titleFont, kTitleSize, engine::RGBByteColor(229, 219, 252),
+        kButtonFrame, kButtonFrame, kButtonFrame, "BUTTON_OK", titleFont, kTitleSize,
+        engine::RGBByteColor(229, 219, 252),
         Vec2(185.0f, -height / 2.0f + 20.0f),
         [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { onOkButtonTouched(sender, type); });
     if (_okButton != nullptr) {
