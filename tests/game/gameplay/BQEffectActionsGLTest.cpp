@@ -147,6 +147,15 @@ protected:
         std::filesystem::copy_file(std::string(BQ_SOURCE_ASSETS) + "/" + relative, target,
                                    std::filesystem::copy_options::overwrite_existing);
     }
+    // The spot shaders shipped, and a white 64 x 64 square to darken.
+    engine::Node* spotScene()
+    {
+        copyShipped("res/shaders/vertexShader.vert");
+        copyShipped("res/shaders/fragmentShader.frag");
+        engine::Node* scene = engine::Node::create();
+        scene->addChild(engine::LayerColor::create(engine::RGBAByteColor(255, 255, 255, 255), 64, 64));
+        return scene;
+    }
 };
 
 // --- Shakes ---
@@ -505,10 +514,7 @@ TEST_F(BQEffectActionsGLTest, TheShadowLayerOpensClosesAndRemovesItself)
 
 TEST_F(BQEffectActionsGLTest, TheShadowLayerDarkensOutsideItsLightSpot)
 {
-    copyShipped("res/shaders/vertexShader.vert");
-    copyShipped("res/shaders/fragmentShader.frag");
-    engine::Node* scene = engine::Node::create();
-    scene->addChild(engine::LayerColor::create(engine::RGBAByteColor(255, 255, 255, 255), 64, 64));
+    engine::Node* scene = spotScene();
     ShadowLayer* shadow = ShadowLayer::create(Vec2(24, 32), 10.0f, 0.6f, 0.5f);
     ASSERT_NE(shadow, nullptr);
     scene->addChild(shadow);
@@ -533,10 +539,7 @@ TEST_F(BQEffectActionsGLTest, TheShadowLayerDarkensOutsideItsLightSpot)
 // square is drawn, after every layer's visit, so two at once each keep theirs.
 TEST_F(BQEffectActionsGLTest, TwoShadowLayersShareTheCachedProgramAndEachKeepsItsSpot)
 {
-    copyShipped("res/shaders/vertexShader.vert");
-    copyShipped("res/shaders/fragmentShader.frag");
-    engine::Node* scene = engine::Node::create();
-    scene->addChild(engine::LayerColor::create(engine::RGBAByteColor(255, 255, 255, 255), 64, 64));
+    engine::Node* scene = spotScene();
     ShadowLayer* left = ShadowLayer::create(Vec2(16, 32), 8.0f, 0.5f, 0.5f);
     ShadowLayer* right = ShadowLayer::create(Vec2(48, 32), 8.0f, 0.5f, 0.5f);
     ASSERT_NE(left, nullptr);
