@@ -276,7 +276,9 @@ int runQuietly(LevelRunner& runner)
     return status;
 }
 
-// A level played through the runner in this process with every fixed step timed, until the level is over.
+// A level played through the runner in this process with every fixed step timed, until the level is over and
+// through its end menu (the runner plays on after the end), or until another scene comes (a restart or the map
+// from the end menu), whose load would count as a step.
 struct TimedPlay {
     int status = 1;
     // The main thread's processor time of each fixed step, and the frame it came in.
@@ -288,6 +290,8 @@ struct TimedPlay {
     std::vector<int> wholeFrames;
     size_t peakEnemies = 0;
     size_t towers = 0;
+    // The first frame in which the level was over, or -1.
+    int endFrame = -1;
 };
 
 // collectFrame: the frame whose step alone callgrind counts (run under valgrind --tool=callgrind
@@ -301,21 +305,24 @@ TimedPlay playTimed(const LevelRunner::Options& options, int collectFrame = -1)
     engine::EventListenerCustom* before = nullptr;
     engine::EventListenerCustom* after = nullptr;
     double frameStart = -1.0;
-    bool over = false;
+    bool stopped = false;
+    const BQGameplayScene* timed = nullptr;
     runner.setFrameHook([&](int at, BQGameplayScene* scene) {
         const double now = engine::TimingTrace::threadCpuMillis();
-        if (scene != nullptr && !over) {
+        if (stopped) return;
+        engine::Director* director = engine::Director::getInstance();
+        // Another scene on its way or come: the timed level is left.
+        if (before != nullptr && (scene != timed || director->hasPendingScene())) {
+            stopped = true;
+            director->getEventDispatcher()->removeEventListener(before);
+            director->getEventDispatcher()->removeEventListener(after);
+            return;
+        }
+        if (scene != nullptr && !scene->isGameOver()) {
             play.peakEnemies = std::max(play.peakEnemies, static_cast<size_t>(aliveEnemies(scene)));
             play.towers = scene->getTowers().size();
         }
-        // The steps of a level that is over (its end menu coming in) are not the level's.
-        if (scene != nullptr && scene->isGameOver() && !over) {
-            over = true;
-            engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
-            if (before != nullptr) events->removeEventListener(before);
-            if (after != nullptr) events->removeEventListener(after);
-        }
-        if (over) return;
+        if (scene != nullptr && scene->isGameOver() && play.endFrame < 0) play.endFrame = at;
         if (frameStart >= 0.0 && before != nullptr) {
             play.whole.push_back(now - frameStart);
             play.wholeFrames.push_back(frame);
@@ -325,7 +332,7 @@ TimedPlay playTimed(const LevelRunner::Options& options, int collectFrame = -1)
         engine::TimingTrace::mark("frame", std::to_string(at));
         if (before != nullptr || scene == nullptr) return;
         // The level runs: from now on every step is timed.
-        engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
+        timed = scene;
         before = engine::EventListenerCustom::create(engine::Director::EVENT_BEFORE_UPDATE,
                                                      [&](engine::EventCustom*) {
                                                          if (frame == collectFrame) CALLGRIND_TOGGLE_COLLECT;
@@ -336,8 +343,8 @@ TimedPlay playTimed(const LevelRunner::Options& options, int collectFrame = -1)
             if (frame == collectFrame) CALLGRIND_TOGGLE_COLLECT;
             play.frames.push_back(frame);
         });
-        events->addEventListenerWithFixedPriority(before, 1);
-        events->addEventListenerWithFixedPriority(after, 1);
+        director->getEventDispatcher()->addEventListenerWithFixedPriority(before, 1);
+        director->getEventDispatcher()->addEventListenerWithFixedPriority(after, 1);
     });
     play.status = runQuietly(runner);
     return play;
@@ -361,7 +368,6 @@ bool levelOptions(const std::string& level, const std::string& script, const std
     options.seed = 7;
     options.scriptPath = scriptPath;
     options.reportPath = folder + "/report.plist";
-    options.maxFrames = 3600;
     return true;
 }
 
@@ -426,19 +432,22 @@ int benchSteps(const std::string& level, const std::string& script, const std::v
         return 1;
     }
     std::printf("level %s (at most %zu enemies alive at once, %zu towers), main thread's processor time until the "
-                "level is over:\n",
-                level.c_str(), play.peakEnemies, play.towers);
+                "level is over (at frame %d) and through its end menu:\n",
+                level.c_str(), play.peakEnemies, play.towers, play.endFrame);
     printTimes("per fixed step (the director's update)", play.steps, play.frames, &play.kernel);
     printTimes("per frame as the runner steps it", play.whole, play.wholeFrames);
     std::fflush(stdout);
     return 0;
 }
 
-// One level played in a child process: each fixed step's processor time and frame, in order; empty when the run
-// failed (its exit status in status).
+// One level played in a child process: each fixed step's processor time and frame, in order, and each whole
+// frame's; empty when the run failed (its exit status in status).
 struct LevelSteps {
     std::vector<double> steps;
     std::vector<int> frames;
+    std::vector<double> whole;
+    std::vector<int> wholeFrames;
+    int endFrame = -1;
     int status = 0;
 };
 
@@ -457,8 +466,12 @@ LevelSteps playLevelInChild(const LevelEntry& entry, const std::string& fixtures
         if (!levelOptions(entry.level, script, folder, options)) _exit(1);
         applyListedOptions(entry.options, options);
         const TimedPlay play = playTimed(options);
+        // "s FRAME MS" a step, "f FRAME MS" a whole frame, "e FRAME" the level's end.
         std::ofstream out(result);
-        for (size_t i = 0; i < play.steps.size(); ++i) out << play.frames[i] << ' ' << play.steps[i] << '\n';
+        for (size_t i = 0; i < play.steps.size(); ++i) out << "s " << play.frames[i] << ' ' << play.steps[i] << '\n';
+        for (size_t i = 0; i < play.whole.size(); ++i)
+            out << "f " << play.wholeFrames[i] << ' ' << play.whole[i] << '\n';
+        out << "e " << play.endFrame << '\n';
         out.close();
         std::fflush(nullptr);
         _exit(play.status);
@@ -467,29 +480,46 @@ LevelSteps playLevelInChild(const LevelEntry& entry, const std::string& fixtures
     if (child > 0) waitpid(child, &status, 0);
     played.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream in(result);
+    std::string kind;
     int frame = 0;
-    double step = 0.0;
-    while (in >> frame >> step) {
-        played.frames.push_back(frame);
-        played.steps.push_back(step);
+    while (in >> kind >> frame) {
+        double millis = 0.0;
+        if (kind == "e") {
+            played.endFrame = frame;
+        } else if (in >> millis) {
+            (kind == "s" ? played.frames : played.wholeFrames).push_back(frame);
+            (kind == "s" ? played.steps : played.whole).push_back(millis);
+        }
     }
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     return played;
 }
 
-// Each step's least time over the runs. The game is deterministic, so the runs step the same frames: a step that
+// Each time's least over the runs. The game is deterministic, so the runs step the same frames: a step that
 // stays long in every run is the level's own cost, one long in a single run is the machine's.
+void keepLeast(std::vector<double>& least, std::vector<int>& frames, const std::vector<double>& run)
+{
+    const size_t count = std::min(least.size(), run.size());
+    least.resize(count);
+    frames.resize(count);
+    for (size_t i = 0; i < count; ++i) least[i] = std::min(least[i], run[i]);
+}
+
 void keepLeast(LevelSteps& least, const LevelSteps& run)
 {
     if (least.steps.empty()) {
         least = run;
         return;
     }
-    const size_t count = std::min(least.steps.size(), run.steps.size());
-    least.steps.resize(count);
-    least.frames.resize(count);
-    for (size_t i = 0; i < count; ++i) least.steps[i] = std::min(least.steps[i], run.steps[i]);
+    keepLeast(least.steps, least.frames, run.steps);
+    keepLeast(least.whole, least.wholeFrames, run.whole);
+}
+
+// The index of the largest time (0 for none).
+size_t worstOf(const std::vector<double>& times)
+{
+    return static_cast<size_t>(std::max_element(times.begin(), times.end()) - times.begin());
 }
 
 int benchWorstSteps(const std::string& listPath, int runs, const std::string& only)
@@ -508,11 +538,13 @@ int benchWorstSteps(const std::string& listPath, int runs, const std::string& on
         return 1;
     }
     const std::string fixtures = listPath.substr(0, listPath.rfind('/') + 1);
-    std::printf("every level played by its script %d time(s): the main thread's processor time of its worst fixed "
-                "step, each step taken at its least over the runs\n",
+    std::printf("every level played by its script %d time(s), through its end menu: the main thread's processor "
+                "time of its worst fixed step and worst frame, each taken at its least over the runs\n",
                 runs);
     double worst = 0.0;
     std::string worstLevel;
+    double worstFrame = 0.0;
+    std::string worstFrameLevel;
     int over = 0;
     for (const LevelEntry& entry : entries) {
         LevelSteps least;
@@ -527,21 +559,29 @@ int benchWorstSteps(const std::string& listPath, int runs, const std::string& on
                         status);
             continue;
         }
-        const size_t at = static_cast<size_t>(std::max_element(least.steps.begin(), least.steps.end()) -
-                                              least.steps.begin());
+        const size_t at = worstOf(least.steps);
         const double step = least.steps[at];
-        std::printf("  level %-4s %-28s worst %6.3f ms (%.2f of %.0f ms) at frame %5d, median %.3f ms of %zu\n",
+        const size_t frameAt = worstOf(least.whole);
+        const double frame = least.whole.empty() ? 0.0 : least.whole[frameAt];
+        std::printf("  level %-4s %-28s worst %6.3f ms (%.2f of %.0f ms) at frame %5d, median %.3f ms of %zu; "
+                    "worst frame %6.3f ms at frame %5d; over at frame %5d\n",
                     entry.level.c_str(), entry.script.c_str(), step, step / kWorstStepGoal, kWorstStepGoal,
-                    least.frames[at], bench::median(least.steps), least.steps.size());
+                    least.frames[at], bench::median(least.steps), least.steps.size(), frame,
+                    least.whole.empty() ? -1 : least.wholeFrames[frameAt], least.endFrame);
         std::fflush(stdout);
         over += step > kWorstStepGoal ? 1 : 0;
         if (step > worst) {
             worst = step;
             worstLevel = entry.level;
         }
+        if (frame > worstFrame) {
+            worstFrame = frame;
+            worstFrameLevel = entry.level;
+        }
     }
     std::printf("  worst step of all: %.3f ms (level %s); %d levels over %.1f ms: ratio to the goal %.3f\n", worst,
                 worstLevel.c_str(), over, kWorstStepGoal, worst / kWorstStepGoal);
+    std::printf("  worst frame of all: %.3f ms (level %s)\n", worstFrame, worstFrameLevel.c_str());
     std::fflush(stdout);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Mat4.h"
 #include "engine/foundation/RenderBackend.h"
+#include "engine/foundation/TimingTrace.h"
 
 #include <algorithm>
 #include <cctype>
@@ -188,6 +189,7 @@ GLProgram* GLProgram::createWithByteArrays(const char* vertexSource, const char*
 GLProgram* GLProgram::createWithFilenames(const std::string& vertexFile, const std::string& fragmentFile,
                                           const std::string& compileTimeDefines)
 {
+    const TimingTrace::Span span("program", vertexFile + " " + fragmentFile);
     auto* program = new (std::nothrow) GLProgram();
     if (program == nullptr) return nullptr;
     if (!program->initWithFilenames(vertexFile, fragmentFile, "", compileTimeDefines) || !program->link()) {

@@ -4,6 +4,7 @@
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/Geometry.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/TimingTrace.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/ui/FontFreeType.h"
 
@@ -156,6 +157,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& utf32Text)
     if (_fontFreeType == nullptr || _currentPageData == nullptr) return false;
     const auto codes = findNewCharacters(utf32Text);
     if (codes.empty()) return false;
+    const TimingTrace::Span span("glyphs", std::to_string(codes.size()) + " " + _fontFreeType->getFontName());
     int startRow = int(_currentPageOrigY);
     bool added = false;
     for (const auto& entry : codes) {

@@ -3,6 +3,7 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtils.h"
+#include "engine/foundation/TimingTrace.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/ui/FontAtlas.h"
 #include "engine/ui/FontCharMap.h"
@@ -41,6 +42,7 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config)
     const std::string key = makeTTFKey(config);
     const auto found = _atlasMap.find(key);
     if (found != _atlasMap.end()) return found->second;
+    const TimingTrace::Span span("font_atlas", key);
     const bool distanceField = config.distanceFieldEnabled && config.outlineSize <= 0;
     FontFreeType* font = FontFreeType::create(config.fontFilePath, config.fontSize, config.glyphs,
                                               config.customGlyphs, distanceField, float(config.outlineSize));

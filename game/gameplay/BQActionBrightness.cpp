@@ -1,6 +1,7 @@
 #include "game/gameplay/BQActionBrightness.h"
 
 #include "engine/foundation/Log.h"
+#include "engine/foundation/TimingTrace.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
 #include "game/gameplay/BQGameObject.h"
@@ -26,6 +27,12 @@ BQActionBrightness* BQActionBrightness::create(float amountFrom, float amountTo,
     action->_amountTo = amountTo;
     action->autorelease();
     return action;
+}
+
+bool BQActionBrightness::prepareProgram()
+{
+    engine::TimingTrace::Span span("prepare_program", kColorMixShader);
+    return engine::GLProgramCache::getInstance()->getGLProgram(kColorMixShader) != nullptr;
 }
 
 void BQActionBrightness::startWithTarget(engine::Node* target)

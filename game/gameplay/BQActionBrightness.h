@@ -10,6 +10,9 @@ class BQActionBrightness : public engine::ActionInterval {
 public:
     // Amounts of 0 draw the normal look, 1 a white silhouette. Null on failure.
     static BQActionBrightness* create(float amountFrom, float amountTo, float duration);
+    // Builds the colour-mix program now (the cache builds it on its first lookup), so that a flash first run in
+    // play compiles nothing; false when it is not registered or does not build.
+    static bool prepareProgram();
 
     // A new state of "bqShaderColorMix" for the target (a game object's visual and owned units, or the node),
     // white, at the first amount. Without that program nothing is changed, logged.

@@ -209,6 +209,7 @@ void BQGameplayScene::buildLayers()
 
     _entities = BQLayerEntities::create();
     _entities->loadLevel(_level);
+    if (_entities->isLevelLoaded()) prepareFirstUses();
     _mapContent->addChild(_entities, 3);
     _camera->addChild(_mapContent, 0);
     _camera->setPositionClamped(_camera->getPosition());

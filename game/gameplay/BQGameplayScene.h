@@ -10,6 +10,7 @@
 #include "game/app/BQScene.h"
 #include "game/app/bqDataPath.h"
 #include "game/gameplay/BQGameObject.h"
+#include "game/gameplay/BQLevelFonts.h"
 #include "game/gameplay/BQSceneServices.h"
 
 #include <functional>
@@ -204,6 +205,8 @@ public:
     BQLayerBackground* getBackgroundLayer() const { return _background; }
     BQLayerDecals* getDecalsLayer() const { return _decals; }
     BQLayerEntities* getEntitiesLayer() const { return _entities; }
+    // The fonts the level's labels will ask for, prepared at its load and held while it lives.
+    BQLevelFonts& getLevelFonts() { return _levelFonts; }
     BQLayerTop* getTopLayer() const { return _top; }
     BQLayerIngameGUI* getIngameGUILayer() const { return _ingameGUI; }
     BQLayerGUI* getGUILayer() const { return _gui; }
@@ -392,6 +395,9 @@ protected:
 
 private:
     void buildLayers();
+    // What the level shows later and would otherwise make in a step of play: the end menus' fonts and flash
+    // program, and on a tutorial level the spotlight's program and the hero hint's fonts.
+    void prepareFirstUses();
     // Reads the level's comics; the intro comic shows when the level came through the doors in the campaign.
     bool addIntroComic();
     void onBackKey();
@@ -409,6 +415,7 @@ private:
     BQLayerBackground* _background = nullptr;
     BQLayerDecals* _decals = nullptr;
     BQLayerEntities* _entities = nullptr;
+    BQLevelFonts _levelFonts;
     BQLayerTop* _top = nullptr;
     BQLayerIngameGUI* _ingameGUI = nullptr;
     BQLayerGUI* _gui = nullptr;

@@ -3,6 +3,7 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Scheduler.h"
+#include "engine/foundation/TimingTrace.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/Layer.h"
 #include "game/app/BQGameSoundEngine.h"
@@ -44,6 +45,13 @@ void onMainThread(BQGameplayScene* scene, const std::function<void()>& call)
 
 // --- Lives, defeat, victory ---
 
+void BQGameplayScene::prepareFirstUses()
+{
+    engine::TimingTrace::Span span("prepare_level", BQUtils::toString(_level));
+    BQMenuEndGame::prepareForLevel({BQMenuEndGameVictory::bannerText(), BQMenuDefeat::bannerText()}, _levelFonts);
+    if (_tutorialLevel) BQGameTutorial::prepareForLevel(_levelFonts);
+}
+
 void BQGameplayScene::updateLives(int delta, float delay, bool forceDefeat)
 {
     if (_gui == nullptr) return;
@@ -62,6 +70,7 @@ void BQGameplayScene::updateLives(int delta, float delay, bool forceDefeat)
     BQGameSoundEngine::getInstance()->stopAllSounds();
     _running = false;
     setGameOver(true);
+    engine::TimingTrace::mark("level_over", "defeat");
     _gui->hideAll();
     runAction(BQUtils::delayedCallback([this] {
         if (BQMenuDefeat* menu = BQMenuDefeat::create()) addToGUI(menu, 0);
@@ -88,6 +97,7 @@ void BQGameplayScene::onVictory()
     BQGameSoundEngine::getInstance()->stopAllSounds();
     _running = false;
     setGameOver(true);
+    engine::TimingTrace::mark("level_over", "victory");
 
     const int mode = BQGameProgress::getInstance()->getGameMode();
     BQGameCampaign* campaign = BQGameCampaign::getInstance();

@@ -261,7 +261,8 @@ void BQLayerEntities::loadLevel(int level)
                              BQUtils::getValue(placement, "top").asBool(),
                              BQUtils::getValue(placement, "bottom").asBool());
     }
-    BQCommonObjectFactory::getInstance()->prepareForLevel(BQGameSettings::getInstance()->commonsSettings);
+    BQCommonObjectFactory::getInstance()->prepareForLevel(BQGameSettings::getInstance()->commonsSettings,
+                                                          scene->getLevelFonts());
 }
 
 void BQLayerEntities::loadPaths(const ValueVector& paths)

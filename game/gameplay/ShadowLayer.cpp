@@ -1,7 +1,9 @@
 #include "game/gameplay/ShadowLayer.h"
 
 #include "engine/foundation/Log.h"
+#include "engine/foundation/TimingTrace.h"
 #include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
 #include "game/app/BQUtils.h"
 
 #include <new>
@@ -25,6 +27,20 @@ ShadowLayer* ShadowLayer::create(const engine::Vec2& position, float lightSize, 
     return layer;
 }
 
+engine::GLProgram* ShadowLayer::prepareProgram()
+{
+    engine::GLProgramCache* cache = engine::GLProgramCache::getInstance();
+    if (engine::GLProgram* cached = cache->getGLProgram(kProgramKey)) return cached;
+    engine::TimingTrace::Span span("prepare_program", kProgramKey);
+    engine::GLProgram* program = engine::GLProgram::createWithFilenames(kVertexShader, kFragmentShader);
+    if (program == nullptr) {
+        engine::log("ERROR: ShadowLayer: the shaders %s and %s do not build", kVertexShader, kFragmentShader);
+        return nullptr;
+    }
+    cache->addGLProgram(program, kProgramKey);
+    return program;
+}
+
 ShadowLayer::~ShadowLayer()
 {
     if (_program != nullptr) _program->release();
@@ -33,11 +49,8 @@ ShadowLayer::~ShadowLayer()
 bool ShadowLayer::initWithLight(const engine::Vec2& position, float lightSize, float darkness, float openingTime)
 {
     if (!engine::LayerColor::initWithColor(engine::RGBAByteColor(0, 0, 0, 180))) return false;
-    _program = engine::GLProgram::createWithFilenames(kVertexShader, kFragmentShader);
-    if (_program == nullptr) {
-        engine::log("ERROR: ShadowLayer: the shaders %s and %s do not build", kVertexShader, kFragmentShader);
-        return false;
-    }
+    _program = prepareProgram();
+    if (_program == nullptr) return false;
     _program->retain();
     setGLProgram(_program);
     _pixelScale = BQUtils::getFrameToDesignWidthScale();
@@ -95,7 +108,15 @@ void ShadowLayer::finish()
 void ShadowLayer::draw(engine::Renderer* renderer, const engine::Mat4& transform, std::uint32_t flags)
 {
     engine::LayerColor::draw(renderer, transform, flags);
-    // The square is drawn later in the frame with the values the program holds then.
+    // The square is drawn later in the frame, after every layer's visit: the spot goes in right before it.
+    _customCommand.func = [this, transform, flags] {
+        applySpot();
+        onDraw(transform, flags);
+    };
+}
+
+void ShadowLayer::applySpot()
+{
     _program->use();
     _program->setUniformLocationWith2f(_program->getUniformLocation("position"), _spotPosition.x, _spotPosition.y);
     _program->setUniformLocationWith1f(_program->getUniformLocation("lightSize"), _lightSize * _pixelScale);

@@ -1,5 +1,6 @@
 // ShadowLayer: a window-sized overlay that darkens everything outside a round light spot, opening and
-// closing the spot over time and removing itself once closed.
+// closing the spot over time and removing itself once closed. Every layer draws with one program, built once
+// into the program cache.
 #pragma once
 
 #include "engine/foundation/Vec2.h"
@@ -16,6 +17,11 @@ public:
     static ShadowLayer* create(const engine::Vec2& position, float lightSize, float darkness, float openingTime);
     ~ShadowLayer() override;
 
+    // The spot program under kProgramKey in the program cache, built from its shader files on the first call;
+    // null (logged) when they do not build. A level that may show a spot calls it at its load.
+    static engine::GLProgram* prepareProgram();
+    static constexpr const char* kProgramKey = "bqShaderSpotlight";
+
     // Starts 1.5 times as wide and without darkness; false when the shader files do not build.
     virtual bool initWithLight(const engine::Vec2& position, float lightSize, float darkness, float openingTime);
     // Widens the spot by half while the darkness goes, then the layer removes itself.
@@ -23,7 +29,7 @@ public:
 
     // One step of the opening or closing; the end values are exact.
     void update(float dt) override;
-    // The colour layer's square, drawn with the spot uniforms of this frame.
+    // The colour layer's square, drawn with this layer's spot set into the shared program just before.
     void draw(engine::Renderer* renderer, const engine::Mat4& transform, std::uint32_t flags) override;
     using engine::LayerColor::draw;
 
@@ -40,6 +46,8 @@ protected:
 
 private:
     void finish();
+    // This layer's spot into the program, which other layers share.
+    void applySpot();
 
     engine::GLProgram* _program = nullptr;
     engine::Vec2 _spotPosition;

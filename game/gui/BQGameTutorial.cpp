@@ -17,6 +17,7 @@
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/ShadowLayer.h"
 #include "game/gui/BQNotificationController.h"
+#include "game/gui/BQNotificationTooltip.h"
 #include "game/gui/BQUITooltip.h"
 #include "game/objects/BQCOTutorialHolderGlow.h"
 #include "game/objects/BQCommonObjectFactory.h"
@@ -177,6 +178,12 @@ void BQGameTutorial::dropReferences()
     hold(_spotlight, static_cast<ShadowLayer*>(nullptr));
     _enemyGlows.clear();
     _placeGlows.clear();
+}
+
+void BQGameTutorial::prepareForLevel(BQLevelFonts& fonts)
+{
+    ShadowLayer::prepareProgram();
+    BQNotificationTooltipHero::prepareFonts(fonts);
 }
 
 void BQGameTutorial::prepareLevel()

@@ -38,7 +38,7 @@ engine::Vec2 BQMenuDefeat::getMenuPosition()
     return engine::Vec2(window.width / 2.0f, BQUtils::getWideScreenScale() * (window.height / 2.0f + offset));
 }
 
-std::string BQMenuDefeat::getBannerText()
+std::string BQMenuDefeat::bannerText()
 {
     return BQLocalization::translate("MENU_DEFEAT_BANNER");
 }

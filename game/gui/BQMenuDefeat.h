@@ -18,7 +18,8 @@ public:
     engine::RGBByteColor getBannerLabelColor() override { return engine::RGBByteColor(224, 105, 30); }
     engine::RGBByteColor getBannerLabelSecondColor() override { return engine::RGBByteColor(255, 164, 41); }
     engine::RGBAByteColor getBannerLabelOutlineColor() override { return engine::RGBAByteColor(131, 44, 0, 255); }
-    std::string getBannerText() override;
+    static std::string bannerText();
+    std::string getBannerText() override { return bannerText(); }
     // Shown at opacity 140 after 0.133 s, then pops and fades to full.
     void doBannerLabelIntroAnimation(engine::Label* label, float scale) override;
 

@@ -16,6 +16,7 @@
 #include "game/gameplay/BQActionNumberIncrement.h"
 #include "game/gameplay/BQExoSkeletonAttachPoint.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/gameplay/BQLevelFonts.h"
 #include "game/gui/BQMenuButton.h"
 #include "game/map/BQLoadingLayer.h"
 #include "game/map/BQUIUtils.h"
@@ -42,6 +43,9 @@ constexpr float kButtonsDelay = 0.1f;
 constexpr int kLoadingLayerZ = 10;
 constexpr int kSceneLevel = 3;
 constexpr int kSceneMap = 2;
+const char* const kTitleFont = "ObelixPro.ttf";
+const char* const kCounterFont = "fonts/Comic_Book.ttf";
+constexpr int kCounterSize = 28;
 
 engine::ActionInterval* easeInScale(float duration, float scale)
 {
@@ -49,6 +53,18 @@ engine::ActionInterval* easeInScale(float duration, float scale)
 }
 
 } // namespace
+
+void BQMenuEndGame::prepareForLevel(const std::vector<std::string>& titles, BQLevelFonts& fonts)
+{
+    std::string letters;
+    for (const std::string& title : titles) letters += title;
+    const std::string titleFont = BQLocalization::getFontPath(kTitleFont);
+    // The title outlined, and its upper part in the second colour without.
+    fonts.prepare(titleFont, kTitleSize, kTitleOutline, letters);
+    fonts.prepare(titleFont, kTitleSize, 0, letters);
+    fonts.prepare(kCounterFont, kCounterSize, 0, "0123456789");
+    BQActionBrightness::prepareProgram();
+}
 
 bool BQMenuEndGame::initEmpty()
 {
@@ -95,7 +111,7 @@ void BQMenuEndGame::showMenu()
     _banner->setScale(0.7f);
     addChild(_banner, 0);
 
-    _titleLabel = BQUIUtils::createAlignedLabel(getBannerText(), BQLocalization::getFontPath("ObelixPro.ttf"),
+    _titleLabel = BQUIUtils::createAlignedLabel(getBannerText(), BQLocalization::getFontPath(kTitleFont),
                                                 kTitleSize, getBannerLabelColor(), getBannerLabelPosition(),
                                                 engine::Size(0.0f, 0.0f), engine::Vec2(0.5f, 0.5f),
                                                 engine::TextHAlignment::CENTER, engine::TextVAlignment::TOP);
@@ -194,7 +210,7 @@ void BQMenuEndGame::playAnimationGemCounter()
 
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     const int gems = scene != nullptr ? scene->getLevelGems() : 0;
-    _gemCounter = BQUIUtils::createAlignedLabel("0", "fonts/Comic_Book.ttf", 28.0f, engine::RGBByteColor(255, 255, 255),
+    _gemCounter = BQUIUtils::createAlignedLabel("0", kCounterFont, kCounterSize, engine::RGBByteColor(255, 255, 255),
                                                 engine::Vec2(169.0f, 96.0f), engine::Size(0.0f, 0.0f),
                                                 engine::Vec2(0.0f, 1.0f), engine::TextHAlignment::CENTER,
                                                 engine::TextVAlignment::TOP);

@@ -8,6 +8,7 @@
 #include "game/gameplay/BQGameObject.h"
 
 #include <string>
+#include <vector>
 
 namespace engine {
 class Label;
@@ -18,11 +19,16 @@ class Scale9Sprite;
 }
 
 class BQExoSkeletonAttachPoint;
+class BQLevelFonts;
 class BQMenuButton;
 class SWCoverLayer;
 
 class BQMenuEndGame : public BQGameObject {
 public:
+    // What every kind's menu will draw, made at the level's load: the title's fonts with the letters of the
+    // titles given (the kinds' banner texts), the gem counter's digits and the gem icon's flash program.
+    static void prepareForLevel(const std::vector<std::string>& titles, BQLevelFonts& fonts);
+
     // Lowers the music, pauses the level, places the menu and lays the cover, which calls showMenu once faded.
     bool initEmpty() override;
 

@@ -72,7 +72,7 @@ bool hasAttachPoint(BQExoSkeletonNode* skeleton, const std::string& name)
 
 // --- What the victory kinds share ---
 
-std::string BQMenuEndGameVictory::getBannerText()
+std::string BQMenuEndGameVictory::bannerText()
 {
     return BQLocalization::translate("MENU_VICTORY_BANNER");
 }

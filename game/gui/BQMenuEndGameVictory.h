@@ -9,7 +9,9 @@
 
 class BQMenuEndGameVictory : public BQMenuEndGame {
 public:
-    std::string getBannerText() override;
+    // The title every victory kind shows.
+    static std::string bannerText();
+    std::string getBannerText() override { return bannerText(); }
     engine::RGBByteColor getBannerLabelColor() override { return engine::RGBByteColor(255, 196, 0); }
     engine::RGBByteColor getBannerLabelSecondColor() override { return engine::RGBByteColor(255, 238, 0); }
     engine::RGBAByteColor getBannerLabelOutlineColor() override { return engine::RGBAByteColor(176, 102, 0, 255); }

@@ -190,27 +190,46 @@ BQNotificationTooltipHero* BQNotificationTooltipHero::create()
     return createTooltip<BQNotificationTooltipHero>(&BQNotificationTooltipHero::init);
 }
 
+namespace {
+
+struct HeroBubble {
+    const char* key;
+    Vec2 position;
+    Vec2 arrowTarget;
+};
+const HeroBubble kHeroBubbles[] = {{"NOTIFICATION_HERO_TOOLTIP_1", Vec2(147.0f, 180.0f), Vec2(175.0f, -50.0f)},
+                                   {"NOTIFICATION_HERO_TOOLTIP_2", Vec2(256.0f, 25.0f), Vec2(235.0f, 100.0f)}};
+const char* const kHeroBubbleFont = "Comic_Book.ttf";
+constexpr int kHeroBubbleSize = 18;
+const char* const kHeroComment = "NOTIFICATION_TOOLTIP_HERO_COMMENT";
+constexpr int kHeroCommentSize = 18;
+
+} // namespace
+
+void BQNotificationTooltipHero::prepareFonts(BQLevelFonts& fonts)
+{
+    preparePanelFonts(kHero, textsOf(kHero.settingsKey, ""), fonts);
+    for (const HeroBubble& bubble : kHeroBubbles) {
+        BQUITooltip::prepareFonts(bubble.key, kHeroBubbleFont, kHeroBubbleSize, fonts);
+    }
+    prepareLabelFont(kHeroComment, kHeroCommentSize, fonts);
+}
+
 bool BQNotificationTooltipHero::init()
 {
     if (!buildPanel(kHero, textsOf(kHero.settingsKey, ""))) return false;
     _pictureB = addPicture("notification_hero_01_b.png", Vec2(-200.0f, 30.0f), _panel, false, kPicture);
     _pictureA = addPicture("notification_hero_01_a.png", Vec2(88.0f, -15.0f), _panel, true, kPicture);
-    const struct {
-        const char* key;
-        Vec2 position;
-        Vec2 arrowTarget;
-    } bubbles[] = {{"NOTIFICATION_HERO_TOOLTIP_1", Vec2(147.0f, 180.0f), Vec2(175.0f, -50.0f)},
-                   {"NOTIFICATION_HERO_TOOLTIP_2", Vec2(256.0f, 25.0f), Vec2(235.0f, 100.0f)}};
-    for (const auto& bubble : bubbles) {
+    for (const HeroBubble& bubble : kHeroBubbles) {
         BQUITooltip* tooltip = BQUITooltip::create(bubble.position, "notification_tooltip", Size(250.0f, 0.0f),
-                                                   Vec2(0.5f, 0.5f), bubble.key, "Comic_Book.ttf", 18, 5.0f, 5.0f,
-                                                   RGBByteColor(67, 41, 28), 1, bubble.arrowTarget, 0);
+                                                   Vec2(0.5f, 0.5f), bubble.key, kHeroBubbleFont, kHeroBubbleSize,
+                                                   5.0f, 5.0f, RGBByteColor(67, 41, 28), 1, bubble.arrowTarget, 0);
         if (tooltip == nullptr) continue;
         tooltip->setCascadeOpacityEnabled(true);
         _pictureA->addChild(tooltip);
     }
-    _comment = addLabel("NOTIFICATION_TOOLTIP_HERO_COMMENT", 18, RGBByteColor(154, 12, 12), Vec2(-197.0f, -45.0f),
-                        _panel, Size(185.0f, 82.0f), Vec2(0.5f, 1.0f), kCentre, kTop, false);
+    _comment = addLabel(kHeroComment, kHeroCommentSize, RGBByteColor(154, 12, 12), Vec2(-197.0f, -45.0f), _panel,
+                        Size(185.0f, 82.0f), Vec2(0.5f, 1.0f), kCentre, kTop, false);
     if (_comment != nullptr) _faded.push_back(_comment);
     finishBuild();
     return true;

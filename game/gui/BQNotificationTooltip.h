@@ -70,6 +70,8 @@ private:
 class BQNotificationTooltipHero : public BQNotificationTooltipBase {
 public:
     static BQNotificationTooltipHero* create();
+    // Its fonts with their letters, for a level that will show it.
+    static void prepareFonts(BQLevelFonts& fonts);
     bool init() override;
 
 private:

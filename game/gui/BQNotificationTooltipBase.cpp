@@ -13,6 +13,7 @@
 #include "game/app/BQLocalization.h"
 #include "game/app/BQUtils.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/gameplay/BQLevelFonts.h"
 #include "game/gui/BQNotificationController.h"
 #include "game/gui/BQUITooltip.h"
 #include "game/map/BQUIUtils.h"
@@ -28,6 +29,8 @@ const char* const kStyle = "notification_parchment";
 const char* const kButtonFrame = "notification_button.png";
 const char* const kTitleFont = "ObelixPro.ttf";
 const char* const kBodyFont = "Comic_Book.ttf";
+constexpr int kTitleSize = 34;
+constexpr int kButtonOutline = 3;
 constexpr float kTextWidth = 547.0f;
 constexpr float kShortScreen = 576.0f;
 constexpr float kShortScale = 0.85f;
@@ -114,13 +117,14 @@ bool BQNotificationTooltipBase::buildPanel(const Layout& layout, const ValueMap&
 
     const std::string titleFont = BQLocalization::getFontPath(kTitleFont);
     _okButton = BQUIUtils::createButtonWithTitle(
-        kButtonFrame, kButtonFrame, kButtonFrame, "BUTTON_OK", titleFont, 34, engine::RGBByteColor(229, 219, 252),
+        kButtonFrame, kButtonFrame, kButtonFrame, "BUTTON_OK", titleFont, kTitleSize,
+        engine::RGBByteColor(229, 219, 252),
         Vec2(185.0f, -height / 2.0f + 20.0f),
         [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { onOkButtonTouched(sender, type); });
     if (_okButton != nullptr) {
         if (engine::Label* title = _okButton->getTitleRenderer()) {
             title->setPosition(BQLocalization::adjustPositionForFont(Vec2(121.0f, 38.0f), kTitleFont));
-            title->enableOutline(engine::RGBAByteColor(31, 4, 81, 255), 3);
+            title->enableOutline(engine::RGBAByteColor(31, 4, 81, 255), kButtonOutline);
         }
         _panel->addChild(_okButton);
     }
@@ -132,7 +136,7 @@ bool BQNotificationTooltipBase::buildPanel(const Layout& layout, const ValueMap&
     const engine::Size plate = _titleSprite->getContentSize();
     const bool fitted = layout.fittedTitle;
     engine::Label* title = BQUIUtils::createAlignedLabel(
-        BQLocalization::translate(layout.titleKey), titleFont, 34, engine::RGBByteColor(255, 237, 237),
+        BQLocalization::translate(layout.titleKey), titleFont, kTitleSize, engine::RGBByteColor(255, 237, 237),
         Vec2(plate.width / 2.0f, plate.height / 2.0f + 5.0f),
         fitted ? engine::Size(360.0f, 34.0f) : engine::Size::ZERO, Vec2(0.5f, 0.5f), engine::TextHAlignment::CENTER,
         engine::TextVAlignment::CENTER);
@@ -142,6 +146,21 @@ bool BQNotificationTooltipBase::buildPanel(const Layout& layout, const ValueMap&
         _titleSprite->addChild(title);
     }
     return true;
+}
+
+void BQNotificationTooltipBase::preparePanelFonts(const Layout& layout, const ValueMap& texts, BQLevelFonts& fonts)
+{
+    BQUITooltip::prepareFonts(texts, fonts);
+    const std::string titleFont = BQLocalization::getFontPath(kTitleFont);
+    const std::string ok = BQLocalization::translate("BUTTON_OK");
+    // The button's title is laid out plain before its outline comes.
+    fonts.prepare(titleFont, kTitleSize, 0, ok + BQLocalization::translate(layout.titleKey));
+    fonts.prepare(titleFont, kTitleSize, kButtonOutline, ok);
+}
+
+void BQNotificationTooltipBase::prepareLabelFont(const std::string& key, int size, BQLevelFonts& fonts)
+{
+    fonts.prepare(BQLocalization::getFontPath(kBodyFont), static_cast<float>(size), 0, BQLocalization::translate(key));
 }
 
 void BQNotificationTooltipBase::finishBuild()

@@ -20,6 +20,7 @@ class Button;
 }
 }
 
+class BQLevelFonts;
 class BQUITooltip;
 class SWCoverLayer;
 
@@ -54,6 +55,9 @@ public:
     engine::Sprite* getTitleSprite() const { return _titleSprite; }
     bool isClosing() const { return _closing; }
 
+    // The fonts the shared construction draws for the layout and its texts, with their letters.
+    static void preparePanelFonts(const Layout& layout, const engine::ValueMap& texts, BQLevelFonts& fonts);
+
     // A bare one has no panel: its close leaves at once.
     BQNotificationTooltipBase() = default;
 
@@ -73,6 +77,8 @@ protected:
     // placeholder size ("ERROR: " logged when asked). The sprite pops in and out with the pictures.
     engine::Sprite* addPicture(const std::string& frame, const engine::Vec2& position, engine::Node* parent,
                                bool cascadeOpacity, const engine::Size& placeholder, bool logMissing = true);
+    // The body font at the size with the letters of the key's translation, as addLabel draws it.
+    static void prepareLabelFont(const std::string& key, int size, BQLevelFonts& fonts);
     // A label of the key's translation in the body font; never null is added.
     engine::Label* addLabel(const std::string& key, int size, const engine::RGBByteColor& color,
                             const engine::Vec2& position, engine::Node* parent, const engine::Size& dimensions,

@@ -12,6 +12,7 @@
 #include "engine/ui/Scale9Sprite.h"
 #include "game/app/BQLocalization.h"
 #include "game/app/BQUtils.h"
+#include "game/gameplay/BQLevelFonts.h"
 #include "game/map/BQUIUtils.h"
 
 #include "engine/foundation/Vector.h"
@@ -216,6 +217,25 @@ bool BQUITooltip::build(const Vec2& position, const std::string& style, const Si
     updateLayout(size, titleAlignment, alignmentOf(main), bottomAlignment, titleGap, bottomGap);
     if (styled) createArrow(style, arrowTarget);
     return true;
+}
+
+void BQUITooltip::prepareFonts(const ValueMap& settings, BQLevelFonts& fonts)
+{
+    for (const char* key : {"title_text", "main_text", "bottom_text"}) {
+        if (!BQUtils::hasValue(settings, key)) continue;
+        const ValueMap& section = sectionOf(settings, key);
+        const ValueMap& font = sectionOf(section, "font");
+        fonts.prepare(BQLocalization::getFontPath(BQUtils::getValue(font, "name").asString()),
+                      static_cast<float>(BQUtils::getValue(font, "size").asInt()), 0,
+                      BQLocalization::translate(BQUtils::getValue(section, "text").asString()));
+    }
+}
+
+void BQUITooltip::prepareFonts(const std::string& text, const std::string& fontName, int fontSize,
+                               BQLevelFonts& fonts)
+{
+    const ValueMap settings{{"main_text", Value(textSection(text, fontName, fontSize, engine::RGBByteColor(), 0))}};
+    prepareFonts(settings, fonts);
 }
 
 engine::Label* BQUITooltip::createLabel(const Size& size, const ValueMap& section)

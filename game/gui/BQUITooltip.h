@@ -19,6 +19,8 @@ class Scale9Sprite;
 }
 }
 
+class BQLevelFonts;
+
 class BQUITooltip : public engine::Node {
 public:
     // Intro styles: a pop, a delayed fade, a stretch; any other value has no animation.
@@ -47,6 +49,11 @@ public:
                                const engine::Vec2& arrowTarget, int introStyle, engine::Node* content,
                                float horizontalMargin, float verticalMargin, float titleGap, float bottomGap,
                                bool animate);
+
+    // The fonts of a settings map's texts ("title_text", "main_text", "bottom_text"), with their letters.
+    static void prepareFonts(const engine::ValueMap& settings, BQLevelFonts& fonts);
+    // The font of a one-text panel (the text a key, as create takes it), with its letters.
+    static void prepareFonts(const std::string& text, const std::string& fontName, int fontSize, BQLevelFonts& fonts);
 
     virtual bool init(const engine::Vec2& position, const std::string& style, const engine::Size& size,
                       const engine::Vec2& anchor, const std::string& text, const std::string& fontName, int fontSize,

@@ -6,6 +6,7 @@
 #include "engine/ui/Label.h"
 #include "game/app/BQLocalization.h"
 #include "game/app/BQUtils.h"
+#include "game/gameplay/BQLevelFonts.h"
 #include "game/map/BQUIUtils.h"
 
 using engine::Value;
@@ -16,6 +17,7 @@ namespace {
 
 // The pop's look is drawn from the presentation stream, so it never shifts the gameplay sequence.
 constexpr BQRandom::Stream kLooks = BQRandom::Stream::Presentation;
+const char* const kFont = "ObelixPro.ttf";
 
 // Red, green and blue from a list of three; missing parts are 0, and a short list is reported.
 engine::RGBByteColor colorOf(const ValueMap& settings, const char* key)
@@ -78,7 +80,7 @@ bool BQCOPop::chooseText(std::string& key) const
 engine::Label* BQCOPop::makeLabel(const std::string& text, const ValueMap& settings)
 {
     engine::Label* label = BQUIUtils::createAlignedLabel(
-        text, BQLocalization::getFontPath("ObelixPro.ttf"), kFontSize, colorOf(settings, "color_inside"),
+        text, BQLocalization::getFontPath(kFont), kFontSize, colorOf(settings, "color_inside"),
         Vec2(0.0f, 0.0f), engine::Size::ZERO, Vec2(0.5f, 0.5f), engine::TextHAlignment::CENTER,
         engine::TextVAlignment::TOP);
     if (label != nullptr) label->enableOutline(engine::RGBAByteColor(colorOf(settings, "color_outside"), 255), kOutlineSize);
@@ -91,7 +93,7 @@ void BQCOPop::addLabel(const std::string& text)
     if (_label != nullptr) addChild(_label);
 }
 
-void BQCOPop::prepareFonts(const ValueMap& commons)
+void BQCOPop::prepareFonts(const ValueMap& commons, BQLevelFonts& fonts)
 {
     std::string letters;
     for (const auto& entry : commons) {
@@ -106,7 +108,8 @@ void BQCOPop::prepareFonts(const ValueMap& commons)
         }
     }
     if (letters.empty()) return;
-    // The font cache keeps what the label made (the fonts and their letters) after the label has gone.
-    engine::Label* label = makeLabel(letters, ValueMap());
-    if (label != nullptr) label->getContentSize();
+    // A label is laid out plain before its outline comes.
+    const std::string font = BQLocalization::getFontPath(kFont);
+    fonts.prepare(font, kFontSize, 0, letters);
+    fonts.prepare(font, kFontSize, kOutlineSize, letters);
 }

@@ -10,6 +10,8 @@ namespace engine {
 class Label;
 }
 
+class BQLevelFonts;
+
 class BQCOPop : public BQCommonObject {
 public:
     // The common init, then the label, the tilt and the 1.05 s performance; never refuses after the common
@@ -19,10 +21,10 @@ public:
     // The label showing the text, or null.
     engine::Label* getLabel() const { return _label; }
 
-    // Makes the pops' font, plain and outlined, with the letters of every text the pops of the commons settings
-    // can show, so that the first pop of a level makes no font and draws no letter (that cost it a step of over
-    // 2 ms).
-    static void prepareFonts(const engine::ValueMap& commons);
+    // Prepares the pops' font, plain and outlined, with the letters of every text the pops of the commons
+    // settings can show, so that the first pop of a level makes no font and draws no letter (that cost it a step
+    // of over 2 ms).
+    static void prepareFonts(const engine::ValueMap& commons, BQLevelFonts& fonts);
 
     static constexpr float kFontSize = 12.0f;
     static constexpr int kOutlineSize = 2;

@@ -274,9 +274,9 @@ BQCommonObjectFactory::BQCommonObjectFactory()
     }
 }
 
-void BQCommonObjectFactory::prepareForLevel(const engine::ValueMap& commons) const
+void BQCommonObjectFactory::prepareForLevel(const engine::ValueMap& commons, BQLevelFonts& fonts) const
 {
-    BQCOPop::prepareFonts(commons);
+    BQCOPop::prepareFonts(commons, fonts);
 }
 
 BQCommonObject* BQCommonObjectFactory::create(const engine::ValueMap& settings, const engine::Vec2& position,

@@ -11,6 +11,7 @@
 #include <vector>
 
 class BQCommonObject;
+class BQLevelFonts;
 class BQTarget;
 class BQUnit;
 
@@ -28,8 +29,8 @@ public:
     BQCommonObject* create(const engine::ValueMap& settings, const engine::Vec2& position, BQTarget* target,
                            BQUnit* owner) const;
     // What the kinds make once for a level before it plays, rather than at their first object (which would
-    // make that step a long one): the pops' fonts.
-    void prepareForLevel(const engine::ValueMap& commons) const;
+    // make that step a long one): the pops' fonts, held in fonts.
+    void prepareForLevel(const engine::ValueMap& commons, BQLevelFonts& fonts) const;
     // The description merged over the commons entry its "type" names, at the level, as an object is made from
     // it. A description that even so names no "key" would make a plain object that shows nothing and never
     // leaves: it answers an empty map instead, and the caller named makes nothing (logged once per caller and

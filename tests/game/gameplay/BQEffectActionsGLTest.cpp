@@ -147,6 +147,15 @@ protected:
         std::filesystem::copy_file(std::string(BQ_SOURCE_ASSETS) + "/" + relative, target,
                                    std::filesystem::copy_options::overwrite_existing);
     }
+    // The spot shaders shipped, and a white 64 x 64 square to darken.
+    engine::Node* spotScene()
+    {
+        copyShipped("res/shaders/vertexShader.vert");
+        copyShipped("res/shaders/fragmentShader.frag");
+        engine::Node* scene = engine::Node::create();
+        scene->addChild(engine::LayerColor::create(engine::RGBAByteColor(255, 255, 255, 255), 64, 64));
+        return scene;
+    }
 };
 
 // --- Shakes ---
@@ -505,10 +514,7 @@ TEST_F(BQEffectActionsGLTest, TheShadowLayerOpensClosesAndRemovesItself)
 
 TEST_F(BQEffectActionsGLTest, TheShadowLayerDarkensOutsideItsLightSpot)
 {
-    copyShipped("res/shaders/vertexShader.vert");
-    copyShipped("res/shaders/fragmentShader.frag");
-    engine::Node* scene = engine::Node::create();
-    scene->addChild(engine::LayerColor::create(engine::RGBAByteColor(255, 255, 255, 255), 64, 64));
+    engine::Node* scene = spotScene();
     ShadowLayer* shadow = ShadowLayer::create(Vec2(24, 32), 10.0f, 0.6f, 0.5f);
     ASSERT_NE(shadow, nullptr);
     scene->addChild(shadow);
@@ -527,6 +533,29 @@ TEST_F(BQEffectActionsGLTest, TheShadowLayerDarkensOutsideItsLightSpot)
     drawNode(scene);
     EXPECT_TRUE(closeColour(pixel(60, 60), rgba(178, 178, 178))) << "half the darkness while closing";
     EXPECT_EQ(pixel(33, 32), kWhite) << "the spot widens";
+}
+
+// Every spot draws with the one program of the cache; each layer puts its own spot into it just before its
+// square is drawn, after every layer's visit, so two at once each keep theirs.
+TEST_F(BQEffectActionsGLTest, TwoShadowLayersShareTheCachedProgramAndEachKeepsItsSpot)
+{
+    engine::Node* scene = spotScene();
+    ShadowLayer* left = ShadowLayer::create(Vec2(16, 32), 8.0f, 0.5f, 0.5f);
+    ShadowLayer* right = ShadowLayer::create(Vec2(48, 32), 8.0f, 0.5f, 0.5f);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(left->getGLProgram(), right->getGLProgram());
+    EXPECT_EQ(left->getGLProgram(), engine::GLProgramCache::getInstance()->getGLProgram(ShadowLayer::kProgramKey));
+    EXPECT_EQ(ShadowLayer::prepareProgram(), left->getGLProgram()) << "built once";
+    scene->addChild(left);
+    scene->addChild(right);
+    left->update(0.5f);
+    right->update(0.5f);
+    drawNode(scene);
+    // Each spot's centre is lit by its own layer and darkened by the other's alone; elsewhere both darken.
+    EXPECT_TRUE(closeColour(pixel(16, 32), rgba(128, 128, 128))) << "the left spot";
+    EXPECT_TRUE(closeColour(pixel(48, 32), rgba(128, 128, 128))) << "the right spot";
+    EXPECT_TRUE(closeColour(pixel(32, 60), rgba(64, 64, 64))) << "outside both";
 }
 
 TEST_F(BQEffectActionsGLTest, NoShadowLayerWithoutItsShaderFiles)

@@ -8,6 +8,7 @@
 #include "engine/ui/Label.h"
 #include "game/app/BQLocalization.h"
 #include "game/app/BQRandom.h"
+#include "game/gameplay/BQLevelFonts.h"
 #include "game/gui/BQLayerTop.h"
 #include "tests/game/support/ObjectBench.h"
 #include "tests/support/CaptureStdout.h"
@@ -319,8 +320,12 @@ TEST_F(BQCOPopGLTest, PreparedFontsHoldTheLettersOfEveryPopTextOfTheCommons)
     const ValueMap commons{
         {"pop_words", Value(ValueMap{{"key", Value("pop")}, {"text", Value(ValueVector{Value("POP_BAM"), Value("POP_POW")})}})},
         {"not_a_pop", Value(ValueMap{{"key", Value("smoke")}, {"text", Value("SMOKE_ZAX")}})}};
-    BQCOPop::prepareFonts(commons);
-    const engine::TTFConfig config(BQLocalization::getFontPath("ObelixPro.ttf"), BQCOPop::kFontSize,
+    BQLevelFonts fonts;
+    BQCOPop::prepareFonts(commons, fonts);
+    const std::string font = BQLocalization::getFontPath("ObelixPro.ttf");
+    EXPECT_NE(fonts.find(font, BQCOPop::kFontSize, 0), nullptr) << "the plain font is held for the level";
+    EXPECT_NE(fonts.find(font, BQCOPop::kFontSize, BQCOPop::kOutlineSize), nullptr) << "and the outlined one";
+    const engine::TTFConfig config(font, BQCOPop::kFontSize,
                                    engine::GlyphCollection::DYNAMIC, nullptr, false, BQCOPop::kOutlineSize);
     engine::FontAtlas* atlas = engine::FontAtlasCache::getFontAtlasTTF(config);
     ASSERT_NE(atlas, nullptr);
