@@ -177,15 +177,6 @@ void Mat4::createRotation(const Quaternion& q, Mat4* dst)
                 0.0f, 0.0f, 0.0f, 1.0f);
 }
 
-void Mat4::createTranslation(float xTranslation, float yTranslation, float zTranslation,
-                             Mat4* dst)
-{
-    *dst = IDENTITY;
-    dst->m[12] = xTranslation;
-    dst->m[13] = yTranslation;
-    dst->m[14] = zTranslation;
-}
-
 bool Mat4::decompose(Vec3* scale, Quaternion* rotation, Vec3* translation) const
 {
     if (translation) {

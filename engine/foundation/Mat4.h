@@ -39,8 +39,14 @@ public:
                              float upX, float upY, float upZ, Mat4* dst);
     // Rotation matrix of a unit quaternion.
     static void createRotation(const Quaternion& quat, Mat4* dst);
-    static void createTranslation(float xTranslation, float yTranslation, float zTranslation,
-                                  Mat4* dst);
+    // Inline: every sprite's model-view starts here.
+    static void createTranslation(float xTranslation, float yTranslation, float zTranslation, Mat4* dst)
+    {
+        *dst = Mat4();
+        dst->m[12] = xTranslation;
+        dst->m[13] = yTranslation;
+        dst->m[14] = zTranslation;
+    }
 
     // Splits into scale, rotation and translation (each output optional). False when a rotation
     // is asked for and a scale is too small to divide by.

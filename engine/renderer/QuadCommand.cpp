@@ -24,13 +24,6 @@ QuadCommand::~QuadCommand()
     for (unsigned short* indices : _ownedIndices) delete[] indices;
 }
 
-void QuadCommand::init(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, BlendFunc blendType,
-                       V3F_C4B_T2F_Quad* quads, int quadCount, const Mat4& mv, uint32_t flags)
-{
-    init(globalOrder, texture->getName(), glProgramState, blendType, quads, quadCount, mv, flags);
-    _alphaTextureID = texture->getAlphaTextureName();
-}
-
 int QuadCommand::fitQuadCount(int quadCount)
 {
     quadCount = std::max(quadCount, 0);

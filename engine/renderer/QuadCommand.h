@@ -1,6 +1,7 @@
 // engine::QuadCommand: a triangles command over a run of quads that all share one process-wide index array.
 #pragma once
 
+#include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TrianglesCommand.h"
 
 #include <vector>
@@ -33,7 +34,11 @@ public:
     }
     // The same with the texture's name, then takes its companion alpha texture.
     void init(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, BlendFunc blendType,
-              V3F_C4B_T2F_Quad* quads, int quadCount, const Mat4& mv, uint32_t flags);
+              V3F_C4B_T2F_Quad* quads, int quadCount, const Mat4& mv, uint32_t flags)
+    {
+        init(globalOrder, texture->getName(), glProgramState, blendType, quads, quadCount, mv, flags);
+        _alphaTextureID = texture->getAlphaTextureName();
+    }
 
     // How many shared index entries this command last ensured; -1 before its first init.
     int getIndexSize() const { return _indexSize; }

@@ -24,6 +24,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -293,7 +297,14 @@ void Renderer::visitRenderQueue(RenderQueue& queue)
         if (queue.getSubQueueSize(group) == 0) continue;
         setGroupState(group);
         const std::vector<RenderCommand*>& list = queue.getSubQueue(group);
-        for (RenderCommand* command : list) processRenderCommand(command);
+        for (RenderCommand* command : list) {
+            // Nearly every command is triangles: they take the short way, inlined below.
+            if (command->getType() == RenderCommand::Type::TRIANGLES_COMMAND) {
+                processTrianglesCommand(static_cast<TrianglesCommand*>(command));
+            } else {
+                processRenderCommand(command);
+            }
+        }
         flush();
     }
     queue.restoreRenderState();
@@ -363,7 +374,7 @@ void Renderer::processRenderCommand(RenderCommand* command)
     }
 }
 
-void Renderer::processTrianglesCommand(TrianglesCommand* command)
+inline void Renderer::processTrianglesCommand(TrianglesCommand* command)
 {
     flush3D();
     const int vertexCount = static_cast<int>(command->getVertexCount());
@@ -407,7 +418,7 @@ void Renderer::flush()
 
 void Renderer::flush2D() { drawBatchedTriangles(); }
 
-void Renderer::flush3D()
+inline void Renderer::flush3D()
 {
     if (_lastBatchedMeshCommand != nullptr) _lastBatchedMeshCommand->postBatchDraw();
     _lastBatchedMeshCommand = nullptr;
@@ -425,6 +436,26 @@ inline void transformVertices(const V3F_C4B_T2F* __restrict in, V3F_C4B_T2F* __r
     const float* m = modelView.m;
     if (m[2] == 0.0f && m[6] == 0.0f && m[8] == 0.0f && m[9] == 0.0f && m[10] == 1.0f) {
         // A 2D model-view: the terms left out are products with zero, so the sums come out the same.
+#if defined(__SSE2__)
+        // Every sprite's every vertex comes through here: x and y in one register, each lane summed in the same
+        // order as the plain loop below, so the results are the same to the bit. The colour's bytes never pass
+        // through float arithmetic.
+        const __m128 columnX = _mm_setr_ps(m[0], m[1], 0.0f, 0.0f);
+        const __m128 columnY = _mm_setr_ps(m[4], m[5], 0.0f, 0.0f);
+        const __m128 shift = _mm_setr_ps(m[12], m[13], 0.0f, 0.0f);
+        const __m128 shiftZ = _mm_set_ss(m[14]);
+        for (int i = 0; i < count; ++i) {
+            // Position and colour are the vertex's first 16 bytes, the texture coordinate its last 8.
+            const __m128 head = _mm_loadu_ps(&in[i].vertices.x);
+            const __m128 xs = _mm_shuffle_ps(head, head, _MM_SHUFFLE(0, 0, 0, 0));
+            const __m128 ys = _mm_shuffle_ps(head, head, _MM_SHUFFLE(1, 1, 1, 1));
+            const __m128 xy = _mm_add_ps(_mm_add_ps(_mm_mul_ps(xs, columnX), _mm_mul_ps(ys, columnY)), shift);
+            // z + m[14] in the low lane, the colour's bits untouched beside it.
+            const __m128 zc = _mm_add_ss(_mm_shuffle_ps(head, head, _MM_SHUFFLE(3, 2, 3, 2)), shiftZ);
+            _mm_storeu_ps(&out[i].vertices.x, _mm_shuffle_ps(xy, zc, _MM_SHUFFLE(1, 0, 1, 0)));
+            out[i].texCoords = in[i].texCoords;
+        }
+#else
         for (int i = 0; i < count; ++i) {
             const float x = in[i].vertices.x;
             const float y = in[i].vertices.y;
@@ -434,6 +465,7 @@ inline void transformVertices(const V3F_C4B_T2F* __restrict in, V3F_C4B_T2F* __r
             out[i].colors = in[i].colors;
             out[i].texCoords = in[i].texCoords;
         }
+#endif
         return;
     }
     for (int i = 0; i < count; ++i) {
@@ -460,14 +492,14 @@ void Renderer::resetRun()
     _batchRecordsFull = false;
 }
 
-bool Renderer::canMerge(const TrianglesCommand* previous, const TrianglesCommand* command) const
+inline bool Renderer::canMerge(const TrianglesCommand* previous, const TrianglesCommand* command) const
 {
     // A 32-bit hash can collide: the id only short-cuts the full comparison.
     return previous != nullptr && previous->getMaterialID() == command->getMaterialID() &&
            previous->hasSameMaterial(*command);
 }
 
-void Renderer::appendTriangles(TrianglesCommand* command)
+inline void Renderer::appendTriangles(TrianglesCommand* command)
 {
     if (_triBatchesToDraw == nullptr) {
         log("Renderer: no batch records; a triangles command is not drawn");
@@ -489,7 +521,7 @@ void Renderer::appendTriangles(TrianglesCommand* command)
     }
     _previousTriangles = command->isSkipBatching() ? nullptr : command;
     // Without room for another record the next command starts a new run.
-    if (!ensureBatchCapacity(_batchCount - 1)) _batchRecordsFull = true;
+    if (_batchCount >= _triBatchesToDrawCapacity && !ensureBatchCapacity(_batchCount - 1)) _batchRecordsFull = true;
     fillVerticesAndIndices(command);
 }
 
@@ -508,7 +540,7 @@ bool Renderer::ensureBatchCapacity(int b)
     return true;
 }
 
-void Renderer::fillVerticesAndIndices(const TrianglesCommand* command)
+inline void Renderer::fillVerticesAndIndices(const TrianglesCommand* command)
 {
     const int vertexCount = static_cast<int>(command->getVertexCount());
     const int indexCount = static_cast<int>(command->getIndexCount());

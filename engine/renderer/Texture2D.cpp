@@ -305,11 +305,6 @@ void Texture2D::applyFilterParameters()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, _antialiasEnabled ? GL_LINEAR : GL_NEAREST);
 }
 
-GLuint Texture2D::getAlphaTextureName() const
-{
-    return _alphaTexture == nullptr ? 0 : _alphaTexture->getName();
-}
-
 Size Texture2D::getContentSize() const
 {
     const float scale = Director::getInstance()->getContentScaleFactor();

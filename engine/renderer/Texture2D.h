@@ -119,7 +119,7 @@ public:
     int getPixelsHigh() const { return _pixelsHigh; }
     GLuint getName() const { return _name; }
     // The companion alpha texture's GL name; 0 without one.
-    GLuint getAlphaTextureName() const;
+    GLuint getAlphaTextureName() const { return _alphaTexture == nullptr ? 0 : _alphaTexture->getName(); }
     // In points: the pixel size divided by the director's content scale factor.
     Size getContentSize() const;
     const Size& getContentSizeInPixels() const { return _contentSize; }

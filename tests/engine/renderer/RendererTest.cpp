@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -919,6 +920,57 @@ TEST_F(RendererTest, BatchedFrameIsByteForByteTheFrameDrawnOneCommandAtATime)
         EXPECT_TRUE(batched == oneByOne);
     }
     engine::ConfigurationTestAccess::setVertexArrayAndMapping(configuration, true, true);
+}
+
+// Each batched vertex is its command's vertex with the position moved by the model-view, and the colour and
+// texture coordinate as they were to the bit: colours whose four bytes read as a negative zero or a signalling
+// not-a-number as a float, so that any float arithmetic on them shows.
+TEST_F(RendererTest, BatchedVerticesAreTheCommandsVerticesMovedByTheirModelViews)
+{
+    Mat4 turned;
+    Mat4::createRotation(engine::Quaternion(engine::Vec3(0, 0, 1), 0.7f), &turned);
+    Mat4 scaled(2.5f, 0, 0, -3, 0, -0.5f, 0, 7, 0, 0, 1, 0.25f, 0, 0, 0, 1);
+    Mat4 tilted;
+    Mat4::createRotation(engine::Quaternion(engine::Vec3(1, 0, 0), 0.6f), &tilted);
+    Mat4 moved;
+    Mat4::createTranslation(-12.5f, 40.25f, 3.0f, &moved);
+    const Mat4 modelViews[] = {Mat4::IDENTITY, moved, turned, scaled, tilted};
+    const engine::RGBAByteColor colours[] = {{0, 0, 0, 0x80}, {1, 0, 0x80, 0x7F}, {9, 200, 31, 255}, {0, 0, 0, 0}};
+
+    constexpr int kCommands = 5;
+    std::vector<V3F_C4B_T2F_Quad> quads(kCommands * 2);
+    for (size_t i = 0; i < quads.size(); ++i) {
+        V3F_C4B_T2F* corner = &quads[i].tl;
+        for (int c = 0; c < 4; ++c) {
+            const auto k = static_cast<float>(i * 4 + static_cast<size_t>(c));
+            corner[c] = {engine::Vec3(k * 1.5f - 20.0f, 33.0f - k, i % 2 == 0 ? 0.0f : k * 0.5f - 4.0f),
+                         colours[(i + static_cast<size_t>(c)) % 4], {k * 0.01f, 1.0f - k * 0.02f}};
+        }
+    }
+    QuadCommand commands[kCommands];
+    for (int i = 0; i < kCommands; ++i) {
+        commands[i].init(0.0f, _red, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED, &quads[static_cast<size_t>(i * 2)],
+                         2, modelViews[i], 0);
+        _renderer->addCommand(&commands[i]);
+    }
+    _renderer->render();
+    EXPECT_EQ(_renderer->getDrawnBatches(), 1);
+
+    const V3F_C4B_T2F* batched = RendererTestAccess::vertices(*_renderer);
+    for (int i = 0; i < kCommands; ++i) {
+        SCOPED_TRACE("command " + std::to_string(i));
+        const V3F_C4B_T2F* in = &quads[static_cast<size_t>(i * 2)].tl;
+        for (int v = 0; v < 8; ++v) {
+            const V3F_C4B_T2F& out = batched[i * 8 + v];
+            engine::Vec3 expected;
+            modelViews[i].transformVector(in[v].vertices.x, in[v].vertices.y, in[v].vertices.z, 1.0f, &expected);
+            EXPECT_FLOAT_EQ(out.vertices.x, expected.x) << "vertex " << v;
+            EXPECT_FLOAT_EQ(out.vertices.y, expected.y) << "vertex " << v;
+            EXPECT_FLOAT_EQ(out.vertices.z, expected.z) << "vertex " << v;
+            EXPECT_EQ(std::memcmp(&out.colors, &in[v].colors, sizeof(out.colors)), 0) << "vertex " << v;
+            EXPECT_EQ(std::memcmp(&out.texCoords, &in[v].texCoords, sizeof(out.texCoords)), 0) << "vertex " << v;
+        }
+    }
 }
 
 TEST_F(RendererTest, EveryNodeIsVisibleWithoutTheDefaultCameraVisiting)
