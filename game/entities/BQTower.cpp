@@ -272,6 +272,9 @@ void BQTower::removeFromGame()
     if (_decal != nullptr && _decal->getParent() != nullptr) _decal->removeFromParentAndCleanup(true);
     _decal = nullptr;
     removeAllSoldiers();
+    // A soldier off the list for a while (waiting to walk out to its stand-in) goes too: left, it would come
+    // back later for a tower that is gone.
+    removeSpawnedObjects();
     removeAllModifiers();
     if (BQGameplayScene* scene = BQUtils::getGameplayScene()) {
         scene->notifyTargetRemoved(this);

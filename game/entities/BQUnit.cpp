@@ -14,6 +14,7 @@
 #include "game/app/BQUtils.h"
 #include "game/entities/BQMovementFactory.h"
 #include "game/entities/BQSquad.h"
+#include "game/entities/BQTower.h"
 #include "game/gameplay/BQSceneServices.h"
 #include "game/gui/BQNotificationController.h"
 #include "game/progress/BQGameAchievements.h"
@@ -351,6 +352,8 @@ void BQUnit::onTargetRemoved(BQGameObject* object)
 {
     BQGameObject::onTargetRemoved(object);
     if (object == _opponent) _opponent = nullptr;
+    // A unit a tower made without listing it as a soldier (a nest's spider) outlives the tower it names.
+    if (_tower != nullptr && object == _tower) _tower = nullptr;
 }
 
 void BQUnit::loadHeroProgress()

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
+#include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
 #include "game/entities/BQUnitFactory.h"
 #include "game/progress/BQGameAchievements.h"
@@ -505,7 +506,9 @@ void BQGameObject::removeSpawnedObjects()
     const engine::Vector<engine::Node*> spawned = _spawnedObjects;
     for (engine::Node* node : spawned) {
         if (auto* unit = dynamic_cast<BQUnit*>(node)) {
-            unit->removeUnit(false);
+            // A soldier moved over to another tower serves that one now.
+            const BQGameObject* tower = unit->getTower();
+            if (tower == nullptr || tower == this) unit->removeUnit(false);
         } else if (node->getParent() != nullptr) {
             node->removeFromParentAndCleanup(true);
         }

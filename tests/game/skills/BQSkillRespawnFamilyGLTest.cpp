@@ -486,6 +486,43 @@ TEST_F(BQSkillRespawnFamilyGLTest, APartnerReturnLeavesTheSoldierFreeForItsOther
     EXPECT_EQ(soldier->getCurrentSkill(), nullptr);
 }
 
+// While it waits to walk out to its stand-in the soldier is off its tower's list. A tower sold then takes it
+// along instead of leaving it to come back later for a tower that is gone; a tower whose soldiers move over to
+// its upgrade leaves the one it took back behind to the new tower.
+TEST_F(BQSkillRespawnFamilyGLTest, ASoldierWaitingForItsStandInLeavesWithItsTower)
+{
+    BQTower* tower = placeTower({}, 2);
+    BQUnit* soldier = placeSoldier(tower, {Value(partnerSkill(60.0f))}, Vec2(330, 260));
+    // Held so that it can still be asked once the level let it go.
+    soldier->retain();
+    killQuietly(soldier);
+    stepFrames(2);
+    ASSERT_EQ(tower->getSoldiersCount(), 1);
+    BQUnit* partner = tower->getSoldiers().at(0);
+    partner->retain();
+    tower->removeFromGame();
+    EXPECT_TRUE(partner->isRemoved());
+    EXPECT_TRUE(soldier->isRemoved()) << "the soldier went with its tower";
+    EXPECT_FALSE(entities()->getAlliedUnits().contains(soldier));
+    stepFrames(8 * kFramesPerSecond);
+    EXPECT_FALSE(soldier->isVisible()) << "no soldier comes back for a tower that is gone";
+    EXPECT_FALSE(entities()->getAlliedUnits().contains(soldier));
+    partner->release();
+    soldier->release();
+
+    BQTower* first = placeTower({}, 2);
+    BQUnit* veteran = placeSoldier(first, {Value(partnerSkill(60.0f))}, Vec2(330, 260));
+    killQuietly(veteran);
+    ASSERT_NE(framesUntilBack(veteran, 10 * kFramesPerSecond), -1);
+    BQTower* second = placeTower({}, 3);
+    veteran->setTower(second);
+    second->addSoldier(veteran);
+    first->removeSoldier(veteran);
+    first->removeFromGame();
+    EXPECT_FALSE(veteran->isRemoved()) << "it serves the new tower now";
+    EXPECT_EQ(second->getSoldiers().at(0), veteran);
+}
+
 // A barracks upgrade swaps its soldiers; the one lying dead is replaced by a soldier that its own respawn
 // skill hands back (through the door of a gatehouse), not one standing there alive.
 TEST_F(BQSkillRespawnFamilyGLTest, TheReplacementOfADeadSoldierComesBackThroughItsRespawnSkill)

@@ -496,6 +496,29 @@ TEST_F(BQSkillTowerSpecialFamilyGLTest, TwoReadyEggsHatchAtOneEnemyAndTheMotherR
     EXPECT_GT(stepUntil([&] { return !nest->isRefreshing(); }, 120), 0) << "she goes back in";
 }
 
+// A spider names the nest that made it without being one of its soldiers: the nest sold while the spiders fight,
+// they let go of it and fight on, and a spider tapped then is selected without asking the nest that left.
+TEST_F(BQSkillTowerSpecialFamilyGLTest, SpidersOfANestSoldWhileTheyFightLetGoOfIt)
+{
+    BQSkillTowerSpiderNest* nest = placeNest();
+    nest->levelUp();
+    ASSERT_GT(untilReady(nest, {0, 2}, 240), 0);
+    enemy(Vec2(500, 400), {{"health", Value(1000000)}});
+    stepFrames(static_cast<int>((1.0f + 0.6f) / kFrame) + 3);
+    const std::vector<BQUnit*> made = spiders();
+    ASSERT_EQ(made.size(), 2u);
+    nestTower->removeFromGame();
+    nestTower = nullptr;
+    for (BQUnit* spider : made) {
+        EXPECT_EQ(spider->getTower(), nullptr) << "the sold nest is let go";
+        EXPECT_FALSE(spider->isRemoved()) << "a spider fights on";
+    }
+    stepFrames(30);
+    made.front()->select();
+    EXPECT_TRUE(made.front()->isSelected());
+    scene()->selectObject(nullptr);
+}
+
 TEST_F(BQSkillTowerSpecialFamilyGLTest, EveryHatchingNeedsALayingEvenWithAnEnemyStandingByTheNest)
 {
     BQSkillTowerSpiderNest* nest = placeNest();
