@@ -7,10 +7,10 @@
 #include "engine/foundation/Vec2.h"
 #include "engine/foundation/Geometry.h"
 #include "engine/foundation/Vector.h"
+#include "game/app/BQLevelFonts.h"
 #include "game/app/BQScene.h"
 #include "game/app/bqDataPath.h"
 #include "game/gameplay/BQGameObject.h"
-#include "game/gameplay/BQLevelFonts.h"
 #include "game/gameplay/BQSceneServices.h"
 
 #include <functional>
