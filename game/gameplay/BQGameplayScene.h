@@ -396,7 +396,7 @@ protected:
 private:
     void buildLayers();
     // What the level shows later and would otherwise make in a step of play: the end menus' fonts and flash
-    // program, and on a tutorial level the spotlight's program and the hero hint's fonts.
+    // program, the achievement banners' fonts, and on a tutorial level what its tutorial shows.
     void prepareFirstUses();
     // Reads the level's comics; the intro comic shows when the level came through the doors in the campaign.
     bool addIntroComic();
