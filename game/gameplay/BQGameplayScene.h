@@ -7,10 +7,10 @@
 #include "engine/foundation/Vec2.h"
 #include "engine/foundation/Geometry.h"
 #include "engine/foundation/Vector.h"
+#include "game/app/BQLevelFonts.h"
 #include "game/app/BQScene.h"
 #include "game/app/bqDataPath.h"
 #include "game/gameplay/BQGameObject.h"
-#include "game/gameplay/BQLevelFonts.h"
 #include "game/gameplay/BQSceneServices.h"
 
 #include <functional>
@@ -396,7 +396,7 @@ protected:
 private:
     void buildLayers();
     // What the level shows later and would otherwise make in a step of play: the end menus' fonts and flash
-    // program, and on a tutorial level the spotlight's program and the hero hint's fonts.
+    // program, the achievement banners' fonts, and on a tutorial level what its tutorial shows.
     void prepareFirstUses();
     // Reads the level's comics; the intro comic shows when the level came through the doors in the campaign.
     bool addIntroComic();

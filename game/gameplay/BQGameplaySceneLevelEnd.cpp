@@ -19,6 +19,7 @@
 #include "game/map/BQComicOutro.h"
 #include "game/map/BQUIMapCloudLoad.h"
 #include "game/map/BQUIVersionAlert.h"
+#include "game/progress/BQGameAchievements.h"
 #include "game/progress/BQGameCampaign.h"
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
@@ -50,6 +51,7 @@ void BQGameplayScene::prepareFirstUses()
     engine::TimingTrace::Span span("prepare_level", BQUtils::toString(_level));
     BQMenuEndGame::prepareForLevel({BQMenuEndGameVictory::bannerText(), BQMenuDefeat::bannerText()}, _levelFonts);
     if (_tutorialLevel) BQGameTutorial::prepareForLevel(_levelFonts);
+    BQGameAchievements::getInstance()->prepareBannerFonts(_levelFonts);
 }
 
 void BQGameplayScene::updateLives(int delta, float delay, bool forceDefeat)

@@ -19,6 +19,7 @@
 #include "game/gui/BQNotificationController.h"
 #include "game/gui/BQNotificationTooltip.h"
 #include "game/gui/BQUITooltip.h"
+#include "game/modifiers/powers/BQPower.h"
 #include "game/objects/BQCOTutorialHolderGlow.h"
 #include "game/objects/BQCommonObjectFactory.h"
 #include "game/progress/BQGameSave.h"
@@ -184,6 +185,7 @@ void BQGameTutorial::prepareForLevel(BQLevelFonts& fonts)
 {
     ShadowLayer::prepareProgram();
     BQNotificationTooltipHero::prepareFonts(fonts);
+    BQPower::prepareNewPowerTooltip(fonts);
 }
 
 void BQGameTutorial::prepareLevel()

@@ -30,7 +30,8 @@ public:
     // A new level scene: no step, no marks or tooltips held, no kill counted, input allowed; the action node
     // leaves its old scene with its actions and listeners.
     void reset();
-    // At a tutorial level's load, what its steps show later: the spotlight's program and the hero hint's fonts.
+    // At a tutorial level's load, what its steps show later: the spotlight's program, the hero hint's fonts and
+    // the new power's tooltip font.
     static void prepareForLevel(BQLevelFonts& fonts);
     // A tutorial level's scene entered: the action node joins it; when not viewed the camera jumps to where
     // the tutorial starts.

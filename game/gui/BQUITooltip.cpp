@@ -10,9 +10,9 @@
 #include "engine/ui/FontAtlasCache.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Scale9Sprite.h"
+#include "game/app/BQLevelFonts.h"
 #include "game/app/BQLocalization.h"
 #include "game/app/BQUtils.h"
-#include "game/gameplay/BQLevelFonts.h"
 #include "game/map/BQUIUtils.h"
 
 #include "engine/foundation/Vector.h"

@@ -4,9 +4,9 @@
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/ui/Label.h"
+#include "game/app/BQLevelFonts.h"
 #include "game/app/BQLocalization.h"
 #include "game/app/BQUtils.h"
-#include "game/gameplay/BQLevelFonts.h"
 #include "game/map/BQUIUtils.h"
 
 using engine::Value;

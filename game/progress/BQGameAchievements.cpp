@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/TimingTrace.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/Scene.h"
@@ -9,6 +10,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Label.h"
 #include "game/app/BQGameSoundEngine.h"
+#include "game/app/BQLevelFonts.h"
 #include "game/app/BQLocalization.h"
 #include "game/app/BQUtils.h"
 #include "game/progress/BQAchievementBanner.h"
@@ -67,6 +69,9 @@ static_assert(sizeof(kIdentifiers) / sizeof(kIdentifiers[0]) == BQGameAchievemen
 // Banners show only over a running level.
 constexpr const char* kGameplaySceneName = "gameplay_scene";
 constexpr int kBannerZOrder = 10;
+const char* const kBannerFont = "Comic_Book.ttf";
+constexpr float kNameSize = 14.0f;
+constexpr float kDescriptionSize = 12.0f;
 
 ValueMap freshRecord(const std::string& id)
 {
@@ -91,13 +96,29 @@ void forEachId(const Value& ids, Action action)
 engine::Label* bannerLabel(const std::string& text, float size, const engine::RGBByteColor& color,
                            const engine::Size& box, const Vec2& position)
 {
-    engine::Label* label = engine::Label::createWithTTF(text, BQLocalization::getFontPath("Comic_Book.ttf"), size,
-                                                        box, engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
+    engine::Label* label = engine::Label::createWithTTF(text, BQLocalization::getFontPath(kBannerFont), size, box,
+                                                        engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
     if (label == nullptr) return nullptr;
     label->setTextColor(engine::RGBAByteColor(color.r, color.g, color.b, 255));
     label->setPosition(position);
     label->setAnchorPoint(Vec2(0.0f, 1.0f));
     return label;
+}
+
+// The name shrinks into its line: a long one is drawn at a smaller size, with an atlas of its own.
+engine::Label* bannerName(const std::string& id)
+{
+    engine::Label* name = bannerLabel(BQLocalization::translate(id + "_NAME"), kNameSize,
+                                      engine::RGBByteColor(247, 234, 34), engine::Size(205.0f, 20.0f),
+                                      Vec2(80.0f, 67.0f));
+    if (name != nullptr) name->setOverflow(engine::Label::Overflow::SHRINK);
+    return name;
+}
+
+engine::Label* bannerDescription(const std::string& id)
+{
+    return bannerLabel(BQLocalization::translate(id + "_DESCRIPTION"), kDescriptionSize,
+                       engine::RGBByteColor(226, 209, 183), engine::Size(205.0f, 45.0f), Vec2(80.0f, 50.0f));
 }
 
 engine::Sprite* bannerIcon(int icon)
@@ -348,6 +369,7 @@ void BQGameAchievements::showEarnedBanner(int index)
     if (scene == nullptr) return;
     const float delay = getDelay(index);
     const std::string id = getId(index);
+    engine::TimingTrace::mark("achievement_banner", id);
     // The sound comes at once; the banner after its delay.
     BQGameSoundEngine::getInstance()->playSound("achievement_notification");
 
@@ -359,17 +381,8 @@ void BQGameAchievements::showEarnedBanner(int index)
     banner->setCascadeOpacityEnabled(true);
     banner->setOpacity(0);
 
-    if (engine::Label* name = bannerLabel(BQLocalization::translate(id + "_NAME"), 14.0f,
-                                          engine::RGBByteColor(247, 234, 34), engine::Size(205.0f, 20.0f),
-                                          Vec2(80.0f, 67.0f))) {
-        name->setOverflow(engine::Label::Overflow::SHRINK);
-        banner->addChild(name);
-    }
-    if (engine::Label* description = bannerLabel(BQLocalization::translate(id + "_DESCRIPTION"), 12.0f,
-                                                 engine::RGBByteColor(226, 209, 183), engine::Size(205.0f, 45.0f),
-                                                 Vec2(80.0f, 50.0f))) {
-        banner->addChild(description);
-    }
+    if (engine::Label* name = bannerName(id)) banner->addChild(name);
+    if (engine::Label* description = bannerDescription(id)) banner->addChild(description);
 
     engine::Sprite* icon = bannerIcon(getIcon(index));
     if (engine::Sprite* glow = engine::Sprite::createWithSpriteFrameName("achievement_ingame_icon_whiteglow.png")) {
@@ -396,6 +409,28 @@ void BQGameAchievements::showEarnedBanner(int index)
         engine::RemoveSelf::create(true), nullptr));
     scene->addChild(banner, kBannerZOrder);
     ++_bannerCount;
+}
+
+void BQGameAchievements::prepareBannerFonts(BQLevelFonts& fonts) const
+{
+    const std::string font = BQLocalization::getFontPath(kBannerFont);
+    std::string names;
+    std::string descriptions;
+    for (const auto& entry : _definitions) {
+        if (isEarned(entry.first)) continue;
+        const std::string id = getId(entry.first);
+        names += BQLocalization::translate(id + "_NAME");
+        descriptions += BQLocalization::translate(id + "_DESCRIPTION");
+        // Laid out as the banner lays it out, to learn the size a long name shrinks to.
+        engine::Label* name = bannerName(id);
+        if (name == nullptr) continue;
+        name->getContentSize();
+        const float shrunk = name->getRenderingFontSize();
+        if (shrunk < kNameSize) fonts.prepare(font, shrunk, 0, name->getString());
+    }
+    if (names.empty()) return;
+    fonts.prepare(font, kNameSize, 0, names);
+    fonts.prepare(font, kDescriptionSize, 0, descriptions);
 }
 
 void BQGameAchievements::onBannerFinished()

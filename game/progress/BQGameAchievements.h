@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+class BQLevelFonts;
+
 class BQGameAchievements {
 public:
     static constexpr int kCount = 75;
@@ -59,6 +61,9 @@ public:
 
     // Builds the banner on the running scene, below the banners already showing.
     void showEarnedBanner(int index);
+    // The banners' fonts with the letters of every achievement not yet earned, so that a banner shown in play
+    // makes no font and draws no letter there.
+    void prepareBannerFonts(BQLevelFonts& fonts) const;
     // A banner left the scene: its slot is free.
     void onBannerFinished();
     // Banners on screen now.

@@ -59,6 +59,8 @@ constexpr float kTouchSlack = 30.0f;
 constexpr int kCooldownBarZ = -1;
 constexpr int kMaskZ = -2;
 constexpr int kPortraitZ = -3;
+const char* const kTooltipFont = "Comic_Book.ttf";
+constexpr int kTooltipSize = 20;
 
 const Value& setting(const ValueMap& settings, const char* key)
 {
@@ -611,14 +613,19 @@ void BQPower::showNewPowerTooltip()
     hideTooltip();
     const Vec2 arrow(46.0f, -100.0f);
     _tooltip = BQUITooltip::create(Vec2(67.0f, 117.0f), "tutorial_power_tooltip", engine::Size(150.0f, 100.0f),
-                                   Vec2(0.5f, 0.0f), BQLocalization::translate("NEW_POWER", ""), "Comic_Book.ttf", 20,
-                                   13.0f, 13.0f, engine::RGBByteColor(70, 55, 48), 1, arrow, 1);
+                                   Vec2(0.5f, 0.0f), BQLocalization::translate("NEW_POWER", ""), kTooltipFont,
+                                   kTooltipSize, 13.0f, 13.0f, engine::RGBByteColor(70, 55, 48), 1, arrow, 1);
     if (_tooltip == nullptr) return;
     addChild(_tooltip);
     _tooltip->setVisible(powers == nullptr || powers->isReinforcementPowerShown());
     _tooltip->placeArrowTowards(arrow, 4);
     _tooltip->runAction(engine::RepeatForever::create(engine::Sequence::create(
         engine::ScaleTo::create(0.333f, 0.93f), engine::ScaleTo::create(0.333f, 1.0f), nullptr)));
+}
+
+void BQPower::prepareNewPowerTooltip(BQLevelFonts& fonts)
+{
+    BQUITooltip::prepareFonts(BQLocalization::translate("NEW_POWER", ""), kTooltipFont, kTooltipSize, fonts);
 }
 
 void BQPower::setTooltipShown(bool shown)

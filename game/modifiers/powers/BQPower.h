@@ -14,6 +14,7 @@ class ProgressFromTo;
 class ProgressTimer;
 }
 
+class BQLevelFonts;
 class BQUITooltip;
 
 class BQPower : public BQGameObject {
@@ -47,6 +48,8 @@ public:
     void setTooltipShown(bool shown);
     // Only on tutorial levels, for the three main powers: the pulsing "NEW_POWER" tooltip over the button.
     void showNewPowerTooltip();
+    // That tooltip's font with its letters, for a tutorial level to make at its load.
+    static void prepareNewPowerTooltip(BQLevelFonts& fonts);
     void setCount(int count);
     // Every condition the settings switch on: on a path, near a unit of "on_unit_army", near a tower.
     bool isValidTarget(const engine::Vec2& point) const;

@@ -1,4 +1,4 @@
-#include "game/gameplay/BQLevelFonts.h"
+#include "game/app/BQLevelFonts.h"
 
 #include "engine/foundation/Log.h"
 #include "engine/foundation/TimingTrace.h"
