@@ -5,6 +5,29 @@
 #include "engine/ui/FontAtlasCache.h"
 #include "engine/ui/Label.h"
 
+#include <set>
+
+namespace {
+
+// Each letter once, in the order they first come: the atlas needs no more, and a label of thousands of letters
+// (every achievement's description) would take milliseconds to lay out again on each text added.
+std::string distinctLetters(const std::string& text)
+{
+    std::set<std::string> seen;
+    std::string letters;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = start + 1;
+        // UTF-8 continuation bytes belong to the letter before them.
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+        std::string letter = text.substr(start, end - start);
+        if (seen.insert(letter).second) letters += letter;
+        start = end;
+    }
+    return letters;
+}
+
+} // namespace
+
 BQLevelFonts::~BQLevelFonts()
 {
     clear();
@@ -15,7 +38,7 @@ void BQLevelFonts::prepare(const std::string& fontFile, float size, int outline,
     engine::TimingTrace::Span span("prepare_font", fontFile + " " + std::to_string(static_cast<int>(size)) + " " +
                                                        std::to_string(outline));
     if (engine::Label* held = find(fontFile, size, outline)) {
-        held->setString(held->getString() + text);
+        held->setString(distinctLetters(held->getString() + text));
         // Laying the label out draws the letters its atlas lacks.
         held->getContentSize();
         return;
@@ -28,7 +51,7 @@ void BQLevelFonts::prepare(const std::string& fontFile, float size, int outline,
         engine::log("ERROR: BQLevelFonts: no font %s", fontFile.c_str());
         return;
     }
-    label->setString(text);
+    label->setString(distinctLetters(text));
     label->getContentSize();
     label->retain();
     _fonts.push_back({fontFile, size, outline, label});

@@ -23,6 +23,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 using engine::Value;
 using engine::ValueMap;
@@ -72,6 +73,7 @@ constexpr int kBannerZOrder = 10;
 const char* const kBannerFont = "Comic_Book.ttf";
 constexpr float kNameSize = 14.0f;
 constexpr float kDescriptionSize = 12.0f;
+const engine::Size kNameBox(205.0f, 20.0f);
 
 ValueMap freshRecord(const std::string& id)
 {
@@ -109,8 +111,7 @@ engine::Label* bannerLabel(const std::string& text, float size, const engine::RG
 engine::Label* bannerName(const std::string& id)
 {
     engine::Label* name = bannerLabel(BQLocalization::translate(id + "_NAME"), kNameSize,
-                                      engine::RGBByteColor(247, 234, 34), engine::Size(205.0f, 20.0f),
-                                      Vec2(80.0f, 67.0f));
+                                      engine::RGBByteColor(247, 234, 34), kNameBox, Vec2(80.0f, 67.0f));
     if (name != nullptr) name->setOverflow(engine::Label::Overflow::SHRINK);
     return name;
 }
@@ -414,23 +415,33 @@ void BQGameAchievements::showEarnedBanner(int index)
 void BQGameAchievements::prepareBannerFonts(BQLevelFonts& fonts) const
 {
     const std::string font = BQLocalization::getFontPath(kBannerFont);
+    std::vector<std::string> ids;
     std::string names;
     std::string descriptions;
     for (const auto& entry : _definitions) {
         if (isEarned(entry.first)) continue;
-        const std::string id = getId(entry.first);
-        names += BQLocalization::translate(id + "_NAME");
-        descriptions += BQLocalization::translate(id + "_DESCRIPTION");
-        // Laid out as the banner lays it out, to learn the size a long name shrinks to.
+        ids.push_back(getId(entry.first));
+        names += BQLocalization::translate(ids.back() + "_NAME");
+        descriptions += BQLocalization::translate(ids.back() + "_DESCRIPTION");
+    }
+    if (ids.empty()) return;
+    fonts.prepare(font, kNameSize, 0, names);
+    fonts.prepare(font, kDescriptionSize, 0, descriptions);
+    // Only a name that does not fit its line at full size shrinks; laid out as the banner lays it out, it tells
+    // the size it takes. Measuring the others on one plain line keeps the level's load short.
+    engine::Label* line = engine::Label::createWithTTF("", font, kNameSize);
+    for (const std::string& id : ids) {
+        if (line != nullptr) {
+            line->setString(BQLocalization::translate(id + "_NAME"));
+            const engine::Size size = line->getContentSize();
+            if (size.width <= kNameBox.width && size.height <= kNameBox.height) continue;
+        }
         engine::Label* name = bannerName(id);
         if (name == nullptr) continue;
         name->getContentSize();
         const float shrunk = name->getRenderingFontSize();
         if (shrunk < kNameSize) fonts.prepare(font, shrunk, 0, name->getString());
     }
-    if (names.empty()) return;
-    fonts.prepare(font, kNameSize, 0, names);
-    fonts.prepare(font, kDescriptionSize, 0, descriptions);
 }
 
 void BQGameAchievements::onBannerFinished()

@@ -1,6 +1,6 @@
 // What a level shows late is made at its load: level 0 from a fresh save, played by its fixture script to a win
-// (the tutorial's spotlight, the hero's hint, the end menu with its title, gem counter and flashing gem), in the
-// game's own process with its timing trace on. The trace says what was made (font atlases, letters drawn into
+// (the tutorial's spotlight, the hero's hint, the new power's tooltip, an achievement's banner, the end menu with
+// its title, gem counter and flashing gem), in the game's own process with its timing trace on. The trace says what was made (font atlases, letters drawn into
 // them, programs built) before the level entered and what after, in play and once the level was over.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
@@ -30,6 +30,8 @@ struct Phases {
     std::vector<Made> load;
     std::vector<Made> play;
     std::vector<Made> end;
+    // The achievements whose banners showed while the level ran.
+    std::vector<std::string> banners;
     bool entered = false;
     bool over = false;
 };
@@ -47,6 +49,7 @@ Phases readPhases(const std::string& path)
         std::getline(words >> std::ws, detail);
         if (name == "scene_entered" && detail == "level") phases.entered = true;
         if (name == "level_over") phases.over = true;
+        if (name == "achievement_banner" && phases.entered && !phases.over) phases.banners.push_back(detail);
         if (name != "font_atlas" && name != "glyphs" && name != "program") continue;
         (phases.over ? phases.end : phases.entered ? phases.play : phases.load).push_back({name, detail});
     }
@@ -128,6 +131,17 @@ TEST_F(FirstUseRunTest, TheSpotlightAndTheHintBuildNothingInPlay)
     for (const char* size : {"18.00 0 ", "34.00 0 ", "34.00 3 "}) {
         EXPECT_FALSE(contains(play, "font_atlas", size)) << size << "\n" << listed(play);
     }
+}
+
+// Its banner's name and description, in sizes of their own, and the new power's tooltip come in play.
+TEST_F(FirstUseRunTest, NoFontIsMadeInPlay)
+{
+    ASSERT_FALSE(s_phases.banners.empty()) << "an achievement's banner shows in play";
+    std::vector<Made> atlases;
+    for (const Made& entry : s_phases.play) {
+        if (entry.what == "font_atlas") atlases.push_back(entry);
+    }
+    EXPECT_TRUE(atlases.empty()) << "made in play:\n" << listed(atlases);
 }
 
 TEST_F(FirstUseRunTest, NothingIsMadeWhenTheEndMenuShows)
