@@ -90,11 +90,19 @@ TEST_F(FileUtilsWriteTest, FailedWriteKeepsTheOldFileWhole)
 {
     const std::string path = scratch("save.txt");
     ASSERT_TRUE(fu->writeStringToFile("good old contents", path));
-    // A file-size limit makes the write fail part way, as a full disk would.
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{10, 10};
+    // A file-size limit makes the write fail part way, as a full disk would. Only the soft limit is lowered, so
+    // that it can be lifted again for the tests that run after this one in the process.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const rlimit limit{10, previous.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    EXPECT_FALSE(fu->writeStringToFile(std::string(1000, 'n'), path));
+    const bool written = fu->writeStringToFile(std::string(1000, 'n'), path);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(fu->writeStringToFile(std::string(1000, 'm'), scratch("after.txt")));
+    ASSERT_TRUE(fu->removeFile(scratch("after.txt")));
     EXPECT_EQ(bqtest::TempDir::read(path), "good old contents");
     EXPECT_EQ(namesIn(base.path() + "scratch"), Strings({"save.txt"}));
 }
