@@ -20,6 +20,7 @@
 #include "game/progress/BQGameSave.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -176,7 +177,7 @@ void BQGameAchievements::readDefinitions()
             continue;
         }
         _definitions[index] = entry.asValueMap();
-        _progress[index] = freshRecord(id);
+        _progress[index] = std::make_shared<ValueMap>(freshRecord(id));
     }
 }
 
@@ -194,13 +195,21 @@ bool BQGameAchievements::hasAchievement(const std::string& id) const
 ValueMap* BQGameAchievements::record(int index)
 {
     const auto it = _progress.find(index);
-    return it == _progress.end() ? nullptr : &it->second;
+    if (it == _progress.end()) return nullptr;
+    // A save on its way reads the record on the writer: a change goes to a copy of its own. Once the writer has let
+    // go, the acquire pairs with its release, so what it read is behind us.
+    if (it->second.use_count() > 1) {
+        it->second = std::make_shared<ValueMap>(*it->second);
+    } else {
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return it->second.get();
 }
 
 const ValueMap* BQGameAchievements::record(int index) const
 {
     const auto it = _progress.find(index);
-    return it == _progress.end() ? nullptr : &it->second;
+    return it == _progress.end() ? nullptr : it->second.get();
 }
 
 const ValueMap& BQGameAchievements::definition(int index) const
@@ -449,13 +458,29 @@ void BQGameAchievements::onBannerFinished()
     --_bannerCount;
 }
 
-ValueMap BQGameAchievements::getSaveData() const
+namespace {
+
+ValueMap saveDataOf(const std::vector<std::shared_ptr<const ValueMap>>& records)
 {
     ValueMap save;
-    for (const auto& progress : _progress) {
-        save[BQUtils::getValue(progress.second, "id").asString()] = Value(progress.second);
-    }
+    save.reserve(records.size());
+    for (const auto& record : records) save[BQUtils::getValue(*record, "id").asString()] = Value(*record);
     return save;
+}
+
+} // namespace
+
+ValueMap BQGameAchievements::getSaveData() const
+{
+    return getSaveDataLater()();
+}
+
+std::function<ValueMap()> BQGameAchievements::getSaveDataLater() const
+{
+    std::vector<std::shared_ptr<const ValueMap>> records;
+    records.reserve(_progress.size());
+    for (const auto& progress : _progress) records.push_back(progress.second);
+    return [records = std::move(records)] { return saveDataOf(records); };
 }
 
 void BQGameAchievements::loadSaveData(const ValueMap& data)

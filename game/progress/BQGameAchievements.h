@@ -4,7 +4,9 @@
 
 #include "engine/foundation/Value.h"
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 class BQLevelFonts;
@@ -71,6 +73,8 @@ public:
 
     // Identifier to a copy of its record {"id", "earned", "award_collected", "quantity_current", "conditions"}.
     engine::ValueMap getSaveData() const;
+    // getSaveData() built later, on any thread: the records as they are now, shared until one of them changes.
+    std::function<engine::ValueMap()> getSaveDataLater() const;
     // Known identifiers' records from the map; the rest keep theirs.
     void loadSaveData(const engine::ValueMap& data);
     // Definitions read again and every record fresh.
@@ -86,6 +90,7 @@ private:
     engine::ValueMap _settings;
     int _bannerCount = 0;
     std::map<int, engine::ValueMap> _definitions;
-    std::map<int, engine::ValueMap> _progress;
+    // Shared with the saves on their way; a record still shared is copied before it changes.
+    std::map<int, std::shared_ptr<engine::ValueMap>> _progress;
     std::map<std::string, int> _indexById;
 };

@@ -343,9 +343,17 @@ std::string BQGameCampaign::getLevelDescriptionKey(int level) const
 
 ValueMap BQGameCampaign::getSaveData() const
 {
-    ValueVector levels;
-    for (const Record& record : _records) levels.emplace_back(recordMap(record));
-    return ValueMap{{"levels", Value(std::move(levels))}};
+    return getSaveDataLater()();
+}
+
+std::function<ValueMap()> BQGameCampaign::getSaveDataLater() const
+{
+    return [records = _records] {
+        ValueVector levels;
+        levels.reserve(records.size());
+        for (const Record& record : records) levels.emplace_back(recordMap(record));
+        return ValueMap{{"levels", Value(std::move(levels))}};
+    };
 }
 
 void BQGameCampaign::loadSaveData(const ValueMap& data)

@@ -4,6 +4,7 @@
 
 #include "engine/foundation/Value.h"
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -88,6 +89,8 @@ public:
 
     // {"levels": one map per record}.
     engine::ValueMap getSaveData() const;
+    // getSaveData() built later, on any thread, from a copy of the records as they are now.
+    std::function<engine::ValueMap()> getSaveDataLater() const;
     // Records for the map's levels from the saved ones; entries of other levels or of another kind are
     // dropped, stars clamped to 0..3, unknown statuses read as 0.
     void loadSaveData(const engine::ValueMap& data);

@@ -125,15 +125,27 @@ int BQGameSave::getSystemLanguageIndex()
 
 ValueMap BQGameSave::buildSaveMap()
 {
-    // Each owner's map moves in whole: a checkpoint at a level's end runs inside a frame.
+    std::vector<BQSaveFile::Finisher> finishers;
+    ValueMap save = buildSaveMap(&finishers);
+    for (const BQSaveFile::Finisher& finish : finishers) finish(save);
+    return save;
+}
+
+ValueMap BQGameSave::buildSaveMap(std::vector<BQSaveFile::Finisher>* finishers)
+{
+    // A checkpoint runs inside a frame (an achievement's inside a level's step): the largest sections are
+    // snapshots that the writer turns into values, and each other owner's map moves in whole.
+    const auto later = [finishers](const char* key, std::function<ValueMap()> build) {
+        finishers->push_back([key, build = std::move(build)](ValueMap& save) { save[key] = build(); });
+    };
+    later("campaign", BQGameCampaign::getInstance()->getSaveDataLater());
+    later("achievements", BQGameAchievements::getInstance()->getSaveDataLater());
     ValueMap save;
-    save["campaign"] = BQGameCampaign::getInstance()->getSaveData();
     save["dizezu"] = BQGameProgress::getInstance()->getSaveData();
     save["heroes"] = BQGameHeroes::getInstance()->getSaveData();
     save["towers"] = BQTowerMetagameData::getInstance()->getSaveData();
     save["upgrades"] = BQGameUpgrades::getInstance()->getSaveData();
     save["power_ups"] = BQGamePowerUps::getInstance()->getSaveData();
-    save["achievements"] = BQGameAchievements::getInstance()->getSaveData();
     save["notifications"] = BQNotificationController::getInstance()->getSaveData();
     save["difficulty"] = BQGameDifficulty::getInstance()->getSaveData();
     save["language"] = Value(_language);
@@ -158,11 +170,13 @@ void BQGameSave::save()
     if (!_saveRequested) return;
     _saveRequested = false;
     BQUtils::setCrashReportValue("game_save", "init");
-    ValueMap save = buildSaveMap();
+    std::vector<BQSaveFile::Finisher> finishers;
+    ValueMap save = buildSaveMap(&finishers);
     markUnlockTowerShowed(save);
     BQUtils::setCrashReportValue("game_save", "finish");
     // The progress is still only in memory: the next checkpoint must try again.
-    if (!_file.write(BQUtils::getWritablePath(), std::move(save), BQBridgeCloud::getInstance()->isCloudSynced())) {
+    if (!_file.write(BQUtils::getWritablePath(), std::move(save), BQBridgeCloud::getInstance()->isCloudSynced(),
+                     std::move(finishers))) {
         _saveRequested = true;
         return;
     }

@@ -111,6 +111,9 @@ private:
     // Reports each finished write; a failed one asks for the save again, a written one goes to the cloud copy.
     // Answers whether the last of them was written.
     bool takeOutcomes(std::vector<BQSaveFile::Outcome> outcomes);
+    // buildSaveMap() but for the sections whose owners hand over a snapshot: *finishers add them to the map
+    // later, on any thread.
+    engine::ValueMap buildSaveMap(std::vector<BQSaveFile::Finisher>* finishers);
     // Takes each write's outcome on the main thread once it has finished, frame by frame.
     void watchWrites();
 

@@ -255,7 +255,7 @@ BQSaveFile::~BQSaveFile()
     q.writer.join();
 }
 
-bool BQSaveFile::write(const std::string& folder, ValueMap save, bool handBack)
+bool BQSaveFile::write(const std::string& folder, ValueMap save, bool handBack, std::vector<Finisher> finishers)
 {
     // Told at once, as the caller keeps the save requested when it cannot be written.
     if (!engine::PropertyList::isWritableOnceCompacted(save)) {
@@ -263,7 +263,7 @@ bool BQSaveFile::write(const std::string& folder, ValueMap save, bool handBack)
         report({writeFailure("a value a property list cannot hold")});
         return false;
     }
-    handOver({folder, std::move(save), handBack, std::string()});
+    handOver({folder, std::move(save), handBack, std::string(), std::move(finishers)});
     return true;
 }
 
@@ -274,7 +274,7 @@ bool BQSaveFile::writeFile(const std::string& path, const ValueMap& map)
         engine::log("ERROR: BQUtils: could not write %s", path.c_str());
         return false;
     }
-    handOver({std::string(), map, false, path});
+    handOver({std::string(), map, false, path, {}});
     return true;
 }
 
@@ -384,9 +384,15 @@ BQSaveFile::Outcome BQSaveFile::writeFileNow(const Job& job, const std::string& 
 
 BQSaveFile::Outcome BQSaveFile::writeNow(Job job)
 {
+    const bool finished = !job.finishers.empty();
+    for (const Finisher& finish : job.finishers) finish(job.map);
+    // The snapshots are let go before the syncs, so their owners change them again without a copy.
+    job.finishers.clear();
     std::string text;
-    // Only a failed allocation gets here: the map was checked when it was handed over.
-    const bool serialised = textOf(job, &text);
+    // A failed allocation, or a value a finisher added that a property list cannot hold: the rest of the map
+    // was checked when it was handed over.
+    const bool serialised = (!finished || engine::PropertyList::isWritableOnceCompacted(job.map)) &&
+                            textOf(job, &text);
     // Not held through the syncs.
     if (!job.handBack) ValueMap().swap(job.map);
     if (!job.file.empty()) {

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <sys/types.h>
 #include <mutex>
@@ -43,6 +44,10 @@ public:
         std::string file;
     };
 
+    // Completes a save's map on the writer: a section its owner handed over as a snapshot, turned into values
+    // there rather than in the frame that saves.
+    using Finisher = std::function<void(engine::ValueMap&)>;
+
     BQSaveFile() = default;
     BQSaveFile(const BQSaveFile&) = delete;
     BQSaveFile& operator=(const BQSaveFile&) = delete;
@@ -60,8 +65,11 @@ public:
     // by a newer one for the same folder, which holds all it held. False (logged and recorded) only when the
     // save cannot be serialised; a failed step shows in the write's outcome, and the files already on disk stay
     // loadable.
-    // handBack: the outcome carries the save (for a copy elsewhere once it is on disk).
-    [[nodiscard]] bool write(const std::string& folder, engine::ValueMap save, bool handBack = false);
+    // handBack: the outcome carries the save (for a copy elsewhere once it is on disk). finishers complete the map
+    // on the writer before it is turned into text (and before it is handed back); a value they add that a
+    // property list cannot hold fails the write there.
+    [[nodiscard]] bool write(const std::string& folder, engine::ValueMap save, bool handBack = false,
+                             std::vector<Finisher> finishers = {});
     // A plain file of the writable folder (the global configuration), a copy of the map handed to the same
     // writer and kept in the same order: it writes "<path>.tmp", syncs it, renames it over path and syncs the
     // folder. One still waiting for the same path is replaced. False (logged) only when the map cannot be
@@ -90,6 +98,8 @@ private:
         bool handBack = false;
         // A plain file's path; empty for the save.
         std::string file;
+        // Run on the writer before the map is written.
+        std::vector<Finisher> finishers;
     };
     struct Queue;
 

@@ -7,6 +7,7 @@
 #include "game/progress/BQGameRemoteConfig.h"
 #include "game/progress/BQGameSave.h"
 #include "tests/game/progress/ProgressTestData.h"
+#include "tests/game/progress/ThreadAllocations.h"
 #include "tests/game/support/GameTest.h"
 #include "tests/support/CaptureStdout.h"
 
@@ -191,6 +192,55 @@ TEST_F(BQGameAchievementsTest, ConditionsAndResetsKeepEarnedAndCollected)
     achievements()->resetSaveData();
     EXPECT_FALSE(achievements()->isEarned(kSellIndex));
     EXPECT_FALSE(achievements()->isAwardCollected(kSellIndex));
+}
+
+TEST_F(BQGameAchievementsTest, ASnapshotKeepsTheRecordsAsTheyWereWhenItWasTaken)
+{
+    achievements()->addProgress(kKing, 1);
+    achievements()->addCondition(kSellIndex, Value(3));
+    const auto later = achievements()->getSaveDataLater();
+    achievements()->addProgress(kKing, 1);
+    achievements()->addCondition(kSellIndex, Value(5));
+    achievements()->earn(kHeroic, false);
+
+    const ValueMap then = later();
+    EXPECT_EQ(then.at(kKing).asValueMap().at("quantity_current").asInt(), 1);
+    EXPECT_EQ(then.at(kSell).asValueMap().at("conditions").asValueVector(), ValueVector{Value(3)});
+    EXPECT_FALSE(then.at(kHeroic).asValueMap().at("earned").asBool());
+    const ValueMap now = achievements()->getSaveData();
+    EXPECT_EQ(now.at(kKing).asValueMap().at("quantity_current").asInt(), 2);
+    EXPECT_EQ(now.at(kSell).asValueMap().at("conditions").asValueVector(), (ValueVector{Value(3), Value(5)}));
+    EXPECT_TRUE(now.at(kHeroic).asValueMap().at("earned").asBool());
+    EXPECT_TRUE(bqtest::sameMap(later(), then)) << "a snapshot is taken once";
+}
+
+// An achievement is earned inside a level's step, and earning saves at once: the records go to the writer as they
+// are, so however much they hold, the step copies none of it.
+TEST_F(BQGameAchievementsTest, EarningSavesWithoutCopyingTheRecordsOnTheEarningThread)
+{
+    const auto earnCost = [](const char* id) {
+        BQGameSave::getInstance()->finishWrites();
+        const long before = bqtest::threadAllocations();
+        achievements()->earn(id, false);
+        const long cost = bqtest::threadAllocations() - before;
+        BQGameSave::getInstance()->finishWrites();
+        return cost;
+    };
+    const long plain = earnCost(kHeroic);
+    constexpr int kConditions = 300;
+    for (int i = 0; i < kConditions; ++i) {
+        achievements()->addCondition(kKingIndex, Value("a counted value too long to be kept in place " + std::to_string(i)));
+    }
+    const long withConditions = earnCost(kSell);
+    EXPECT_GT(plain, 0) << "the allocations are counted";
+    EXPECT_LT(withConditions - plain, 30) << plain << " allocations, then " << withConditions;
+
+    // The file holds all of it nonetheless.
+    const ValueMap file = engine::FileUtils::getInstance()->getValueMapFromFile(writablePath() + "save_data.plist");
+    const ValueMap& saved = file.at("achievements").asValueMap();
+    EXPECT_EQ(saved.at(kKing).asValueMap().at("conditions").asValueVector().size(), static_cast<size_t>(kConditions));
+    EXPECT_TRUE(saved.at(kSell).asValueMap().at("earned").asBool());
+    EXPECT_TRUE(saved.at(kHeroic).asValueMap().at("earned").asBool());
 }
 
 TEST_F(BQGameAchievementsTest, SavedRecordsComeBackAndDamagedOnesAreRepaired)

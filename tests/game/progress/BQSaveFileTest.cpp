@@ -8,6 +8,7 @@
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
 #include "tests/game/progress/ProgressTestData.h"
+#include "tests/engine/foundation/ValueTestAccess.h"
 #include "tests/game/support/GameTest.h"
 #include "tests/support/CaptureStdout.h"
 
@@ -475,6 +476,41 @@ TEST_F(BQSaveFileTest, WritesLandInOrderAndTheNewestOfThoseWaitingWins)
     const std::string bytes = bqtest::TempDir::read(path(BQSaveFile::kMainName));
     EXPECT_EQ(numberOf(engine::PropertyList::readValueMap(bytes.data(), bytes.size())), 60);
     EXPECT_TRUE(file.isIdle());
+}
+
+// A section handed over as a snapshot is added on the writer: the file and the map handed back hold it, and one
+// that a property list cannot hold fails that write alone, leaving the good file in place.
+TEST_F(BQSaveFileTest, FinishersCompleteTheSaveOnTheWriter)
+{
+    std::filesystem::create_directories(writablePath());
+    BQSaveFile file;
+    const auto section = [](Value value) {
+        return [value](ValueMap& save) { save["section"] = value; };
+    };
+    ASSERT_TRUE(file.write(writablePath(), numberedSave(1), true, {section(Value(ValueMap{{"a", Value(7)}}))}));
+    std::vector<BQSaveFile::Outcome> outcomes = file.drain();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].written);
+    EXPECT_EQ(BQUtils::getValue(BQUtils::getValue(outcomes[0].save, "section").asValueMap(), "a").asInt(), 7);
+    std::string bytes = bqtest::TempDir::read(path(BQSaveFile::kMainName));
+    ValueMap onDisk = engine::PropertyList::readValueMap(bytes.data(), bytes.size());
+    EXPECT_EQ(numberOf(onDisk), 1);
+    EXPECT_EQ(BQUtils::getValue(BQUtils::getValue(onDisk, "section").asValueMap(), "a").asInt(), 7);
+
+    const int failedBefore = BQSaveFile::failedWrites();
+    ASSERT_TRUE(file.write(writablePath(), numberedSave(2), false,
+                           {section(engine::ValueTestAccess::intKeyMap({{1, Value(1)}}))}));
+    outcomes = file.drain();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0].written);
+    ASSERT_EQ(outcomes[0].reports.size(), 1u);
+    EXPECT_NE(outcomes[0].reports[0].text.find("a value a property list cannot hold"), std::string::npos)
+        << outcomes[0].reports[0].text;
+    EXPECT_EQ(BQSaveFile::failedWrites(), failedBefore + 1);
+    bytes = bqtest::TempDir::read(path(BQSaveFile::kMainName));
+    onDisk = engine::PropertyList::readValueMap(bytes.data(), bytes.size());
+    EXPECT_EQ(numberOf(onDisk), 1) << "the good file stays";
+    EXPECT_FALSE(std::filesystem::exists(path(BQSaveFile::kTemporaryName)));
 }
 
 // The writer turns the maps into text: each file holds, byte for byte, the text the compacted map gave when it was
