@@ -114,9 +114,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <time.h>
-#include <unordered_map>
 #include <unistd.h>
 
 static_assert(LevelRunner::kFrameStep == BQGameplayScene::kFixedStep, "one frame, one fixed step");
@@ -148,21 +146,12 @@ std::int64_t gameMillis()
 }
 
 // A sound file's length in seconds, as the game's sound plays it on the run's clock; 0 when it cannot be read.
-// Each file is read once: a sound starts inside a step (an achievement's fanfare, say), which should not pay for
-// opening and decoding the file's header again.
 double soundLength(const std::string& path)
 {
-    static std::mutex mutex;
-    static std::unordered_map<std::string, double> lengths;
-    const std::string full = engine::FileUtils::getInstance()->fullPathForFilename(path);
-    std::lock_guard<std::mutex> lock(mutex);
-    const auto known = lengths.find(full);
-    if (known != lengths.end()) return known->second;
     engine::experimental::AudioDecoder decoder;
+    const std::string full = engine::FileUtils::getInstance()->fullPathForFilename(path);
     if (!decoder.open(full.c_str()) || decoder.getSampleRate() == 0) return 0.0;
-    const double length = static_cast<double>(decoder.getTotalFrames()) / decoder.getSampleRate();
-    lengths.emplace(full, length);
-    return length;
+    return static_cast<double>(decoder.getTotalFrames()) / decoder.getSampleRate();
 }
 
 bool startsWith(const char* line, const char* prefix)

@@ -4,6 +4,7 @@
 #include "game/app/BQUtils.h"
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameSave.h"
+#include "game/progress/BQSharedRecord.h"
 
 #include <algorithm>
 #include <climits>
@@ -97,7 +98,7 @@ void BQGameHeroes::readSettings()
             continue;
         }
         _configs[index] = config;
-        _states[index] = newState(config);
+        _states[index] = std::make_shared<ValueMap>(newState(config));
     }
     setSelectedHero(0);
 }
@@ -116,15 +117,20 @@ ValueMap BQGameHeroes::newState(const ValueMap& config) const
 const ValueMap& BQGameHeroes::stateOf(int index) const
 {
     const auto state = _states.find(index);
-    return state == _states.end() ? engine::ValueMapNull : state->second;
+    return state == _states.end() ? engine::ValueMapNull : *state->second;
 }
 
 ValueMap* BQGameHeroes::mutableState(int index, const char* operation)
 {
-    const auto state = _states.find(index);
-    if (state != _states.end()) return &state->second;
+    if (ValueMap* state = ownState(index)) return state;
     engine::log("ERROR: BQGameHeroes::%s: no hero %d in the settings", operation, index);
     return nullptr;
+}
+
+ValueMap* BQGameHeroes::ownState(int index)
+{
+    const auto state = _states.find(index);
+    return state == _states.end() ? nullptr : BQSharedRecord::own(state->second);
 }
 
 const ValueMap& BQGameHeroes::configOf(int index) const
@@ -177,8 +183,7 @@ void BQGameHeroes::selectHero(int index)
     ValueMap* chosen = mutableState(index, "selectHero");
     if (chosen == nullptr) return;
     requestSave();
-    const auto current = _states.find(getSelectedHero());
-    if (current != _states.end()) current->second["selected"] = Value(false);
+    if (ValueMap* current = ownState(getSelectedHero())) (*current)["selected"] = Value(false);
     (*chosen)["selected"] = Value(true);
     setSelectedHero(index);
 }
@@ -259,18 +264,18 @@ int BQGameHeroes::getSkillLevel(int index, const std::string& skillKey) const
 void BQGameHeroes::setSkillLevel(int index, const std::string& skillKey, int level)
 {
     requestSave();
-    const auto state = _states.find(index);
-    if (state == _states.end()) return;
-    ValueMap* skill = findSkill(state->second["skills"].asValueVector(), skillKey);
+    ValueMap* state = ownState(index);
+    if (state == nullptr) return;
+    ValueMap* skill = findSkill((*state)["skills"].asValueVector(), skillKey);
     if (skill != nullptr) (*skill)["level"] = Value(level);
 }
 
 void BQGameHeroes::resetSkills(int index)
 {
     requestSave();
-    const auto state = _states.find(index);
-    if (state == _states.end()) return;
-    for (Value& skill : state->second["skills"].asValueVector()) {
+    ValueMap* state = ownState(index);
+    if (state == nullptr) return;
+    for (Value& skill : (*state)["skills"].asValueVector()) {
         if (skill.getType() == Value::Type::MAP) skill.asValueMap()["level"] = Value(0);
     }
 }
@@ -411,16 +416,27 @@ void BQGameHeroes::clearHeroNew(int index)
 bool BQGameHeroes::hasNewHero() const
 {
     for (const auto& state : _states) {
-        if (BQUtils::getValue(state.second, "new").asBool()) return true;
+        if (BQUtils::getValue(*state.second, "new").asBool()) return true;
     }
     return false;
 }
 
 ValueMap BQGameHeroes::getSaveData() const
 {
-    ValueMap data;
-    for (const auto& state : _states) data[getHeroKey(state.first)] = Value(state.second);
-    return data;
+    return getSaveDataLater()();
+}
+
+std::function<ValueMap()> BQGameHeroes::getSaveDataLater() const
+{
+    std::vector<std::pair<std::string, std::shared_ptr<const ValueMap>>> states;
+    states.reserve(_states.size());
+    for (const auto& state : _states) states.emplace_back(getHeroKey(state.first), state.second);
+    return [states = std::move(states)] {
+        ValueMap data;
+        data.reserve(states.size());
+        for (const auto& state : states) data[state.first] = Value(*state.second);
+        return data;
+    };
 }
 
 void BQGameHeroes::loadSaveData(const ValueMap& data)
@@ -429,13 +445,13 @@ void BQGameHeroes::loadSaveData(const ValueMap& data)
     for (int index = 0; index < kHeroCount; ++index) {
         const auto saved = data.find(kHeroIds[index]);
         if (saved == data.end()) continue;
-        const auto state = _states.find(index);
-        if (state == _states.end()) {
+        ValueMap* state = ownState(index);
+        if (state == nullptr) {
             engine::log("BQGameHeroes: saved hero \"%s\" is not in the settings; ignored", kHeroIds[index]);
             continue;
         }
         const ValueMap& from = saved->second.asValueMap();
-        ValueMap& to = state->second;
+        ValueMap& to = *state;
         to["level"] = Value(BQUtils::getValue(from, "level").asInt());
         to["xp"] = Value(BQUtils::getValue(from, "xp").asInt());
         to["selected"] = Value(BQUtils::getValue(from, "selected").asBool());

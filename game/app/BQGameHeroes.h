@@ -4,7 +4,9 @@
 
 #include "engine/foundation/Value.h"
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 class BQGameHeroes {
@@ -87,6 +89,8 @@ public:
 
     // Hero id to its state {"level", "xp", "selected", "new", "skills"}.
     engine::ValueMap getSaveData() const;
+    // getSaveData() built later, on any thread: the states as they are now, shared until one of them changes.
+    std::function<engine::ValueMap()> getSaveDataLater() const;
     // Saved skills are matched by key, so a changed list of upgradable skills still loads.
     void loadSaveData(const engine::ValueMap& data);
     // A new game: settings read again, every hero as the settings make it, hero 0 selected.
@@ -101,6 +105,8 @@ private:
     const engine::ValueMap& stateOf(int index) const;
     // The hero's state to change; null (logged) for a hero the settings do not list.
     engine::ValueMap* mutableState(int index, const char* operation);
+    // The hero's state to change; null for a hero the settings do not list.
+    engine::ValueMap* ownState(int index);
     const engine::ValueMap& configOf(int index) const;
     // The hero's upgradable skill entry with that key; null when none.
     const engine::ValueMap* upgradableSkill(int index, const std::string& skillKey) const;
@@ -109,7 +115,8 @@ private:
     float multiplier(const char* list, int distance) const;
 
     engine::ValueMap _settings;
-    std::map<int, engine::ValueMap> _states;
+    // Shared with the saves on their way; a state still shared is copied before it changes.
+    std::map<int, std::shared_ptr<engine::ValueMap>> _states;
     std::map<int, engine::ValueMap> _configs;
     std::map<std::string, int> _heroIndices;
     int _selectedHero = 0;

@@ -18,9 +18,9 @@
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameRemoteConfig.h"
 #include "game/progress/BQGameSave.h"
+#include "game/progress/BQSharedRecord.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -195,15 +195,7 @@ bool BQGameAchievements::hasAchievement(const std::string& id) const
 ValueMap* BQGameAchievements::record(int index)
 {
     const auto it = _progress.find(index);
-    if (it == _progress.end()) return nullptr;
-    // A save on its way reads the record on the writer: a change goes to a copy of its own. Once the writer has let
-    // go, the acquire pairs with its release, so what it read is behind us.
-    if (it->second.use_count() > 1) {
-        it->second = std::make_shared<ValueMap>(*it->second);
-    } else {
-        std::atomic_thread_fence(std::memory_order_acquire);
-    }
-    return it->second.get();
+    return it == _progress.end() ? nullptr : BQSharedRecord::own(it->second);
 }
 
 const ValueMap* BQGameAchievements::record(int index) const

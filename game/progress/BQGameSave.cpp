@@ -140,9 +140,9 @@ ValueMap BQGameSave::buildSaveMap(std::vector<BQSaveFile::Finisher>* finishers)
     };
     later("campaign", BQGameCampaign::getInstance()->getSaveDataLater());
     later("achievements", BQGameAchievements::getInstance()->getSaveDataLater());
+    later("heroes", BQGameHeroes::getInstance()->getSaveDataLater());
     ValueMap save;
     save["dizezu"] = BQGameProgress::getInstance()->getSaveData();
-    save["heroes"] = BQGameHeroes::getInstance()->getSaveData();
     save["towers"] = BQTowerMetagameData::getInstance()->getSaveData();
     save["upgrades"] = BQGameUpgrades::getInstance()->getSaveData();
     save["power_ups"] = BQGamePowerUps::getInstance()->getSaveData();

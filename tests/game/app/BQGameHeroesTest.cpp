@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 
 using engine::Value;
 using engine::ValueMap;
@@ -346,6 +347,42 @@ TEST_F(BQGameHeroesTest, ASaveRoundTripsAndMatchesSkillsByKey)
     EXPECT_EQ(heroes->getSelectedHero(), 0);
     EXPECT_EQ(heroes->getLevel(1), 3);
     EXPECT_EQ(heroes->getSkillLevel(1, "quiver_of_sorrow"), 0);
+}
+
+// A save hands the states to its writer as they are: every change after it goes to a copy, so the save on its way
+// holds what was there when it was made, and the store what came after.
+TEST_F(BQGameHeroesTest, EveryChangeAfterASnapshotLeavesTheSnapshotAsItWas)
+{
+    writeTwoHeroes();
+    struct Case {
+        const char* change;
+        std::function<void(BQGameHeroes*)> make;
+    };
+    const Case cases[] = {
+        {"level", [](BQGameHeroes* heroes) { heroes->setLevel(1, 7); }},
+        {"xp", [](BQGameHeroes* heroes) { heroes->setXp(0, 99); }},
+        {"skill level", [](BQGameHeroes* heroes) { heroes->setSkillLevel(0, "fury", 2); }},
+        {"skills reset", [](BQGameHeroes* heroes) { heroes->resetSkills(1); }},
+        {"selection", [](BQGameHeroes* heroes) { heroes->selectHero(heroes->getSelectedHero() == 0 ? 1 : 0); }},
+        {"new badge", [](BQGameHeroes* heroes) { heroes->setHeroNew(1); }},
+        {"new badge cleared", [](BQGameHeroes* heroes) { heroes->clearHeroNew(1); }},
+        {"loaded save", [](BQGameHeroes* heroes) {
+             ValueMap saved = heroes->getSaveData();
+             saved["BQ7_HERO_ASRA"].asValueMap()["level"] = Value(2);
+             heroes->loadSaveData(saved);
+         }},
+    };
+    BQGameHeroes* heroes = BQGameHeroes::getInstance();
+    heroes->setSkillLevel(1, "quiver_of_sorrow", 1);
+    for (const Case& c : cases) {
+        const ValueMap before = heroes->getSaveData();
+        const auto later = heroes->getSaveDataLater();
+        c.make(heroes);
+        const ValueMap after = heroes->getSaveData();
+        EXPECT_FALSE(bqtest::sameMap(after, before)) << c.change << ": the case changes a state";
+        EXPECT_TRUE(bqtest::sameMap(later(), before)) << c.change;
+        EXPECT_TRUE(bqtest::sameMap(heroes->getSaveData(), after)) << c.change;
+    }
 }
 
 TEST_F(BQGameHeroesTest, ASaveWithADroppedAndAnAddedSkillLoadsByKey)
