@@ -428,15 +428,10 @@ ValueMap BQGameHeroes::getSaveData() const
 
 std::function<ValueMap()> BQGameHeroes::getSaveDataLater() const
 {
-    std::vector<std::pair<std::string, std::shared_ptr<const ValueMap>>> states;
+    BQSharedRecord::Snapshot states;
     states.reserve(_states.size());
     for (const auto& state : _states) states.emplace_back(getHeroKey(state.first), state.second);
-    return [states = std::move(states)] {
-        ValueMap data;
-        data.reserve(states.size());
-        for (const auto& state : states) data[state.first] = Value(*state.second);
-        return data;
-    };
+    return BQSharedRecord::later(std::move(states));
 }
 
 void BQGameHeroes::loadSaveData(const ValueMap& data)

@@ -6,6 +6,7 @@
 #include "engine/foundation/Log.h"
 #include "game/app/BQUtils.h"
 #include "game/progress/BQGameSave.h"
+#include "game/progress/BQSharedRecord.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -93,8 +94,8 @@ void BQGameUpgrades::parseUpgrades(const ValueVector& upgrades)
             // Taking it for index 0 would overwrite the first upgrade.
             engine::log("ERROR: BQGameUpgrades: unknown upgrade_type \"%s\" skipped", type.c_str());
         } else {
-            _states[id->second] = ValueMap{
-                {"type", Value(type)}, {"active", Value(false)}, {"cost", Value(BQUtils::getValue(fields, "cost").asInt())}};
+            _states[id->second] = std::make_shared<ValueMap>(ValueMap{
+                {"type", Value(type)}, {"active", Value(false)}, {"cost", Value(BQUtils::getValue(fields, "cost").asInt())}});
         }
         const Value& branch = BQUtils::getValue(fields, "upgrades");
         if (branch.getType() == Value::Type::VECTOR) parseUpgrades(branch.asValueVector());
@@ -110,13 +111,13 @@ int BQGameUpgrades::getUpgradeIndex(const std::string& id) const
 bool BQGameUpgrades::isUpgradeActive(int index) const
 {
     const auto state = _states.find(index);
-    return state != _states.end() && BQUtils::getValue(state->second, "active").asBool();
+    return state != _states.end() && BQUtils::getValue(*state->second, "active").asBool();
 }
 
 bool BQGameUpgrades::hasActiveUpgrades() const
 {
     for (const auto& state : _states) {
-        if (BQUtils::getValue(state.second, "active").asBool()) return true;
+        if (BQUtils::getValue(*state.second, "active").asBool()) return true;
     }
     return false;
 }
@@ -125,7 +126,7 @@ unsigned int BQGameUpgrades::getSpentPoints() const
 {
     unsigned int spent = 0;
     for (const auto& state : _states) {
-        if (BQUtils::getValue(state.second, "active").asBool()) spent += static_cast<unsigned int>(BQUtils::getValue(state.second, "cost").asInt());
+        if (BQUtils::getValue(*state.second, "active").asBool()) spent += static_cast<unsigned int>(BQUtils::getValue(*state.second, "cost").asInt());
     }
     return spent;
 }
@@ -143,13 +144,13 @@ void BQGameUpgrades::setUpgradeActive(int index, bool active)
         engine::log("ERROR: BQGameUpgrades::setUpgradeActive: no upgrade %d", index);
         return;
     }
-    state->second["active"] = Value(active);
+    (*BQSharedRecord::own(state->second))["active"] = Value(active);
     changed();
 }
 
 void BQGameUpgrades::refundAll()
 {
-    for (auto& state : _states) state.second["active"] = Value(false);
+    for (auto& state : _states) (*BQSharedRecord::own(state.second))["active"] = Value(false);
     changed();
 }
 
@@ -186,9 +187,15 @@ void BQGameUpgrades::applyToTowers()
 
 ValueMap BQGameUpgrades::getSaveData() const
 {
-    ValueMap data;
-    for (const auto& state : _states) data[BQUtils::getValue(state.second, "type").asString()] = Value(state.second);
-    return data;
+    return getSaveDataLater()();
+}
+
+std::function<ValueMap()> BQGameUpgrades::getSaveDataLater() const
+{
+    BQSharedRecord::Snapshot states;
+    states.reserve(_states.size());
+    for (const auto& state : _states) states.emplace_back(BQUtils::getValue(*state.second, "type").asString(), state.second);
+    return BQSharedRecord::later(std::move(states));
 }
 
 void BQGameUpgrades::loadSaveData(const ValueMap& data)
@@ -200,7 +207,7 @@ void BQGameUpgrades::loadSaveData(const ValueMap& data)
             engine::log("ERROR: BQGameUpgrades: saved upgrade \"%s\" is not in the settings; skipped", saved.first.c_str());
             continue;
         }
-        state->second["active"] = Value(BQUtils::getValue(saved.second.asValueMap(), "active").asBool());
+        (*BQSharedRecord::own(state->second))["active"] = Value(BQUtils::getValue(saved.second.asValueMap(), "active").asBool());
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include "engine/foundation/Value.h"
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 class BQGameUpgrades {
@@ -47,6 +49,8 @@ public:
 
     // Upgrade id to its state {"type", "active", "cost"}.
     engine::ValueMap getSaveData() const;
+    // getSaveData() built later, on any thread: the states as they are now, shared until one of them changes.
+    std::function<engine::ValueMap()> getSaveDataLater() const;
     // Takes only "active" of known ids; cost and type stay those of the settings.
     void loadSaveData(const engine::ValueMap& data);
     // Reads the settings again: every upgrade inactive.
@@ -60,6 +64,7 @@ private:
     void changed();
 
     engine::ValueMap _effects;
-    std::map<int, engine::ValueMap> _states;
+    // Shared with the saves on their way; a state still shared is copied before it changes.
+    std::map<int, std::shared_ptr<engine::ValueMap>> _states;
     std::map<std::string, int> _ids;
 };

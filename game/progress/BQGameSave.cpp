@@ -141,10 +141,10 @@ ValueMap BQGameSave::buildSaveMap(std::vector<BQSaveFile::Finisher>* finishers)
     later("campaign", BQGameCampaign::getInstance()->getSaveDataLater());
     later("achievements", BQGameAchievements::getInstance()->getSaveDataLater());
     later("heroes", BQGameHeroes::getInstance()->getSaveDataLater());
+    later("upgrades", BQGameUpgrades::getInstance()->getSaveDataLater());
     ValueMap save;
     save["dizezu"] = BQGameProgress::getInstance()->getSaveData();
     save["towers"] = BQTowerMetagameData::getInstance()->getSaveData();
-    save["upgrades"] = BQGameUpgrades::getInstance()->getSaveData();
     save["power_ups"] = BQGamePowerUps::getInstance()->getSaveData();
     save["notifications"] = BQNotificationController::getInstance()->getSaveData();
     save["difficulty"] = BQGameDifficulty::getInstance()->getSaveData();

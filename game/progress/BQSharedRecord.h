@@ -5,7 +5,11 @@
 #include "engine/foundation/Value.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace BQSharedRecord {
 
@@ -19,6 +23,20 @@ inline engine::ValueMap* own(std::shared_ptr<engine::ValueMap>& record)
         std::atomic_thread_fence(std::memory_order_acquire);
     }
     return record.get();
+}
+
+// Records under their keys in the save, as they are when taken.
+using Snapshot = std::vector<std::pair<std::string, std::shared_ptr<const engine::ValueMap>>>;
+
+// The snapshot's map, built when called (on any thread): each record copied under its key.
+inline std::function<engine::ValueMap()> later(Snapshot records)
+{
+    return [records = std::move(records)] {
+        engine::ValueMap data;
+        data.reserve(records.size());
+        for (const auto& record : records) data[record.first] = engine::Value(*record.second);
+        return data;
+    };
 }
 
 } // namespace BQSharedRecord

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
@@ -130,6 +132,33 @@ TEST_F(BQGameUpgradesTest, SavedChoicesComeBackWithTheSettingsCosts)
 
     upgrades->resetSaveData();
     EXPECT_TRUE(activeIndices().empty());
+}
+
+// A save hands the states to its writer as they are: every change after it goes to a copy.
+TEST_F(BQGameUpgradesTest, EveryChangeAfterASnapshotLeavesTheSnapshotAsItWas)
+{
+    struct Case {
+        const char* change;
+        std::function<void(BQGameUpgrades*)> make;
+    };
+    const Case cases[] = {
+        {"activated", [](BQGameUpgrades* upgrades) { upgrades->setUpgradeActive(36, true); }},
+        {"refunded", [](BQGameUpgrades* upgrades) { upgrades->refundAll(); }},
+        {"loaded save", [](BQGameUpgrades* upgrades) {
+             upgrades->loadSaveData({{"BQ7_UPGRADE_TACTICIAN_WAR_RATIONS", Value(ValueMap{{"active", Value(true)}})}});
+         }},
+    };
+    BQGameUpgrades* upgrades = BQGameUpgrades::getInstance();
+    upgrades->setUpgradeActive(1, true);
+    for (const Case& c : cases) {
+        const ValueMap before = upgrades->getSaveData();
+        const auto later = upgrades->getSaveDataLater();
+        c.make(upgrades);
+        const ValueMap after = upgrades->getSaveData();
+        EXPECT_FALSE(bqtest::sameMap(after, before)) << c.change << ": the case changes a state";
+        EXPECT_TRUE(bqtest::sameMap(later(), before)) << c.change;
+        EXPECT_TRUE(bqtest::sameMap(upgrades->getSaveData(), after)) << c.change;
+    }
 }
 
 TEST_F(BQGameUpgradesTest, EffectGettersReadTheirOwnKeys)
