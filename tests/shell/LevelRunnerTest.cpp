@@ -208,12 +208,15 @@ TEST_F(LevelRunnerTest, OnlyFramesWithInputOrAScreenshotAreDrawnUnlessAllAreAske
     const std::string shot = _dir.file("shot.png");
     const std::string path = script("100 tap 500 300\n100 area_damage 500 300 80 10\n150 pause\n200 screenshot " +
                                     shot + "\n300 back\n310 back\n");
-    ASSERT_EQ(run(path, {"--frames", "400", "--verbose"}, "stepped.plist"), 0) << output();
+    // Drawn small, the same size in both runs: no pixel is checked, and shading 400 full frames in software
+    // was most of the test's time.
+    ASSERT_EQ(run(path, {"--frames", "400", "--size", "256x192", "--verbose"}, "stepped.plist"), 0) << output();
     EXPECT_NE(output().find("400 frames (4 drawn)"), std::string::npos) << output();
     EXPECT_NE(output().find("LevelRunner: frame 200: screenshot " + shot), std::string::npos) << output();
     EXPECT_FALSE(bqtest::TempDir::read(shot).empty());
 
-    ASSERT_EQ(run(path, {"--frames", "400", "--draw-all", "--verbose"}, "drawn.plist"), 0) << output();
+    ASSERT_EQ(run(path, {"--frames", "400", "--size", "256x192", "--draw-all", "--verbose"}, "drawn.plist"), 0)
+        << output();
     EXPECT_NE(output().find("400 frames (400 drawn)"), std::string::npos) << output();
     EXPECT_EQ(report("stepped.plist").at("state_hashes").asValueVector(),
               report("drawn.plist").at("state_hashes").asValueVector());

@@ -12,6 +12,7 @@ from the output folder.
 """
 
 import argparse
+import ctypes
 import os
 import sys
 
@@ -27,6 +28,18 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), 
 DEFAULT_OUT = os.path.join(ROOT, "assets", "BQ7")
 
 
+def keep_freed_memory():
+    """Has glibc keep freed memory for reuse. The pictures are drawn large, by the thousand, and by default each
+    large block goes back to the system when it is freed, so the next picture's pages are faulted in and zeroed
+    again: that was most of the generator's time."""
+    try:
+        libc = ctypes.CDLL(None)
+        libc.mallopt(-3, 32 << 20)  # M_MMAP_THRESHOLD: blocks up to 32 MiB come from the heap
+        libc.mallopt(-1, 1 << 30)  # M_TRIM_THRESHOLD: and the heap is not trimmed after each one
+    except (OSError, AttributeError):
+        pass
+
+
 def generate():
     content = Content()
     for part in PARTS:
@@ -39,6 +52,7 @@ def main():
     parser.add_argument("--out", default=DEFAULT_OUT, help="folder to write the tree into (default: assets/BQ7)")
     parser.add_argument("--reuse-png", metavar="DIR", help="a tree whose PNG files of the same pixels are reused")
     args = parser.parse_args()
+    keep_freed_memory()
     if args.reuse_png:
         png.reuse_from(args.reuse_png)
     tree = generate()

@@ -123,7 +123,11 @@ public:
     }
 
     // Once the context exists: mixing may start.
-    void start() { _thread = std::thread([this] { run(); }); }
+    void start()
+    {
+        _last = std::chrono::steady_clock::now();
+        _thread = std::thread([this] { run(); });
+    }
     // Stops mixing before the context goes.
     void stop()
     {
@@ -135,6 +139,14 @@ public:
         if (_thread.joinable()) _thread.join();
     }
     void setPaused(bool paused) { _paused = paused; }
+    // Mixes the time owed so far and holds the mixer while the caller starts a source: a mixer woken late
+    // would otherwise play the new sound through time that passed before it started, ending it early.
+    std::unique_lock<std::mutex> settle()
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        if (!_stopping) mixOwed();
+        return lock;
+    }
 
 private:
     SilentOutput(ALCdevice* device, LPALCRENDERSAMPLESSOFT render) : _device(device), _render(render) {}
@@ -142,25 +154,29 @@ private:
     // Mixes as many frames as real time has passed, every 10 ms; a late wake-up never makes up more than 0.25 s.
     void run()
     {
-        constexpr ALCsizei kChunkFrames = 1024;
-        std::vector<int16_t> samples(static_cast<size_t>(kChunkFrames) * 2);
-        auto last = std::chrono::steady_clock::now();
-        double owed = 0.0;
         std::unique_lock<std::mutex> lock(_mutex);
         while (!_stopping) {
             _wake.wait_for(lock, std::chrono::milliseconds(10));
-            const auto now = std::chrono::steady_clock::now();
-            owed = std::min(owed + std::chrono::duration<double>(now - last).count() * kRate, kRate / 4.0);
-            last = now;
-            if (_paused) {
-                owed = 0.0;
-                continue;
-            }
-            while (owed >= 1.0) {
-                const ALCsizei frames = std::min(kChunkFrames, static_cast<ALCsizei>(owed));
-                _render(_device, samples.data(), frames);
-                owed -= frames;
-            }
+            mixOwed();
+        }
+    }
+
+    // With the mutex held.
+    void mixOwed()
+    {
+        constexpr ALCsizei kChunkFrames = 1024;
+        const auto now = std::chrono::steady_clock::now();
+        _owed = std::min(_owed + std::chrono::duration<double>(now - _last).count() * kRate, kRate / 4.0);
+        _last = now;
+        if (_paused) {
+            _owed = 0.0;
+            return;
+        }
+        _samples.resize(static_cast<size_t>(kChunkFrames) * 2);
+        while (_owed >= 1.0) {
+            const ALCsizei frames = std::min(kChunkFrames, static_cast<ALCsizei>(_owed));
+            _render(_device, _samples.data(), frames);
+            _owed -= frames;
         }
     }
 
@@ -171,6 +187,9 @@ private:
     std::condition_variable _wake;
     bool _stopping = false;
     std::atomic<bool> _paused{false};
+    std::chrono::steady_clock::time_point _last;
+    double _owed = 0.0;
+    std::vector<int16_t> _samples;
 };
 
 // An instance taken out of the players' table, handled once the walk is over.
@@ -366,6 +385,8 @@ void AudioEngineImpl::_play2d(AudioCache* cache, int audioID, const std::shared_
         if (it != _players.end()) it->second->_removeByEngine = true;
         return;
     }
+    std::unique_lock<std::mutex> mixerHeld;
+    if (_silentOutput != nullptr) mixerHeld = _silentOutput->settle();
     std::lock_guard<std::mutex> lock(_playersMutex);
     auto it = _players.find(audioID);
     if (it == _players.end() || !it->second->play2d()) return;
