@@ -4,6 +4,7 @@
 #include "engine/foundation/Color.h"
 #include "engine/foundation/Geometry.h"
 #include "engine/foundation/Mat4.h"
+#include "engine/renderer/RenderCommand.h"
 #include "engine/renderer/VertexTypes.h"
 
 #include <GLES2/gl2.h>
@@ -17,7 +18,6 @@ namespace engine {
 
 class GroupCommandManager;
 class MeshCommand;
-class RenderCommand;
 class TrianglesCommand;
 
 // The commands of one queue id, filed into five groups, plus the GL state found when its visit began.
@@ -32,8 +32,24 @@ public:
         QUEUE_COUNT = 5,
     };
 
-    // Files the command into its group by global order, 3D and transparency.
-    void push_back(RenderCommand* command);
+    // Files the command into its group by global order, 3D and transparency. Inline: every command of every
+    // frame comes through here.
+    void push_back(RenderCommand* command)
+    {
+        const float z = command->getGlobalOrder();
+        if (z < 0.0f) {
+            _commands[GLOBALZ_NEG].push_back(command);
+        } else if (z > 0.0f) {
+            _commands[GLOBALZ_POS].push_back(command);
+        } else if (!command->is3D()) {
+            // Zero, negative zero and not-a-number all land here.
+            _commands[GLOBALZ_ZERO].push_back(command);
+        } else if (command->isTransparent()) {
+            _commands[TRANSPARENT_3D].push_back(command);
+        } else {
+            _commands[OPAQUE_3D].push_back(command);
+        }
+    }
     // Commands in all groups.
     size_t size() const;
     // Stable sorts: transparent 3D by depth (farthest first), negative and positive groups by global order.
@@ -82,7 +98,7 @@ public:
     void initGLView();
 
     // Queues the command in the queue on top of the group stack; nothing is drawn now.
-    void addCommand(RenderCommand* command);
+    void addCommand(RenderCommand* command) { _topQueue->push_back(command); }
     void pushGroup(int renderQueueID);
     void popGroup();
     // Appends an empty queue and returns its id; used by the group command manager.
@@ -130,6 +146,8 @@ private:
     void setGroupState(RenderQueue::QUEUE_GROUP group);
     void processRenderCommand(RenderCommand* command);
     void processTrianglesCommand(TrianglesCommand* command);
+    // Takes the triangles commands from `next` on and returns where the first other command is.
+    RenderCommand* const* appendTrianglesStretch(RenderCommand* const* next, RenderCommand* const* end);
     void processMeshCommand(RenderCommand* command);
 
     void flush();
@@ -149,6 +167,8 @@ private:
     RGBAFloatColor _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::stack<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
+    // The queue on top of the group stack; set again whenever the stack or the queues' array changes.
+    RenderQueue* _topQueue = nullptr;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     // Zeroed at construction by calloc, whose fresh pages the system zeroes when first touched: a frame faults in
     // only the part it fills, instead of the renderer writing all 1.7 MB before the first frame.

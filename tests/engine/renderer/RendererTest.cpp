@@ -41,6 +41,10 @@ public:
     static void setRealloc(Renderer& renderer, void* (*function)(void*, size_t)) { renderer._reallocBatches = function; }
     static const V3F_C4B_T2F* vertices(const Renderer& renderer) { return renderer._verts; }
     static const GLushort* indices(const Renderer& renderer) { return renderer._indices; }
+    static const RenderQueue& queue(const Renderer& renderer, int id)
+    {
+        return renderer._renderGroups[static_cast<size_t>(id)];
+    }
     // The stream vertex buffer, the stream index buffer and the quad pattern's buffer.
     static GLuint buffer(const Renderer& renderer, int which)
     {
@@ -174,6 +178,41 @@ TEST(RenderQueueTest, RendererArraysReadAsZeroesWithoutBeingWrittenAtConstructio
     const size_t indexBytes = sizeof(GLushort) * Renderer::INDEX_VBO_SIZE;
     EXPECT_EQ(std::count(vertices, vertices + vertexBytes, 0), static_cast<std::ptrdiff_t>(vertexBytes));
     EXPECT_EQ(std::count(indices, indices + indexBytes, 0), static_cast<std::ptrdiff_t>(indexBytes));
+}
+
+// Queued commands go to the queue on top of the group stack through pushes and pops, and while groups made inside a
+// pushed one append queues (which moves the queues' array).
+TEST(RenderQueueTest, CommandsGoToTheQueueOnTopOfTheGroupStackWhileQueuesAreAdded)
+{
+    auto renderer = std::make_unique<Renderer>();
+    const int outer = renderer->createRenderQueue();
+    renderer->pushGroup(outer);
+    int inner = 0;
+    for (int i = 0; i < 100; ++i) inner = renderer->createRenderQueue();
+    CustomCommand commands[5];
+    for (CustomCommand& command : commands) command.init(0.0f);
+    renderer->addCommand(&commands[0]);
+    renderer->pushGroup(inner);
+    renderer->addCommand(&commands[1]);
+    const int innermost = renderer->createRenderQueue();
+    renderer->addCommand(&commands[2]);
+    renderer->pushGroup(innermost);
+    renderer->popGroup();
+    renderer->popGroup();
+    renderer->addCommand(&commands[3]);
+    renderer->popGroup();
+    renderer->addCommand(&commands[4]);
+
+    using Commands = std::vector<engine::RenderCommand*>;
+    auto queued = [&renderer](int id) {
+        return RendererTestAccess::queue(*renderer, id).getSubQueue(RenderQueue::GLOBALZ_ZERO);
+    };
+    EXPECT_EQ(queued(0), (Commands{&commands[4]}));
+    EXPECT_EQ(queued(outer), (Commands{&commands[0], &commands[3]}));
+    EXPECT_EQ(queued(inner), (Commands{&commands[1], &commands[2]}));
+    size_t total = 0;
+    for (int id = 0; id <= innermost; ++id) total += RendererTestAccess::queue(*renderer, id).size();
+    EXPECT_EQ(total, 5u);
 }
 
 // GL state as the commands of a group see it.
@@ -970,6 +1009,106 @@ TEST_F(RendererTest, BatchedVerticesAreTheCommandsVerticesMovedByTheirModelViews
             EXPECT_EQ(std::memcmp(&out.colors, &in[v].colors, sizeof(out.colors)), 0) << "vertex " << v;
             EXPECT_EQ(std::memcmp(&out.texCoords, &in[v].texCoords, sizeof(out.texCoords)), 0) << "vertex " << v;
         }
+    }
+}
+
+// Runs of quads of one material broken by a command of another kind: every quad lands where its model-view puts it,
+// each run takes as few draws as the materials allow, and the frame is the one drawn a command at a time. Each half
+// holds more quads than the quad pattern's first store, so that store has to grow with the run.
+TEST_F(RendererTest, RunsOfQuadsBrokenByOtherCommandsDrawEveryQuad)
+{
+    enum class Breaker { Custom, OwnIndices, OtherTexture, SkippedQuad, Group };
+    struct Case {
+        const char* name;
+        Breaker breaker;
+        int draws;
+    };
+    const Case cases[] = {
+        {"custom command", Breaker::Custom, 2},
+        {"triangles with their own indices", Breaker::OwnIndices, 1},
+        {"quad of another texture", Breaker::OtherTexture, 3},
+        {"quad that skips batching", Breaker::SkippedQuad, 3},
+        {"group command holding a quad", Breaker::Group, 3},
+    };
+    constexpr int kQuads = 600;
+    constexpr int kColumns = 32;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto renderer = makeRenderer();
+        std::vector<V3F_C4B_T2F_Quad> quads(kQuads, quad(0, 0, 1, 1));
+        std::vector<QuadCommand> commands(kQuads);
+        // Rows of one-pixel quads, one every other pixel, all from one quad moved by their model-views.
+        for (int i = 0; i < kQuads; ++i) {
+            Mat4 mv;
+            Mat4::createTranslation(2.0f * static_cast<float>(i % kColumns), 2.0f * static_cast<float>(i / kColumns), 0,
+                                    &mv);
+            initQuad(commands[static_cast<size_t>(i)], &quads[static_cast<size_t>(i)], _red, 0.0f, mv);
+        }
+        // The breaker's own drawing, if any, above the rows.
+        Mat4 above;
+        Mat4::createTranslation(20, 44, 0, &above);
+        V3F_C4B_T2F_Quad breakerCorners = quad(0, 0, 6, 6);
+        QuadCommand breakerQuad;
+        initQuad(breakerQuad, &breakerCorners, c.breaker == Breaker::OtherTexture ? _blue : _red, 0.0f, above);
+        breakerQuad.setSkipBatching(c.breaker == Breaker::SkippedQuad);
+        V3F_C4B_T2F triangle[3] = {breakerCorners.bl, breakerCorners.br, breakerCorners.tl};
+        unsigned short triangleIndices[3] = {0, 1, 2};
+        TrianglesCommand ownIndices;
+        ownIndices.init(0.0f, _red, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED,
+                        TrianglesCommand::Triangles{triangle, triangleIndices, 3, 3}, above, 0);
+        CustomCommand custom;
+        custom.init(0.0f);
+        engine::GroupCommand group(renderer->getGroupCommandManager());
+        group.init(0.0f);
+
+        std::vector<TrianglesCommand*> drawn;
+        glClear(GL_COLOR_BUFFER_BIT);
+        for (int i = 0; i < kQuads; ++i) {
+            if (i == kQuads / 2) {
+                switch (c.breaker) {
+                case Breaker::Custom:
+                    renderer->addCommand(&custom);
+                    break;
+                case Breaker::OwnIndices:
+                    renderer->addCommand(&ownIndices);
+                    drawn.push_back(&ownIndices);
+                    break;
+                case Breaker::Group:
+                    renderer->addCommand(&group);
+                    renderer->pushGroup(group.getRenderQueueID());
+                    renderer->addCommand(&breakerQuad);
+                    renderer->popGroup();
+                    drawn.push_back(&breakerQuad);
+                    break;
+                default:
+                    renderer->addCommand(&breakerQuad);
+                    drawn.push_back(&breakerQuad);
+                    break;
+                }
+            }
+            renderer->addCommand(&commands[static_cast<size_t>(i)]);
+            drawn.push_back(&commands[static_cast<size_t>(i)]);
+        }
+        renderer->render();
+        EXPECT_EQ(renderer->getDrawnBatches(), c.draws);
+        int64_t indices = 0;
+        for (const TrianglesCommand* command : drawn) indices += command->getIndexCount();
+        EXPECT_EQ(renderer->getDrawnVertices(), indices);
+        const std::vector<uint8_t> batched = gl().readPixels();
+        auto at = [&batched](int x, int y) {
+            const uint8_t* p = &batched[static_cast<size_t>((y * kWidth + x) * 4)];
+            return rgba(p[0], p[1], p[2], p[3]);
+        };
+        int misplaced = 0;
+        for (int i = 0; i < kQuads; ++i) {
+            const int x = 2 * (i % kColumns);
+            const int y = 2 * (i / kColumns);
+            misplaced += at(x, y) != rgba(255, 0, 0) || at(x + 1, y) != 0u || at(x, y + 1) != 0u;
+        }
+        EXPECT_EQ(misplaced, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawOneByOne(drawn);
+        EXPECT_TRUE(batched == gl().readPixels());
     }
 }
 
