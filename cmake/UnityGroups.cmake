@@ -5,7 +5,8 @@
 # An executable links only the objects of a static library it uses, so a library whose objects must stay
 # apart is marked with the target property BQ_UNITY_APART and keeps one object per file: the widgets' types
 # register themselves only where a widget is linked, and a unity object of the platform library would bring
-# the widgets into every executable that opens a window. The engine's other libraries are grouped: their
+# the widgets into every executable that opens a window, and one of the platform facade's (whose edit box is a
+# widget) into every executable that uses the platform. The engine's other libraries are grouped: their
 # objects that run code at start-up define only constant tables, whatever executable links them.
 # Sources with options of their own (such as the bullets' floating-point contraction) stay apart too.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
