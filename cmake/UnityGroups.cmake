@@ -2,9 +2,12 @@
 # compiled in unity files of at most <size> sources in which no two define the same file-local name
 # (unity_groups.py), so files with the same helper names never meet. A unity file includes its sources by
 # their path in the source tree, so ccache finds it again from a checkout in another folder.
-# The engine's libraries stay one object per file: an executable links only the objects it uses, and the
-# engine's tests rely on that (the widgets' types register themselves only where a widget is linked); a
-# unity object of the platform library would bring the widgets into every executable that opens a window.
+# An executable links only the objects of a static library it uses, so a library whose objects must stay
+# apart is marked with the target property BQ_UNITY_APART and keeps one object per file: the widgets' types
+# register themselves only where a widget is linked, and a unity object of the platform library would bring
+# the widgets into every executable that opens a window, and one of the platform facade's (whose edit box is a
+# widget) into every executable that uses the platform. The engine's other libraries are grouped: their
+# objects that run code at start-up define only constant tables, whatever executable links them.
 # Sources with options of their own (such as the bullets' floating-point contraction) stay apart too.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -35,18 +38,17 @@ endfunction()
 function(bq_unity_groups dir size)
   bq_unity_targets("${dir}" targets)
   set(scanner "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/unity_groups.py")
-  set(engine_dir "${PROJECT_SOURCE_DIR}/engine")
   set(listing "")
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
       continue()
     endif()
-    get_target_property(source_dir ${target} SOURCE_DIR)
-    cmake_path(IS_PREFIX engine_dir "${source_dir}" NORMALIZE in_engine)
-    if(type MATCHES "LIBRARY$" AND in_engine)
+    get_target_property(apart ${target} BQ_UNITY_APART)
+    if(apart)
       continue()
     endif()
+    get_target_property(source_dir ${target} SOURCE_DIR)
     get_target_property(sources ${target} SOURCES)
     foreach(source IN LISTS sources)
       if(source MATCHES "\\$<" OR NOT source MATCHES "\\.(cpp|cc|cxx)$")

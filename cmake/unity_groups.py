@@ -5,8 +5,8 @@
 
 LIST holds one 'target<TAB>source' line per C++ source of each target. Writes a CMake script that calls
 bq_unity_file(TARGET INDEX SOURCE...) for each group of two to SIZE sources of a target. Files that define
-macros or use a namespace at file scope stay out of the groups: their effect would leak into the files after
-them. (Libraries whose objects must stay apart, such as types that register themselves, are left out of the
+macros or use a namespace at file scope leak their effect into the files after them: each closes a group,
+as its last file, and no name of the group's other files may appear in it. (Libraries whose objects must stay apart, such as types that register themselves, are left out of the
 listing by cmake/UnityGroups.cmake.) File-local names are read without a compiler, so the reading errs
 towards seeing too many: a name seen in two files only keeps them apart.
 """
@@ -171,14 +171,16 @@ def is_name(tok):
 
 
 def group(out, size, target, sources):
-    groups = []  # [names declared, names brought in, files]
+    groups = []  # [names declared, names brought in, files, closed by a last file]
+    last_files = []
     for source in sources:
-        body, keep_alone = read(source)
-        if keep_alone:
-            continue
+        body, last = read(source)
         found = local_names(body)
         uses = {name[4:] for name in found if name.startswith("use:")}
         names = {name for name in found if not name.startswith("use:")}
+        if last:
+            last_files.append((source, names | uses, set(_token.findall(body))))
+            continue
         for candidate in groups:
             if len(candidate[2]) < size and not (candidate[0] & (names | uses) or candidate[1] & names):
                 candidate[0] |= names
@@ -186,8 +188,17 @@ def group(out, size, target, sources):
                 candidate[2].append(source)
                 break
         else:
-            groups.append([names, uses, [source]])
-    for index, (_, _, files) in enumerate(groups):
+            groups.append([names, uses, [source], False])
+    # A file whose macros or using-directive reach the files after it goes last, after files none of whose
+    # names it could pick up or redefine.
+    for source, names, tokens in last_files:
+        for candidate in groups:
+            if not candidate[3] and len(candidate[2]) < size and not (candidate[0] & (names | tokens)
+                                                                      or candidate[1] & names):
+                candidate[2].append(source)
+                candidate[3] = True
+                break
+    for index, (_, _, files, _) in enumerate(groups):
         if len(files) > 1:
             out.write("bq_unity_file(%s %d\n  %s)\n"
                       % (target, index, "\n  ".join("[==[%s]==]" % f for f in files)))

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The unity grouping's reader finds every file-local name, so two files defining one never share a unity file."""
 import os
+import re
 import sys
 import tempfile
 import unittest
@@ -62,6 +63,47 @@ class LocalNames(unittest.TestCase):
         finally:
             for name in files + [out.name]:
                 os.unlink(name)
+
+
+def grouped(sources, size=8):
+    """The unity files group() writes for the given file texts, as lists of their indices in `sources`."""
+    root = tempfile.mkdtemp()
+    paths = []
+    for index, text in enumerate(sources):
+        paths.append(os.path.join(root, "f%d.cpp" % index))
+        with open(paths[-1], "w") as f:
+            f.write(text)
+    out = os.path.join(root, "groups.cmake")
+    with open(out, "w") as f:
+        unity_groups.group(f, size, "t", paths)
+    with open(out) as f:
+        written = f.read()
+    groups = []
+    for call in written.split("bq_unity_file(")[1:]:
+        groups.append([paths.index(p) for p in re.findall(r"\[==\[(.*?)\]==\]", call)])
+    return groups
+
+
+class LastFiles(unittest.TestCase):
+    helper = "namespace {\nint helper() { return 1; }\n}\n"
+    other = "namespace {\nint other() { return 2; }\n}\n"
+    using = "using namespace engine;\nint useIt() { return 3; }\n"
+    macro = "#define TWICE(x) (2 * (x))\nint twice() { return TWICE(4); }\n"
+
+    def test_a_file_whose_directive_or_macro_reaches_the_files_after_it_goes_last(self):
+        for tail in (self.using, self.macro):
+            with self.subTest(tail=tail):
+                self.assertEqual(grouped([tail, self.helper, self.other]), [[1, 2, 0]])
+
+    def test_one_such_file_per_group(self):
+        self.assertEqual(grouped([self.using, self.macro, self.helper, self.other]), [[2, 3, 0]])
+
+    def test_it_stays_out_of_a_group_one_of_whose_file_local_names_it_mentions(self):
+        calls = "using namespace engine;\nint useIt() { return helper(); }\n"
+        self.assertEqual(grouped([calls, self.helper, self.other]), [[1, 2]])
+
+    def test_a_full_group_takes_no_more(self):
+        self.assertEqual(grouped([self.using, self.helper, self.other], size=2), [[1, 2]])
 
 
 class KeptAlone(unittest.TestCase):

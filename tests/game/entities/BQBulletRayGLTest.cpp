@@ -121,7 +121,9 @@ TEST_F(BQBulletRayGLTest, TheTickModesDealWhatTheySay)
         for (size_t i = 1; i < ticks.size(); ++i) EXPECT_EQ(ticks[i].frame - ticks[i - 1].frame, row.gaps[i]);
         if (!ticks.empty()) {
             EXPECT_EQ(ticks[0].frame, 1) << "no hit time: hitting from the first step";
-            if (row.firstDamage != 0) EXPECT_EQ(ticks[0].damage, row.firstDamage);
+            if (row.firstDamage != 0) {
+                EXPECT_EQ(ticks[0].damage, row.firstDamage);
+            }
         }
         unit->removeFromParent();
     }
