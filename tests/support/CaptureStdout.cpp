@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 namespace bqtest {
 
 CaptureStdout::CaptureStdout(int fd) : _fd(fd) {
@@ -31,6 +33,14 @@ std::string CaptureStdout::finish() {
     ssize_t n;
     while ((n = read(_fileFd, buf, sizeof(buf))) > 0) _text.append(buf, static_cast<size_t>(n));
     close(_fileFd);
+    // A failure's message printed while captured would be lost with the text: a failed test shows it all.
+    if (::testing::Test::HasFailure()) {
+        for (size_t at = 0; at < _text.size();) {
+            const ssize_t written = write(_fd, _text.data() + at, _text.size() - at);
+            if (written <= 0) break;
+            at += static_cast<size_t>(written);
+        }
+    }
     return _text;
 }
 

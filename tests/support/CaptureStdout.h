@@ -1,5 +1,6 @@
 // Redirects the process's standard output (file descriptor 1), or another descriptor such as the standard
-// error, into a buffer while alive.
+// error, into a buffer while alive. If the running test has failed when the capture stops, the captured text is
+// also written to the descriptor, so that the failure's own messages are seen.
 #pragma once
 
 #include <string>
