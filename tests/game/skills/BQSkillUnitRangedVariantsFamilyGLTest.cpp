@@ -860,21 +860,32 @@ TEST_F(RangedFamily, AGunnersBoxLeavesTheLevelWithTheGunner)
     }
 }
 
-// The shots a charger keeps waiting over its head go when it leaves the level; the shots it has let go fly on
-// to their target.
+// The shots a charger keeps waiting over its head go when it leaves the level, on its own or seated on a tower
+// that stays (the tower keeps them); the shots it has let go fly on to their target.
 TEST_F(RangedFamily, ChargedShotsLeaveWithTheirShooterAndShotsLetGoFlyOn)
 {
-    BQUnit* owner = unit(1, {Value(charger())}, kHere);
-    auto* charge = skillOf<BQSkillUnitAnimationRangeWithCharge>(owner, "range_with_charge");
-    ASSERT_NE(charge, nullptr);
-    ASSERT_NE(stepUntil([charge] { return charge->getChargedProjectiles().size() == 3; }, 6 * kFramesPerSecond), -1);
-    ASSERT_EQ(bulletsInTop().size(), 3u);
-    owner->die(true, false, false, true);
-    stepFrames(kFramesPerSecond);
-    EXPECT_TRUE(bulletsInTop().empty()) << "no shot hangs in the air for a shooter that is gone";
+    struct Case {
+        const char* name;
+        bool seated;
+    };
+    for (const Case& row : {Case{"on its own", false}, Case{"seated on a tower", true}}) {
+        SCOPED_TRACE(row.name);
+        BQTower* seat = row.seated ? placeTower(ValueMap{}, 1) : nullptr;
+        BQUnit* owner = unit(1, {Value(charger())}, kHere);
+        if (seat != nullptr) seat->addOwnedUnit(owner);
+        auto* charge = skillOf<BQSkillUnitAnimationRangeWithCharge>(owner, "range_with_charge");
+        ASSERT_NE(charge, nullptr);
+        ASSERT_NE(stepUntil([charge] { return charge->getChargedProjectiles().size() == 3; }, 6 * kFramesPerSecond), -1);
+        ASSERT_EQ(bulletsInTop().size(), 3u);
+        owner->die(true, false, false, true);
+        stepFrames(kFramesPerSecond);
+        EXPECT_TRUE(bulletsInTop().empty()) << "no shot hangs in the air for a shooter that is gone";
+        if (seat != nullptr) seat->removeFromGame();
+        clearBullets();
+    }
 
     BQUnit* second = unit(1, {Value(charger())}, kHere);
-    charge = skillOf<BQSkillUnitAnimationRangeWithCharge>(second, "range_with_charge");
+    auto* charge = skillOf<BQSkillUnitAnimationRangeWithCharge>(second, "range_with_charge");
     ASSERT_NE(charge, nullptr);
     ASSERT_NE(stepUntil([charge] { return charge->getChargedProjectiles().size() == 3; }, 6 * kFramesPerSecond), -1);
     BQUnit* target = enemy(kHere + Vec2(50.0f, 0.0f));
