@@ -139,6 +139,15 @@ void BQTower::setupSoldiers(BQTower* newTower)
             newTower->addSoldier(soldier);
             soldier->onDeselected();
         }
+        // A soldier waiting to walk out to its stand-in is off the list, kept among the spawned objects: it
+        // moves over too, and comes back to replace the stand-in in the new tower.
+        const engine::Vector<engine::Node*> spawned = getSpawnedObjects();
+        for (engine::Node* node : spawned) {
+            auto* waiting = dynamic_cast<BQUnit*>(node);
+            if (waiting == nullptr || waiting->getTower() != this || waiting->isRemoved()) continue;
+            waiting->setTower(newTower);
+            newTower->addSpawnedObject(waiting);
+        }
     }
 }
 

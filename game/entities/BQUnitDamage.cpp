@@ -335,6 +335,9 @@ void BQUnit::removeUnit(bool deferred)
     // The level's lists may hold the last references while the unit leaves them.
     retain();
     cleanUpBeforeRemoval();
+    // What it made for itself (a box to shoot from, shots it keeps charged, its walk back from a tower) goes
+    // with it: left, it would stay in the level for an owner that is gone.
+    removeSpawnedObjects();
     hideOffscreenIndicator();
     setRemoved(true);
     cancelAllSkills(false);

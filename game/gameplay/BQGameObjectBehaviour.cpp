@@ -7,6 +7,7 @@
 #include <algorithm>
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
+#include "game/entities/BQBullet.h"
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
 #include "game/entities/BQUnitFactory.h"
@@ -496,15 +497,33 @@ void BQGameObject::moveModifierEffects()
 
 // --- Spawned objects and removal ---
 
+namespace {
+
+// Out of the level already: nothing left to take along.
+bool hasLeft(const engine::Node* node)
+{
+    const auto* object = dynamic_cast<const BQGameObject*>(node);
+    return node->getParent() == nullptr || (object != nullptr && object->isRemoved());
+}
+
+} // namespace
+
 void BQGameObject::addSpawnedObject(engine::Node* node)
 {
-    _spawnedObjects.pushBack(node);
+    // The list lets go of what has left since, so that a long life (a shooter charging shot after shot, a
+    // soldier dying again and again) does not keep every one of them.
+    for (auto it = _spawnedObjects.begin(); it != _spawnedObjects.end();) {
+        it = hasLeft(*it) ? _spawnedObjects.erase(it) : it + 1;
+    }
+    if (node != nullptr && !_spawnedObjects.contains(node)) _spawnedObjects.pushBack(node);
 }
 
 void BQGameObject::removeSpawnedObjects()
 {
     const engine::Vector<engine::Node*> spawned = _spawnedObjects;
     for (engine::Node* node : spawned) {
+        // A charged shot that was let go flies on to its target.
+        if (auto* bullet = dynamic_cast<BQBullet*>(node); bullet != nullptr && bullet->getTarget() != nullptr) continue;
         if (auto* unit = dynamic_cast<BQUnit*>(node)) {
             // A soldier moved over to another tower serves that one now.
             const BQGameObject* tower = unit->getTower();

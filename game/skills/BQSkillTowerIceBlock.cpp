@@ -144,9 +144,19 @@ void BQSkillTowerIceBlock::finish()
     BQGameObject* owner = _owner;
     BQSkill::finish();
     markDone();
-    owner->setVisible(false);
+    leaveSight(owner);
     owner->removeAllModifiers();
     stopLoopingSound();
+}
+
+void BQSkillTowerIceBlock::leaveSight(BQGameObject* owner)
+{
+    owner->setVisible(false);
+    // Out of sight, the block is no longer the player's selection: its menu and its info panel go.
+    if (BQGameplayScene* scene = BQUtils::getGameplayScene()) {
+        if (scene->getQuickMenuOwner() == owner) scene->hideQuickMenu();
+        if (owner->isSelected()) scene->selectObject(nullptr);
+    }
 }
 
 void BQSkillTowerIceBlock::markDone()
@@ -225,8 +235,13 @@ void BQSkillTowerIceBlock::bombHit()
     BQSkillTrace::record(this, "hit");
     stopLoopingSound();
     _owner->stopAllActions();
+    // Bought before it cracked, the block was never the current skill: the finish leaves it as it is, faded.
     _owner->runAction(engine::Sequence::create(createOwnerAnimate("death"), engine::FadeOut::create(kFadeOut),
-                                               engine::CallFunc::create(bindCallback([this] { finish(); })), nullptr));
+                                               engine::CallFunc::create(bindCallback([this] {
+                                                   finish();
+                                                   if (_owner != nullptr) leaveSight(_owner);
+                                               })),
+                                               nullptr));
     playSoundEntry(ValueMap{{"id", Value("bomb_hit_sound")}});
     BQGameObject* explosion = BQGameObject::create();
     if (explosion == nullptr || scene == nullptr) return;

@@ -52,6 +52,8 @@ public:
 
 private:
     void markDone();
+    // Hidden, and no longer the player's selection nor the owner of the open menu.
+    void leaveSight(BQGameObject* owner);
     void removeAlertIcon();
     void dropBomb();
     void bombHit();

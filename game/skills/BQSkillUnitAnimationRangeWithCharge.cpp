@@ -110,6 +110,14 @@ void BQSkillUnitAnimationRangeWithCharge::execAction()
     if (BQSkillTrace::isOn()) BQSkillTrace::record(this, ("charge " + std::to_string(_chargedProjectiles.size())).c_str());
 }
 
+void BQSkillUnitAnimationRangeWithCharge::onOwnerRemoved()
+{
+    BQSkillUnitAnimation::onOwnerRemoved();
+    const engine::Vector<BQBullet*> charged = _chargedProjectiles;
+    _chargedProjectiles.clear();
+    for (BQBullet* bullet : charged) bullet->removeBullet();
+}
+
 Vec2 BQSkillUnitAnimationRangeWithCharge::getShootPosition()
 {
     if (_shootPositions.empty()) {

@@ -21,6 +21,8 @@ public:
     void execAction() override;
     // The base filter, then the band "range_min".."range" round the owner.
     bool isValidTarget(BQUnit* unit) override;
+    // The projectiles still waiting go with their shooter, whoever keeps them (the tower it sits on too).
+    void onOwnerRemoved() override;
 
     // The owner's floor plus a free shoot position drawn at random; the floor alone without positions.
     virtual engine::Vec2 getShootPosition();

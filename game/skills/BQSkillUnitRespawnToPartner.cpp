@@ -120,7 +120,9 @@ void BQSkillUnitRespawnToPartner::walkOutOfTower()
         engine::CallFunc::create(bindCallback([this, goal] { onWalkerArrived(goal); })),
         engine::RemoveSelf::create(true), nullptr));
     scene->addToEntities(walker, 0);
-    tower->addSpawnedObject(walker);
+    // The figure is the soldier on its way: it goes with the soldier, and stays when the soldier moves over to
+    // another tower.
+    unit->addSpawnedObject(walker);
 }
 
 void BQSkillUnitRespawnToPartner::onWalkerArrived(const Vec2& goal)

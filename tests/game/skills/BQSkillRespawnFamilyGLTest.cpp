@@ -523,6 +523,43 @@ TEST_F(BQSkillRespawnFamilyGLTest, ASoldierWaitingForItsStandInLeavesWithItsTowe
     EXPECT_EQ(second->getSoldiers().at(0), veteran);
 }
 
+// A barracks upgrade that takes its soldiers over ("transfer") takes over the one waiting for its stand-in too,
+// bought while it waits or while it walks out from the door: it comes back as the new tower's own soldier and
+// the stand-in makes way, as when no return is pending.
+TEST_F(BQSkillRespawnFamilyGLTest, ATransferUpgradeTakesOverASoldierWaitingForItsStandIn)
+{
+    struct Case {
+        const char* name;
+        int framesAfterDeath;
+    };
+    for (const Case& row : {Case{"waiting", 2}, Case{"walking out", 6 * kFramesPerSecond + 10}}) {
+        SCOPED_TRACE(row.name);
+        BQTower* first = placeTower({}, 2);
+        BQUnit* soldier = placeSoldier(first, {Value(partnerSkill(60.0f))}, Vec2(330, 260));
+        // Held so that it can still be asked should the level let it go.
+        soldier->retain();
+        killQuietly(soldier);
+        stepFrames(row.framesAfterDeath);
+        ASSERT_FALSE(soldier->isVisible()) << "not back yet";
+        ASSERT_EQ(first->getSoldiersCount(), 1);
+        BQUnit* standIn = first->getSoldiers().at(0);
+        standIn->retain();
+        BQTower* second = placeTower({{"soldiers", Value(ValueMap{{"transfer", Value(true)}})}}, 3);
+        // The upgrade's order: the soldiers are handed over, then the old tower leaves.
+        first->setupSoldiers(second);
+        first->removeFromGame();
+        EXPECT_FALSE(soldier->isRemoved()) << "it serves the new tower now";
+        EXPECT_EQ(soldier->getTower(), second);
+        EXPECT_NE(framesUntilBack(soldier, 10 * kFramesPerSecond), -1) << "it comes back";
+        EXPECT_TRUE(standIn->isRemoved()) << "the stand-in made way";
+        ASSERT_EQ(second->getSoldiersCount(), 1);
+        EXPECT_EQ(second->getSoldiers().at(0), soldier);
+        second->removeFromGame();
+        standIn->release();
+        soldier->release();
+    }
+}
+
 // A barracks upgrade swaps its soldiers; the one lying dead is replaced by a soldier that its own respawn
 // skill hands back (through the door of a gatehouse), not one standing there alive.
 TEST_F(BQSkillRespawnFamilyGLTest, TheReplacementOfADeadSoldierComesBackThroughItsRespawnSkill)

@@ -640,6 +640,33 @@ TEST_F(BQSkillTowerIceBlockGLTest, AnOffScreenBlockShowsThePulsingIconInsideTheS
     icon->release();
 }
 
+// A block the player selected (its info panel up, its menu open) that goes out of sight at its end, its unit
+// let out or the bought bomb dropped, is no longer selected.
+TEST_F(BQSkillTowerIceBlockGLTest, ABlockGoneOutOfSightLeavesThePlayersSelection)
+{
+    struct Case {
+        const char* name;
+        bool bought;
+        Vec2 at;
+    };
+    for (const Case& row : {Case{"unit let out", false, Vec2(412, 388)}, Case{"bombed", true, Vec2(612, 388)}}) {
+        SCOPED_TRACE(row.name);
+        ValueMap settings = iceBlockSettings();
+        settings["quickmenu"] = Value(quickMenu({Value(item("upgrade_skill", "ice_block"))}));
+        BQTower* block = towerAt(settings, row.at);
+        scene()->selectObject(block);
+        block->openQuickMenu();
+        ASSERT_EQ(scene()->getGUILayer()->getSelectedObject(), block);
+        ASSERT_EQ(scene()->getQuickMenuOwner(), block);
+        if (row.bought) block->onQuickMenuAction("upgrade_skill", "ice_block", 0);
+        ASSERT_NE(stepUntil([block] { return !block->isVisible(); }, 25 * kFramesPerSecond), -1);
+        EXPECT_EQ(scene()->getGUILayer()->getSelectedObject(), nullptr) << "the info panel let go of it";
+        EXPECT_FALSE(block->isSelected());
+        EXPECT_EQ(scene()->getQuickMenuOwner(), nullptr) << "its menu is closed";
+        block->removeFromGame();
+    }
+}
+
 TEST_F(BQSkillTowerIceBlockGLTest, WithoutADelayTheUnitComesOutAtTheFirstStepAfterTheStart)
 {
     ValueMap skill = iceSkill();

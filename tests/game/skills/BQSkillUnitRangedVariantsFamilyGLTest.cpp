@@ -825,6 +825,77 @@ TEST_F(RangedFamily, BoxShooterWithoutATowerOrHolderPointsNeverStarts)
     EXPECT_NE(skillOf<BQSkillUnitRangeOnABox>(loose, "range_on_box")->getBox(), nullptr) << "the box is there all the same";
 }
 
+// The box a gunner shoots from is its own: a post sold takes its gunner and the box along, and a gunner killed
+// leaves no box standing in the level.
+TEST_F(RangedFamily, AGunnersBoxLeavesTheLevelWithTheGunner)
+{
+    struct Case {
+        const char* name;
+        bool sold;
+    };
+    for (const Case& row : {Case{"post sold", true}, Case{"gunner killed", false}}) {
+        SCOPED_TRACE(row.name);
+        BQTower* post = placeTower(ValueMap{}, 0);
+        ASSERT_NE(post, nullptr);
+        BQUnit* gunner = unit(1, {Value(boxShot())}, holders().at(0) + Vec2(0.0f, 10.0f), {}, post);
+        post->addSoldier(gunner);
+        BQBox* box = skillOf<BQSkillUnitRangeOnABox>(gunner, "range_on_box")->getBox();
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->getParent(), BQUtils::getGameplayLayer("entities"));
+        // Held so that both can still be asked once the level let them go.
+        box->retain();
+        gunner->retain();
+        if (row.sold) {
+            post->removeFromGame();
+        } else {
+            gunner->die(true, false, false, true);
+        }
+        stepFrames(kFramesPerSecond);
+        EXPECT_TRUE(gunner->isRemoved());
+        EXPECT_EQ(box->getParent(), nullptr) << "no box stays behind";
+        EXPECT_TRUE(gunner->getSpawnedObjects().empty());
+        if (!row.sold) post->removeFromGame();
+        gunner->release();
+        box->release();
+    }
+}
+
+// The shots a charger keeps waiting over its head go when it leaves the level, on its own or seated on a tower
+// that stays (the tower keeps them); the shots it has let go fly on to their target.
+TEST_F(RangedFamily, ChargedShotsLeaveWithTheirShooterAndShotsLetGoFlyOn)
+{
+    struct Case {
+        const char* name;
+        bool seated;
+    };
+    for (const Case& row : {Case{"on its own", false}, Case{"seated on a tower", true}}) {
+        SCOPED_TRACE(row.name);
+        BQTower* seat = row.seated ? placeTower(ValueMap{}, 1) : nullptr;
+        BQUnit* owner = unit(1, {Value(charger())}, kHere);
+        if (seat != nullptr) seat->addOwnedUnit(owner);
+        auto* charge = skillOf<BQSkillUnitAnimationRangeWithCharge>(owner, "range_with_charge");
+        ASSERT_NE(charge, nullptr);
+        ASSERT_NE(stepUntil([charge] { return charge->getChargedProjectiles().size() == 3; }, 6 * kFramesPerSecond), -1);
+        ASSERT_EQ(bulletsInTop().size(), 3u);
+        owner->die(true, false, false, true);
+        stepFrames(kFramesPerSecond);
+        EXPECT_TRUE(bulletsInTop().empty()) << "no shot hangs in the air for a shooter that is gone";
+        if (seat != nullptr) seat->removeFromGame();
+        clearBullets();
+    }
+
+    BQUnit* second = unit(1, {Value(charger())}, kHere);
+    auto* charge = skillOf<BQSkillUnitAnimationRangeWithCharge>(second, "range_with_charge");
+    ASSERT_NE(charge, nullptr);
+    ASSERT_NE(stepUntil([charge] { return charge->getChargedProjectiles().size() == 3; }, 6 * kFramesPerSecond), -1);
+    BQUnit* target = enemy(kHere + Vec2(50.0f, 0.0f));
+    ASSERT_NE(stepUntil([this] { return traceCount("range_with_charge", "release 3 grunt") == 1; }, 2 * kFramesPerSecond), -1);
+    second->die(true, false, false, true);
+    EXPECT_EQ(bulletsInTop().size(), 3u) << "the shots on their way stay";
+    EXPECT_NE(stepUntil([target] { return target->getHealth() < target->getMaxHealth(); }, 3 * kFramesPerSecond), -1)
+        << "and strike";
+}
+
 TEST_F(RangedFamily, FlippedTransportDropsFromItsOtherHatchOnAMirroredCurve)
 {
     BQUnit* transport = unit(0, {Value(parachute())}, Vec2(300.0f, 400.0f));
