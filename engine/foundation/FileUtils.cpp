@@ -12,11 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
+#include <unordered_set>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +29,7 @@ namespace {
 
 FileUtils* s_sharedFileUtils = nullptr;
 bool s_popupNotify = true;
+std::atomic<std::uint64_t> s_missedProbes{0};
 
 // The size of a zip entry comes from the archive itself; larger claims are refused rather than allocated.
 constexpr ZPOS64_T kMaxZipEntrySize = 256u * 1024u * 1024u;
@@ -232,6 +236,97 @@ void listFolder(const std::string& full, bool recursive, std::vector<std::string
     closedir(dir);
 }
 
+// Set while one resolution walks the search folders, so that the watch is read once a walk, not once a folder.
+class SearchWalk {
+public:
+    SearchWalk() : _outer(!s_walking)
+    {
+        if (!_outer) return;
+        s_walking = true;
+        s_changesRead = false;
+    }
+    ~SearchWalk()
+    {
+        if (_outer) s_walking = false;
+    }
+    SearchWalk(const SearchWalk&) = delete;
+    SearchWalk& operator=(const SearchWalk&) = delete;
+
+    // False the first time in a walk, and every time outside one.
+    static bool changesRead()
+    {
+        const bool read = s_walking && s_changesRead;
+        s_changesRead = true;
+        return read;
+    }
+
+private:
+    bool _outer;
+    static thread_local bool s_walking;
+    static thread_local bool s_changesRead;
+};
+
+thread_local bool SearchWalk::s_walking = false;
+thread_local bool SearchWalk::s_changesRead = false;
+
+constexpr std::uint32_t kFolderChanges = IN_CREATE | IN_MOVED_TO | IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR;
+
+// Drains the watch; true when anything was made or moved in a watched folder since the last read. A full queue
+// reports an overflow, which counts as a change too.
+bool readFolderChanges(int watch)
+{
+    if (watch < 0) return false;
+    bool changed = false;
+    alignas(inotify_event) char events[4096];
+    while (true) {
+        const ssize_t got = ::read(watch, events, sizeof(events));
+        if (got > 0) {
+            changed = true;
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        return changed;
+    }
+}
+
+// Watches the folder, or when it does not exist its nearest folder above that does, where it would be made.
+// 0 when watched itself, 1 when an ancestor is watched, -1 when nothing could be.
+int watchFolderOrAncestor(int watch, const std::string& folder)
+{
+    std::string path = trimTrailingSeparators(folder);
+    int level = 0;
+    while (!path.empty()) {
+        if (inotify_add_watch(watch, path.c_str(), kFolderChanges) >= 0) return level == 0 ? 0 : 1;
+        if (errno != ENOENT || path == "/") return -1;
+        const auto slash = path.find_last_of('/');
+        path = slash == 0 ? std::string("/") : path.substr(0, slash == std::string::npos ? 0 : slash);
+        ++level;
+    }
+    return -1;
+}
+
+// The names in folder, or null when it cannot be both watched and read. The watch is placed first, so a name
+// made while the folder is read is reported as a change.
+std::unique_ptr<std::unordered_set<std::string>> listWatchedFolder(int watch, const std::string& folder)
+{
+    if (watch < 0) return nullptr;
+    const int watched = watchFolderOrAncestor(watch, folder);
+    if (watched < 0) return nullptr;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        // Missing, with the folder where it would appear watched: nothing is in it until a change is seen.
+        return watched == 1 && errno == ENOENT ? std::make_unique<std::unordered_set<std::string>>() : nullptr;
+    }
+    std::unique_ptr<std::unordered_set<std::string>> names;
+    // Made after its watch failed and before it was read: unwatched, so not remembered.
+    if (watched == 0) {
+        names = std::make_unique<std::unordered_set<std::string>>();
+        while (const dirent* entry = readdir(dir)) names->insert(entry->d_name);
+    }
+    closedir(dir);
+    return names;
+}
+
 }  // namespace
 
 // --- buffers ---
@@ -290,13 +385,17 @@ FileUtils* FileUtils::getInstance()
 
 void FileUtils::destroyInstance()
 {
+    if (s_sharedFileUtils != nullptr) TimingTrace::mark("file_probes_missed", std::to_string(getMissedProbeCount()));
     delete s_sharedFileUtils;
     s_sharedFileUtils = nullptr;
 }
 
 FileUtils::FileUtils() = default;
 
-FileUtils::~FileUtils() = default;
+FileUtils::~FileUtils()
+{
+    if (_folderWatch >= 0) ::close(_folderWatch);
+}
 
 bool FileUtils::init()
 {
@@ -307,8 +406,11 @@ bool FileUtils::init()
 
 void FileUtils::purgeCachedEntries()
 {
-    std::lock_guard<std::mutex> lock(_pathCacheMutex);
-    _pathCache.clear();
+    {
+        std::lock_guard<std::mutex> lock(_pathCacheMutex);
+        _pathCache.clear();
+    }
+    forgetFolderListings();
 }
 
 std::unordered_map<std::string, std::string> FileUtils::getFullPathCache() const
@@ -382,6 +484,7 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const
         if (cached != _pathCache.end()) return cached->second;
     }
     const std::string newFilename = getNewFilename(filename);
+    const SearchWalk walk;
     for (const auto& searchPath : _searchPaths) {
         for (const auto& resolution : _resolutionOrder) {
             std::string candidate = getPathForFilename(newFilename, resolution, searchPath);
@@ -413,7 +516,53 @@ std::string FileUtils::getFullPathForDirectoryAndFilename(const std::string& dir
                                                           const std::string& filename) const
 {
     const std::string path = withTrailingSlash(directory) + filename;
-    return isFileExistInternal(path) ? path : std::string();
+    if (isFileExistInternal(path)) return path;
+    countMissedProbe();
+    return std::string();
+}
+
+bool FileUtils::existsInFolder(const std::string& folder, const std::string& file) const
+{
+    // A name with a folder of its own, or none, is not one entry of the listing.
+    if (!file.empty() && file.find('/') == std::string::npos) {
+        std::lock_guard<std::mutex> lock(_folderListingsMutex);
+        if (_folderWatch == -2) _folderWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (!SearchWalk::changesRead()) {
+            if (readFolderChanges(_folderWatch)) _folderListings.clear();
+        }
+        auto listing = _folderListings.find(folder);
+        if (listing == _folderListings.end()) {
+            auto names = mayRememberListing(folder) ? listWatchedFolder(_folderWatch, folder) : nullptr;
+            listing = _folderListings.emplace(folder, std::move(names)).first;
+        }
+        // A listed name is still examined: a dangling link is listed but is no file.
+        if (listing->second != nullptr && listing->second->count(file) == 0) return false;
+    }
+    struct stat info;
+    if (stat((folder + file).c_str(), &info) == 0) return true;
+    countMissedProbe();
+    return false;
+}
+
+bool FileUtils::mayRememberListing(const std::string&) const
+{
+    return false;
+}
+
+void FileUtils::forgetFolderListings() const
+{
+    std::lock_guard<std::mutex> lock(_folderListingsMutex);
+    _folderListings.clear();
+}
+
+void FileUtils::countMissedProbe()
+{
+    s_missedProbes.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t FileUtils::getMissedProbeCount()
+{
+    return s_missedProbes.load(std::memory_order_relaxed);
 }
 
 std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile)
@@ -464,6 +613,8 @@ void FileUtils::addSearchResolutionsOrder(const std::string& order, bool front)
     const std::string entry = withTrailingSlash(order);
     if (front) _resolutionOrder.insert(_resolutionOrder.begin(), entry);
     else _resolutionOrder.push_back(entry);
+    // Names resolved before keep their answers; the listings are of folders no longer all the ones searched.
+    forgetFolderListings();
 }
 
 const std::vector<std::string>& FileUtils::getSearchResolutionsOrder() const
@@ -497,6 +648,7 @@ void FileUtils::addSearchPath(const std::string& path, bool front)
         _originalSearchPaths.push_back(path);
         _searchPaths.push_back(full);
     }
+    forgetFolderListings();
 }
 
 const std::vector<std::string>& FileUtils::getSearchPaths() const
@@ -512,6 +664,7 @@ const std::vector<std::string>& FileUtils::getOriginalSearchPaths() const
 void FileUtils::setWritablePath(const std::string& writablePath)
 {
     _writablePath = writablePath;
+    forgetFolderListings();
 }
 
 void FileUtils::setPopupNotify(bool notify)

@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -69,7 +71,7 @@ public:
     FileUtils(const FileUtils&) = delete;
     FileUtils& operator=(const FileUtils&) = delete;
 
-    // Forgets every resolved name.
+    // Forgets every resolved name and every remembered folder listing.
     virtual void purgeCachedEntries();
     // A copy of the resolved names: requested name to full path.
     std::unordered_map<std::string, std::string> getFullPathCache() const;
@@ -183,6 +185,9 @@ public:
     // The replacement name from the lookup dictionary, or the name itself.
     virtual std::string getNewFilename(const std::string& filename) const;
 
+    // Candidate paths that name resolution looked for on disk and did not find, over the whole process.
+    static std::uint64_t getMissedProbeCount();
+
 protected:
     FileUtils();
 
@@ -194,6 +199,16 @@ protected:
                                            const std::string& searchPath) const;
     virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory,
                                                            const std::string& filename) const;
+    // Whether folder (absolute, ending with "/") holds file, by a stat. A resolution tries each name in every
+    // search folder until one has it, and nearly all of those tries miss: so a folder whose listing may be
+    // remembered is listed once and watched, and a name its listing lacks is answered without a stat until
+    // something is made or moved in a listed folder, or the search changes.
+    bool existsInFolder(const std::string& folder, const std::string& file) const;
+    // Whether folder's listing may stand in for stats.
+    virtual bool mayRememberListing(const std::string& folder) const;
+    void forgetFolderListings() const;
+    static void countMissedProbe();
+
     virtual void compactValueMap(ValueMap& valueMap) const;
     virtual void compactValueVector(ValueVector& valueVector) const;
 
@@ -210,6 +225,11 @@ protected:
     mutable std::unordered_map<std::string, std::string> _pathCache;
     // The file worker resolves names too, so every use of the cache holds this lock.
     mutable std::mutex _pathCacheMutex;
+    // Absolute folder to the names in it; null for a folder that is examined name by name. Held under the lock,
+    // with the watch on the listed folders (-1 when the system gives none: nothing is remembered then).
+    mutable std::unordered_map<std::string, std::unique_ptr<std::unordered_set<std::string>>> _folderListings;
+    mutable std::mutex _folderListingsMutex;
+    mutable int _folderWatch = -2;
     std::string _writablePath;
 };
 

@@ -424,6 +424,31 @@ TEST_F(LevelRunnerTest, AWaveOnAPathTheLevelLacksIsReportedAndTheLevelCanStillBe
     EXPECT_EQ(number(result, "errors"), 3) << output();
 }
 
+// Each resource name is looked for in every search folder until one holds it; the folders that do not are not
+// asked name by name. The engine writes the count of the paths it looked for in vain to the timing trace.
+TEST_F(LevelRunnerTest, ALevelOneRunLooksForFewFilesWhereTheyAreNot)
+{
+    const std::string timing = _dir.file("timing.txt");
+    setenv("BQ_TIMING_TRACE", timing.c_str(), 1);
+    const int status = run(kFixtures + "level1_defended.txt");
+    unsetenv("BQ_TIMING_TRACE");
+    ASSERT_EQ(status, 0) << output();
+    long missed = -1;
+    std::istringstream lines(bqtest::TempDir::read(timing));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string name;
+        double clocks[4];
+        long count = -1;
+        if (words >> name >> clocks[0] >> clocks[1] >> clocks[2] >> clocks[3] >> count && name == "file_probes_missed") {
+            missed = count;
+        }
+    }
+    ASSERT_GE(missed, 0) << "no file_probes_missed line in the timing trace";
+    // About 37,000 before the search folders' listings were remembered; a few dozen since.
+    EXPECT_LT(missed, 1000);
+}
+
 // A machine without a sound card plays the level as one with sound does: the device is tried once, a line or
 // two say so (none from ALSA), and the game's outcome and state hashes are the same.
 TEST_F(LevelRunnerTest, DefendedLevelOneWithoutASoundCardPlaysAsWithSound)

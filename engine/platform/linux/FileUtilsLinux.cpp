@@ -111,6 +111,16 @@ bool makeFolders(const std::string& path)
     return isDirectory(path);
 }
 
+std::string defaultWritableFolder()
+{
+    return userDataHome() + kWritableFolderName;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
 int removeEntryLogging(const char* path, const struct stat*, int, struct FTW*)
 {
     if (std::remove(path) == 0) return 0;
@@ -137,7 +147,7 @@ std::string FileUtilsLinux::getResourceRoot()
 std::string FileUtilsLinux::getWritablePath() const
 {
     if (!_writablePath.empty()) return _writablePath;
-    const std::string folder = userDataHome() + kWritableFolderName;
+    const std::string folder = defaultWritableFolder();
     // The platform's documents folder always exists; ours may have to be made first.
     (void)makeFolders(folder);
     return folder;
@@ -169,15 +179,24 @@ std::string FileUtilsLinux::getFullPathForDirectoryAndFilename(const std::string
 {
     if (directory.empty() || directory[0] != '/') return pathForResource(filename, directory);
     const std::string path = directory + filename;
-    return exists(path) ? path : std::string();
+    if (exists(path)) return path;
+    countMissedProbe();
+    return std::string();
 }
 
 std::string FileUtilsLinux::pathForResource(const std::string& file, const std::string& folder) const
 {
     const std::string relative = withTrailingSlash(folder) + file;
     if (climbsOut(relative)) return "";
-    const std::string path = resourceRoot() + relative;
-    return exists(path) ? path : std::string();
+    const std::string inFolder = resourceRoot() + withTrailingSlash(folder);
+    return existsInFolder(inFolder, file) ? inFolder + file : std::string();
+}
+
+bool FileUtilsLinux::mayRememberListing(const std::string& folder) const
+{
+    if (!startsWith(folder, resourceRoot())) return false;
+    // Saves and downloads land in the writable folder all the time: its folders are examined name by name.
+    return !startsWith(folder, absoluteFolder(_writablePath.empty() ? defaultWritableFolder() : _writablePath));
 }
 
 }  // namespace engine

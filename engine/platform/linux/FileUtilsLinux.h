@@ -34,6 +34,8 @@ protected:
     // root + folder + file when that file or folder exists, else "". Names that climb out of the
     // root ("..") are refused: they can arrive from remote configuration and data files.
     std::string pathForResource(const std::string& file, const std::string& folder) const;
+    // Folders under the asset root, outside the writable folder, where saves and downloads come and go.
+    bool mayRememberListing(const std::string& folder) const override;
 };
 
 } // namespace engine

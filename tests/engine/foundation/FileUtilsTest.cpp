@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -117,6 +118,92 @@ TEST_F(FileUtilsResolutionTest, EmptyAbsoluteAndMissingNames)
     // A miss is not remembered: the file is found once it appears.
     const std::string late = asset("late.png");
     EXPECT_EQ(fu->fullPathForFilename("late.png"), late);
+}
+
+TEST_F(FileUtilsResolutionTest, AMissedNameIsFoundOnceItAppearsHoweverItComes)
+{
+    struct Case {
+        const char* name;
+        std::string lookedFor;
+        // Makes the name findable; answers the path it should now resolve to.
+        std::function<std::string(const std::string& file)> appear;
+    };
+    const std::vector<Case> cases = {
+        {"written through the utilities", "w.png",
+         [&](const std::string& file) {
+             EXPECT_TRUE(fu->writeStringToFile("x", root() + "a/" + file));
+             return root() + "a/" + file;
+         }},
+        {"written by other means", "o.png", [&](const std::string& file) { return asset("a/" + file); }},
+        {"renamed into place", "r.png",
+         [&](const std::string& file) {
+             const std::string aside = scratch(file);
+             EXPECT_TRUE(fu->writeStringToFile("x", aside));
+             EXPECT_TRUE(fu->renameFile(aside, root() + "a/" + file));
+             return root() + "a/" + file;
+         }},
+        {"in a folder made after the miss", "new/n.png", [&](const std::string& file) { return asset("a/" + file); }},
+        {"in a search path added after the miss", "p.png",
+         [&](const std::string&) {
+             fu->addSearchPath("b");
+             return root() + "b/p.png";
+         }},
+        {"in search paths set after the miss", "s.png",
+         [&](const std::string&) {
+             fu->setSearchPaths({"a", "b"});
+             return root() + "b/s.png";
+         }},
+        {"in a resolution folder added after the miss", "h.png",
+         [&](const std::string&) {
+             fu->addSearchResolutionsOrder("hd", true);
+             return root() + "a/hd/h.png";
+         }},
+    };
+    asset("a/kept.png");
+    for (const char* early : {"b/p.png", "b/s.png", "a/hd/h.png"}) asset(early);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fu->setSearchResolutionsOrder({""});
+        fu->setSearchPaths({"a"});
+        ASSERT_EQ(fu->fullPathForFilename("kept.png"), root() + "a/kept.png");
+        ASSERT_EQ(fu->fullPathForFilename(c.lookedFor), "");
+        ASSERT_EQ(fu->fullPathForFilename(c.lookedFor), "");
+        const std::string expected = c.appear(c.lookedFor);
+        EXPECT_EQ(fu->fullPathForFilename(c.lookedFor), expected);
+        EXPECT_TRUE(fu->isFileExist(c.lookedFor));
+    }
+}
+
+TEST_F(FileUtilsResolutionTest, SearchFoldersThatLackANameAreNotStatedForItButTheWritableFolderIs)
+{
+    struct Case {
+        const char* name;
+        Strings searchPaths;
+        const char* writable;  // relative to the root, or empty for the default one outside it
+        std::uint64_t missedPerName;
+    };
+    const std::vector<Case> cases = {
+        {"asset folders", {"a", "b", "c"}, "", 0},
+        {"a search folder that does not exist", {"none", "deeper/none", "c"}, "", 0},
+        {"the writable folder among them", {"save", "a", "c"}, "save/", 1},
+        {"a folder inside the writable one", {"save/sub", "c"}, "save/", 1},
+    };
+    asset("a/other.png");
+    asset("b/other.png");
+    asset("save/sub/other.png");
+    constexpr int kNames = 8;
+    for (int i = 0; i < kNames; ++i) asset("c/name" + std::to_string(i) + ".png");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fu->setWritablePath(*c.writable != '\0' ? root() + c.writable : std::string());
+        fu->setSearchPaths(c.searchPaths);
+        const std::uint64_t before = FileUtils::getMissedProbeCount();
+        for (int i = 0; i < kNames; ++i) {
+            const std::string name = "name" + std::to_string(i) + ".png";
+            EXPECT_EQ(fu->fullPathForFilename(name), root() + "c/" + name);
+        }
+        EXPECT_EQ(FileUtils::getMissedProbeCount() - before, c.missedPerName * kNames);
+    }
 }
 
 TEST_F(FileUtilsResolutionTest, CacheSurvivesOrIsEmptiedByEachOperation)
