@@ -225,8 +225,8 @@ protected:
     mutable std::unordered_map<std::string, std::string> _pathCache;
     // The file worker resolves names too, so every use of the cache holds this lock.
     mutable std::mutex _pathCacheMutex;
-    // Absolute folder to the names in it; null for a folder that is examined name by name. Held under the lock,
-    // with the watch on the listed folders (-1 when the system gives none: nothing is remembered then).
+    // Absolute folder to the names in it; null for a folder that is examined name by name. The lock also holds
+    // the watch on the listed folders: -2 until first needed, -1 when the system gives none (nothing is kept).
     mutable std::unordered_map<std::string, std::unique_ptr<std::unordered_set<std::string>>> _folderListings;
     mutable std::mutex _folderListingsMutex;
     mutable int _folderWatch = -2;
