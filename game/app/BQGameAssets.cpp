@@ -11,6 +11,9 @@
 #include "game/app/BQUtils.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 using engine::Texture2D;
@@ -65,6 +68,38 @@ void forGroupsOf(const std::string& file, const ValueVector& keys, const std::st
     }
 }
 
+// The lists kept while any keeper lives, by the name asked for.
+struct KeptLists {
+    std::mutex mutex;
+    int keepers = 0;
+    std::unordered_map<std::string, std::shared_ptr<const ValueMap>> lists;
+};
+
+KeptLists& keptLists()
+{
+    static KeptLists kept;
+    return kept;
+}
+
+std::shared_ptr<const ValueMap> readWholeList(const std::string& file)
+{
+    KeptLists& kept = keptLists();
+    {
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        if (kept.keepers > 0) {
+            const auto found = kept.lists.find(file);
+            if (found != kept.lists.end()) return found->second;
+        }
+    }
+    std::vector<std::string> chain = {file};
+    auto list = std::make_shared<const ValueMap>(readListInChain(file, chain));
+    // A missing or broken list is read, and logged, each time as before.
+    if (list->empty()) return list;
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    if (kept.keepers > 0) kept.lists.emplace(file, list);
+    return list;
+}
+
 void crumb(const char* key, const std::string& value)
 {
     BQUtils::setCrashReportValue(key, value);
@@ -87,12 +122,25 @@ ValueMap mergeGameAssetsMaps(const ValueMap& base, const ValueMap& over)
     return merged;
 }
 
+BQGameAssetListsKept::BQGameAssetListsKept()
+{
+    KeptLists& kept = keptLists();
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    ++kept.keepers;
+}
+
+BQGameAssetListsKept::~BQGameAssetListsKept()
+{
+    KeptLists& kept = keptLists();
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    if (--kept.keepers == 0) kept.lists.clear();
+}
+
 ValueMap readGameAssetsFile(const std::string& file, const std::string& key)
 {
-    std::vector<std::string> chain = {file};
-    ValueMap list = readListInChain(file, chain);
-    if (key.empty()) return list;
-    const ValueMap* group = groupIn(list, key, file);
+    const std::shared_ptr<const ValueMap> list = readWholeList(file);
+    if (key.empty()) return *list;
+    const ValueMap* group = groupIn(*list, key, file);
     return group != nullptr ? *group : ValueMap();
 }
 

@@ -7,6 +7,16 @@
 
 #include <string>
 
+// While one lives, each asset list read is kept, its parents laid under it, and read again from memory: a loading
+// reads the same list for every entry of its queue. A list that reads as empty is not kept.
+class BQGameAssetListsKept {
+public:
+    BQGameAssetListsKept();
+    ~BQGameAssetListsKept();
+    BQGameAssetListsKept(const BQGameAssetListsKept&) = delete;
+    BQGameAssetListsKept& operator=(const BQGameAssetListsKept&) = delete;
+};
+
 // The list with its parents laid under it; the dictionary under key, or the whole list for an empty key.
 // A missing list reads as empty; a missing key as empty, logged.
 engine::ValueMap readGameAssetsFile(const std::string& file, const std::string& key);

@@ -21,6 +21,7 @@
 #include "game/map/BQMapScene.h"
 #include "game/progress/BQGameProgress.h"
 
+#include <memory>
 #include <new>
 
 using engine::Value;
@@ -114,6 +115,8 @@ BQLoadingScene::BQLoadingScene()
     cloudAlertAllowed = true;
 }
 
+BQLoadingScene::~BQLoadingScene() = default;
+
 bool BQLoadingScene::init(int origin, int target, const ValueMap& params)
 {
     if (!engine::Scene::init()) return false;
@@ -121,6 +124,7 @@ bool BQLoadingScene::init(int origin, int target, const ValueMap& params)
     _origin = origin;
     _target = target;
     _params = params;
+    _assetLists = std::make_unique<BQGameAssetListsKept>();
     if (!BQUtils::getValue(_params, "no_background").asBool()) {
         if (BQUtils::getValue(_params, "custom_background").getType() != Value::Type::NONE) {
             const Value& key = BQUtils::getValue(_params, "custom_background_key");
@@ -359,6 +363,7 @@ void BQLoadingScene::onLoadingFinished()
     if (scene != nullptr) engine::Director::getInstance()->replaceScene(scene);
     const Value& key = BQUtils::getValue(_params, "custom_background_key");
     if (key.getType() != Value::Type::NONE) unloadGameAssetsFromFile(kLoadingList, key.asString());
+    _assetLists.reset();
 }
 
 BQScene* BQLoadingScene::makeTargetScene()

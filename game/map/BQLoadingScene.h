@@ -6,7 +6,10 @@
 #include "engine/foundation/Value.h"
 #include "game/app/BQScene.h"
 
+#include <memory>
 #include <string>
+
+class BQGameAssetListsKept;
 
 namespace engine {
 class ProgressTimer;
@@ -25,6 +28,7 @@ public:
     // params: "level" (int) and "openDoor" (bool) for a level, "load_clouds" (bool) for the map;
     // "no_background", "custom_background" and "custom_background_key" choose the picture.
     static BQLoadingScene* create(int origin, int target, const engine::ValueMap& params);
+    ~BQLoadingScene() override;
 
     // No cloud synchronisation while loading.
     void onEnterForeground() override {}
@@ -77,4 +81,6 @@ private:
     engine::Sprite* _topDoor = nullptr;
     engine::Sprite* _bottomDoor = nullptr;
     engine::ProgressTimer* _progressTimer = nullptr;
+    // From the start to the end of the loading: every entry of the queue names the same few asset lists.
+    std::unique_ptr<BQGameAssetListsKept> _assetLists;
 };

@@ -425,8 +425,9 @@ TEST_F(LevelRunnerTest, AWaveOnAPathTheLevelLacksIsReportedAndTheLevelCanStillBe
 }
 
 // Each resource name is looked for in every search folder until one holds it; the folders that do not are not
-// asked name by name. The engine writes the count of the paths it looked for in vain to the timing trace.
-TEST_F(LevelRunnerTest, ALevelOneRunLooksForFewFilesWhereTheyAreNot)
+// asked name by name. The engine writes the count of the paths it looked for in vain to the timing trace. The
+// loading reads the level's asset list, and the parent under it, once for its whole queue.
+TEST_F(LevelRunnerTest, ALevelOneRunLooksForFewFilesWhereTheyAreNotAndReadsItsAssetListsOnce)
 {
     const std::string timing = _dir.file("timing.txt");
     setenv("BQ_TIMING_TRACE", timing.c_str(), 1);
@@ -434,19 +435,24 @@ TEST_F(LevelRunnerTest, ALevelOneRunLooksForFewFilesWhereTheyAreNot)
     unsetenv("BQ_TIMING_TRACE");
     ASSERT_EQ(status, 0) << output();
     long missed = -1;
+    std::map<std::string, int> listsRead;
     std::istringstream lines(bqtest::TempDir::read(timing));
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
         std::string name;
         double clocks[4];
-        long count = -1;
-        if (words >> name >> clocks[0] >> clocks[1] >> clocks[2] >> clocks[3] >> count && name == "file_probes_missed") {
-            missed = count;
-        }
+        std::string detail;
+        if (!(words >> name >> clocks[0] >> clocks[1] >> clocks[2] >> clocks[3] >> detail)) continue;
+        if (name == "file_probes_missed") missed = std::stol(detail);
+        const auto slash = detail.find_last_of('/');
+        if (name == "plist") ++listsRead[detail.substr(slash == std::string::npos ? 0 : slash + 1)];
     }
     ASSERT_GE(missed, 0) << "no file_probes_missed line in the timing trace";
     // About 37,000 before the search folders' listings were remembered; a few dozen since.
     EXPECT_LT(missed, 1000);
+    // 28 times each when every entry of the queue read them for itself, twice over.
+    EXPECT_EQ(listsRead["gameScene.common.assets.plist"], 1);
+    EXPECT_EQ(listsRead["gameScene.base.assets.plist"], 1);
 }
 
 // A machine without a sound card plays the level as one with sound does: the device is tried once, a line or

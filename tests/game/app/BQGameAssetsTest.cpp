@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 using engine::Texture2D;
 using engine::Value;
@@ -103,6 +104,45 @@ TEST_F(BQGameAssetsTest, MissingListsAndGroupsReadAsEmpty)
     EXPECT_TRUE(readGameAssetsFile("some.assets.plist", "other").empty());
     EXPECT_TRUE(readGameAssetsFile("some.assets.plist", "flag").empty());
     EXPECT_NE(capture.finish().find("ERROR: asset list some.assets.plist has no group other"), std::string::npos);
+}
+
+// A loading reads the same lists for each entry of its queue: while a keeper lives a list comes from memory, its
+// parent laid under it, and once the last keeper is gone from its file again. A list that read as empty is looked
+// for again at once.
+TEST_F(BQGameAssetsTest, ListsReadWhileAKeeperLivesAreKeptUntilTheLastKeeperGoes)
+{
+    const auto writeLists = [this](const char* sound, const char* texture) {
+        writeAssetPlist("base.assets.plist", {{"common", dict({{"sounds", keys({sound})}})}});
+        writeAssetPlist("child.assets.plist", {{"metadata", withParent("base.assets.plist")},
+                                               {"level", dict({{"textures", keys({texture})}})}});
+    };
+    const auto expectLists = [](const char* sound, const char* texture) {
+        const ValueMap list = readGameAssetsFile("child.assets.plist", "");
+        ASSERT_EQ(list.count("common"), 1u);
+        EXPECT_TRUE(bqtest::sameMap(list.at("common").asValueMap(), {{"sounds", keys({sound})}}));
+        EXPECT_TRUE(bqtest::sameMap(readGameAssetsFile("child.assets.plist", "level"), {{"textures", keys({texture})}}));
+    };
+    writeLists("first.plist", "first_sheet.plist");
+    auto outer = std::make_unique<BQGameAssetListsKept>();
+    expectLists("first.plist", "first_sheet.plist");
+    EXPECT_TRUE(readGameAssetsFile("late.assets.plist", "").empty());
+    {
+        const BQGameAssetListsKept inner;
+        writeLists("second.plist", "second_sheet.plist");
+        writeAssetPlist("late.assets.plist", {{"common", dict({{"sounds", keys({"late.plist"})}})}});
+        SCOPED_TRACE("kept by two");
+        expectLists("first.plist", "first_sheet.plist");
+        EXPECT_TRUE(bqtest::sameMap(readGameAssetsFile("late.assets.plist", "common"), {{"sounds", keys({"late.plist"})}}));
+    }
+    {
+        SCOPED_TRACE("kept by one");
+        expectLists("first.plist", "first_sheet.plist");
+    }
+    outer.reset();
+    SCOPED_TRACE("kept by none");
+    expectLists("second.plist", "second_sheet.plist");
+    writeLists("third.plist", "third_sheet.plist");
+    expectLists("third.plist", "third_sheet.plist");
 }
 
 TEST_F(BQGameAssetsTest, PixelFormatNames)
