@@ -15,6 +15,7 @@
 #include "shell/BQGameServicesLinux.h"
 #include "shell/BQUtilsLinux.h"
 #include "shell/LevelRunner.h"
+#include "shell/ProcessHeap.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -280,6 +281,7 @@ int main(int argc, char** argv)
 {
     engine::TimingTrace::mark("main");
     engine::keepGLDriverForLeakCheck();
+    prepareProcessHeap();
     CommandLine line;
     if (!parseOptions(argc, argv, line)) return 2;
     if (line.isRunner()) {

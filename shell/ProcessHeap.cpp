@@ -1,0 +1,59 @@
+#include "shell/ProcessHeap.h"
+
+#include "engine/platform/linux/SanitizerSupport.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kStep = 64u << 20;
+constexpr std::size_t kHugePage = 2u << 20;
+constexpr std::size_t kBlock = 64u << 10;
+
+bool underThreadSanitizer()
+{
+#if defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+std::uintptr_t heapTop()
+{
+    return reinterpret_cast<std::uintptr_t>(sbrk(0));
+}
+
+} // namespace
+
+void prepareProcessHeap()
+{
+    if (engine::builtWithAddressSanitizer() || underThreadSanitizer()) return;
+    if (mallopt(M_TOP_PAD, static_cast<int>(kStep)) == 0) return;
+    (void)mallopt(M_MMAP_THRESHOLD, static_cast<int>(kStep / 2));
+    const std::uintptr_t before = heapTop();
+    // Blocks are taken until the heap grows; given back, they stay with it.
+    std::vector<void*> blocks;
+    blocks.reserve(64);
+    while (heapTop() == before && blocks.size() < 64) {
+        void* block = std::malloc(kBlock);
+        if (block == nullptr) break;
+        blocks.push_back(block);
+    }
+    for (void* block : blocks) std::free(block);
+    const std::uintptr_t begin = (before + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = heapTop() & ~(kHugePage - 1);
+    if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
