@@ -37,7 +37,9 @@ AudioCache::~AudioCache()
     std::lock_guard<std::mutex> lock(_readDataTaskMutex);
     if (_state == State::READY) {
         if (_alBufferId != INVALID_AL_BUFFER_ID && alIsBuffer(_alBufferId)) alDeleteBuffers(1, &_alBufferId);
-    } else {
+    } else if (!_skipReadDataTask) {
+        // A cache dropped before its turn to be read held nothing, and whether its turn had come depends only on
+        // how far the decoding threads had got: it is not reported.
         audioLog("W/AudioCache (166): AudioCache (%p), id=%u, buffer isn't ready, state=%d\n",
                  static_cast<void*>(this), _id, static_cast<int>(_state.load()));
     }

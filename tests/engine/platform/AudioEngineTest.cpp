@@ -387,6 +387,30 @@ TEST_F(AudioEngineTest, AudioEngineUncacheStopsInstancesAndDropsData)
     EXPECT_EQ(AudioEngineTestAccess::instanceCount(), 0u);
 }
 
+// A preload dropped before a decoding thread took it up lost nothing: the log is the same however far the
+// threads had got, as a run's log must be.
+TEST_F(AudioEngineTest, AudioEngineUncacheBeforeTheDecodeBeganLogsNothing)
+{
+    bool preloaded = false;
+    AudioEngine::preload("blip.caf", [&](bool ok) { preloaded = ok; });
+    ASSERT_TRUE(bqtest::updateUntil([&]() { return preloaded; }));
+    bqtest::DecodingWorkersHold workers;
+    workers.hold();
+    AudioEngine::preload("short.wav", nullptr);
+    ASSERT_EQ(AudioEngineTestAccess::cacheCount(), 2u);
+    std::thread release([&workers]() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        workers.release();
+    });
+    bqtest::CaptureStdout capture;
+    AudioEngine::uncache("short.wav");
+    AudioEngine::uncache("blip.caf");
+    const std::string log = capture.finish();
+    release.join();
+    EXPECT_EQ(AudioEngineTestAccess::cacheCount(), 0u);
+    EXPECT_EQ(log.find("isn't ready"), std::string::npos) << log;
+}
+
 TEST_F(AudioEngineTest, AudioEngineStreamedFilePlaysToItsEndWithFinishCallback)
 {
     // Just over 1 MiB of PCM at a high rate, so it plays out in about 0.7 s.
