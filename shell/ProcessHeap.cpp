@@ -43,6 +43,9 @@ void prepareProcessHeap()
     if (engine::builtWithAddressSanitizer() || underThreadSanitizer()) return;
     if (mallopt(M_TOP_PAD, static_cast<int>(kStep)) == 0) return;
     (void)mallopt(M_MMAP_THRESHOLD, static_cast<int>(kStep / 2));
+    // The other threads (sound decoding and mixing, file loading, saves) take from this heap too, rather than
+    // from heaps of their own grown a page at a time; their small blocks come from caches of their own anyway.
+    (void)mallopt(M_ARENA_MAX, 1);
     const std::uintptr_t before = heapTop();
     // Blocks are taken until the heap grows; given back, they stay with it.
     std::vector<void*> blocks;

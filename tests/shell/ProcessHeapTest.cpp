@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -78,6 +79,15 @@ TEST(ProcessHeapTest, TheHeapGrowsOnceForHugePagesAndKeepsLargeBlocksAndItsTop)
     }
     for (void* block : blocks) std::free(block);
     EXPECT_EQ(heapTop(), grown);
+
+    // Another thread's blocks come from the same heap, not from one of its own.
+    std::string threadBlockMapping;
+    std::thread([&threadBlockMapping] {
+        void* block = std::malloc(1u << 20);
+        threadBlockMapping = mappingOf(reinterpret_cast<std::uintptr_t>(block)).name;
+        std::free(block);
+    }).join();
+    EXPECT_EQ(threadBlockMapping, "[heap]");
 }
 
 } // namespace
