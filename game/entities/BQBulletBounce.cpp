@@ -57,7 +57,7 @@ void BQBullet::tryBounce()
         }
         if (BQUtils::hasValue(_settings, "damage_area")) next["damage_area"] = BQUtils::getValue(_settings, "damage_area");
     } else {
-        next = _settings;
+        next = _settings.get();
     }
     BQTarget* target = _hitTargets.back();
     BQBullet* bullet = BQBulletFactory::getInstance()->createWithBounce(next, getCurrentPosition(), target, _source,

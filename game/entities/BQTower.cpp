@@ -162,7 +162,8 @@ void BQTower::createShooters()
 {
     for (const Value& entry : BQUtils::getValue(_settings, "shooters").asValueVector()) {
         const ValueMap& settings = entry.asValueMap();
-        BQTowerUnit* shooter = BQTowerUnit::create(settings);
+        // A figure reads its part of the tower's settings: it shares that part rather than copying it.
+        BQTowerUnit* shooter = BQTowerUnit::create(_settings.sharedPart(settings));
         if (shooter == nullptr) {
             engine::log("ERROR: BQTower::createShooters: a shooter of \"%s\" could not be made", getName().c_str());
             continue;

@@ -220,7 +220,7 @@ void BQTowerSwampMonster::setupSoldiers(BQTower* newTower)
     BQUnit* monster = getMonster();
     const bool sale = newTower->getName() == "holder";
     if (!sale && monster != nullptr && monster->isDead()) {
-        Value& soldiers = newTower->getSettings()["soldiers"];
+        Value& soldiers = newTower->editSettings()["soldiers"];
         if (soldiers.getType() != Value::Type::MAP) soldiers = Value(ValueMap());
         soldiers.asValueMap()["run_spawn"] = Value(true);
     }

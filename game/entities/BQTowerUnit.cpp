@@ -21,12 +21,22 @@ Vec2 readPoint(const ValueMap& settings, const char* key)
 
 BQTowerUnit* BQTowerUnit::create(const ValueMap& settings)
 {
-    return createBasicInstance<BQTowerUnit>(settings);
+    return create(std::make_shared<const ValueMap>(settings));
+}
+
+BQTowerUnit* BQTowerUnit::create(std::shared_ptr<const ValueMap> settings)
+{
+    return createBasicInstance<BQTowerUnit>(std::move(settings));
 }
 
 bool BQTowerUnit::init(ValueMap settings)
 {
-    if (!BQGameObject::init(std::move(settings), engine::Vec2())) return false;
+    return init(std::make_shared<const ValueMap>(std::move(settings)));
+}
+
+bool BQTowerUnit::init(std::shared_ptr<const ValueMap> settings)
+{
+    if (!BQGameObject::initShared(std::move(settings), engine::Vec2())) return false;
     initAnimations(BQUtils::getValue(_settings, "animations").asValueMap());
     playLoopAnimation("idleDown");
     _flipOnShoot = BQUtils::getValue(_settings, "flip_on_shoot").asBool();

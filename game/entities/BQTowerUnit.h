@@ -6,6 +6,7 @@
 #include "engine/foundation/Vec2.h"
 #include "game/gameplay/BQGameObject.h"
 
+#include <memory>
 #include <string>
 
 class BQTowerUnit : public BQGameObject {
@@ -14,10 +15,13 @@ public:
 
     // Null when the settings cannot make a figure; autoreleased.
     static BQTowerUnit* create(const engine::ValueMap& settings);
+    // The same over a map shared read-only (see BQGameObject::initShared).
+    static BQTowerUnit* create(std::shared_ptr<const engine::ValueMap> settings);
 
     // The game-object init at (0, 0), the figure's "animations" with "idleDown" looping, "flip_on_shoot" and
     // the four shoot positions.
     virtual bool init(engine::ValueMap settings);
+    bool init(std::shared_ptr<const engine::ValueMap> settings);
     using BQGameObject::init;
 
     // Loops "idleDown" when facing down, else "idleUp".

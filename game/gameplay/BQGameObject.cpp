@@ -59,9 +59,14 @@ bool BQGameObject::initEmpty()
 
 bool BQGameObject::init(ValueMap settings, Vec2 position)
 {
+    return initShared(std::make_shared<const ValueMap>(std::move(settings)), position);
+}
+
+bool BQGameObject::initShared(std::shared_ptr<const ValueMap> settings, Vec2 position)
+{
     if (!engine::Sprite::init()) return false;
-    _pristineSettings = settings;
-    _settings = std::move(settings);
+    _pristineSettings.share(settings);
+    _settings.share(std::move(settings));
     _updatePriority = BQUtils::getValue(_settings, "update_priority").asInt();
 
     engine::Node* scheduleNode = engine::Node::create();
@@ -152,6 +157,9 @@ void BQGameObject::setMovement(BQMovement* movement)
 
 void BQGameObject::setInfo(const Value& info)
 {
+    // The working settings take their own copy first, so they are never left the last holder of the shared map:
+    // what was read from it stays valid through their first change.
+    if (_settings.isShared()) _settings.edit();
     _pristineSettings["info"] = info;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/foundation/Vector.h"
 #include "engine/scene/Sprite.h"
 #include "game/gameplay/BQFrameTimeline.h"
+#include "game/gameplay/BQSharedSettings.h"
 #include "game/modifiers/BQModifier.h"
 #include "game/skills/BQSkill.h"
 
@@ -54,6 +55,8 @@ public:
 
     virtual bool initEmpty();
     virtual bool init(engine::ValueMap settings, engine::Vec2 position);
+    // The same over a map shared read-only with other objects: nothing is copied until this one changes it.
+    bool initShared(std::shared_ptr<const engine::ValueMap> settings, engine::Vec2 position);
     // Kind 2; with "create_animations_on_init" the visual of the settings' "animations".
     virtual void createAnimations();
     virtual void onSettingsAssigned() {}
@@ -149,8 +152,10 @@ public:
 
     // --- Settings and plain state ---
 
-    // The working copy, changeable in place.
-    engine::ValueMap& getSettings() { return _settings; }
+    const engine::ValueMap& getSettings() const { return _settings; }
+    // The object's own working copy, changeable in place; other objects made from the same map never see it.
+    engine::ValueMap& editSettings() { return _settings.edit(); }
+    // The settings as the object was made with them (but for "info", see setInfo).
     const engine::ValueMap& getPristineSettings() const { return _pristineSettings; }
     // Stores the value under "info" in the pristine settings.
     void setInfo(const engine::Value& info);
@@ -381,8 +386,9 @@ protected:
     // they keep their values.
     void readTouchOffset();
 
-    engine::ValueMap _settings;
-    engine::ValueMap _pristineSettings;
+    // Both start as the one map the object was made from, shared with any other object made from it.
+    BQSharedSettings _settings;
+    BQSharedSettings _pristineSettings;
 
     // Visual state: the kind decides which of these are in use. The holder node is a child; the layered and
     // skeleton nodes are its children, not retained here.

@@ -260,7 +260,7 @@ void BQCOWithRainController::spawnEffectAt(Vec2 destination)
         if (scaled) {
             scale = BQUtils::randomUniform(_settings.at("random_scale").asFloat(), 1.0f);
             // The projectile's own effects take its scale; the settings keep it for the next shot's draw.
-            ValueMap& settings = _settings.at("proyectile").asValueMap();
+            ValueMap& settings = _settings.edit().at("proyectile").asValueMap();
             for (const char* key : {"hit", "decal"}) {
                 if (BQUtils::hasValue(settings, key)) writeScale(settings.at(key), scale);
             }

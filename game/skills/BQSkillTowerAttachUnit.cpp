@@ -62,7 +62,7 @@ int BQSkillTowerAttachUnit::getAttachedCount() const
 
 void BQSkillTowerAttachUnit::setAttachedCount(int count)
 {
-    if (countsOnTower()) _owner->getSettings()["units_attached"] = Value(count);
+    if (countsOnTower()) _owner->editSettings()["units_attached"] = Value(count);
     _unitsAttached = count;
 }
 

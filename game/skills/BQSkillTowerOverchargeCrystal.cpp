@@ -47,7 +47,7 @@ bool BQSkillTowerOverchargeCrystal::isOpen() const
 
 void BQSkillTowerOverchargeCrystal::setOpen(bool open)
 {
-    if (_owner != nullptr) _owner->getSettings()["can_be_targeted"] = Value(open);
+    if (_owner != nullptr) _owner->editSettings()["can_be_targeted"] = Value(open);
 }
 
 bool BQSkillTowerOverchargeCrystal::canExecute()

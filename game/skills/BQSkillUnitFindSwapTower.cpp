@@ -60,7 +60,7 @@ bool BQSkillUnitFindSwapTower::towerInPlay() const
 
 void BQSkillUnitFindSwapTower::setTowerHasUnit(bool hasUnit)
 {
-    if (_tower != nullptr) _tower->getSettings()["has_unit"] = Value(hasUnit);
+    if (_tower != nullptr) _tower->editSettings()["has_unit"] = Value(hasUnit);
 }
 
 bool BQSkillUnitFindSwapTower::isPlainTowerObject(BQGameObject* object)
@@ -71,7 +71,7 @@ bool BQSkillUnitFindSwapTower::isPlainTowerObject(BQGameObject* object)
 bool BQSkillUnitFindSwapTower::isValidTargetObject(BQGameObject* object)
 {
     if (_ownerUnit == nullptr || !BQSkill::isValidTargetObject(object)) return false;
-    ValueMap& settings = object->getSettings();
+    const ValueMap& settings = object->getSettings();
     if (BQUtils::getValue(settings, "has_unit").asBool()) return false;
     // A house without its door settings would take the walker nowhere: it walks on.
     if (object->getSkill(kChangeHouse) == nullptr) return false;

@@ -65,7 +65,7 @@ void BQSkillUnitInfuserChargeCrystal::setCrystal(BQGameObject* crystal)
 
 void BQSkillUnitInfuserChargeCrystal::setCrystalCharging(bool charging)
 {
-    if (_crystal != nullptr) _crystal->getSettings()["charging"] = Value(charging);
+    if (_crystal != nullptr) _crystal->editSettings()["charging"] = Value(charging);
 }
 
 bool BQSkillUnitInfuserChargeCrystal::isValidTargetObject(BQGameObject* object)

@@ -294,6 +294,40 @@ TEST_F(BQTowerGLTest, ShootersStandOnThePictureFromTheAnchorAndTakeTheirTurnsFro
     EXPECT_FALSE(make("archer", {})->hasShooters());
 }
 
+TEST_F(BQTowerGLTest, ShootersShareTheirPartOfTheTowersSettingsUntilOneChangesItsOwn)
+{
+    const ValueVector shooters{Value(ValueMap{{"shoot_position", Value(point(1, 2))}}),
+                               Value(ValueMap{{"shoot_position", Value(point(3, 4))}})};
+    BQTower* tower = make("archer", {{"shooters", Value(shooters)}});
+    ASSERT_EQ(tower->getShooters().size(), 2u);
+    const ValueVector& entries = tower->getSettings().at("shooters").asValueVector();
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(&tower->getShooters().at(i)->getSettings(), &entries[i].asValueMap()) << "made without a copy";
+        EXPECT_EQ(&tower->getShooters().at(i)->getPristineSettings(), &entries[i].asValueMap());
+    }
+    BQTowerUnit* first = tower->getShooters().at(0);
+    first->editSettings()["shoot_position"] = Value(point(7, 8));
+    first->editSettings()["flip_on_shoot"] = Value(true);
+    EXPECT_EQ(first->getSettings().at("shoot_position").asValueMap().at("x").asFloat(), 7.0f);
+    for (const ValueMap* unchanged : {&entries[0].asValueMap(), &first->getPristineSettings()}) {
+        EXPECT_EQ(unchanged->at("shoot_position").asValueMap().at("x").asFloat(), 1.0f);
+        EXPECT_EQ(unchanged->count("flip_on_shoot"), 0u);
+    }
+    EXPECT_EQ(tower->getShooters().at(1)->getSettings().count("flip_on_shoot"), 0u);
+
+    // A tower that changed its own settings before its figures came gives each a copy of its part.
+    BQTower* building = make("archer", {{"shooters", Value(shooters)},
+                                        {"skills", Value(ValueVector{Value(ValueMap{{"key", Value("build")}})})}});
+    building->editSettings()["shooters"].asValueVector()[1].asValueMap()["shoot_position"] = Value(point(5, 6));
+    building->createContent();
+    ASSERT_EQ(building->getShooters().size(), 2u);
+    const ValueVector& own = building->getSettings().at("shooters").asValueVector();
+    EXPECT_NE(&building->getShooters().at(1)->getSettings(), &own[1].asValueMap());
+    EXPECT_EQ(building->getShooters().at(1)->getShootPosition(), Vec2(5, 6));
+    building->editSettings()["shooters"].asValueVector()[1].asValueMap()["shoot_position"] = Value(point(9, 9));
+    EXPECT_EQ(building->getShooters().at(1)->getSettings().at("shoot_position").asValueMap().at("x").asFloat(), 5.0f);
+}
+
 TEST_F(BQTowerGLTest, AShooterFallsBackToThePlainerShootPositionsThatAreGiven)
 {
     const Vec2 down(1, 1), downFlipped(2, 2), up(3, 3), upFlipped(4, 4);

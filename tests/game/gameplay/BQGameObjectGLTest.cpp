@@ -252,11 +252,42 @@ TEST_F(BQGameObjectGLTest, CustomFillsMatchOnlyTheExactValue)
 TEST_F(BQGameObjectGLTest, PristineSettingsChangeOnlyThroughInfo)
 {
     BQGameObject* object = make({{"gold", Value(5)}});
-    object->getSettings()["gold"] = Value(9);
+    object->editSettings()["gold"] = Value(9);
     object->setInfo(Value("BQ7_INFO"));
     EXPECT_EQ(object->getPristineSettings().at("gold").asInt(), 5);
     EXPECT_EQ(object->getPristineSettings().at("info").asString(), "BQ7_INFO");
     EXPECT_EQ(object->getSettings().count("info"), 0u);
+}
+
+TEST_F(BQGameObjectGLTest, ObjectsMadeFromOneMapShareItUntilOneChangesItsOwn)
+{
+    const auto map = std::make_shared<const ValueMap>(
+        ValueMap{{"gold", Value(5)}, {"part", Value(ValueMap{{"range", Value(100)}})}});
+    auto makeShared = [&map] {
+        auto* object = new BQGameObject();
+        EXPECT_TRUE(object->initShared(map, Vec2()));
+        object->autorelease();
+        return object;
+    };
+    BQGameObject* first = makeShared();
+    BQGameObject* second = makeShared();
+    for (BQGameObject* object : {first, second}) {
+        EXPECT_EQ(&object->getSettings(), map.get()) << "no copy";
+        EXPECT_EQ(&object->getPristineSettings(), map.get());
+    }
+    first->editSettings()["gold"] = Value(9);
+    first->editSettings()["part"].asValueMap()["range"] = Value(150);
+    second->setInfo(Value("BQ7_INFO"));
+    EXPECT_EQ(first->getSettings().at("gold").asInt(), 9);
+    EXPECT_EQ(first->getSettings().at("part").asValueMap().at("range").asInt(), 150);
+    for (const ValueMap* unchanged : {&second->getSettings(), &first->getPristineSettings(), map.get()}) {
+        EXPECT_EQ(unchanged->at("gold").asInt(), 5);
+        EXPECT_EQ(unchanged->at("part").asValueMap().at("range").asInt(), 100);
+    }
+    EXPECT_EQ(second->getPristineSettings().at("info").asString(), "BQ7_INFO");
+    EXPECT_EQ(first->getPristineSettings().count("info"), 0u);
+    EXPECT_EQ(map->count("info"), 0u);
+    EXPECT_EQ(second->getSettings().count("info"), 0u) << "the info is the pristine settings' own";
 }
 
 } // namespace

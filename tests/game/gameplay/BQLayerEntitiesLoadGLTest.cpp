@@ -401,12 +401,12 @@ TEST_F(BQLayerEntitiesLoadGLTest, AHolderListFromTheModeFileDoublesAsItsOverride
     ASSERT_NE(built, nullptr);
     EXPECT_TRUE(built->isOperational()) << "its own tag matches its index: it starts built";
     EXPECT_EQ(built->getSkill("build"), nullptr) << "the build skill is dropped";
-    EXPECT_FALSE(built->getSettings()["soldiers"].asValueMap()["swap"].asBool());
+    EXPECT_FALSE(BQUtils::getValue(BQUtils::getValue(built->getSettings(), "soldiers").asValueMap(), "swap").asBool());
     BQTower* waiting = towerTagged(layer, 1);
     ASSERT_NE(waiting, nullptr);
     EXPECT_FALSE(waiting->isOperational()) << "tag 5 matches no index 1: it waits for its build";
     EXPECT_NE(waiting->getSkill("build"), nullptr);
-    EXPECT_TRUE(waiting->getSettings()["soldiers"].asValueMap()["swap"].asBool());
+    EXPECT_TRUE(BQUtils::getValue(BQUtils::getValue(waiting->getSettings(), "soldiers").asValueMap(), "swap").asBool());
     // Every tower's skills were readied at its init; the pre-built one's once more after the caches.
     EXPECT_EQ(count(bqtest::journal(), "probe.ready"), 3);
 }
@@ -428,11 +428,11 @@ TEST_F(BQLayerEntitiesLoadGLTest, KeyTowersDataNamesTheKeyOfTheHoldersAndTheirOv
     EXPECT_EQ(layer->getHolderCaches().size(), 2u);
     BQTower* plain = towerTagged(layer, 0);
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->getSettings()["type"].asString(), "holder") << "an override without a tag is ignored";
+    EXPECT_EQ(BQUtils::getValue(plain->getSettings(), "type").asString(), "holder") << "an override without a tag is ignored";
     EXPECT_EQ(plain->getPosition(), Vec2(100, 160));
     BQTower* overridden = towerTagged(layer, 1);
     ASSERT_NE(overridden, nullptr);
-    EXPECT_EQ(overridden->getSettings()["type"].asString(), "archer");
+    EXPECT_EQ(BQUtils::getValue(overridden->getSettings(), "type").asString(), "archer");
     EXPECT_TRUE(overridden->isOperational());
     EXPECT_EQ(overridden->getSkill("build"), nullptr) << "the override's skills replaced the archer's";
     EXPECT_NE(overridden->getSkill("probe"), nullptr);
@@ -562,7 +562,7 @@ TEST_F(BQLayerEntitiesLoadGLTest, UnitObjectsTakeTheirInheritedSettingsAndJoinTh
     EXPECT_FALSE(layer->getAlliedUnits().contains(keeper));
     EXPECT_EQ(keeper->getPosition(), Vec2(40, 50));
     EXPECT_EQ(keeper->getArmyType(), 1);
-    ValueMap& settings = keeper->getSettings();
+    ValueMap& settings = keeper->editSettings();
     EXPECT_EQ(settings["health"].getType(), Value::Type::INTEGER);
     EXPECT_EQ(settings["health"].asInt(), 7);
     EXPECT_FLOAT_EQ(settings["speed"].asFloat(), 1.5f);

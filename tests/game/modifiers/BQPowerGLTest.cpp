@@ -259,8 +259,8 @@ TEST_F(BQPowerGLTest, ATargetNextToAUnitIsValidWithinTheRangeEllipseOnly)
     ASSERT_NE(enemy, nullptr);
     const Vec2 at = enemy->getHitPosition();
     BQPower* soul = power("power_soul_impact");
-    soul->getSettings()["on_unit"] = Value(true);
-    soul->getSettings()["on_unit_army"] = Value(0);
+    soul->editSettings()["on_unit"] = Value(true);
+    soul->editSettings()["on_unit_army"] = Value(0);
     struct Row {
         Vec2 offset;
         bool casts;
@@ -458,9 +458,9 @@ TEST_F(BQPowerGLTest, AnItemWhoseObjectHasNoKindIsNotSpent)
     EXPECT_EQ(item->getCooldownLeft(), 0.0f);
 
     // One object of a kind among them is a cast: that one is made and the use is spent.
-    ValueVector objects = item->getSettings()["object"].asValueVector();
+    ValueVector objects = BQUtils::getValue(item->getSettings(), "object").asValueVector();
     objects.emplace_back(ValueMap{{"type", Value("bench_cast")}, {"bench_mark", Value("made")}});
-    item->getSettings()["object"] = Value(objects);
+    item->editSettings()["object"] = Value(objects);
     tapMap(Vec2(300, 300));
     EXPECT_EQ(marked("entities", "made"), 1);
     EXPECT_EQ(store->getPowerUpAmount(index), 0);

@@ -269,7 +269,7 @@ TEST_F(BQCOCharactersGLTest, WithoutATapGollumGoesBackAndWithoutAnOffsetTheSmall
     auto* gollum = character<BQCOTouchGollum>("gollum", {{"ring", "egg_a"}, {"out", "egg_f"}, {"in", "egg_b"}},
                                               {{"touches", Value(3)}, {"touch_offset", Value()}});
     ASSERT_NE(gollum, nullptr);
-    gollum->getSettings().erase("touch_offset");
+    gollum->editSettings().erase("touch_offset");
     gollum->setTouchInsets(12, 12, 12, 12);
     tap(kHere);
     stepFrames(14 + 20);
