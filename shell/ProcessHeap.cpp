@@ -16,21 +16,6 @@ constexpr std::size_t kStep = 64u << 20;
 constexpr std::size_t kHugePage = 2u << 20;
 constexpr std::size_t kBlock = 64u << 10;
 
-bool underThreadSanitizer()
-{
-#if defined(__SANITIZE_THREAD__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
-}
-
 std::uintptr_t heapTop()
 {
     return reinterpret_cast<std::uintptr_t>(sbrk(0));
@@ -40,7 +25,7 @@ std::uintptr_t heapTop()
 
 void prepareProcessHeap()
 {
-    if (engine::builtWithAddressSanitizer() || underThreadSanitizer()) return;
+    if (engine::builtWithAddressSanitizer() || engine::builtWithThreadSanitizer()) return;
     if (mallopt(M_TOP_PAD, static_cast<int>(kStep)) == 0) return;
     (void)mallopt(M_MMAP_THRESHOLD, static_cast<int>(kStep / 2));
     // The other threads (sound decoding and mixing, file loading, saves) take from this heap too, rather than

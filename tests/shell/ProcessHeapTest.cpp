@@ -57,9 +57,7 @@ Mapping mappingOf(std::uintptr_t address)
 // Runs in a process of its own: the heap's settings hold for the whole process.
 TEST(ProcessHeapTest, TheHeapGrowsOnceForHugePagesAndKeepsLargeBlocksAndItsTop)
 {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the thread sanitizer has a heap of its own";
-#endif
+    if (engine::builtWithThreadSanitizer()) GTEST_SKIP() << "the thread sanitizer has a heap of its own";
     if (engine::builtWithAddressSanitizer()) GTEST_SKIP() << "the address sanitizer has a heap of its own";
     const std::uintptr_t before = heapTop();
     prepareProcessHeap();

@@ -12,11 +12,28 @@
 #endif
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+#define ENGINE_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ENGINE_THREAD_SANITIZER 1
+#endif
+#endif
+
 namespace engine {
 
 bool builtWithAddressSanitizer()
 {
 #ifdef ENGINE_ADDRESS_SANITIZER
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool builtWithThreadSanitizer()
+{
+#ifdef ENGINE_THREAD_SANITIZER
     return true;
 #else
     return false;

@@ -10,5 +10,7 @@ void keepGLDriverForLeakCheck();
 
 // Whether this build runs under AddressSanitizer (GCC marks it with a macro, clang with a feature).
 bool builtWithAddressSanitizer();
+// Whether this build runs under ThreadSanitizer.
+bool builtWithThreadSanitizer();
 
 } // namespace engine
