@@ -74,6 +74,7 @@ protected:
         AppDelegate::Options options;
         options.frames = 60 * 45;
         AppDelegate app(options, platform());
+        bqtest::WindowPace pace;
         engine::Director* director = engine::Director::getInstance();
         BQGameplayScene* level = nullptr;
         bool done = false;

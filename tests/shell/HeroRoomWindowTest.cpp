@@ -34,6 +34,7 @@ TEST_F(HeroRoomWindowTest, ClicksOpenTheRoomCloseItsHelpAndBuyASkill)
     // A bound on a stuck run only: the test ends as soon as the skill is bought.
     options.frames = 60 * 40;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     bqtest::ClickSteps clicks;
     bool helpShown = false;

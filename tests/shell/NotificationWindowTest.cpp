@@ -30,6 +30,7 @@ TEST_F(NotificationWindowTest, AnXPointerClickOnTheBatsButtonOpensItsParchment)
     // A bound on a stuck run only (half a minute): the test ends as soon as the parchment opens.
     options.frames = 60 * 30;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     pid_t clicker = 0;
     int settled = 0;
@@ -75,6 +76,7 @@ TEST_F(NotificationWindowTest, XPointerClicksOpenTheThirdWavesTipAndItsOkResumes
     // A bound on a stuck run only: the test ends once the level runs again.
     options.frames = 60 * 40;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     bqtest::ClickSteps clicks(60);
     bool tipOpen = false;

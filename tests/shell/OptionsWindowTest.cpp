@@ -66,6 +66,7 @@ TEST_F(OptionsWindowTest, ClicksChooseSpanishAndTheGameComesBackToTheTitleInSpan
     // A bound on a stuck run only: the test ends once the title shows.
     options.frames = 60 * 40;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     std::vector<pid_t> clickers;
     int step = 0;
@@ -154,6 +155,7 @@ TEST_F(OptionsWindowTest, ClicksTakeLevelTwosOutroThroughTheEndingCreditsAndThei
     // A bound on a stuck run only: the test ends on the map.
     options.frames = 60 * 60;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     std::vector<pid_t> clickers;
     int settled = 0;

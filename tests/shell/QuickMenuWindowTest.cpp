@@ -45,6 +45,7 @@ TEST_F(QuickMenuWindowTest, ClicksOpenAHoldersRingChooseTheArchersAndBuildThemFo
     // A bound on a stuck run only (half a minute): the test ends as soon as the archers stand.
     options.frames = 60 * 30;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     // Steps: 0 the level settles, 1 the holder was clicked, 2 the first item was clicked, 3 clicked again.
     int step = 0;
@@ -140,6 +141,7 @@ TEST_F(QuickMenuWindowTest, TheTowerTooltipsStatLinesShowInsideTheirPanelEachIco
     // A bound on a stuck run only (half a minute): the test ends once both tooltips are pictured.
     options.frames = 60 * 30;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     bqtest::TempDir dir;
     // Steps: 0 the level settles, 1 the holder was clicked, 2 the archers were clicked, 3 the orc den.

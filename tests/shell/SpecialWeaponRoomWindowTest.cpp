@@ -48,6 +48,7 @@ TEST_F(SpecialWeaponRoomWindowTest, ClicksOpenTheRoomShowASlotsItemBuyTheJuggern
     // A bound on a stuck run only: the test ends as soon as the room has closed.
     options.frames = 60 * 40;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     // The store reads its settings when first asked: only once the game has started.
     BQGamePowerUps* store = nullptr;

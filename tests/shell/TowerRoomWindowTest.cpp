@@ -35,6 +35,7 @@ TEST_F(TowerRoomWindowTest, ClicksOpenTheRoomCloseItsHelpShowASlotsTowerAndClose
     // A bound on a stuck run only: the test ends as soon as the room has closed.
     options.frames = 60 * 40;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     bqtest::ClickSteps clicks;
     bool helpShown = false;

@@ -50,6 +50,7 @@ TEST_F(TutorialWindowTest, ClicksStartTheGamePageThroughTheComicAndBuildTheTutor
     // A bound on a stuck run only (two minutes): the test ends as soon as the tower stands.
     options.frames = 60 * 120;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     bqtest::TempDir dir;
     const std::string shot = dir.file("spot.png");

@@ -66,6 +66,7 @@ TEST_F(UpgradesRoomWindowTest, ClicksBuyAnUpgradeTwoClicksAtATimeAndClaimAnAward
     // A bound on a stuck run only: the test ends as soon as the room has closed.
     options.frames = 60 * 60;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     bqtest::ClickSteps clicks;
     bool helpShown = false;
