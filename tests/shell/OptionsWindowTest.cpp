@@ -65,6 +65,9 @@ TEST_F(OptionsWindowTest, ClicksChooseSpanishAndTheGameComesBackToTheTitleInSpan
     options.start = AppDelegate::Options::Start::Map;
     // A bound on a stuck run only: the test ends once the title shows.
     options.frames = 60 * 40;
+    // No pixel is checked: a quarter of the pixels to shade.
+    options.width = bqtest::kSmallWindowWidth;
+    options.height = bqtest::kSmallWindowHeight;
     AppDelegate app(options, platform());
     bqtest::WindowPace pace;
 
@@ -154,6 +157,9 @@ TEST_F(OptionsWindowTest, ClicksTakeLevelTwosOutroThroughTheEndingCreditsAndThei
     options.level = 2;
     // A bound on a stuck run only: the test ends on the map.
     options.frames = 60 * 60;
+    // No pixel is checked: a quarter of the pixels to shade.
+    options.width = bqtest::kSmallWindowWidth;
+    options.height = bqtest::kSmallWindowHeight;
     AppDelegate app(options, platform());
     bqtest::WindowPace pace;
 

@@ -38,6 +38,9 @@ TEST_F(PauseButtonWindowTest, AnXPointerClickOnThePauseButtonOpensThePauseMenu)
     AppDelegate::Options options;
     // A bound on a stuck run only (half a minute): the test ends as soon as the menu opens.
     options.frames = 60 * 30;
+    // No pixel is checked: a quarter of the pixels to shade.
+    options.width = bqtest::kSmallWindowWidth;
+    options.height = bqtest::kSmallWindowHeight;
     AppDelegate app(options, platform());
     bqtest::WindowPace pace;
 

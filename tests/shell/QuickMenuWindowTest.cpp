@@ -44,6 +44,9 @@ TEST_F(QuickMenuWindowTest, ClicksOpenAHoldersRingChooseTheArchersAndBuildThemFo
     AppDelegate::Options options;
     // A bound on a stuck run only (half a minute): the test ends as soon as the archers stand.
     options.frames = 60 * 30;
+    // No pixel is checked: a quarter of the pixels to shade.
+    options.width = bqtest::kSmallWindowWidth;
+    options.height = bqtest::kSmallWindowHeight;
     AppDelegate app(options, platform());
     bqtest::WindowPace pace;
 

@@ -29,6 +29,11 @@ extern char** environ;
 
 namespace bqtest {
 
+// A window of a quarter of the full size's pixels (the same shape, so the same design layout), for a test that
+// checks no pixel of the full size: shading in software is most of what a window's frame costs.
+inline constexpr int kSmallWindowWidth = 512;
+inline constexpr int kSmallWindowHeight = 384;
+
 // The clicks and key presses sent through the X server so far, by the functions below.
 struct SentInput {
     int clicks = 0;
