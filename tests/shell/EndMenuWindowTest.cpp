@@ -65,7 +65,8 @@ class EndMenuWindowTest : public bqtest::SourceAssetsGameTest {
 protected:
     // Level 1 in a window, ended by `finish` once loaded; `watch` then sees every frame with the ended level
     // and its menu, and ends the run by returning true, after the window's picture of that frame is written
-    // to the screenshot path when one is given. A bound on a stuck run only: three quarters of a minute.
+    // to the screenshot path when one is given (the window is drawn at full size only then). A bound on a stuck run
+    // only: three quarters of a minute.
     void play(const std::function<void(BQGameplayScene*)>& finish,
               const std::function<bool(BQGameplayScene*, BQMenuEndGame*)>& watch, const std::string& screenshot = "")
     {
@@ -73,7 +74,13 @@ protected:
         ASSERT_TRUE(manager.start()) << "no display: is Xvfb (xvfb-run) there?";
         AppDelegate::Options options;
         options.frames = 60 * 45;
+        if (screenshot.empty()) {
+            // No pixel is checked: a quarter of the pixels to shade.
+            options.width = bqtest::kSmallWindowWidth;
+            options.height = bqtest::kSmallWindowHeight;
+        }
         AppDelegate app(options, platform());
+        bqtest::WindowPace pace;
         engine::Director* director = engine::Director::getInstance();
         BQGameplayScene* level = nullptr;
         bool done = false;

@@ -17,6 +17,7 @@
 #include "tests/game/support/ScreenTouches.h"
 #include "tests/shell/Pictures.h"
 #include "tests/shell/SourceAssetsGameTest.h"
+#include "tests/shell/WindowClicks.h"
 #include "tests/support/TempDir.h"
 // Last: the X11 headers' macros clash with names of the engine and the test framework.
 #include "tests/shell/MiniWindowManager.h"
@@ -41,6 +42,7 @@ TEST_F(InterfacePanelsWindowTest, ThePortraitATappedEnemysPanelAndAStruckBossesB
     options.frames = 300;
     options.screenshotPath = dir.file("window.png");
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     int frames = 0;
     BQUnit* grunt = nullptr;

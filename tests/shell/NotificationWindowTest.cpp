@@ -29,7 +29,11 @@ TEST_F(NotificationWindowTest, AnXPointerClickOnTheBatsButtonOpensItsParchment)
     AppDelegate::Options options;
     // A bound on a stuck run only (half a minute): the test ends as soon as the parchment opens.
     options.frames = 60 * 30;
+    // No pixel is checked: a quarter of the pixels to shade.
+    options.width = bqtest::kSmallWindowWidth;
+    options.height = bqtest::kSmallWindowHeight;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     pid_t clicker = 0;
     int settled = 0;
@@ -74,7 +78,11 @@ TEST_F(NotificationWindowTest, XPointerClicksOpenTheThirdWavesTipAndItsOkResumes
     AppDelegate::Options options;
     // A bound on a stuck run only: the test ends once the level runs again.
     options.frames = 60 * 40;
+    // No pixel is checked: a quarter of the pixels to shade.
+    options.width = bqtest::kSmallWindowWidth;
+    options.height = bqtest::kSmallWindowHeight;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     bqtest::ClickSteps clicks(60);
     bool tipOpen = false;

@@ -65,7 +65,11 @@ TEST_F(OptionsWindowTest, ClicksChooseSpanishAndTheGameComesBackToTheTitleInSpan
     options.start = AppDelegate::Options::Start::Map;
     // A bound on a stuck run only: the test ends once the title shows.
     options.frames = 60 * 40;
+    // No pixel is checked: a quarter of the pixels to shade.
+    options.width = bqtest::kSmallWindowWidth;
+    options.height = bqtest::kSmallWindowHeight;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     std::vector<pid_t> clickers;
     int step = 0;
@@ -153,7 +157,11 @@ TEST_F(OptionsWindowTest, ClicksTakeLevelTwosOutroThroughTheEndingCreditsAndThei
     options.level = 2;
     // A bound on a stuck run only: the test ends on the map.
     options.frames = 60 * 60;
+    // No pixel is checked: a quarter of the pixels to shade.
+    options.width = bqtest::kSmallWindowWidth;
+    options.height = bqtest::kSmallWindowHeight;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     std::vector<pid_t> clickers;
     int settled = 0;

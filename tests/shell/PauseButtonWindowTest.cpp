@@ -38,7 +38,11 @@ TEST_F(PauseButtonWindowTest, AnXPointerClickOnThePauseButtonOpensThePauseMenu)
     AppDelegate::Options options;
     // A bound on a stuck run only (half a minute): the test ends as soon as the menu opens.
     options.frames = 60 * 30;
+    // No pixel is checked: a quarter of the pixels to shade.
+    options.width = bqtest::kSmallWindowWidth;
+    options.height = bqtest::kSmallWindowHeight;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     pid_t clicker = 0;
     bool opened = false;
@@ -78,6 +82,7 @@ TEST_F(PauseButtonWindowTest, TheWindowShowsTheHudAndThePauseButtonInTheirCorner
     options.frames = 120;
     options.screenshotPath = dir.file("window.png");
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
     app.run();
     bqtest::Picture picture;
     // The picture is written on another thread: wait for it.
@@ -108,6 +113,7 @@ TEST_F(PauseButtonWindowTest, ThePauseMenuShowsTheNoteAndTheSpeakerAndAClickStri
     // A bound on a stuck run only (half a minute): the test ends once both pictures are taken.
     options.frames = 60 * 30;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     bqtest::TempDir dir;
     // Steps: 0 waiting for the pause button, 1 clicked, 2 the menu pictured and its music button clicked,

@@ -44,7 +44,11 @@ TEST_F(QuickMenuWindowTest, ClicksOpenAHoldersRingChooseTheArchersAndBuildThemFo
     AppDelegate::Options options;
     // A bound on a stuck run only (half a minute): the test ends as soon as the archers stand.
     options.frames = 60 * 30;
+    // No pixel is checked: a quarter of the pixels to shade.
+    options.width = bqtest::kSmallWindowWidth;
+    options.height = bqtest::kSmallWindowHeight;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     // Steps: 0 the level settles, 1 the holder was clicked, 2 the first item was clicked, 3 clicked again.
     int step = 0;
@@ -140,6 +144,7 @@ TEST_F(QuickMenuWindowTest, TheTowerTooltipsStatLinesShowInsideTheirPanelEachIco
     // A bound on a stuck run only (half a minute): the test ends once both tooltips are pictured.
     options.frames = 60 * 30;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     bqtest::TempDir dir;
     // Steps: 0 the level settles, 1 the holder was clicked, 2 the archers were clicked, 3 the orc den.

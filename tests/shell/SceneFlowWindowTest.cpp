@@ -57,6 +57,7 @@ TEST_F(SceneFlowWindowTest, ClicksOnTheTitleAndOnAFlagOfTheMapLeadIntoTheLevel)
     // A bound on a stuck run only (a minute): the test ends as soon as the level runs.
     options.frames = 60 * 60;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     std::vector<pid_t> clickers;
     std::vector<std::string> seen;
@@ -184,6 +185,7 @@ TEST_F(SceneFlowWindowTest, TheEscapeKeyOnTheTitleAsksToQuitAndAClickOnOkEndsThe
     const int limit = 60 * 60;
     options.frames = limit;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     bqtest::TempDir dir;
     const std::string shot = dir.file("question.png");

@@ -9,6 +9,7 @@
 #include "shell/AppDelegate.h"
 #include "tests/shell/Pictures.h"
 #include "tests/shell/SourceAssetsGameTest.h"
+#include "tests/shell/WindowClicks.h"
 #include "tests/support/TempDir.h"
 // Last: the X11 headers' macros clash with names of the engine and the test framework.
 #include "tests/shell/MiniWindowManager.h"
@@ -79,6 +80,7 @@ TEST_F(SnowWindowTest, LevelOnesSnowflakesAreWhiteSpotsOverTheMapInTheWindowsPic
     // A bound on a stuck run only: the test ends as soon as both pictures are taken.
     options.frames = 60 * 30;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     // Thirty frames into the level: the frame with its snow, then the director holds every update and the
     // same frame is drawn again with the snow hidden.

@@ -47,7 +47,11 @@ TEST_F(SpecialWeaponRoomWindowTest, ClicksOpenTheRoomShowASlotsItemBuyTheJuggern
     options.start = AppDelegate::Options::Start::Map;
     // A bound on a stuck run only: the test ends as soon as the room has closed.
     options.frames = 60 * 40;
+    // No pixel is checked: a quarter of the pixels to shade.
+    options.width = bqtest::kSmallWindowWidth;
+    options.height = bqtest::kSmallWindowHeight;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     // The store reads its settings when first asked: only once the game has started.
     BQGamePowerUps* store = nullptr;

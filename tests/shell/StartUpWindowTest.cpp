@@ -12,6 +12,7 @@
 #include "shell/AppDelegate.h"
 #include "tests/shell/Pictures.h"
 #include "tests/shell/SourceAssetsGameTest.h"
+#include "tests/shell/WindowClicks.h"
 #include "tests/support/TempDir.h"
 // Last: the X11 headers' macros clash with names of the engine and the test framework.
 #include "tests/shell/MiniWindowManager.h"
@@ -55,6 +56,7 @@ TEST_F(StartUpWindowTest, TheLogoShowsAtOnceAndTheBirthDateDialogAfterIt)
     // A bound on a stuck run only: the test ends with frame 400.
     options.frames = 600;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     // Drawn frames (from 1) -> their shots.
     std::map<int, Shot> shots{{1, Shot{Clock::time_point(), 0.0, "", dir.file("first.png")}},

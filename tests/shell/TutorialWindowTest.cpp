@@ -49,7 +49,11 @@ TEST_F(TutorialWindowTest, ClicksStartTheGamePageThroughTheComicAndBuildTheTutor
     options.start = AppDelegate::Options::Start::Title;
     // A bound on a stuck run only (two minutes): the test ends as soon as the tower stands.
     options.frames = 60 * 120;
+    // The picture is read at points of the design scaled to its size: a quarter of the pixels to shade.
+    options.width = bqtest::kSmallWindowWidth;
+    options.height = bqtest::kSmallWindowHeight;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     bqtest::TempDir dir;
     const std::string shot = dir.file("spot.png");

@@ -65,7 +65,11 @@ TEST_F(UpgradesRoomWindowTest, ClicksBuyAnUpgradeTwoClicksAtATimeAndClaimAnAward
     options.start = AppDelegate::Options::Start::Map;
     // A bound on a stuck run only: the test ends as soon as the room has closed.
     options.frames = 60 * 60;
+    // No pixel is checked: a quarter of the pixels to shade.
+    options.width = bqtest::kSmallWindowWidth;
+    options.height = bqtest::kSmallWindowHeight;
     AppDelegate app(options, platform());
+    bqtest::WindowPace pace;
 
     bqtest::ClickSteps clicks;
     bool helpShown = false;

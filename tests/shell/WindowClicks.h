@@ -3,8 +3,13 @@
 #pragma once
 
 #include "engine/foundation/Director.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventListenerCustom.h"
+#include "engine/foundation/EventListenerKeyboard.h"
+#include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/Vec2.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/linux/ENDirectorCaller.h"
 #include "engine/scene/Node.h"
 #include "game/map/BQMapScene.h"
 #include "game/map/BQMapUILayer.h"
@@ -16,12 +21,30 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 extern char** environ;
 
 namespace bqtest {
+
+// A window of a quarter of the full size's pixels (the same shape, so the same design layout), for a test that
+// checks no pixel of the full size: shading in software is most of what a window's frame costs.
+inline constexpr int kSmallWindowWidth = 512;
+inline constexpr int kSmallWindowHeight = 384;
+
+// The clicks and key presses sent through the X server so far, by the functions below.
+struct SentInput {
+    int clicks = 0;
+    int keys = 0;
+};
+
+inline SentInput& sentInput()
+{
+    static SentInput sent;
+    return sent;
+}
 
 // Starts xdotool clicking the window of the title at the point (window units); the process id, or 0.
 inline pid_t clickWindow(const std::string& title, int x, int y)
@@ -32,7 +55,9 @@ inline pid_t clickWindow(const std::string& title, int x, int y)
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    return posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return 0;
+    ++sentInput().clicks;
+    return pid;
 }
 
 // Starts xdotool pressing and releasing the key (an X key name, "Escape") in the window of the title, once it
@@ -45,8 +70,71 @@ inline pid_t pressWindowKey(const std::string& title, const std::string& key)
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    return posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return 0;
+    ++sentInput().keys;
+    return pid;
 }
+
+// The window's frames without the waits between them: when a frame takes less than a display refresh, the
+// frame driver's clock skips the rest of the refresh instead of sleeping through it, so the game sees the time
+// it would have seen (at least a refresh per frame, more after a slow frame) and only the waiting goes. While a
+// click or key press sent through the X server has not reached the game yet, the frames keep the display's
+// pace, so that as many frames pass before it lands as in a player's game.
+// Made after the application (whose director it hears), before it runs.
+class WindowPace {
+public:
+    WindowPace()
+    {
+        _clicksBefore = sentInput().clicks;
+        _keysBefore = sentInput().keys;
+        engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+        // Before all other listeners, claiming no touch from them.
+        auto* touches = engine::EventListenerTouchOneByOne::create();
+        touches->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
+        touches->onTouchEnded = [this](engine::Touch*, engine::Event*) { ++_clicksLanded; };
+        touches->onTouchCancelled = [this](engine::Touch*, engine::Event*) { ++_clicksLanded; };
+        dispatcher->addEventListenerWithFixedPriority(touches, -1000000);
+        auto* keys = engine::EventListenerKeyboard::create();
+        keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode, engine::Event*) { ++_keysLanded; };
+        dispatcher->addEventListenerWithFixedPriority(keys, -1000000);
+        auto* drawn = engine::EventListenerCustom::create(engine::Director::EVENT_AFTER_DRAW,
+                                                          [this](engine::EventCustom*) { skipRestOfRefresh(); });
+        dispatcher->addEventListenerWithFixedPriority(drawn, 1);
+        engine::ENDirectorCaller::sharedDirectorCaller()->setClock([this] { return seconds(); });
+    }
+    WindowPace(const WindowPace&) = delete;
+    WindowPace& operator=(const WindowPace&) = delete;
+    ~WindowPace() { engine::ENDirectorCaller::sharedDirectorCaller()->setClock(nullptr); }
+
+    // Whether a click or key press sent is still on its way to the game.
+    bool inputOnItsWay() const
+    {
+        return _clicksLanded < sentInput().clicks - _clicksBefore || _keysLanded < sentInput().keys - _keysBefore;
+    }
+
+private:
+    double seconds() const
+    {
+        const auto since = std::chrono::steady_clock::now().time_since_epoch();
+        return std::chrono::duration<double>(since).count() + _skipped;
+    }
+
+    // The next tick is due a refresh after this frame's; the driver would sleep until then.
+    void skipRestOfRefresh()
+    {
+        if (inputOnItsWay()) return;
+        const engine::ENDirectorCaller* caller = engine::ENDirectorCaller::sharedDirectorCaller();
+        const double due = caller->getLastDisplayTime() + caller->getInterval() / 60.0;
+        const double now = seconds();
+        if (now < due) _skipped += due - now;
+    }
+
+    double _skipped = 0.0;
+    int _clicksBefore = 0;
+    int _keysBefore = 0;
+    int _clicksLanded = 0;
+    int _keysLanded = 0;
+};
 
 // A design point (y up) in window units, counted from the window's top-left corner.
 inline engine::Vec2 windowPoint(const engine::Vec2& design)
