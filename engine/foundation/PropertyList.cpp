@@ -345,13 +345,9 @@ ValueVector convertArray(plist_t node, const BinaryObjects& binary, std::uint64_
 Value convertNode(plist_t node, const BinaryObjects& binary, std::uint64_t object)
 {
     switch (plist_get_node_type(node)) {
-    case PLIST_STRING: {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        Value value(text);
-        std::free(text);
-        return value;
-    }
+    case PLIST_STRING:
+        // Read in place: a copy of every string, made and freed, was a good part of reading a list.
+        return Value(plist_get_string_ptr(node, nullptr));
     case PLIST_BOOLEAN: {
         std::uint8_t flag = 0;
         plist_get_bool_val(node, &flag);

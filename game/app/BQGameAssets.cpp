@@ -59,15 +59,6 @@ const ValueMap* groupIn(const ValueMap& dictionary, const std::string& key, cons
     return nullptr;
 }
 
-void forGroupsOf(const std::string& file, const ValueVector& keys, const std::string& group,
-                 void (*action)(const ValueMap&))
-{
-    const ValueMap dictionary = readGameAssetsFile(file, group);
-    for (const Value& key : keys) {
-        if (const ValueMap* found = groupIn(dictionary, key.asString(), file)) action(*found);
-    }
-}
-
 // The lists kept while any keeper lives, by the name asked for.
 struct KeptLists {
     std::mutex mutex;
@@ -98,6 +89,34 @@ std::shared_ptr<const ValueMap> readWholeList(const std::string& file)
     std::lock_guard<std::mutex> lock(kept.mutex);
     if (kept.keepers > 0) kept.lists.emplace(file, list);
     return list;
+}
+
+// A group of a list (the whole list for an empty key; empty when the list has no such group, which is logged),
+// read where the list keeps it: the list lives as long as this.
+class ListGroup {
+public:
+    ListGroup(const std::string& file, const std::string& key) : _list(readWholeList(file))
+    {
+        _group = key.empty() ? _list.get() : groupIn(*_list, key, file);
+    }
+    const ValueMap& get() const
+    {
+        static const ValueMap none;
+        return _group != nullptr ? *_group : none;
+    }
+
+private:
+    std::shared_ptr<const ValueMap> _list;
+    const ValueMap* _group = nullptr;
+};
+
+void forGroupsOf(const std::string& file, const ValueVector& keys, const std::string& group,
+                 void (*action)(const ValueMap&))
+{
+    const ListGroup dictionary(file, group);
+    for (const Value& key : keys) {
+        if (const ValueMap* found = groupIn(dictionary.get(), key.asString(), file)) action(*found);
+    }
 }
 
 void crumb(const char* key, const std::string& value)
@@ -138,10 +157,7 @@ BQGameAssetListsKept::~BQGameAssetListsKept()
 
 ValueMap readGameAssetsFile(const std::string& file, const std::string& key)
 {
-    const std::shared_ptr<const ValueMap> list = readWholeList(file);
-    if (key.empty()) return *list;
-    const ValueMap* group = groupIn(*list, key, file);
-    return group != nullptr ? *group : ValueMap();
+    return ListGroup(file, key).get();
 }
 
 Texture2D::PixelFormat pixelFormatFromName(const std::string& name)
@@ -212,7 +228,7 @@ void unloadGameAssets(const ValueMap& group)
 
 void loadGameAssetsFromFile(const std::string& file, const std::string& key)
 {
-    loadGameAssets(readGameAssetsFile(file, key));
+    loadGameAssets(ListGroup(file, key).get());
 }
 
 void loadGameAssetsGroupFromFile(const std::string& file, const std::string& groupKey, const std::string& group)
@@ -227,7 +243,7 @@ void loadGameAssetsKeysFromFile(const std::string& file, const ValueVector& keys
 
 void unloadGameAssetsFromFile(const std::string& file, const std::string& key)
 {
-    unloadGameAssets(readGameAssetsFile(file, key));
+    unloadGameAssets(ListGroup(file, key).get());
 }
 
 void unloadGameAssetsGroupFromFile(const std::string& file, const std::string& groupKey, const std::string& group)

@@ -27,7 +27,9 @@ ValueMap readSettings(const char* fileName)
 // A file of kinds (units, towers, level objects, powers): its numbers mended before any kind reads them.
 ValueMap readKinds(const char* fileName)
 {
-    Value kinds(readSettings(fileName));
+    // Moved in, not copied: the files of kinds are the largest the game reads.
+    Value kinds;
+    kinds = readSettings(fileName);
     BQDataCheck(fileName, "BQGameSettings").kindNumbers(kinds, "");
     return std::move(kinds.asValueMap());
 }
@@ -54,21 +56,21 @@ const Value& valueAt(const ValueMap& root, std::initializer_list<const char*> pa
 }
 
 // The units and towers files group their entries: groups are lifted to the top level, a few keys are kept
-// as they are and "examples" is dropped.
-ValueMap flattenSettingsGroups(const ValueMap& file)
+// as they are and "examples" is dropped. The entries are moved out of the file.
+ValueMap flattenSettingsGroups(ValueMap file)
 {
     ValueMap flat;
-    for (const auto& entry : file) {
+    for (auto& entry : file) {
         if (entry.first == "examples") continue;
         if (isKept(entry.first)) {
-            flat[entry.first] = entry.second;
+            flat[entry.first] = std::move(entry.second);
             continue;
         }
         if (entry.second.getType() != Value::Type::MAP) {
             engine::log("ERROR: BQGameSettings: group \"%s\" is not a dictionary", entry.first.c_str());
             continue;
         }
-        for (const auto& member : entry.second.asValueMap()) flat[member.first] = member.second;
+        for (auto& member : entry.second.asValueMap()) flat[member.first] = std::move(member.second);
     }
     return flat;
 }

@@ -88,4 +88,24 @@ TEST(ProcessHeapTest, TheHeapGrowsOnceForHugePagesAndKeepsLargeBlocksAndItsTop)
     EXPECT_EQ(threadBlockMapping, "[heap]");
 }
 
+// The heap from where the set-up found its top to the first whole huge page takes small pages only, each
+// with a fault of its own; nothing taken afterwards lies there.
+TEST(ProcessHeapTest, BlocksTakenAfterTheSetUpLieInTheHugePages)
+{
+    if (engine::builtWithThreadSanitizer()) GTEST_SKIP() << "the thread sanitizer has a heap of its own";
+    if (engine::builtWithAddressSanitizer()) GTEST_SKIP() << "the address sanitizer has a heap of its own";
+    const std::uintptr_t before = heapTop();
+    prepareProcessHeap();
+    const std::uintptr_t firstHugePage = (before + (2u << 20) - 1) & ~std::uintptr_t((2u << 20) - 1);
+    // As large as the renderer's vertex buffer, larger than any block freed before the set-up.
+    void* block = std::calloc(65536, 24);
+    ASSERT_NE(block, nullptr);
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    EXPECT_GE(address, firstHugePage) << std::hex << (firstHugePage - address) << " bytes short";
+    const Mapping mapping = mappingOf(address);
+    EXPECT_EQ(mapping.name, "[heap]");
+    EXPECT_NE(mapping.flags.find(" hg "), std::string::npos) << mapping.flags;
+    std::free(block);
+}
+
 } // namespace

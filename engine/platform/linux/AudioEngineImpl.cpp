@@ -10,6 +10,7 @@
 #include "engine/platform/linux/AudioSession.h"
 
 #include <AL/alext.h>
+#include <AL/efx.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -292,7 +293,18 @@ bool AudioEngineImpl::openDevice()
 
 bool AudioEngineImpl::createContextAndSources()
 {
-    s_ALContext = alcCreateContext(alDevice, _silentOutput != nullptr ? SilentOutput::contextAttributes() : nullptr);
+    // No more sources than the engine plays at once, any of them mono or stereo, and no effect sends (the
+    // engine has no effects): OpenAL's defaults, 256 sources with two sends each, give its mixer a table of
+    // some megabytes, all written when the context is made.
+    std::vector<ALCint> attributes = {ALC_MONO_SOURCES, MAX_AUDIOINSTANCES, ALC_STEREO_SOURCES, MAX_AUDIOINSTANCES,
+                                      ALC_MAX_AUXILIARY_SENDS, 0};
+    if (_silentOutput != nullptr) {
+        for (const ALCint* format = SilentOutput::contextAttributes(); *format != 0; ++format) {
+            attributes.push_back(*format);
+        }
+    }
+    attributes.push_back(0);
+    s_ALContext = alcCreateContext(alDevice, attributes.data());
     if (s_ALContext == nullptr) return false;
     alcMakeContextCurrent(s_ALContext);
     alGetError();

@@ -329,6 +329,17 @@ TEST_F(AudioEngineTest, AudioEngineRefusesTwentyFifthInstanceWhateverTheProfile)
     EXPECT_TRUE(AudioEngineTestAccess::unusedSources().empty());
 }
 
+// The context is made for the sources the engine plays at most, mono or stereo, and no effect sends: OpenAL's
+// defaults give its mixer room for 256 sources with two sends each.
+TEST_F(AudioEngineTest, AudioEngineContextAsksForItsOwnSourcesAndNoEffectSends)
+{
+    playStarted("short.wav");
+    EXPECT_EQ(bqtest::deviceInteger(ALC_MAX_AUXILIARY_SENDS), 0);
+    // OpenAL may give more than asked, never fewer.
+    EXPECT_GE(bqtest::deviceInteger(ALC_MONO_SOURCES), AudioEngineImpl::MAX_AUDIOINSTANCES);
+    EXPECT_GE(bqtest::deviceInteger(ALC_STEREO_SOURCES), AudioEngineImpl::MAX_AUDIOINSTANCES);
+}
+
 TEST_F(AudioEngineTest, AudioEngineMissingFileIsRefusedSilentlyAndPreloadReportsFalseAtOnce)
 {
     bqtest::CaptureStdout capture;

@@ -8,6 +8,8 @@
 #include "tests/support/Frames.h"
 
 #include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/efx.h>
 
 #include <chrono>
 #include <functional>
@@ -27,6 +29,17 @@ bool writeTone(const std::string& path, ToneFormat format, int sampleRate, int c
 bool updateUntil(const std::function<bool()>& condition, std::chrono::milliseconds patience = std::chrono::seconds(30));
 // Updates for the given real time.
 void updateFor(std::chrono::milliseconds time);
+
+// One integer the open device reports, such as ALC_MAX_AUXILIARY_SENDS; -1 when it reports none.
+inline ALCint deviceInteger(ALCenum name)
+{
+    // The engine loads OpenAL itself and forwards only what it calls.
+    using GetIntegers = void(ALC_APIENTRY*)(ALCdevice*, ALCenum, ALCsizei, ALCint*);
+    const auto get = reinterpret_cast<GetIntegers>(alcGetProcAddress(nullptr, "alcGetIntegerv"));
+    ALCint value = -1;
+    if (get != nullptr) get(engine::experimental::AudioEngineImpl::alDevice, name, 1, &value);
+    return value;
+}
 
 // Occupies all four decoding workers from hold until release, so no decode starts meanwhile.
 class DecodingWorkersHold {

@@ -84,6 +84,18 @@ TEST_F(AudioNoDeviceTest, SoundsPlaySilentlyOnTheClockAndTheDeviceIsTriedOnce)
     EXPECT_EQ(count(errors, "ALSA lib"), 0u) << errors;
 }
 
+// The silent output's context renders its own format and, as on a device, asks for the engine's sources and no
+// effect sends.
+TEST_F(AudioNoDeviceTest, SilentOutputContextKeepsItsFormatAndAsksForNoEffectSends)
+{
+    const int id = AudioEngine::play2d("short.wav", false, 1.0f, nullptr);
+    ASSERT_NE(id, AudioEngine::INVALID_AUDIO_ID);
+    ASSERT_TRUE(AudioEngineImpl::isOutputSilent());
+    EXPECT_EQ(bqtest::deviceInteger(ALC_FREQUENCY), 44100);
+    EXPECT_EQ(bqtest::deviceInteger(ALC_MAX_AUXILIARY_SENDS), 0);
+    EXPECT_GE(bqtest::deviceInteger(ALC_STEREO_SOURCES), AudioEngineImpl::MAX_AUDIOINSTANCES);
+}
+
 // An interruption stops the silent output's clock, as it silences a device, and its end starts it again.
 TEST_F(AudioNoDeviceTest, InterruptionHoldsTheSilentOutput)
 {
