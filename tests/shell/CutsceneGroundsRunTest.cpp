@@ -82,6 +82,29 @@ TEST_F(CaveGroundRunTest, TheIntroAndTheEndingHideTheInterfaceAndTheNewBossWalks
     EXPECT_EQ(read("again.txt"), text);
 }
 
+// The new boss, out of the cave at 1436, is turned into a sheep while it waits: it leaves the level at once,
+// and the ending still brings the interface back when it would have (1714) and lets the level be won.
+TEST_F(CaveGroundRunTest, TheEndingEndsWhenTheNewBossIsTurnedIntoAnotherUnit)
+{
+    ASSERT_EQ(runText("sheep", "640 call_wave\n1000 call_wave\n1450 modifier figure:boss_great_t "
+                               "modifier_sample_polymorph\n1451 report\n2050 report\n4000 end\n"),
+              0)
+        << output();
+    const engine::ValueMap result = report("sheep");
+    EXPECT_EQ(result.at("errors").asInt(), 0) << output();
+    EXPECT_EQ(output().find("modifier: no"), std::string::npos) << output();
+    const std::string text = read("sheep.txt");
+    const std::vector<TraceLine> trace = bqtest::traceLines(text);
+
+    const engine::ValueVector& notes = result.at("unit_reports").asValueVector();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_TRUE(lists(notes[0].asValueMap(), "sheep")) << "the polymorph took";
+    EXPECT_FALSE(lists(notes[0].asValueMap(), "boss_great_t"));
+    EXPECT_EQ(framesOf(trace, {"sample_cave_boss#-1", "end", "interface", "back"}), std::vector<int>{1714}) << text;
+    EXPECT_EQ(hiddenAt(result), (std::vector<bool>{true, false}));
+    EXPECT_TRUE(lists(notes[1].asValueMap(), "boss_great_t")) << "turned back, it fights on";
+}
+
 class TavernGroundRunTest : public bqtest::GroundRunTest {
 protected:
     TavernGroundRunTest() : GroundRunTest("tavern ground", "tavern_ground.txt") {}
