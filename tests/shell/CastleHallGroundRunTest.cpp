@@ -104,34 +104,4 @@ TEST_F(CastleHallGroundRunTest, TheKingThenHisAllySpeakWhileTheInterfaceIsAwayUn
     EXPECT_EQ(read("again.txt"), text);
 }
 
-// The third wave walks the left half's road, which the camera shows only after the wall scene: while the second
-// wave is fought off on the right half its flag stays away (taps on it at 2300 and 3000 find none, and no
-// countdown runs out), and once the scene is over the flag calls it.
-TEST_F(CastleHallGroundRunTest, TheThirdWaveWaitsForTheWallScene)
-{
-    ASSERT_EQ(runText("held", "1100 call_wave\n1800 call_wave\n2300 call_wave\n3000 call_wave\n7100 call_wave\n"
-                              "8000 end\n"),
-              0)
-        << output();
-    const engine::ValueMap result = report("held");
-    EXPECT_EQ(result.at("errors").asInt(), 0) << output();
-    EXPECT_NE(output().find("frame 2300: call_wave refused"), std::string::npos) << output();
-    EXPECT_NE(output().find("frame 3000: call_wave refused"), std::string::npos) << output();
-    EXPECT_EQ(output().find("frame 7100: call_wave refused"), std::string::npos) << output();
-    const std::string text = read("held.txt");
-    const std::vector<TraceLine> trace = bqtest::traceLines(text);
-
-    const std::vector<int> finish = framesOf(trace, {"darur#-1", "wall_cutscene", "finish"});
-    ASSERT_EQ(finish.size(), 1u) << text;
-    EXPECT_EQ(framesOf(trace, {"wave", "3", "launched"}), std::vector<int>{7100}) << text;
-    int leftBeforeScene = 0;
-    for (const TraceLine& line : trace) {
-        if (line.frame < finish[0] && line.is({"unit", "grunt", "path"}) && line.words.size() > 3) {
-            leftBeforeScene += line.words[3].rfind("1.", 0) == 0 ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(leftBeforeScene, 0) << "no grunt on the left half's road before the scene: " << text;
-    EXPECT_EQ(result.at("waves_launched").asInt(), 3);
-}
-
 } // namespace

@@ -112,13 +112,6 @@ void BQSkillBossDarurCutscene::tryStart()
         startCutscene(true);
         return;
     }
-    // The next wave takes the left half's road, which the camera shows only once the scene has played: its flags
-    // and countdown wait for the scene, which lets them go as it closes.
-    if (scene->isCurrentWaveFinished() && !_holdingWaves) {
-        _holdingWaves = true;
-        scene->stopWaves();
-        scene->resetWaveFlagTimers();
-    }
     runTimeline(_owner->getScheduleNode(), {{kRetryDelay, [this] { tryStart(); }}});
 }
 
@@ -390,10 +383,6 @@ void BQSkillBossDarurCutscene::closeScene()
         if (tower->getPositionX() > kMiddleX) tower->removeFromGame();
     }
     finish();
-    if (_holdingWaves) {
-        _holdingWaves = false;
-        scene->startWaves();
-    }
     scene->cancelWaveCountdown();
     scene->showWaveFlags(0.0f);
     BQUnit* dizezu = ally();

@@ -35,7 +35,7 @@ public:
     bool canExecute() override { return false; }
 
     // Once the wave has spawned everything, no enemy lives and neither actor runs a skill: the scene; else again
-    // in 0.5 s, the next wave held back from the moment its wave has spawned everything.
+    // in 0.5 s.
     void tryStart();
     void startCutscene(bool setGold);
 
@@ -70,6 +70,5 @@ private:
     // Held here and by the top layer, so a removal elsewhere never leaves the list pointing at nothing.
     engine::Vector<BQUnit*> _archers;
     bool _setGold = true;
-    bool _holdingWaves = false;
     BQHeldObject<BQGameObject> _teleporter;
 };
