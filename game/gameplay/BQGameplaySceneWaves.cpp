@@ -127,6 +127,9 @@ void BQGameplayScene::addWaveFlags(const engine::ValueVector& flags)
 void BQGameplayScene::showWaveFlags(float duration)
 {
     if (_entities == nullptr || _ingameGUI == nullptr) return;
+    // A scene that ends while the current wave still sends its units: a call now would cut the rest of that
+    // wave off. The wave manager shows the flags once its last unit is out.
+    if (getCurrentWaveNumber() > 0 && !isCurrentWaveFinished()) return;
     const int flags = static_cast<int>(_ingameGUI->getWaveFlags().size());
     for (int path = 0; path < _entities->getPathCount(); ++path) {
         const std::map<std::string, int> enemies = _entities->getWaveSpawnInfo(path);

@@ -9,6 +9,6 @@ public:
     static constexpr float kOpenDelay = 2.0f;
 
     // The cutscene start, then the door's opening after 2 s (an owner that is no door only hides the
-    // interface until the cutscene is finished).
+    // interface until the cutscene is finished); nothing once the door is opening or open.
     void start() override;
 };

@@ -130,4 +130,28 @@ TEST_F(CastleGroundRunTest, TheDoorOpensTheCannonsShellTheTowersAndTheLordsComeA
     EXPECT_EQ(second, first);
 }
 
+// The second wave called at 885, while the door still opens (from 720 to its burst and the scene's end at 910):
+// the wave's start finds the door on its way and plays no second scene, so the interface comes back at 910 and
+// stays, the lords' scene later hiding and giving it back once.
+TEST_F(CastleGroundRunTest, AWaveStartedWhileTheDoorOpensLeavesTheInterfaceBackAfterIt)
+{
+    ASSERT_EQ(runText("door", "600 call_wave\n885 call_wave\n1000 report\n3600 report\n4000 end\n"), 0) << output();
+    const ValueMap result = report("door");
+    EXPECT_EQ(result.at("errors").asInt(), 0) << output();
+    EXPECT_EQ(output().find("refused"), std::string::npos) << output();
+    const std::string text = read("door.txt");
+    const std::vector<TraceLine> trace = bqtest::traceLines(text);
+
+    EXPECT_EQ(framesOf(trace, {"wave", "2", "launched"}), std::vector<int>{885}) << text;
+    EXPECT_EQ(framesOf(trace, {"#-1", "door_open", "start"}), std::vector<int>{600}) << text;
+    EXPECT_EQ(framesOf(trace, {"#-1", "door_open", "interface", "back"}), std::vector<int>{910}) << text;
+    const ValueVector& notes = result.at("unit_reports").asValueVector();
+    ASSERT_EQ(notes.size(), 2u);
+    for (const Value& note : notes) {
+        SCOPED_TRACE(note.asValueMap().at("frame").asInt());
+        EXPECT_FALSE(note.asValueMap().at("interface_hidden").asBool());
+        EXPECT_FALSE(note.asValueMap().at("cover").asBool());
+    }
+}
+
 } // namespace

@@ -82,6 +82,29 @@ TEST_F(CaveGroundRunTest, TheIntroAndTheEndingHideTheInterfaceAndTheNewBossWalks
     EXPECT_EQ(read("again.txt"), text);
 }
 
+// The new boss, out of the cave at 1436, is turned into a sheep while it waits: it leaves the level at once,
+// and the ending still brings the interface back when it would have (1714) and lets the level be won.
+TEST_F(CaveGroundRunTest, TheEndingEndsWhenTheNewBossIsTurnedIntoAnotherUnit)
+{
+    ASSERT_EQ(runText("sheep", "640 call_wave\n1000 call_wave\n1450 modifier figure:boss_great_t "
+                               "modifier_sample_polymorph\n1451 report\n2050 report\n4000 end\n"),
+              0)
+        << output();
+    const engine::ValueMap result = report("sheep");
+    EXPECT_EQ(result.at("errors").asInt(), 0) << output();
+    EXPECT_EQ(output().find("modifier: no"), std::string::npos) << output();
+    const std::string text = read("sheep.txt");
+    const std::vector<TraceLine> trace = bqtest::traceLines(text);
+
+    const engine::ValueVector& notes = result.at("unit_reports").asValueVector();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_TRUE(lists(notes[0].asValueMap(), "sheep")) << "the polymorph took";
+    EXPECT_FALSE(lists(notes[0].asValueMap(), "boss_great_t"));
+    EXPECT_EQ(framesOf(trace, {"sample_cave_boss#-1", "end", "interface", "back"}), std::vector<int>{1714}) << text;
+    EXPECT_EQ(hiddenAt(result), (std::vector<bool>{true, false}));
+    EXPECT_TRUE(lists(notes[1].asValueMap(), "boss_great_t")) << "turned back, it fights on";
+}
+
 class TavernGroundRunTest : public bqtest::GroundRunTest {
 protected:
     TavernGroundRunTest() : GroundRunTest("tavern ground", "tavern_ground.txt") {}
@@ -165,6 +188,31 @@ TEST_F(IceGroundRunTest, TheQueenWakesAfterTheFirstWaveAndTheHiddenCharacterWins
     engine::ValueMap again;
     ASSERT_NO_FATAL_FAILURE(playClean("again", again));
     EXPECT_TRUE(engine::Value(again) == engine::Value(result));
+}
+
+// The queen comes out with the second wave at 2504, whose second grunt follows 79 frames later. A tap on the
+// wave flag as the interface comes back finds none: the third wave waits for the second's last grunt, and a
+// call once its flag is up brings it with both of its own.
+TEST_F(IceGroundRunTest, TheFlagWaitsForTheWaveTheQueenComesWith)
+{
+    ASSERT_EQ(runText("early", "1020 call_wave\n2506 call_wave\n2760 call_wave\n7200 end\n"), 0) << output();
+    const engine::ValueMap result = report("early");
+    EXPECT_EQ(result.at("errors").asInt(), 0) << output();
+    EXPECT_NE(output().find("frame 2506: call_wave refused"), std::string::npos) << output();
+    EXPECT_EQ(output().find("frame 2760: call_wave refused"), std::string::npos) << output();
+    const std::string text = read("early.txt");
+    const std::vector<TraceLine> trace = bqtest::traceLines(text);
+
+    const std::vector<int> second = framesOf(trace, {"wave", "2", "launched"});
+    const std::vector<int> third = framesOf(trace, {"wave", "3", "launched"});
+    ASSERT_EQ(second.size(), 1u) << text;
+    ASSERT_EQ(third.size(), 1u) << text;
+    EXPECT_EQ(third[0], 2760) << text;
+    const std::vector<int> grunts = framesOf(trace, {"unit", "grunt", "path"});
+    EXPECT_EQ(bqtest::countWithin(grunts, second[0], third[0] - 1), 2) << "the second wave's two grunts: " << text;
+    EXPECT_EQ(bqtest::countWithin(grunts, third[0], 7200), 2) << text;
+    EXPECT_EQ(result.at("enemies_spawned").asInt(), 7);
+    EXPECT_EQ(result.at("outcome").asString(), "victory");
 }
 
 } // namespace

@@ -184,7 +184,9 @@ void BQSkillBossGreatTCutsceneEnd::spawnBoss()
     boss->deactivate(false);
     boss->flipX(true);
     boss->runAction(engine::MoveTo::create(1.0f, kNewBossStop));
-    runTimeline(boss->getScheduleNode(),
+    // On the old boss, hidden but kept to the scene's end: the new one can leave the level before it (turned
+    // into another unit at once), and with it the steps that bring the interface back.
+    runTimeline(_owner != nullptr && _owner->getScheduleNode() != nullptr ? _owner->getScheduleNode() : scene,
                 {{1.1f,
                   [this] {
                       hitWithShake(1.5f, 2.0f, 0.0f, "sound_hit3");
