@@ -12,6 +12,7 @@
 #include "game/gameplay/BQFadeOut.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQSceneServices.h"
+#include "game/gameplay/BQTouchTarget.h"
 #include "game/gui/BQHealthBarBoss.h"
 #include "game/modifiers/BQModifierShield.h"
 #include "game/objects/BQCommonObjectFactory.h"
@@ -195,6 +196,9 @@ void BQUnit::die(bool playDeathAnimation, bool playSound, bool leaveBloodDecal, 
     if (_selected) {
         if (BQGameplayScene* scene = BQUtils::getGameplayScene()) scene->selectObject(nullptr);
     }
+    // A move order it was waiting for ends with its life: the next tap goes to the map again.
+    BQTouchTarget* target = BQTouchTarget::getInstance();
+    if (target->isTarget(this)) target->clear();
     onDeselected();
     setEnabled(false);
     clearQueuedSkills();
