@@ -196,9 +196,10 @@ void BQUnit::die(bool playDeathAnimation, bool playSound, bool leaveBloodDecal, 
     if (_selected) {
         if (BQGameplayScene* scene = BQUtils::getGameplayScene()) scene->selectObject(nullptr);
     }
-    // A move order it was waiting for ends with its life: the next tap goes to the map again.
+    // A body kept for its respawn never leaves the level, whose leaving ends a move order the unit waited for:
+    // its death ends it instead, or the next tap would go to the fallen hero, not to the map.
     BQTouchTarget* target = BQTouchTarget::getInstance();
-    if (target->isTarget(this)) target->clear();
+    if (_awaitingRespawn && target->isTarget(this)) target->clear();
     onDeselected();
     setEnabled(false);
     clearQueuedSkills();
