@@ -12,6 +12,7 @@
 #include "game/gameplay/BQFadeOut.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQSceneServices.h"
+#include "game/gameplay/BQTouchTarget.h"
 #include "game/gui/BQHealthBarBoss.h"
 #include "game/modifiers/BQModifierShield.h"
 #include "game/objects/BQCommonObjectFactory.h"
@@ -195,6 +196,10 @@ void BQUnit::die(bool playDeathAnimation, bool playSound, bool leaveBloodDecal, 
     if (_selected) {
         if (BQGameplayScene* scene = BQUtils::getGameplayScene()) scene->selectObject(nullptr);
     }
+    // A body kept for its respawn never leaves the level, whose leaving ends a move order the unit waited for:
+    // its death ends it instead, or the next tap would go to the fallen hero, not to the map.
+    BQTouchTarget* target = BQTouchTarget::getInstance();
+    if (_awaitingRespawn && target->isTarget(this)) target->clear();
     onDeselected();
     setEnabled(false);
     clearQueuedSkills();

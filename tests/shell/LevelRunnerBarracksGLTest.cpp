@@ -1,6 +1,7 @@
 // Level 1 with a barracks, run by the level runner in the test's own process: the rally point moves with a tap
 // inside its range and refuses one outside, the footmen stand round it and hold the enemies on the road, and
-// with an arrow tower behind them the level is won with every life; the hero goes where a tap sends it.
+// with an arrow tower behind them the level is won with every life; the hero goes where a tap sends it, and
+// once it has fallen the next tap reaches the map again.
 #include "shell/LevelRunner.h"
 
 #include "engine/platform/linux/FileUtilsLinux.h"
@@ -168,6 +169,38 @@ TEST_F(LevelRunnerBarracksGLTest, ATapOnTheHeroSelectsItWithItsMarkerAndTheNextT
             const Vec2 off = hero->getPosition() - destination;
             EXPECT_LE(std::abs(off.x), 1024.0f / 120.0f) << "at " << hero->getPosition().x;
             EXPECT_LE(std::abs(off.y), 1024.0f / 120.0f) << "at " << hero->getPosition().y;
+            ++checks;
+        }
+    }), 0);
+    EXPECT_EQ(checks, 3);
+}
+
+TEST_F(LevelRunnerBarracksGLTest, TheSelectedHeroDyingEndsItsMoveOrderSoTheNextTapOpensAHoldersMenu)
+{
+    // The hero is selected, waiting for a move order, and struck down; the next tap lands on the second holder.
+    std::string lines = "10 tap 420 225\n";
+    for (int frame = 20; frame <= 130; ++frame) {
+        lines += std::to_string(frame) + " modifier hero modifier_sample_instant_damage\n";
+    }
+    lines += "150 tap_map 287.51 298\n";
+    const std::string script = _dir.write("script.txt", lines);
+    int checks = 0;
+    ASSERT_EQ(run(script, 160, [&](int frame, BQGameplayScene* scene) {
+        BQUnit* hero = scene->getHero();
+        ASSERT_NE(hero, nullptr);
+        BQTouchTarget* target = BQTouchTarget::getInstance();
+        if (frame == 11) {
+            EXPECT_EQ(target->getObject(), hero);
+            ++checks;
+        } else if (frame == 140) {
+            EXPECT_LE(hero->getHealth(), 0);
+            EXPECT_EQ(target->getKind(), BQTouchTarget::kNone) << "a dead hero takes no move order";
+            EXPECT_EQ(target->getObject(), nullptr);
+            ++checks;
+        } else if (frame == 151) {
+            BQTower* holder = scene->getEntitiesLayer()->getTowerOnHolder(kBarracksHolder);
+            ASSERT_NE(holder, nullptr);
+            EXPECT_EQ(scene->getQuickMenuOwner(), holder) << "the tap opened the holder's menu";
             ++checks;
         }
     }), 0);
