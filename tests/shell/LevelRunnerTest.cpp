@@ -226,7 +226,7 @@ TEST_F(LevelRunnerTest, ARunEndsAtItsFrameLimitOrAtEnd)
 
 TEST_F(LevelRunnerTest, OneSeedGivesByteIdenticalReportsButTheLoadTimeAndALevelNameTheSameLevel)
 {
-    // Drawn small, as the run that draws every frame of the same is compared with.
+    // At the tiny size of the run that draws every frame of the same, which compares its hashes with this one.
     const SharedRun& played = shared("level1_defended.txt", kFirst1200Frames);
     ASSERT_EQ(played.status, 0) << played.output;
     std::vector<std::string> byName = {"--headless", "--level", "main road", "--seed", "7", "--script",
