@@ -36,6 +36,7 @@
 #include "game/entities/BQTower.h"
 #include "game/gui/BQUITooltip.h"
 #include "game/progress/BQSaveFile.h"
+#include "tests/shell/AssetRootWith.h"
 #include "tests/shell/RunGame.h"
 #include "tests/shell/Pictures.h"
 #include "tests/support/CaptureStdout.h"
@@ -49,7 +50,6 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -180,10 +180,10 @@ TEST_F(LevelRunnerGLTest, DrawingEveryFrameGivesTheSameHashes)
     const std::string script = "30 tap 300 384\n" + strikeAt(100, 35, 100, 30) + strikeAt(400, 63, 120, 40) +
                                "500 pause\n560 resume\n";
     const std::vector<int> enemies = {15, 20, 25, 30, 35};
-    // A small frame keeps the software renderer quick; the design area is the same.
+    // A tiny frame keeps the software renderer quick; the design area is the same.
     const auto small = [](LevelRunner::Options& o) {
-        o.width = 256;
-        o.height = 192;
+        o.width = 64;
+        o.height = 48;
     };
     runInChild("drawn.plist", script, enemies, [&](LevelRunner::Options& o) {
         small(o);
@@ -202,12 +202,9 @@ TEST_F(LevelRunnerGLTest, DrawingEveryFrameGivesTheSameHashes)
 TEST_F(LevelRunnerGLTest, LevelOnesSnowLeavesTheRunAsItWas)
 {
     // The same content without the level's snow, in a folder of its own.
-    const std::string withoutSnow = _dir.path() + "no_snow/";
-    std::filesystem::copy(BQ_SOURCE_ASSETS, withoutSnow, std::filesystem::copy_options::recursive);
-    const std::string dataFile = withoutSnow + "BQ7/Level/level1_data.plist";
-    ValueMap data = engine::FileUtils::getInstance()->getValueMapFromFile(dataFile);
+    ValueMap data = bqtest::sampleFile("Level/level1_data.plist");
     ASSERT_EQ(data.erase("snow"), 1u);
-    ASSERT_TRUE(engine::FileUtils::getInstance()->writeValueMapToFile(data, dataFile));
+    const std::string withoutSnow = bqtest::assetRootWith(_dir, {{"Level/level1_data.plist", data}});
 
     const std::string script = strikeAt(100, 35, 100, 30) + strikeAt(400, 63, 120, 40);
     const std::vector<int> enemies = {15, 20, 25, 30, 35, kRoadNodes - 2};

@@ -27,6 +27,18 @@ using engine::ValueMap;
 using engine::ValueVector;
 
 const std::string kFixtures = BQ_SOURCE_DIR "/tests/fixtures/levels/";
+// Level 1's first 20 s, drawn tiny when drawn: software shading of bigger frames would be most of the time, and
+// the game's state does not follow the size, which its design resolution keeps.
+const std::vector<std::string> kFirst1200Frames = {"--frames", "1200", "--size", "64x48"};
+
+// A run of level 1 with seed 7 that several cases only read: its exit status, log, report, trace and timing trace.
+struct SharedRun {
+    int status = -1;
+    std::string output;
+    std::string reportPath;
+    std::string tracePath;
+    std::string timingPath;
+};
 
 class LevelRunnerTest : public ::testing::Test {
 protected:
@@ -76,16 +88,48 @@ protected:
         return found == map.end() ? 0 : found->second.asValueVector().size();
     }
 
+    // The fixture played on level 1 with seed 7 and the options, traced and timed, once per process for every case
+    // that asks (a whole level is played, and the game started, for each run). copy 1 is a second run of the same,
+    // for the cases that compare two.
+    static const SharedRun& shared(const std::string& fixture, const std::vector<std::string>& extra = {},
+                                   int copy = 0)
+    {
+        static const bqtest::TempDir folder;
+        static std::map<std::string, SharedRun> runs;
+        std::string key = fixture;
+        for (const std::string& option : extra) key += " " + option;
+        key += " #" + std::to_string(copy);
+        const auto found = runs.find(key);
+        if (found != runs.end()) return found->second;
+        const std::string name = "shared" + std::to_string(runs.size());
+        SharedRun run;
+        run.reportPath = folder.file(name + ".plist");
+        run.tracePath = folder.file(name + "_trace.txt");
+        run.timingPath = folder.file(name + "_timing.txt");
+        std::vector<std::string> args = {"--headless", "--level", "1", "--seed", "7", "--script", kFixtures + fixture,
+                                         "--report", run.reportPath, "--trace", run.tracePath};
+        args.insert(args.end(), extra.begin(), extra.end());
+        setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1);
+        setenv("BQ_TIMING_TRACE", run.timingPath.c_str(), 1);
+        run.status = bqtest::runGame(args, folder.file(name + ".txt"));
+        unsetenv("BQ_TIMING_TRACE");
+        run.output = bqtest::TempDir::read(folder.file(name + ".txt"));
+        return runs.emplace(key, std::move(run)).first->second;
+    }
+    static ValueMap reportOf(const SharedRun& run)
+    {
+        return engine::FileUtils::getInstance()->getValueMapFromFile(run.reportPath);
+    }
+
     std::string outputPath() const { return _dir.file("output.txt"); }
     std::string output() const { return bqtest::TempDir::read(outputPath()); }
     bool reportExists() const { return !bqtest::TempDir::read(reportPath()).empty(); }
 
     // The speed the runner measured over the level's frames, from its log: the figure on the main thread's
     // processor time, which other work on the machine does not slow.
-    double timesRealTime() const
+    static double timesRealTime(const std::string& log)
     {
         std::smatch match;
-        const std::string log = output();
         if (!std::regex_search(log, match, std::regex("times real time \\(([0-9]+) on the main thread's processor time\\)")))
             return 0.0;
         return std::stod(match[1]);
@@ -182,21 +226,23 @@ TEST_F(LevelRunnerTest, ARunEndsAtItsFrameLimitOrAtEnd)
 
 TEST_F(LevelRunnerTest, OneSeedGivesByteIdenticalReportsButTheLoadTimeAndALevelNameTheSameLevel)
 {
-    const std::string defended = kFixtures + "level1_defended.txt";
-    ASSERT_EQ(run(defended, {"--frames", "1200"}, "first.plist"), 0) << output();
-    ASSERT_EQ(bqtest::runGame({"--headless", "--level", "main road", "--seed", "7", "--script", defended, "--report",
-                               reportPath("second.plist"), "--frames", "1200"},
-                              outputPath()),
-              0)
-        << output();
-    const std::string first = bqtest::readReport(reportPath("first.plist"));
+    // At the tiny size of the run that draws every frame of the same, which compares its hashes with this one.
+    const SharedRun& played = shared("level1_defended.txt", kFirst1200Frames);
+    ASSERT_EQ(played.status, 0) << played.output;
+    std::vector<std::string> byName = {"--headless", "--level", "main road", "--seed", "7", "--script",
+                                       kFixtures + "level1_defended.txt", "--report", reportPath("second.plist"),
+                                       "--trace", _dir.file("second.txt")};
+    byName.insert(byName.end(), kFirst1200Frames.begin(), kFirst1200Frames.end());
+    ASSERT_EQ(bqtest::runGame(byName, outputPath()), 0) << output();
+    const std::string first = bqtest::readReport(played.reportPath);
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first, bqtest::readReport(reportPath("second.plist")));
     EXPECT_EQ(first.find("load_ms"), std::string::npos);
-    EXPECT_EQ(hashCount(report("first.plist")), 21u);
+    EXPECT_EQ(hashCount(reportOf(played)), 21u);
     // The level's load, the one entry that follows the wall clock: there, and a plausible time.
-    for (const char* name : {"first.plist", "second.plist"}) {
-        const ValueMap result = report(name);
+    for (const std::string& path : {played.reportPath, reportPath("second.plist")}) {
+        const ValueMap result = engine::FileUtils::getInstance()->getValueMapFromFile(path);
+        const std::string name = std::filesystem::path(path).filename().string();
         ASSERT_EQ(result.count("load_ms"), 1u) << name;
         EXPECT_GT(number(result, "load_ms"), 0) << name;
         EXPECT_LT(number(result, "load_ms"), 60000) << name;
@@ -208,14 +254,14 @@ TEST_F(LevelRunnerTest, OnlyFramesWithInputOrAScreenshotAreDrawnUnlessAllAreAske
     const std::string shot = _dir.file("shot.png");
     const std::string path = script("100 tap 500 300\n100 area_damage 500 300 80 10\n150 pause\n200 screenshot " +
                                     shot + "\n300 back\n310 back\n");
-    // Drawn small, the same size in both runs: no pixel is checked, and shading 400 full frames in software
+    // Drawn tiny, the same size in both runs: no pixel is checked, and shading 400 bigger frames in software
     // was most of the test's time.
-    ASSERT_EQ(run(path, {"--frames", "400", "--size", "256x192", "--verbose"}, "stepped.plist"), 0) << output();
+    ASSERT_EQ(run(path, {"--frames", "400", "--size", "64x48", "--verbose"}, "stepped.plist"), 0) << output();
     EXPECT_NE(output().find("400 frames (4 drawn)"), std::string::npos) << output();
     EXPECT_NE(output().find("LevelRunner: frame 200: screenshot " + shot), std::string::npos) << output();
     EXPECT_FALSE(bqtest::TempDir::read(shot).empty());
 
-    ASSERT_EQ(run(path, {"--frames", "400", "--size", "256x192", "--draw-all", "--verbose"}, "drawn.plist"), 0)
+    ASSERT_EQ(run(path, {"--frames", "400", "--size", "64x48", "--draw-all", "--verbose"}, "drawn.plist"), 0)
         << output();
     EXPECT_NE(output().find("400 frames (400 drawn)"), std::string::npos) << output();
     EXPECT_EQ(report("stepped.plist").at("state_hashes").asValueVector(),
@@ -298,8 +344,9 @@ TEST_F(LevelRunnerTest, ModifiersFromTheCommonsShowInTheUnitReportsUntilTheyEnd)
 
 TEST_F(LevelRunnerTest, UndefendedLevelOneEndsInDefeat)
 {
-    ASSERT_EQ(run(kFixtures + "level1_undefended.txt"), 0) << output();
-    const ValueMap result = report();
+    const SharedRun& played = shared("level1_undefended.txt", {"--verbose"});
+    ASSERT_EQ(played.status, 0) << played.output;
+    const ValueMap result = reportOf(played);
     EXPECT_EQ(text(result, "outcome"), "defeat");
     EXPECT_EQ(number(result, "lives"), 0);
     EXPECT_GE(number(result, "enemies_escaped"), 20);
@@ -341,8 +388,9 @@ TEST_F(LevelRunnerTest, TheStageLabelAtTheBottomFollowsTheLevelBeingPlayed)
 
 TEST_F(LevelRunnerTest, DefendedLevelOneEndsInVictoryWithThreeStars)
 {
-    ASSERT_EQ(run(kFixtures + "level1_defended.txt"), 0) << output();
-    const ValueMap result = report();
+    const SharedRun& played = shared("level1_defended.txt");
+    ASSERT_EQ(played.status, 0) << played.output;
+    const ValueMap result = reportOf(played);
     EXPECT_EQ(text(result, "outcome"), "victory");
     EXPECT_EQ(number(result, "waves_launched"), 3);
     EXPECT_EQ(number(result, "waves_total"), 3);
@@ -355,9 +403,9 @@ TEST_F(LevelRunnerTest, DefendedLevelOneEndsInVictoryWithThreeStars)
     // enemy: 30 grunts and the cave's 4 of 6, 4 bats of 8, 2 brutes of 25 and their chief's 60.
     EXPECT_EQ(number(result, "gold"), 300 - 3 * 70 - 2 * 110 + 34 * 6 + 4 * 8 + 2 * 25 + 60);
     EXPECT_EQ(number(result, "errors"), 0);
-    EXPECT_EQ(output().find("refused"), std::string::npos) << "every build and upgrade was paid for";
+    EXPECT_EQ(played.output.find("refused"), std::string::npos) << "every build and upgrade was paid for";
     // What a run prints by default: its warnings, its errors and its summary.
-    const std::string printed = output();
+    const std::string printed = played.output;
     EXPECT_LT(std::count(printed.begin(), printed.end(), '\n'), 50) << printed;
     EXPECT_NE(printed.find("LevelRunner: victory at frame "), std::string::npos) << printed;
     EXPECT_EQ(printed.find("crash value"), std::string::npos) << printed;
@@ -375,9 +423,12 @@ TEST_F(LevelRunnerTest, DefendedLevelOneEndsInVictoryWithThreeStars)
     const std::string deviceLine = "I/AudioEngine-inl (373): OpenAL was initialized successfully!";
     const std::string noCardLine = "W/AudioEngine-inl (275): no audio device could be opened";
     std::vector<std::string> logs;
-    for (const char* name : {"verbose1.plist", "verbose2.plist"}) {
-        ASSERT_EQ(run(kFixtures + "level1_defended.txt", {"--verbose"}, name), 0) << output();
-        std::istringstream lines(output());
+    for (int copy : {0, 1}) {
+        const SharedRun& verbose = shared("level1_defended.txt", {"--verbose"}, copy);
+        ASSERT_EQ(verbose.status, 0) << verbose.output;
+        // The lines that name the run's own files.
+        const std::string name = std::filesystem::path(verbose.reportPath).stem().string();
+        std::istringstream lines(verbose.output);
         std::string kept;
         int deviceLines = 0;
         for (std::string line; std::getline(lines, line);) {
@@ -389,7 +440,7 @@ TEST_F(LevelRunnerTest, DefendedLevelOneEndsInVictoryWithThreeStars)
                 kept += line + "\n";
             }
         }
-        EXPECT_EQ(deviceLines, 1) << output();
+        EXPECT_EQ(deviceLines, 1) << verbose.output;
         logs.push_back(kept);
     }
     EXPECT_GT(logs[0].size(), printed.size()) << "the whole log says more";
@@ -429,14 +480,11 @@ TEST_F(LevelRunnerTest, AWaveOnAPathTheLevelLacksIsReportedAndTheLevelCanStillBe
 // loading reads the level's asset list, and the parent under it, once for its whole queue.
 TEST_F(LevelRunnerTest, ALevelOneRunLooksForFewFilesWhereTheyAreNotAndReadsItsAssetListsOnce)
 {
-    const std::string timing = _dir.file("timing.txt");
-    setenv("BQ_TIMING_TRACE", timing.c_str(), 1);
-    const int status = run(kFixtures + "level1_defended.txt");
-    unsetenv("BQ_TIMING_TRACE");
-    ASSERT_EQ(status, 0) << output();
+    const SharedRun& played = shared("level1_defended.txt");
+    ASSERT_EQ(played.status, 0) << played.output;
     long missed = -1;
     std::map<std::string, int> listsRead;
-    std::istringstream lines(bqtest::TempDir::read(timing));
+    std::istringstream lines(bqtest::TempDir::read(played.timingPath));
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
         std::string name;
@@ -459,8 +507,9 @@ TEST_F(LevelRunnerTest, ALevelOneRunLooksForFewFilesWhereTheyAreNotAndReadsItsAs
 // two say so (none from ALSA), and the game's outcome and state hashes are the same.
 TEST_F(LevelRunnerTest, DefendedLevelOneWithoutASoundCardPlaysAsWithSound)
 {
-    ASSERT_EQ(run(kFixtures + "level1_defended.txt", {"--verbose"}, "sound.plist"), 0) << output();
-    const std::string withSound = output();
+    const SharedRun& withCard = shared("level1_defended.txt", {"--verbose"});
+    ASSERT_EQ(withCard.status, 0) << withCard.output;
+    const std::string& withSound = withCard.output;
     EXPECT_NE(withSound.find("OpenAL was initialized successfully!"), std::string::npos) << withSound;
     {
         // OpenAL's ALSA back end only, and ALSA without a card.
@@ -483,7 +532,7 @@ TEST_F(LevelRunnerTest, DefendedLevelOneWithoutASoundCardPlaysAsWithSound)
     EXPECT_EQ(silent.find("ALSA lib"), std::string::npos) << silent;
     EXPECT_NE(silent.find("no audio device could be opened: sounds play silently"), std::string::npos) << silent;
 
-    const ValueMap sound = report("sound.plist");
+    const ValueMap sound = reportOf(withCard);
     const ValueMap quiet = report("silent.plist");
     EXPECT_EQ(text(quiet, "outcome"), "victory");
     for (const char* key : {"outcome", "end_frame", "lives", "gold", "enemies_killed", "errors"}) {
@@ -527,8 +576,9 @@ TEST_F(LevelRunnerTest, TheEndMenusRestartAndExitButtonsLeaveForAFreshLevelOrThe
     for (const char* fixture : {"level1_defended.txt", "level1_undefended.txt"}) {
         SCOPED_TRACE(fixture);
         const std::string base = bqtest::TempDir::read(kFixtures + fixture);
-        ASSERT_EQ(run(kFixtures + fixture), 0) << output();
-        const ValueMap first = report();
+        const SharedRun& played = shared(fixture, {"--verbose"});
+        ASSERT_EQ(played.status, 0) << played.output;
+        const ValueMap first = reportOf(played);
         const ValueMap menu = endMenu(first);
         ASSERT_TRUE(menu.at("buttons").asBool());
         // The level ends one frame plus the five seconds the runner waits before the end frame.
@@ -563,8 +613,9 @@ TEST_F(LevelRunnerTest, TheEndMenusRestartAndExitButtonsLeaveForAFreshLevelOrThe
 TEST_F(LevelRunnerTest, TheCampaignVictoryScreenShowsItsCoverBannerAndThreeStarsOnTheFlag)
 {
     const std::string defended = bqtest::TempDir::read(kFixtures + "level1_defended.txt");
-    ASSERT_EQ(run(kFixtures + "level1_defended.txt"), 0) << output();
-    const int over = number(report(), "end_frame") - 301;
+    const SharedRun& played = shared("level1_defended.txt", {"--verbose"});
+    ASSERT_EQ(played.status, 0) << played.output;
+    const int over = number(reportOf(played), "end_frame") - 301;
     // 4.8 s into the menu: the third star has landed.
     const std::string picture = _dir.file("victory.png");
     std::ostringstream shot;
@@ -600,19 +651,20 @@ TEST_F(LevelRunnerTest, TheCampaignVictoryScreenShowsItsCoverBannerAndThreeStars
 TEST_F(LevelRunnerTest, UndefendedLevelOneRunsTwoHundredTimesFasterThanRealTime)
 {
     // The speed is progress, printed with the whole log.
-    ASSERT_EQ(run(kFixtures + "level1_undefended.txt", {"--verbose"}), 0) << output();
-    ASSERT_EQ(text(report(), "outcome"), "defeat");
-    EXPECT_GE(timesRealTime(), 200.0) << output();
+    const SharedRun& played = shared("level1_undefended.txt", {"--verbose"});
+    ASSERT_EQ(played.status, 0) << played.output;
+    ASSERT_EQ(text(reportOf(played), "outcome"), "defeat");
+    EXPECT_GE(timesRealTime(played.output), 200.0) << played.output;
 }
 
 TEST_F(LevelRunnerTest, DrawingEveryFrameGivesLevelOnesHashesOverItsFirst1200Frames)
 {
-    // Drawn small: software shading of full-size frames was most of the test's time, and the size is the same
-    // in both runs.
-    const std::string defended = kFixtures + "level1_defended.txt";
-    ASSERT_EQ(run(defended, {"--frames", "1200", "--size", "256x192"}, "stepped.plist"), 0) << output();
-    ASSERT_EQ(run(defended, {"--frames", "1200", "--size", "256x192", "--draw-all"}, "drawn.plist"), 0) << output();
-    const ValueMap stepped = report("stepped.plist");
+    const SharedRun& played = shared("level1_defended.txt", kFirst1200Frames);
+    ASSERT_EQ(played.status, 0) << played.output;
+    std::vector<std::string> drawAll = kFirst1200Frames;
+    drawAll.push_back("--draw-all");
+    ASSERT_EQ(run(kFixtures + "level1_defended.txt", drawAll, "drawn.plist"), 0) << output();
+    const ValueMap stepped = reportOf(played);
     ASSERT_GT(number(stepped, "enemies_spawned"), 0) << "the first wave came";
     EXPECT_EQ(stepped.at("state_hashes").asValueVector(), report("drawn.plist").at("state_hashes").asValueVector());
 }
@@ -655,10 +707,12 @@ TEST_F(LevelRunnerTest, TheHudAndPauseButtonSitInTheSafeAreaOfATabletAndANotched
         float insets[4];
         float hudScale;
     } cases[] = {
-        // 9.7 inches.
+        // 9.7 inches, dense enough for the HD sprites.
         {"iPad6,4", 264, 2048, 1536, {0, 0, 0, 0}, 0.9f},
-        // 5.8 inches, with the notch at the left and the home bar at the bottom.
-        {"iPhone10,3", 458, 2436, 1125, {132, 63, 132, 0}, 1.0f},
+        // 5.8 inches, with the notch at the left and the home bar at the bottom: the phone's screen in its
+        // points (a third of its 2436 x 1125 pixels, and of its density), so the SD sprites, whose decoding
+        // costs a quarter of the HD ones'; the frame is still scaled, by 812 / 1024.
+        {"iPhone10,3", 153, 812, 375, {44, 21, 44, 0}, 1.0f},
     };
     const uint32_t hudColour = interfaceColour("hud_background.png");
     const uint32_t pauseColour = interfaceColour("hud_buttons_0001.png");
@@ -742,19 +796,21 @@ Releases releasesOf(const std::string& trace)
 
 TEST_F(LevelRunnerTest, LevelOnesWavesAndItsWaveThreeEventReleaseTheSameUnitsOnTheSameFramesRunAfterRun)
 {
-    const std::string defended = kFixtures + "level1_defended.txt";
-    const auto traced = [&](const std::string& seed, const std::string& name) {
-        EXPECT_EQ(bqtest::runGame({"--headless", "--level", "1", "--seed", seed, "--script", defended, "--report",
-                                   reportPath(name + ".plist"), "--trace", _dir.file(name + ".txt")},
-                                  outputPath()),
-                  0)
-            << output();
-        return bqtest::TempDir::read(_dir.file(name + ".txt"));
+    const auto traced = [](int copy) {
+        const SharedRun& played = shared("level1_defended.txt", {"--verbose"}, copy);
+        EXPECT_EQ(played.status, 0) << played.output;
+        return bqtest::TempDir::read(played.tracePath);
     };
-    const std::string first = traced("7", "first");
-    ASSERT_EQ(text(report("first.plist"), "outcome"), "victory");
-    EXPECT_EQ(traced("7", "second"), first) << "one seed, one trace";
-    EXPECT_NE(traced("8", "other"), first) << "sub-paths and gem carriers follow the seed";
+    const std::string first = traced(0);
+    ASSERT_EQ(text(reportOf(shared("level1_defended.txt", {"--verbose"})), "outcome"), "victory");
+    EXPECT_EQ(traced(1), first) << "one seed, one trace";
+    const std::string other = _dir.file("other.txt");
+    EXPECT_EQ(bqtest::runGame({"--headless", "--level", "1", "--seed", "8", "--script", kFixtures + "level1_defended.txt",
+                               "--report", reportPath("other.plist"), "--trace", other},
+                              outputPath()),
+              0)
+        << output();
+    EXPECT_NE(bqtest::TempDir::read(other), first) << "sub-paths and gem carriers follow the seed";
 
     const Releases releases = releasesOf(first);
     ASSERT_EQ(releases.waveFrames.size(), 3u) << first;
