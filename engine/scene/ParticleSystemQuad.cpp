@@ -138,7 +138,8 @@ void ParticleSystemQuad::setupBuffers()
 
 void ParticleSystemQuad::postStep()
 {
-    if (_buffersVBO[0] == 0) return;
+    // The null back end's buffers hold nothing: the quads wait for a draw or a read.
+    if (_buffersVBO[0] == 0 || RenderBackend::isNull()) return;
     makeDueQuads();
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad)) * _totalParticles, _quads);
