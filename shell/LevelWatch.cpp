@@ -1,5 +1,6 @@
 #include "shell/LevelWatch.h"
 
+#include "engine/foundation/TypeCast.h"
 #include "engine/scene/SpriteFrame.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
@@ -106,7 +107,7 @@ void collect(engine::Node* node, const engine::Node* skipped, std::vector<T*>& f
 {
     for (engine::Node* child : node->getChildren()) {
         if (child == skipped) continue;
-        if (auto* object = dynamic_cast<T*>(child)) found.push_back(object);
+        if (auto* object = engine::castByType<T>(child)) found.push_back(object);
         collect(child, skipped, found);
     }
 }

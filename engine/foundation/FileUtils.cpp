@@ -506,10 +506,14 @@ std::string FileUtils::getNewFilename(const std::string& filename) const
 std::string FileUtils::getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
                                           const std::string& searchPath) const
 {
+    // Called for every search path a name is looked for in, most of them missing it.
     const auto slash = filename.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : filename.substr(0, slash + 1);
-    const std::string file = slash == std::string::npos ? filename : filename.substr(slash + 1);
-    return getFullPathForDirectoryAndFilename(searchPath + folder + resolutionDirectory, file);
+    const std::size_t folderSize = slash == std::string::npos ? 0 : slash + 1;
+    std::string directory;
+    directory.reserve(searchPath.size() + folderSize + resolutionDirectory.size());
+    directory.append(searchPath).append(filename, 0, folderSize).append(resolutionDirectory);
+    if (folderSize == 0) return getFullPathForDirectoryAndFilename(directory, filename);
+    return getFullPathForDirectoryAndFilename(directory, filename.substr(folderSize));
 }
 
 std::string FileUtils::getFullPathForDirectoryAndFilename(const std::string& directory,

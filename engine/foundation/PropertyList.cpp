@@ -229,8 +229,18 @@ bool xmlDeeperThan(const char* bytes, std::size_t size, std::size_t limit)
     const auto isContainer = [](const char* name, std::size_t length) {
         return (length == 4 && std::memcmp(name, "dict", 4) == 0) || (length == 5 && std::memcmp(name, "array", 5) == 0);
     };
+    // Every file read goes through here first: the searches for marks go by memchr, which takes many bytes at a
+    // time.
+    const auto find = [end](const char* from, char mark) {
+        const void* found = std::memchr(from, mark, static_cast<std::size_t>(end - from));
+        return found == nullptr ? end : static_cast<const char*>(found);
+    };
+    const auto isNameCharacter = [](unsigned char c) {
+        if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        return std::isalnum(c) != 0;
+    };
     std::size_t depth = 0;
-    for (const char* at = std::find(bytes, end, '<'); at != end; at = std::find(at, end, '<')) {
+    for (const char* at = find(bytes, '<'); at != end; at = find(at, '<')) {
         if (startsWith(at, "<!--")) {
             at = skipPast(at + 4, "-->");
             continue;
@@ -242,8 +252,8 @@ bool xmlDeeperThan(const char* bytes, std::size_t size, std::size_t limit)
         const bool closing = startsWith(at, "</");
         const char* name = at + (closing ? 2 : 1);
         const char* nameEnd = name;
-        while (nameEnd != end && std::isalnum(static_cast<unsigned char>(*nameEnd))) ++nameEnd;
-        const char* tagEnd = std::find(nameEnd, end, '>');
+        while (nameEnd != end && isNameCharacter(static_cast<unsigned char>(*nameEnd))) ++nameEnd;
+        const char* tagEnd = find(nameEnd, '>');
         const bool empty = tagEnd != end && tagEnd != name && *(tagEnd - 1) == '/';
         at = tagEnd;
         if (!isContainer(name, static_cast<std::size_t>(nameEnd - name)) || empty) continue;

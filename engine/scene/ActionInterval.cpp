@@ -1,6 +1,7 @@
 #include "engine/scene/ActionInterval.h"
 
 #include "engine/foundation/Log.h"
+#include "engine/foundation/TypeCast.h"
 #include "engine/scene/Node.h"
 
 #include <algorithm>
@@ -213,7 +214,7 @@ Sequence* Sequence::reverse() const
 
 bool Sequence::isDone() const
 {
-    if (dynamic_cast<const ActionInstant*>(_actions[1]) != nullptr) return _done && _actions[1]->isDone();
+    if (castByType<const ActionInstant>(_actions[1]) != nullptr) return _done && _actions[1]->isDone();
     return _done;
 }
 

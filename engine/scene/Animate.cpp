@@ -4,6 +4,7 @@
 #include "engine/foundation/EventCustom.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/TypeCast.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 
@@ -95,7 +96,7 @@ void Animate::startWithTarget(Node* target)
     ActionInterval::startWithTarget(target);
     if (_origFrame != nullptr) _origFrame->release();
     _origFrame = nullptr;
-    _sprite = dynamic_cast<Sprite*>(target);
+    _sprite = castByType<Sprite>(target);
     if (_sprite == nullptr) {
         log("Animate: the target is not a sprite; no frames are shown");
     } else if (_animation->getRestoreOriginalFrame()) {

@@ -138,7 +138,9 @@ void ParticleSystemQuad::setupBuffers()
 
 void ParticleSystemQuad::postStep()
 {
-    if (_buffersVBO[0] == 0) return;
+    // The null back end's buffers hold nothing: the quads wait for a draw or a read.
+    if (_buffersVBO[0] == 0 || RenderBackend::isNull()) return;
+    makeDueQuads();
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad)) * _totalParticles, _quads);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -193,17 +195,18 @@ void ParticleSystemQuad::updateTexCoords()
 
 // ---- quads ----
 
-Vec2 ParticleSystemQuad::drawingPosition(int i, const Mat4& worldToNode, const Vec2& origin) const
+Vec2 ParticleSystemQuad::drawingPosition(int i, const QuadsSource& source) const
 {
     const ParticleData& p = _particleData;
     const Vec2 position(p.posx[i], p.posy[i]);
-    if (_positionType == PositionType::FREE) {
+    if (source.positionType == PositionType::FREE) {
         Vec3 start;
-        worldToNode.transformVector(p.startPosX[i], p.startPosY[i], 0.0f, 1.0f, &start);
-        return position - (origin - Vec2(start.x, start.y));
+        source.worldToNode.transformVector(p.startPosX[i], p.startPosY[i], 0.0f, 1.0f, &start);
+        return position - (source.origin - Vec2(start.x, start.y));
     }
-    if (_positionType == PositionType::RELATIVE) {
-        return Vec2(position.x - (_position.x - p.startPosX[i]), position.y - (_position.y - p.startPosY[i]));
+    if (source.positionType == PositionType::RELATIVE) {
+        return Vec2(position.x - (source.position.x - p.startPosX[i]),
+                    position.y - (source.position.y - p.startPosY[i]));
     }
     return position;
 }
@@ -211,18 +214,28 @@ Vec2 ParticleSystemQuad::drawingPosition(int i, const Mat4& worldToNode, const V
 void ParticleSystemQuad::updateParticleQuads()
 {
     if (_particleCount <= 0) return;
-    const ParticleData& p = _particleData;
-    Mat4 worldToNode;
-    Vec2 origin;
+    QuadsSource& source = _quadsSource;
+    source.due = true;
+    source.opacityModifyRGB = _opacityModifyRGB;
+    source.positionType = _positionType;
+    source.position = _position;
     if (_positionType == PositionType::FREE) {
-        worldToNode = getWorldToNodeTransform();
+        source.worldToNode = getWorldToNodeTransform();
         const Vec2 world = convertToWorldSpace(Vec2());
         Vec3 mapped;
-        worldToNode.transformVector(world.x, world.y, 0.0f, 1.0f, &mapped);
-        origin = Vec2(mapped.x, mapped.y);
+        source.worldToNode.transformVector(world.x, world.y, 0.0f, 1.0f, &mapped);
+        source.origin = Vec2(mapped.x, mapped.y);
     }
+}
+
+void ParticleSystemQuad::makeDueQuads() const
+{
+    if (!_quadsSource.due) return;
+    _quadsSource.due = false;
+    const QuadsSource& source = _quadsSource;
+    const ParticleData& p = _particleData;
     for (int i = 0; i < _particleCount; ++i) {
-        const Vec2 at = drawingPosition(i, worldToNode, origin);
+        const Vec2 at = drawingPosition(i, source);
         const float h = p.size[i] / 2.0f;
         const float a = -p.rotation[i] * kPi / 180.0f;
         const float c = std::cos(a);
@@ -239,11 +252,17 @@ void ParticleSystemQuad::updateParticleQuads()
     }
     for (int i = 0; i < _particleCount; ++i) {
         const float alpha = p.colorA[i];
-        const float tint = _opacityModifyRGB ? alpha : 1.0f;
+        const float tint = source.opacityModifyRGB ? alpha : 1.0f;
         const RGBAByteColor color(channelByte(p.colorR[i] * tint * 255.0f), channelByte(p.colorG[i] * tint * 255.0f),
                                   channelByte(p.colorB[i] * tint * 255.0f), channelByte(alpha * 255.0f));
         _quads[i].bl.colors = _quads[i].br.colors = _quads[i].tl.colors = _quads[i].tr.colors = color;
     }
+}
+
+const V3F_C4B_T2F_Quad* ParticleSystemQuad::getQuads() const
+{
+    makeDueQuads();
+    return _quads;
 }
 
 // ---- drawing and capacity ----
@@ -251,6 +270,7 @@ void ParticleSystemQuad::updateParticleQuads()
 void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
 {
     if (renderer == nullptr || _particleCount <= 0) return;
+    makeDueQuads();
     // Without a texture the command samples texture name 0 instead of dereferencing a null texture.
     if (_texture != nullptr) {
         _quadCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _quads, _particleCount, transform,

@@ -28,6 +28,8 @@ public:
     void setTexture(Texture2D* texture) override;
     // rect in points; every slot's texture coordinates cover it.
     void setTextureWithRect(Texture2D* texture, const Rect& rect);
+    // Notes what the live particles' quads are made from now; they are made when first drawn, uploaded or read,
+    // since a step that nothing draws needs none.
     void updateParticleQuads() override;
     // Copies the quads into the vertex buffer.
     void postStep() override;
@@ -39,7 +41,7 @@ public:
     std::string getDescription() const override;
 
     // The quad of slot i belongs to particle i.
-    const V3F_C4B_T2F_Quad* getQuads() const { return _quads; }
+    const V3F_C4B_T2F_Quad* getQuads() const;
     const GLushort* getIndices() const { return _indices; }
     GLuint getVAOName() const { return _vaoName; }
     const GLuint* getBuffersVBO() const { return _buffersVBO; }
@@ -58,8 +60,9 @@ protected:
     void deleteBuffers();
     // Replaces the quad and index arrays with zeroed ones for count slots; false (arrays kept) on failure.
     bool allocateQuads(int count);
-    // The drawing position of particle i.
-    Vec2 drawingPosition(int i, const Mat4& worldToNode, const Vec2& origin) const;
+    // Makes the quads noted by the last updateParticleQuads, if not made yet.
+    void makeDueQuads() const;
+
 
     V3F_C4B_T2F_Quad* _quads = nullptr;
     GLushort* _indices = nullptr;
@@ -68,7 +71,21 @@ protected:
     QuadCommand _quadCommand;
 
 private:
+    // The emitter as updateParticleQuads saw it.
+    struct QuadsSource {
+        bool due = false;
+        bool opacityModifyRGB = false;
+        PositionType positionType = PositionType::FREE;
+        Vec2 position;
+        Mat4 worldToNode;
+        Vec2 origin;
+    };
+
+    // The drawing position of particle i.
+    Vec2 drawingPosition(int i, const QuadsSource& source) const;
+
     bool _useVAO = false;
+    mutable QuadsSource _quadsSource;
 };
 
 // A gently falling snow preset.

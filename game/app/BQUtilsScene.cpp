@@ -3,6 +3,7 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/TypeCast.h"
 #include "engine/scene/Layer.h"
 #include "game/app/BQGameSettings.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -21,7 +22,7 @@ using engine::Vec2;
 
 BQGameplayScene* BQUtils::getGameplayScene()
 {
-    return dynamic_cast<BQGameplayScene*>(engine::Director::getInstance()->getRunningScene());
+    return engine::castByType<BQGameplayScene>(engine::Director::getInstance()->getRunningScene());
 }
 
 BQMapScene* BQUtils::getMapScene()

@@ -66,12 +66,28 @@ void BQGameObject::fixedUpdate(float dt)
 
 void BQGameObject::updateSkills()
 {
-    // A skill that removes its owner ends the walk; the copy keeps the skills alive until then.
-    const engine::Vector<BQSkill*> skills = _skills;
-    for (BQSkill* skill : skills) {
-        skill->update(_deltaTime);
+    // A skill that removes its owner ends the walk; the skills as they stood are held until then. Most objects
+    // have a few: they are held on the stack rather than in a copy of the list, taken at every step.
+    constexpr std::size_t kFew = 8;
+    const std::size_t count = _skills.size();
+    if (count > kFew) {
+        const engine::Vector<BQSkill*> skills = _skills;
+        for (BQSkill* skill : skills) {
+            skill->update(_deltaTime);
+            if (_removed) break;
+        }
+        return;
+    }
+    BQSkill* skills[kFew];
+    for (std::size_t i = 0; i < count; ++i) {
+        skills[i] = _skills.at(static_cast<ssize_t>(i));
+        skills[i]->retain();
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        skills[i]->update(_deltaTime);
         if (_removed) break;
     }
+    for (std::size_t i = 0; i < count; ++i) skills[i]->release();
 }
 
 void BQGameObject::createSkills()

@@ -3,6 +3,7 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/TypeCast.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/ActionInterval.h"
@@ -72,7 +73,7 @@ void BQLayerEntities::sortChildrenByDepth()
     std::vector<std::pair<float, engine::Node*>> keyed;
     keyed.reserve(children.size());
     for (engine::Node* child : children) {
-        const auto* object = dynamic_cast<const BQGameObject*>(child);
+        const auto* object = engine::castByType<const BQGameObject>(child);
         keyed.emplace_back(child->getPositionY() - (object != nullptr ? object->getHeight() : 0.0f), child);
     }
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });

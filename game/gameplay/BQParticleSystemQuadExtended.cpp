@@ -74,6 +74,8 @@ void BQParticleSystemQuadExtended::update(float dt)
         p.colorA[i] *= _fades[slot];
     }
     updateParticleQuads();
+    // Made while the faded alphas stand.
+    makeDueQuads();
     for (int i = 0; i < _particleCount; ++i) p.colorA[i] = _savedAlphas[static_cast<std::size_t>(i)];
     _transformSystemDirty = false;
     if (_visible && _batchNode == nullptr) postStep();

@@ -78,6 +78,8 @@ const std::string& resourceRoot()
 
 bool climbsOut(const std::string& relative)
 {
+    // Most names have no two dots anywhere; their parts need no walk.
+    if (relative.find("..") == std::string::npos) return false;
     std::size_t start = 0;
     while (start <= relative.size()) {
         std::size_t end = relative.find('/', start);
@@ -186,10 +188,20 @@ std::string FileUtilsLinux::getFullPathForDirectoryAndFilename(const std::string
 
 std::string FileUtilsLinux::pathForResource(const std::string& file, const std::string& folder) const
 {
-    const std::string relative = withTrailingSlash(folder) + file;
-    if (climbsOut(relative)) return "";
-    const std::string inFolder = resourceRoot() + withTrailingSlash(folder);
-    return existsInFolder(inFolder, file) ? inFolder + file : std::string();
+    // Every search path is probed for a name until one has it: the path is made only where it may climb out,
+    // and the folder once.
+    const bool slashed = folder.empty() || folder.back() == '/';
+    if ((folder.find("..") != std::string::npos || file.find("..") != std::string::npos) &&
+        climbsOut(slashed ? folder + file : folder + '/' + file)) {
+        return "";
+    }
+    const std::string& root = resourceRoot();
+    std::string inFolder;
+    inFolder.reserve(root.size() + folder.size() + 1 + file.size());
+    inFolder.append(root).append(folder);
+    if (!slashed) inFolder += '/';
+    if (!existsInFolder(inFolder, file)) return std::string();
+    return inFolder.append(file);
 }
 
 bool FileUtilsLinux::mayRememberListing(const std::string& folder) const

@@ -123,6 +123,44 @@ TEST_F(ParticleSystemQuadTest, QuadPositionsFollowThePositionType)
     }
 }
 
+// Quads that the step does not upload (the system is hidden, or no GL buffers hold them) are made when read or
+// drawn: from the emitter as the step saw it, whatever moved or changed on it since.
+TEST_F(ParticleSystemQuadTest, QuadsMadeAfterTheStepShowTheEmitterAsTheStepSawIt)
+{
+    struct Case {
+        ParticleSystem::PositionType type;
+        bool opacityModifyRGB;
+        float x; // the particle's drawing x at the step, with the emitter at 50 under a parent at 1000
+        engine::RGBAByteColor color;
+    } cases[] = {
+        {ParticleSystem::PositionType::FREE, true, 7 - 50 - 1000, {127, 127, 127, 127}},
+        {ParticleSystem::PositionType::RELATIVE, false, 7 - 50, {255, 255, 255, 127}},
+        {ParticleSystem::PositionType::GROUPED, true, 7, {127, 127, 127, 127}},
+    };
+    for (const Case& c : cases) {
+        auto* parent = engine::Node::create();
+        parent->setPosition(1000, 0);
+        Probe* probe = oneParticle(0, 0, 10);
+        probe->setPositionType(c.type);
+        probe->setOpacityModifyRGB(c.opacityModifyRGB);
+        probe->setPosition(50, 0);
+        parent->addChild(probe);
+        probe->data().posx[0] = 7;
+        probe->data().colorA[0] = 0.5f;
+        probe->setVisible(false);
+        probe->update(0.0f);
+        probe->setPosition(80, 0);
+        parent->setPosition(1100, 0);
+        probe->setOpacityModifyRGB(!c.opacityModifyRGB);
+        probe->setPositionType(ParticleSystem::PositionType::GROUPED);
+        const engine::V3F_C4B_T2F_Quad& quad = probe->getQuads()[0];
+        EXPECT_NEAR(quad.bl.vertices.x, c.x - 5, 1e-3) << int(c.type);
+        EXPECT_EQ(quad.tr.colors, c.color) << int(c.type);
+        // Read again, they are not made again from the changed emitter.
+        EXPECT_NEAR(probe->getQuads()[0].bl.vertices.x, c.x - 5, 1e-3) << int(c.type);
+    }
+}
+
 TEST_F(ParticleSystemQuadTest, TextureRectSetsTheCoordinatesOfEverySlot)
 {
     engine::Texture2D* texture32 = texture(32, 32, std::vector<uint32_t>(32 * 32, 0xFF0000FF), "tex32");

@@ -181,16 +181,28 @@ TEST_F(BQGameObjectBehaviourGLTest, CancelAnswersOfTypedSkills)
 
 TEST_F(BQGameObjectBehaviourGLTest, ASkillThatRemovesItsOwnerEndsTheStep)
 {
-    BQGameObject* object =
-        make({{"skills", skills({skill("first"), skill("remover", {{"test_remove_owner", Value(true)}}),
-                                 skill("last")})}});
-    object->fixedUpdate(1.0f / 60);
-    EXPECT_EQ(journal(), (Journal{"first.update", "remover.update"}));
-    EXPECT_FLOAT_EQ(object->getDeltaTime(), 1.0f / 60);
-    // Marked removed already: the first skill is still stepped once.
-    journal().clear();
-    object->fixedUpdate(1.0f / 60);
-    EXPECT_EQ(journal(), Journal{"first.update"});
+    // A few skills, and more than the step holds without a copy of the list.
+    for (int leading : {1, 9}) {
+        journal().clear();
+        ValueVector entries;
+        Journal expected;
+        for (int i = 0; i < leading; ++i) {
+            const std::string id = "lead" + std::to_string(i);
+            entries.push_back(skill(id.c_str()));
+            expected.push_back(id + ".update");
+        }
+        entries.push_back(skill("remover", {{"test_remove_owner", Value(true)}}));
+        expected.push_back("remover.update");
+        entries.push_back(skill("last"));
+        BQGameObject* object = make({{"skills", Value(entries)}});
+        object->fixedUpdate(1.0f / 60);
+        EXPECT_EQ(journal(), expected) << leading;
+        EXPECT_FLOAT_EQ(object->getDeltaTime(), 1.0f / 60);
+        // Marked removed already: the first skill is still stepped once.
+        journal().clear();
+        object->fixedUpdate(1.0f / 60);
+        EXPECT_EQ(journal(), Journal{"lead0.update"}) << leading;
+    }
 }
 
 TEST_F(BQGameObjectBehaviourGLTest, RemovingASkillCancelsItWithForceFirst)
