@@ -425,9 +425,12 @@ TEST_F(SampleContentLevelGLTest, EverySampleUnitIsMadeAtEachDifficultyWithItsHea
             ++made;
         }
     };
+    // The common groups once; each level adds its own group to what earlier levels loaded.
+    const BQGameAssetListsKept lists;
+    loadCommonGroups();
     for (const auto& [level, units] : unitsByLevel) {
         SCOPED_TRACE("level " + std::to_string(level));
-        loadLevelGroups(level);
+        loadGameAssetsFromFile(kGameList, "level_" + std::to_string(level));
         runGameplayScene(level);
         // The bat's first sight offers the save store a save: the fixture's pending one (fresh progress, without
         // the player's tower choice) would be written there, and its tower check logs.
