@@ -51,11 +51,21 @@ void walk(const Value& value, const std::string& key, const std::string& parentK
     }
 }
 
+// A data file's tree, read once per process: the frame, sound and text checks each walk every data file, and the
+// committed content does not change while the tests run.
+const Value& dataTree(const std::string& file)
+{
+    static std::map<std::string, Value> trees;
+    auto found = trees.find(file);
+    if (found == trees.end()) found = trees.emplace(file, Value(readContentPlist(file))).first;
+    return found->second;
+}
+
 void walkFiles(const std::vector<std::string>& files, const std::function<void(const Value&, const std::string&,
                                                                                const std::string&, const std::string&)>& visit)
 {
     for (const std::string& file : files) {
-        walk(Value(readContentPlist(file)), "", "", [&](const Value& value, const std::string& key,
+        walk(dataTree(file), "", "", [&](const Value& value, const std::string& key,
                                                         const std::string& parentKey) {
             visit(value, key, parentKey, file);
         });

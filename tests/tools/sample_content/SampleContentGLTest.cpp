@@ -55,8 +55,9 @@ using engine::Vec2;
 
 const char* const kGameList = "gameScene.common.assets.plist";
 
-// What the loading scene queues for a level, for every tower kind, hero and item a player may take.
-void loadLevelGroups(int level)
+// What the loading scene queues before any level's own group, for every tower kind, hero and item a player may
+// take.
+void loadCommonGroups()
 {
     loadGameAssetsFromFile("loadingScene.assets.plist", "common");
     // The title's and the map's own pictures.
@@ -82,6 +83,13 @@ void loadLevelGroups(int level)
                                     "end_game_campaign"}) {
         loadGameAssetsFromFile(kGameList, group);
     }
+}
+
+// What the loading scene queues for a level. Its lists are read once for all its groups, as there.
+void loadLevelGroups(int level)
+{
+    const BQGameAssetListsKept lists;
+    loadCommonGroups();
     loadGameAssetsFromFile(kGameList, "level_" + std::to_string(level));
 }
 
@@ -105,20 +113,25 @@ protected:
 
 TEST_F(SampleContentGLTest, LevelGroupsLoadWithEveryNamedFrameAtBothScales)
 {
+    std::map<std::string, std::string> named = bqtest::framesNamedByData(false);
+    for (const std::string& frame : bqtest::framesNamedByCode()) named.emplace(frame, "the game's code");
     for (bool hd : {false, true}) {
         SCOPED_TRACE(hd ? "HD" : "SD");
         forgetLoadedAssets();
         bqtest::useSourceContent(hd);
         bqtest::CaptureStdout capture;
-        // Every level's own group, so that every level's named frames are in the cache.
-        for (int level : bqtest::contentLevels()) loadLevelGroups(level);
+        {
+            // The common groups once (loading them again changes nothing), then every level's own group, so that
+            // every level's named frames are in the cache.
+            const BQGameAssetListsKept lists;
+            loadCommonGroups();
+            for (int level : bqtest::contentLevels()) loadGameAssetsFromFile(kGameList, "level_" + std::to_string(level));
+        }
         const std::string log = capture.finish();
         EXPECT_EQ(log.find("ERROR: "), std::string::npos) << log;
         EXPECT_FLOAT_EQ(engine::Director::getInstance()->getContentScaleFactor(), hd ? 2.0f : 1.0f);
 
         engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-        std::map<std::string, std::string> named = bqtest::framesNamedByData(false);
-        for (const std::string& frame : bqtest::framesNamedByCode()) named.emplace(frame, "the game's code");
         for (const auto& [frame, asker] : named) {
             EXPECT_NE(frames->getSpriteFrameByName(frame), nullptr) << frame << ", named by " << asker << ", is not loaded";
         }
@@ -412,9 +425,12 @@ TEST_F(SampleContentLevelGLTest, EverySampleUnitIsMadeAtEachDifficultyWithItsHea
             ++made;
         }
     };
+    // The common groups once; each level adds its own group to what earlier levels loaded.
+    const BQGameAssetListsKept lists;
+    loadCommonGroups();
     for (const auto& [level, units] : unitsByLevel) {
         SCOPED_TRACE("level " + std::to_string(level));
-        loadLevelGroups(level);
+        loadGameAssetsFromFile(kGameList, "level_" + std::to_string(level));
         runGameplayScene(level);
         // The bat's first sight offers the save store a save: the fixture's pending one (fresh progress, without
         // the player's tower choice) would be written there, and its tower check logs.

@@ -1,5 +1,6 @@
 """PNG encoding written here (8-bit RGBA, no filter), so the bytes depend only on the pixels and zlib."""
 
+import ctypes
 import os
 import struct
 import zlib
@@ -52,22 +53,35 @@ def reuse_from(root):
             _earlier[(chunks[0][1], struct.unpack(">I", stream[-4:])[0])] = data
 
 
+def _rows(image):
+    """The RGBA image's rows as buffers, read where the image keeps them when PIL tells where (copying out a
+    sheet's pixels costs more than checking them)."""
+    width, height = image.size
+    stride = width * 4
+    pointers = dict(getattr(image.im, "unsafe_ptrs", ()))
+    if pointers.get("image32"):
+        starts = (ctypes.c_void_p * height).from_address(pointers["image"])
+        return [(ctypes.c_char * stride).from_address(start) for start in starts]
+    pixels = memoryview(image.tobytes())
+    return [pixels[row * stride:(row + 1) * stride] for row in range(height)]
+
+
 def encode(image):
     """The PNG file of a PIL image (converted to RGBA)."""
-    image = image.convert("RGBA")
+    if image.mode != "RGBA":
+        image = image.convert("RGBA")
     width, height = image.size
-    pixels = image.tobytes()
-    stride = width * 4
     header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
     if _earlier:
         # The rows' checksum without joining them (each starts with its filter byte, 0).
-        view = memoryview(pixels)
         checksum = 1
-        for row in range(height):
-            checksum = zlib.adler32(view[row * stride:(row + 1) * stride], zlib.adler32(b"\x00", checksum))
+        for row in _rows(image):
+            checksum = zlib.adler32(row, zlib.adler32(b"\x00", checksum))
         earlier = _earlier.get((header, checksum))
         if earlier is not None:
             return earlier
+    pixels = image.tobytes()
+    stride = width * 4
     raw = b"".join(b"\x00" + pixels[row * stride:(row + 1) * stride] for row in range(height))
     return (b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", header) + _chunk(b"IDAT", zlib.compress(raw, 9))
             + _chunk(b"IEND", b""))
