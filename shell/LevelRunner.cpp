@@ -126,6 +126,8 @@ constexpr std::int64_t kWallStartMillis = 1700000000000;
 constexpr double kFrameMillis = LevelRunner::kFrameStep * 1000.0;
 // Level numbers from here on are proving grounds, outside the campaign's order.
 constexpr int kFirstOutsideCampaign = 100;
+// How long a run waits, in real time, for the answer to a request the game sent.
+constexpr std::chrono::milliseconds kRequestWait{5000};
 const char* const kOutcomes[] = {"not_loaded", "running", "victory", "defeat", "no_level"};
 
 // The frame the run is at, which the game's clocks follow; 0 until the level has entered.
@@ -1122,6 +1124,13 @@ bool LevelRunner::callWave()
 
 void LevelRunner::stepFrame(bool draw)
 {
+    // Frames here come far faster than real time: a request the game sent (the consent age at start-up) is
+    // waited for before the next frame, so its answer lands on the same frame in every run; a service that
+    // does not answer in time is given up on and the run goes on as with no answer.
+    if (!engine::network::HttpClient::awaitNewRequests(kRequestWait)) {
+        engine::log("LevelRunner: frame %d: a network request is still unanswered after %lld ms; the run goes on",
+                    g_frame.load(), static_cast<long long>(kRequestWait.count()));
+    }
     engine::Director* director = engine::Director::getInstance();
     if (draw) {
         director->mainLoop(kFrameStep);

@@ -9,17 +9,25 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
 using bqtest::RecordedRequest;
 using bqtest::TestHttpServer;
 
-TEST(ConsentRunTest, TheTitleAsksTheConfiguredServiceOnceAndReportsItsAge)
+// The service's answer takes this long in real time: a headless run steps far faster, and still has the answer
+// by the same frame (during the logo) however late it comes.
+class ConsentRunTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(ConsentRunTest, TheTitleAsksTheConfiguredServiceOnceAndReportsItsAge)
 {
-    TestHttpServer server([](const RecordedRequest&) {
+    const int delayMillis = GetParam();
+    TestHttpServer server([delayMillis](const RecordedRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMillis));
         return TestHttpServer::response(200, "OK", "{\"age\": 13}", "Content-Type: application/json\r\n");
     });
     bqtest::TempDir dir;
@@ -62,5 +70,10 @@ TEST(ConsentRunTest, TheTitleAsksTheConfiguredServiceOnceAndReportsItsAge)
     EXPECT_EQ(alerts[0].asValueMap().at("year").asValueMap().at("title").asString(), "2009");
     EXPECT_EQ(alerts[0].asValueMap().at("month").asValueMap().at("title").asString(), "04");
 }
+
+INSTANTIATE_TEST_SUITE_P(AnswerDelays, ConsentRunTest, ::testing::Values(0, 400),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "AnswerAfter" + std::to_string(info.param) + "ms";
+                         });
 
 } // namespace

@@ -128,11 +128,42 @@ void HttpClient::stopThreads()
         _requestQueue.clear(); // the sentinel, when the worker never ran
     }
     sentinel->release();
+    countSettled(dropped.size());
     for (HttpResponse* response : dropped) {
         HttpRequest* request = response->getHttpRequest();
         response->release();
         request->release();
     }
+}
+
+void HttpClient::countSent()
+{
+    std::lock_guard<std::mutex> lock(_countMutex);
+    ++_sent;
+}
+
+void HttpClient::countSettled(std::size_t count)
+{
+    if (count == 0) return;
+    {
+        std::lock_guard<std::mutex> lock(_countMutex);
+        _settled += count;
+    }
+    _settledCondition.notify_all();
+}
+
+bool HttpClient::awaitNewRequests(std::chrono::milliseconds limit)
+{
+    HttpClient* client = s_httpClient;
+    if (client == nullptr) return true;
+    std::unique_lock<std::mutex> lock(client->_countMutex);
+    const std::uint64_t sent = client->_sent;
+    if (sent == client->_awaited) return client->_settled >= sent;
+    // Requests are sent from the main thread, which waits here: none is added while it waits.
+    const bool answered =
+        client->_settledCondition.wait_for(lock, limit, [client, sent] { return client->_settled >= sent; });
+    client->_awaited = sent;
+    return answered;
 }
 
 void HttpClient::startWorkerThread()
@@ -153,6 +184,7 @@ void HttpClient::send(HttpRequest* request)
     auto* response = new (std::nothrow) HttpResponse(request);
     if (response == nullptr) return;
     request->retain(); // released after the callback
+    countSent();
     {
         std::lock_guard<std::mutex> lock(_requestQueueMutex);
         _requestQueue.push_back(response);
@@ -166,6 +198,7 @@ void HttpClient::sendImmediate(HttpRequest* request)
     auto* response = new (std::nothrow) HttpResponse(request);
     if (response == nullptr) return;
     request->retain();
+    countSent();
     try {
         _immediateThreads.emplace_back([this, response] {
             char messageBuffer[256] = {};
@@ -176,6 +209,7 @@ void HttpClient::sendImmediate(HttpRequest* request)
         log("thread constructor failed");
         response->release();
         request->release();
+        countSettled(1);
     }
 }
 
@@ -201,12 +235,17 @@ void HttpClient::finishResponse(HttpResponse* response)
         std::lock_guard<std::mutex> lock(_responseQueueMutex);
         _responseQueue.push_back(response);
     }
-    std::lock_guard<std::mutex> lock(_schedulerMutex);
-    if (_scheduler == nullptr) return;
-    std::weak_ptr<int> alive = _lifeToken;
-    _scheduler->performFunctionInMainThread([this, alive] {
-        if (!alive.expired()) dispatchResponseCallbacks();
-    });
+    {
+        std::lock_guard<std::mutex> lock(_schedulerMutex);
+        if (_scheduler != nullptr) {
+            std::weak_ptr<int> alive = _lifeToken;
+            _scheduler->performFunctionInMainThread([this, alive] {
+                if (!alive.expired()) dispatchResponseCallbacks();
+            });
+        }
+    }
+    // Counted once its delivery is queued: a caller that waited for it has it on its next update.
+    countSettled(1);
 }
 
 URLRequest HttpClient::buildURLRequest(HttpRequest* request)
@@ -325,6 +364,8 @@ void HttpClient::clearResponseAndRequestQueue()
         }
         _requestQueue.swap(kept);
     }
+    // Only the requests that never ran: answers already counted when they came.
+    countSettled(dropped.size());
     {
         std::lock_guard<std::mutex> lock(_responseQueueMutex);
         dropped.insert(dropped.end(), _responseQueue.begin(), _responseQueue.end());

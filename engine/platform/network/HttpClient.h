@@ -4,6 +4,8 @@
 #include "engine/platform/network/HttpCookie.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -54,6 +56,10 @@ public:
 
     // Forgets queued requests and undelivered responses; their callbacks never run.
     void clearResponseAndRequestQueue();
+    // For a caller that steps time itself (a headless run): blocks until every request sent since the last
+    // call has been answered, its callback queued for the main thread, or dropped, or until the limit passes.
+    // Each request is waited for once. True when nothing sent is left unanswered; true at once with no client.
+    static bool awaitNewRequests(std::chrono::milliseconds limit);
 
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -70,6 +76,8 @@ private:
     void finishResponse(HttpResponse* response);
     void dispatchResponseCallbacks();
     void stopThreads();
+    void countSent();
+    void countSettled(std::size_t count);
 
     bool _isInited = false;
     int _timeoutForConnect = 30;
@@ -90,6 +98,12 @@ private:
     std::unique_ptr<HttpCookie> _cookie;
     std::mutex _cookieMutex;
     std::condition_variable _sleepCondition;
+    // Requests sent, and those answered or dropped; awaitNewRequests has waited for the first _awaited.
+    std::uint64_t _sent = 0;
+    std::uint64_t _settled = 0;
+    std::uint64_t _awaited = 0;
+    std::mutex _countMutex;
+    std::condition_variable _settledCondition;
     char _responseMessage[256] = {};
     HttpRequest* _requestSentinel;
 

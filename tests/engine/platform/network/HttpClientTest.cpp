@@ -430,12 +430,62 @@ TEST_F(HttpClientTest, ClearedQueuesDeliverNothing)
     }
     ASSERT_TRUE(updateSchedulerUntil([&] { return !server.requests().empty(); }));
     HttpClient::getInstance()->clearResponseAndRequestQueue();
+    // The dropped two count as settled: only the one in flight is waited for.
+    EXPECT_TRUE(HttpClient::awaitNewRequests(std::chrono::seconds(5)));
     // The one in flight still arrives; the two still queued never run.
     ASSERT_TRUE(updateSchedulerUntil([&] { return deliveries[0].calls > 0; }));
     updateSchedulerUntil([] { return false; }, 0.3);
     EXPECT_EQ(deliveries[1].calls + deliveries[2].calls, 0);
     EXPECT_TRUE(destroyed[1] && destroyed[2]);
     EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// A caller that steps time itself waits for what was sent, so the answers come on the next step every time.
+TEST_F(HttpClientTest, AwaitNewRequestsBlocksUntilEverySentRequestIsAnsweredThenTheNextUpdateDeliversThem)
+{
+    EXPECT_TRUE(HttpClient::awaitNewRequests(std::chrono::milliseconds(0))) << "no client, nothing to wait for";
+    TestHttpServer server([](const RecordedRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return TestHttpServer::response(200, "OK", "late");
+    });
+    Delivery deliveries[3];
+    sendRequest(HttpRequest::Type::GET, server.url("/a"), deliveries[0]);
+    sendRequest(HttpRequest::Type::GET, server.url("/b"), deliveries[1]);
+    sendRequest(new HttpRequest(), HttpRequest::Type::GET, server.url("/c"), deliveries[2], {}, "", true);
+    const auto start = Clock::now();
+    EXPECT_TRUE(HttpClient::awaitNewRequests(std::chrono::seconds(10)));
+    // The two queued run one after the other.
+    EXPECT_GE(std::chrono::duration<double>(Clock::now() - start).count(), 0.28);
+    EXPECT_EQ(server.requests().size(), 3u);
+    for (const Delivery& delivery : deliveries) EXPECT_EQ(delivery.calls, 0) << "callbacks wait for the main loop";
+    Director::getInstance()->getScheduler()->update(0.016f);
+    for (const Delivery& delivery : deliveries) {
+        EXPECT_EQ(delivery.calls, 1);
+        EXPECT_EQ(delivery.body, "late");
+    }
+    const auto again = Clock::now();
+    EXPECT_TRUE(HttpClient::awaitNewRequests(std::chrono::seconds(10)));
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - again).count(), 0.1);
+}
+
+TEST_F(HttpClientTest, AwaitNewRequestsGivesUpOnASilentServerOnceAndDoesNotWaitForItAgain)
+{
+    TestHttpServer server([](const RecordedRequest&) { return std::nullopt; });
+    HttpClient::getInstance()->setTimeoutForConnect(2);
+    Delivery delivery;
+    sendRequest(HttpRequest::Type::GET, server.url("/never"), delivery);
+    const auto start = Clock::now();
+    EXPECT_FALSE(HttpClient::awaitNewRequests(std::chrono::milliseconds(200)));
+    const double waited = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_GE(waited, 0.19);
+    EXPECT_LT(waited, 1.5);
+    // Still unanswered, but already waited for: the next step is not held up again.
+    const auto again = Clock::now();
+    EXPECT_FALSE(HttpClient::awaitNewRequests(std::chrono::seconds(5)));
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - again).count(), 0.1);
+    // The client's own time-out still ends it with a failure for its owner.
+    ASSERT_TRUE(updateSchedulerUntil([&] { return delivery.calls > 0; }));
+    EXPECT_FALSE(delivery.succeed);
 }
 
 class Listener : public Ref {
