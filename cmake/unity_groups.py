@@ -4,11 +4,13 @@
     unity_groups.py OUTPUT SIZE LIST
 
 LIST holds one 'target<TAB>source' line per C++ source of each target. Writes a CMake script that calls
-bq_unity_file(TARGET INDEX SOURCE...) for each group of two to SIZE sources of a target. Files that define
-macros or use a namespace at file scope leak their effect into the files after them: each closes a group,
-as its last file, and no name of the group's other files may appear in it. (Libraries whose objects must stay apart, such as types that register themselves, are left out of the
-listing by cmake/UnityGroups.cmake.) File-local names are read without a compiler, so the reading errs
-towards seeing too many: a name seen in two files only keeps them apart.
+bq_unity_file(TARGET INDEX SOURCE...) for each group of two to SIZE sources of a target. Files that define macros or
+use a namespace at file scope leak their effect into the files after them: each closes a group, as its last file,
+and no name of the group's other files may appear in it (files that use namespaces may close it together, each using
+every namespace the ones before it use). (Libraries whose objects must stay apart, such as types that register
+themselves, are left out of the listing by cmake/UnityGroups.cmake.) File-local names are read without a compiler,
+so the reading errs towards seeing too many: a name seen in two files only keeps them apart. A type alias spelt
+alike in two files does not: a scope may declare one again as the same type.
 """
 import os
 import re
@@ -69,6 +71,18 @@ def read(path):
     if re.search(r"^\s*using\s+namespace\b", body, re.M):
         alone = True
     return body, alone
+
+
+def defines_macros(path):
+    """Whether the file defines a macro or includes a header known for its macros."""
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    return includes_macro_header(path) or re.search(r"^\s*#\s*define\b", text, re.M) is not None
+
+
+def namespaces_used(body):
+    """The namespaces the file's using-directives name."""
+    return frozenset(re.findall(r"^\s*using\s+namespace\s+([\w:]+)\s*;", body, re.M))
 
 
 def local_names(body):
@@ -140,6 +154,12 @@ def declare(statement, inside_anon, names):
         if is_name(statement[-1]):
             names.add("use:" + statement[-1])
         return
+    if len(statement) > 3 and statement[0] == "using" and is_name(statement[1]) and statement[2] == "=":
+        # A type alias may be declared again as the same type: 'using Names = std::vector<std::string>;' in two
+        # files clashes only when the two are spelt differently (and if one spelling names two types, the
+        # compiler says so).
+        names.add("alias:%s=%s" % (statement[1], " ".join(statement[3:])))
+        return
     depth = 0
     previous = ""
     last_is_name = True  # no '=', '(' or base list at the top: the last name is the one declared
@@ -170,35 +190,64 @@ def is_name(tok):
     return bool(tok) and (tok[0].isalpha() or tok[0] == "_") and tok not in _keywords
 
 
+def split(found):
+    """The declared names, the names brought in by using-declarations, and the type aliases (name: spelling)."""
+    names, uses, aliases = set(), set(), {}
+    for name in found:
+        if name.startswith("use:"):
+            uses.add(name[4:])
+        elif name.startswith("alias:"):
+            alias, _, spelling = name[6:].partition("=")
+            aliases[alias] = spelling
+        else:
+            names.add(name)
+    return names, uses, aliases
+
+
+def clash(group_names, group_uses, group_aliases, names, uses, aliases):
+    """Whether a file's declarations clash with those of a group's files."""
+    if group_names & (names | uses | set(aliases)) or group_uses & (names | set(aliases)):
+        return True
+    if set(group_aliases) & (names | uses):
+        return True
+    return any(group_aliases.get(alias, spelling) != spelling for alias, spelling in aliases.items())
+
+
 def group(out, size, target, sources):
-    groups = []  # [names declared, names brought in, files, closed by a last file]
+    groups = []  # [names declared, names brought in, aliases, files, what its last files leave open]
     last_files = []
     for source in sources:
         body, last = read(source)
-        found = local_names(body)
-        uses = {name[4:] for name in found if name.startswith("use:")}
-        names = {name for name in found if not name.startswith("use:")}
+        names, uses, aliases = split(local_names(body))
         if last:
-            last_files.append((source, names | uses, set(_token.findall(body))))
+            used = None if defines_macros(source) else namespaces_used(body)
+            last_files.append((source, names | set(aliases), uses, set(_token.findall(body)), used))
             continue
         for candidate in groups:
-            if len(candidate[2]) < size and not (candidate[0] & (names | uses) or candidate[1] & names):
+            if len(candidate[3]) < size and not clash(candidate[0], candidate[1], candidate[2], names, uses, aliases):
                 candidate[0] |= names
                 candidate[1] |= uses
-                candidate[2].append(source)
+                candidate[2].update(aliases)
+                candidate[3].append(source)
                 break
         else:
-            groups.append([names, uses, [source], False])
+            groups.append([names, uses, dict(aliases), [source], None])
     # A file whose macros or using-directive reach the files after it goes last, after files none of whose
-    # names it could pick up or redefine.
-    for source, names, tokens in last_files:
+    # names it could pick up or redefine. Files that only use namespaces may follow one another, each using
+    # every namespace the ones before it use, so that none sees a name its own directives would not show it.
+    for source, names, uses, tokens, used in last_files:
         for candidate in groups:
-            if not candidate[3] and len(candidate[2]) < size and not (candidate[0] & (names | tokens)
-                                                                      or candidate[1] & names):
-                candidate[2].append(source)
-                candidate[3] = True
+            closer = candidate[4]  # None while open, the namespaces used at its end, or True after macros
+            follows = closer is None or (used is not None and closer is not True and used >= closer)
+            declared = candidate[0] | set(candidate[2])
+            clashes = declared & (names | uses | tokens) or candidate[1] & names
+            if follows and len(candidate[3]) < size and not clashes:
+                candidate[0] |= names
+                candidate[1] |= uses
+                candidate[3].append(source)
+                candidate[4] = True if used is None else used
                 break
-    for index, (_, _, files, _) in enumerate(groups):
+    for index, (_, _, _, files, _) in enumerate(groups):
         if len(files) > 1:
             out.write("bq_unity_file(%s %d\n  %s)\n"
                       % (target, index, "\n  ".join("[==[%s]==]" % f for f in files)))

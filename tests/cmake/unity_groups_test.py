@@ -98,12 +98,43 @@ class LastFiles(unittest.TestCase):
     def test_one_such_file_per_group(self):
         self.assertEqual(grouped([self.using, self.macro, self.helper, self.other]), [[2, 3, 0]])
 
+    def test_files_using_namespaces_follow_one_another_while_each_uses_those_before_it(self):
+        engine = "using namespace engine;\nint %s() { return 4; }\n"
+        network = "using namespace engine;\nusing namespace engine::network;\nint %s() { return 5; }\n"
+        cases = [
+            ([engine % "a", engine % "b", self.helper, self.other], [[2, 3, 0, 1]]),
+            ([engine % "a", network % "b", self.helper, self.other], [[2, 3, 0, 1]]),
+            ([network % "a", engine % "b", self.helper, self.other], [[2, 3, 0]]),
+            ([engine % "a", "using namespace other;\nint b();\n", self.helper, self.other], [[2, 3, 0]]),
+            ([self.macro, engine % "a", self.helper, self.other], [[2, 3, 0]]),
+        ]
+        for sources, groups in cases:
+            with self.subTest(sources=sources):
+                self.assertEqual(grouped(sources), groups)
+
     def test_it_stays_out_of_a_group_one_of_whose_file_local_names_it_mentions(self):
         calls = "using namespace engine;\nint useIt() { return helper(); }\n"
         self.assertEqual(grouped([calls, self.helper, self.other]), [[1, 2]])
 
     def test_a_full_group_takes_no_more(self):
         self.assertEqual(grouped([self.using, self.helper, self.other], size=2), [[1, 2]])
+
+
+class Aliases(unittest.TestCase):
+    names = "namespace {\nusing Names = std::vector<std::string>;\nint %s() { return 1; }\n}\n"
+
+    def test_files_that_alias_a_name_alike_share_a_unity_file(self):
+        self.assertEqual(grouped([self.names % "first", self.names % "second"]), [[0, 1]])
+
+    def test_an_alias_clashes_with_another_spelling_or_another_kind_of_declaration(self):
+        others = ["namespace {\nusing Names = std::vector<std::string_view>;\n}\n",
+                  "namespace {\nint Names() { return 2; }\n}\n",
+                  "namespace {\nusing bqtest::Names;\n}\n",
+                  "static const char* Names[] = {\"a\"};\n"]
+        for other in others:
+            with self.subTest(other=other):
+                self.assertEqual(grouped([self.names % "first", other]), [])
+                self.assertEqual(grouped([other, self.names % "first"]), [])
 
 
 class KeptAlone(unittest.TestCase):

@@ -23,7 +23,7 @@ using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
 
-const Value& at(const ValueMap& map, const char* key)
+const Value& valueAt(const ValueMap& map, const char* key)
 {
     static const Value none;
     const auto found = map.find(key);
@@ -77,8 +77,8 @@ protected:
     {
         std::vector<std::string> kinds;
         const ValueMap report = plist(_dir.file(name + ".plist"));
-        for (const Value& change : at(report, "scene_changes").asValueVector()) {
-            kinds.push_back(at(change.asValueMap(), "kind").asString());
+        for (const Value& change : valueAt(report, "scene_changes").asValueVector()) {
+            kinds.push_back(valueAt(change.asValueMap(), "kind").asString());
         }
         return kinds;
     }
@@ -102,10 +102,10 @@ TEST_F(OptionsRunTest, SpanishChosenInTheOptionsReloadsTheGameIntoTheTitleInSpan
         << bqtest::TempDir::read(_dir.file("options.log"));
     EXPECT_EQ(sceneKinds("options"), (std::vector<std::string>{"loading", "map", "loading", "title"}));
     const ValueMap save = plist(_dir.file("options") + "/save_data.plist");
-    EXPECT_EQ(at(save, "language").asInt(), 1);
+    EXPECT_EQ(valueAt(save, "language").asInt(), 1);
     const ValueMap report = plist(_dir.file("options.plist"));
-    EXPECT_EQ(at(at(at(report, "interface").asValueMap(), "running_scene").asValueMap(), "kind").asString(),
-              "main_screen");
+    const ValueMap& shown = valueAt(report, "interface").asValueMap();
+    EXPECT_EQ(valueAt(valueAt(shown, "running_scene").asValueMap(), "kind").asString(), "main_screen");
     bqtest::Picture before;
     bqtest::Picture after;
     ASSERT_TRUE(bqtest::readPng(english, before));
@@ -138,10 +138,10 @@ TEST_F(OptionsRunTest, LevelTwoWonPlaysItsOutroTheEndingCreditsTheirComicAndGoes
     for (const auto& [frame, line] : lines) script += std::to_string(frame) + " " + line + "\n";
     ASSERT_EQ(run("ending", {"--level", "2"}, script), 0) << bqtest::TempDir::read(_dir.file("ending.log"));
     const ValueMap report = plist(_dir.file("ending.plist"));
-    EXPECT_EQ(at(report, "outcome").asString(), "victory");
+    EXPECT_EQ(valueAt(report, "outcome").asString(), "victory");
     EXPECT_EQ(sceneKinds("ending"), (std::vector<std::string>{"loading", "level", "loading", "map"}));
-    const ValueVector& changes = at(report, "scene_changes").asValueVector();
-    EXPECT_GT(at(changes.back().asValueMap(), "frame").asInt(), 9400) << "only after the comic after the credits";
+    const ValueVector& changes = valueAt(report, "scene_changes").asValueVector();
+    EXPECT_GT(valueAt(changes.back().asValueMap(), "frame").asInt(), 9400) << "only after the comic after the credits";
 
     bqtest::Picture page;
     bqtest::Picture roll;

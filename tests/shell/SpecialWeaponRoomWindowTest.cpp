@@ -17,7 +17,6 @@
 #include "tests/shell/WindowClicks.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
-// Last: the X11 headers' macros clash with names of the engine and the test framework.
 #include "tests/shell/MiniWindowManager.h"
 
 #include <gtest/gtest.h>

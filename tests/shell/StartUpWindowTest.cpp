@@ -14,7 +14,6 @@
 #include "tests/shell/SourceAssetsGameTest.h"
 #include "tests/shell/WindowClicks.h"
 #include "tests/support/TempDir.h"
-// Last: the X11 headers' macros clash with names of the engine and the test framework.
 #include "tests/shell/MiniWindowManager.h"
 
 #include <gtest/gtest.h>

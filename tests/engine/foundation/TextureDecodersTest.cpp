@@ -8,7 +8,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = std::vector<unsigned char>;
 using Rgba = std::array<int, 4>;
 using Rgb = std::array<int, 3>;
 

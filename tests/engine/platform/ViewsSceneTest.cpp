@@ -29,7 +29,7 @@ using engine::Size;
 using engine::Vec2;
 using engine::experimental::ui::WebView;
 
-constexpr double kPageSeconds = 30.0;
+constexpr double kViewPageSeconds = 30.0;
 
 // RGBA rows of a PNG file, top row first; empty when it cannot be read.
 std::vector<uint8_t> readPng(const std::string& path, int& width, int& height)
@@ -77,7 +77,7 @@ TEST_F(ViewsSceneTest, PagesAndAnEditBoxInARunningScene)
     const std::string deadURL = "http://127.0.0.1:" + std::to_string(bqtest::TestHttpServer::closedPort()) + "/";
     news->loadURL(newsURL);
     unreachable->loadURL(deadURL);
-    ASSERT_TRUE(bqtest::runFramesUntil([&] { return finished.size() + failed.size() == 2; }, kPageSeconds));
+    ASSERT_TRUE(bqtest::runFramesUntil([&] { return finished.size() + failed.size() == 2; }, kViewPageSeconds));
     const bool live = !bqtest::webProcessUnavailable();
     if (live) {
         ASSERT_EQ(finished, std::vector<std::string>{newsURL}) << "the live page failed to load";
@@ -89,7 +89,7 @@ TEST_F(ViewsSceneTest, PagesAndAnEditBoxInARunningScene)
                 const std::vector<uint8_t>& image = page->getPageImage();
                 return image.size() >= 4 && image[0] == 0xe0 && image[1] == 0x80 && image[2] == 0x20;
             },
-            kPageSeconds));
+            kViewPageSeconds));
     } else {
         EXPECT_TRUE(finished.empty()) << "a page loaded where the web process was said to be unavailable";
         std::sort(failed.begin(), failed.end());
@@ -111,7 +111,7 @@ TEST_F(ViewsSceneTest, PagesAndAnEditBoxInARunningScene)
     if (live) {
         // The link's block: 10 points in from the page's top-left corner.
         tap(40, 40);
-        ASSERT_TRUE(bqtest::runFramesUntil([&] { return !scripted.empty(); }, kPageSeconds));
+        ASSERT_TRUE(bqtest::runFramesUntil([&] { return !scripted.empty(); }, kViewPageSeconds));
         EXPECT_EQ(scripted, std::vector<std::string>{"bqjs://hello"});
     }
     bqtest::runFrames(1, 1.0f / 60);

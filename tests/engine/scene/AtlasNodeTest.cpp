@@ -31,7 +31,11 @@ using engine::BlendFunc;
 using engine::RGBByteColor;
 using engine::Texture2D;
 
-using namespace bqtest::texels;
+using bqtest::texels::kBlue;
+using bqtest::texels::kClear;
+using bqtest::texels::kGreen;
+using bqtest::texels::kRed;
+using bqtest::texels::kYellow;
 
 // Lays its first n grid cells side by side, one quad each, the way a text kind would.
 class CellRow : public AtlasNode {

@@ -195,9 +195,8 @@ struct RemoveAllCase {
     // Run on the node after its first component was added.
     std::function<void(Node*, Journal*)> prepare;
     bool updateStaysScheduled;
+    friend void PrintTo(const RemoveAllCase& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const RemoveAllCase& c, std::ostream* os) { *os << c.name; }
 
 class ComponentRemoveAllTest : public ComponentTest, public ::testing::WithParamInterface<RemoveAllCase> {};
 

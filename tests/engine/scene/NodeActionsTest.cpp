@@ -118,9 +118,8 @@ struct StopCase {
     // Called with the node and its three actions a (tag 7), b (tag 7), c (tag 3).
     std::function<void(Node*, Action*, Action*, Action*)> stop;
     std::vector<std::string> stillStepping;
+    friend void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class NodeActionsStopTest : public NodeActionsTest, public ::testing::WithParamInterface<StopCase> {};
 

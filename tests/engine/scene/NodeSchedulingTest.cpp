@@ -76,9 +76,8 @@ struct PriorityCase {
     std::vector<int> priorities;
     // Node indexes in the order their updates run.
     std::vector<int> order;
+    friend void PrintTo(const PriorityCase& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const PriorityCase& c, std::ostream* os) { *os << c.name; }
 
 class NodeSchedulingPriorityTest : public NodeSchedulingTest, public ::testing::WithParamInterface<PriorityCase> {};
 
@@ -161,9 +160,8 @@ struct UnscheduleCase {
     bool updateKeeps;
     bool tickKeeps;
     bool keyedKeeps;
+    friend void PrintTo(const UnscheduleCase& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const UnscheduleCase& c, std::ostream* os) { *os << c.name; }
 
 class NodeSchedulingUnscheduleTest : public NodeSchedulingTest,
                                      public ::testing::WithParamInterface<UnscheduleCase> {};

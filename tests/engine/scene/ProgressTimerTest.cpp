@@ -30,7 +30,8 @@ using engine::Sprite;
 using engine::Vec2;
 using Type = engine::ProgressTimer::Type;
 
-using namespace bqtest::texels;
+using bqtest::texels::kClear;
+using bqtest::texels::kRed;
 
 class ProgressTimerTest : public bqtest::SpriteFixture {
 protected:

@@ -34,7 +34,11 @@ using engine::Texture2D;
 using engine::TextureAtlas;
 using engine::Vec2;
 
-using namespace bqtest::texels;
+using bqtest::texels::kBlue;
+using bqtest::texels::kClear;
+using bqtest::texels::kGreen;
+using bqtest::texels::kRed;
+using bqtest::texels::kYellow;
 
 class SpriteBatchNodeTest : public bqtest::SpriteFixture {
 protected:

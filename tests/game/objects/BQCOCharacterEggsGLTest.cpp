@@ -25,7 +25,7 @@ using engine::Vec2;
 
 namespace {
 
-const Vec2 kHere(200, 150);
+const Vec2 kEggSpot(200, 150);
 const char* const kAchievement = "BQ7_ACHIEVEMENT_MOLE";
 
 // Animations of 12 frames ("egg_a" to "egg_e"), 18 ("egg_f"), 30 ("bench_short") and 60 ("bench_run").
@@ -33,7 +33,7 @@ class BQCOCharacterEggsGLTest : public bqtest::EggBench {
 protected:
     template <class Kind>
     Kind* character(const char* key, const std::vector<std::pair<std::string, std::string>>& items, ValueMap extra,
-                    const Vec2& at = kHere)
+                    const Vec2& at = kEggSpot)
     {
         ValueMap settings{{"key", Value(key)}, {"animations", animations(items)}, {"touch_offset", Value(12)},
                           {"achievements_on_touch", Value(kAchievement)}};
@@ -54,7 +54,7 @@ protected:
         return stepUntil([object, start] { return object->getPosition() != start; }, limit);
     }
 
-    BQCOTouchArmadillo* armadillo(const Vec2& at = kHere)
+    BQCOTouchArmadillo* armadillo(const Vec2& at = kEggSpot)
     {
         return character<BQCOTouchArmadillo>(
             "armadillo", {{"idle", "egg_a"}, {"walk", "egg_b"}, {"toBall", "egg_c"}, {"toIdle", "egg_d"}}, {}, at);
@@ -75,8 +75,8 @@ TEST_F(BQCOCharacterEggsGLTest, TheArmadilloIgnoresTapsWhileItWalksAndRollsUpWhe
 {
     BQCOTouchArmadillo* object = armadillo();
     ASSERT_NE(object, nullptr);
-    EXPECT_EQ(object->getHome(), kHere);
-    EXPECT_EQ(object->getFarPoint(), kHere + Vec2(20, 0));
+    EXPECT_EQ(object->getHome(), kEggSpot);
+    EXPECT_EQ(object->getFarPoint(), kEggSpot + Vec2(20, 0));
     const int rest = framesUntilMoving(object, 11 * 60);
     EXPECT_GE(rest, 3 * 60 - 1) << "a whole number of 3 to 10 seconds";
     EXPECT_LE(rest, 10 * 60 + 1);
@@ -85,7 +85,7 @@ TEST_F(BQCOCharacterEggsGLTest, TheArmadilloIgnoresTapsWhileItWalksAndRollsUpWhe
     tap(object->getPosition());
     EXPECT_EQ(object->getTouchCount(), 0) << "walking: taps are not taken";
     stepFrames(3 * 60 + 2);
-    EXPECT_EQ(object->getPosition(), kHere + Vec2(20, 0)) << "4 s to the far point";
+    EXPECT_EQ(object->getPosition(), kEggSpot + Vec2(20, 0)) << "4 s to the far point";
     EXPECT_TRUE(object->isTouchEnabled());
     EXPECT_FALSE(object->isFlippedX()) << "facing right as it walked";
     tap(object->getPosition());
@@ -93,12 +93,12 @@ TEST_F(BQCOCharacterEggsGLTest, TheArmadilloIgnoresTapsWhileItWalksAndRollsUpWhe
     EXPECT_EQ(achievementProgress("BQ7_ACHIEVEMENT_GLYPTODON"), 1);
     stepFrames(20 * 60 - 2);
     EXPECT_EQ(achievementProgress("BQ7_ACHIEVEMENT_GLYPTODON"), 1) << "rolled up for 20 s";
-    EXPECT_EQ(object->getPosition(), kHere + Vec2(20, 0)) << "where it stood";
+    EXPECT_EQ(object->getPosition(), kEggSpot + Vec2(20, 0)) << "where it stood";
     stepFrames(4);
     EXPECT_EQ(achievementProgress("BQ7_ACHIEVEMENT_GLYPTODON"), 0) << "unrolling takes the step back";
     ASSERT_GT(framesUntilMoving(object, 12 * 60), 0);
     stepFrames(4 * 60 + 2);
-    EXPECT_EQ(object->getPosition(), kHere) << "off the home point: the walk goes home";
+    EXPECT_EQ(object->getPosition(), kEggSpot) << "off the home point: the walk goes home";
     EXPECT_TRUE(object->isFlippedX());
 }
 
@@ -129,18 +129,18 @@ TEST_F(BQCOCharacterEggsGLTest, OlafIgnoresTapsWhileHeTurnsAndDiesAtTheSecondFor
                                                    {"death", "egg_d"}}, {});
     ASSERT_NE(olaf, nullptr);
     EXPECT_EQ(shownAnimation(olaf), "egg_a");
-    tap(kHere);
+    tap(kEggSpot);
     stepFrames(5);
-    tap(kHere);
+    tap(kEggSpot);
     EXPECT_EQ(olaf->getTouchCount(), 1) << "\"toOlaf\" plays";
     stepFrames(10);
     EXPECT_TRUE(olaf->isTouchEnabled());
     EXPECT_EQ(shownAnimation(olaf), "egg_c") << "dancing";
-    tap(kHere);
+    tap(kEggSpot);
     EXPECT_EQ(olaf->getTouchCount(), 2);
     EXPECT_EQ(achievementProgress("BQ7_ACHIEVEMENT_OLAF"), 1);
     stepFrames(30);
-    tap(kHere);
+    tap(kEggSpot);
     EXPECT_EQ(olaf->getTouchCount(), 2) << "deaf";
     EXPECT_EQ(achievementProgress("BQ7_ACHIEVEMENT_OLAF"), 1);
     EXPECT_EQ(shownAnimation(olaf), "egg_d") << "on the last frame of \"death\"";
@@ -162,7 +162,7 @@ TEST_F(BQCOCharacterEggsGLTest, APlainPenguinSwallowsATapAndWalksTakeTurnsBetwee
     EXPECT_EQ(object->getPosition(), Vec2(300, 150)) << "the first walk goes to \"destiny\"";
     EXPECT_TRUE(object->isTouchEnabled());
     stepFrames(120);
-    EXPECT_EQ(object->getPosition(), kHere) << "the next one back where it started";
+    EXPECT_EQ(object->getPosition(), kEggSpot) << "the next one back where it started";
     EXPECT_EQ(achievementProgress("BQ7_ACHIEVEMENT_MADAGASCAR"), 0);
 }
 
@@ -172,14 +172,14 @@ TEST_F(BQCOCharacterEggsGLTest, AMadagascarPenguinTappedMidWalkFliesWhereItStand
     ASSERT_NE(object, nullptr);
     stepFrames(60 + 30);
     const Vec2 halfway = object->getPosition();
-    EXPECT_GT(halfway.x, kHere.x);
+    EXPECT_GT(halfway.x, kEggSpot.x);
     EXPECT_LT(halfway.x, 300.0f);
     tap(halfway);
     stepFrames(6);
     EXPECT_EQ(object->getPosition(), halfway) << "stopped where it stood";
     EXPECT_EQ(shownAnimation(object), "egg_c") << "flying";
     stepFrames(6 + 60 + 60 + 2);
-    EXPECT_EQ(object->getPosition(), kHere) << "the next walk goes to the other point";
+    EXPECT_EQ(object->getPosition(), kEggSpot) << "the next walk goes to the other point";
     EXPECT_EQ(achievementProgress("BQ7_ACHIEVEMENT_MADAGASCAR"), 0);
 }
 
@@ -187,16 +187,16 @@ TEST_F(BQCOCharacterEggsGLTest, AnInfiltratedPenguinCountsOnceWithItsSoundAndGoe
 {
     BQCOPenguin* object = penguin({{"is_madagascar", Value(true)}, {"is_infiltrated", Value(true)}});
     ASSERT_NE(object, nullptr);
-    tap(kHere);
+    tap(kEggSpot);
     EXPECT_EQ(achievementProgress("BQ7_ACHIEVEMENT_MADAGASCAR"), 1);
     stepFrames(8);
     EXPECT_EQ(played("level8_penguin"), 0);
     stepFrames(2);
     EXPECT_EQ(played("level8_penguin"), 1) << "0.15 s after the tap";
     stepFrames(240);
-    EXPECT_EQ(object->getPosition(), kHere) << "no more walks";
+    EXPECT_EQ(object->getPosition(), kEggSpot) << "no more walks";
     EXPECT_EQ(shownAnimation(object), "egg_d");
-    tap(kHere);
+    tap(kEggSpot);
     EXPECT_EQ(object->getTouchCount(), 1);
     EXPECT_EQ(achievementProgress("BQ7_ACHIEVEMENT_MADAGASCAR"), 1);
 }
@@ -211,12 +211,12 @@ TEST_F(BQCOCharacterEggsGLTest, APenguinWithoutActionsOnlyIdlesAndOneWithoutDest
     ASSERT_NE(homebody, nullptr);
     EXPECT_NE(log.find("ERROR: BQCOPenguin: no \"actions\""), std::string::npos) << log;
     EXPECT_NE(log.find("ERROR: BQCOPenguin: no \"destiny\""), std::string::npos) << log;
-    EXPECT_EQ(homebody->getDestination(), kHere);
+    EXPECT_EQ(homebody->getDestination(), kEggSpot);
     stepFrames(300);
-    EXPECT_EQ(idler->getPosition(), kHere);
+    EXPECT_EQ(idler->getPosition(), kEggSpot);
     EXPECT_EQ(shownAnimation(idler), "egg_a");
     EXPECT_TRUE(idler->isTouchEnabled());
-    EXPECT_EQ(homebody->getPosition(), kHere);
+    EXPECT_EQ(homebody->getPosition(), kEggSpot);
 }
 
 TEST_F(BQCOCharacterEggsGLTest, BilboTakesATapOnlyDuringItsLoopRoundsAndNeverIdlesAfterItsFirstVisit)
@@ -229,7 +229,7 @@ TEST_F(BQCOCharacterEggsGLTest, BilboTakesATapOnlyDuringItsLoopRoundsAndNeverIdl
     ASSERT_NE(bilbo, nullptr);
     stepFrames(30);
     EXPECT_EQ(shownAnimation(bilbo), "egg_a") << "idling before its first visit";
-    tap(kHere);
+    tap(kEggSpot);
     EXPECT_EQ(bilbo->getTouchCount(), 0) << "before its first \"in\"";
     // The rest of the wait, "in", two rounds of "loop", "out", a second's wait: one visit, then the next.
     std::vector<int> openFrames;
@@ -248,7 +248,7 @@ TEST_F(BQCOCharacterEggsGLTest, BilboTakesATapOnlyDuringItsLoopRoundsAndNeverIdl
     // The third visit: a tap in its loop rounds.
     stepFrames(60 + 12 + 5);
     ASSERT_TRUE(bilbo->isTouchEnabled());
-    tap(kHere);
+    tap(kEggSpot);
     EXPECT_EQ(bilbo->getTouchCount(), 1);
     EXPECT_EQ(played("steps"), 1);
     EXPECT_EQ(played("door"), 1);
@@ -260,7 +260,7 @@ TEST_F(BQCOCharacterEggsGLTest, BilboTakesATapOnlyDuringItsLoopRoundsAndNeverIdl
     stepFrames(300);
     EXPECT_EQ(played("reveal"), 3) << "no more visits";
     EXPECT_EQ(shownAnimation(bilbo), "egg_e");
-    tap(kHere);
+    tap(kEggSpot);
     EXPECT_EQ(bilbo->getTouchCount(), 1);
 }
 
@@ -285,14 +285,14 @@ TEST_F(BQCOCharacterEggsGLTest, TheHypnotoadModifiesSoldiersAndEnemiesButNoHeroN
     dead->setHealth(0);
     EXPECT_FALSE(toad->applyModifierToUnit(dead));
     EXPECT_FALSE(toad->applyModifierToUnit(hero));
-    tap(kHere);
+    tap(kEggSpot);
     stepFrames(13);
     EXPECT_TRUE(enemy->hasModifier("toad"));
     EXPECT_TRUE(soldier->hasModifier("toad"));
     EXPECT_FALSE(hero->hasModifier("toad"));
     EXPECT_FALSE(dead->hasModifier("toad"));
     BQUnit* late = unit(0, false);
-    tap(kHere);
+    tap(kEggSpot);
     EXPECT_EQ(toad->getTouchCount(), 1) << "touch never opens again";
     stepFrames(30);
     EXPECT_FALSE(late->hasModifier("toad")) << "only the units there when it starts";
@@ -332,7 +332,7 @@ TEST_F(BQCOCharacterEggsGLTest, NotMyTempoCursesThreeTimesThenPlaysWithItsHidden
 {
     auto* tempo = dynamic_cast<BQCOTouchNotMyTempo*>(
         place({{"key", Value("not_my_tempo")}, {"animations", Value(layeredTempo(5))}, {"touch_offset", Value(12)}},
-              kHere));
+              kEggSpot));
     ASSERT_NE(tempo, nullptr);
     ASSERT_NE(tempo->getLayeredNode(), nullptr);
     engine::Sprite* hidden = tempo->getLayeredNode()->getLayers().at(4);
@@ -341,19 +341,19 @@ TEST_F(BQCOCharacterEggsGLTest, NotMyTempoCursesThreeTimesThenPlaysWithItsHidden
     // A curse: "toCurse" 12 frames, 1.5 s of "curseLoop", "outCurse" 12 frames.
     constexpr int kCurse = 12 + 90 + 12;
     for (int curse = 1; curse <= 3; ++curse) {
-        tap(kHere);
+        tap(kEggSpot);
         EXPECT_EQ(tempo->getTouchCount(), curse);
         stepFrames(15);
         EXPECT_EQ(played("level7_vikinggirl"), curse - 1);
         stepFrames(2);
         EXPECT_EQ(played("level7_vikinggirl"), curse) << "0.266 s after the tap, past the end of \"toCurse\"";
-        tap(kHere);
+        tap(kEggSpot);
         EXPECT_EQ(tempo->getTouchCount(), curse) << "not while it curses";
         stepFrames(kCurse - 17 + 1);
         EXPECT_TRUE(tempo->isTouchEnabled());
     }
     EXPECT_FALSE(hidden->isVisible());
-    tap(kHere);
+    tap(kEggSpot);
     EXPECT_TRUE(hidden->isVisible());
     stepFrames(65);
     EXPECT_EQ(played("level7_carelesswhisper_achievement"), 0);
@@ -366,7 +366,7 @@ TEST_F(BQCOCharacterEggsGLTest, NotMyTempoCursesThreeTimesThenPlaysWithItsHidden
     stepFrames(4);
     EXPECT_EQ(achievementProgress("BQ7_ACHIEVEMENT_HORN"), 1);
     stepFrames(60);
-    tap(kHere);
+    tap(kEggSpot);
     EXPECT_EQ(tempo->getTouchCount(), 4) << "deaf after the play";
 }
 
@@ -375,10 +375,10 @@ TEST_F(BQCOCharacterEggsGLTest, NotMyTempoWithFewerLayersLeavesItsLayersAloneAnd
     bqtest::CaptureStdout capture;
     auto* tempo = dynamic_cast<BQCOTouchNotMyTempo*>(
         place({{"key", Value("not_my_tempo")}, {"animations", Value(layeredTempo(3))}, {"touch_offset", Value(12)}},
-              kHere));
+              kEggSpot));
     ASSERT_NE(tempo, nullptr);
     for (int i = 0; i < 4; ++i) {
-        tap(kHere);
+        tap(kEggSpot);
         stepFrames(12 + 90 + 12 + 2);
     }
     stepFrames(60);

@@ -18,7 +18,7 @@ using engine::Vec2;
 
 namespace {
 
-const Vec2 kHere(200, 150);
+const Vec2 kDecorationSpot(200, 150);
 
 class BQCOTouchDecorationsGLTest : public bqtest::EggBench {
 protected:
@@ -26,7 +26,7 @@ protected:
     {
         ValueMap settings{{"key", Value(key)}, {"animations", animations(items)}, {"touch_offset", Value(12)}};
         for (const auto& entry : extra) settings[entry.first] = entry.second;
-        auto* object = dynamic_cast<BQCOTouch*>(place(settings, kHere));
+        auto* object = dynamic_cast<BQCOTouch*>(place(settings, kDecorationSpot));
         EXPECT_NE(object, nullptr) << key;
         return object;
     }
@@ -59,7 +59,7 @@ TEST_F(BQCOTouchDecorationsGLTest, TheBarbarianFlinchesTwiceAndRunsAtTheThirdTap
     EXPECT_EQ(stepWatchingAnimations(object, 20), std::vector<std::string>{"egg_a"});
     std::vector<std::string> shown;
     for (int i = 0; i < 4; ++i) {
-        tap(kHere);
+        tap(kDecorationSpot);
         for (const std::string& name : stepWatchingAnimations(object, 20)) {
             if (shown.empty() || shown.back() != name) shown.push_back(name);
         }
@@ -69,17 +69,17 @@ TEST_F(BQCOTouchDecorationsGLTest, TheBarbarianFlinchesTwiceAndRunsAtTheThirdTap
     EXPECT_EQ(object->getTouchCount(), 3);
     const std::vector<BQCommonObject*> decals = objectsIn(BQUtils::getGameplayLayer("decals"));
     ASSERT_FALSE(decals.empty());
-    EXPECT_EQ(decals.front()->getPosition(), kHere + Vec2(8, 3));
+    EXPECT_EQ(decals.front()->getPosition(), kDecorationSpot + Vec2(8, 3));
 }
 
 TEST_F(BQCOTouchDecorationsGLTest, ASecondTapDuringTheFirstFlinchCutsItAndTheNextStartsAfterATenth)
 {
     BQCOTouch* object = deco("boss_deco_barbarian", {{"idle1", "egg_a"}, {"idle2", "bench_run"}, {"idle3", "egg_c"}});
     ASSERT_NE(object, nullptr);
-    tap(kHere);
+    tap(kDecorationSpot);
     stepFrames(12);
     EXPECT_EQ(shownAnimation(object), "bench_run");
-    tap(kHere);
+    tap(kDecorationSpot);
     stepFrames(5);
     EXPECT_EQ(shownAnimation(object), "bench_run") << "stopped where it was";
     stepFrames(2);
@@ -94,11 +94,11 @@ TEST_F(BQCOTouchDecorationsGLTest, TheDwarfRunsAtATapAndIdlesRandomlyThreeToSeve
     const int gesture = stepUntil([&] { const std::string s = shownAnimation(object); return s == "egg_b" || s == "egg_c"; }, 500);
     EXPECT_GE(gesture, 12 + 180 - 2);
     EXPECT_LE(gesture, 12 + 420 + 2);
-    tap(kHere);
+    tap(kDecorationSpot);
     EXPECT_FALSE(object->isTouchEnabled());
     stepFrames(30);
     EXPECT_EQ(shownAnimation(object), "bench_run");
-    tap(kHere);
+    tap(kDecorationSpot);
     EXPECT_EQ(object->getTouchCount(), 1) << "a tap during the run is not taken";
     stepFrames(31);
     EXPECT_TRUE(object->isTouchEnabled());
@@ -112,7 +112,7 @@ TEST_F(BQCOTouchDecorationsGLTest, EachWindmillTapStopsOrRestartsItsSails)
     auto* object = dynamic_cast<BQCOWindmill*>(deco("windmill", {{"run", "bench_run"}}));
     ASSERT_NE(object, nullptr);
     for (int taps = 1; taps <= 5; ++taps) {
-        tap(kHere);
+        tap(kDecorationSpot);
         const int before = shownFrame(object);
         stepFrames(5);
         EXPECT_EQ(object->isPaused(), taps % 2 == 1);

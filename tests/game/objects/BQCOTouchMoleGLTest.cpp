@@ -16,7 +16,7 @@ using engine::Vec2;
 
 namespace {
 
-const Vec2 kHere(200, 150);
+const Vec2 kMoleSpot(200, 150);
 
 // "show" 1 s, "bonk" 0.5 s.
 class BQCOTouchMoleGLTest : public bqtest::ObjectBench {
@@ -31,7 +31,7 @@ protected:
                           {"touch_sound", Value(ValueMap{{"id", Value("bonk")}})},
                           {"achievements_on_touch", Value(kAchievementB)}};
         for (const auto& entry : extra) settings[entry.first] = entry.second;
-        auto* object = dynamic_cast<BQCOTouchMole*>(place(settings, kHere));
+        auto* object = dynamic_cast<BQCOTouchMole*>(place(settings, kMoleSpot));
         EXPECT_NE(object, nullptr);
         return object;
     }
@@ -43,13 +43,13 @@ TEST_F(BQCOTouchMoleGLTest, ARestingMoleIgnoresTapsAndAnUntappedOneRestsAfterIts
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(shownAnimation(object), "bench_run");
     stepFrames(200);
-    tap(kHere);
+    tap(kMoleSpot);
     EXPECT_EQ(object->getTouchCount(), 0) << "it never shows by itself";
     object->appear();
     EXPECT_TRUE(object->isTouchEnabled());
     stepFrames(62);
     EXPECT_FALSE(object->isTouchEnabled());
-    tap(kHere);
+    tap(kMoleSpot);
     EXPECT_EQ(object->getTouchCount(), 0);
     EXPECT_EQ(achievementProgress(kAchievementB), 0);
 }
@@ -60,7 +60,7 @@ TEST_F(BQCOTouchMoleGLTest, AMoleTappedLatePlaysItsWholeEndBeforeResting)
     ASSERT_NE(object, nullptr);
     object->appear();
     stepFrames(57);
-    tap(kHere);
+    tap(kMoleSpot);
     EXPECT_EQ(sounds().played, std::vector<std::string>{"bonk"});
     stepFrames(1);
     EXPECT_EQ(shownAnimation(object), "bench_short");

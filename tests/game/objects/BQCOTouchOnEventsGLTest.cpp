@@ -13,8 +13,8 @@ using engine::Vec2;
 
 namespace {
 
-const Vec2 kHere(200, 150);
-constexpr int kStepsPerSecond = 60;
+const Vec2 kTouchSpot(200, 150);
+constexpr int kTouchStepsPerSecond = 60;
 
 // "show" 1 s, "caught" and "fade" 0.5 s.
 class BQCOTouchOnEventsGLTest : public bqtest::ObjectBench {
@@ -31,7 +31,7 @@ protected:
                           {"animation_not_touch", Value("fade")},
                           {"achievements_on_touch", Value(kAchievementA)}};
         for (const auto& entry : extra) settings[entry.first] = entry.second;
-        auto* object = dynamic_cast<BQCOTouchOnEvents*>(place(settings, kHere));
+        auto* object = dynamic_cast<BQCOTouchOnEvents*>(place(settings, kTouchSpot));
         EXPECT_NE(object, nullptr);
         return object;
     }
@@ -43,15 +43,15 @@ TEST_F(BQCOTouchOnEventsGLTest, ACooldownAloneIsTheExactPauseAndUntappedShowings
     ASSERT_NE(object, nullptr);
     EXPECT_FALSE(object->isVisible());
     EXPECT_FALSE(object->isTouchEnabled());
-    int showAt = stepUntil([&] { return object->isVisible(); }, 3 * kStepsPerSecond);
-    EXPECT_NEAR(showAt, 2 * kStepsPerSecond, 1);
+    int showAt = stepUntil([&] { return object->isVisible(); }, 3 * kTouchStepsPerSecond);
+    EXPECT_NEAR(showAt, 2 * kTouchStepsPerSecond, 1);
     EXPECT_TRUE(object->isTouchEnabled());
     // 1 s of showing, 0.5 s of fading, then hidden for exactly 2 s.
-    EXPECT_NEAR(stepUntil([&] { return !object->isVisible(); }, 2 * kStepsPerSecond), 90, 2);
+    EXPECT_NEAR(stepUntil([&] { return !object->isVisible(); }, 2 * kTouchStepsPerSecond), 90, 2);
     EXPECT_FALSE(object->isTouchEnabled());
-    showAt = stepUntil([&] { return object->isVisible(); }, 3 * kStepsPerSecond);
-    EXPECT_NEAR(showAt, 2 * kStepsPerSecond, 1);
-    EXPECT_EQ(object->getPosition(), kHere) << "no random positions: where the level placed it";
+    showAt = stepUntil([&] { return object->isVisible(); }, 3 * kTouchStepsPerSecond);
+    EXPECT_NEAR(showAt, 2 * kTouchStepsPerSecond, 1);
+    EXPECT_EQ(object->getPosition(), kTouchSpot) << "no random positions: where the level placed it";
     EXPECT_EQ(achievementProgress(kAchievementA), 0);
 }
 
@@ -60,14 +60,14 @@ TEST_F(BQCOTouchOnEventsGLTest, ThreeTapsInOneShowingGiveOneProgressAndRemoveOnT
     BQCOTouchOnEvents* object = ghost({{"remove_on_touch", Value(true)},
                                        {"end_sound", Value(ValueVector{Value(ValueMap{{"id", Value("caught")}})})}});
     ASSERT_NE(object, nullptr);
-    ASSERT_GT(stepUntil([&] { return object->isVisible(); }, 3 * kStepsPerSecond), 0);
+    ASSERT_GT(stepUntil([&] { return object->isVisible(); }, 3 * kTouchStepsPerSecond), 0);
     for (int i = 0; i < 3; ++i) {
-        tap(kHere);
+        tap(kTouchSpot);
         stepFrames(5);
     }
     EXPECT_EQ(object->getTouchCount(), 3) << "touch stays on through the showing";
     EXPECT_TRUE(object->isTouched());
-    EXPECT_NEAR(framesUntilRemoved(object, 2 * kStepsPerSecond), 60 - 15 + 30, 3);
+    EXPECT_NEAR(framesUntilRemoved(object, 2 * kTouchStepsPerSecond), 60 - 15 + 30, 3);
     EXPECT_EQ(achievementProgress(kAchievementA), 1);
     EXPECT_EQ(sounds().played, std::vector<std::string>{"caught"});
 }

@@ -13,7 +13,7 @@ using engine::Vec2;
 
 namespace {
 
-const Vec2 kHere(200, 150);
+const Vec2 kRandomSpot(200, 150);
 
 // "idle" 0.5 s, "wiggle" and "tap" 0.5 s, "wake" 1 s.
 class BQCOTouchWithRandomGLTest : public bqtest::ObjectBench {
@@ -34,7 +34,7 @@ protected:
                           {"end_sound", Value(engine::ValueVector{Value(ValueMap{{"id", Value("end_sound")}})})},
                           {"achievements_on_touch", Value(kAchievementA)}};
         for (const auto& entry : extra) settings[entry.first] = entry.second;
-        auto* object = dynamic_cast<BQCOTouchWithRandom*>(place(settings, kHere));
+        auto* object = dynamic_cast<BQCOTouchWithRandom*>(place(settings, kRandomSpot));
         EXPECT_NE(object, nullptr);
         return object;
     }
@@ -53,7 +53,7 @@ TEST_F(BQCOTouchWithRandomGLTest, OneTapOrNoneConfiguredMakesTheEventAtOnce)
         const int ends = played("end_sound");
         BQCOTouchWithRandom* object = totem(extra);
         ASSERT_NE(object, nullptr);
-        tap(kHere);
+        tap(kRandomSpot);
         stepFrames(1);
         EXPECT_EQ(played("tap_sound"), 0);
         EXPECT_EQ(played("end_sound"), ends + 1);
@@ -71,15 +71,15 @@ TEST_F(BQCOTouchWithRandomGLTest, ARepeatableEventNeedsItsTapsAgainAndTapsDuring
     ASSERT_NE(object, nullptr);
     const int before = achievementProgress(kAchievementA);
     for (int round = 1; round <= 2; ++round) {
-        tap(kHere);
+        tap(kRandomSpot);
         EXPECT_FALSE(object->isTouchEnabled()) << "a reaction plays";
-        tap(kHere);
+        tap(kRandomSpot);
         EXPECT_EQ(object->getTapCounter(), 1) << "ignored during the reaction";
         stepFrames(32);
         EXPECT_TRUE(object->isTouchEnabled());
-        tap(kHere);
+        tap(kRandomSpot);
         stepFrames(32);
-        tap(kHere);
+        tap(kRandomSpot);
         EXPECT_EQ(object->getTapCounter(), 0) << "the third tap made the event";
         stepFrames(62);
         EXPECT_EQ(achievementProgress(kAchievementA), before + round);
@@ -94,13 +94,13 @@ TEST_F(BQCOTouchWithRandomGLTest, AOneTimeEventLeavesItIdlingForEverDeafToTaps)
 {
     BQCOTouchWithRandom* object = totem({{"touches_for_event", Value(1)}, {"one_time_event", Value(true)}});
     ASSERT_NE(object, nullptr);
-    tap(kHere);
+    tap(kRandomSpot);
     stepFrames(62);
     EXPECT_TRUE(object->isEventDone());
     EXPECT_FALSE(object->isTouchEnabled());
     const std::vector<std::string> shown = stepWatchingAnimations(object, 300);
     EXPECT_EQ(shown, std::vector<std::string>{"bench_short"}) << "the idle animation only";
-    tap(kHere);
+    tap(kRandomSpot);
     EXPECT_EQ(object->getTouchCount(), 1);
 }
 

@@ -28,9 +28,9 @@ using SignIn = BQGameServicesLinux::SignIn;
 
 namespace {
 
-const char* const kKing = "BQ7_ACHIEVEMENT_KING";
-const char* const kGrunts = "BQ7_ACHIEVEMENT_T800";
-const char* const kSell = "BQ7_ACHIEVEMENT_SELL_TOWERS";
+const char* const kKingId = "BQ7_ACHIEVEMENT_KING";
+const char* const kGruntsId = "BQ7_ACHIEVEMENT_T800";
+const char* const kSellId = "BQ7_ACHIEVEMENT_SELL_TOWERS";
 const char* const kAuthenticated = "on_gamecenter_authenticated";
 const char* const kDisabled = "on_conection_callback_disable";
 
@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
-        const ValueVector definitions{bqtest::achievement(kKing), bqtest::achievement(kGrunts), bqtest::achievement(kSell)};
+        const ValueVector definitions{bqtest::achievement(kKingId), bqtest::achievement(kGruntsId), bqtest::achievement(kSellId)};
         writeAssetPlist("metagame_settings.plist",
                         ValueMap{{"achievements", Value(ValueMap{{"data", Value(definitions)}})}});
     }
@@ -151,12 +151,12 @@ TEST_F(BQBridgeGameServicesTest, TwoPressesWhileSignedOutStartOneSignInWithTheVi
 TEST_F(BQBridgeGameServicesTest, AchievementsEarnedWhileSignedOutAreReportedAtSignInUnlessThePlatformHasThemCompleted)
 {
     // The platform already holds the grunts' achievement completed and the seller's half done.
-    writePlatformList(ValueMap{{kGrunts, Value(100.0)}, {kSell, Value(50.0)}});
+    writePlatformList(ValueMap{{kGruntsId, Value(100.0)}, {kSellId, Value(50.0)}});
     BQGameServicesLinux& services = install(SignIn::SignedIn);
     BQGameAchievements* achievements = BQGameAchievements::getInstance();
-    achievements->earn(kKing, false);
-    achievements->earn(kGrunts, false);
-    achievements->earn(kSell, false);
+    achievements->earn(kKingId, false);
+    achievements->earn(kGruntsId, false);
+    achievements->earn(kSellId, false);
     EXPECT_TRUE(services.getReports().empty()) << "signed out: dropped";
     EXPECT_EQ(facade()->getReportedAchievements().size(), 3u) << "the game asked";
 
@@ -165,15 +165,15 @@ TEST_F(BQBridgeGameServicesTest, AchievementsEarnedWhileSignedOutAreReportedAtSi
     ASSERT_TRUE(mobile()->isGameCenterAuthenticated());
     std::vector<std::string> reports = services.getReports();
     std::sort(reports.begin(), reports.end());
-    EXPECT_EQ(reports, (std::vector<std::string>{std::string(kKing) + " 100", std::string(kSell) + " 100"}));
+    EXPECT_EQ(reports, (std::vector<std::string>{std::string(kKingId) + " 100", std::string(kSellId) + " 100"}));
     std::vector<std::string> completed = services.getCompleted();
     std::sort(completed.begin(), completed.end());
-    EXPECT_EQ(completed, (std::vector<std::string>{kKing, kSell, kGrunts}));
+    EXPECT_EQ(completed, (std::vector<std::string>{kKingId, kSellId, kGruntsId}));
 
     // A later earning while signed in goes out at once, and into the shared file.
     achievements->resetSaveData();
-    achievements->earn(kKing, false);
-    EXPECT_EQ(services.getReports().back(), std::string(kKing) + " 100");
+    achievements->earn(kKingId, false);
+    EXPECT_EQ(services.getReports().back(), std::string(kKingId) + " 100");
     const ValueMap file = engine::FileUtils::getInstance()->getValueMapFromFile(cloudFolder() + BQGameServicesLinux::kServicesFile);
     EXPECT_EQ(BQUtils::getValue(file, "reported").asValueVector().size(), 3u);
 }

@@ -37,9 +37,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 // The top of the screen less the 25 points the banner starts above its resting place.
 constexpr float kTopSlotY = kHeight - 25.0f;
 
-const char* const kSell = "BQ7_ACHIEVEMENT_SELL_TOWERS";  // icon 3, no delay
-const char* const kHeroic = "BQ7_ACHIEVEMENT_HEROIC";     // icon 9, which has no frame
-const char* const kKing = "BQ7_ACHIEVEMENT_KING";         // a delay of 0.5 s
+const char* const kSellBanner = "BQ7_ACHIEVEMENT_SELL_TOWERS";  // icon 3, no delay
+const char* const kHeroicBanner = "BQ7_ACHIEVEMENT_HEROIC";     // icon 9, which has no frame
+const char* const kKingBanner = "BQ7_ACHIEVEMENT_KING";         // a delay of 0.5 s
 
 class BQGameAchievementsBannerGLTest : public bqtest::GameTest {
 protected:
@@ -57,9 +57,9 @@ protected:
         addFrame("achievement_ingame_icon_whiteglow.png", 68, 68, {255, 255, 255});
         writeAsset("fonts/Comic_Book.ttf", bqtest::TempDir::read(BQ_TEST_FONT));
         const ValueVector data{
-            bqtest::achievement(kSell, {{"quantity_needed", Value(1)}, {"icon", Value(3)}}),
-            bqtest::achievement(kHeroic, {{"quantity_needed", Value(1)}, {"icon", Value(9)}}),
-            bqtest::achievement(kKing, {{"quantity_needed", Value(1)}, {"icon", Value(3)}, {"delay", Value(0.5f)}}),
+            bqtest::achievement(kSellBanner, {{"quantity_needed", Value(1)}, {"icon", Value(3)}}),
+            bqtest::achievement(kHeroicBanner, {{"quantity_needed", Value(1)}, {"icon", Value(9)}}),
+            bqtest::achievement(kKingBanner, {{"quantity_needed", Value(1)}, {"icon", Value(3)}, {"delay", Value(0.5f)}}),
         };
         writeAssetPlist("metagame_settings.plist",
                         {{"achievements", Value(ValueMap{{"data", Value(data)}})},
@@ -143,8 +143,8 @@ private:
 
 TEST_F(BQGameAchievementsBannerGLTest, TwoBannersInOneFrameStackNinetyPointsApartAtTheTopCentre)
 {
-    earn(kSell);
-    earn(kHeroic);
+    earn(kSellBanner);
+    earn(kHeroicBanner);
     std::vector<BQAchievementBanner*> shown = banners();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(bannerCount(), 2);
@@ -152,7 +152,7 @@ TEST_F(BQGameAchievementsBannerGLTest, TwoBannersInOneFrameStackNinetyPointsApar
     EXPECT_EQ(shown[0]->getPosition(), Vec2(kWidth / 2.0f, kTopSlotY));
     EXPECT_EQ(shown[1]->getPosition(), Vec2(kWidth / 2.0f, kTopSlotY - 90.0f));
     EXPECT_EQ(shown[0]->getOpacity(), 0);
-    EXPECT_EQ(BQBridgeGameServices::getInstance()->getReportedAchievements(), (std::vector<std::string>{kSell, kHeroic}));
+    EXPECT_EQ(BQBridgeGameServices::getInstance()->getReportedAchievements(), (std::vector<std::string>{kSellBanner, kHeroicBanner}));
 
     // Entered and settled: 25 points lower, opaque, drawn over the level.
     runSeconds(0.6f);
@@ -173,14 +173,14 @@ TEST_F(BQGameAchievementsBannerGLTest, TwoBannersInOneFrameStackNinetyPointsApar
     runSeconds(0.2f);
     EXPECT_TRUE(banners().empty());
     EXPECT_EQ(bannerCount(), 0);
-    earn(kKing);
+    earn(kKingBanner);
     ASSERT_EQ(banners().size(), 1u);
     EXPECT_EQ(banners()[0]->getPosition(), Vec2(kWidth / 2.0f, kTopSlotY));
 }
 
 TEST_F(BQGameAchievementsBannerGLTest, TheDelayHoldsTheEntranceAndTheGlowFollows)
 {
-    earn(kKing);
+    earn(kKingBanner);
     ASSERT_EQ(banners().size(), 1u);
     BQAchievementBanner* banner = banners()[0];
     // The glow lies on the icon, the banner's child at (40, 40).
@@ -211,12 +211,12 @@ TEST_F(BQGameAchievementsBannerGLTest, TheDelayHoldsTheEntranceAndTheGlowFollows
 
 TEST_F(BQGameAchievementsBannerGLTest, ARestartDuringABannerFreesTheTopSlot)
 {
-    earn(kSell);
+    earn(kSellBanner);
     runSeconds(1.0f);
     ASSERT_EQ(bannerCount(), 1);
     runScene("gameplay_scene");
     EXPECT_EQ(bannerCount(), 0);
-    earn(kKing);
+    earn(kKingBanner);
     ASSERT_EQ(banners().size(), 1u);
     EXPECT_EQ(banners()[0]->getPosition(), Vec2(kWidth / 2.0f, kTopSlotY));
     // The first banner's own end, long after, frees nothing twice.
@@ -226,13 +226,13 @@ TEST_F(BQGameAchievementsBannerGLTest, ARestartDuringABannerFreesTheTopSlot)
 
 TEST_F(BQGameAchievementsBannerGLTest, OutsideALevelOrWithoutTheFlagNoBannerShows)
 {
-    BQGameAchievements::getInstance()->earn(kSell, false);
+    BQGameAchievements::getInstance()->earn(kSellBanner, false);
     EXPECT_TRUE(banners().empty());
     runScene("map_scene");
-    earn(kHeroic);
+    earn(kHeroicBanner);
     EXPECT_TRUE(banners().empty());
     EXPECT_EQ(bannerCount(), 0);
-    EXPECT_EQ(BQBridgeGameServices::getInstance()->getReportedAchievements(), (std::vector<std::string>{kSell, kHeroic}));
+    EXPECT_EQ(BQBridgeGameServices::getInstance()->getReportedAchievements(), (std::vector<std::string>{kSellBanner, kHeroicBanner}));
 }
 
 } // namespace

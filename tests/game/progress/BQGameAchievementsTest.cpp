@@ -21,9 +21,9 @@ using engine::ValueVector;
 
 namespace {
 
-const char* const kSell = "BQ7_ACHIEVEMENT_SELL_TOWERS"; // index 7, 10 needed, reward 12
-const char* const kHeroic = "BQ7_ACHIEVEMENT_HEROIC";    // index 11, no quantity, reward 4
-const char* const kKing = "BQ7_ACHIEVEMENT_KING";        // index 54, 3 needed, negative reward
+const char* const kSellKey = "BQ7_ACHIEVEMENT_SELL_TOWERS"; // index 7, 10 needed, reward 12
+const char* const kHeroicKey = "BQ7_ACHIEVEMENT_HEROIC";    // index 11, no quantity, reward 4
+const char* const kKingKey = "BQ7_ACHIEVEMENT_KING";        // index 54, 3 needed, negative reward
 constexpr int kSellIndex = 7;
 constexpr int kHeroicIndex = 11;
 constexpr int kKingIndex = 54;
@@ -34,11 +34,11 @@ protected:
     {
         GameTest::SetUp();
         const ValueVector data{
-            achievement(kSell, {{"quantity_needed", Value(10)}, {"reward", Value(12)}, {"icon", Value(3)},
-                                {"delay", Value(0.5f)}}),
+            achievement(kSellKey, {{"quantity_needed", Value(10)}, {"reward", Value(12)}, {"icon", Value(3)},
+                                   {"delay", Value(0.5f)}}),
             achievement("BQ7_ACHIEVEMENT_NOT_IN_THE_TABLE", {{"quantity_needed", Value(1)}}),
-            achievement(kHeroic, {{"reward", Value(4)}}),
-            achievement(kKing, {{"quantity_needed", Value(3)}, {"reward", Value(-20)}}),
+            achievement(kHeroicKey, {{"reward", Value(4)}}),
+            achievement(kKingKey, {{"quantity_needed", Value(3)}, {"reward", Value(-20)}}),
         };
         bqtest::CaptureStdout out;
         writeAssetPlist("metagame_settings.plist",
@@ -63,10 +63,10 @@ protected:
 TEST_F(BQGameAchievementsTest, TheTableAndTheDefinitions)
 {
     EXPECT_EQ(achievements()->getAchievementIndex("BQ7_ACHIEVEMENT_VERUK_MAX"), 0);
-    EXPECT_EQ(achievements()->getAchievementIndex(kSell), kSellIndex);
+    EXPECT_EQ(achievements()->getAchievementIndex(kSellKey), kSellIndex);
     EXPECT_EQ(achievements()->getAchievementIndex("BQ7_ACHIEVEMENT_APEX_PREDATOR"), 74);
     EXPECT_EQ(achievements()->getAchievementIndex("BQ7_ACHIEVEMENT_NOT_IN_THE_TABLE"), -1);
-    EXPECT_TRUE(achievements()->hasAchievement(kKing));
+    EXPECT_TRUE(achievements()->hasAchievement(kKingKey));
     EXPECT_FALSE(achievements()->hasAchievement(""));
 
     EXPECT_EQ(achievements()->getQuantityNeeded(kSellIndex), 10);
@@ -74,7 +74,7 @@ TEST_F(BQGameAchievementsTest, TheTableAndTheDefinitions)
     EXPECT_EQ(achievements()->getIcon(kSellIndex), 3);
     EXPECT_FLOAT_EQ(achievements()->getDelay(kSellIndex), 0.5f);
     EXPECT_FLOAT_EQ(achievements()->getDelay(kHeroicIndex), 0.0f);
-    EXPECT_EQ(achievements()->getId(kKingIndex), kKing);
+    EXPECT_EQ(achievements()->getId(kKingIndex), kKingKey);
     EXPECT_EQ(achievements()->getDefinitions().size(), 4u);
     EXPECT_EQ(achievements()->getUiSettings().at("fx_earn").asString(), "fx");
 
@@ -84,31 +84,31 @@ TEST_F(BQGameAchievementsTest, TheTableAndTheDefinitions)
     const ValueMap saved = achievements()->getSaveData();
     EXPECT_EQ(saved.size(), 3u);
     EXPECT_EQ(saved.count("BQ7_ACHIEVEMENT_NOT_IN_THE_TABLE"), 0u);
-    EXPECT_TRUE(bqtest::sameMap(saved.at(kSell).asValueMap(), {{"id", Value(kSell)},
-                                                               {"earned", Value(false)},
-                                                               {"award_collected", Value(false)},
-                                                               {"quantity_current", Value(0)},
-                                                               {"conditions", Value(ValueVector())}}));
+    EXPECT_TRUE(bqtest::sameMap(saved.at(kSellKey).asValueMap(), {{"id", Value(kSellKey)},
+                                                                  {"earned", Value(false)},
+                                                                  {"award_collected", Value(false)},
+                                                                  {"quantity_current", Value(0)},
+                                                                  {"conditions", Value(ValueVector())}}));
 }
 
 TEST_F(BQGameAchievementsTest, ProgressIsClampedEarnsOnceAndReportsIt)
 {
-    achievements()->addProgress(kSell, 8);
+    achievements()->addProgress(kSellKey, 8);
     EXPECT_EQ(achievements()->getQuantityCurrent(kSellIndex), 8);
     EXPECT_FALSE(achievements()->isEarned(kSellIndex));
     EXPECT_TRUE(BQGameSave::getInstance()->isSaveRequested());
 
     achievements()->addProgress(kSellIndex, 5);
     EXPECT_EQ(achievements()->getQuantityCurrent(kSellIndex), 10);
-    EXPECT_TRUE(achievements()->isEarned(kSell));
-    EXPECT_EQ(reported(), std::vector<std::string>{kSell});
+    EXPECT_TRUE(achievements()->isEarned(kSellKey));
+    EXPECT_EQ(reported(), std::vector<std::string>{kSellKey});
     // Earning wrote the save at once.
     EXPECT_FALSE(BQGameSave::getInstance()->isSaveRequested());
     BQGameSave::getInstance()->finishWrites();
     const ValueMap file = engine::FileUtils::getInstance()->getValueMapFromFile(writablePath() + "save_data.plist");
-    EXPECT_TRUE(file.at("achievements").asValueMap().at(kSell).asValueMap().at("earned").asBool());
+    EXPECT_TRUE(file.at("achievements").asValueMap().at(kSellKey).asValueMap().at("earned").asBool());
 
-    achievements()->addProgress(kSell, 3);
+    achievements()->addProgress(kSellKey, 3);
     EXPECT_EQ(achievements()->getQuantityCurrent(kSellIndex), 10);
     EXPECT_FALSE(BQGameSave::getInstance()->isSaveRequested()) << "an earned, complete achievement asks for nothing";
     EXPECT_EQ(reported().size(), 1u);
@@ -116,24 +116,24 @@ TEST_F(BQGameAchievementsTest, ProgressIsClampedEarnsOnceAndReportsIt)
 
 TEST_F(BQGameAchievementsTest, EarnedDirectlyBelowItsQuantityItStillCountsButIsNotEarnedAgain)
 {
-    achievements()->earn(kKing, false);
+    achievements()->earn(kKingKey, false);
     EXPECT_TRUE(achievements()->isEarned(kKingIndex));
     // The direct earning requested its own save and wrote it.
     BQGameSave::getInstance()->finishWrites();
     const ValueMap file = engine::FileUtils::getInstance()->getValueMapFromFile(writablePath() + "save_data.plist");
-    EXPECT_TRUE(file.at("achievements").asValueMap().at(kKing).asValueMap().at("earned").asBool());
-    achievements()->addProgress(Value(ValueVector{Value(kKing), Value(kKing)}), 1);
+    EXPECT_TRUE(file.at("achievements").asValueMap().at(kKingKey).asValueMap().at("earned").asBool());
+    achievements()->addProgress(Value(ValueVector{Value(kKingKey), Value(kKingKey)}), 1);
     EXPECT_EQ(achievements()->getQuantityCurrent(kKingIndex), 2);
     EXPECT_FALSE(BQGameSave::getInstance()->isSaveRequested());
-    EXPECT_EQ(reported(), std::vector<std::string>{kKing});
+    EXPECT_EQ(reported(), std::vector<std::string>{kKingKey});
     achievements()->earn(kKingIndex, true);
     EXPECT_EQ(reported().size(), 1u);
 }
 
 TEST_F(BQGameAchievementsTest, WithoutAQuantityTheFirstReportEarnsIt)
 {
-    achievements()->addProgress(Value(kHeroic), 7);
-    EXPECT_TRUE(achievements()->isEarned(kHeroic));
+    achievements()->addProgress(Value(kHeroicKey), 7);
+    EXPECT_TRUE(achievements()->isEarned(kHeroicKey));
     EXPECT_EQ(achievements()->getQuantityCurrent(kHeroicIndex), 0);
 }
 
@@ -181,9 +181,9 @@ TEST_F(BQGameAchievementsTest, ConditionsAndResetsKeepEarnedAndCollected)
     EXPECT_TRUE(BQGameSave::getInstance()->isSaveRequested());
     EXPECT_EQ(achievements()->getConditions(kSellIndex), (ValueVector{Value(4), Value(6)}));
 
-    achievements()->addProgress(kSell, 10);
+    achievements()->addProgress(kSellKey, 10);
     achievements()->collectAward(kSellIndex);
-    achievements()->resetProgress(Value(ValueVector{Value(kSell), Value("BQ7_ACHIEVEMENT_NOT_IN_THE_TABLE")}));
+    achievements()->resetProgress(Value(ValueVector{Value(kSellKey), Value("BQ7_ACHIEVEMENT_NOT_IN_THE_TABLE")}));
     EXPECT_EQ(achievements()->getQuantityCurrent(kSellIndex), 0);
     EXPECT_TRUE(achievements()->getConditions(kSellIndex).empty());
     EXPECT_TRUE(achievements()->isEarned(kSellIndex));
@@ -196,21 +196,21 @@ TEST_F(BQGameAchievementsTest, ConditionsAndResetsKeepEarnedAndCollected)
 
 TEST_F(BQGameAchievementsTest, ASnapshotKeepsTheRecordsAsTheyWereWhenItWasTaken)
 {
-    achievements()->addProgress(kKing, 1);
+    achievements()->addProgress(kKingKey, 1);
     achievements()->addCondition(kSellIndex, Value(3));
     const auto later = achievements()->getSaveDataLater();
-    achievements()->addProgress(kKing, 1);
+    achievements()->addProgress(kKingKey, 1);
     achievements()->addCondition(kSellIndex, Value(5));
-    achievements()->earn(kHeroic, false);
+    achievements()->earn(kHeroicKey, false);
 
     const ValueMap then = later();
-    EXPECT_EQ(then.at(kKing).asValueMap().at("quantity_current").asInt(), 1);
-    EXPECT_EQ(then.at(kSell).asValueMap().at("conditions").asValueVector(), ValueVector{Value(3)});
-    EXPECT_FALSE(then.at(kHeroic).asValueMap().at("earned").asBool());
+    EXPECT_EQ(then.at(kKingKey).asValueMap().at("quantity_current").asInt(), 1);
+    EXPECT_EQ(then.at(kSellKey).asValueMap().at("conditions").asValueVector(), ValueVector{Value(3)});
+    EXPECT_FALSE(then.at(kHeroicKey).asValueMap().at("earned").asBool());
     const ValueMap now = achievements()->getSaveData();
-    EXPECT_EQ(now.at(kKing).asValueMap().at("quantity_current").asInt(), 2);
-    EXPECT_EQ(now.at(kSell).asValueMap().at("conditions").asValueVector(), (ValueVector{Value(3), Value(5)}));
-    EXPECT_TRUE(now.at(kHeroic).asValueMap().at("earned").asBool());
+    EXPECT_EQ(now.at(kKingKey).asValueMap().at("quantity_current").asInt(), 2);
+    EXPECT_EQ(now.at(kSellKey).asValueMap().at("conditions").asValueVector(), (ValueVector{Value(3), Value(5)}));
+    EXPECT_TRUE(now.at(kHeroicKey).asValueMap().at("earned").asBool());
     EXPECT_TRUE(bqtest::sameMap(later(), then)) << "a snapshot is taken once";
 }
 
@@ -226,28 +226,28 @@ TEST_F(BQGameAchievementsTest, EarningSavesWithoutCopyingTheRecordsOnTheEarningT
         BQGameSave::getInstance()->finishWrites();
         return cost;
     };
-    const long plain = earnCost(kHeroic);
+    const long plain = earnCost(kHeroicKey);
     constexpr int kConditions = 300;
     for (int i = 0; i < kConditions; ++i) {
         achievements()->addCondition(kKingIndex, Value("a counted value too long to be kept in place " + std::to_string(i)));
     }
-    const long withConditions = earnCost(kSell);
+    const long withConditions = earnCost(kSellKey);
     EXPECT_GT(plain, 0) << "the allocations are counted";
     EXPECT_LT(withConditions - plain, 30) << plain << " allocations, then " << withConditions;
 
     // The file holds all of it nonetheless.
     const ValueMap file = engine::FileUtils::getInstance()->getValueMapFromFile(writablePath() + "save_data.plist");
     const ValueMap& saved = file.at("achievements").asValueMap();
-    EXPECT_EQ(saved.at(kKing).asValueMap().at("conditions").asValueVector().size(), static_cast<size_t>(kConditions));
-    EXPECT_TRUE(saved.at(kSell).asValueMap().at("earned").asBool());
-    EXPECT_TRUE(saved.at(kHeroic).asValueMap().at("earned").asBool());
+    EXPECT_EQ(saved.at(kKingKey).asValueMap().at("conditions").asValueVector().size(), static_cast<size_t>(kConditions));
+    EXPECT_TRUE(saved.at(kSellKey).asValueMap().at("earned").asBool());
+    EXPECT_TRUE(saved.at(kHeroicKey).asValueMap().at("earned").asBool());
 }
 
 TEST_F(BQGameAchievementsTest, SavedRecordsComeBackAndDamagedOnesAreRepaired)
 {
-    achievements()->addProgress(kSell, 4);
+    achievements()->addProgress(kSellKey, 4);
     achievements()->addCondition(kSellIndex, Value(2));
-    achievements()->addProgress(kHeroic, 1);
+    achievements()->addProgress(kHeroicKey, 1);
     achievements()->collectAward(kHeroicIndex);
     const ValueMap saved = achievements()->getSaveData();
     BQGameAchievements::destroyInstance();
@@ -258,18 +258,18 @@ TEST_F(BQGameAchievementsTest, SavedRecordsComeBackAndDamagedOnesAreRepaired)
     BQGameAchievements::destroyInstance();
     ValueMap damaged{
         {"BQ7_ACHIEVEMENT_NOT_IN_THE_TABLE", Value(ValueMap{{"earned", Value(true)}})},
-        {kSell, Value(ValueMap{{"id", Value(kKing)}, {"quantity_current", Value(999)}, {"earned", Value(true)}})},
-        {kKing, Value(ValueMap{{"quantity_current", Value(-6)}, {"conditions", Value("not a list")}})},
-        {kHeroic, Value("not a record")},
+        {kSellKey, Value(ValueMap{{"id", Value(kKingKey)}, {"quantity_current", Value(999)}, {"earned", Value(true)}})},
+        {kKingKey, Value(ValueMap{{"quantity_current", Value(-6)}, {"conditions", Value("not a list")}})},
+        {kHeroicKey, Value("not a record")},
     };
     achievements()->loadSaveData(damaged);
     const ValueMap loaded = achievements()->getSaveData();
     EXPECT_EQ(loaded.size(), 3u);
-    EXPECT_TRUE(bqtest::sameMap(loaded.at(kSell).asValueMap(), {{"id", Value(kSell)},
-                                                                {"earned", Value(true)},
-                                                                {"award_collected", Value(false)},
-                                                                {"quantity_current", Value(10)},
-                                                                {"conditions", Value(ValueVector())}}));
+    EXPECT_TRUE(bqtest::sameMap(loaded.at(kSellKey).asValueMap(), {{"id", Value(kSellKey)},
+                                                                   {"earned", Value(true)},
+                                                                   {"award_collected", Value(false)},
+                                                                   {"quantity_current", Value(10)},
+                                                                   {"conditions", Value(ValueVector())}}));
     EXPECT_EQ(achievements()->getQuantityCurrent(kKingIndex), 0);
     EXPECT_FALSE(achievements()->isEarned(kHeroicIndex)) << "a record that is not a map keeps the current one";
 }

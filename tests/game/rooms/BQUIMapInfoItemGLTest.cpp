@@ -16,8 +16,8 @@ using engine::ValueMap;
 using engine::Vec2;
 using Item = BQUIMapInfoItemHeroRoomPassiveSkill;
 
-const std::vector<std::string> kEvents = {"on_map_info_selected", "on_tower_room_show_text",
-                                          "on_hero_passive_skill_selected"};
+const std::vector<std::string> kInfoEvents = {"on_map_info_selected", "on_tower_room_show_text",
+                                              "on_hero_passive_skill_selected"};
 
 ValueMap configuration(const std::string& icon, const std::string& name)
 {
@@ -59,7 +59,7 @@ protected:
 
 TEST_F(BQUIMapInfoItemGLTest, ATapOpensTheBalloonAndASecondTapFadesItOutWithItsEventAndSound)
 {
-    bqtest::EventLog events(kEvents);
+    bqtest::EventLog events(kInfoEvents);
     tap(items[0]);
     ASSERT_TRUE(items[0]->isSelected());
     EXPECT_TRUE(items[0]->getSelectedOverlay()->isVisible());
@@ -93,7 +93,7 @@ TEST_F(BQUIMapInfoItemGLTest, ASiblingClosesSilentlyAndTheOtherGroupWithASound)
     tap(items[0]);
     sounds->played.clear();
     {
-        bqtest::EventLog events(kEvents);
+        bqtest::EventLog events(kInfoEvents);
         tap(items[1]);
         EXPECT_FALSE(items[0]->isSelected());
         EXPECT_EQ(items[0]->getBalloon(), nullptr) << "removed at once";
@@ -134,7 +134,7 @@ TEST_F(BQUIMapInfoItemGLTest, ATapDuringTheFadeSelectsWithoutANewBalloonAndDismi
 
     tap(items[3]);
     sounds->played.clear();
-    bqtest::EventLog events(kEvents);
+    bqtest::EventLog events(kInfoEvents);
     items[3]->retain();
     items[3]->dismiss();
     EXPECT_EQ(items[3]->getParent(), nullptr);

@@ -39,12 +39,12 @@ using engine::Vec2;
 
 namespace {
 
-constexpr int kFramesPerSecond = 60;
+constexpr int kStepsPerSecond = 60;
 const Vec2 kHere(300.0f, 250.0f);
 
 using bqtest::skill;
 
-ValueMap point(float x, float y)
+ValueMap spotAt(float x, float y)
 {
     return ValueMap{{"x", Value(x)}, {"y", Value(y)}};
 }
@@ -59,7 +59,7 @@ ValueMap toadEat(ValueMap extra = {})
     ValueMap settings = skill("house_toad_eat", {{"dummy", Value(true)},
                                                  {"cooldown", Value(4)},
                                                  {"range", Value(70)},
-                                                 {"range_center_offset", Value(point(0, -20))},
+                                                 {"range_center_offset", Value(spotAt(0, -20))},
                                                  {"min_units", Value(1)},
                                                  {"max_units", Value(2)},
                                                  {"animation_start", Value("gulp")},
@@ -216,14 +216,14 @@ public:
         stepFrames(10);
         EXPECT_EQ(shownAnimation(toad), "inactive") << "asleep from the start";
         nextWave("1");
-        stepFrames(5 * kFramesPerSecond);
+        stepFrames(5 * kStepsPerSecond);
         EXPECT_TRUE(eat->isDummy()) << "wave 1 leaves it asleep";
         EXPECT_FALSE(grunt->isDead());
         EXPECT_EQ(shownAnimation(toad), "inactive");
         nextWave("2");
         EXPECT_FALSE(eat->isDummy()) << "wave 2 wakes it";
         EXPECT_EQ(traceCount("anim_wake_up", "start"), 1);
-        ASSERT_NE(stepUntil([grunt] { return grunt->isDead(); }, 8 * kFramesPerSecond), -1) << "then it eats";
+        ASSERT_NE(stepUntil([grunt] { return grunt->isDead(); }, 8 * kStepsPerSecond), -1) << "then it eats";
         EXPECT_EQ(traceCount("house_toad_eat", "start"), 1);
         // A later wave changes nothing: it stays awake and wakes no more.
         nextWave("3");
@@ -244,8 +244,8 @@ public:
         for (int index = 0; index < 5; ++index) grunts.push_back(enemy(kHere + Vec2(-24.0f + 12.0f * index, -20.0f)));
         BQUnit* far = enemy(kHere + Vec2(40, -20));
         const int gold = scene()->getGold();
-        ASSERT_NE(stepUntil([this] { return traceCount("house_toad_eat", "action") == 1; }, 6 * kFramesPerSecond), -1);
-        EXPECT_NEAR(trace().back().frame - trace().front().frame, 0.5f * kFramesPerSecond, 2) << "the gulp lands at 0.5 s";
+        ASSERT_NE(stepUntil([this] { return traceCount("house_toad_eat", "action") == 1; }, 6 * kStepsPerSecond), -1);
+        EXPECT_NEAR(trace().back().frame - trace().front().frame, 0.5f * kStepsPerSecond, 2) << "the gulp lands at 0.5 s";
         int eaten = 0;
         for (BQUnit* each : grunts) {
             if (!each->isDead()) continue;
@@ -271,7 +271,7 @@ public:
         ASSERT_NE(spoon->getCauldron(), nullptr);
         EXPECT_EQ(spoon->getCauldron()->getParent(), BQUtils::getGameplayLayer("top"));
         EXPECT_EQ(spoon->getCauldron()->getPosition(), Vec2(110, 428));
-        stepFrames(kFramesPerSecond);
+        stepFrames(kStepsPerSecond);
         EXPECT_EQ(ladle->getCurrentSkill(), nullptr) << "only its controller starts it";
 
         const Vec2 target = kHere + Vec2(200, 0);
@@ -284,18 +284,18 @@ public:
         stepFrames(2);
         EXPECT_TRUE(ladle->isVisible());
         EXPECT_TRUE(spoon->isWalking());
-        ASSERT_NE(stepUntil([this] { return traceCount("spoon", "arrived") == 1; }, 6 * kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([this] { return traceCount("spoon", "arrived") == 1; }, 6 * kStepsPerSecond), -1);
         const int arrived = static_cast<int>(trace().back().frame);
         EXPECT_LT(ladle->getPosition().distance(target), 17.4f);
         EXPECT_TRUE(markedObjects("decals", "stew").empty()) << "nothing before 0.4 s";
-        ASSERT_NE(stepUntil([this] { return !markedObjects("decals", "stew").empty(); }, kFramesPerSecond), -1);
-        EXPECT_NEAR(static_cast<int>(trace().back().frame) - arrived, 0.4f * kFramesPerSecond, 2);
+        ASSERT_NE(stepUntil([this] { return !markedObjects("decals", "stew").empty(); }, kStepsPerSecond), -1);
+        EXPECT_NEAR(static_cast<int>(trace().back().frame) - arrived, 0.4f * kStepsPerSecond, 2);
         ASSERT_EQ(markedObjects("decals", "stew").size(), 1u);
         EXPECT_EQ(markedObjects("decals", "stew").front()->getPosition(), target) << "at the move target";
         EXPECT_TRUE(spoon->isReturning());
-        stepFrames(static_cast<int>(0.5f * kFramesPerSecond));
+        stepFrames(static_cast<int>(0.5f * kStepsPerSecond));
         EXPECT_FALSE(spoon->isWalking()) << "home from 1.0 s after arrival";
-        ASSERT_NE(stepUntil([this] { return traceCount("spoon", "home") == 1; }, 6 * kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([this] { return traceCount("spoon", "home") == 1; }, 6 * kStepsPerSecond), -1);
         EXPECT_LT(ladle->getPosition().distance(kHere), 17.4f);
         EXPECT_FALSE(ladle->isVisible());
         EXPECT_EQ(ladle->getCurrentSkill(), nullptr);
@@ -328,7 +328,7 @@ public:
         EXPECT_FALSE(joe->isEnabled()) << "transforming";
         stepFrames(1);
         EXPECT_EQ(shownAnimation(joe), "toSayayin");
-        ASSERT_NE(stepUntil([] { return !unitsNamed("sample_angry_farmer").empty(); }, kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([] { return !unitsNamed("sample_angry_farmer").empty(); }, kStepsPerSecond), -1);
         BQUnit* angry = unitsNamed("sample_angry_farmer").front();
         EXPECT_EQ(angry->getArmyType(), 0) << "the farmer's army";
         EXPECT_EQ(angry->getPathIndex(), 0);
@@ -340,7 +340,7 @@ public:
 
     void fireRow()
     {
-        ValueMap fire = withAnimations({{"position", Value(point(4, 30))}}, {"run", "tap", "out", "in"});
+        ValueMap fire = withAnimations({{"position", Value(spotAt(4, 30))}}, {"run", "tap", "out", "in"});
         BQTower* forge = placeTower(withSkills(withAnimations({}, {"idle"}),
                                                {Value(skill("blacksmith_fire", {{"fire", Value(fire)}, {"tap_min", Value(3)}, {"tap_max", Value(3)}}))}),
                                     0);
@@ -374,7 +374,7 @@ public:
         const int gold = scene()->getGold();
         std::vector<int> steps;
         int last = gold;
-        for (int frame = 0; frame < 4 * kFramesPerSecond && !thief->isRemoved(); ++frame) {
+        for (int frame = 0; frame < 4 * kStepsPerSecond && !thief->isRemoved(); ++frame) {
             stepFrames(1);
             if (scene()->getGold() != last) {
                 steps.push_back(scene()->getGold() - last);
@@ -399,11 +399,11 @@ public:
         BQUnit* thawed = enemy(kHere + Vec2(-40, 10));
         ASSERT_NO_FATAL_FAILURE(freezeUnit(victim));
         victim->retain();
-        ASSERT_NE(stepUntil([ghoul] { return ghoul->getCurrentSkill() != nullptr; }, 6 * kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([ghoul] { return ghoul->getCurrentSkill() != nullptr; }, 6 * kStepsPerSecond), -1);
         auto* eater = dynamic_cast<BQSkillUnitDevour*>(ghoul->getSkillByKey("devour"));
         EXPECT_EQ(eater->getApproachPoint(), victim->getPosition() - Vec2(20, 0)) << "on its facing side";
         EXPECT_FALSE(thawed->isDead());
-        ASSERT_NE(stepUntil([this] { return traceCount("devour", "action") == 1; }, 6 * kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([this] { return traceCount("devour", "action") == 1; }, 6 * kStepsPerSecond), -1);
         EXPECT_TRUE(victim->isDead());
         EXPECT_TRUE(victim->isKilled());
         EXPECT_EQ(ghoul->getHealth(), ghoul->getMaxHealth()) << "healed up to its full health only";
@@ -425,9 +425,9 @@ public:
         blast->retain();
         EXPECT_EQ(blast->getDamageMin(), 10);
         EXPECT_EQ(blast->getDamageMax(), 30);
-        const int frames = stepUntil([blast] { return blast->hasExploded(); }, 2 * kFramesPerSecond);
-        EXPECT_GE(frames, 0.5f * kFramesPerSecond - 1) << "armed after 0.5 s";
-        EXPECT_LE(frames, 0.83f * kFramesPerSecond + 1) << "first check within 0.33 s";
+        const int frames = stepUntil([blast] { return blast->hasExploded(); }, 2 * kStepsPerSecond);
+        EXPECT_GE(frames, 0.5f * kStepsPerSecond - 1) << "armed after 0.5 s";
+        EXPECT_LE(frames, 0.83f * kStepsPerSecond + 1) << "first check within 0.33 s";
         EXPECT_TRUE(landmine->isRemoved());
         for (BQUnit* hit : {walker, flyer}) {
             EXPECT_GE(hit->getHealth(), 100 - 30);
@@ -438,7 +438,7 @@ public:
         ASSERT_EQ(fx.size(), 1u);
         EXPECT_EQ(fx.front()->getPosition(), kHere) << "where the mine lay";
         EXPECT_EQ(std::count(sounds().played.begin(), sounds().played.end(), "sample_boom"), 1);
-        stepFrames(kFramesPerSecond);
+        stepFrames(kStepsPerSecond);
         EXPECT_EQ(traceCount("explode_on_proximity", "exploded"), 1) << "once";
         blast->release();
         landmine->release();
@@ -487,10 +487,10 @@ TEST_F(BQSkillLevelCreaturesFamilyGLTest, ATwoUnitToadWaitsForTheSecondAndNeverC
     (void)toad;
     BQUnit* hero = enemy(kHere + Vec2(0, -20), {{"is_hero", Value(true)}});
     BQUnit* first = enemy(kHere + Vec2(10, -20));
-    stepFrames(5 * kFramesPerSecond);
+    stepFrames(5 * kStepsPerSecond);
     EXPECT_EQ(traceCount("house_toad_eat", "start"), 0) << "one unit besides the hero is not enough";
     BQUnit* second = enemy(kHere + Vec2(-10, -20));
-    ASSERT_NE(stepUntil([second] { return second->isDead(); }, 2 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([second] { return second->isDead(); }, 2 * kStepsPerSecond), -1);
     EXPECT_TRUE(first->isDead());
     EXPECT_FALSE(hero->isDead());
 }
@@ -501,7 +501,7 @@ TEST_F(BQSkillLevelCreaturesFamilyGLTest, AToadWithoutMinUnitsNeverStarts)
     eat.erase("min_units");
     unit("sample_toad", 1, {Value(eat)}, kHere);
     BQUnit* grunt = enemy(kHere + Vec2(0, -20));
-    stepFrames(6 * kFramesPerSecond);
+    stepFrames(6 * kStepsPerSecond);
     EXPECT_EQ(traceCount("house_toad_eat", "start"), 0);
     EXPECT_FALSE(grunt->isDead());
 }
@@ -530,7 +530,7 @@ TEST_F(BQSkillLevelCreaturesFamilyGLTest, TwoFarmersCountTheirOwnFlocks)
     EXPECT_EQ(joeA->getDeadSheep(), 1);
     EXPECT_EQ(joeB->getDeadSheep(), 1);
     bqtest::tapAnchor(flockA[1]);
-    ASSERT_NE(stepUntil([] { return unitsNamed("sample_angry_farmer").size() == 1; }, kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([] { return unitsNamed("sample_angry_farmer").size() == 1; }, kStepsPerSecond), -1);
     EXPECT_FALSE(b->isRemoved()) << "the other farmer still has a sheep";
     EXPECT_EQ(joeB->getDeadSheep(), 1);
 }
@@ -554,7 +554,7 @@ TEST_F(BQSkillLevelCreaturesFamilyGLTest, NoPassesMeansTheThiefLeavesAtOnceWithN
     BQUnit* thief = unit("sample_goblin_thief", 0, {Value(stealGold(0))}, kHere);
     thief->retain();
     const int gold = scene()->getGold();
-    ASSERT_NE(stepUntil([thief] { return thief->isRemoved(); }, 2 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([thief] { return thief->isRemoved(); }, 2 * kStepsPerSecond), -1);
     EXPECT_EQ(scene()->getGold(), gold);
     EXPECT_TRUE(sounds().played.empty());
     thief->release();
@@ -575,12 +575,12 @@ TEST_F(BQSkillLevelCreaturesFamilyGLTest, AThawedVictimIsNotEatenAndADevourerInM
     EXPECT_FALSE(eater->canExecute()) << "busy in melee";
     ghoul->setInMelee(false);
     EXPECT_TRUE(eater->canExecute());
-    ASSERT_NE(stepUntil([ghoul] { return ghoul->getCurrentSkill() != nullptr; }, kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([ghoul] { return ghoul->getCurrentSkill() != nullptr; }, kStepsPerSecond), -1);
     stepFrames(10);
     victim->removeModifiersWithId("freeze");
     ASSERT_NE(stepUntil([ghoul] { return ghoul->getCurrentSkill() == nullptr; }, 10), -1);
     EXPECT_EQ(traceCount("devour", "lost"), 1);
-    stepFrames(kFramesPerSecond);
+    stepFrames(kStepsPerSecond);
     EXPECT_FALSE(victim->isDead());
     EXPECT_EQ(traceCount("devour", "action"), 0);
 }
@@ -590,16 +590,16 @@ TEST_F(BQSkillLevelCreaturesFamilyGLTest, AFlyerAloneNeverSetsTheMineOffAndExact
     BQUnit* flyer = enemy(kHere + Vec2(5, 0), {{"flying", Value(true)}});
     BQUnit* landmine = unit("sample_mine", 1, {Value(mine({{"damage", Value(20)}}))}, kHere, {{"can_be_targeted", Value(false)}});
     auto* blast = dynamic_cast<BQSkillUnitExplodeOnProximity*>(landmine->getSkillByKey("explode_on_proximity"));
-    stepFrames(2 * kFramesPerSecond);
+    stepFrames(2 * kStepsPerSecond);
     EXPECT_TRUE(blast->isArmed());
     EXPECT_FALSE(blast->hasExploded()) << "flyers pass over it";
     BQUnit* walker = enemy(kHere + Vec2(-10, 0));
-    ASSERT_NE(stepUntil([walker] { return walker->getHealth() < 100; }, kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([walker] { return walker->getHealth() < 100; }, kStepsPerSecond), -1);
     EXPECT_EQ(walker->getHealth(), 80);
     EXPECT_EQ(flyer->getHealth(), 80) << "a flyer in the blast is hit";
 }
 
-using Row = bqtest::KeyRow<BQSkillLevelCreaturesFamilyGLTest>;
+using FamilyRow = bqtest::KeyRow<BQSkillLevelCreaturesFamilyGLTest>;
 class BQSkillLevelCreaturesKeysGLTest : public bqtest::KeyTable<BQSkillLevelCreaturesFamilyGLTest> {};
 
 TEST_P(BQSkillLevelCreaturesKeysGLTest, SampleSettingsPlayTheirPart)
@@ -608,15 +608,15 @@ TEST_P(BQSkillLevelCreaturesKeysGLTest, SampleSettingsPlayTheirPart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, BQSkillLevelCreaturesKeysGLTest,
-                         testing::Values(Row{"house_toad_controller", &Family::toadControllerRow},
-                                         Row{"house_toad_eat", &Family::toadEatRow},
-                                         Row{"spoon", &Family::spoonRow},
-                                         Row{"farmer_joe", &Family::farmerRow},
-                                         Row{"blacksmith_fire", &Family::fireRow},
-                                         Row{"steal_gold", &Family::stealGoldRow},
-                                         Row{"devour", &Family::devourRow},
-                                         Row{"explode_on_proximity", &Family::mineRow},
-                                         Row{"destroy_on_touch", &Family::destroyRow}),
+                         testing::Values(FamilyRow{"house_toad_controller", &Family::toadControllerRow},
+                                         FamilyRow{"house_toad_eat", &Family::toadEatRow},
+                                         FamilyRow{"spoon", &Family::spoonRow},
+                                         FamilyRow{"farmer_joe", &Family::farmerRow},
+                                         FamilyRow{"blacksmith_fire", &Family::fireRow},
+                                         FamilyRow{"steal_gold", &Family::stealGoldRow},
+                                         FamilyRow{"devour", &Family::devourRow},
+                                         FamilyRow{"explode_on_proximity", &Family::mineRow},
+                                         FamilyRow{"destroy_on_touch", &Family::destroyRow}),
                          bqtest::KeyRowName());
 
 } // namespace

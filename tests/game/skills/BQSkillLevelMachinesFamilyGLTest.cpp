@@ -37,18 +37,18 @@ using engine::Vec2;
 
 namespace {
 
-constexpr int kFramesPerSecond = 60;
+constexpr int kStepsPerSecond = 60;
 const Vec2 kHere(300.0f, 250.0f);
 // The second path, for the plants' catch: left to right 180 points below the bench's own.
 constexpr float kSecondPathY = 204.0f;
 
-ValueMap skill(const char* key, ValueMap settings = {})
+ValueMap machineSkill(const char* key, ValueMap settings = {})
 {
     settings["key"] = Value(key);
     return settings;
 }
 
-ValueMap point(float x, float y)
+ValueMap spotAt(float x, float y)
 {
     return ValueMap{{"x", Value(x)}, {"y", Value(y)}};
 }
@@ -66,53 +66,53 @@ ValueMap beam()
 
 ValueMap crystal(int maxTargets = 2)
 {
-    return skill("overcharge_crystal", {{"cooldown", Value(10)},
-                                        {"charged_to_shoot_delay", Value(1)},
-                                        {"shoot_action_time", Value(0.5f)},
-                                        {"max_targets", Value(maxTargets)},
-                                        {"modifier", Value(ValueMap{{"key", Value("tower_block")},
-                                                                    {"id", Value("crystal_block")},
-                                                                    {"duration", Value(8)}})},
-                                        {"explosion", Value(ValueMap{{"type", Value("sample_crystal_blast")}})}});
+    return machineSkill("overcharge_crystal", {{"cooldown", Value(10)},
+                                               {"charged_to_shoot_delay", Value(1)},
+                                               {"shoot_action_time", Value(0.5f)},
+                                               {"max_targets", Value(maxTargets)},
+                                               {"modifier", Value(ValueMap{{"key", Value("tower_block")},
+                                                                           {"id", Value("crystal_block")},
+                                                                           {"duration", Value(8)}})},
+                                               {"explosion", Value(ValueMap{{"type", Value("sample_crystal_blast")}})}});
 }
 
 ValueMap infuser()
 {
-    return skill("infuser_charge_crystal", {{"range", Value(300)},
-                                            {"loop_time", Value(3)},
-                                            {"cooldown", Value(1)},
-                                            {"animation_loop", Value("infuse")},
-                                            {"ray", Value(beam())},
-                                            {"ray_offset", Value(point(10, 24))},
-                                            {"sound_loop", Value(ValueMap{{"id", Value("sample_infuse_hum")}})}});
+    return machineSkill("infuser_charge_crystal", {{"range", Value(300)},
+                                                   {"loop_time", Value(3)},
+                                                   {"cooldown", Value(1)},
+                                                   {"animation_loop", Value("infuse")},
+                                                   {"ray", Value(beam())},
+                                                   {"ray_offset", Value(spotAt(10, 24))},
+                                                   {"sound_loop", Value(ValueMap{{"id", Value("sample_infuse_hum")}})}});
 }
 
 ValueMap overheat()
 {
-    return skill("overheat", {{"type", Value(2)},
-                              {"duration", Value(8)},
-                              {"repair_loop_times", Value(3)},
-                              {"health_percentage", Value(0.5f)},
-                              {"animation_start", Value("overheat")},
-                              {"animation_loop", Value("glow")},
-                              {"fx", Value(ValueMap{{"type", Value("sample_steam_puff")}})},
-                              {"layer", Value("decals")},
-                              {"sound_loop", Value(ValueMap{{"id", Value("sample_steam_hiss")}})},
-                              {"sound_death", Value(ValueMap{{"id", Value("sample_golem_burst")}})}});
+    return machineSkill("overheat", {{"type", Value(2)},
+                                     {"duration", Value(8)},
+                                     {"repair_loop_times", Value(3)},
+                                     {"health_percentage", Value(0.5f)},
+                                     {"animation_start", Value("overheat")},
+                                     {"animation_loop", Value("glow")},
+                                     {"fx", Value(ValueMap{{"type", Value("sample_steam_puff")}})},
+                                     {"layer", Value("decals")},
+                                     {"sound_loop", Value(ValueMap{{"id", Value("sample_steam_hiss")}})},
+                                     {"sound_death", Value(ValueMap{{"id", Value("sample_golem_burst")}})}});
 }
 
 ValueMap repair(const char* achievement)
 {
-    return skill("repair", {{"range", Value(150)},
-                            {"ray", Value(beam())},
-                            {"ray_offset", Value(point(10, 16))},
-                            {"action_time", Value(0.3f)},
-                            {"achievement_no_repair", Value(achievement)},
-                            {"target_army", Value(1)},
-                            {"targets_dead_units", Value(true)},
-                            {"cooldown", Value(1)},
-                            {"animation_loop", Value("repair")},
-                            {"flip_toward_target", Value(true)}});
+    return machineSkill("repair", {{"range", Value(150)},
+                                   {"ray", Value(beam())},
+                                   {"ray_offset", Value(spotAt(10, 16))},
+                                   {"action_time", Value(0.3f)},
+                                   {"achievement_no_repair", Value(achievement)},
+                                   {"target_army", Value(1)},
+                                   {"targets_dead_units", Value(true)},
+                                   {"cooldown", Value(1)},
+                                   {"animation_loop", Value("repair")},
+                                   {"flip_toward_target", Value(true)}});
 }
 
 ValueMap sickness()
@@ -123,42 +123,42 @@ ValueMap sickness()
 
 ValueMap teleport(bool dummy = false)
 {
-    return skill("carnivorous_plant_teleport",
-                 {{"dummy", Value(dummy)},
-                  {"cooldown", Value(4)},
-                  {"min_units", Value(1)},
-                  {"max_units", Value(1)},
-                  {"teleport_config", Value(ValueMap{{"delay_out", Value(0.5f)}, {"duration", Value(0.5f)},
-                                                     {"modifier_sickness", Value(sickness())}})},
-                  {"shoot_position", Value(point(-8, 40))},
-                  {"shoot_position_flipped", Value(point(8, 40))},
-                  {"proyectile", Value(frame({{"type", Value("ray")}, {"duration", Value(0.5f)}, {"hit_time", Value(0.4f)}}))},
-                  {"animation_start", Value("catch")},
-                  {"action_time", Value(0.3f)}});
+    return machineSkill("carnivorous_plant_teleport",
+                        {{"dummy", Value(dummy)},
+                         {"cooldown", Value(4)},
+                         {"min_units", Value(1)},
+                         {"max_units", Value(1)},
+                         {"teleport_config", Value(ValueMap{{"delay_out", Value(0.5f)}, {"duration", Value(0.5f)},
+                                                            {"modifier_sickness", Value(sickness())}})},
+                         {"shoot_position", Value(spotAt(-8, 40))},
+                         {"shoot_position_flipped", Value(spotAt(8, 40))},
+                         {"proyectile", Value(frame({{"type", Value("ray")}, {"duration", Value(0.5f)}, {"hit_time", Value(0.4f)}}))},
+                         {"animation_start", Value("catch")},
+                         {"action_time", Value(0.3f)}});
 }
 
 ValueMap spit()
 {
-    return skill("carnivorous_plant_spit",
-                 {{"type", Value(2)},
-                  {"shoot_position", Value(point(-8, 40))},
-                  {"proyectile", Value(frame({{"type", Value("parabole")}, {"t1", Value(40)}, {"step", Value(30)},
-                                              {"g", Value(-1.0f)}, {"warn_skill", Value("carnivorous_plant_teleport")}}))},
-                  {"animation_start", Value("spit")},
-                  {"action_time", Value(0.2f)}});
+    return machineSkill("carnivorous_plant_spit",
+                        {{"type", Value(2)},
+                         {"shoot_position", Value(spotAt(-8, 40))},
+                         {"proyectile", Value(frame({{"type", Value("parabole")}, {"t1", Value(40)}, {"step", Value(30)},
+                                                     {"g", Value(-1.0f)}, {"warn_skill", Value("carnivorous_plant_teleport")}}))},
+                         {"animation_start", Value("spit")},
+                         {"action_time", Value(0.2f)}});
 }
 
 ValueVector plantSkills(bool teleportDummy = true)
 {
-    return {Value(skill("carnivorous_plant_controller")),
+    return {Value(machineSkill("carnivorous_plant_controller")),
             Value(teleport(teleportDummy)),
             Value(spit()),
-            Value(skill("unit_animation", {{"id", Value("carnivorous_plant_venom")}, {"dummy", Value(true)},
-                                           {"cooldown", Value(5)}, {"animation_start", Value("venom")}})),
-            Value(skill("unit_animation", {{"id", Value("idle_anim")}, {"dummy", Value(true)}, {"cooldown", Value(3)},
-                                           {"animation_start", Value("awake")}})),
-            Value(skill("unit_animation", {{"id", Value("active_mode")}, {"type", Value(2)}, {"animation_start", Value("wake")}})),
-            Value(skill("unit_animation", {{"id", Value("inactive_mode")}, {"type", Value(2)}, {"animation_start", Value("doze")}}))};
+            Value(machineSkill("unit_animation", {{"id", Value("carnivorous_plant_venom")}, {"dummy", Value(true)},
+                                                  {"cooldown", Value(5)}, {"animation_start", Value("venom")}})),
+            Value(machineSkill("unit_animation", {{"id", Value("idle_anim")}, {"dummy", Value(true)}, {"cooldown", Value(3)},
+                                                  {"animation_start", Value("awake")}})),
+            Value(machineSkill("unit_animation", {{"id", Value("active_mode")}, {"type", Value(2)}, {"animation_start", Value("wake")}})),
+            Value(machineSkill("unit_animation", {{"id", Value("inactive_mode")}, {"type", Value(2)}, {"animation_start", Value("doze")}}))};
 }
 
 ValueVector entries(const std::vector<std::pair<int, int>>& places)
@@ -226,7 +226,7 @@ protected:
     // The crystal on holder 0, of the enemies' army; the player's towers on the others.
     BQTower* crystalTower(int maxTargets = 2)
     {
-        ValueMap settings = withSkills(withAnimations({{"hit_position", Value(point(0, 66))}}, {"idle", "charging", "charged", "shoot"}),
+        ValueMap settings = withSkills(withAnimations({{"hit_position", Value(spotAt(0, 66))}}, {"idle", "charging", "charged", "shoot"}),
                                        {Value(crystal(maxTargets))});
         BQTower* tower = placeTower(settings, 0);
         tower->setArmyType(0);
@@ -257,7 +257,7 @@ protected:
     BQUnit* plant(int node, const ValueVector& destinations, bool teleportDummy = false,
                   ValueVector waves = {Value(true), Value(false), Value(true)})
     {
-        const ValueVector reaches{Value(ValueMap{{"range", Value(120)}, {"range_center_offset", Value(point(0, -60))}})};
+        const ValueVector reaches{Value(ValueMap{{"range", Value(120)}, {"range_center_offset", Value(spotAt(0, -60))}})};
         return unit("sample_flytrap", 1, plantSkills(teleportDummy), pathNode(0, node) + Vec2(0, 60),
                     {{"health", Value(500)}, {"can_be_targeted", Value(false)}, {"teleport_position", Value(destinations)},
                      {"waves_activation", Value(waves)}, {"tongue_origin_ranges", Value(reaches)}});
@@ -303,7 +303,7 @@ protected:
     // A swallowed grunt's whole road: caught, hidden, carried, let out sick on the other path.
     void followVictim(BQUnit* grunt, BQSkillUnitCarnivorousPlantTeleport* skill, int destinationPath)
     {
-        ASSERT_NE(stepUntil([this] { return traceCount("carnivorous_plant_teleport", "action") == 1; }, 6 * kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([this] { return traceCount("carnivorous_plant_teleport", "action") == 1; }, 6 * kStepsPerSecond), -1);
         EXPECT_TRUE(grunt->isSwallowed());
         EXPECT_TRUE(grunt->isInactive());
         EXPECT_TRUE(grunt->isVisible()) << "seen until \"delay_out\"";
@@ -315,7 +315,7 @@ protected:
         EXPECT_EQ(grunt->getPathIndex(), destinationPath) << "carried 0.5 s later";
         EXPECT_EQ(grunt->getPosition(), skill->getDestinationPoint());
         EXPECT_FALSE(grunt->isVisible());
-        ASSERT_NE(stepUntil([grunt] { return grunt->isVisible(); }, 4 * kFramesPerSecond), -1) << "let out when the spit lands";
+        ASSERT_NE(stepUntil([grunt] { return grunt->isVisible(); }, 4 * kStepsPerSecond), -1) << "let out when the spit lands";
         EXPECT_FALSE(grunt->isInactive());
         EXPECT_FALSE(grunt->isSwallowed());
         EXPECT_TRUE(grunt->hasModifier("plant_sickness"));
@@ -333,9 +333,9 @@ public:
         ASSERT_NE(skill, nullptr);
         EXPECT_EQ(skill->getRayPosition(), holders()[0] + Vec2(0, 66));
         EXPECT_FALSE(skill->isOpen());
-        const int opened = stepUntil([skill] { return skill->isOpen(); }, 12 * kFramesPerSecond);
-        EXPECT_NEAR(opened, 10 * kFramesPerSecond, 2) << "open after its cooldown";
-        stepFrames(5 * kFramesPerSecond);
+        const int opened = stepUntil([skill] { return skill->isOpen(); }, 12 * kStepsPerSecond);
+        EXPECT_NEAR(opened, 10 * kStepsPerSecond, 2) << "open after its cooldown";
+        stepFrames(5 * kStepsPerSecond);
         EXPECT_TRUE(skill->isOpen()) << "and waits, its cooldown not restarted";
         EXPECT_EQ(traceCount("overcharge_crystal", "open"), 1);
         EXPECT_EQ(tower->getCurrentSkill(), nullptr) << "never the crystal's current skill";
@@ -347,16 +347,16 @@ public:
         EXPECT_TRUE(skill->isCharged());
         EXPECT_FALSE(skill->isOpen());
         EXPECT_EQ(played("frog_infuser_crystal_charged"), 1);
-        const int shot = stepUntil([this] { return traceCount("overcharge_crystal", "shoot") == 1; }, 2 * kFramesPerSecond);
-        EXPECT_NEAR(shot, kFramesPerSecond, 1) << "\"charged_to_shoot_delay\"";
+        const int shot = stepUntil([this] { return traceCount("overcharge_crystal", "shoot") == 1; }, 2 * kStepsPerSecond);
+        EXPECT_NEAR(shot, kStepsPerSecond, 1) << "\"charged_to_shoot_delay\"";
         EXPECT_EQ(played("frog_infuser_crystal_bolt-loopstart"), 1);
-        const int ray = stepUntil([] { return beams() > 0; }, kFramesPerSecond);
+        const int ray = stepUntil([] { return beams() > 0; }, kStepsPerSecond);
         EXPECT_NEAR(ray, 30, 1) << "the ray at \"shoot_action_time\"";
         EXPECT_EQ(beams(), 1) << "first the crystal's own";
         auto blocked = [&towers] {
             return std::count_if(towers.begin(), towers.end(), [](BQTower* each) { return each->hasModifier("crystal_block"); });
         };
-        const int struck = stepUntil([&blocked] { return blocked() > 0; }, kFramesPerSecond);
+        const int struck = stepUntil([&blocked] { return blocked() > 0; }, kStepsPerSecond);
         EXPECT_NEAR(struck, 4, 1) << "the strike 0.067 s after the ray";
         EXPECT_EQ(blocked(), 2) << "\"max_targets\" 2 of 3";
         EXPECT_EQ(beams(), 3) << "a ray on each struck tower";
@@ -372,7 +372,7 @@ public:
         stepFrames(10);
         EXPECT_EQ(beams(), 0) << "each ray gone after 0.3 s";
         // The shot's animation of 36 frames at 0.033 s ends 72 steps after it began.
-        const int idle = stepUntil([skill] { return !skill->isCharged(); }, kFramesPerSecond);
+        const int idle = stepUntil([skill] { return !skill->isCharged(); }, kStepsPerSecond);
         EXPECT_NE(idle, -1);
         EXPECT_NEAR(skill->getRemainingCooldown(), 10.0f, 0.05f) << "a full cooldown from the end of the shot";
         stepFrames(1);
@@ -391,8 +391,8 @@ public:
         auto* skill = dynamic_cast<BQSkillUnitInfuserChargeCrystal*>(charger->getSkillByKey("infuser_charge_crystal"));
         ASSERT_NE(skill, nullptr);
         EXPECT_FALSE(skill->isDummy());
-        const int started = stepUntil([charger] { return charger->getCurrentSkill() != nullptr; }, 2 * kFramesPerSecond);
-        EXPECT_NEAR(started, kFramesPerSecond, 2) << "after its cooldown";
+        const int started = stepUntil([charger] { return charger->getCurrentSkill() != nullptr; }, 2 * kStepsPerSecond);
+        EXPECT_NEAR(started, kStepsPerSecond, 2) << "after its cooldown";
         EXPECT_TRUE(charger->isFlippedX());
         EXPECT_TRUE(BQUtils::getValue(tower->getSettings(), "charging").asBool());
         ASSERT_NE(skill->getRay(), nullptr) << "the ray from the first pass";
@@ -400,7 +400,7 @@ public:
         EXPECT_EQ(played("sample_infuse_hum"), 1);
         stepFrames(2);
         EXPECT_EQ(shownAnimation(tower), "charging");
-        const int charged = stepUntil([crystalSkill] { return crystalSkill->isCharged(); }, 3 * kFramesPerSecond);
+        const int charged = stepUntil([crystalSkill] { return crystalSkill->isCharged(); }, 3 * kStepsPerSecond);
         // Three passes of a 10-frame loop at 0.033 s a frame.
         EXPECT_NEAR(charged, 60, 3);
         EXPECT_EQ(skill->getRay(), nullptr) << "ended with the charge";
@@ -431,7 +431,7 @@ public:
             for (const char* id : {"carnivorous_plant_teleport", "carnivorous_plant_venom", "idle_anim"}) {
                 EXPECT_EQ(flytrap->getSkill(id)->isDummy(), !step.active) << id;
             }
-            stepFrames(kFramesPerSecond);
+            stepFrames(kStepsPerSecond);
         }
         EXPECT_EQ(traceCount("active_mode", "start"), 2);
         EXPECT_EQ(traceCount("inactive_mode", "start"), 1);
@@ -441,7 +441,7 @@ public:
         post("bq_event_boss_fight_cinematic_end");
         post("bq_event_boss_fight_cinematic_end");
         EXPECT_TRUE(controller->isPlantActive());
-        stepFrames(kFramesPerSecond);
+        stepFrames(kStepsPerSecond);
         EXPECT_EQ(traceCount("active_mode", "start"), 3) << "one start for two wakes";
         EXPECT_EQ(traceCount("inactive_mode", "start"), 2);
     }
@@ -468,13 +468,13 @@ public:
         auto* skill = dynamic_cast<BQSkillUnitCarnivorousPlantSpit*>(flytrap->getSkillByKey("carnivorous_plant_spit"));
         ASSERT_NE(skill, nullptr);
         BQUnit* grunt = walker(0, 40);
-        ASSERT_NE(stepUntil([this] { return traceCount("carnivorous_plant_spit", "start") == 1; }, 6 * kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([this] { return traceCount("carnivorous_plant_spit", "start") == 1; }, 6 * kStepsPerSecond), -1);
         EXPECT_EQ(traceEvents("carnivorous_plant_teleport").back(), "finish") << "queued behind the swallow";
         EXPECT_EQ(skill->getDestinationPoint(), eat->getDestinationPoint());
-        ASSERT_NE(stepUntil([this] { return traceCount("carnivorous_plant_spit", "spit") == 1; }, kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([this] { return traceCount("carnivorous_plant_spit", "spit") == 1; }, kStepsPerSecond), -1);
         EXPECT_TRUE(grunt->isSwallowed());
         const int flight = stepUntil([this] { return traceCount("carnivorous_plant_teleport", "released grunt") == 1; },
-                                     3 * kFramesPerSecond);
+                                     3 * kStepsPerSecond);
         // A flight of "t1" / "step" = 1.33 s.
         EXPECT_NEAR(flight, 80, 3) << "let out on the landing";
         EXPECT_TRUE(grunt->isVisible());
@@ -490,26 +490,26 @@ public:
         BQSkillUnitOverheat* skill = overheatOf(golem);
         ASSERT_NE(skill, nullptr);
         EXPECT_EQ(skill->getType(), BQSkill::kManualOnly);
-        stepFrames(kFramesPerSecond);
+        stepFrames(kStepsPerSecond);
         EXPECT_EQ(golem->getCurrentSkill(), nullptr) << "only a death starts it";
         const int gold = scene()->getGold();
         golem->receiveDamage(1000, 3, 0, BQUnit::DamageCallback());
         EXPECT_TRUE(golem->isDead());
         EXPECT_EQ(scene()->getGold(), gold) << "no rewards yet";
         EXPECT_EQ(golem->getCurrentSkill(), skill);
-        ASSERT_NE(stepUntil([golem] { return golem->isOverheated(); }, kFramesPerSecond), -1) << "after \"animation_start\"";
+        ASSERT_NE(stepUntil([golem] { return golem->isOverheated(); }, kStepsPerSecond), -1) << "after \"animation_start\"";
         const int overheated = static_cast<int>(trace().back().frame);
         EXPECT_EQ(markedObjects("decals", "steam").size(), 1u);
         EXPECT_EQ(played("sample_steam_hiss"), 1);
         EXPECT_FALSE(golem->isRemoved());
-        ASSERT_NE(stepUntil([this] { return traceCount("overheat", "exploded") == 1; }, 9 * kFramesPerSecond), -1);
-        EXPECT_NEAR(static_cast<int>(trace().back().frame) - overheated, 8 * kFramesPerSecond, 1);
+        ASSERT_NE(stepUntil([this] { return traceCount("overheat", "exploded") == 1; }, 9 * kStepsPerSecond), -1);
+        EXPECT_NEAR(static_cast<int>(trace().back().frame) - overheated, 8 * kStepsPerSecond, 1);
         EXPECT_FALSE(golem->isOverheated());
         EXPECT_EQ(scene()->getGold(), gold + 7);
         EXPECT_EQ(played("sample_golem_burst"), 1);
         // A late explosion from elsewhere pays nothing more.
         skill->explode();
-        stepFrames(kFramesPerSecond);
+        stepFrames(kStepsPerSecond);
         EXPECT_EQ(scene()->getGold(), gold + 7);
         EXPECT_EQ(traceCount("overheat", "exploded"), 1);
         EXPECT_TRUE(golem->isRemoved()) << "after its death animation";
@@ -522,17 +522,17 @@ public:
         BQUnit* tinker = unit("sample_tinker", 0, {Value(repair(kAchievementA))}, kHere + Vec2(60, 0));
         auto* skill = dynamic_cast<BQSkillUnitRepair*>(tinker->getSkillByKey("repair"));
         ASSERT_NE(skill, nullptr);
-        stepFrames(2 * kFramesPerSecond);
+        stepFrames(2 * kStepsPerSecond);
         EXPECT_EQ(traceCount("repair", "start"), 0) << "nothing to repair";
         const int gold = scene()->getGold();
         golem->receiveDamage(1000, 3, 0, BQUnit::DamageCallback());
-        ASSERT_NE(stepUntil([this] { return traceCount("repair", "start") == 1; }, 2 * kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([this] { return traceCount("repair", "start") == 1; }, 2 * kStepsPerSecond), -1);
         EXPECT_TRUE(golem->isBeingRepaired());
         EXPECT_EQ(skill->getRay(), nullptr) << "the ray comes after \"action_time\"";
         stepFrames(19);
         ASSERT_NE(skill->getRay(), nullptr);
         EXPECT_EQ(skill->getRay()->getPosition(), tinker->getFloorPosition() + Vec2(-10, 16)) << "mirrored towards the golem";
-        ASSERT_NE(stepUntil([this] { return traceCount("overheat", "repaired") == 1; }, 3 * kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([this] { return traceCount("overheat", "repaired") == 1; }, 3 * kStepsPerSecond), -1);
         EXPECT_EQ(golem->getHealth(), 50) << "\"health_percentage\" 0.5 of 100";
         EXPECT_TRUE(golem->isEnabled());
         EXPECT_FALSE(golem->isDead());
@@ -541,12 +541,12 @@ public:
         EXPECT_EQ(golem->getCurrentSkill(), nullptr);
         EXPECT_EQ(skill->getRepairsDone(), 1);
         EXPECT_EQ(skill->getRay(), nullptr);
-        stepFrames(9 * kFramesPerSecond);
+        stepFrames(9 * kStepsPerSecond);
         EXPECT_EQ(traceCount("overheat", "exploded"), 0) << "its timer stopped";
         EXPECT_EQ(scene()->getGold(), gold);
         // Back from its death, it may overheat again.
         golem->receiveDamage(1000, 3, 0, BQUnit::DamageCallback());
-        ASSERT_NE(stepUntil([golem] { return golem->isOverheated(); }, kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([golem] { return golem->isOverheated(); }, kStepsPerSecond), -1);
         EXPECT_EQ(traceCount("overheat", "overheated"), 2);
     }
 };
@@ -558,12 +558,12 @@ TEST_F(BQSkillLevelMachinesFamilyGLTest, ASecondInfuserWaitsWhileTheFirstCharges
     BQTower* tower = crystalTower();
     ASSERT_NO_FATAL_FAILURE(openCrystal(crystalOf(tower)));
     BQUnit* first = unit("sample_infuser", 0, {Value(infuser())}, tower->getPosition() + Vec2(-80, -50));
-    ASSERT_NE(stepUntil([first] { return first->getCurrentSkill() != nullptr; }, 2 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([first] { return first->getCurrentSkill() != nullptr; }, 2 * kStepsPerSecond), -1);
     BQUnit* second = unit("sample_infuser", 0, {Value(infuser())}, tower->getPosition() + Vec2(80, -50));
     auto* other = dynamic_cast<BQSkillUnitInfuserChargeCrystal*>(second->getSkillByKey("infuser_charge_crystal"));
     EXPECT_FALSE(other->isValidTargetObject(tower)) << "\"charging\"";
-    ASSERT_NE(stepUntil([first] { return first->getCurrentSkill() == nullptr; }, 3 * kFramesPerSecond), -1);
-    stepFrames(2 * kFramesPerSecond);
+    ASSERT_NE(stepUntil([first] { return first->getCurrentSkill() == nullptr; }, 3 * kStepsPerSecond), -1);
+    stepFrames(2 * kStepsPerSecond);
     EXPECT_EQ(second->getCurrentSkill(), nullptr) << "the charged crystal is closed";
     EXPECT_EQ(traceCount("infuser_charge_crystal", "start"), 1);
 }
@@ -582,7 +582,7 @@ TEST_F(BQSkillLevelMachinesFamilyGLTest, ACancelledInfuserSendsTheCrystalBackToI
     BQSkillTowerOverchargeCrystal* crystalSkill = crystalOf(tower);
     ASSERT_NO_FATAL_FAILURE(openCrystal(crystalSkill));
     BQUnit* charger = unit("sample_infuser", 0, {Value(infuser())}, tower->getPosition() + Vec2(-80, -50));
-    ASSERT_NE(stepUntil([charger] { return charger->getCurrentSkill() != nullptr; }, 2 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([charger] { return charger->getCurrentSkill() != nullptr; }, 2 * kStepsPerSecond), -1);
     auto* skill = dynamic_cast<BQSkillUnitInfuserChargeCrystal*>(charger->getSkillByKey("infuser_charge_crystal"));
     stepFrames(20);
     ASSERT_NE(skill->getRay(), nullptr);
@@ -598,8 +598,8 @@ TEST_F(BQSkillLevelMachinesFamilyGLTest, ACancelledInfuserSendsTheCrystalBackToI
     EXPECT_FALSE(BQUtils::getValue(tower->getSettings(), "charging").asBool());
     stepFrames(2);
     EXPECT_EQ(shownAnimation(tower), "idle");
-    const int reopened = stepUntil([crystalSkill] { return crystalSkill->isOpen(); }, 11 * kFramesPerSecond);
-    EXPECT_NEAR(reopened, 10 * kFramesPerSecond, 2);
+    const int reopened = stepUntil([crystalSkill] { return crystalSkill->isOpen(); }, 11 * kStepsPerSecond);
+    EXPECT_NEAR(reopened, 10 * kStepsPerSecond, 2);
 }
 
 TEST_F(BQSkillLevelMachinesFamilyGLTest, TheSubPathAfterOneIsTwoNineTimesInTen)
@@ -639,8 +639,8 @@ TEST_F(BQSkillLevelMachinesFamilyGLTest, TheSubPathAfterOneIsTwoNineTimesInTen)
 
 TEST_F(BQSkillLevelMachinesFamilyGLTest, TwoTongueReachesAreEachDrawnOnceInEveryPairAfterARefill)
 {
-    const ValueVector reaches{Value(ValueMap{{"range", Value(100)}, {"range_center_offset", Value(point(0, -60))}}),
-                              Value(ValueMap{{"range", Value(140)}, {"range_center_offset", Value(point(40, -60))}})};
+    const ValueVector reaches{Value(ValueMap{{"range", Value(100)}, {"range_center_offset", Value(spotAt(0, -60))}}),
+                              Value(ValueMap{{"range", Value(140)}, {"range_center_offset", Value(spotAt(40, -60))}})};
     BQUnit* flytrap = unit("sample_flytrap", 1, plantSkills(), kHere,
                            {{"teleport_position", Value(entries({{1, 40}}))}, {"tongue_origin_ranges", Value(reaches)}});
     BQSkillUnitCarnivorousPlantTeleport* skill = teleportOf(flytrap);
@@ -667,12 +667,12 @@ TEST_F(BQSkillLevelMachinesFamilyGLTest, AVictimThatDiesInsideIsNotShownAgain)
     BQUnit* flytrap = plant(40, entries({{1, 40}}));
     BQUnit* grunt = walker(0, 40);
     grunt->retain();
-    ASSERT_NE(stepUntil([grunt] { return grunt->isSwallowed(); }, 6 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([grunt] { return grunt->isSwallowed(); }, 6 * kStepsPerSecond), -1);
     stepFrames(40);
     ASSERT_FALSE(grunt->isVisible());
     grunt->kill(false, false, BQUnit::DamageCallback());
-    ASSERT_NE(stepUntil([this] { return traceCount("carnivorous_plant_spit", "finish") == 1; }, 3 * kFramesPerSecond), -1);
-    stepFrames(3 * kFramesPerSecond);
+    ASSERT_NE(stepUntil([this] { return traceCount("carnivorous_plant_spit", "finish") == 1; }, 3 * kStepsPerSecond), -1);
+    stepFrames(3 * kStepsPerSecond);
     EXPECT_FALSE(grunt->isVisible());
     EXPECT_EQ(traceCount("carnivorous_plant_teleport", "released grunt"), 0);
     EXPECT_EQ(teleportOf(flytrap)->getSwallowedCount(), 0) << "let go of all the same";
@@ -692,7 +692,7 @@ TEST_F(BQSkillLevelMachinesFamilyGLTest, OneDestinationServesEvenTheVictimsOwnPa
     EXPECT_FALSE(shared->findTeleportPosition(out, target)) << "every entry on its own path";
     // Refused for want of a destination, the victim stays in play.
     BQSkillUnitCarnivorousPlantTeleport* eat = teleportOf(plant(40, entries({{0, 20}, {0, 50}})));
-    stepFrames(6 * kFramesPerSecond);
+    stepFrames(6 * kStepsPerSecond);
     EXPECT_FALSE(grunt->isInactive());
     EXPECT_EQ(eat->getSwallowedCount(), 0);
     EXPECT_EQ(traceCount("carnivorous_plant_teleport", "start"), 0);
@@ -702,14 +702,14 @@ TEST_F(BQSkillLevelMachinesFamilyGLTest, AKilledPlantLetsOutWhatItSwallowedAndNe
 {
     BQUnit* flytrap = plant(40, entries({{1, 40}}));
     BQUnit* grunt = walker(0, 40);
-    ASSERT_NE(stepUntil([grunt] { return grunt->isSwallowed(); }, 6 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([grunt] { return grunt->isSwallowed(); }, 6 * kStepsPerSecond), -1);
     controllerOf(flytrap)->kill();
     EXPECT_TRUE(grunt->isVisible());
     EXPECT_FALSE(grunt->isInactive());
     EXPECT_FALSE(grunt->isSwallowed());
     EXPECT_EQ(grunt->getPathIndex(), 1) << "at its destination";
     EXPECT_EQ(teleportOf(flytrap)->getSwallowedCount(), 0);
-    stepFrames(3 * kFramesPerSecond);
+    stepFrames(3 * kStepsPerSecond);
     EXPECT_EQ(traceCount("carnivorous_plant_spit", "spit"), 0);
     EXPECT_FALSE(flytrap->isVisible()) << "the plant hides";
     EXPECT_TRUE(grunt->isVisible()) << "nothing late hides it again";
@@ -733,7 +733,7 @@ TEST_F(BQSkillLevelMachinesFamilyGLTest, ARepairerKilledMidRepairBlowsTheMachine
     BQUnit* golem = machine(kHere);
     BQUnit* tinker = unit("sample_tinker", 0, {Value(repair(kAchievementB))}, kHere + Vec2(-60, 0));
     golem->receiveDamage(1000, 3, 0, BQUnit::DamageCallback());
-    ASSERT_NE(stepUntil([golem] { return golem->isBeingRepaired(); }, 2 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([golem] { return golem->isBeingRepaired(); }, 2 * kStepsPerSecond), -1);
     stepFrames(30);
     const int progress = achievementProgress(kAchievementB);
     const int gold = scene()->getGold();
@@ -746,7 +746,7 @@ TEST_F(BQSkillLevelMachinesFamilyGLTest, ARepairerKilledMidRepairBlowsTheMachine
     BQUnit* a = unit("sample_tinker", 0, {Value(repair(kAchievementB))}, kHere + Vec2(-40, 100));
     BQUnit* b = unit("sample_tinker", 0, {Value(repair(kAchievementB))}, kHere + Vec2(40, 100));
     other->receiveDamage(1000, 3, 0, BQUnit::DamageCallback());
-    ASSERT_NE(stepUntil([other] { return other->isBeingRepaired(); }, 2 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([other] { return other->isBeingRepaired(); }, 2 * kStepsPerSecond), -1);
     stepFrames(2);
     EXPECT_NE(a->getCurrentSkill() != nullptr, b->getCurrentSkill() != nullptr) << "only one repairs";
 }
@@ -757,11 +757,11 @@ TEST_F(BQSkillLevelMachinesFamilyGLTest, MachinesLeftAloneAfterTheLastWaveExplod
     BQUnit* grunt = unit("grunt", 0, {}, kHere + Vec2(200, 0));
     scene()->setLastWaveLaunched();
     golem->receiveDamage(1000, 3, 0, BQUnit::DamageCallback());
-    ASSERT_NE(stepUntil([golem] { return golem->isOverheated(); }, kFramesPerSecond), -1);
-    stepFrames(kFramesPerSecond);
+    ASSERT_NE(stepUntil([golem] { return golem->isOverheated(); }, kStepsPerSecond), -1);
+    stepFrames(kStepsPerSecond);
     EXPECT_EQ(traceCount("overheat", "exploded"), 0) << "a living enemy is left";
     grunt->receiveDamage(1000, 3, 0, BQUnit::DamageCallback());
-    const int frames = stepUntil([this] { return traceCount("overheat", "exploded") == 1; }, kFramesPerSecond);
+    const int frames = stepUntil([this] { return traceCount("overheat", "exploded") == 1; }, kStepsPerSecond);
     EXPECT_GE(frames, 1);
     EXPECT_LE(frames, 2) << "0.03 s is two steps";
 }
@@ -773,7 +773,7 @@ TEST_F(BQSkillLevelMachinesFamilyGLTest, ThePlantKillerKillsEachPlantThroughItsC
     entities()->registerObjectId("carnivorous_plant_1", first);
     entities()->registerObjectId("carnivorous_plant_2", second);
     post("bq_event_next_wave", "1");
-    ValueMap kill = skill("melee_plant_or_nest_kill", {{"nodes_to_exit_trigger", Value(ValueVector{Value(30), Value(12)})},
+    ValueMap kill = machineSkill("melee_plant_or_nest_kill", {{"nodes_to_exit_trigger", Value(ValueVector{Value(30), Value(12)})},
                                                       {"main", Value(true)}, {"damage", Value(10)},
                                                       {"cooldown", Value(1)}, {"animation_start", Value("catch")},
                                                       {"action_time", Value(0.2f)}});
@@ -784,14 +784,14 @@ TEST_F(BQSkillLevelMachinesFamilyGLTest, ThePlantKillerKillsEachPlantThroughItsC
                            {{"health", Value(100000)}, {"block_type", Value(0)}, {"rts_melee_range", Value(80)}});
     soldier->startBlocking(boss);
     auto* killer = dynamic_cast<BQSkillUnitGreatTNestOrPlantKill*>(boss->getSkill("melee_plant_or_nest_kill"));
-    ASSERT_NE(stepUntil([killer] { return killer->getPhase() == 1; }, 3 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([killer] { return killer->getPhase() == 1; }, 3 * kStepsPerSecond), -1);
     EXPECT_TRUE(controllerOf(first)->isKilled());
     EXPECT_FALSE(controllerOf(second)->isKilled());
     EXPECT_TRUE(teleportOf(first)->isDummy());
     stepFrames(2);
     EXPECT_FALSE(first->isVisible());
     boss->setNodeIndex(88);
-    ASSERT_NE(stepUntil([killer] { return killer->getPhase() == 2; }, 3 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([killer] { return killer->getPhase() == 2; }, 3 * kStepsPerSecond), -1);
     EXPECT_TRUE(controllerOf(second)->isKilled());
     EXPECT_FALSE(controllerOf(second)->isPlantActive());
 }
@@ -805,7 +805,7 @@ TEST_F(BQSkillLevelMachinesFamilyGLTest, APlantWithoutDestinationsHasNoControlle
     EXPECT_NE(bare->getSkillByKey("carnivorous_plant_teleport"), nullptr);
 }
 
-using Row = bqtest::KeyRow<BQSkillLevelMachinesFamilyGLTest>;
+using FamilyRow = bqtest::KeyRow<BQSkillLevelMachinesFamilyGLTest>;
 class BQSkillLevelMachinesKeysGLTest : public bqtest::KeyTable<BQSkillLevelMachinesFamilyGLTest> {};
 
 TEST_P(BQSkillLevelMachinesKeysGLTest, SampleSettingsPlayTheirPart)
@@ -814,13 +814,13 @@ TEST_P(BQSkillLevelMachinesKeysGLTest, SampleSettingsPlayTheirPart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, BQSkillLevelMachinesKeysGLTest,
-                         testing::Values(Row{"overcharge_crystal", &Family::crystalRow},
-                                         Row{"infuser_charge_crystal", &Family::infuserRow},
-                                         Row{"carnivorous_plant_controller", &Family::controllerRow},
-                                         Row{"carnivorous_plant_teleport", &Family::teleportRow},
-                                         Row{"carnivorous_plant_spit", &Family::spitRow},
-                                         Row{"overheat", &Family::overheatRow},
-                                         Row{"repair", &Family::repairRow}),
+                         testing::Values(FamilyRow{"overcharge_crystal", &Family::crystalRow},
+                                         FamilyRow{"infuser_charge_crystal", &Family::infuserRow},
+                                         FamilyRow{"carnivorous_plant_controller", &Family::controllerRow},
+                                         FamilyRow{"carnivorous_plant_teleport", &Family::teleportRow},
+                                         FamilyRow{"carnivorous_plant_spit", &Family::spitRow},
+                                         FamilyRow{"overheat", &Family::overheatRow},
+                                         FamilyRow{"repair", &Family::repairRow}),
                          bqtest::KeyRowName());
 
 } // namespace

@@ -33,12 +33,12 @@ using engine::Vec2;
 
 namespace {
 
-constexpr int kFramesPerSecond = 60;
+constexpr int kStepsPerSecond = 60;
 const Vec2 kHere(300.0f, 300.0f);
 
 using bqtest::skill;
 
-ValueMap point(float x, float y)
+ValueMap spotAt(float x, float y)
 {
     return ValueMap{{"x", Value(x)}, {"y", Value(y)}};
 }
@@ -77,7 +77,7 @@ ValueMap necromancer(int targetArmy = 0)
 
 ValueMap follow()
 {
-    return skill("follow", {{"position", Value(point(-20, 30))},
+    return skill("follow", {{"position", Value(spotAt(-20, 30))},
                             {"offset", Value(15)},
                             {"move_type_returning", Value(ValueMap{{"key", Value("in_line")}})}});
 }
@@ -93,8 +93,8 @@ ValueMap latch(ValueMap extra = {})
                                               {"action_time", Value(0.2f)},
                                               {"move_type", Value(ValueMap{{"key", Value("in_line")}})},
                                               {"hit", Value(ValueMap{{"type", Value("sample_peck_hit")},
-                                                                     {"position", Value(point(6, 4))},
-                                                                     {"position_flipped", Value(point(-6, 4))}})}});
+                                                                     {"position", Value(spotAt(6, 4))},
+                                                                     {"position_flipped", Value(spotAt(-6, 4))}})}});
     for (const auto& entry : extra) settings[entry.first] = entry.second;
     return settings;
 }
@@ -217,16 +217,16 @@ public:
         EXPECT_TRUE(far->hasModifier("grave_mark")) << "marked wherever it falls";
         EXPECT_FALSE(kin->hasModifier("grave_mark")) << "its own army's corpse is never marked";
         // The cooldown runs from the start of the level: the first raise waits it, the next one waits it again.
-        const int first = stepUntil([] { return unitsNamed("sample_zombie").size() == 1; }, 4 * kFramesPerSecond);
-        EXPECT_NEAR(first, 3 * kFramesPerSecond, 2);
-        stepFrames(kFramesPerSecond);
+        const int first = stepUntil([] { return unitsNamed("sample_zombie").size() == 1; }, 4 * kStepsPerSecond);
+        EXPECT_NEAR(first, 3 * kStepsPerSecond, 2);
+        stepFrames(kStepsPerSecond);
         EXPECT_EQ(unitsNamed("sample_zombie").size(), 1u) << "one raise per cast, the cooldown re-armed";
-        const int second = stepUntil([] { return unitsNamed("sample_zombie").size() == 2; }, 3 * kFramesPerSecond);
-        EXPECT_NEAR(first + kFramesPerSecond + second, 6 * kFramesPerSecond, 2);
+        const int second = stepUntil([] { return unitsNamed("sample_zombie").size() == 2; }, 3 * kStepsPerSecond);
+        EXPECT_NEAR(first + kStepsPerSecond + second, 6 * kStepsPerSecond, 2);
         int removed = 0;
         for (BQUnit* each : corpses) removed += each->isRemoved() ? 1 : 0;
         EXPECT_EQ(removed, 2) << "each raised corpse goes";
-        stepFrames(7 * kFramesPerSecond);
+        stepFrames(7 * kStepsPerSecond);
         std::vector<BQUnit*> zombies = unitsNamed("sample_zombie");
         ASSERT_EQ(zombies.size(), 2u) << "no more than \"max_units\" alive";
         std::set<int> tags;
@@ -242,7 +242,7 @@ public:
         // One of them dies: its place is free and the third corpse rises.
         kill(zombies.front());
         EXPECT_EQ(raise->getRaisedTags().size(), 1u);
-        ASSERT_NE(stepUntil([] { return unitsNamed("sample_zombie").size() == 2; }, 4 * kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([] { return unitsNamed("sample_zombie").size() == 2; }, 4 * kStepsPerSecond), -1);
         int left = 0;
         for (BQUnit* each : corpses) left += each->isRemoved() ? 0 : 1;
         EXPECT_EQ(left, 0);
@@ -270,7 +270,7 @@ public:
         EXPECT_TRUE(a->matchesCustomFill("canSpawnOnDeath", 0));
         EXPECT_FALSE(far->matchesCustomFill("canSpawnOnDeath", 0));
         EXPECT_FALSE(kin->matchesCustomFill("canSpawnOnDeath", 0));
-        stepFrames(5 * kFramesPerSecond);
+        stepFrames(5 * kStepsPerSecond);
         EXPECT_EQ(traceCount("unit_necromancer", "start"), 0) << "manual only";
     }
 
@@ -284,7 +284,7 @@ public:
         BQUnit* far = unit("footman", 1, {}, kHere + Vec2(200, 0));
         for (BQUnit* each : corpses) each->retain();
         for (BQUnit* each : {corpses[0], corpses[1], far}) kill(each);
-        ASSERT_NE(stepUntil([] { return unitsNamed("sample_zombie").size() == 2; }, 9 * kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([] { return unitsNamed("sample_zombie").size() == 2; }, 9 * kStepsPerSecond), -1);
         EXPECT_TRUE(corpses[0]->isRemoved() && corpses[1]->isRemoved());
         EXPECT_FALSE(far->isRemoved());
         EXPECT_FALSE(far->hasModifier("claimed")) << "only corpses in range are claimed";
@@ -296,11 +296,11 @@ public:
     {
         BQUnit* gremlin = scene()->spawnUnitOnPath("sample_gremlin", 0, 0, 5, 0, 0, false, Vec2(), 0, false, "spawn");
         ASSERT_NE(gremlin, nullptr);
-        stepFrames(3 * kFramesPerSecond);
+        stepFrames(3 * kStepsPerSecond);
         EXPECT_TRUE(unitsNamed("sample_gremlin_copy").empty()) << "no cast without the modifier";
         BQModifierFactory::getInstance()->applyModifiers(gremlin, Value(mark(BQSkillUnitMogwaiDuplication::kModifierId)), 1,
                                                          true, BQArmy::kNoSource);
-        stepFrames(6 * kFramesPerSecond);
+        stepFrames(6 * kStepsPerSecond);
         const std::vector<BQUnit*> copies = unitsNamed("sample_gremlin_copy");
         ASSERT_EQ(copies.size(), 2u) << "\"number_of_duplications\" copies, then it rests";
         for (BQUnit* copy : copies) {
@@ -316,7 +316,7 @@ public:
     {
         const ValueMap pet = skill("pet", {{"create_on_init", Value(true)},
                                            {"pets", Value(ValueVector{Value(ValueMap{{"key", Value("sample_hawk")},
-                                                                                     {"position", Value(point(-20, 30))}})})}});
+                                                                                     {"position", Value(spotAt(-20, 30))}})})}});
         BQUnit* falconer = unit("sample_falconer", 1, {Value(pet)}, kHere, {{"walk_type", Value(0)}});
         auto* skill = dynamic_cast<BQSkillUnitPet*>(falconer->getSkillByKey("pet"));
         ASSERT_NE(skill, nullptr);
@@ -329,7 +329,7 @@ public:
         ASSERT_NE(hawk->getFollowParentSkill(), nullptr);
         EXPECT_EQ(hawk->getFollowParentSkill()->getLeaderSkill(), skill);
         EXPECT_EQ(hawk->getFollowParentSkill()->getParentUnit(), falconer);
-        stepFrames(2 * kFramesPerSecond);
+        stepFrames(2 * kStepsPerSecond);
         EXPECT_EQ(unitsNamed("sample_hawk").size(), 1u) << "made once";
         EXPECT_EQ(traceCount("pet", "start"), 0) << "never casts";
         // Level 1 -> 3: every skill of the pet follows.
@@ -348,7 +348,7 @@ public:
         ASSERT_NE(patrol, nullptr);
         const ValueMap walker{{"block_type", Value(1)}, {"can_be_blocked", Value(true)}};
         BQUnit* outside = unit("grunt", 0, {}, kHere + Vec2(0, 150), walker);
-        stepFrames(kFramesPerSecond / 2 + 1);
+        stepFrames(kStepsPerSecond / 2 + 1);
         EXPECT_EQ(guard->getCurrentSkill(), nullptr);
         ASSERT_FALSE(patrol->canExecute()) << "no enemy in the area";
         BQUnit* farther = unit("grunt", 0, {}, kHere + Vec2(50, 0), walker);
@@ -360,7 +360,7 @@ public:
         ASSERT_NE(patrol->getFixedTarget(), nullptr);
         EXPECT_EQ(patrol->getFixedTarget()->getUnit(), nearest) << "the nearest, not the first found";
         // The guard walks to the meeting point and is then in the fight.
-        ASSERT_NE(stepUntil([guard] { return guard->isInMelee(); }, 3 * kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([guard] { return guard->isInMelee(); }, 3 * kStepsPerSecond), -1);
         EXPECT_TRUE(guard->isFighting(false));
         EXPECT_LT(guard->getPosition().distance(nearest->getPosition()), 60.0f);
         EXPECT_EQ(guard->getCurrentSkill(), nullptr) << "finished there";
@@ -371,7 +371,7 @@ public:
         BQUnit* leader = unit("sample_falconer", 1,
                               {Value(skill("pet", {{"create_on_init", Value(true)},
                                                    {"pets", Value(ValueVector{Value(ValueMap{{"key", Value("sample_hawk")},
-                                                                                             {"position", Value(point(0, 0))}})})}}))},
+                                                                                             {"position", Value(spotAt(0, 0))}})})}}))},
                               kHere, {{"walk_type", Value(0)}});
         BQUnit* hawk = dynamic_cast<BQSkillUnitPet*>(leader->getSkillByKey("pet"))->getPets().at(0);
         BQSkillUnitFollowParent* follow = hawk->getFollowParentSkill();
@@ -379,13 +379,13 @@ public:
         leader->moveToRallyPoint(kHere + Vec2(200, 0), false, true);
         stepFrames(10);
         EXPECT_TRUE(follow->isReturning());
-        ASSERT_NE(stepUntil([leader] { return !leader->isMoving(); }, 5 * kFramesPerSecond), -1);
-        stepFrames(kFramesPerSecond);
+        ASSERT_NE(stepUntil([leader] { return !leader->isMoving(); }, 5 * kStepsPerSecond), -1);
+        stepFrames(kStepsPerSecond);
         EXPECT_FALSE(follow->isReturning()) << "back to its own movement once there";
         const Vec2 place = leader->getPosition() + follow->getPositionOffset();
         // Standing by a standing leader it keeps wandering, never farther than the radius and a step.
         std::set<float> xs;
-        for (int frame = 0; frame < 2 * kFramesPerSecond; ++frame) {
+        for (int frame = 0; frame < 2 * kStepsPerSecond; ++frame) {
             stepFrames(1);
             EXPECT_LE(hawk->getPosition().distance(place), 15.0f + BQSkillUnitFollowParent::kArrivalDistance + 2.0f);
             xs.insert(hawk->getPositionX());
@@ -399,13 +399,13 @@ public:
     {
         BQUnit* hawk = unit("sample_hawk", 1, {Value(latch())}, kHere, {{"speed", Value(90)}, {"block_type", Value(2)}});
         BQUnit* prey = unit("grunt", 0, {}, kHere + Vec2(60, 0), {{"blood_type", Value("green")},
-                                                                   {"head_position", Value(point(0, 20))}});
-        ASSERT_NE(stepUntil([this] { return traceCount("unit_attack", "start") == 1; }, 4 * kFramesPerSecond), -1);
+                                                                   {"head_position", Value(spotAt(0, 20))}});
+        ASSERT_NE(stepUntil([this] { return traceCount("unit_attack", "start") == 1; }, 4 * kStepsPerSecond), -1);
         auto* attack = dynamic_cast<BQSkillUnitAttack*>(hawk->getSkillByKey("unit_attack"));
-        ASSERT_NE(stepUntil([attack] { return attack->isAttacking(); }, 3 * kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([attack] { return attack->isAttacking(); }, 3 * kStepsPerSecond), -1);
         EXPECT_LE(hawk->getPosition().distance(prey->getHeadPosition()), 10.0f + 1.0f) << "struck within its reach";
         // The blow lands after the action time, with the prey's blood on the effect.
-        ASSERT_NE(stepUntil([prey] { return prey->getHealth() < 100; }, kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([prey] { return prey->getHealth() < 100; }, kStepsPerSecond), -1);
         EXPECT_EQ(prey->getHealth(), 96);
         ASSERT_NE(attack->getHitObject(), nullptr);
         EXPECT_EQ(BQUtils::getValue(attack->getHitObject()->getSettings(), "subtype").asString(), "green");
@@ -413,7 +413,7 @@ public:
         prey->setPosition(prey->getPosition() + Vec2(5, 0));
         stepFrames(1);
         EXPECT_EQ(hawk->getPosition(), prey->getHeadPosition());
-        stepFrames(kFramesPerSecond);
+        stepFrames(kStepsPerSecond);
         EXPECT_LE(prey->getHealth(), 92) << "the next attack follows while it stays in range";
     }
 
@@ -427,7 +427,7 @@ public:
         auto* dash = dynamic_cast<BQSkillUnitCharge*>(made);
         ASSERT_NE(dash, nullptr);
         const float speed = boar->getSpeed();
-        ASSERT_NE(stepUntil([dash] { return dash->isCharging(); }, 11 * kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([dash] { return dash->isCharging(); }, 11 * kStepsPerSecond), -1);
         EXPECT_FLOAT_EQ(boar->getSpeed(), 2 * speed);
         EXPECT_FALSE(boar->canBeBlocked());
         // Three soldiers where the boar will be at its first tick.
@@ -437,7 +437,7 @@ public:
         }
         std::vector<int> before;
         for (BQUnit* each : soldiers) before.push_back(each->getHealth());
-        ASSERT_NE(stepUntil([this] { return traceCount("charge", "struck footman") > 0; }, kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([this] { return traceCount("charge", "struck footman") > 0; }, kStepsPerSecond), -1);
         int hit = 0;
         for (std::size_t i = 0; i < soldiers.size(); ++i) {
             const int dealt = before[i] - soldiers[i]->getHealth();
@@ -447,7 +447,7 @@ public:
             EXPECT_LE(dealt, high);
         }
         EXPECT_EQ(hit, 2) << "at most \"max_units\" a tick";
-        ASSERT_NE(stepUntil([dash] { return !dash->isCharging(); }, 4 * kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([dash] { return !dash->isCharging(); }, 4 * kStepsPerSecond), -1);
         EXPECT_FLOAT_EQ(boar->getSpeed(), speed) << "its speed back at the end";
         EXPECT_TRUE(boar->canBeBlocked());
         EXPECT_EQ(boar->getCurrentSkill(), nullptr);
@@ -520,13 +520,13 @@ TEST_F(Family, AreaSpawnTurnsCorpsesIntoObjectsOnTheirNodes)
 {
     BQUnit* lich = unit("sample_lich", 0, {Value(areaSpawn(ValueMap{{"type", Value("sample_bones")}}))}, kHere);
     lich->getSkillByKey("area_spawn")->getLevelSettings()["decal"] =
-        Value(ValueMap{{"type", Value("sample_grave_decal")}, {"center_offset", Value(point(10, 0))}});
+        Value(ValueMap{{"type", Value("sample_grave_decal")}, {"center_offset", Value(spotAt(10, 0))}});
     BQUnit* a = unit("footman", 1, {}, pathNode(0, 40) + Vec2(0, 3));
     a->retain();
     BQUnit* lichOnRoad = lich;
     lichOnRoad->setPosition(pathNode(0, 45));
     kill(a);
-    ASSERT_NE(stepUntil([] { return !markedObjects("entities", "bones").empty(); }, 9 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([] { return !markedObjects("entities", "bones").empty(); }, 9 * kStepsPerSecond), -1);
     EXPECT_TRUE(a->isRemoved());
     EXPECT_TRUE(unitsNamed("sample_zombie").empty());
     const bqDataPath path = a->getDataPath(false, 0);
@@ -542,7 +542,7 @@ TEST_F(Family, CopiesOfAGremlinOffTheMiddleGoToTheMiddle)
     ASSERT_NE(gremlin, nullptr);
     BQModifierFactory::getInstance()->applyModifiers(gremlin, Value(mark(BQSkillUnitMogwaiDuplication::kModifierId)), 1,
                                                      true, BQArmy::kNoSource);
-    stepFrames(7 * kFramesPerSecond);
+    stepFrames(7 * kStepsPerSecond);
     const std::vector<BQUnit*> copies = unitsNamed("sample_gremlin_copy");
     ASSERT_EQ(copies.size(), 2u);
     for (BQUnit* copy : copies) EXPECT_EQ(copy->getSubPathIndex(), 0);
@@ -550,8 +550,8 @@ TEST_F(Family, CopiesOfAGremlinOffTheMiddleGoToTheMiddle)
 
 TEST_F(Family, PetWithoutFollowStandsAndPetsForgetARemovedLeader)
 {
-    const ValueVector pets{Value(ValueMap{{"key", Value("sample_hawk")}, {"position", Value(point(-20, 30))}}),
-                           Value(ValueMap{{"key", Value("sample_stone_pet")}, {"position", Value(point(20, 30))}})};
+    const ValueVector pets{Value(ValueMap{{"key", Value("sample_hawk")}, {"position", Value(spotAt(-20, 30))}}),
+                           Value(ValueMap{{"key", Value("sample_stone_pet")}, {"position", Value(spotAt(20, 30))}})};
     BQUnit* falconer = unit("sample_falconer", 1, {Value(skill("pet", {{"create_on_init", Value(true)}, {"pets", Value(pets)}}))},
                             kHere, {{"walk_type", Value(0)}});
     auto* pet = dynamic_cast<BQSkillUnitPet*>(falconer->getSkillByKey("pet"));
@@ -559,7 +559,7 @@ TEST_F(Family, PetWithoutFollowStandsAndPetsForgetARemovedLeader)
     BQUnit* stone = pet->getPets().at(1);
     EXPECT_EQ(stone->getFollowParentSkill(), nullptr);
     falconer->moveToRallyPoint(kHere + Vec2(100, 0), false, true);
-    stepFrames(kFramesPerSecond);
+    stepFrames(kStepsPerSecond);
     EXPECT_EQ(stone->getPosition(), kHere + Vec2(20, 30)) << "no leader: it stands";
     BQSkillUnitFollowParent* follow = pet->getPets().at(0)->getFollowParentSkill();
     follow->retain();
@@ -571,10 +571,10 @@ TEST_F(Family, PetWithoutFollowStandsAndPetsForgetARemovedLeader)
 
 TEST_F(Family, PetsComeWithTheFirstLevelUpWithoutACast)
 {
-    const ValueVector pets{Value(ValueMap{{"key", Value("sample_hawk")}, {"position", Value(point(0, 20))}})};
+    const ValueVector pets{Value(ValueMap{{"key", Value("sample_hawk")}, {"position", Value(spotAt(0, 20))}})};
     BQUnit* falconer = unit("sample_falconer", 1, {Value(skill("pet", {{"pets", Value(pets)}}))}, kHere);
     auto* pet = dynamic_cast<BQSkillUnitPet*>(falconer->getSkillByKey("pet"));
-    stepFrames(kFramesPerSecond);
+    stepFrames(kStepsPerSecond);
     EXPECT_TRUE(pet->getPets().empty());
     EXPECT_FALSE(pet->canExecute()) << "no cast without \"animation_start\"";
     pet->levelUp();
@@ -592,7 +592,7 @@ TEST_F(Family, PatrolGivesUpATargetBeyondItsArea)
     const ValueMap settings{{"block_type", Value(3)}, {"walk_type", Value(0)}, {"speed", Value(20)}, {"rts_melee_range", Value(10)}};
     BQUnit* guard = unit("sample_outrider", 1, {Value(skill("rts_patrol", {{"range_patrol", Value(120)}, {"cooldown", Value(0.5f)}}))}, kHere, settings);
     BQUnit* runner = unit("grunt", 0, {}, kHere + Vec2(55, 0), {{"block_type", Value(1)}});
-    ASSERT_NE(stepUntil([guard] { return guard->getCurrentSkill() != nullptr; }, kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([guard] { return guard->getCurrentSkill() != nullptr; }, kStepsPerSecond), -1);
     // Still inside 1.5 x the range: it goes on.
     runner->setPosition(kHere + Vec2(70, 0));
     stepFrames(2);
@@ -618,12 +618,12 @@ TEST_F(Family, AChargeWithoutASpeedMultiplierKeepsItsUnitsPaceAndItsUnitWalksOn)
     ASSERT_NE(dash, nullptr);
     const float speed = boar->getSpeed();
     ASSERT_GT(speed, 0.0f);
-    ASSERT_NE(stepUntil([dash] { return dash->isCharging(); }, 11 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([dash] { return dash->isCharging(); }, 11 * kStepsPerSecond), -1);
     EXPECT_FLOAT_EQ(boar->getSpeed(), speed) << "an absent multiplier is 1";
     const float charging = boar->getPositionX();
     stepFrames(10);
     EXPECT_GT(boar->getPositionX(), charging) << "it charges on";
-    ASSERT_NE(stepUntil([dash] { return !dash->isCharging(); }, 4 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([dash] { return !dash->isCharging(); }, 4 * kStepsPerSecond), -1);
     EXPECT_FLOAT_EQ(boar->getSpeed(), speed);
     const float after = boar->getPositionX();
     stepFrames(30);
@@ -637,7 +637,7 @@ TEST_F(Family, LatchTakesTheNearerOfTwoTargets)
     BQUnit* twenty = unit("grunt", 0, {}, kHere + Vec2(0, -20));
     (void)thirty;
     auto* attack = dynamic_cast<BQSkillUnitAttack*>(hawk->getSkillByKey("unit_attack"));
-    ASSERT_NE(stepUntil([this] { return traceCount("unit_attack", "start") == 1; }, 4 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([this] { return traceCount("unit_attack", "start") == 1; }, 4 * kStepsPerSecond), -1);
     ASSERT_NE(attack->getFixedTarget(), nullptr);
     EXPECT_EQ(attack->getFixedTarget()->getUnit(), twenty);
 }
@@ -648,7 +648,7 @@ TEST_F(Family, LatchLetsGoOfATargetLeavingRangeAndLateCallsDoNothing)
                         {{"block_type", Value(2)}, {"move_type", Value(ValueMap{{"key", Value("in_line")}})}});
     BQUnit* prey = unit("grunt", 0, {}, kHere + Vec2(40, 0));
     auto* attack = dynamic_cast<BQSkillUnitAttack*>(hawk->getSkillByKey("unit_attack"));
-    ASSERT_NE(stepUntil([attack] { return attack->isAttacking(); }, 5 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([attack] { return attack->isAttacking(); }, 5 * kStepsPerSecond), -1);
     BQMovement* during = hawk->getMovement();
     prey->setPosition(kHere + Vec2(300, 0));
     stepFrames(1);
@@ -663,7 +663,7 @@ TEST_F(Family, LatchLetsGoOfATargetLeavingRangeAndLateCallsDoNothing)
     EXPECT_EQ(hawk->getCurrentSkill(), nullptr);
 }
 
-using Row = bqtest::KeyRow<BQSkillUnitCompanionsFamilyGLTest>;
+using FamilyRow = bqtest::KeyRow<BQSkillUnitCompanionsFamilyGLTest>;
 class BQSkillUnitCompanionsKeysGLTest : public bqtest::KeyTable<BQSkillUnitCompanionsFamilyGLTest> {};
 
 TEST_P(BQSkillUnitCompanionsKeysGLTest, SampleSettingsPlayTheirPart)
@@ -672,15 +672,15 @@ TEST_P(BQSkillUnitCompanionsKeysGLTest, SampleSettingsPlayTheirPart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, BQSkillUnitCompanionsKeysGLTest,
-                         testing::Values(Row{"undead_servitude", &BQSkillUnitCompanionsFamilyGLTest::servitudeRow},
-                                         Row{"unit_necromancer", &BQSkillUnitCompanionsFamilyGLTest::necromancerRow},
-                                         Row{"area_spawn", &BQSkillUnitCompanionsFamilyGLTest::areaSpawnRow},
-                                         Row{"mogwai_duplication", &BQSkillUnitCompanionsFamilyGLTest::duplicationRow},
-                                         Row{"pet", &BQSkillUnitCompanionsFamilyGLTest::petRow},
-                                         Row{"rts_patrol", &BQSkillUnitCompanionsFamilyGLTest::patrolRow},
-                                         Row{"follow", &BQSkillUnitCompanionsFamilyGLTest::followRow},
-                                         Row{"charge", &BQSkillUnitCompanionsFamilyGLTest::chargeRow},
-                                         Row{"unit_attack", &BQSkillUnitCompanionsFamilyGLTest::latchRow}),
+                         testing::Values(FamilyRow{"undead_servitude", &BQSkillUnitCompanionsFamilyGLTest::servitudeRow},
+                                         FamilyRow{"unit_necromancer", &BQSkillUnitCompanionsFamilyGLTest::necromancerRow},
+                                         FamilyRow{"area_spawn", &BQSkillUnitCompanionsFamilyGLTest::areaSpawnRow},
+                                         FamilyRow{"mogwai_duplication", &BQSkillUnitCompanionsFamilyGLTest::duplicationRow},
+                                         FamilyRow{"pet", &BQSkillUnitCompanionsFamilyGLTest::petRow},
+                                         FamilyRow{"rts_patrol", &BQSkillUnitCompanionsFamilyGLTest::patrolRow},
+                                         FamilyRow{"follow", &BQSkillUnitCompanionsFamilyGLTest::followRow},
+                                         FamilyRow{"charge", &BQSkillUnitCompanionsFamilyGLTest::chargeRow},
+                                         FamilyRow{"unit_attack", &BQSkillUnitCompanionsFamilyGLTest::latchRow}),
                          bqtest::KeyRowName());
 
 } // namespace

@@ -36,9 +36,9 @@ using engine::Vec2;
 
 namespace {
 
-constexpr int kFramesPerSecond = 60;
+constexpr int kStepsPerSecond = 60;
 
-ValueMap point(float x, float y)
+ValueMap spotAt(float x, float y)
 {
     return ValueMap{{"x", Value(x)}, {"y", Value(y)}};
 }
@@ -73,7 +73,7 @@ ValueMap pterodactylSkill()
             {"cooldown", Value(1)},
             {"cast_once", Value(true)},
             {"nodes_to_exit_trigger", Value(40)},
-            {"custom_spawn_points", Value(ValueVector{Value(point(-20, 0))})},
+            {"custom_spawn_points", Value(ValueVector{Value(spotAt(-20, 0))})},
             {"qty", Value(1)},
             {"probabilities", Value(ValueMap{{"rider", Value(1)}})},
             {"objects", Value(ValueMap{{"rider", Value(rider)}})},
@@ -113,7 +113,7 @@ ValueMap callUpSkill()
 ValueMap waitSkill()
 {
     return {{"key", Value("caravan_thief_wait_spawn")}, {"id", Value("call_anim")}, {"tip", Value("bench_1")},
-            {"tip_position", Value(point(12, 44))}, {"animation", Value("beckon")}, {"type", Value(2)}};
+            {"tip_position", Value(spotAt(12, 44))}, {"animation", Value("beckon")}, {"type", Value(2)}};
 }
 
 // A controller of the custom spawners that keeps the batches it is handed.
@@ -274,7 +274,7 @@ public:
         const std::vector<int> first = framesOf("spawner", "spawn");
         const std::vector<int> placed = framesOf("spawner", "place");
         ASSERT_EQ(first.size() + placed.size(), 1u);
-        stepFrames(kFramesPerSecond / 2 - 1);
+        stepFrames(kStepsPerSecond / 2 - 1);
         EXPECT_EQ(framesOf("spawner", "spawn").size() + framesOf("spawner", "place").size(), 1u);
         stepFrames(2);
         EXPECT_EQ(framesOf("spawner", "spawn").size() + framesOf("spawner", "place").size(), 2u) << "the second 0.5 s later";
@@ -302,11 +302,11 @@ public:
         BQUnit* flyer = onPath("sample_pterodactyl", 70);
         auto* drop = dynamic_cast<BQSkillPterodactylDwarfDrop*>(flyer->getSkillByKey("pterodactyl_dwarf_spawn"));
         ASSERT_NE(drop, nullptr);
-        const int waited = stepUntil([flyer, drop] { return flyer->getCurrentSkill() == drop; }, 2 * kFramesPerSecond);
-        EXPECT_NEAR(waited, kFramesPerSecond, 2) << "it drops after its cooldown";
+        const int waited = stepUntil([flyer, drop] { return flyer->getCurrentSkill() == drop; }, 2 * kStepsPerSecond);
+        EXPECT_NEAR(waited, kStepsPerSecond, 2) << "it drops after its cooldown";
         EXPECT_TRUE(flyer->isImmortal());
         EXPECT_TRUE(flyer->isModifierImmune());
-        ASSERT_NE(stepUntil([flyer] { return flyer->getCurrentSkill() == nullptr; }, kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([flyer] { return flyer->getCurrentSkill() == nullptr; }, kStepsPerSecond), -1);
         const std::vector<BQUnit*> riders = living("sample_rider");
         ASSERT_EQ(riders.size(), 1u);
         EXPECT_EQ(riders[0]->getPosition(), flyer->getEffectivePosition() + Vec2(-20, 0));
@@ -317,7 +317,7 @@ public:
         EXPECT_EQ(flyer->getWalkAnimationPrefix(), "noDwarf");
         EXPECT_EQ(flyer->getDeathAnimationPrefix(), "noDwarf");
         EXPECT_FALSE(drop->canExecute()) << "once only";
-        stepFrames(3 * kFramesPerSecond);
+        stepFrames(3 * kStepsPerSecond);
         EXPECT_EQ(living("sample_rider").size(), 1u);
     }
 
@@ -327,7 +327,7 @@ public:
         BQUnit* bloater = onPath("sample_bloater", 50);
         const int died = bloater->getDataPath(true, 0).nodeIndex;
         bloater->die(false, false, false, true);
-        ASSERT_NE(stepUntil([this] { return living("sample_mite").size() == 3; }, kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([this] { return living("sample_mite").size() == 3; }, kStepsPerSecond), -1);
         EXPECT_EQ(offsets(framesOf("spawn_unit_on_death", "spawn")), (std::vector<int>{0, 15, 30}));
         for (BQUnit* mite : living("sample_mite")) {
             const auto place = pathPlace(mite->getPosition());
@@ -345,7 +345,7 @@ public:
         const int died = bug->getDataPath(true, 0).nodeIndex;
         bug->die(false, false, false, true);
         std::vector<BQBullet*> seen;
-        for (int frame = 0; frame < kFramesPerSecond + 10; ++frame) {
+        for (int frame = 0; frame < kStepsPerSecond + 10; ++frame) {
             stepFrames(1);
             for (BQBullet* bullet : bulletsInTop()) {
                 if (std::find(seen.begin(), seen.end(), bullet) != seen.end()) continue;
@@ -416,7 +416,7 @@ public:
         const int started = stepUntil([herald] { return herald->getCurrentSkill() != nullptr; }, 10);
         ASSERT_NE(started, -1);
         EXPECT_TRUE(recorder->batches.empty());
-        const int performed = stepUntil([recorder] { return !recorder->batches.empty(); }, kFramesPerSecond);
+        const int performed = stepUntil([recorder] { return !recorder->batches.empty(); }, kStepsPerSecond);
         EXPECT_NEAR(performed, 24, 2);
         ASSERT_EQ(recorder->batches.size(), 1u);
         EXPECT_EQ(BQUtils::getValue(recorder->batches[0], "path").asInt(), 1);
@@ -429,8 +429,8 @@ public:
         BQUnit* egg = onPath("sample_egg", 50);
         const Vec2 at = egg->getPosition();
         egg->retain();
-        const int frames = stepUntil([egg] { return egg->isRemoved(); }, 6 * kFramesPerSecond);
-        EXPECT_NEAR(frames, 5 * kFramesPerSecond, 2);
+        const int frames = stepUntil([egg] { return egg->isRemoved(); }, 6 * kStepsPerSecond);
+        EXPECT_NEAR(frames, 5 * kStepsPerSecond, 2);
         egg->release();
         const std::vector<BQUnit*> raptors = living("velociraptor");
         ASSERT_EQ(raptors.size(), 1u);
@@ -465,10 +465,10 @@ public:
             EXPECT_NEAR(tip->getScale(), 1.0f, 0.01f);
             stepFrames(30);
             EXPECT_LT(tip->getScale(), 0.97f) << "pulsing";
-            stepFrames(5 * kFramesPerSecond);
+            stepFrames(5 * kStepsPerSecond);
             EXPECT_EQ(thief->getCurrentSkill(), wait) << "it waits until told";
             wait->stopWaiting();
-            const int frames = stepUntil([thief] { return thief->getCurrentSkill() == nullptr; }, kFramesPerSecond);
+            const int frames = stepUntil([thief] { return thief->getCurrentSkill() == nullptr; }, kStepsPerSecond);
             EXPECT_NEAR(frames, 18, 1);
             EXPECT_EQ(tip->getOpacity(), 0);
             EXPECT_EQ(tip->getActionManager()->getNumberOfRunningActionsInTarget(tip), 0) << "the pulse stopped";
@@ -476,7 +476,7 @@ public:
     }
 };
 
-using Row = bqtest::KeyRow<BQSkillUnitSpawnerFamilyGLTest>;
+using FamilyRow = bqtest::KeyRow<BQSkillUnitSpawnerFamilyGLTest>;
 using BQSkillUnitSpawnerFamilyKeyTest = bqtest::KeyTable<BQSkillUnitSpawnerFamilyGLTest>;
 
 TEST_P(BQSkillUnitSpawnerFamilyKeyTest, PlaysItsSituation)
@@ -486,15 +486,15 @@ TEST_P(BQSkillUnitSpawnerFamilyKeyTest, PlaysItsSituation)
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, BQSkillUnitSpawnerFamilyKeyTest,
-    testing::Values(Row{"spawner", &BQSkillUnitSpawnerFamilyGLTest::spawnerRow},
-                    Row{"pterodactyl_dwarf_spawn", &BQSkillUnitSpawnerFamilyGLTest::pterodactylRow},
-                    Row{"spawn_unit_on_death", &BQSkillUnitSpawnerFamilyGLTest::spawnUnitOnDeathRow},
-                    Row{"spawn_on_death", &BQSkillUnitSpawnerFamilyGLTest::spawnOnDeathRow},
-                    Row{"area_modifier_death", &BQSkillUnitSpawnerFamilyGLTest::areaModifierDeathRow},
-                    Row{"launch_waves", &BQSkillUnitSpawnerFamilyGLTest::launchWavesRow},
-                    Row{"run_spawner", &BQSkillUnitSpawnerFamilyGLTest::runSpawnerRow},
-                    Row{"spawn_velociraptor", &BQSkillUnitSpawnerFamilyGLTest::hatchRow},
-                    Row{"caravan_thief_wait_spawn", &BQSkillUnitSpawnerFamilyGLTest::waitRow}),
+    testing::Values(FamilyRow{"spawner", &BQSkillUnitSpawnerFamilyGLTest::spawnerRow},
+                    FamilyRow{"pterodactyl_dwarf_spawn", &BQSkillUnitSpawnerFamilyGLTest::pterodactylRow},
+                    FamilyRow{"spawn_unit_on_death", &BQSkillUnitSpawnerFamilyGLTest::spawnUnitOnDeathRow},
+                    FamilyRow{"spawn_on_death", &BQSkillUnitSpawnerFamilyGLTest::spawnOnDeathRow},
+                    FamilyRow{"area_modifier_death", &BQSkillUnitSpawnerFamilyGLTest::areaModifierDeathRow},
+                    FamilyRow{"launch_waves", &BQSkillUnitSpawnerFamilyGLTest::launchWavesRow},
+                    FamilyRow{"run_spawner", &BQSkillUnitSpawnerFamilyGLTest::runSpawnerRow},
+                    FamilyRow{"spawn_velociraptor", &BQSkillUnitSpawnerFamilyGLTest::hatchRow},
+                    FamilyRow{"caravan_thief_wait_spawn", &BQSkillUnitSpawnerFamilyGLTest::waitRow}),
     bqtest::KeyRowName());
 
 // --- The spawner's points, draws and groups ---
@@ -520,7 +520,7 @@ TEST_F(BQSkillUnitSpawnerFamilyGLTest, CustomPointsAreMirroredOnAFlippedOwnerAnd
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        ValueVector points{Value(point(10, 0)), Value(point(-10, 0)), Value(point(0, 20))};
+        ValueVector points{Value(spotAt(10, 0)), Value(spotAt(-10, 0)), Value(spotAt(0, 20))};
         points.resize(static_cast<std::size_t>(row.points));
         ValueMap skill = hiveSkill();
         skill["qty"] = Value(row.quantity);
@@ -531,7 +531,7 @@ TEST_F(BQSkillUnitSpawnerFamilyGLTest, CustomPointsAreMirroredOnAFlippedOwnerAnd
         owner->flipX(true);
         const size_t before = living("sample_mite").size();
         spawnerOn(owner)->execAction();
-        stepFrames(3 * kFramesPerSecond);
+        stepFrames(3 * kStepsPerSecond);
         std::vector<BQUnit*> mites = living("sample_mite");
         mites.erase(mites.begin(), mites.begin() + static_cast<std::ptrdiff_t>(before));
         ASSERT_EQ(mites.size(), row.expected.size());
@@ -551,10 +551,10 @@ TEST_F(BQSkillUnitSpawnerFamilyGLTest, AGroupPlacesItsMembersDelayApartAndTheNex
     skill["objects"] = Value(ValueMap{{"trio", Value(group)}});
     skill["probabilities"] = Value(ValueMap{{"trio", Value(1)}});
     skill["delay"] = Value(0.2f);
-    skill["custom_spawn_points"] = Value(ValueVector{Value(point(0, 10)), Value(point(0, 20)), Value(point(0, 30))});
+    skill["custom_spawn_points"] = Value(ValueVector{Value(spotAt(0, 10)), Value(spotAt(0, 20)), Value(spotAt(0, 30))});
     BQUnit* owner = placeUnit(withSkills({{"health", Value(30)}, {"army_type", Value(0)}, {"walk_type", Value(2)}}, {Value(skill)}), Vec2(300, 100));
     spawnerOn(owner)->execAction();
-    stepFrames(2 * kFramesPerSecond);
+    stepFrames(2 * kStepsPerSecond);
     const std::vector<BQUnit*> mites = living("sample_mite");
     ASSERT_EQ(mites.size(), 6u) << "two groups of three";
     std::multiset<float> heights;
@@ -573,7 +573,7 @@ TEST_F(BQSkillUnitSpawnerFamilyGLTest, WithoutReplacementTheFirstDrawsAreDistinc
     ValueMap skill = hiveSkill();
     skill["qty"] = Value(3);
     skill["probabilities"] = Value(ValueMap{{"mite", Value(3)}, {"pool", Value(1)}});
-    skill["custom_spawn_points"] = Value(ValueVector{Value(point(0, 10)), Value(point(0, 20)), Value(point(0, 30))});
+    skill["custom_spawn_points"] = Value(ValueVector{Value(spotAt(0, 10)), Value(spotAt(0, 20)), Value(spotAt(0, 30))});
     skill.erase("delay");
     BQUnit* owner = placeUnit(withSkills({{"health", Value(30)}, {"army_type", Value(0)}, {"walk_type", Value(2)}}, {Value(skill)}), Vec2(300, 100));
     BQSkillUnitObjectsSpawner* spawner = spawnerOn(owner);
@@ -596,7 +596,7 @@ TEST_F(BQSkillUnitSpawnerFamilyGLTest, DrawsThatCannotBeServedAreSkippedAndLogge
         ValueMap changes;
         int made;
     };
-    const ValueVector twoPoints{Value(point(0, 10)), Value(point(0, 20))};
+    const ValueVector twoPoints{Value(spotAt(0, 10)), Value(spotAt(0, 20))};
     const ValueVector pair{Value(unitConfig("sample_mite")), Value(unitConfig("sample_mite")),
                            Value(unitConfig("sample_mite"))};
     const std::vector<Case> cases{
@@ -619,7 +619,7 @@ TEST_F(BQSkillUnitSpawnerFamilyGLTest, DrawsThatCannotBeServedAreSkippedAndLogge
         clearTrace();
         bqtest::CaptureStdout capture;
         spawnerOn(owner)->execAction();
-        stepFrames(kFramesPerSecond);
+        stepFrames(kStepsPerSecond);
         const std::string log = capture.finish();
         EXPECT_NE(log.find("ERROR: "), std::string::npos) << log;
         EXPECT_EQ(static_cast<int>(framesOf("spawner", "spawn").size() + framesOf("spawner", "place").size()), row.made);
@@ -661,7 +661,7 @@ TEST_F(BQSkillUnitSpawnerFamilyGLTest, DeathSpawnsComeWhenTheBodyIsRemovedAtOnce
             owner->kill(false, false, nullptr);
         }
         int removed = -1;
-        for (int frame = 1; frame <= 2 * kFramesPerSecond; ++frame) {
+        for (int frame = 1; frame <= 2 * kStepsPerSecond; ++frame) {
             stepFrames(1);
             if (removed < 0 && owner->isRemoved()) removed = frame;
         }
@@ -670,7 +670,7 @@ TEST_F(BQSkillUnitSpawnerFamilyGLTest, DeathSpawnsComeWhenTheBodyIsRemovedAtOnce
         ASSERT_EQ(static_cast<int>(made.size()), row.count) << "every spawn comes";
         if (row.destroy) {
             EXPECT_GE(removed, made.back() - made.front()) << "the owner goes after its last spawn, not at once";
-            EXPECT_LT(removed, 2 * kFramesPerSecond) << "and not by the end of its 2 s death";
+            EXPECT_LT(removed, 2 * kStepsPerSecond) << "and not by the end of its 2 s death";
         }
         owner->release();
     }
@@ -690,12 +690,12 @@ TEST_F(BQSkillUnitSpawnerFamilyGLTest, ScatteredDeathSpawnsNeedAPathNode)
     ASSERT_TRUE(BQUtils::isValidPathNode(place.pathNode)) << "the same body on its path spawns";
     place.pathNode = bqDataPath();
     skill->performAt(place, owner);
-    stepFrames(kFramesPerSecond);
+    stepFrames(kStepsPerSecond);
     EXPECT_TRUE(living("sample_mite").empty());
     EXPECT_FALSE(owner->isRemoved());
     owner->retain();
     skill->performAt(BQDeathPlace::of(owner), owner);
-    stepFrames(kFramesPerSecond);
+    stepFrames(kStepsPerSecond);
     EXPECT_EQ(living("sample_mite").size(), 3u);
     EXPECT_TRUE(owner->isRemoved());
     owner->release();
@@ -756,18 +756,18 @@ TEST_F(BQSkillUnitSpawnerFamilyGLTest, TiersSwitchAtTwentySecondsFromTheArrival)
     const ValueMap skill{{"key", Value("launch_waves")}, {"tiers", Value(tiers)}, {"cooldown", Value(3)}};
     BQUnit* herald = placeUnit(withSkills({{"health", Value(30)}, {"army_type", Value(0)}, {"walk_type", Value(2)}}, {Value(skill)}), Vec2(500, 100));
     ASSERT_NE(herald, nullptr);
-    stepFrames(40 * kFramesPerSecond);
+    stepFrames(40 * kStepsPerSecond);
     const std::vector<int> launches = framesOf("launch_waves", "launch");
     ASSERT_GE(launches.size(), 10u);
     ASSERT_EQ(recorder->batches.size(), launches.size());
     std::set<int> late;
     for (size_t i = 0; i < launches.size(); ++i) {
         const int path = BQUtils::getValue(recorder->batches[i], "path").asInt();
-        const bool early = launches[i] - launches.front() < 20 * kFramesPerSecond - 3 * kFramesPerSecond;
+        const bool early = launches[i] - launches.front() < 20 * kStepsPerSecond - 3 * kStepsPerSecond;
         if (early) {
             EXPECT_EQ(path, 1) << i;
         }
-        if (launches[i] - launches.front() > 20 * kFramesPerSecond) {
+        if (launches[i] - launches.front() > 20 * kStepsPerSecond) {
             EXPECT_NE(path, 1) << i;
             late.insert(path);
         }
@@ -804,12 +804,12 @@ TEST_F(BQSkillUnitSpawnerFamilyGLTest, TwoRunSpawnersOfOneKeyBothPerformAndOneTh
     BQUnit* second = onPath("sample_herald", 40);
     ASSERT_EQ(controller->getSkills().size(), 2u);
     controller->triggerEvent("call_up", false);
-    stepFrames(kFramesPerSecond);
+    stepFrames(kStepsPerSecond);
     EXPECT_EQ(recorder->batches.size(), 2u);
     EXPECT_EQ(first->getCurrentSkill(), nullptr);
     second->removeUnit(false);
     controller->triggerEvent("call_up", false);
-    stepFrames(kFramesPerSecond);
+    stepFrames(kStepsPerSecond);
     EXPECT_EQ(recorder->batches.size(), 3u) << "only the herald in the level performs";
     EXPECT_EQ(controller->getSkills().size(), 1u);
 }

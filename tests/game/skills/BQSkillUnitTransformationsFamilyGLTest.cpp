@@ -35,7 +35,7 @@ using engine::Vec2;
 
 namespace {
 
-constexpr int kFramesPerSecond = 60;
+constexpr int kStepsPerSecond = 60;
 const Vec2 kHere(300.0f, 300.0f);
 // The house stands 36 points above the path, near its node 29.
 const Vec2 kHousePlace(300.0f, 420.0f);
@@ -67,7 +67,7 @@ ValueMap with(ValueMap settings, const ValueMap& extra)
     return settings;
 }
 
-ValueMap point(float x, float y)
+ValueMap spotAt(float x, float y)
 {
     return ValueMap{{"x", Value(x)}, {"y", Value(y)}};
 }
@@ -136,10 +136,10 @@ ValueMap findHouse()
 ValueMap changeHouse()
 {
     return skill("dummy", {{"id", Value("change_house")}, {"dummy", Value(true)},
-                           {"door_in_position", Value(point(-22, -18))}, {"in_position", Value(point(0, -4))},
-                           {"door_out_position", Value(point(22, -18))}, {"change_delay", Value(2)},
+                           {"door_in_position", Value(spotAt(-22, -18))}, {"in_position", Value(spotAt(0, -4))},
+                           {"door_out_position", Value(spotAt(22, -18))}, {"change_delay", Value(2)},
                            {"tower_anim", Value("shake")},
-                           {"fx", Value(ValueMap{{"bench_mark", Value("smoke")}, {"offset", Value(point(0, 60))},
+                           {"fx", Value(ValueMap{{"bench_mark", Value("smoke")}, {"offset", Value(spotAt(0, 60))},
                                                  {"z", Value(2)}})},
                            {"swap_path", Value(ValueMap{{"0", Value(ValueMap{{"path", Value(0)}, {"node", Value(50)}})}})}});
 }
@@ -258,11 +258,11 @@ public:
         // Held across its death: a dead unit leaves the level a second later.
         Retained hold{chaser, run};
         EXPECT_FLOAT_EQ(run->getLifeLeft(), 12.0f);
-        ASSERT_NE(stepUntil([run] { return run->isChasing(); }, kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([run] { return run->isChasing(); }, kStepsPerSecond), -1);
         ASSERT_NE(run->getFixedTarget(), nullptr);
         EXPECT_EQ(run->getFixedTarget()->getUnit(), prey);
         const float startDistance = chaser->getPosition().distance(prey->getPosition());
-        ASSERT_NE(stepUntil([chaser] { return chaser->isDead(); }, 3 * kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([chaser] { return chaser->isDead(); }, 3 * kStepsPerSecond), -1);
         EXPECT_LT(chaser->getPosition().distance(prey->getPosition()), 15.0f);
         EXPECT_LT(chaser->getPosition().distance(prey->getPosition()), startDistance) << "it ran at its target";
         EXPECT_EQ(traceCount("move_to_target_and_death", "reached grunt"), 1);
@@ -277,20 +277,20 @@ public:
         auto* shadow = skillOf<BQSkillUnitMoveToTargetAndInstakill>(assassin, "move_to_kill");
         ASSERT_NE(shadow, nullptr);
         Retained hold{prey};
-        ASSERT_NE(stepUntil([this] { return traceCount("move_to_kill", "start") == 1; }, 10 * kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([this] { return traceCount("move_to_kill", "start") == 1; }, 10 * kStepsPerSecond), -1);
         EXPECT_TRUE(assassin->isInactive()) << "out of play from the start";
-        ASSERT_NE(stepUntil([shadow] { return shadow->hasAppeared(); }, kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([shadow] { return shadow->hasAppeared(); }, kStepsPerSecond), -1);
         // Beside the target on the side it faces: left of an unflipped one, by the offset and its block x.
         EXPECT_EQ(assassin->getPosition(), prey->getPosition() - Vec2(20 + 10, 0));
         EXPECT_FALSE(assassin->isFlippedX());
         EXPECT_TRUE(assassin->isVisible());
         EXPECT_TRUE(prey->hasModifier("stun"));
-        const int appeared = stepUntil([prey] { return prey->isDead(); }, kFramesPerSecond);
+        const int appeared = stepUntil([prey] { return prey->isDead(); }, kStepsPerSecond);
         ASSERT_NE(appeared, -1);
         EXPECT_NEAR(appeared, 24, 1) << "\"kill_time\" after it appeared";
         EXPECT_EQ(shownAnimation(assassin), "strike") << "the kill lands while the appear animation plays";
         EXPECT_TRUE(shadow->hasAppeared()) << "the return waits for the animation's end";
-        ASSERT_NE(stepUntil([assassin] { return assassin->getCurrentSkill() == nullptr; }, kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([assassin] { return assassin->getCurrentSkill() == nullptr; }, kStepsPerSecond), -1);
         EXPECT_EQ(assassin->getPosition(), kHere) << "back at its origin";
         EXPECT_TRUE(assassin->isVisible());
         EXPECT_FALSE(assassin->isInactive());
@@ -308,7 +308,7 @@ public:
         half->setHealth(50);
         third->setHealth(33);
         const Vec2 halfAt = half->getPosition();
-        ASSERT_NE(stepUntil([this] { return traceCount("transform_unit", "finish") == 1; }, 6 * kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([this] { return traceCount("transform_unit", "finish") == 1; }, 6 * kStepsPerSecond), -1);
         const std::vector<BQUnit*> frogs = unitsNamed("sample_frog");
         ASSERT_EQ(frogs.size(), 2u) << "\"max_units\" a cast";
         EXPECT_TRUE(half->isRemoved() && third->isRemoved()) << "the first two found are replaced";
@@ -357,7 +357,7 @@ public:
         stepFrames(2);
         EXPECT_EQ(grow->getPhase(), 1);
         EXPECT_TRUE(grow->isTransformed());
-        stepFrames(static_cast<int>(BQSkillUnitTransformOnMelee::kRevertSeconds * kFramesPerSecond) + 1);
+        stepFrames(static_cast<int>(BQSkillUnitTransformOnMelee::kRevertSeconds * kStepsPerSecond) + 1);
         EXPECT_FALSE(grow->isTransformed());
         EXPECT_EQ(owner->getHealth(), 30);
         EXPECT_EQ(owner->getMaxHealth(), 50);
@@ -371,7 +371,7 @@ public:
         auto* swap = skillOf<BQSkillUnitPassiveMeleeSkillSwapByHealth>(duelist, "melee_swap_by_health");
         ASSERT_NE(swap, nullptr);
         ASSERT_EQ(swap->getLifeLimits().size(), 3u) << "the normal melee at 1.0 is appended";
-        stepFrames(kFramesPerSecond);
+        stepFrames(kStepsPerSecond);
         // 60 % keeps the normal melee; 40 % the fury; 10 % the last stand; healed to 45 % the fury again.
         const struct {
             int health;
@@ -398,19 +398,19 @@ public:
         ASSERT_NE(swap, nullptr);
         EXPECT_FALSE(swap->isDummy());
         walker->retain();
-        ASSERT_NE(stepUntil([swap] { return swap->getState() == BQSkillUnitFindSwapTower::kToDoor; }, 2 * kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([swap] { return swap->getState() == BQSkillUnitFindSwapTower::kToDoor; }, 2 * kStepsPerSecond), -1);
         EXPECT_TRUE(BQUtils::getValue(home->getSettings(), "has_unit").asBool());
         EXPECT_TRUE(walker->isModifierImmune());
         EXPECT_EQ(swap->getDoorInPoint(), kHousePlace + Vec2(-22, -18));
-        ASSERT_NE(stepUntil([swap] { return swap->getState() == BQSkillUnitFindSwapTower::kInside; }, 5 * kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([swap] { return swap->getState() == BQSkillUnitFindSwapTower::kInside; }, 5 * kStepsPerSecond), -1);
         EXPECT_LE(walker->getPosition().distance(kHousePlace + Vec2(0, -4)), 2.0f);
         EXPECT_FALSE(walker->isEnabled()) << "out of play inside";
         EXPECT_EQ(countMarkedChildren(home, "smoke"), 1u) << "the house's \"fx\" while the walker is inside";
         stepFrames(2);
         EXPECT_EQ(shownAnimation(home), "shake");
-        const int waited = stepUntil([] { return !swappedIn().empty(); }, 3 * kFramesPerSecond);
+        const int waited = stepUntil([] { return !swappedIn().empty(); }, 3 * kStepsPerSecond);
         ASSERT_NE(waited, -1);
-        EXPECT_NEAR(waited, 2 * kFramesPerSecond, 3) << "\"change_delay\"";
+        EXPECT_NEAR(waited, 2 * kStepsPerSecond, 3) << "\"change_delay\"";
         BQUnit* out = swappedIn().front();
         EXPECT_LE(out->getPosition().distance(kHousePlace + Vec2(22, -18)), 2.0f) << "out of the other door";
         EXPECT_EQ(out->getPathIndex(), 0);
@@ -427,11 +427,11 @@ public:
     void changeIdleRow()
     {
         BQUnit* sitter = unit("sample_sitter", 1, {Value(stretch())}, kHere);
-        ASSERT_NE(stepUntil([this] { return traceCount("change_idle_anim", "start") == 1; }, 21 * kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([this] { return traceCount("change_idle_anim", "start") == 1; }, 21 * kStepsPerSecond), -1);
         stepFrames(1);
         EXPECT_EQ(shownAnimation(sitter), "stretch");
         // The 1 s transition is cut at 0.5 s.
-        stepFrames(kFramesPerSecond / 2 - 3);
+        stepFrames(kStepsPerSecond / 2 - 3);
         EXPECT_EQ(shownAnimation(sitter), "stretch");
         stepFrames(3);
         EXPECT_EQ(shownAnimation(sitter), "idleSitting");
@@ -483,13 +483,13 @@ public:
     void swapByHealthCase(bool flipped)
     {
         ValueMap settings = breakApart();
-        settings["offset"] = Value(point(10, 4));
+        settings["offset"] = Value(spotAt(10, 4));
         BQUnit* golem = unit("sample_golem", 0, {Value(settings)}, kHere,
                              {{"life_bar", Value(ValueMap{{"x", Value(0)}, {"y", Value(30)}, {"size", Value(1)}})}});
         golem->flipX(flipped);
         golem->retain();
         golem->setHealth(31);
-        stepFrames(kFramesPerSecond);
+        stepFrames(kStepsPerSecond);
         EXPECT_EQ(traceCount("swap_unit_by_health", "start"), 0) << "31 % is above the limit";
         golem->setHealth(30);
         ASSERT_NE(stepUntil([this] { return traceCount("swap_unit_by_health", "start") == 1; }, 2), -1);
@@ -502,7 +502,7 @@ public:
         golem->kill(true, true, BQUnit::DamageCallback());
         EXPECT_FALSE(golem->isDead());
         const Vec2 at = golem->getPosition();
-        ASSERT_NE(stepUntil([] { return !unitsNamed("sample_golem_shards").empty(); }, kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([] { return !unitsNamed("sample_golem_shards").empty(); }, kStepsPerSecond), -1);
         const std::vector<BQUnit*> shards = unitsNamed("sample_golem_shards");
         ASSERT_EQ(shards.size(), 1u);
         EXPECT_EQ(shards[0]->getPosition(), at + Vec2(flipped ? -10.0f : 10.0f, 4.0f)) << "the offset, mirrored";
@@ -525,14 +525,14 @@ TEST_F(Transformations, ChaserWhoseTimeRunsOutMidChaseDiesWhereItStands)
     unit("grunt", 0, {}, kHere + Vec2(70, 0));
     auto* run = skillOf<BQSkillUnitMoveToTargetAndDeath>(chaser, "move_to_target_and_death");
     Retained hold{chaser, run};
-    ASSERT_NE(stepUntil([run] { return run->isChasing(); }, kFramesPerSecond), -1);
-    ASSERT_NE(stepUntil([chaser] { return chaser->isDead(); }, kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([run] { return run->isChasing(); }, kStepsPerSecond), -1);
+    ASSERT_NE(stepUntil([chaser] { return chaser->isDead(); }, kStepsPerSecond), -1);
     EXPECT_TRUE(run->isChasing()) << "still chasing when its time ran out";
     EXPECT_EQ(traceCount("move_to_target_and_death", "expired"), 1);
     EXPECT_EQ(traceCount("move_to_target_and_death", "reached grunt"), 0);
     const Vec2 fell = chaser->getPosition();
     EXPECT_GT(fell.x, kHere.x) << "it had run some way";
-    stepFrames(kFramesPerSecond);
+    stepFrames(kStepsPerSecond);
     EXPECT_EQ(chaser->getPosition(), fell);
     EXPECT_EQ(traceCount("move_to_target_and_death", "expired"), 1) << "killed once";
 }
@@ -563,7 +563,7 @@ TEST_F(Transformations, ChaserWithNobodyInRangeTurnsAboutOnlyWhenItsTimerIsDrawn
     int draws = 0;
     float before = run->getTurnTimer();
     bool flipped = chaser->isFlippedX();
-    for (int frame = 0; frame < 20 * kFramesPerSecond; ++frame) {
+    for (int frame = 0; frame < 20 * kStepsPerSecond; ++frame) {
         stepFrames(1);
         const float now = run->getTurnTimer();
         if (now > before) {
@@ -590,7 +590,7 @@ TEST_F(Transformations, StrikeOnAFlippedTargetStandsOnItsRight)
     BQUnit* prey = unit("grunt", 0, {}, kHere + Vec2(80, 0));
     prey->flipX(true);
     auto* shadow = skillOf<BQSkillUnitMoveToTargetAndInstakill>(assassin, "move_to_kill");
-    ASSERT_NE(stepUntil([shadow] { return shadow->hasAppeared(); }, kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([shadow] { return shadow->hasAppeared(); }, kStepsPerSecond), -1);
     EXPECT_EQ(assassin->getPosition(), prey->getPosition() + Vec2(20 + 10, 0));
     EXPECT_TRUE(assassin->isFlippedX());
 }
@@ -602,11 +602,11 @@ TEST_F(Transformations, StrikeWhoseTargetDiedWhileHiddenComesBackAtOnce)
     BQUnit* prey = unit("grunt", 0, {}, kHere + Vec2(80, 0));
     Retained hold{prey};
     auto* shadow = skillOf<BQSkillUnitMoveToTargetAndInstakill>(assassin, "move_to_kill");
-    ASSERT_NE(stepUntil([this] { return traceCount("move_to_kill", "start") == 1; }, kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([this] { return traceCount("move_to_kill", "start") == 1; }, kStepsPerSecond), -1);
     stepFrames(5);
     EXPECT_FALSE(assassin->isVisible()) << "hidden until it appears";
     prey->kill(false, false, BQUnit::DamageCallback());
-    ASSERT_NE(stepUntil([assassin] { return assassin->getCurrentSkill() == nullptr; }, kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([assassin] { return assassin->getCurrentSkill() == nullptr; }, kStepsPerSecond), -1);
     EXPECT_FALSE(shadow->hasAppeared());
     EXPECT_EQ(traceCount("move_to_kill", "appear grunt"), 0);
     EXPECT_EQ(assassin->getPosition(), kHere);
@@ -619,7 +619,7 @@ TEST_F(Transformations, StrikeCancelledWhileAwayIsBackInPlayAtItsOrigin)
     BQUnit* assassin = unit("sample_assassin", 1, {Value(with(strike(), {{"cooldown", Value(0.1f)}}))}, kHere);
     unit("grunt", 0, {}, kHere + Vec2(80, 0));
     auto* shadow = skillOf<BQSkillUnitMoveToTargetAndInstakill>(assassin, "move_to_kill");
-    ASSERT_NE(stepUntil([shadow] { return shadow->hasAppeared(); }, kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([shadow] { return shadow->hasAppeared(); }, kStepsPerSecond), -1);
     ASSERT_TRUE(shadow->cancel(true));
     EXPECT_EQ(assassin->getPosition(), kHere);
     EXPECT_TRUE(assassin->isVisible());
@@ -634,13 +634,13 @@ TEST_F(Transformations, TransformNeedsItsMinimumAndSkipsSharesOfNoMaximum)
     unit("sample_alchemist", 1, {Value(with(transform(), {{"min_units", Value(3)}}))}, kHere);
     unit("grunt", 0, {}, kHere + Vec2(20, 0));
     unit("grunt", 0, {}, kHere + Vec2(-20, 0));
-    stepFrames(6 * kFramesPerSecond);
+    stepFrames(6 * kStepsPerSecond);
     EXPECT_EQ(traceCount("transform_unit", "start"), 0) << "two of three";
     // A third without a maximum health: the cast comes, and its frog keeps its own full health.
     BQUnit* deathless = placeUnit(ValueMap{{"type", Value("grunt")}, {"army_type", Value(0)}, {"walk_type", Value(2)}},
                                   kHere + Vec2(0, 10));
     ASSERT_EQ(deathless->getMaxHealth(), 0);
-    ASSERT_NE(stepUntil([this] { return traceCount("transform_unit", "finish") == 1; }, 6 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([this] { return traceCount("transform_unit", "finish") == 1; }, 6 * kStepsPerSecond), -1);
     const std::vector<BQUnit*> frogs = unitsNamed("sample_frog");
     ASSERT_EQ(frogs.size(), 2u);
     for (BQUnit* frog : frogs) EXPECT_GT(frog->getHealth(), 0);
@@ -659,7 +659,7 @@ TEST_F(Transformations, SwapByHealthWithoutAMaximumNeverCasts)
                                                   {"walk_type", Value(2)}},
                                          {Value(breakApart())}),
                               kHere);
-    stepFrames(2 * kFramesPerSecond);
+    stepFrames(2 * kStepsPerSecond);
     EXPECT_EQ(traceCount("swap_unit_by_health", "start"), 0);
     EXPECT_EQ(golem->getMaxHealth(), 0);
     EXPECT_FALSE(golem->isRemoved());
@@ -677,7 +677,7 @@ TEST_F(Transformations, TransformedUnitHurtInTheFightTurnsBackToItsShareRoundedU
     ASSERT_EQ(owner->getHealth(), 60);
     owner->setHealth(25);
     owner->setInMelee(false);
-    stepFrames(kFramesPerSecond / 2);
+    stepFrames(kStepsPerSecond / 2);
     EXPECT_EQ(owner->getHealth(), 13) << "ceil(25 / 2)";
     EXPECT_EQ(owner->getMaxHealth(), 50);
 }
@@ -692,7 +692,7 @@ TEST_F(Transformations, AFightWithinTheWaitKeepsItTransformed)
     stepFrames(3);
     ASSERT_EQ(grow->getPhase(), 1);
     owner->setInMelee(true);
-    stepFrames(kFramesPerSecond);
+    stepFrames(kStepsPerSecond);
     EXPECT_TRUE(grow->isTransformed());
     EXPECT_EQ(grow->getPhase(), 0);
     EXPECT_EQ(owner->getMaxHealth(), 100) << "still doubled";
@@ -714,7 +714,7 @@ TEST_F(Transformations, LifeFactorOfZeroOrBelowCountsAsOne)
         EXPECT_EQ(owner->getHealth(), 30);
         EXPECT_EQ(owner->getArmor(), 20);
         owner->setInMelee(false);
-        stepFrames(kFramesPerSecond / 2);
+        stepFrames(kStepsPerSecond / 2);
         EXPECT_EQ(owner->getHealth(), 30);
         EXPECT_EQ(owner->getMaxHealth(), 50);
         EXPECT_EQ(owner->getArmor(), 0);
@@ -727,7 +727,7 @@ TEST_F(Transformations, CancelTurnsATransformedUnitBackWithoutTheOutSkill)
     BQUnit* owner = unit("sample_berserk", 0, transformSkills(berserk()), kHere, {{"health", Value(50)}, {"block_type", Value(3)}});
     auto* grow = skillOf<BQSkillUnitTransformOnMelee>(owner, "transform_on_melee");
     owner->setInMelee(true);
-    stepFrames(kFramesPerSecond / 2);
+    stepFrames(kStepsPerSecond / 2);
     ASSERT_TRUE(grow->isTransformed());
     BQSkill* other = owner->getSkill("transform_in");
     owner->setCurrentSkill(other);
@@ -783,11 +783,11 @@ TEST_F(Transformations, AHouseWithAUnitOnItsWayIsNeverChosenByAnother)
     BQTower* home = house(pathCheck(0, 60));
     BQUnit* first = peasant(20);
     ASSERT_NE(stepUntil([first] { return skillOf<State>(first, "find_swap_tower")->getState() != State::kIdle; },
-                        2 * kFramesPerSecond), -1);
+                        2 * kStepsPerSecond), -1);
     BQUnit* second = peasant(22);
     auto* other = skillOf<State>(second, "find_swap_tower");
     EXPECT_FALSE(other->isValidTargetObject(home));
-    stepFrames(kFramesPerSecond);
+    stepFrames(kStepsPerSecond);
     EXPECT_EQ(other->getState(), State::kIdle);
     EXPECT_EQ(traceCount("find_swap_tower", "start"), 1);
 }
@@ -821,13 +821,13 @@ TEST_F(Transformations, AWalkerKilledOnItsWayFreesTheHouse)
     BQUnit* walker = peasant(20);
     auto* swap = skillOf<State>(walker, "find_swap_tower");
     Retained hold{walker, swap};
-    ASSERT_NE(stepUntil([swap] { return swap->getState() == State::kToDoor; }, 2 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([swap] { return swap->getState() == State::kToDoor; }, 2 * kStepsPerSecond), -1);
     ASSERT_TRUE(BQUtils::getValue(home->getSettings(), "has_unit").asBool());
     walker->kill(false, false, BQUnit::DamageCallback());
     EXPECT_FALSE(BQUtils::getValue(home->getSettings(), "has_unit").asBool());
     BQUnit* next = peasant(18);
     ASSERT_NE(stepUntil([next] { return skillOf<State>(next, "find_swap_tower")->getState() != State::kIdle; },
-                        2 * kFramesPerSecond), -1)
+                        2 * kStepsPerSecond), -1)
         << "the house takes the next walker";
 }
 
@@ -839,7 +839,7 @@ TEST_F(Transformations, AHouseThatLeavesTheLevelEndsTheSwapAtAnyStep)
         BQUnit* walker = peasant(20);
         walker->retain();
         auto* swap = skillOf<State>(walker, "find_swap_tower");
-        ASSERT_NE(stepUntil([swap, state] { return swap->getState() == state; }, 6 * kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([swap, state] { return swap->getState() == state; }, 6 * kStepsPerSecond), -1);
         EXPECT_EQ(swap->getTower(), home);
         entities()->removeTower(home);
         stepFrames(1);
@@ -848,7 +848,7 @@ TEST_F(Transformations, AHouseThatLeavesTheLevelEndsTheSwapAtAnyStep)
         EXPECT_TRUE(walker->isEnabled()) << "back in play";
         EXPECT_FALSE(walker->isModifierImmune());
         EXPECT_EQ(walker->getCurrentSkill(), nullptr);
-        stepFrames(3 * kFramesPerSecond);
+        stepFrames(3 * kStepsPerSecond);
         EXPECT_TRUE(swappedIn().empty()) << "no swap without its house";
         EXPECT_FALSE(walker->isRemoved());
         EXPECT_GT(walker->getNodeIndex(), 20) << "it walks on";
@@ -863,7 +863,7 @@ TEST_F(Transformations, AHouseWithoutItsDoorsLetsTheWalkerWalkOn)
     BQUnit* walker = peasant(20);
     auto* swap = skillOf<State>(walker, "find_swap_tower");
     EXPECT_FALSE(swap->isDummy()) << "a house of its army is there";
-    stepFrames(2 * kFramesPerSecond);
+    stepFrames(2 * kStepsPerSecond);
     EXPECT_EQ(traceCount("find_swap_tower", "start"), 0);
     EXPECT_GT(walker->getNodeIndex(), 25);
 }
@@ -897,7 +897,7 @@ TEST_F(Transformations, IdleChangeWithoutATransitionFinishesAtOnce)
     settings.erase("animation_start");
     settings["cooldown"] = Value(0.1f);
     BQUnit* sitter = unit("sample_sitter", 1, {Value(settings)}, kHere);
-    ASSERT_NE(stepUntil([this] { return traceCount("change_idle_anim", "start") == 1; }, kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([this] { return traceCount("change_idle_anim", "start") == 1; }, kStepsPerSecond), -1);
     EXPECT_EQ(traceCount("change_idle_anim", "finish"), 1) << "the owner is free again";
     EXPECT_EQ(sitter->getCurrentSkill(), nullptr);
     EXPECT_EQ(sitter->getIdleAnimation(), "idle");
@@ -913,14 +913,14 @@ TEST_F(Transformations, IdleChangeOfAUnitWithoutAnimationsStillTakesTheNewIdle)
                                         {"skills", Value(ValueVector{Value(settings)})}},
                                kHere);
     ASSERT_EQ(sitter->getAnimationKind(), BQGameObject::kWithoutAnimation);
-    ASSERT_NE(stepUntil([this] { return traceCount("change_idle_anim", "start") == 1; }, 2 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([this] { return traceCount("change_idle_anim", "start") == 1; }, 2 * kStepsPerSecond), -1);
     EXPECT_EQ(shownAnimation(sitter), "") << "nothing runs";
-    ASSERT_NE(stepUntil([this] { return traceCount("change_idle_anim", "finish") == 1; }, kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([this] { return traceCount("change_idle_anim", "finish") == 1; }, kStepsPerSecond), -1);
     EXPECT_EQ(sitter->getIdleAnimation(), "idleSitting");
     EXPECT_EQ(sitter->getCurrentSkill(), nullptr);
 }
 
-using Row = bqtest::KeyRow<BQSkillUnitTransformationsFamilyGLTest>;
+using FamilyRow = bqtest::KeyRow<BQSkillUnitTransformationsFamilyGLTest>;
 class BQSkillUnitTransformationsKeysGLTest : public bqtest::KeyTable<BQSkillUnitTransformationsFamilyGLTest> {};
 
 TEST_P(BQSkillUnitTransformationsKeysGLTest, SampleSettingsPlayTheirPart)
@@ -930,14 +930,14 @@ TEST_P(BQSkillUnitTransformationsKeysGLTest, SampleSettingsPlayTheirPart)
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, BQSkillUnitTransformationsKeysGLTest,
-    testing::Values(Row{"move_to_target_and_death", &BQSkillUnitTransformationsFamilyGLTest::chaseRow},
-                    Row{"move_to_kill", &BQSkillUnitTransformationsFamilyGLTest::strikeRow},
-                    Row{"transform_unit", &BQSkillUnitTransformationsFamilyGLTest::transformUnitRow},
-                    Row{"swap_unit_by_health", &BQSkillUnitTransformationsFamilyGLTest::swapByHealthRow},
-                    Row{"transform_on_melee", &BQSkillUnitTransformationsFamilyGLTest::transformOnMeleeRow},
-                    Row{"melee_swap_by_health", &BQSkillUnitTransformationsFamilyGLTest::meleeSwapRow},
-                    Row{"find_swap_tower", &BQSkillUnitTransformationsFamilyGLTest::findSwapTowerRow},
-                    Row{"change_idle_anim", &BQSkillUnitTransformationsFamilyGLTest::changeIdleRow}),
+    testing::Values(FamilyRow{"move_to_target_and_death", &BQSkillUnitTransformationsFamilyGLTest::chaseRow},
+                    FamilyRow{"move_to_kill", &BQSkillUnitTransformationsFamilyGLTest::strikeRow},
+                    FamilyRow{"transform_unit", &BQSkillUnitTransformationsFamilyGLTest::transformUnitRow},
+                    FamilyRow{"swap_unit_by_health", &BQSkillUnitTransformationsFamilyGLTest::swapByHealthRow},
+                    FamilyRow{"transform_on_melee", &BQSkillUnitTransformationsFamilyGLTest::transformOnMeleeRow},
+                    FamilyRow{"melee_swap_by_health", &BQSkillUnitTransformationsFamilyGLTest::meleeSwapRow},
+                    FamilyRow{"find_swap_tower", &BQSkillUnitTransformationsFamilyGLTest::findSwapTowerRow},
+                    FamilyRow{"change_idle_anim", &BQSkillUnitTransformationsFamilyGLTest::changeIdleRow}),
     bqtest::KeyRowName());
 
 } // namespace

@@ -37,7 +37,7 @@ constexpr float kPathY = 384.0f;
 constexpr float kSubPathOffset = 12.0f;
 constexpr float kPathStartX = 100.0f;
 
-std::string benchFrame(int number)
+std::string skillFrame(int number)
 {
     char name[32];
     std::snprintf(name, sizeof(name), "bench_%04d.png", number);
@@ -107,7 +107,7 @@ void SkillBench::writeBenchData() const
 {
     // A sheet of plain frames for the bench's animations; the sound table only names the effects profile.
     std::vector<SheetFrame> frames;
-    for (int f = 1; f <= kSheetFrames; ++f) frames.push_back({benchFrame(f), 4, 4, 0x40A0E0FF});
+    for (int f = 1; f <= kSheetFrames; ++f) frames.push_back({skillFrame(f), 4, 4, 0x40A0E0FF});
     writeSheet("skill_bench.plist", "skill_bench.png", frames);
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("skill_bench.plist");
     writeAssetPlist("sounds.plist", {{"profiles", Value(ValueMap{{"fx", Value(ValueMap{{"max_instances", Value(8)}})}})}});

@@ -33,7 +33,7 @@ bool endsWith(const std::string& text, const std::string& suffix)
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-const Value& at(const ValueMap& map, const char* key)
+const Value& valueAt(const ValueMap& map, const char* key)
 {
     return BQUtils::getValue(map, key);
 }
@@ -94,13 +94,13 @@ std::string numbered(const std::string& prefix, int number)
 // The frames a frame-animation entry shows (every layer of a layered one).
 std::vector<std::string> animationFrames(const ValueMap& entry)
 {
-    const std::string prefix = at(entry, "prefix").asString();
-    const int from = at(entry, "fromIndex").asInt();
-    const int to = at(entry, "toIndex").asInt();
+    const std::string prefix = valueAt(entry, "prefix").asString();
+    const int from = valueAt(entry, "fromIndex").asInt();
+    const int to = valueAt(entry, "toIndex").asInt();
     std::vector<std::string> prefixes;
     const bool layered = entry.count("layerStart") != 0 && entry.count("layerEnd") != 0;
     if (layered) {
-        for (int layer = at(entry, "layerStart").asInt(); layer <= at(entry, "layerEnd").asInt(); ++layer) {
+        for (int layer = valueAt(entry, "layerStart").asInt(); layer <= valueAt(entry, "layerEnd").asInt(); ++layer) {
             prefixes.push_back(prefix + std::to_string(layer));
         }
     } else {
@@ -168,8 +168,8 @@ std::map<std::string, SheetFrameRect> sheetFrames(const std::string& scale, std:
     std::map<std::string, SheetFrameRect> frames;
     for (const std::string& sheet : contentFiles("Sprites/" + scale, ".plist")) {
         const ValueMap list = readContentPlist(sheet);
-        for (const auto& entry : at(list, "frames").asValueMap()) {
-            const engine::Rect rect = engine::RectFromString(at(entry.second.asValueMap(), "frame").asString());
+        for (const auto& entry : valueAt(list, "frames").asValueMap()) {
+            const engine::Rect rect = engine::RectFromString(valueAt(entry.second.asValueMap(), "frame").asString());
             SheetFrameRect frame{sheet, int(rect.origin.x), int(rect.origin.y), int(rect.size.width),
                                  int(rect.size.height)};
             if (!frames.emplace(entry.first, frame).second && duplicates != nullptr) {
@@ -206,30 +206,30 @@ std::map<std::string, std::string> framesNamedByData(bool includeMetagame)
                    key != "textureFileName") {
             frames.emplace(value.asString(), file);
         }
-        if (value.getType() == Value::Type::MAP && at(value.asValueMap(), "key").asString() == "numbers") {
+        if (value.getType() == Value::Type::MAP && valueAt(value.asValueMap(), "key").asString() == "numbers") {
             for (char digit = '0'; digit <= '9'; ++digit) {
-                frames.emplace(at(value.asValueMap(), "asset").asString() + digit + ".png", file + " (" + key + ")");
+                frames.emplace(valueAt(value.asValueMap(), "asset").asString() + digit + ".png", file + " (" + key + ")");
             }
         }
     });
     for (const std::string& file : contentFiles("Animations", ".plist")) {
         const ValueMap animation = readContentPlist(file);
-        if (at(animation, "parts").getType() != Value::Type::NONE) {
-            for (const Value& part : at(animation, "parts").asValueVector()) {
-                frames.emplace(at(part.asValueMap(), "name").asString() + ".png", file);
+        if (valueAt(animation, "parts").getType() != Value::Type::NONE) {
+            for (const Value& part : valueAt(animation, "parts").asValueVector()) {
+                frames.emplace(valueAt(part.asValueMap(), "name").asString() + ".png", file);
             }
             continue;
         }
-        for (const auto& entry : at(animation, "animations").asValueMap()) {
+        for (const auto& entry : valueAt(animation, "animations").asValueMap()) {
             for (const std::string& frame : animationFrames(entry.second.asValueMap())) frames.emplace(frame, file);
         }
     }
     const ValueMap metagame = readContentPlist("Settings/metagame_settings.plist");
-    for (const Value& achievement : at(at(metagame, "achievements").asValueMap(), "data").asValueVector()) {
+    for (const Value& achievement : valueAt(valueAt(metagame, "achievements").asValueMap(), "data").asValueVector()) {
         // This one's icon has no frame on purpose: its banner goes without.
-        if (at(achievement.asValueMap(), "id").asString() == "BQ7_ACHIEVEMENT_GOLLUM") continue;
+        if (valueAt(achievement.asValueMap(), "id").asString() == "BQ7_ACHIEVEMENT_GOLLUM") continue;
         char name[64];
-        std::snprintf(name, sizeof(name), "achievement_ingame_icon_%04d.png", at(achievement.asValueMap(), "icon").asInt());
+        std::snprintf(name, sizeof(name), "achievement_ingame_icon_%04d.png", valueAt(achievement.asValueMap(), "icon").asInt());
         frames.emplace(name, "Settings/metagame_settings.plist (achievements)");
     }
     for (int level : contentLevels()) {
@@ -309,8 +309,8 @@ std::map<std::string, std::string> soundsNamedByData()
                 sounds.emplace(value.asString(), file);
             }
         } else if (value.getType() == Value::Type::MAP && soundDescriptions.count(key) != 0 &&
-                   at(value.asValueMap(), "id").getType() == Value::Type::STRING) {
-            sounds.emplace(at(value.asValueMap(), "id").asString(), file);
+                   valueAt(value.asValueMap(), "id").getType() == Value::Type::STRING) {
+            sounds.emplace(valueAt(value.asValueMap(), "id").asString(), file);
         }
     });
     return sounds;
@@ -351,16 +351,16 @@ std::set<std::string> textKeysNamed()
     walkFiles(dataFiles(true), [&](const Value& value, const std::string& key, const std::string& parentKey,
                                    const std::string& file) {
         // A pop's "text": one key, or a list of keys of which one is shown.
-        if (value.getType() == Value::Type::MAP && at(value.asValueMap(), "key").asString() == "pop") {
-            const Value& text = at(value.asValueMap(), "text");
+        if (value.getType() == Value::Type::MAP && valueAt(value.asValueMap(), "key").asString() == "pop") {
+            const Value& text = valueAt(value.asValueMap(), "text");
             if (text.getType() == Value::Type::STRING) keys.insert(text.asString());
             if (text.getType() == Value::Type::VECTOR) {
                 for (const Value& entry : text.asValueVector()) keys.insert(entry.asString());
             }
         }
         // A tower with a tooltip: the quick menu titles and describes it by its "key".
-        if (value.getType() == Value::Type::MAP && at(value.asValueMap(), "tooltip").getType() == Value::Type::MAP) {
-            const std::string stem = at(value.asValueMap(), "key").asString();
+        if (value.getType() == Value::Type::MAP && valueAt(value.asValueMap(), "tooltip").getType() == Value::Type::MAP) {
+            const std::string stem = valueAt(value.asValueMap(), "key").asString();
             if (!stem.empty()) {
                 keys.insert(stem + "_TITLE");
                 keys.insert(stem + "_DESCRIPTION");

@@ -41,7 +41,7 @@ using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
 
-const char* const kGameList = "gameScene.common.assets.plist";
+const char* const kGameAssetsList = "gameScene.common.assets.plist";
 const char* const kModeSuffixes[] = {"_campaign.plist", "_heroic.plist", "_iron.plist"};
 constexpr int kLanguages = 11;
 
@@ -115,7 +115,7 @@ TEST_F(SampleContentTest, FilesTheDataNamesAreFoundThroughTheSearchPathsAtBothSc
         useSpriteFolder(hd);
         const std::string scale = hd ? "HD" : "SD";
         std::vector<std::string> names = {"sounds.plist", "metagame_settings.plist", "upgrades_settings.plist",
-                                          "BQ7/Bridge/remote_config.plist", "loadingScene.assets.plist", kGameList,
+                                          "BQ7/Bridge/remote_config.plist", "loadingScene.assets.plist", kGameAssetsList,
                                           "fonts/Comic_Book.ttf", "fonts/ObelixPro.ttf",
                                           "fonts/NotoSansCJKjp-Black.otf", "fonts/NotoSansCJKsc-Black.otf"};
         for (const char* settings : {"towers_settings.plist", "commons_settings.plist", "units_settings.plist",
@@ -363,7 +363,7 @@ TEST_F(SampleContentTest, UpgradeEffectsHoldTheKindOfValueTheGameReads)
 TEST_F(SampleContentTest, EveryGroupTheLevelQueueNamesExists)
 {
     bqtest::CaptureStdout capture;
-    const ValueMap list = readGameAssetsFile(kGameList, "");
+    const ValueMap list = readGameAssetsFile(kGameAssetsList, "");
     // Whatever the player chooses: every tower kind, every hero, every item.
     std::vector<std::pair<std::string, std::string>> groups;
     for (int index = 0; index < 24; ++index) {
@@ -446,7 +446,7 @@ TEST_F(SampleContentTest, EndMenuSkeletonsHoldEveryAnimationAndPointTheirMenusAs
         for (const std::string& name : c.animations) EXPECT_EQ(animations.count(name), 1u) << name;
         EXPECT_EQ(points, c.points);
     }
-    const ValueMap list = readGameAssetsFile(kGameList, "");
+    const ValueMap list = readGameAssetsFile(kGameAssetsList, "");
     const char* const victories[] = {"victory_screen", "victory_screen_heroic", "victory_screen_iron"};
     const char* const groups[] = {"end_game_campaign", "end_game_campaign_heroic", "end_game_campaign_iron"};
     for (int mode = 0; mode < 3; ++mode) {

@@ -27,8 +27,8 @@
 namespace {
 
 constexpr int kGround = 110;
-constexpr int kSecond = 60;
-const char* const kGameList = "gameScene.common.assets.plist";
+constexpr int kGroundSecond = 60;
+const char* const kGroundGameList = "gameScene.common.assets.plist";
 
 class SkillGroundGLTest : public bqtest::LevelGLTest {
 protected:
@@ -37,9 +37,9 @@ protected:
         LevelGLTest::SetUp();
         bqtest::useSourceContent(false);
         loadGameAssetsFromFile("loadingScene.assets.plist", "common");
-        loadGameAssetsFromFile(kGameList, "common");
-        loadGameAssetsFromFile(kGameList, "level_" + std::to_string(kGround));
-        loadGameAssetsGroupFromFile(kGameList, "hero_knight", "races");
+        loadGameAssetsFromFile(kGroundGameList, "common");
+        loadGameAssetsFromFile(kGroundGameList, "level_" + std::to_string(kGround));
+        loadGameAssetsGroupFromFile(kGroundGameList, "hero_knight", "races");
         BQSkillTrace::setSink([this](const BQSkillTraceEntry& entry) { trace.push_back(entry); });
     }
 
@@ -131,7 +131,7 @@ TEST_F(SkillGroundGLTest, TheBannerFlourishesEveryFiveSecondsAndWhenTapped)
     ASSERT_NE(flourish, nullptr);
     EXPECT_FALSE(flag->isDead()) << "nothing can kill it";
 
-    step(11 * kSecond, {flag});
+    step(11 * kGroundSecond, {flag});
     EXPECT_EQ(events("sample_banner"), (std::vector<std::string>{"simple_animation start", "simple_animation finish",
                                                                   "simple_animation start", "simple_animation finish"}))
         << "at 5 s and at 10 s";
@@ -141,7 +141,7 @@ TEST_F(SkillGroundGLTest, TheBannerFlourishesEveryFiveSecondsAndWhenTapped)
     trace.clear();
     bqtest::tapAnchor(flag);
     ASSERT_EQ(flag->getCurrentSkill(), flourish) << "the tap starts it at once, cooldown or not";
-    step(2 * kSecond);
+    step(2 * kGroundSecond);
     EXPECT_EQ(events("sample_banner"), (std::vector<std::string>{"simple_animation start", "simple_animation finish"}));
     EXPECT_EQ(log.find("ERROR: "), std::string::npos) << log;
 }
@@ -159,7 +159,7 @@ TEST_F(SkillGroundGLTest, TheAltarChargesOnceAndThenOnlyWhenStartedAndTheHeroLea
     BQSkill* levelUp = hero->getSkillByKey("level_up");
     ASSERT_NE(dynamic_cast<BQSkillSimpleAnimation*>(levelUp), nullptr);
 
-    step(8 * kSecond, {tower, hero});
+    step(8 * kGroundSecond, {tower, hero});
     EXPECT_EQ(events("sample_altar"), (std::vector<std::string>{"ignis_altar_charge start", "ignis_altar_charge finish"}));
     EXPECT_EQ(charge->getType(), BQSkill::kManualOnly);
     EXPECT_TRUE(showedAnyOf(tower, "sample_altar_charge"));
@@ -168,7 +168,7 @@ TEST_F(SkillGroundGLTest, TheAltarChargesOnceAndThenOnlyWhenStartedAndTheHeroLea
     trace.clear();
     EXPECT_TRUE(tower->startOrQueueSkill(charge));
     EXPECT_TRUE(hero->startOrQueueSkill(levelUp));
-    step(2 * kSecond, {hero});
+    step(2 * kGroundSecond, {hero});
     EXPECT_EQ(events("sample_altar"), (std::vector<std::string>{"ignis_altar_charge start", "ignis_altar_charge finish"}));
     EXPECT_EQ(events("hero_knight"), (std::vector<std::string>{"level_up start", "level_up finish"}));
     EXPECT_TRUE(showedAnyOf(hero, "hero_knight_levelUp"));

@@ -18,7 +18,7 @@ const char* const kHeader = "# Netscape HTTP Cookie File\n"
 // A fixed "now" for expiry: 1 January 2024.
 constexpr std::time_t kNow = 1704067200;
 
-CookieRecord record(const std::string& domain, const std::string& name, const std::string& value)
+CookieRecord cookieRecord(const std::string& domain, const std::string& name, const std::string& value)
 {
     return CookieRecord{domain, true, "/", false, name, value, "0"};
 }
@@ -36,21 +36,21 @@ std::string namesFor(const HttpCookie& jar, const std::string& url)
 TEST(HttpCookieTest, CookiesGoOnlyToTheirHostPathAndSchemeWhileUnexpired)
 {
     HttpCookie jar;
-    ASSERT_TRUE(jar.storeCookie(record("bank.example", "site", "1"), kNow));
-    CookieRecord hostOnly = record("host.example", "exact", "2");
+    ASSERT_TRUE(jar.storeCookie(cookieRecord("bank.example", "site", "1"), kNow));
+    CookieRecord hostOnly = cookieRecord("host.example", "exact", "2");
     hostOnly.tailmatch = false;
     ASSERT_TRUE(jar.storeCookie(hostOnly, kNow));
-    CookieRecord account = record(".bank.example", "account", "3");
+    CookieRecord account = cookieRecord(".bank.example", "account", "3");
     account.path = "/account";
     ASSERT_TRUE(jar.storeCookie(account, kNow));
-    CookieRecord secure = record("bank.example", "token", "4");
+    CookieRecord secure = cookieRecord("bank.example", "token", "4");
     secure.secure = true;
     ASSERT_TRUE(jar.storeCookie(secure, kNow));
-    CookieRecord later = record("bank.example", "later", "5");
+    CookieRecord later = cookieRecord("bank.example", "later", "5");
     later.expires = std::to_string(kNow + 60);
     ASSERT_TRUE(jar.storeCookie(later, kNow));
-    ASSERT_TRUE(jar.storeCookie(record("", "nowhere", "6"), kNow));
-    ASSERT_TRUE(jar.storeCookie(record("0.0.1", "octets", "7"), kNow));
+    ASSERT_TRUE(jar.storeCookie(cookieRecord("", "nowhere", "6"), kNow));
+    ASSERT_TRUE(jar.storeCookie(cookieRecord("0.0.1", "octets", "7"), kNow));
 
     struct Case {
         const char* url;
@@ -91,20 +91,20 @@ TEST(HttpCookieTest, RecordsAreKeyedByDomainPathAndNameAndAnExpiredOneRemovesIts
     bqtest::TempDir dir;
     HttpCookie jar;
     jar.setCookieFileName(dir.path() + "c.txt");
-    ASSERT_TRUE(jar.storeCookie(record("one.test", "a", "1"), kNow));
-    ASSERT_TRUE(jar.storeCookie(record("one.test", "b", "2"), kNow));
-    CookieRecord otherPath = record("one.test", "a", "3");
+    ASSERT_TRUE(jar.storeCookie(cookieRecord("one.test", "a", "1"), kNow));
+    ASSERT_TRUE(jar.storeCookie(cookieRecord("one.test", "b", "2"), kNow));
+    CookieRecord otherPath = cookieRecord("one.test", "a", "3");
     otherPath.path = "/p";
     ASSERT_TRUE(jar.storeCookie(otherPath, kNow));
-    ASSERT_TRUE(jar.storeCookie(record("two.test", "a", "4"), kNow));
+    ASSERT_TRUE(jar.storeCookie(cookieRecord("two.test", "a", "4"), kNow));
     ASSERT_EQ(jar.getCookies().size(), 4u);
 
     CookieRecord replacement{".ONE.test", false, "/", true, "a", "5", "4102444800"};
     ASSERT_TRUE(jar.storeCookie(replacement, kNow));
-    CookieRecord deletion = record("two.test", "a", "");
+    CookieRecord deletion = cookieRecord("two.test", "a", "");
     deletion.expires = "1";
     ASSERT_TRUE(jar.storeCookie(deletion, kNow));
-    CookieRecord expiredNew = record("three.test", "x", "y");
+    CookieRecord expiredNew = cookieRecord("three.test", "x", "y");
     expiredNew.expires = std::to_string(kNow);
     ASSERT_TRUE(jar.storeCookie(expiredNew, kNow));
 
@@ -125,10 +125,10 @@ TEST(HttpCookieTest, FieldsWithTabsOrLineBreaksAreRefusedSoTheFileCannotBeForged
     bqtest::TempDir dir;
     HttpCookie jar;
     jar.setCookieFileName(dir.path() + "c.txt");
-    ASSERT_TRUE(jar.storeCookie(record("good.test", "a", "1"), kNow));
-    CookieRecord forged[5] = {record("good.test", "b", "x\n.evil.test\tTRUE\t/\tFALSE\t0\tstolen\t1"),
-                              record("good.test", "c\td", "1"), record("good.test\r", "e", "1"),
-                              record("good.test", "f", "1"), record("good.test", "g", "1")};
+    ASSERT_TRUE(jar.storeCookie(cookieRecord("good.test", "a", "1"), kNow));
+    CookieRecord forged[5] = {cookieRecord("good.test", "b", "x\n.evil.test\tTRUE\t/\tFALSE\t0\tstolen\t1"),
+                              cookieRecord("good.test", "c\td", "1"), cookieRecord("good.test\r", "e", "1"),
+                              cookieRecord("good.test", "f", "1"), cookieRecord("good.test", "g", "1")};
     forged[3].path = "/\n";
     forged[4].expires = "0\t1";
     for (const CookieRecord& r : forged) EXPECT_FALSE(jar.storeCookie(r, kNow)) << r.name;

@@ -36,7 +36,7 @@ using engine::Vec2;
 
 namespace {
 
-constexpr int kFramesPerSecond = 60;
+constexpr int kStepsPerSecond = 60;
 constexpr float kRoadStep = 70.0f;
 
 class BQSkillCastleFightEndGLTest : public bqtest::SkillBench {
@@ -156,12 +156,12 @@ TEST_F(BQSkillCastleFightEndGLTest, TheDemonWalksBackUntilWithin32NodesOfTheStar
     ASSERT_NE(breaker, nullptr);
     stepFrames(1);
     EXPECT_FALSE(breaker->isTriggered()) << "node 40 is beyond the door";
-    ASSERT_NE(stepUntil([breaker] { return breaker->isTriggered(); }, 10 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([breaker] { return breaker->isTriggered(); }, 10 * kStepsPerSecond), -1);
     const int node = walking->getDataPath(false, 0).nodeIndex;
     EXPECT_LE(node, 32);
     EXPECT_GE(node, 30) << "it starts as it comes within reach";
     const Vec2 stop = walking->getPosition();
-    stepFrames(kFramesPerSecond);
+    stepFrames(kStepsPerSecond);
     EXPECT_EQ(walking->getPosition(), stop) << "it stands at the door";
 }
 
@@ -178,7 +178,7 @@ TEST_F(BQSkillCastleFightEndGLTest, BlowsAt0Point7And1Point833OfEachCycleBreakTh
     ASSERT_NE(breaker->getLifeBar(), nullptr);
 
     // Cycles of the 2 s attack from 0.5 s: blows 0.7 s and 1.833 s into each.
-    stepFrames(10 * kFramesPerSecond);
+    stepFrames(10 * kStepsPerSecond);
     EXPECT_EQ(breaker->getLifeBar()->getOpacity(), 0) << "its bar hidden";
     const std::vector<int> blows = framesOf("break_door", "blow");
     ASSERT_EQ(blows.size(), 4u);
@@ -202,7 +202,7 @@ TEST_F(BQSkillCastleFightEndGLTest, BlowsAt0Point7And1Point833OfEachCycleBreakTh
     ASSERT_EQ(teleporter.size(), 1u);
     EXPECT_NEAR(teleporter[0], line[0] + 120, 2);
     EXPECT_FALSE(scene()->isGameOver());
-    ASSERT_NE(stepUntil([this] { return scene()->isGameOver(); }, 10 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([this] { return scene()->isGameOver(); }, 10 * kStepsPerSecond), -1);
     const std::vector<int> won = framesOf("break_door", "victory");
     ASSERT_EQ(won.size(), 1u);
     EXPECT_NEAR(won[0], teleporter[0] + 120 + 120 + 60, 3) << "two fades and waits and the last second";
@@ -222,7 +222,7 @@ TEST_F(BQSkillCastleFightEndGLTest, AShortAttackStrikesNoBlowPastTheLockAndAMiss
     ally();
     BQUnit* breaker = demon(20, "jab");
     bqtest::CaptureStdout capture;
-    stepFrames(8 * kFramesPerSecond);
+    stepFrames(8 * kStepsPerSecond);
     const std::string log = capture.finish();
     auto* skill = static_cast<BQSkillDizezuDemonBreakDoor*>(breaker->getSkill("break_door"));
     EXPECT_EQ(skill->getHitsLeft(), 0);
@@ -255,7 +255,7 @@ TEST_F(BQSkillCastleFightEndGLTest, KnightsCounted0And1RespawnBeyondMaxNodeAndTh
         ASSERT_NE(stepUntil([dead] {
                       const std::vector<BQUnit*> all = knights();
                       return std::any_of(all.begin(), all.end(), [dead](BQUnit* k) { return k != dead && !k->isDead(); });
-                  }, 2 * kFramesPerSecond), -1);
+                  }, 2 * kStepsPerSecond), -1);
         for (BQUnit* each : knights()) {
             if (!each->isDead()) knight = each;
         }
@@ -273,7 +273,7 @@ TEST_F(BQSkillCastleFightEndGLTest, KnightsCounted0And1RespawnBeyondMaxNodeAndTh
     EXPECT_EQ(framesOf("dizezu_end_cinematic", "start").size(), 1u) << "the end cinematic on the ally";
     EXPECT_EQ(dizezu->getCurrentSkill(), dizezu->getSkill("dizezu_end_cinematic"));
     // Its death, its fade time (5 s at least) and a 0.3 s fade.
-    stepFrames(static_cast<int>((knight->getFadeTime() + 1.0f) * kFramesPerSecond));
+    stepFrames(static_cast<int>((knight->getFadeTime() + 1.0f) * kStepsPerSecond));
     EXPECT_FALSE(knight->isRemoved()) << "kept where it fell";
     EXPECT_EQ(knight->getOpacity(), 0) << "faded";
     EXPECT_EQ(knights().size(), 1u) << "no fourth knight; the two before faded and left";
@@ -292,7 +292,7 @@ TEST_F(BQSkillCastleFightEndGLTest, ADeathAtOrBeforeMaxNodeEndsTheChainWhateverT
         ASSERT_LE(knight->getDataPath(false, 0).nodeIndex, 26);
         knight->setPositionwithData({4, 0, node});
         knight->kill(true, false, nullptr);
-        stepFrames(kFramesPerSecond);
+        stepFrames(kStepsPerSecond);
         EXPECT_EQ(knights().size(), 1u + (node == 10 ? 1u : 0u)) << "no spawner, no next knight";
         EXPECT_EQ(traceCount("darur_guard_spawn", "last knight"), 1);
     }
@@ -361,7 +361,7 @@ protected:
     void play()
     {
         // The bench's interface slides in first.
-        stepFrames(kFramesPerSecond);
+        stepFrames(kStepsPerSecond);
         _start = engine::Director::getInstance()->getTotalFrames();
         _dizezu->startOrQueueSkill(_dizezu->getSkill("dizezu_end_cinematic"));
     }
@@ -402,9 +402,9 @@ TEST_F(BQSkillDizezuEndCinematicGLTest, EnemiesDieWithTheirRewardTheTauntsFallSi
     }
     grunt->release();
 
-    stepFrames(4 * kFramesPerSecond - 2);
+    stepFrames(4 * kStepsPerSecond - 2);
     EXPECT_NE(tower->getModifier("tower_block_pay"), nullptr) << "blocked until the camera's callback";
-    stepFrames(3 * kFramesPerSecond);
+    stepFrames(3 * kStepsPerSecond);
     EXPECT_EQ(tower->getModifier("tower_block_pay"), nullptr) << "freed";
     EXPECT_EQ(framesOf("dizezu_end_cinematic", "end cinematic").size(), 1u);
 }
@@ -413,7 +413,7 @@ TEST_F(BQSkillDizezuEndCinematicGLTest, OnAFullViewTheLinesTheDoorAndTheKingsExi
 {
     bqtest::CaptureStdout capture;
     play();
-    stepFrames(14 * kFramesPerSecond);
+    stepFrames(14 * kStepsPerSecond);
     const std::string log = capture.finish();
 
     const std::vector<int> end = framesOf("dizezu_end_cinematic", "end cinematic");
@@ -444,12 +444,12 @@ TEST_F(BQSkillDizezuEndCinematicGLTest, TheSpellIsPutAwayAndTheDemonStandsUntilT
     EXPECT_FALSE(_spell->isCharged());
     EXPECT_EQ(walker->getWalkType(), 2);
     // It plans no further move: the step under way ends at the next node.
-    stepFrames(kFramesPerSecond);
+    stepFrames(kStepsPerSecond);
     const Vec2 held = walker->getPosition();
-    stepFrames(11 * kFramesPerSecond - 3);
+    stepFrames(11 * kStepsPerSecond - 3);
     EXPECT_EQ(walker->getPosition(), held) << "it stands until the 8 s step";
     EXPECT_EQ(walker->getWalkAnimationPrefix(), "");
-    stepFrames(2 * kFramesPerSecond);
+    stepFrames(2 * kStepsPerSecond);
     EXPECT_EQ(framesOf("dizezu_end_cinematic", "demon walks on").size(), 1u);
     EXPECT_EQ(walker->getWalkType(), 1);
     EXPECT_EQ(walker->getWalkAnimationPrefix(), "fast");
@@ -463,11 +463,11 @@ TEST_F(BQSkillDizezuEndCinematicGLTest, AZoomedCameraPansToTheCastleAndCallsBack
     camera->setScale(1.5f);
     const Vec2 from = camera->getPosition();
     play();
-    stepFrames(4 * kFramesPerSecond);
+    stepFrames(4 * kStepsPerSecond);
     EXPECT_EQ(camera->getPosition(), from) << "it waits 4 s";
-    stepFrames(kFramesPerSecond);
+    stepFrames(kStepsPerSecond);
     EXPECT_NE(camera->getPosition(), from) << "then pans";
-    stepFrames(4 * kFramesPerSecond);
+    stepFrames(4 * kStepsPerSecond);
     const std::vector<int> end = framesOf("dizezu_end_cinematic", "end cinematic");
     ASSERT_EQ(end.size(), 1u);
     EXPECT_NEAR(end[0], 480, 1);
@@ -551,7 +551,7 @@ TEST_F(BQSkillDizezuDemonSpawnGLTest, TheDemonComesRightOfItsNodeWalkingBackTheK
     _start = engine::Director::getInstance()->getTotalFrames();
     _summon->playCutscene();
     EXPECT_TRUE(_spell->isDummy()) << "the spell is put away";
-    ASSERT_NE(stepUntil([this] { return _summon->getDemon() != nullptr; }, 30 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([this] { return _summon->getDemon() != nullptr; }, 30 * kStepsPerSecond), -1);
     BQUnit* demon = _summon->getDemon();
     // 100 nodes and "spawn_on_node" 45: node 54, 55 points right of it.
     EXPECT_EQ(demon->getPosition(), pathNode(0, 54) + Vec2(55.0f, 0.0f));
@@ -560,25 +560,25 @@ TEST_F(BQSkillDizezuDemonSpawnGLTest, TheDemonComesRightOfItsNodeWalkingBackTheK
     EXPECT_TRUE(_spell->isDemonMode());
     EXPECT_EQ(_spell->getDemonTarget(), demon);
 
-    ASSERT_NE(stepUntil([this] { return _summon->getMegaKnight() != nullptr; }, 30 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([this] { return _summon->getMegaKnight() != nullptr; }, 30 * kStepsPerSecond), -1);
     BQUnit* knight = _summon->getMegaKnight();
     EXPECT_EQ(knight->getWalkAnimationPrefix(), "mini");
     EXPECT_FALSE(knight->canBeTargeted());
-    ASSERT_NE(stepUntil([this] { return _summon->hasKnightDrunk(); }, 10 * kFramesPerSecond), -1);
+    ASSERT_NE(stepUntil([this] { return _summon->hasKnightDrunk(); }, 10 * kStepsPerSecond), -1);
     EXPECT_EQ(knight->getDataPath(false, 0).nodeIndex, 24) << "the first step at or past the drink node";
     ASSERT_NE(stepUntil([this] { return traceCount("dizezu_demon_spawn", "interface back") == 1; },
-                        10 * kFramesPerSecond), -1);
+                        10 * kStepsPerSecond), -1);
     EXPECT_EQ(traceCount("dizezu_demon_spawn", "drink"), 1) << "once";
     EXPECT_EQ(knight->getWalkAnimationPrefix(), "");
     EXPECT_TRUE(knight->canBeTargeted());
 
-    ASSERT_NE(stepUntil([this] { return traceCount("dizezu_demon_spawn", "demon fight") == 1; }, 20 * kFramesPerSecond),
+    ASSERT_NE(stepUntil([this] { return traceCount("dizezu_demon_spawn", "demon fight") == 1; }, 20 * kStepsPerSecond),
               -1);
     EXPECT_FALSE(_spell->isDummy());
     EXPECT_FLOAT_EQ(_spell->getCooldown(), 6.0f);
     EXPECT_EQ(_dizezu->getIdleAnimation(), "charingRedIdle");
     const int node = demon->getDataPath(false, 0).nodeIndex;
-    stepFrames(2 * kFramesPerSecond);
+    stepFrames(2 * kStepsPerSecond);
     EXPECT_LT(demon->getDataPath(false, 0).nodeIndex, node) << "walking back towards node 0";
     EXPECT_FALSE(scene()->isGameOver());
     _summon->setCastleNode(node);

@@ -37,7 +37,7 @@ using engine::Vec2;
 
 namespace {
 
-constexpr int kFramesPerSecond = 60;
+constexpr int kStepsPerSecond = 60;
 // The two long roads the stampede runs along, far from the bench's road.
 constexpr float kShortRoadY = 120.0f;
 constexpr float kLongRoadY = 680.0f;
@@ -95,9 +95,9 @@ protected:
         return placeUnit(withAnimations(hero, {"idle", "toBeast", "toMargosa"}), Vec2(300.0f, 560.0f));
     }
 
-    static void post(Vec2 point)
+    static void post(Vec2 spotAt)
     {
-        engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(BQSkillUltimate::kEventName, &point);
+        engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(BQSkillUltimate::kEventName, &spotAt);
     }
 
     // A road of the node count along the height, without protected ends unless asked; its index.
@@ -139,14 +139,14 @@ protected:
 
     // The projectiles a use at the point fires within the frames: when each comes (from the use) and where it
     // aims. Every projectile seen is held meanwhile, so that no new one can take a gone one's place.
-    std::vector<std::pair<int, Vec2>> rainFrom(const Vec2& point, int frames)
+    std::vector<std::pair<int, Vec2>> rainFrom(const Vec2& spotAt, int frames)
     {
         engine::Vector<BQBullet*> seen;
         for (engine::Node* child : BQUtils::getGameplayLayer("top")->getChildren()) {
             if (auto* bullet = dynamic_cast<BQBullet*>(child)) seen.pushBack(bullet);
         }
         std::vector<std::pair<int, Vec2>> rain;
-        post(point);
+        post(spotAt);
         for (int frame = 1; frame <= frames; ++frame) {
             stepFrames(1);
             for (engine::Node* child : BQUtils::getGameplayLayer("top")->getChildren()) {
@@ -339,14 +339,14 @@ TEST_F(BQSkillHeroUltimatesFieldGLTest, HellfireRainsSixtyFourProjectilesAndPuls
     engine::LayerColor* flash = skill->getFlashLayer();
     post(Vec2(900.0f, 700.0f));
     EXPECT_EQ(skill->getFlashLayer(), flash);
-    stepFrames(kFramesPerSecond + 10);
+    stepFrames(kStepsPerSecond + 10);
     for (BQUnit* target : targets) EXPECT_TRUE(target->hasModifier("hellfire"));
 
     // The touched point changes nothing: from one seed, the same rain at either end of the screen.
-    stepFrames(4 * kFramesPerSecond);
+    stepFrames(4 * kStepsPerSecond);
     BQRandom::getInstance()->setSeed(42);
     const auto left = rainFrom(Vec2(10.0f, 10.0f), 160);
-    stepFrames(4 * kFramesPerSecond);
+    stepFrames(4 * kStepsPerSecond);
     BQRandom::getInstance()->setSeed(42);
     const auto right = rainFrom(Vec2(1000.0f, 700.0f), 160);
     EXPECT_EQ(left.size(), 64u);
@@ -401,7 +401,7 @@ TEST_F(BQSkillHeroUltimatesFieldGLTest, ThePlaneFliesByThePointsSideAndReleasesT
     EXPECT_TRUE(framesOf("drop").empty());
     stepFrames(4);
     EXPECT_EQ(framesOf("drop").size(), 1u);
-    stepFrames(2 * kFramesPerSecond);
+    stepFrames(2 * kStepsPerSecond);
     EXPECT_FALSE(skill->getPlane()->isVisible());
 }
 
@@ -430,7 +430,7 @@ TEST_F(BQSkillHeroUltimatesFieldGLTest, TheBoxLetsOutItsBombsInSixLooksAndLeaves
     EXPECT_LE(node.distance(touched), 25.0f);
     // The bench road runs to the right: the box faces along it and the bombs walk out on its left.
     EXPECT_TRUE(box()->isFlippedX());
-    const int opened = stepUntil([this] { return traceCount("ultimate", "open") == 1; }, kFramesPerSecond);
+    const int opened = stepUntil([this] { return traceCount("ultimate", "open") == 1; }, kStepsPerSecond);
     ASSERT_NE(opened, -1);
     // Each bomb as it comes: out of the box, heading for the launch point on its left.
     std::vector<BQUnit*> bombs;
@@ -456,7 +456,7 @@ TEST_F(BQSkillHeroUltimatesFieldGLTest, TheBoxLetsOutItsBombsInSixLooksAndLeaves
     EXPECT_EQ(skill->getUsedVariants().size(), 1u) << "the seventh opens a new round";
 
     // The box stays 3.5 s after the last bomb.
-    stepFrames(3 * kFramesPerSecond + 20);
+    stepFrames(3 * kStepsPerSecond + 20);
     EXPECT_NE(box(), nullptr);
     stepFrames(20);
     EXPECT_EQ(box(), nullptr);
@@ -482,7 +482,7 @@ TEST_F(BQSkillHeroUltimatesFieldGLTest, TheBoxLetsOutItsBombsInSixLooksAndLeaves
                           {"box", Value(ValueMap{{"type", Value("tramin_box")}})}});
     clearTrace();
     post(touched);
-    stepFrames(3 * kFramesPerSecond);
+    stepFrames(3 * kStepsPerSecond);
     EXPECT_EQ(traceCount("ultimate", "open"), 1);
     EXPECT_EQ(bombCount(), before);
 }
@@ -536,7 +536,7 @@ TEST_F(BeastForm, TheBeastHasItsOwnHealthAndAUseInBeastFormOnlyProlongsIt)
     EXPECT_TRUE(hero->getSkill("normal_melee")->isDummy());
 
     // A second use a second later: a full lifetime again, no change, the health kept.
-    stepFrames(kFramesPerSecond);
+    stepFrames(kStepsPerSecond);
     hero->setHealth(500);
     post(Vec2());
     EXPECT_FLOAT_EQ(lifetime->getRemainingCooldown(), 2.0f);
@@ -557,7 +557,7 @@ TEST_F(BeastForm, BackInNormalFormTheHeroHasItsFullHealthWithTheIronWillWhenBoug
         ASSERT_NO_FATAL_FAILURE(change(hero));
         // The beast's wounds stay with the beast.
         hero->setHealth(50);
-        ASSERT_NE(stepUntil([this] { return traceCount("ultimate", "restore") == 1; }, 4 * kFramesPerSecond), -1);
+        ASSERT_NE(stepUntil([this] { return traceCount("ultimate", "restore") == 1; }, 4 * kStepsPerSecond), -1);
         EXPECT_FALSE(margosa(hero)->isBeast());
         const int full = bought ? 450 : 300;
         EXPECT_EQ(hero->getMaxHealth(), full);
