@@ -21,7 +21,8 @@ QuadCommand::QuadCommand() { _isQuads = true; }
 
 QuadCommand::~QuadCommand()
 {
-    for (unsigned short* indices : _ownedIndices) delete[] indices;
+    if (_ownedIndices == nullptr) return;
+    for (unsigned short* indices : *_ownedIndices) delete[] indices;
 }
 
 int QuadCommand::fitQuadCount(int quadCount)
@@ -58,7 +59,10 @@ bool QuadCommand::reIndex(int indicesCount)
     if (oldQuads > 0) std::memcpy(fresh, s_sharedIndices, sizeof(unsigned short) * 6 * static_cast<size_t>(oldQuads));
     fillQuadIndices(fresh + 6 * oldQuads, capacity / 6 - oldQuads, 4 * oldQuads);
     // Commands queued earlier this frame may still point into the old array.
-    if (s_sharedIndices != nullptr) _ownedIndices.push_back(s_sharedIndices);
+    if (s_sharedIndices != nullptr) {
+        if (_ownedIndices == nullptr) _ownedIndices = std::make_unique<std::vector<unsigned short*>>();
+        _ownedIndices->push_back(s_sharedIndices);
+    }
     s_sharedIndices = fresh;
     s_sharedCapacity = capacity;
     _indexSize = capacity;

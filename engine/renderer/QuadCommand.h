@@ -4,6 +4,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TrianglesCommand.h"
 
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -50,7 +51,8 @@ protected:
     int fitQuadCount(int quadCount);
 
     int _indexSize = -1;
-    std::vector<unsigned short*> _ownedIndices;
+    // Made only by a command that replaced a shared array, which few ever do: a pointer keeps every command smaller.
+    std::unique_ptr<std::vector<unsigned short*>> _ownedIndices;
 
 private:
     friend class QuadCommandTestAccess;

@@ -172,6 +172,27 @@ inline void transformQuadVertices(const V3F_C4B_T2F* __restrict in, V3F_C4B_T2F*
     transformVertices(in, out, count, modelView);
 }
 
+// Commands sit wherever their nodes keep them, and a large frame's do not stay in the cache from their init to the
+// visit: asks for the lines of the command kCommandsAhead on (its fields span about three) and for the first
+// vertices of the one kVerticesAhead on, whose fields were asked for earlier.
+inline void prefetchAhead(RenderCommand* const* next, RenderCommand* const* end)
+{
+    constexpr std::ptrdiff_t kCommandsAhead = 8;
+    constexpr std::ptrdiff_t kVerticesAhead = 4;
+    if (end - next > kCommandsAhead) {
+        const auto* command = reinterpret_cast<const char*>(next[kCommandsAhead]);
+        __builtin_prefetch(command);
+        __builtin_prefetch(command + 64);
+        __builtin_prefetch(command + 128);
+    }
+    if (end - next > kVerticesAhead && next[kVerticesAhead]->getType() == RenderCommand::Type::TRIANGLES_COMMAND) {
+        const auto* vertices = reinterpret_cast<const char*>(
+            static_cast<const TrianglesCommand*>(next[kVerticesAhead])->getVertices());
+        __builtin_prefetch(vertices);
+        __builtin_prefetch(vertices + 64);
+    }
+}
+
 } // namespace
 
 // ---- RenderQueue
@@ -516,6 +537,7 @@ RenderCommand* const* Renderer::appendTrianglesStretch(RenderCommand* const* nex
     int filledVertex = _filledVertex;
     int filledIndex = _filledIndex;
     for (; next != end && (*next)->getType() == RenderCommand::Type::TRIANGLES_COMMAND; ++next) {
+        prefetchAhead(next, end);
         auto* command = static_cast<TrianglesCommand*>(*next);
         const int vertexCount = static_cast<int>(command->getVertexCount());
         const int indexCount = static_cast<int>(command->getIndexCount());

@@ -79,12 +79,14 @@ protected:
     // XXH32 of the program-state address, texture and blend factors.
     void generateMaterialID();
 
+    // The model-view first: what init compares (the material) then lies at the end, beside a derived command's
+    // own fields, so that a command re-initialised every frame reads one cold cache line instead of two.
+    Mat4 _mv;
+    Triangles _triangles;
     uint32_t _materialID = 0;
     GLuint _textureID = 0;
     GLProgramState* _glProgramState = nullptr;
     BlendFunc _blendType = BlendFunc::DISABLE;
-    Triangles _triangles;
-    Mat4 _mv;
     GLuint _alphaTextureID = 0;
     bool _isQuads = false;
 
