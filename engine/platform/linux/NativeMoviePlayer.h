@@ -30,7 +30,7 @@ public:
     ~NativeMoviePlayer() override;
 
     void play();
-    void pause();
+    void pause() override;
     // Back to the start; the state is stopped at once and a finish still queued is no longer one.
     void stop();
     PlaybackState getPlaybackState() const { return _state; }

@@ -546,7 +546,8 @@ TEST(ConsoleHelpers, CommandsCopyDeeplyAndReplaceByName)
     delete source;
     EXPECT_EQ(copy.subCommands.at("one")->help, "h1");
     EXPECT_TRUE(copy.subCommands.at("one")->callback);
-    copy = copy;
+    Console::Command& same = copy;
+    copy = same;
     EXPECT_EQ(copy.subCommands.size(), 2u);
 
     Console console;

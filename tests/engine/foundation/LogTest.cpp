@@ -23,7 +23,10 @@ TEST(Log, EmptyFormatWritesOnlyANewline) {
     bqtest::CaptureStdout out;
     engine::log("%s", "");
     const char* empty = "";  // a literal "" would trip the zero-length format warning
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
     engine::log(empty);
+#pragma GCC diagnostic pop
     EXPECT_EQ(out.finish(), "\n\n");
 }
 

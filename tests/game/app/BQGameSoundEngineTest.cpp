@@ -360,7 +360,7 @@ TEST_F(BQGameSoundEngineTest, AFinishedEffectLeavesTheListsAndReadsVolumeZero)
     const int id = engine->playSound("blip");
     ASSERT_NE(id, kNone);
     EXPECT_FLOAT_EQ(engine->getSoundVolume(id), 0.5f);
-    ASSERT_TRUE(bqtest::updateSchedulerUntil([id] { return Access::liveEffects().empty(); }));
+    ASSERT_TRUE(bqtest::updateSchedulerUntil([] { return Access::liveEffects().empty(); }));
     EXPECT_FLOAT_EQ(engine->getSoundVolume(id), 0.0f);
     EXPECT_TRUE(Access::instancesOf("blip.caf").empty());
 }

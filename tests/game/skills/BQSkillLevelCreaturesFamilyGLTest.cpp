@@ -288,7 +288,7 @@ public:
         const int arrived = static_cast<int>(trace().back().frame);
         EXPECT_LT(ladle->getPosition().distance(target), 17.4f);
         EXPECT_TRUE(markedObjects("decals", "stew").empty()) << "nothing before 0.4 s";
-        ASSERT_NE(stepUntil([this] { return !markedObjects("decals", "stew").empty(); }, kStepsPerSecond), -1);
+        ASSERT_NE(stepUntil([] { return !markedObjects("decals", "stew").empty(); }, kStepsPerSecond), -1);
         EXPECT_NEAR(static_cast<int>(trace().back().frame) - arrived, 0.4f * kStepsPerSecond, 2);
         ASSERT_EQ(markedObjects("decals", "stew").size(), 1u);
         EXPECT_EQ(markedObjects("decals", "stew").front()->getPosition(), target) << "at the move target";
