@@ -36,7 +36,6 @@ using engine::RGBByteColor;
 using engine::Vec2;
 
 const RGBByteColor kCream(255, 255, 204);
-const RGBByteColor kBlack(0, 0, 0);
 constexpr int kDoorZ = 10;
 constexpr int kDialogZ = 4;
 constexpr uint8_t kCoverOpacity = 180;

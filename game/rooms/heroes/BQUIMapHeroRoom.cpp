@@ -33,7 +33,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr int kBackgroundAndRoomZ = 4;
 constexpr int kHelpZ = 10;
 constexpr int kUltimateIndex = 4;
 constexpr float kTitleFit = 160.0f;

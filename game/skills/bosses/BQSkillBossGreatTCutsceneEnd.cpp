@@ -19,7 +19,6 @@ using engine::Vec2;
 namespace {
 
 const Vec2 kCaveCamera(150.0f, 60.0f);
-constexpr float kPanTime = 1.0f;
 constexpr float kBreakDelay = 0.55f;
 const Vec2 kNewBossStart(1050.0f, 400.0f);
 const Vec2 kNewBossStop(930.0f, 400.0f);

@@ -18,8 +18,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr int kFps = 60;
-
 // Cart loops of 1 s, a fall of "fall_length" ("egg_f" 0.3 s or "bench_run" 1 s); the tap effect plays 0.5 s.
 class BQCOTrolleyGLTest : public bqtest::EggBench {
 protected:
