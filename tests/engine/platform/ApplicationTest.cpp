@@ -12,6 +12,7 @@
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/Frames.h"
 #include "tests/support/GLTest.h"
+#include "tests/support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -213,24 +214,11 @@ TEST(ApplicationInstanceTest, DestructorDestroysTheAutoreleasePools)
     EXPECT_TRUE(destroyed);
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define BQ_SANITIZER_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define BQ_SANITIZER_ALLOCATOR 1
-#endif
-#endif
-#ifdef BQ_SANITIZER_ALLOCATOR
-constexpr bool kSanitizerAllocator = true;
-#else
-constexpr bool kSanitizerAllocator = false;
-#endif
-
 // In a fresh process, a 24 MiB block is mapped on its own and its freeing trims the heap; with the
 // thresholds set at start neither happens.
 TEST(ApplicationMallocTest, ConstructionRaisesTheMmapAndTrimThresholds)
 {
-    if (kSanitizerAllocator) {
+    if (bqtest::kSanitizerAllocator) {
         GTEST_SKIP() << "the sanitizer's allocator stands in for glibc's: no thresholds to set, no arena statistics";
     }
     TestApplication app;

@@ -1,5 +1,6 @@
 #include "engine/renderer/Renderer.h"
 #include "tests/support/ConfigurationTestAccess.h"
+#include "tests/support/Sanitizers.h"
 
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Configuration.h"
@@ -165,10 +166,8 @@ TEST(RenderQueueTest, RendererArraysReadAsZeroesWithoutBeingWrittenAtConstructio
     auto renderer = std::make_unique<Renderer>();
     rusage after{};
     getrusage(RUSAGE_THREAD, &after);
-#if !defined(__SANITIZE_ADDRESS__)
-    // Writing the arrays would fault in 432 pages of 4 kB.
-    EXPECT_LT(after.ru_minflt - before.ru_minflt, 100);
-#endif
+    // Writing the arrays would fault in 432 pages of 4 kB. A sanitizer's calloc writes what it hands out.
+    if (!bqtest::kSanitizerAllocator) EXPECT_LT(after.ru_minflt - before.ru_minflt, 100);
 
     const auto* vertices = reinterpret_cast<const unsigned char*>(RendererTestAccess::vertices(*renderer));
     const auto* indices = reinterpret_cast<const unsigned char*>(RendererTestAccess::indices(*renderer));
