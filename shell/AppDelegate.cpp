@@ -126,12 +126,14 @@ void AppDelegate::startSaveServices()
     UserAgeConsent::getInstance()->requestConsentAge();
 }
 
-BQLoadingScene* AppDelegate::createLevelRoad(int level, int gameMode, const std::string& hero)
+BQLoadingScene* AppDelegate::createLevelRoad(int level, int gameMode, const std::string& hero,
+                                             const std::function<void()>& overSave)
 {
     BQGameSave::getInstance()->load();
     // Chosen over the save's hero before the loading scene queues the hero's assets.
     if (!selectHero(hero)) return nullptr;
     BQGameProgress::getInstance()->setGameMode(gameMode);
+    if (overSave) overSave();
     return BQLoadingScene::create(BQLoadingScene::kNone, BQLoadingScene::kLevel,
                                   {{"level", engine::Value(level)}, {"openDoor", engine::Value(false)}});
 }
@@ -177,7 +179,9 @@ engine::Scene* AppDelegate::createFirstScene(const Options& options)
     }
     // The quiet sign-in starts before the save is read; its answer comes on a later turn.
     BQBridgeGameServices::getInstance()->authenticate();
-    if (options.start == Options::Start::Level) return createLevelRoad(options.level, options.gameMode, options.hero);
+    if (options.start == Options::Start::Level) {
+        return createLevelRoad(options.level, options.gameMode, options.hero, options.overSave);
+    }
     BQGameSave::getInstance()->load();
     if (!selectHero(options.hero)) return nullptr;
     BQGameProgress::getInstance()->setGameMode(options.gameMode);

@@ -5,6 +5,7 @@
 #include "engine/platform/Application.h"
 
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <string>
 
@@ -45,6 +46,10 @@ public:
         // The title reads the save after its first frame, which needs nothing of it; a scripted run has it read
         // at launch, so that what the run sets up over the save from its first frame on stays.
         bool readSaveAtLaunch = false;
+        // On a start straight into the level: what a scripted run sets over the save (upgrades, items, hero
+        // skills), called once the save is read and before the loading scene queues the level's groups, which
+        // follow the equipped items and the upgrades.
+        std::function<void()> overSave;
     };
 
     // The platform layer records the outside services' calls; it must outlive the application.
@@ -65,10 +70,11 @@ public:
     // 1024 x 768 design points: a frame whose width / height is below 1.1 shows all of it (FIT_ALL), a wider
     // one fills the width and the design height follows the frame's shape (MATCH_WIDTH).
     static void setDesignResolution(engine::GLView* view);
-    // The road into a level: the save loaded, the game mode set, and the loading scene (run or replace
-    // with it) that loads the level's asset groups and then opens the level. Null when it cannot be made
-    // or when a hero is named (by its unit key) that no hero has.
-    static BQLoadingScene* createLevelRoad(int level, int gameMode, const std::string& hero = {});
+    // The road into a level: the save loaded, the game mode set, overSave called (when given), and the loading
+    // scene (run or replace with it) that loads the level's asset groups and then opens the level. Null when it
+    // cannot be made or when a hero is named (by its unit key) that no hero has.
+    static BQLoadingScene* createLevelRoad(int level, int gameMode, const std::string& hero = {},
+                                           const std::function<void()>& overSave = {});
     // The hero whose unit is that key becomes the one taken into battle (for this run, the save keeps its
     // own); an empty key changes nothing; false (logged) when no hero has that unit.
     static bool selectHero(const std::string& unitKey);

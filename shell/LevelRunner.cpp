@@ -488,6 +488,16 @@ int LevelRunner::run()
         appOptions.hero = _options.hero;
         // The progress options and the frame hooks go over the save from the first frame on.
         appOptions.readSaveAtLaunch = true;
+        // Straight into a level, the progress goes over the save before the loading scene queues the groups of
+        // the equipped items and the upgrades' reinforcements.
+        bool progressApplied = true;
+        bool progressEarly = false;
+        if (_options.start == AppDelegate::Options::Start::Level) {
+            appOptions.overSave = [this, &progressApplied, &progressEarly] {
+                progressApplied = applyProgress();
+                progressEarly = true;
+            };
+        }
         appOptions.hasSeed = true;
         appOptions.seed = _options.seed;
         AppDelegate app(appOptions, environment.platform());
@@ -510,7 +520,7 @@ int LevelRunner::run()
         const bool launched = app.applicationDidFinishLaunching();
         if (launched && freshSave && _options.start == AppDelegate::Options::Start::Level) holdEarlierLevelsWon(_level);
         // Only the launched game knows its upgrades and power-ups: one it lacks is a bad option all the same.
-        progressRefused = launched && !applyProgress();
+        progressRefused = launched && !(progressEarly ? progressApplied : applyProgress());
         // Should the launch have put another forwarder in the counter's place: count again, handing each line on.
         if (engine::getLogForwarder() != &countErrors) {
             g_previousForwarder = engine::getLogForwarder();

@@ -1,8 +1,10 @@
 // Every kind the game's registries serve is one a player can meet in the sample content: a walk from the
 // levels of the level list (their data and mode files) and from what the player chooses (heroes, towers,
 // items, powers, upgrades) through every unit, tower, commons and power entry that reached data names,
-// collecting the "key" and "type" every reached description gives.
+// collecting the "key" and "type" every reached description gives. And the campaign's levels load none of the
+// figures that only the proving grounds show.
 #include "engine/foundation/Value.h"
+#include "game/app/BQGameAssets.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQBulletFactory.h"
@@ -16,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,6 +47,13 @@ const MadeByCode kMadeByCode[] = {
     {"path_arrow", "", "the arrows a wave flag sends along its road (BQVisiblePathController)"},
     {"yeti_ski", "yeti", "the skier the yeti object runs ahead of its yeti (BQCOYeti)"},
 };
+
+// Units the game's code makes on any level that no data names: the juggernaut a player's item drops
+// (BQCOItemJuggernaut).
+const char* const kUnitsMadeOnAnyLevel[] = {"juggernaut"};
+
+// Proving grounds and boss levels are numbered from here; the campaign's levels come before.
+constexpr int kFirstGround = 101;
 
 // The walk over the content: the named entries reached so far and what their descriptions name.
 class ContentWalk {
@@ -194,6 +205,122 @@ TEST_F(ContentReachTest, EveryRegisteredKindIsReachedFromTheLevelsOrThePlayersCh
         for (const std::string& kind : kinds) {
             EXPECT_TRUE(reached.count(kind) != 0 || madeBy.count(kind) != 0)
                 << "no content reaches the " << registry << " kind " << kind;
+        }
+    }
+}
+
+// The level's data and its three mode files.
+void visitLevel(ContentWalk& walk, int number)
+{
+    const std::string name = std::to_string(number);
+    walk.visit(Value(bqtest::readContentPlist("Level/level" + name + "_data.plist")));
+    for (const char* mode : {"Campaign/level%s_campaign", "Heroic/level%s_heroic", "Iron/level%s_iron"}) {
+        std::string file = std::string("LevelModes/") + mode + ".plist";
+        file.replace(file.find("%s"), 2, name);
+        walk.visit(Value(bqtest::readContentPlist(file)));
+    }
+}
+
+std::set<std::string> figuresReached(const ContentWalk& walk)
+{
+    std::set<std::string> figures = walk.reached("unit");
+    const std::set<std::string> towers = walk.reached("tower");
+    figures.insert(towers.begin(), towers.end());
+    return figures;
+}
+
+// A campaign level loads the list's "common" group and its own "level_N" group; the player's heroes, towers
+// and items come in groups of their own. Neither of the first two may name an animation file of a unit or
+// tower ("<name>_anim.plist", "<name>_animations.plist") or a sheet of such figures ("<name>_..." frames) that
+// only proving grounds reach, by their data or by the entries it names: level 1 would parse and upload them
+// for nothing.
+TEST_F(ContentReachTest, TheCampaignLevelsLoadNoFiguresOnlyProvingGroundsShow)
+{
+    // What every level shows whatever its data: the powers, the upgrades, the towers' defaults and what the
+    // code names.
+    ContentWalk everyLevel;
+    for (const char* file : {"power_settings", "upgrades_settings"}) {
+        everyLevel.visit(Value(bqtest::readContentPlist(std::string("Settings/") + file + ".plist")));
+    }
+    everyLevel.visit(BQUtils::getValue(BQGameSettings::getInstance()->towersSettings, "default_config"));
+    for (const char* name : kCommonsNamedByCode) {
+        everyLevel.visit(BQUtils::getValue(BQGameSettings::getInstance()->commonsSettings, name));
+    }
+    for (const char* unit : kUnitsMadeOnAnyLevel) everyLevel.visit(Value(unit));
+    std::set<std::string> shownAnyway = figuresReached(everyLevel);
+
+    std::vector<int> campaign;
+    std::set<std::string> groundOnly;
+    const ValueMap levelList = bqtest::readContentPlist("Level/levels.plist");
+    for (const Value& level : BQUtils::getValue(levelList, "levels").asValueVector()) {
+        const int number = BQUtils::getValue(level.asValueMap(), "number").asInt();
+        ContentWalk walk;
+        visitLevel(walk, number);
+        const std::set<std::string> figures = figuresReached(walk);
+        if (number < kFirstGround) {
+            campaign.push_back(number);
+            shownAnyway.insert(figures.begin(), figures.end());
+        } else {
+            groundOnly.insert(figures.begin(), figures.end());
+        }
+    }
+    for (const std::string& figure : shownAnyway) groundOnly.erase(figure);
+    ASSERT_EQ(campaign, (std::vector<int>{0, 1, 2}));
+    // The towers a proving ground shows off and the bosses' figures, for a start.
+    ASSERT_GT(groundOnly.size(), 50u);
+    ASSERT_EQ(groundOnly.count("wicked_sisters_level1"), 1u);
+
+    // Every unit's and tower's name, longest first, to tell whose figure a frame is.
+    const BQGameSettings* settings = BQGameSettings::getInstance();
+    std::vector<std::string> figureNames;
+    for (const ValueMap* library : {&settings->unitsSettings, &settings->towersSettings}) {
+        for (const auto& entry : *library) figureNames.push_back(entry.first);
+    }
+    std::sort(figureNames.begin(), figureNames.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    auto figureOf = [&figureNames](const std::string& frame) -> std::string {
+        for (const std::string& name : figureNames) {
+            if (frame.size() > name.size() && frame.compare(0, name.size(), name) == 0 && frame[name.size()] == '_') {
+                return name;
+            }
+        }
+        return "";
+    };
+    std::map<std::string, std::set<std::string>> sheetFigures;
+    for (const auto& [frame, rect] : bqtest::sheetFrames("SD", nullptr)) {
+        const std::string sheet = rect.sheet.substr(rect.sheet.rfind('/') + 1);
+        const std::string figure = figureOf(frame);
+        sheetFigures[sheet];
+        if (!figure.empty()) sheetFigures[sheet].insert(figure);
+    }
+
+    const ValueMap list = readGameAssetsFile("gameScene.common.assets.plist", "");
+    const std::regex animationFile("(.+)_anim(ations)?\\.plist");
+    for (int number : campaign) {
+        const std::string levelGroup = "level_" + std::to_string(number);
+        for (const std::string& group : {std::string("common"), levelGroup}) {
+            const Value& members = BQUtils::getValue(list, group);
+            ASSERT_EQ(members.getType(), Value::Type::MAP) << group;
+            const Value& animations = BQUtils::getValue(members.asValueMap(), "animations");
+            const Value& textures = BQUtils::getValue(members.asValueMap(), "textures");
+            ASSERT_EQ(animations.getType(), Value::Type::MAP) << group;
+            ASSERT_EQ(textures.getType(), Value::Type::MAP) << group;
+            for (const auto& [file, value] : animations.asValueMap()) {
+                std::smatch match;
+                if (!std::regex_match(file, match, animationFile)) continue;
+                EXPECT_EQ(groundOnly.count(match[1].str()), 0u)
+                    << levelGroup << " loads " << file << " (in " << group << ") though only proving grounds show "
+                    << match[1].str();
+            }
+            for (const auto& [sheet, value] : textures.asValueMap()) {
+                const auto figures = sheetFigures.find(sheet);
+                ASSERT_NE(figures, sheetFigures.end()) << sheet << " of " << group << " is no SD sheet";
+                const bool onlyGrounds = !figures->second.empty() &&
+                    std::all_of(figures->second.begin(), figures->second.end(),
+                                [&groundOnly](const std::string& figure) { return groundOnly.count(figure) != 0; });
+                EXPECT_FALSE(onlyGrounds) << levelGroup << " loads " << sheet << " (in " << group
+                                          << "), whose figures only proving grounds show";
+            }
         }
     }
 }

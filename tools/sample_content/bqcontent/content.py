@@ -68,6 +68,9 @@ class SoundTable:
 
 # The list whose "level_N" groups the loading scene adds for level N, after its "common" group.
 LEVEL_LIST = "gameScene.common.assets.plist"
+# Settings files whose entries are at the top level, not in groups: their entries' fields ("fx", "spawner") are
+# no entries' names.
+FLAT_SETTINGS = {"Settings/commons_settings.plist"}
 # Proving grounds and boss levels are numbered from here; the campaign's levels come before.
 FIRST_GROUND = 101
 
@@ -89,17 +92,88 @@ def _strings(value):
 
 
 GAME_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "game")
+SHELL_SOURCES = os.path.join(GAME_SOURCES, "..", "shell")
+
+# A kind registered in a factory's table under its key: {"key", &make<Class>}.
+FACTORY_ENTRY = re.compile(r'\{"([A-Za-z0-9_]+)",\s*&\w+<(\w+)>\s*\}')
+GAME_INCLUDE = re.compile(r'#include "(game/[A-Za-z0-9_/]+)\.h"')
+# Words the game's machinery spells that are also units' names but name no unit there: "dizezu" is the player's
+# army's settings and save section (BQArmy, BQGameSave, BQBridgeCloud) as well as the ally of the darur grounds.
+MACHINERY_WORDS = {"dizezu"}
+
+
+def _sources(root, prefix):
+    """The text of each source module (a .cpp and its .h together) under root, by its path without extension."""
+    modules = {}
+    for folder, folders, files in os.walk(root):
+        folders.sort()
+        for name in sorted(files):
+            if name.endswith((".cpp", ".h")):
+                path = os.path.join(folder, name)
+                module = prefix + os.path.splitext(os.path.relpath(path, root))[0].replace(os.sep, "/")
+                with open(path, encoding="utf-8") as source:
+                    modules[module] = modules.get(module, "") + source.read()
+    return modules
 
 
 def _named_by_code():
-    """The names the game's sources spell out in string literals (files, units a skill or object makes itself)."""
-    names = set()
-    for folder, _, files in os.walk(GAME_SOURCES):
-        for name in files:
-            if name.endswith((".cpp", ".h")):
-                with open(os.path.join(folder, name), encoding="utf-8") as source:
-                    names.update(re.findall(r'"([A-Za-z0-9_.]+)"', source.read()))
-    return sorted(names)
+    """The names the game's sources spell out in string literals (files, units a skill or object makes itself):
+    those of the game's own machinery, which runs on every level, and those of each kind a factory makes by key
+    (by that key), which run only where something names the kind. A kind's module and what only kinds' modules
+    include belong to those kinds; the factories' tables name every kind's key and class, so they count for
+    neither."""
+    modules = _sources(GAME_SOURCES, "game/")
+    by_class = {}
+    for module, text in modules.items():
+        for cls in re.findall(r"^class (\w+)\b[^;]*$", text, re.MULTILINE):
+            by_class.setdefault(cls, module)
+    kinds = {}
+    factories = set()
+    for module, text in modules.items():
+        for key, cls in FACTORY_ENTRY.findall(text):
+            factories.add(module)
+            if cls in by_class:
+                kinds.setdefault(by_class[cls], set()).add(key)
+    includes = {module: set(GAME_INCLUDE.findall(text)) & set(modules) - {module}
+                for module, text in modules.items()}
+
+    def reach(starts, stop):
+        seen = set(starts)
+        todo = list(starts)
+        while todo:
+            for module in includes[todo.pop()]:
+                if module not in seen and module not in stop and module not in factories:
+                    seen.add(module)
+                    todo.append(module)
+        return seen
+
+    included = set()
+    for module in set(modules) - factories:
+        included |= includes[module]
+    roots = {module for module in modules if module not in included and module not in kinds}
+    for text in _sources(SHELL_SOURCES, "shell/").values():
+        roots |= set(GAME_INCLUDE.findall(text)) & set(modules)
+    # A kind's module that the machinery includes (the skills' base, a skill a power starts) runs for it too.
+    machinery = reach(roots - factories, set())
+    owners = {}
+    for module, keys in kinds.items():
+        for reached in reach({module}, machinery):
+            owners.setdefault(reached, set()).update(keys)
+    # What neither reaches (a module made some other way) counts as the machinery's, to be safe.
+    machinery |= set(modules) - set(owners) - factories
+
+    def literals(module):
+        return set(re.findall(r'"([A-Za-z0-9_.]+)"', modules[module]))
+
+    common = set()
+    for module in machinery:
+        common |= literals(module)
+    common -= MACHINERY_WORDS
+    by_kind = {}
+    for module, keys in owners.items():
+        for key in keys:
+            by_kind.setdefault(key, set()).update(literals(module))
+    return common, by_kind
 
 
 class Content:
@@ -119,8 +193,9 @@ class Content:
         self._spawned_by_code = {}
 
     def spawned_by_code(self, level, *units):
-        """Units the game's code makes on the level (an object that spawns a unit it names itself), which its
-        files do not name: their figures come with the level as if its files named them."""
+        """Units that come onto the level though its files do not name them: ones the game's code makes there (an
+        object that spawns a unit it names itself), or ones its runs make (a modifier a level-runner script
+        applies by key). Their figures come with the level as if its files named them."""
         self._spawned_by_code.setdefault(level, set()).update(units)
 
     def build_part(self, part):
@@ -194,8 +269,9 @@ class Content:
         """Level 1 would load every proving ground's figures if they stayed in the common group. What only
         proving grounds' parts put there goes to the own groups of the levels that use it: a level takes all
         that its own part and each part whose sheets or animation files its files name (through the settings
-        entries they name, transitively) put there. What the player's heroes, towers and items name stays
-        common, as does what any other part put there."""
+        entries they name, transitively) put there. A hero, tower or item the player chooses takes what its names
+        need into its own member of the "races" or "items" group, loaded only when it is chosen. What the game's
+        own machinery names stays common, as does what any other part put there."""
         shared = set()
         moved = {}
         for part, entries in self._common_entries.items():
@@ -218,26 +294,47 @@ class Content:
         moved_animations = sorted(name for kind, name in owner if kind == "animations")
         settings = {}
         for path, value in self.plists.items():
-            if path.startswith("Settings/") and isinstance(value, dict):
+            if path in FLAT_SETTINGS:
+                for key, entry in value.items():
+                    if isinstance(entry, dict):
+                        settings.setdefault(key, []).append(entry)
+            elif path.startswith("Settings/") and isinstance(value, dict):
                 for group in value.values():
                     if isinstance(group, dict):
                         for key, entry in group.items():
                             if isinstance(entry, dict):
                                 settings.setdefault(key, []).append(entry)
 
+        units = set()
+        for group in self.plists.get("Settings/units_settings.plist", {}).values():
+            if isinstance(group, dict):
+                units.update(group)
+        # The files and units the game's code names itself (a skill's own effect, a unit a spawner makes), as no
+        # level's files name them: the machinery's on every level, a kind's where its key is named.
+        code, by_kind = _named_by_code()
+
+        def spelled(names):
+            return {name for name in names if name.endswith(".plist") or name in units}
+        by_kind = {key: spelled(names) for key, names in by_kind.items()}
+
         def needs(names):
             """The moved entries that names reach: the animation files named (or a skeleton's "<key>_anim..."
-            files), the sheets holding their frames, and the sheets of the frames named."""
+            files), the sheets holding their frames, and the sheets of the frames named. Names reach what the
+            settings entries of their name name, and what the code of the kind of their key names, transitively."""
             names = set(names)
-            todo = [name for name in names if name in settings]
-            seen = set(todo)
+            todo = list(names)
+            seen = set()
             while todo:
-                for entry in settings[todo.pop()]:
-                    for name in _strings(entry):
-                        names.add(name)
-                        if name in settings and name not in seen:
-                            seen.add(name)
-                            todo.append(name)
+                name = todo.pop()
+                if name in seen:
+                    continue
+                seen.add(name)
+                reached = set(by_kind.get(name, ()))
+                for entry in settings.get(name, ()):
+                    reached |= _strings(entry)
+                for text in reached - names:
+                    names.add(text)
+                    todo.append(text)
             found = set()
             for name in moved_animations:
                 if name in names or any(name.startswith(text + "_anim") for text in names if text):
@@ -250,35 +347,34 @@ class Content:
                     found.add(("textures", name))
             return found
 
-        units = set()
-        for group in self.plists.get("Settings/units_settings.plist", {}).values():
-            if isinstance(group, dict):
-                units.update(group)
         game_list = self.asset_list(LEVEL_LIST)
-        # The player's choices come to every level, and so do the files and units the game's code names itself (a
-        # skill's own effect, a unit a spawner makes), as no level's files name them.
-        code = _named_by_code()
-        chosen = {name for name in code if name.endswith(".plist") or name in units}
+        stays = needs(spelled(code))
+
+        def take(group, entries):
+            """Adds to a group all that the parts owning entries moved out of the common group."""
+            for part in sorted({owner[entry] for entry in entries}):
+                for kind, name in sorted(moved[part] - stays):
+                    group.setdefault(kind, {})[name] = {} if kind == "textures" else True
+
+        # A hero, tower or item the player chooses brings its own member of the list's "races" or "items" group
+        # to the level, and with it what that member's names need.
         for group in ("races", "items"):
-            for member, value in game_list.get(group, {}).items():
-                chosen.add(member)
-                chosen |= set(value.get("animations", {}))
-        stays = needs(chosen)
+            for member, value in sorted(game_list.get(group, {}).items()):
+                take(value, needs({member} | set(value.get("animations", {}))))
         levels = {}
         for path in self.plists:
             match = re.fullmatch(r"Level/level(\d+)_data\.plist", path) or \
                 re.fullmatch(r"LevelModes/\w+/level(\d+)_\w+\.plist", path)
             if match:
                 levels.setdefault(int(match.group(1)), set()).update(_strings(self.plists[path]))
-        for level, units in self._spawned_by_code.items():
-            levels.setdefault(level, set()).update(units)
+        for level, spawned in self._spawned_by_code.items():
+            levels.setdefault(level, set()).update(spawned)
         for level, names in sorted(levels.items()):
-            parts = {part for part, grounds in self._ground_levels.items() if level in grounds and part in moved}
-            parts |= {owner[entry] for entry in needs(names)}
-            for part in sorted(parts):
-                group = game_list.setdefault("level_%d" % level, {})
-                for kind, name in sorted(moved[part] - stays):
-                    group.setdefault(kind, {})[name] = {} if kind == "textures" else True
+            entries = {entry for part, grounds in self._ground_levels.items() if level in grounds and part in moved
+                       for entry in moved[part]}
+            entries |= needs(names)
+            if entries:
+                take(game_list.setdefault("level_%d" % level, {}), entries)
         common = game_list.get("common", {})
         for kind, name in owner:
             if (kind, name) not in stays:

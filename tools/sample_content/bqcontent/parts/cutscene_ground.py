@@ -230,6 +230,9 @@ def build(content):
                        "Fx/Levels", ("levels",))
     content.sounds.add("level22_winterqueen_awake", audio.tone([220.0, 330.0], 0.6, 0.3, sweep=0.3), "Fx/Levels",
                        ("levels",))
+    # The cave ground's runs turn its new boss into the block ground's polymorph sheep (the level runner applies
+    # that modifier by key), so the sheep's figure comes with the level.
+    content.spawned_by_code(CAVE.LEVEL, "sheep")
     content.asset_group(GAME_LIST, ("common",), textures=[SHEET],
                         animations=files + [CAVE_FILE, CHAIR_FILE, WAITER_FILE, WALKER_FILE, CAGE_FILE, ICE_VERTICAL,
                                             ICE_EXPLOSION])
