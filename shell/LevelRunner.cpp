@@ -114,6 +114,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <time.h>
 #include <unistd.h>
 
@@ -490,13 +491,9 @@ int LevelRunner::run()
         appOptions.readSaveAtLaunch = true;
         // Straight into a level, the progress goes over the save before the loading scene queues the groups of
         // the equipped items and the upgrades' reinforcements.
-        bool progressApplied = true;
-        bool progressEarly = false;
+        std::optional<bool> progressApplied;
         if (_options.start == AppDelegate::Options::Start::Level) {
-            appOptions.overSave = [this, &progressApplied, &progressEarly] {
-                progressApplied = applyProgress();
-                progressEarly = true;
-            };
+            appOptions.overSave = [this, &progressApplied] { progressApplied = applyProgress(); };
         }
         appOptions.hasSeed = true;
         appOptions.seed = _options.seed;
@@ -520,7 +517,7 @@ int LevelRunner::run()
         const bool launched = app.applicationDidFinishLaunching();
         if (launched && freshSave && _options.start == AppDelegate::Options::Start::Level) holdEarlierLevelsWon(_level);
         // Only the launched game knows its upgrades and power-ups: one it lacks is a bad option all the same.
-        progressRefused = launched && !(progressEarly ? progressApplied : applyProgress());
+        progressRefused = launched && !(progressApplied ? *progressApplied : applyProgress());
         // Should the launch have put another forwarder in the counter's place: count again, handing each line on.
         if (engine::getLogForwarder() != &countErrors) {
             g_previousForwarder = engine::getLogForwarder();

@@ -8,11 +8,11 @@
 #include "engine/platform/linux/ENDirectorCaller.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/HeadlessSurface.h"
+#include "engine/platform/linux/SanitizerSupport.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/Frames.h"
 #include "tests/support/GLTest.h"
-#include "tests/support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -218,7 +218,7 @@ TEST(ApplicationInstanceTest, DestructorDestroysTheAutoreleasePools)
 // thresholds set at start neither happens.
 TEST(ApplicationMallocTest, ConstructionRaisesTheMmapAndTrimThresholds)
 {
-    if (bqtest::kSanitizerAllocator) {
+    if (engine::builtWithAddressSanitizer() || engine::builtWithThreadSanitizer()) {
         GTEST_SKIP() << "the sanitizer's allocator stands in for glibc's: no thresholds to set, no arena statistics";
     }
     TestApplication app;

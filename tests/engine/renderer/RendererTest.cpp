@@ -1,11 +1,11 @@
 #include "engine/renderer/Renderer.h"
 #include "tests/support/ConfigurationTestAccess.h"
-#include "tests/support/Sanitizers.h"
 
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Configuration.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Mat4.h"
+#include "engine/platform/linux/SanitizerSupport.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
@@ -167,7 +167,9 @@ TEST(RenderQueueTest, RendererArraysReadAsZeroesWithoutBeingWrittenAtConstructio
     rusage after{};
     getrusage(RUSAGE_THREAD, &after);
     // Writing the arrays would fault in 432 pages of 4 kB. A sanitizer's calloc writes what it hands out.
-    if (!bqtest::kSanitizerAllocator) EXPECT_LT(after.ru_minflt - before.ru_minflt, 100);
+    if (!engine::builtWithAddressSanitizer() && !engine::builtWithThreadSanitizer()) {
+        EXPECT_LT(after.ru_minflt - before.ru_minflt, 100);
+    }
 
     const auto* vertices = reinterpret_cast<const unsigned char*>(RendererTestAccess::vertices(*renderer));
     const auto* indices = reinterpret_cast<const unsigned char*>(RendererTestAccess::indices(*renderer));

@@ -138,6 +138,21 @@ protected:
     }
 };
 
+// Visits the level's data and its three mode files; false, visiting nothing, when it has no data.
+bool visitLevel(ContentWalk& walk, int number)
+{
+    const std::string name = std::to_string(number);
+    const ValueMap data = bqtest::readContentPlist("Level/level" + name + "_data.plist");
+    if (data.empty()) return false;
+    walk.visit(Value(data));
+    for (const char* mode : {"Campaign/level%s_campaign", "Heroic/level%s_heroic", "Iron/level%s_iron"}) {
+        std::string file = std::string("LevelModes/") + mode + ".plist";
+        file.replace(file.find("%s"), 2, name);
+        walk.visit(Value(bqtest::readContentPlist(file)));
+    }
+    return true;
+}
+
 TEST_F(ContentReachTest, EveryRegisteredKindIsReachedFromTheLevelsOrThePlayersChoices)
 {
     ContentWalk walk;
@@ -145,15 +160,8 @@ TEST_F(ContentReachTest, EveryRegisteredKindIsReachedFromTheLevelsOrThePlayersCh
     const engine::ValueVector& levels = BQUtils::getValue(levelList, "levels").asValueVector();
     ASSERT_GT(levels.size(), 3u);
     for (const Value& level : levels) {
-        const std::string number = std::to_string(BQUtils::getValue(level.asValueMap(), "number").asInt());
-        const ValueMap data = bqtest::readContentPlist("Level/level" + number + "_data.plist");
-        ASSERT_FALSE(data.empty()) << "level " << number;
-        walk.visit(Value(data));
-        for (const char* mode : {"Campaign/level%s_campaign", "Heroic/level%s_heroic", "Iron/level%s_iron"}) {
-            std::string file = std::string("LevelModes/") + mode + ".plist";
-            file.replace(file.find("%s"), 2, number);
-            walk.visit(Value(bqtest::readContentPlist(file)));
-        }
+        const int number = BQUtils::getValue(level.asValueMap(), "number").asInt();
+        ASSERT_TRUE(visitLevel(walk, number)) << "level " << number;
     }
     // What the player picks outside a level: heroes, towers, items and upgrades; the powers' and every
     // tower's own settings; the menus and comics.
@@ -206,18 +214,6 @@ TEST_F(ContentReachTest, EveryRegisteredKindIsReachedFromTheLevelsOrThePlayersCh
             EXPECT_TRUE(reached.count(kind) != 0 || madeBy.count(kind) != 0)
                 << "no content reaches the " << registry << " kind " << kind;
         }
-    }
-}
-
-// The level's data and its three mode files.
-void visitLevel(ContentWalk& walk, int number)
-{
-    const std::string name = std::to_string(number);
-    walk.visit(Value(bqtest::readContentPlist("Level/level" + name + "_data.plist")));
-    for (const char* mode : {"Campaign/level%s_campaign", "Heroic/level%s_heroic", "Iron/level%s_iron"}) {
-        std::string file = std::string("LevelModes/") + mode + ".plist";
-        file.replace(file.find("%s"), 2, name);
-        walk.visit(Value(bqtest::readContentPlist(file)));
     }
 }
 
