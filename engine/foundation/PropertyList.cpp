@@ -346,9 +346,16 @@ ValueVector convertArray(plist_t node, const BinaryObjects& binary, std::uint64_
     const auto objects = childObjectsOf(binary, object, 0xA, size);
     ValueVector vector;
     vector.reserve(size);
-    for (std::uint32_t i = 0; i < size; ++i) {
-        vector.push_back(convertNode(plist_array_get_item(node, i), binary, objects[i]));
+    // An iterator, not indices: libplist finds an element by index by walking its siblings from the first.
+    plist_array_iter iter = nullptr;
+    plist_array_new_iter(node, &iter);
+    for (std::uint32_t i = 0; iter && i < size; ++i) {
+        plist_t item = nullptr;
+        plist_array_next_item(node, iter, &item);
+        if (!item) break;
+        vector.push_back(convertNode(item, binary, objects[i]));
     }
+    std::free(iter);
     return vector;
 }
 
