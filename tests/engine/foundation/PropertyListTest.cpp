@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -418,6 +419,34 @@ TEST(PropertyListTest, ContainersNestedDeeperThanTheLimitAreRefusedBeforeParsing
         ASSERT_EQ(map.count("a"), 1u) << c.bytes.size();
         EXPECT_EQ(depthOf(map.at("a")), c.depth);
         EXPECT_EQ(log.find("nested deeper"), std::string::npos) << log;
+    }
+}
+
+// A level's grid is a list of thousands of cells: a list must read in time linear in its length, in either form.
+TEST(PropertyListTest, ALongListReadsInLinearTimeInBothForms)
+{
+    constexpr std::uint32_t kCount = 150000;
+    plist_t list = plist_new_array();
+    for (std::uint32_t i = 0; i < kCount; ++i) plist_array_append_item(list, plist_new_uint(i * 7u));
+    char* xml = nullptr;
+    char* binary = nullptr;
+    std::uint32_t xmlLength = 0;
+    std::uint32_t binaryLength = 0;
+    plist_to_xml(list, &xml, &xmlLength);
+    plist_to_bin(list, &binary, &binaryLength);
+    plist_free(list);
+    const std::string forms[] = {std::string(xml, xmlLength), std::string(binary, binaryLength)};
+    plist_to_xml_free(xml);
+    plist_to_bin_free(binary);
+    for (const std::string& bytes : forms) {
+        // Read element by element from the front, as by index, this takes minutes: 10^10 steps.
+        const std::clock_t start = std::clock();
+        const ValueVector read = PropertyList::readValueVector(bytes.data(), bytes.size());
+        const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        ASSERT_EQ(read.size(), kCount);
+        for (std::uint32_t i = 0; i < kCount; i += 997) ASSERT_EQ(read[i].asInt(), static_cast<int>(i * 7u)) << i;
+        EXPECT_EQ(read.back().asInt(), static_cast<int>((kCount - 1) * 7u));
+        EXPECT_LT(seconds, 4.0) << bytes.size() << " bytes";
     }
 }
 
