@@ -6,6 +6,7 @@
 
 #include <unzip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -305,26 +306,24 @@ int watchFolderOrAncestor(int watch, const std::string& folder)
     return -1;
 }
 
-// The names in folder, or null when it cannot be both watched and read. The watch is placed first, so a name
-// made while the folder is read is reported as a change.
-std::unique_ptr<std::unordered_set<std::string>> listWatchedFolder(int watch, const std::string& folder)
+// Fills names with the names in folder; false when it cannot be both watched and read. The watch is placed
+// first, so a name made while the folder is read is reported as a change.
+bool listWatchedFolder(int watch, const std::string& folder, std::vector<std::string>* names)
 {
-    if (watch < 0) return nullptr;
+    if (watch < 0) return false;
     const int watched = watchFolderOrAncestor(watch, folder);
-    if (watched < 0) return nullptr;
+    if (watched < 0) return false;
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) {
         // Missing, with the folder where it would appear watched: nothing is in it until a change is seen.
-        return watched == 1 && errno == ENOENT ? std::make_unique<std::unordered_set<std::string>>() : nullptr;
+        return watched == 1 && errno == ENOENT;
     }
-    std::unique_ptr<std::unordered_set<std::string>> names;
     // Made after its watch failed and before it was read: unwatched, so not remembered.
     if (watched == 0) {
-        names = std::make_unique<std::unordered_set<std::string>>();
-        while (const dirent* entry = readdir(dir)) names->insert(entry->d_name);
+        while (const dirent* entry = readdir(dir)) names->emplace_back(entry->d_name);
     }
     closedir(dir);
-    return names;
+    return watched == 0;
 }
 
 }  // namespace
@@ -483,15 +482,20 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const
         const auto cached = _pathCache.find(filename);
         if (cached != _pathCache.end()) return cached->second;
     }
-    const std::string newFilename = getNewFilename(filename);
+    std::string found = findInSearchPaths(getNewFilename(filename));
+    if (found.empty()) return found;
+    std::lock_guard<std::mutex> lock(_pathCacheMutex);
+    _pathCache[filename] = found;
+    return found;
+}
+
+std::string FileUtils::findInSearchPaths(const std::string& newFilename) const
+{
     const SearchWalk walk;
     for (const auto& searchPath : _searchPaths) {
         for (const auto& resolution : _resolutionOrder) {
             std::string candidate = getPathForFilename(newFilename, resolution, searchPath);
-            if (candidate.empty()) continue;
-            std::lock_guard<std::mutex> lock(_pathCacheMutex);
-            _pathCache[filename] = candidate;
-            return candidate;
+            if (!candidate.empty()) return candidate;
         }
     }
     return "";
@@ -530,22 +534,53 @@ bool FileUtils::existsInFolder(const std::string& folder, const std::string& fil
     // A name with a folder of its own, or none, is not one entry of the listing.
     if (!file.empty() && file.find('/') == std::string::npos) {
         std::lock_guard<std::mutex> lock(_folderListingsMutex);
-        if (_folderWatch == -2) _folderWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (!SearchWalk::changesRead()) {
-            if (readFolderChanges(_folderWatch)) _folderListings.clear();
-        }
-        auto listing = _folderListings.find(folder);
-        if (listing == _folderListings.end()) {
-            auto names = mayRememberListing(folder) ? listWatchedFolder(_folderWatch, folder) : nullptr;
-            listing = _folderListings.emplace(folder, std::move(names)).first;
-        }
+        if (!SearchWalk::changesRead()) readFolderChangesLocked();
+        const ListedFolder* listing = folderListingLocked(folder);
         // A listed name is still examined: a dangling link is listed but is no file.
-        if (listing->second != nullptr && listing->second->count(file) == 0) return false;
+        if (listing != nullptr) {
+            const auto* holders = listingsWithNameLocked(file);
+            if (holders == nullptr || std::find(holders->begin(), holders->end(), listing) == holders->end()) {
+                return false;
+            }
+        }
     }
     struct stat info;
     if (stat((folder + file).c_str(), &info) == 0) return true;
     countMissedProbe();
     return false;
+}
+
+void FileUtils::readFolderChangesLocked() const
+{
+    if (_folderWatch == -2) _folderWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (readFolderChanges(_folderWatch)) forgetFolderListingsLocked();
+}
+
+const FileUtils::ListedFolder* FileUtils::folderListingLocked(const std::string& folder) const
+{
+    auto listing = _folderListings.find(folder);
+    if (listing != _folderListings.end()) return listing->second.get();
+    if (_folderWatch == -2) _folderWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    std::unique_ptr<ListedFolder> listed;
+    std::vector<std::string> names;
+    if (mayRememberListing(folder) && listWatchedFolder(_folderWatch, folder, &names)) {
+        listed = std::make_unique<ListedFolder>();
+        for (auto& name : names) _listedNames[std::move(name)].push_back(listed.get());
+    }
+    return _folderListings.emplace(folder, std::move(listed)).first->second.get();
+}
+
+const std::vector<const FileUtils::ListedFolder*>* FileUtils::listingsWithNameLocked(const std::string& name) const
+{
+    const auto found = _listedNames.find(name);
+    return found == _listedNames.end() ? nullptr : &found->second;
+}
+
+void FileUtils::forgetFolderListingsLocked() const
+{
+    _folderListings.clear();
+    _listedNames.clear();
+    ++_listingGeneration;
 }
 
 bool FileUtils::mayRememberListing(const std::string&) const
@@ -556,7 +591,7 @@ bool FileUtils::mayRememberListing(const std::string&) const
 void FileUtils::forgetFolderListings() const
 {
     std::lock_guard<std::mutex> lock(_folderListingsMutex);
-    _folderListings.clear();
+    forgetFolderListingsLocked();
 }
 
 void FileUtils::countMissedProbe()

@@ -209,6 +209,21 @@ protected:
     void forgetFolderListings() const;
     static void countMissedProbe();
 
+    // The walk over search paths and resolution folders for a name already looked up in the dictionary; the
+    // first candidate that exists wins, "" when none does.
+    virtual std::string findInSearchPaths(const std::string& newFilename) const;
+
+    // One remembered folder listing; its address identifies it in _listedNames.
+    struct ListedFolder {};
+    // The rest hold _folderListingsMutex. Reads the watch, forgetting every listing when something changed.
+    void readFolderChangesLocked() const;
+    // The listing of folder (absolute, ending with "/"), listed now if it was not; null when it is examined name
+    // by name.
+    const ListedFolder* folderListingLocked(const std::string& folder) const;
+    // The listings that hold name, or null when none does.
+    const std::vector<const ListedFolder*>* listingsWithNameLocked(const std::string& name) const;
+    void forgetFolderListingsLocked() const;
+
     virtual void compactValueMap(ValueMap& valueMap) const;
     virtual void compactValueVector(ValueVector& valueVector) const;
 
@@ -225,9 +240,14 @@ protected:
     mutable std::unordered_map<std::string, std::string> _pathCache;
     // The file worker resolves names too, so every use of the cache holds this lock.
     mutable std::mutex _pathCacheMutex;
-    // Absolute folder to the names in it; null for a folder that is examined name by name. The lock also holds
+    // Absolute folder to its listing; null for a folder that is examined name by name. The lock also holds
     // the watch on the listed folders: -2 until first needed, -1 when the system gives none (nothing is kept).
-    mutable std::unordered_map<std::string, std::unique_ptr<std::unordered_set<std::string>>> _folderListings;
+    mutable std::unordered_map<std::string, std::unique_ptr<ListedFolder>> _folderListings;
+    // Each name of every listed folder to the listings that hold it, so one look answers for every folder of a
+    // search.
+    mutable std::unordered_map<std::string, std::vector<const ListedFolder*>> _listedNames;
+    // Counts the times every listing was forgotten, so that what points at listings can tell they are gone.
+    mutable std::uint64_t _listingGeneration = 0;
     mutable std::mutex _folderListingsMutex;
     mutable int _folderWatch = -2;
     std::string _writablePath;

@@ -149,6 +149,11 @@ void SpriteFrameCache::prefetchSpriteFramesWithFile(const std::string& plist)
     _prefetchedSheets.emplace(plist, std::move(sheet));
 }
 
+bool SpriteFrameCache::isSpriteFramesWithFilePrefetched(const std::string& plist) const
+{
+    return _prefetchedSheets.count(plist) != 0;
+}
+
 void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, const std::string& texturePath)
 {
     if (Texture2D* texture = loadSheetTexture(dictionary, texturePath)) addFrames(dictionary, texture, nullptr);

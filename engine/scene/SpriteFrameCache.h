@@ -32,6 +32,8 @@ public:
     // Reads a sheet not loaded yet and has its texture decoded on the texture cache's loader thread (once the
     // first frame is drawn), in the sheet's pixel format, so that loading it later finds both ready.
     void prefetchSpriteFramesWithFile(const std::string& plist);
+    // Whether the sheet was read ahead and is not loaded yet.
+    bool isSpriteFramesWithFilePrefetched(const std::string& plist) const;
     // Loads the texture in the sheet's pixel format, then adds the frames.
     void addSpriteFramesWithDictionary(ValueMap& dictionary, const std::string& texturePath);
     // Adds the frames of a parsed sheet; names already held keep their first frame.

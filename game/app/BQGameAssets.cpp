@@ -160,6 +160,11 @@ ValueMap readGameAssetsFile(const std::string& file, const std::string& key)
     return ListGroup(file, key).get();
 }
 
+std::shared_ptr<const ValueMap> readGameAssetsList(const std::string& file)
+{
+    return readWholeList(file);
+}
+
 Texture2D::PixelFormat pixelFormatFromName(const std::string& name)
 {
     using Format = Texture2D::PixelFormat;

@@ -5,6 +5,7 @@
 #include "engine/foundation/Value.h"
 #include "engine/renderer/Texture2D.h"
 
+#include <memory>
 #include <string>
 
 // While one lives, each asset list read is kept, its parents laid under it, and read again from memory: a loading
@@ -20,6 +21,8 @@ public:
 // The list with its parents laid under it; the dictionary under key, or the whole list for an empty key.
 // A missing list reads as empty; a missing key as empty, logged.
 engine::ValueMap readGameAssetsFile(const std::string& file, const std::string& key);
+// The whole list as readGameAssetsFile gives it for an empty key, shared rather than copied.
+std::shared_ptr<const engine::ValueMap> readGameAssetsList(const std::string& file);
 // A copy of base with over laid on it; dictionaries present and not empty on both sides are merged in turn.
 engine::ValueMap mergeGameAssetsMaps(const engine::ValueMap& base, const engine::ValueMap& over);
 

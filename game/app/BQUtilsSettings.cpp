@@ -315,10 +315,22 @@ std::string BQUtils::getWritablePath()
     const char* folder = std::getenv("BQ7_WRITABLE_DIR");
     if (folder == nullptr || *folder == '\0') return engine::FileUtils::getInstance()->getWritablePath();
     // Absolute, so that reads through the file search paths find what was written beside the working folder.
-    std::error_code error;
-    std::string path = std::filesystem::absolute(folder, error).lexically_normal().string();
-    if (error) path = folder;
-    if (path.back() != '/') path += '/';
+    // An absolute value normalises to the same folder every time (every crash key asks): the last is kept.
+    thread_local std::string normalisedFrom;
+    thread_local std::string normalised;
+    std::string path;
+    if (folder[0] == '/' && normalisedFrom == folder) {
+        path = normalised;
+    } else {
+        std::error_code error;
+        path = std::filesystem::absolute(folder, error).lexically_normal().string();
+        if (error) path = folder;
+        if (path.back() != '/') path += '/';
+        if (folder[0] == '/') {
+            normalisedFrom = folder;
+            normalised = path;
+        }
+    }
     engine::FileUtils* files = engine::FileUtils::getInstance();
     if (!files->isDirectoryExist(path) && !files->createDirectory(path)) {
         engine::log("ERROR: BQUtils: cannot create the writable folder %s", path.c_str());

@@ -53,30 +53,29 @@ const char* const kBasicReinforcement = "reinforcement_demon_goonie";
 const char* const kEndGameGroups[] = {"end_game_campaign", "end_game_campaign_heroic", "end_game_campaign_iron"};
 
 // The map under key, or an empty one.
-ValueMap mapUnder(const ValueMap& map, const std::string& key)
+const ValueMap& mapUnder(const ValueMap& map, const std::string& key)
 {
+    static const ValueMap none;
     const Value& found = BQUtils::getValue(map, key);
-    return found.getType() == Value::Type::MAP ? found.asValueMap() : ValueMap();
+    return found.getType() == Value::Type::MAP ? found.asValueMap() : none;
 }
 
-// The groups one queue entry names (members of a group, one member, or a top-level group), read without a
-// log line for a missing one: its load logs that.
-std::vector<ValueMap> groupsOf(const ValueMap& entry)
+// Prefetches the groups one queue entry names (members of a group, one member, or a top-level group), read in
+// place without a log line for a missing one: its load logs that.
+void prefetchGroupsOf(const ValueMap& entry)
 {
-    const ValueMap list = readGameAssetsFile(BQUtils::getValue(entry, "plist").asString(), "");
+    const auto list = readGameAssetsList(BQUtils::getValue(entry, "plist").asString());
     const Value& vectorKeys = BQUtils::getValue(entry, "vector_keys");
     const std::string groupKey = BQUtils::getValue(entry, "group_key").asString();
     const std::string group = BQUtils::getValue(entry, "group").asString();
-    const ValueMap dictionary = group.empty() ? list : mapUnder(list, group);
-    std::vector<ValueMap> groups;
+    const ValueMap& dictionary = group.empty() ? *list : mapUnder(*list, group);
     if (vectorKeys.getType() == Value::Type::VECTOR && !vectorKeys.asValueVector().empty()) {
-        for (const Value& key : vectorKeys.asValueVector()) groups.push_back(mapUnder(dictionary, key.asString()));
+        for (const Value& key : vectorKeys.asValueVector()) prefetchGameAssets(mapUnder(dictionary, key.asString()));
     } else if (!groupKey.empty()) {
-        groups.push_back(mapUnder(dictionary, groupKey));
+        prefetchGameAssets(mapUnder(dictionary, groupKey));
     } else {
-        groups.push_back(mapUnder(list, BQUtils::getValue(entry, "asset_key").asString()));
+        prefetchGameAssets(mapUnder(*list, BQUtils::getValue(entry, "asset_key").asString()));
     }
-    return groups;
 }
 
 // Loads or unloads what one queue entry names: members of a group, one member, or a top-level group.
@@ -260,7 +259,7 @@ void BQLoadingScene::prefetchQueuedPictures()
     const std::vector<Value>& queue = BQGameResources::getInstance()->getLoadQueue();
     for (const Value& entry : queue) {
         if (entry.getType() != Value::Type::MAP) continue;
-        for (const ValueMap& group : groupsOf(entry.asValueMap())) prefetchGameAssets(group);
+        prefetchGroupsOf(entry.asValueMap());
     }
 }
 

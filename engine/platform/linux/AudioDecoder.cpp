@@ -4,10 +4,23 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 namespace experimental {
+
+namespace {
+
+// Sound effects are far smaller; longer music streams from the file.
+constexpr off_t kMaxInMemory = 4 * 1024 * 1024;
+
+} // namespace
 
 AudioDecoder::~AudioDecoder()
 {
@@ -22,7 +35,16 @@ bool AudioDecoder::open(const char* path)
     }
     SF_INFO info;
     memset(&info, 0, sizeof(info));
-    _file = sf_open(path, SFM_READ, &info);
+    if (readWhole(path)) {
+        static SF_VIRTUAL_IO memoryIO = {&memoryLength, &memorySeek, &memoryRead, &memoryWrite, &memoryTell};
+        _file = sf_open_virtual(&memoryIO, SFM_READ, &info, this);
+        if (_file == nullptr) {
+            // Opened again from the file, so that a failure reports as it always did.
+            std::vector<unsigned char>().swap(_bytes);
+            memset(&info, 0, sizeof(info));
+        }
+    }
+    if (_file == nullptr) _file = sf_open(path, SFM_READ, &info);
     if (_file == nullptr) {
         audioLog("E/AudioDecoder (65): (status != noErr) failed, message: ExtAudioFileOpenURL FAILED, Error = %d\n",
                  sf_error(nullptr));
@@ -50,8 +72,71 @@ bool AudioDecoder::open(const char* path)
     return true;
 }
 
+bool AudioDecoder::readWhole(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    bool whole = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= kMaxInMemory;
+    if (whole) {
+        _bytes.resize(static_cast<size_t>(info.st_size));
+        size_t got = 0;
+        while (got < _bytes.size()) {
+            const ssize_t n = ::read(fd, _bytes.data() + got, _bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        whole = got == _bytes.size();
+    }
+    ::close(fd);
+    if (!whole) std::vector<unsigned char>().swap(_bytes);
+    _position = 0;
+    return whole;
+}
+
+int64_t AudioDecoder::memoryLength(void* self)
+{
+    return static_cast<int64_t>(static_cast<AudioDecoder*>(self)->_bytes.size());
+}
+
+int64_t AudioDecoder::memorySeek(int64_t offset, int whence, void* self)
+{
+    auto* decoder = static_cast<AudioDecoder*>(self);
+    int64_t base = 0;
+    if (whence == SEEK_CUR) base = decoder->_position;
+    if (whence == SEEK_END) base = static_cast<int64_t>(decoder->_bytes.size());
+    // As on a file: a place past the end reads nothing, one before the start is refused.
+    if (base + offset < 0) return -1;
+    decoder->_position = base + offset;
+    return decoder->_position;
+}
+
+int64_t AudioDecoder::memoryRead(void* data, int64_t count, void* self)
+{
+    auto* decoder = static_cast<AudioDecoder*>(self);
+    const auto size = static_cast<int64_t>(decoder->_bytes.size());
+    if (count <= 0 || decoder->_position >= size) return 0;
+    const int64_t got = std::min(count, size - decoder->_position);
+    memcpy(data, decoder->_bytes.data() + decoder->_position, static_cast<size_t>(got));
+    decoder->_position += got;
+    return got;
+}
+
+int64_t AudioDecoder::memoryWrite(const void*, int64_t, void*)
+{
+    return 0;
+}
+
+int64_t AudioDecoder::memoryTell(void* self)
+{
+    return static_cast<AudioDecoder*>(self)->_position;
+}
+
 void AudioDecoder::close()
 {
+    std::vector<unsigned char>().swap(_bytes);
+    _position = 0;
     if (_file == nullptr) return;
     sf_close(_file);
     _file = nullptr;

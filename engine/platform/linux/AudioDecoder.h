@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 typedef struct sf_private_tag SNDFILE;
 
@@ -34,6 +35,17 @@ public:
     uint32_t getChannelCount() const { return _channelCount; }
 
 private:
+    // A small file is read whole with one call and decoded from memory: the decoder reads a header a few bytes
+    // at a time, each read a system call on a file.
+    bool readWhole(const char* path);
+    static int64_t memoryLength(void* self);
+    static int64_t memorySeek(int64_t offset, int whence, void* self);
+    static int64_t memoryRead(void* data, int64_t count, void* self);
+    static int64_t memoryWrite(const void* data, int64_t count, void* self);
+    static int64_t memoryTell(void* self);
+
+    std::vector<unsigned char> _bytes;
+    int64_t _position = 0;
     bool _opened = false;
     SNDFILE* _file = nullptr;
     uint32_t _totalFrames = 0;

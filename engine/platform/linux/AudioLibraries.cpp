@@ -99,6 +99,8 @@ ENGINE_AUDIO_FORWARD(openal, const ALCchar* ALC_APIENTRY, alcGetString, (ALCdevi
 // libsndfile.
 ENGINE_AUDIO_FORWARD(sndfile, SNDFILE*, sf_open, (const char* path, int mode, SF_INFO* info), (path, mode, info),
                      static_cast<SNDFILE*>(nullptr))
+ENGINE_AUDIO_FORWARD(sndfile, SNDFILE*, sf_open_virtual, (SF_VIRTUAL_IO * io, int mode, SF_INFO* info, void* user),
+                     (io, mode, info, user), static_cast<SNDFILE*>(nullptr))
 ENGINE_AUDIO_FORWARD(sndfile, int, sf_close, (SNDFILE * file), (file), 0)
 ENGINE_AUDIO_FORWARD(sndfile, int, sf_error, (SNDFILE * file), (file), int(SF_ERR_SYSTEM))
 ENGINE_AUDIO_FORWARD(sndfile, const char*, sf_strerror, (SNDFILE * file), (file), "libsndfile could not be loaded")

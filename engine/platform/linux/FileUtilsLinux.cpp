@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -209,6 +210,74 @@ bool FileUtilsLinux::mayRememberListing(const std::string& folder) const
     if (!startsWith(folder, resourceRoot())) return false;
     // Saves and downloads land in the writable folder all the time: its folders are examined name by name.
     return !startsWith(folder, absoluteFolder(_writablePath.empty() ? defaultWritableFolder() : _writablePath));
+}
+
+std::string FileUtilsLinux::findInSearchPaths(const std::string& newFilename) const
+{
+    const auto slash = newFilename.find_last_of('/');
+    const std::size_t folderSize = slash == std::string::npos ? 0 : slash + 1;
+    // A folder's own name, and a name that climbs out by itself, are rare: the plain walk answers them.
+    if (folderSize == newFilename.size() || newFilename.compare(folderSize, std::string::npos, "..") == 0) {
+        return FileUtils::findInSearchPaths(newFilename);
+    }
+    const std::string file = newFilename.substr(folderSize);
+    std::lock_guard<std::mutex> lock(_folderListingsMutex);
+    readFolderChangesLocked();
+    const std::string& root = resourceRoot();
+    if (_searchCandidatesGeneration != _listingGeneration || _searchCandidatesRoot != root) {
+        _searchCandidates.clear();
+        _searchCandidatesGeneration = _listingGeneration;
+        _searchCandidatesRoot = root;
+    }
+    auto table = _searchCandidates.find(newFilename.substr(0, folderSize));
+    if (table == _searchCandidates.end()) {
+        table = _searchCandidates.emplace(newFilename.substr(0, folderSize), std::vector<SearchCandidate>()).first;
+        buildSearchCandidates(table->first, &table->second);
+    }
+    const std::vector<const ListedFolder*>* holders = listingsWithNameLocked(file);
+    for (SearchCandidate& candidate : table->second) {
+        if (candidate.kind == SearchCandidate::Kind::Refused) continue;
+        if (candidate.kind == SearchCandidate::Kind::Resource) {
+            if (!candidate.listed) {
+                candidate.listing = folderListingLocked(candidate.folder);
+                candidate.listed = true;
+                holders = listingsWithNameLocked(file);
+            }
+            // A listed name is still examined: a dangling link is listed but is no file.
+            if (candidate.listing != nullptr &&
+                (holders == nullptr || std::find(holders->begin(), holders->end(), candidate.listing) == holders->end())) {
+                continue;
+            }
+        }
+        std::string path = candidate.folder + file;
+        if (exists(path)) return path;
+        countMissedProbe();
+    }
+    return std::string();
+}
+
+void FileUtilsLinux::buildSearchCandidates(const std::string& nameFolder, std::vector<SearchCandidate>* candidates) const
+{
+    const std::string& root = resourceRoot();
+    candidates->reserve(_searchPaths.size() * _resolutionOrder.size());
+    for (const auto& searchPath : _searchPaths) {
+        for (const auto& resolution : _resolutionOrder) {
+            // As getPathForFilename and getFullPathForDirectoryAndFilename join them.
+            std::string directory = searchPath + nameFolder + resolution;
+            SearchCandidate candidate;
+            if (!directory.empty() && directory[0] == '/') {
+                candidate.kind = SearchCandidate::Kind::Absolute;
+                candidate.folder = std::move(directory);
+            } else {
+                if (!directory.empty() && directory.back() != '/') directory += '/';
+                if (!climbsOut(directory)) {
+                    candidate.kind = SearchCandidate::Kind::Resource;
+                    candidate.folder = root + directory;
+                }
+            }
+            candidates->push_back(std::move(candidate));
+        }
+    }
 }
 
 }  // namespace engine

@@ -3,7 +3,10 @@
 
 #include "engine/foundation/FileUtils.h"
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -36,6 +39,26 @@ protected:
     std::string pathForResource(const std::string& file, const std::string& folder) const;
     // Folders under the asset root, outside the writable folder, where saves and downloads come and go.
     bool mayRememberListing(const std::string& folder) const override;
+    // The same walk as getPathForFilename at every candidate, with each candidate's folder made once per
+    // name folder and one look in the listings answering for every listed folder.
+    std::string findInSearchPaths(const std::string& newFilename) const override;
+
+private:
+    struct SearchCandidate {
+        enum class Kind { Refused, Absolute, Resource };
+        Kind kind = Kind::Refused;
+        // Absolute, ending with "/": the file's path is this and its name.
+        std::string folder;
+        bool listed = false;
+        const ListedFolder* listing = nullptr;
+    };
+    // The candidates of a name's own folder, built from the search as it was at generation, under root.
+    void buildSearchCandidates(const std::string& nameFolder, std::vector<SearchCandidate>* candidates) const;
+
+    // Name folder to its candidates in search order; held by the listings' lock and dropped with them.
+    mutable std::unordered_map<std::string, std::vector<SearchCandidate>> _searchCandidates;
+    mutable std::uint64_t _searchCandidatesGeneration = 0;
+    mutable std::string _searchCandidatesRoot;
 };
 
 } // namespace engine

@@ -206,6 +206,75 @@ TEST_F(FileUtilsResolutionTest, SearchFoldersThatLackANameAreNotStatedForItButTh
     }
 }
 
+TEST_F(FileUtilsResolutionTest, TheFirstSearchFolderHoldingTheFileWinsWhateverKindOfFolderItIs)
+{
+    // In lookup order: one that climbs out (refused), one outside the root (absolute), the writable folder
+    // (examined name by name), two listed asset folders, then the root itself.
+    const std::string outside = scratch("outside/");
+    std::filesystem::create_directories(outside);
+    asset("other/kept.png");
+    fu->setWritablePath(root() + "save/");
+    fu->setSearchPaths({"../root/other", outside, "save", "a", "b"});
+    // Lists every asset folder of the search before the files of the cases exist.
+    ASSERT_EQ(fu->fullPathForFilename("kept.png"), "");
+    struct Case {
+        const char* name;
+        Strings holders;  // folders (under the root, or "outside/") that get the file, in any order
+        Strings gone;     // of those, the ones whose file is taken away again after the first look
+        Strings dangling; // folders where the name is a link to nothing
+        const char* found;  // the folder whose file is the answer, or null for none
+    };
+    const std::vector<Case> cases = {
+        {"b only", {"b/"}, {}, {}, "b/"},
+        {"a before b", {"b/", "a/"}, {}, {}, "a/"},
+        {"the writable folder before a", {"a/", "save/"}, {}, {}, "save/"},
+        {"the outside folder before the writable one", {"save/", "outside/"}, {}, {}, "outside/"},
+        {"the root last", {""}, {}, {}, ""},
+        {"a climbing path finds nothing", {"other/"}, {}, {}, nullptr},
+        {"a dangling link in a", {"b/"}, {}, {"a/"}, "b/"},
+        {"removed from a after a miss", {"a/", "b/"}, {"a/"}, {}, "b/"},
+        {"removed from the only folder after a miss", {"a/"}, {"a/"}, {}, nullptr},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = "case" + std::to_string(index++) + ".png";
+        const auto place = [&](const std::string& folder) {
+            return folder == "outside/" ? outside + file : root() + folder + file;
+        };
+        // Looked for before it exists, so that the folders are listed without it.
+        ASSERT_EQ(fu->fullPathForFilename(file), "");
+        for (const auto& folder : c.holders) {
+            std::filesystem::create_directories(std::filesystem::path(place(folder)).parent_path());
+            std::FILE* made = std::fopen(place(folder).c_str(), "w");
+            ASSERT_NE(made, nullptr);
+            std::fclose(made);
+        }
+        for (const auto& folder : c.dangling) std::filesystem::create_symlink(base.path() + "nowhere", place(folder));
+        if (!c.gone.empty()) {
+            // Seen by a look that the cache does not keep: a miss of a second name in the same folders.
+            ASSERT_EQ(fu->fullPathForFilename("never" + file), "");
+            for (const auto& folder : c.gone) ASSERT_TRUE(std::filesystem::remove(place(folder)));
+        }
+        const std::string expected = c.found == nullptr ? std::string() : place(c.found);
+        EXPECT_EQ(fu->fullPathForFilename(file), expected);
+        EXPECT_EQ(fu->isFileExist(file), !expected.empty());
+    }
+}
+
+TEST_F(FileUtilsResolutionTest, NamesNotYetResolvedFollowANewResourceRoot)
+{
+    asset("a/old.png");
+    fu->setSearchPaths({"a"});
+    ASSERT_EQ(fu->fullPathForFilename("old.png"), root() + "a/old.png");
+    const std::string other = base.path() + "other/";
+    base.write("other/a/new.png", "x");
+    engine::FileUtilsLinux::setResourceRoot(other);
+    EXPECT_EQ(fu->fullPathForFilename("new.png"), other + "a/new.png");
+    // An answer already given keeps the old root.
+    EXPECT_EQ(fu->fullPathForFilename("old.png"), root() + "a/old.png");
+}
+
 TEST_F(FileUtilsResolutionTest, CacheSurvivesOrIsEmptiedByEachOperation)
 {
     struct Case {

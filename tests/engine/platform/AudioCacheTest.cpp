@@ -1,5 +1,7 @@
 #include "tests/engine/platform/AudioFixtures.h"
 
+#include "engine/platform/linux/AudioDecoder.h"
+
 #include "engine/foundation/Director.h"
 #include "engine/foundation/FileUtils.h"
 #include "tests/support/CaptureStdout.h"
@@ -255,3 +257,44 @@ TEST_F(AudioCacheTest, AudioCacheUncacheBeforeDecodeEndsNeverCallsLoadCallback)
 }
 
 } // namespace
+
+// A file small enough to be read whole decodes from memory, a longer one from the file: both give the samples the
+// file holds, from the start and after a seek, and the end of a file as the file's own end.
+TEST(AudioDecoderTest, SmallAndLargeFilesDecodeToTheSamplesTheyHold)
+{
+    bqtest::TempDir dir;
+    const struct {
+        const char* name;
+        bqtest::ToneFormat format;
+        int channels;
+        long frames;
+    } cases[] = {
+        {"mono.caf", bqtest::ToneFormat::CAF, 1, 1000},
+        {"stereo.wav", bqtest::ToneFormat::WAV, 2, 777},
+        // Past the size read whole: 4 bytes a frame.
+        {"long.caf", bqtest::ToneFormat::CAF, 2, 1100000},
+    };
+    const auto sampleAt = [](long i) { return static_cast<short>((i * 37) % 20000 - 10000); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        ASSERT_TRUE(bqtest::writeTone(path, c.format, 22050, c.channels, c.frames, sampleAt));
+        engine::experimental::AudioDecoder decoder;
+        ASSERT_TRUE(decoder.open(path.c_str()));
+        EXPECT_EQ(decoder.getTotalFrames(), static_cast<uint32_t>(c.frames));
+        EXPECT_EQ(decoder.getChannelCount(), static_cast<uint32_t>(c.channels));
+        std::vector<short> samples(static_cast<size_t>(c.frames + 10) * c.channels, 1);
+        EXPECT_EQ(decoder.readFixedFrames(static_cast<uint32_t>(c.frames + 10), reinterpret_cast<char*>(samples.data())),
+                  static_cast<uint32_t>(c.frames));
+        bool same = true;
+        for (long i = 0; i < c.frames * c.channels && same; ++i) same = samples[static_cast<size_t>(i)] == sampleAt(i / c.channels);
+        EXPECT_TRUE(same);
+        EXPECT_EQ(samples.back(), 0) << "frames past the end are silence";
+        ASSERT_TRUE(decoder.seek(static_cast<uint32_t>(c.frames / 2)));
+        short frame[2] = {0, 0};
+        EXPECT_EQ(decoder.read(1, reinterpret_cast<char*>(frame)), 1u);
+        EXPECT_EQ(frame[0], sampleAt(c.frames / 2));
+        EXPECT_TRUE(decoder.seek(static_cast<uint32_t>(c.frames)));
+        EXPECT_EQ(decoder.read(1, reinterpret_cast<char*>(frame)), 0u);
+    }
+}

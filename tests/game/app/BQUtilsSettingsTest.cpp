@@ -323,6 +323,29 @@ TEST_F(BQUtilsSettingsTest, ARelativeWritableFolderIsTheWorkingFoldersAndReadsBa
     EXPECT_TRUE(bqtest::sameMap(read, save));
 }
 
+// Each call follows the variable as it is then, and makes the folder again when it was taken away.
+TEST_F(BQUtilsSettingsTest, AnAbsoluteWritableFolderFollowsTheVariableAndIsMadeAgainWhenRemoved)
+{
+    const std::string base = writablePath();
+    const struct {
+        std::string value;
+        std::string expected;
+    } cases[] = {
+        {base + "one/../two", base + "two/"},
+        {base + "three//", base + "three/"},
+        {base + "one/../two", base + "two/"},
+        {base + "one/../two", base + "two/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        setenv("BQ7_WRITABLE_DIR", c.value.c_str(), 1);
+        EXPECT_EQ(BQUtils::getWritablePath(), c.expected);
+        EXPECT_TRUE(std::filesystem::is_directory(c.expected));
+        std::filesystem::remove_all(c.expected);
+    }
+    setenv("BQ7_WRITABLE_DIR", base.c_str(), 1);
+}
+
 // A write cut short (here by a file-size limit, as by a full disk) must leave the previous file whole.
 TEST_F(BQUtilsSettingsTest, AFailedWriteKeepsThePreviousFile)
 {

@@ -243,6 +243,34 @@ TEST_F(BQLoadingSceneGLTest, LoadsOneEntryPerStepThenOpensTheLevel)
     EXPECT_NE(log.find("has no group fallen_ones"), std::string::npos);
 }
 
+TEST_F(BQLoadingSceneGLTest, EveryQueuedGroupsSheetsAreReadAheadAsTheQueueIsMade)
+{
+    const std::vector<std::pair<std::string, std::string>> sheets = {
+        {"BQ7/gui.plist", "hud_background.png"}, {"BQ7/stage.plist", "Stage_3.png"},
+        {"BQ7/warmongers.plist", "tower.png"},   {"BQ7/other_stage.plist", "Stage_2.png"},
+    };
+    for (const auto& sheet : sheets) writeSheet(sheet.first, sheet.first.substr(4, sheet.first.size() - 10) + ".png",
+                                                {{sheet.second, 8, 4}});
+    const auto textures = [](const char* sheet) {
+        return Value(ValueMap{{"textures", Value(ValueMap{{sheet, Value(ValueMap{})}})}});
+    };
+    // A top-level group, a member of a group, and a group the queue does not name.
+    writeAssetPlist(kLevelList, {{"common", textures("BQ7/gui.plist")},
+                                 {"level_3", textures("BQ7/stage.plist")},
+                                 {"level_2", textures("BQ7/other_stage.plist")},
+                                 {"races", Value(ValueMap{{"warmongers", textures("BQ7/warmongers.plist")}})}});
+    bqtest::CaptureStdout out;
+    BQLoadingScene* loading = BQLoadingScene::create(0, 3, {{"level", Value(3)}, {"openDoor", Value(false)}});
+    ASSERT_NE(loading, nullptr);
+    (void)out.finish();
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    EXPECT_EQ(BQGameResources::getInstance()->getLoadIndex(), 0) << "nothing loaded yet";
+    EXPECT_TRUE(frames->isSpriteFramesWithFilePrefetched("BQ7/gui.plist"));
+    EXPECT_TRUE(frames->isSpriteFramesWithFilePrefetched("BQ7/stage.plist"));
+    EXPECT_TRUE(frames->isSpriteFramesWithFilePrefetched("BQ7/warmongers.plist"));
+    EXPECT_FALSE(frames->isSpriteFramesWithFilePrefetched("BQ7/other_stage.plist"));
+}
+
 // Runs frames until the running scene is no longer the loading scene (at most the limit); the frames run.
 int runUntilSwitched(BQLoadingScene* loading, int limit = 60)
 {
