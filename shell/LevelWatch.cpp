@@ -74,12 +74,13 @@ void addPose(XXH64_state_t* state, const BQExoSkeletonNode* skeleton)
     for (int alpha : pose->getAlphas()) addInt(state, alpha);
 }
 
-std::uint64_t objectHash(BQGameObject* object)
+// The state is the caller's, reset here: one allocation per hash of the level rather than one per object.
+std::uint64_t objectHash(XXH64_state_t* state, BQGameObject* object)
 {
-    XXH64_state_t* state = XXH64_createState();
+    static const std::string kTypeKey = "type";
     XXH64_reset(state, 0);
     addText(state, typeid(*object).name());
-    addText(state, BQUtils::getValue(object->getSettings(), "type").asString());
+    addText(state, BQUtils::getValue(object->getSettings(), kTypeKey).asString());
     addText(state, object->getName());
     addInt(state, object->getArmyType());
     if (auto* unit = dynamic_cast<BQUnit*>(object)) {
@@ -96,9 +97,7 @@ std::uint64_t objectHash(BQGameObject* object)
         for (engine::Sprite* layer : layered->getLayers()) addShownFrame(state, layer);
     }
     if (BQExoSkeletonNode* skeleton = object->getExoSkeletonNode()) addPose(state, skeleton);
-    const std::uint64_t hash = XXH64_digest(state);
-    XXH64_freeState(state);
-    return hash;
+    return XXH64_digest(state);
 }
 
 // Every game object under the node, at any depth, but for those under the skipped node.
@@ -231,7 +230,9 @@ std::uint64_t LevelWatch::stateHash() const
     collect(levelContent(), _scene->getIngameGUILayer(), objects);
     std::vector<std::uint64_t> hashes;
     hashes.reserve(objects.size());
-    for (BQGameObject* object : objects) hashes.push_back(objectHash(object));
+    XXH64_state_t* objectState = XXH64_createState();
+    for (BQGameObject* object : objects) hashes.push_back(objectHash(objectState, object));
+    XXH64_freeState(objectState);
     std::sort(hashes.begin(), hashes.end());
     for (std::uint64_t each : hashes) XXH64_update(state, &each, sizeof each);
     const std::uint64_t hash = XXH64_digest(state);
