@@ -153,8 +153,14 @@ void LevelWatch::afterFrame(int frame)
     const int waves = entities->getCurrentWaveNumber();
     for (; _wavesSeen < waves; ++_wavesSeen) trace("wave " + std::to_string(_wavesSeen + 1) + " launched");
     const engine::Vector<BQUnit*>& listed = entities->getEnemyUnits();
-    // Sets, not list searches: a crowd of a thousand would make this frame's check quadratic.
-    const std::unordered_set<BQUnit*> listedNow(listed.begin(), listed.end());
+    // A sorted list, not list searches: a crowd of a thousand would make this frame's check quadratic. Kept
+    // between frames, so that a frame allocates nothing for it.
+    std::vector<BQUnit*>& listedNow = _listedScratch;
+    listedNow.assign(listed.begin(), listed.end());
+    std::sort(listedNow.begin(), listedNow.end());
+    const auto isListedNow = [&](BQUnit* unit) {
+        return std::binary_search(listedNow.begin(), listedNow.end(), unit);
+    };
     for (BQUnit* unit : listed) {
         if (!_enemySet.insert(unit).second) continue;
         _enemies.pushBack(unit);
@@ -180,10 +186,12 @@ void LevelWatch::afterFrame(int frame)
         }
         return allied.count(unit) != 0;
     };
-    const engine::Vector<BQUnit*> known = _enemies;
+    // Walked on a plain copy: _enemies and _turned retain every unit the walk still reaches.
+    std::vector<BQUnit*>& known = _walkScratch;
+    known.assign(_enemies.begin(), _enemies.end());
     for (BQUnit* unit : known) {
         if (unit->isDead() && _killedUnits.insert(unit).second) countKill(unit);
-        if (listedNow.count(unit) != 0) continue;
+        if (isListedNow(unit)) continue;
         const bool killed = _killedUnits.erase(unit) > 0;
         if (!killed) {
             if (isAllied(unit)) {
@@ -195,11 +203,12 @@ void LevelWatch::afterFrame(int frame)
         _enemySet.erase(unit);
         _enemies.eraseObject(unit);
     }
-    const engine::Vector<BQUnit*> turned = _turned;
+    std::vector<BQUnit*>& turned = _walkScratch;
+    turned.assign(_turned.begin(), _turned.end());
     for (BQUnit* unit : turned) {
         if (unit->isDead()) {
             countKill(unit);
-        } else if (!isAllied(unit) && listedNow.count(unit) == 0) {
+        } else if (!isAllied(unit) && !isListedNow(unit)) {
             countDeparture(unit);
         } else {
             continue;
