@@ -74,12 +74,13 @@ void addPose(XXH64_state_t* state, const BQExoSkeletonNode* skeleton)
     for (int alpha : pose->getAlphas()) addInt(state, alpha);
 }
 
-std::uint64_t objectHash(BQGameObject* object)
+// The state is the caller's, reset here: one allocation per hash of the level rather than one per object.
+std::uint64_t objectHash(XXH64_state_t* state, BQGameObject* object)
 {
-    XXH64_state_t* state = XXH64_createState();
+    static const std::string kTypeKey = "type";
     XXH64_reset(state, 0);
     addText(state, typeid(*object).name());
-    addText(state, BQUtils::getValue(object->getSettings(), "type").asString());
+    addText(state, BQUtils::getValue(object->getSettings(), kTypeKey).asString());
     addText(state, object->getName());
     addInt(state, object->getArmyType());
     if (auto* unit = dynamic_cast<BQUnit*>(object)) {
@@ -96,9 +97,7 @@ std::uint64_t objectHash(BQGameObject* object)
         for (engine::Sprite* layer : layered->getLayers()) addShownFrame(state, layer);
     }
     if (BQExoSkeletonNode* skeleton = object->getExoSkeletonNode()) addPose(state, skeleton);
-    const std::uint64_t hash = XXH64_digest(state);
-    XXH64_freeState(state);
-    return hash;
+    return XXH64_digest(state);
 }
 
 // Every game object under the node, at any depth, but for those under the skipped node.
@@ -154,8 +153,14 @@ void LevelWatch::afterFrame(int frame)
     const int waves = entities->getCurrentWaveNumber();
     for (; _wavesSeen < waves; ++_wavesSeen) trace("wave " + std::to_string(_wavesSeen + 1) + " launched");
     const engine::Vector<BQUnit*>& listed = entities->getEnemyUnits();
-    // Sets, not list searches: a crowd of a thousand would make this frame's check quadratic.
-    const std::unordered_set<BQUnit*> listedNow(listed.begin(), listed.end());
+    // A sorted list, not list searches: a crowd of a thousand would make this frame's check quadratic. Kept
+    // between frames, so that a frame allocates nothing for it.
+    std::vector<BQUnit*>& listedNow = _listedScratch;
+    listedNow.assign(listed.begin(), listed.end());
+    std::sort(listedNow.begin(), listedNow.end());
+    const auto isListedNow = [&](BQUnit* unit) {
+        return std::binary_search(listedNow.begin(), listedNow.end(), unit);
+    };
     for (BQUnit* unit : listed) {
         if (!_enemySet.insert(unit).second) continue;
         _enemies.pushBack(unit);
@@ -181,10 +186,12 @@ void LevelWatch::afterFrame(int frame)
         }
         return allied.count(unit) != 0;
     };
-    const engine::Vector<BQUnit*> known = _enemies;
+    // Walked on a plain copy: _enemies and _turned retain every unit the walk still reaches.
+    std::vector<BQUnit*>& known = _walkScratch;
+    known.assign(_enemies.begin(), _enemies.end());
     for (BQUnit* unit : known) {
         if (unit->isDead() && _killedUnits.insert(unit).second) countKill(unit);
-        if (listedNow.count(unit) != 0) continue;
+        if (isListedNow(unit)) continue;
         const bool killed = _killedUnits.erase(unit) > 0;
         if (!killed) {
             if (isAllied(unit)) {
@@ -196,11 +203,12 @@ void LevelWatch::afterFrame(int frame)
         _enemySet.erase(unit);
         _enemies.eraseObject(unit);
     }
-    const engine::Vector<BQUnit*> turned = _turned;
+    std::vector<BQUnit*>& turned = _walkScratch;
+    turned.assign(_turned.begin(), _turned.end());
     for (BQUnit* unit : turned) {
         if (unit->isDead()) {
             countKill(unit);
-        } else if (!isAllied(unit) && listedNow.count(unit) == 0) {
+        } else if (!isAllied(unit) && !isListedNow(unit)) {
             countDeparture(unit);
         } else {
             continue;
@@ -231,7 +239,9 @@ std::uint64_t LevelWatch::stateHash() const
     collect(levelContent(), _scene->getIngameGUILayer(), objects);
     std::vector<std::uint64_t> hashes;
     hashes.reserve(objects.size());
-    for (BQGameObject* object : objects) hashes.push_back(objectHash(object));
+    XXH64_state_t* objectState = XXH64_createState();
+    for (BQGameObject* object : objects) hashes.push_back(objectHash(objectState, object));
+    XXH64_freeState(objectState);
     std::sort(hashes.begin(), hashes.end());
     for (std::uint64_t each : hashes) XXH64_update(state, &each, sizeof each);
     const std::uint64_t hash = XXH64_digest(state);

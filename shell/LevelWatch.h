@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 class BQGameplayScene;
 
@@ -75,4 +76,7 @@ private:
     bool _levelOver = false;
     std::function<void(const std::string&)> _traceLines;
     int _wavesSeen = 0;
+    // afterFrame's working lists, kept so that a frame reuses their room.
+    std::vector<BQUnit*> _listedScratch;
+    std::vector<BQUnit*> _walkScratch;
 };

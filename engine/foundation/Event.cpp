@@ -19,8 +19,9 @@ Event::Event(Type type) : _type(type) {}
 
 Event::~Event() = default;
 
-std::string listenerIdForEvent(const Event* event)
+const std::string& listenerIdForEvent(const Event* event)
 {
+    static const std::string kNoListenerId;
     switch (event->getType()) {
     case Event::Type::KEYBOARD:
         return EventListenerKeyboard::LISTENER_ID;
@@ -35,12 +36,12 @@ std::string listenerIdForEvent(const Event* event)
     case Event::Type::CUSTOM: {
         // A bare event that merely claims the custom type has no name to file it under.
         const auto* custom = dynamic_cast<const EventCustom*>(event);
-        return custom != nullptr ? custom->getEventName() : std::string();
+        return custom != nullptr ? custom->getEventName() : kNoListenerId;
     }
     case Event::Type::TOUCH:
         break;
     }
-    return std::string();
+    return kNoListenerId;
 }
 
 } // namespace engine

@@ -42,6 +42,7 @@ protected:
 
 // The id under which listeners for this event are filed: the fixed id of its type, the name of a custom
 // event, and the empty string for touch events (they use the two touch listener ids) and unknown types.
-std::string listenerIdForEvent(const Event* event);
+// A reference to a constant or to the custom event's own name: a dispatch asks for it without a copy.
+const std::string& listenerIdForEvent(const Event* event);
 
 } // namespace engine

@@ -332,7 +332,7 @@ void EventDispatcher::dispatchEvent(Event* event)
         return;
     }
 
-    const std::string listenerId = listenerIdForEvent(event);
+    const std::string& listenerId = listenerIdForEvent(event);
     sortEventListeners(listenerId);
     ListenerLists* lists = findListeners(listenerId);
     if (lists != nullptr) {

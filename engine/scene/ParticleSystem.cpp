@@ -543,16 +543,25 @@ void ParticleSystem::moveModeA(float dt)
 {
     ParticleData& p = _particleData;
     const float flip = static_cast<float>(_yCoordFlipped);
+    const float gravityX = _modeA.gravity.x;
+    const float gravityY = _modeA.gravity.y;
+    // Vec2's arithmetic written out on floats, in its order: an out-of-line length per particle cost more than
+    // the rest of the step.
     for (int i = 0; i < _particleCount; ++i) {
-        Vec2 normal;
-        const Vec2 position(p.posx[i], p.posy[i]);
-        const float length = position.length();
-        if ((position.x != 0.0f || position.y != 0.0f) && length >= 2e-37f) normal = position * (1.0f / length);
-        const Vec2 radial = normal * p.modeA.radialAccel[i];
-        const Vec2 tangential = Vec2(-normal.y, normal.x) * p.modeA.tangentialAccel[i];
-        const Vec2 acceleration = (radial + tangential + _modeA.gravity) * dt;
-        p.modeA.dirX[i] += acceleration.x;
-        p.modeA.dirY[i] += acceleration.y;
+        const float x = p.posx[i];
+        const float y = p.posy[i];
+        const float length = std::sqrt(x * x + y * y);
+        float normalX = 0.0f;
+        float normalY = 0.0f;
+        if ((x != 0.0f || y != 0.0f) && length >= 2e-37f) {
+            const float inverse = 1.0f / length;
+            normalX = x * inverse;
+            normalY = y * inverse;
+        }
+        const float radial = p.modeA.radialAccel[i];
+        const float tangential = p.modeA.tangentialAccel[i];
+        p.modeA.dirX[i] += (normalX * radial + -normalY * tangential + gravityX) * dt;
+        p.modeA.dirY[i] += (normalY * radial + normalX * tangential + gravityY) * dt;
     }
     for (int i = 0; i < _particleCount; ++i) {
         p.posx[i] += p.modeA.dirX[i] * dt * flip;

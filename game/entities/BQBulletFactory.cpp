@@ -76,6 +76,14 @@ BQBullet* BQBulletFactory::create(const ValueMap& settings, Vec2 position, BQTar
     return found->second(settings, position, target, source, level);
 }
 
+BQBullet* BQBulletFactory::create(ValueMap&& settings, Vec2 position, BQTarget* target, BQGameObject* source,
+                                  int level) const
+{
+    const auto found = _creators.find(BQUtils::getValue(settings, "type").asString());
+    if (found == _creators.end()) return nullptr;
+    return found->second(std::move(settings), position, target, source, level);
+}
+
 BQBullet* BQBulletFactory::createWithBounce(const ValueMap& settings, Vec2 position, BQTarget* target,
                                             BQGameObject* source, int level, int bounceCount,
                                             const engine::Vector<BQTarget*>& hitTargets) const

@@ -51,6 +51,9 @@ public:
     // type, or when the bullet's init refuses. The caller places it.
     BQBullet* create(const engine::ValueMap& settings, engine::Vec2 position, BQTarget* target, BQGameObject* source,
                      int level) const;
+    // The same from a description the caller no longer needs: the bullet takes it over instead of a copy.
+    BQBullet* create(engine::ValueMap&& settings, engine::Vec2 position, BQTarget* target, BQGameObject* source,
+                     int level) const;
     // The next link of a bounce chain; null for a type that cannot be one (the chain ends there).
     BQBullet* createWithBounce(const engine::ValueMap& settings, engine::Vec2 position, BQTarget* target,
                                BQGameObject* source, int level, int bounceCount,

@@ -234,9 +234,12 @@ void BQBullet::spawnHitFx(const ValueMap& description, int damageDealt)
         position.y += static_cast<float>(BQUtils::getValue(offset.asValueMap(), "y").asInt());
     }
     config["level"] = Value(_level);
-    BQCommonObject* object = BQCommonObjectFactory::getInstance()->create(config, position, _target, nullptr);
+    const bool inheritsDamageMultiplier = BQUtils::getValue(config, "inherit_damage_multiplier").asBool();
+    // The object takes the settings over: one copy less per hit.
+    BQCommonObject* object =
+        BQCommonObjectFactory::getInstance()->create(std::move(config), position, _target, nullptr);
     if (object == nullptr) return;
-    if (BQUtils::getValue(config, "inherit_damage_multiplier").asBool() && _source != nullptr) {
+    if (inheritsDamageMultiplier && _source != nullptr) {
         object->setDamageMultiplier(_source->getDamageMultiplier());
     }
     if (BQUtils::getValue(description, "use_proyectile_rotation").asBool()) object->setRotation(getRotation());

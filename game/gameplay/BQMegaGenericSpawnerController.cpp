@@ -91,10 +91,16 @@ void BQMegaGenericSpawnerController::loadObjects()
 void BQMegaGenericSpawnerController::fixedUpdate(float dt)
 {
     _deltaTime = dt;
-    // A copy: a spawn may register or replace a controller.
-    std::vector<std::shared_ptr<BQGenericSpawnerProtocol>> controllers;
-    for (const auto& entry : _registry) controllers.push_back(hold(entry.second));
-    for (const auto& controller : controllers) controller->update(dt);
+    // A retained copy: a spawn may register or replace a controller. Plain retains rather than a shared
+    // pointer each, which cost an allocation per controller and step.
+    std::vector<BQGenericSpawnerProtocol*> controllers;
+    controllers.reserve(_registry.size());
+    for (const auto& entry : _registry) {
+        entry.second->retain();
+        controllers.push_back(entry.second);
+    }
+    for (BQGenericSpawnerProtocol* controller : controllers) controller->update(dt);
+    for (BQGenericSpawnerProtocol* controller : controllers) controller->release();
 }
 
 void BQMegaGenericSpawnerController::registerController(const std::string& name, BQGenericSpawnerProtocol* controller)

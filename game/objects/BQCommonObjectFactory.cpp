@@ -285,6 +285,21 @@ BQCommonObject* BQCommonObjectFactory::create(const engine::ValueMap& settings, 
     const std::string key = BQUtils::getValue(settings, "key").asString();
     const auto creator = _creators.find(key);
     if (creator != _creators.end()) return creator->second(settings, position, target, owner);
+    return createPlain(key, settings, position, target, owner);
+}
+
+BQCommonObject* BQCommonObjectFactory::create(engine::ValueMap&& settings, const engine::Vec2& position,
+                                              BQTarget* target, BQUnit* owner) const
+{
+    const std::string key = BQUtils::getValue(settings, "key").asString();
+    const auto creator = _creators.find(key);
+    if (creator != _creators.end()) return creator->second(std::move(settings), position, target, owner);
+    return createPlain(key, settings, position, target, owner);
+}
+
+BQCommonObject* BQCommonObjectFactory::createPlain(const std::string& key, const engine::ValueMap& settings,
+                                                   const engine::Vec2& position, BQTarget* target, BQUnit* owner)
+{
     // Level data relies on keys that only want the common behaviour: worth a note, not an error.
     static std::set<std::string> noted;
     if (!key.empty() && noted.insert(key).second) {

@@ -28,6 +28,9 @@ public:
     // null when its init refuses. The settings are never changed.
     BQCommonObject* create(const engine::ValueMap& settings, const engine::Vec2& position, BQTarget* target,
                            BQUnit* owner) const;
+    // The same from settings the caller no longer needs: a class's object takes them over instead of a copy.
+    BQCommonObject* create(engine::ValueMap&& settings, const engine::Vec2& position, BQTarget* target,
+                           BQUnit* owner) const;
     // What the kinds make once for a level before it plays, rather than at their first object (which would
     // make that step a long one): the pops' fonts, held in fonts.
     void prepareForLevel(const engine::ValueMap& commons, BQLevelFonts& fonts) const;
@@ -44,6 +47,9 @@ public:
 
 private:
     BQCommonObjectFactory();
+    // A plain level object, for a key no class serves (noted once per key).
+    static BQCommonObject* createPlain(const std::string& key, const engine::ValueMap& settings,
+                                       const engine::Vec2& position, BQTarget* target, BQUnit* owner);
 
     std::map<std::string, Creator> _creators;
 };

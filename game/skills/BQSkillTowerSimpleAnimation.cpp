@@ -199,24 +199,26 @@ void BQSkillTowerSimpleAnimation::castObjects()
     for (const Value& entry : BQUtils::getValue(_settings, "cast_objects").asValueVector()) {
         // A description names its common template by "type", as every effect a skill makes does.
         ValueMap description = entry.asValueMap();
-        const ValueMap config = BQGameSettings::getInstance()->resolveCommonSettings(description, _level);
+        ValueMap config = BQGameSettings::getInstance()->resolveCommonSettings(description, _level);
         const engine::Vec2 offset = BQUtils::getVec2(BQUtils::getValue(config, "position").asValueMap());
         // The entry itself says where the object goes (its template's layer does not). In a layer the
         // position is still taken from the tower: a shot's flash belongs at its tower, not at the level's corner.
         const bool inLayer = BQUtils::hasValue(description, "layer");
         const engine::Vec2 position = inLayer ? _owner->getPosition() + offset : offset;
-        BQCommonObject* object = BQCommonObjectFactory::getInstance()->create(config, position, nullptr, nullptr);
+        // Read before the object takes the settings over (one copy less per cast).
+        const std::string key = BQUtils::getValue(config, "key").asString();
+        const int z = BQUtils::getValue(config, "z").asInt();
+        BQCommonObject* object =
+            BQCommonObjectFactory::getInstance()->create(std::move(config), position, nullptr, nullptr);
         if (object == nullptr) {
-            engine::log("ERROR: skill %s: the cast object \"%s\" could not be made", getId().c_str(),
-                        BQUtils::getValue(config, "key").asString().c_str());
+            engine::log("ERROR: skill %s: the cast object \"%s\" could not be made", getId().c_str(), key.c_str());
             continue;
         }
         if (inLayer) {
             BQCommonObject::placeOrDiscard(object, BQUtils::getGameplayLayer(BQUtils::getValue(description, "layer").asString()), 0,
                                            "BQSkillTowerSimpleAnimation::castObjects");
         } else {
-            BQCommonObject::placeOrDiscard(object, _owner, BQUtils::getValue(config, "z").asInt(),
-                                           "BQSkillTowerSimpleAnimation::castObjects");
+            BQCommonObject::placeOrDiscard(object, _owner, z, "BQSkillTowerSimpleAnimation::castObjects");
         }
     }
 }

@@ -137,9 +137,9 @@ void BQSkillTowerSimpleAnimationRange::execAction()
 
     BQBulletFactory* factory = BQBulletFactory::getInstance();
     if (!hasSeveralTargets()) {
-        const ValueMap projectile = getMainProjectile();
+        ValueMap projectile = getMainProjectile();
         if (target == nullptr && !_hasPreCharge) return;
-        BQBullet* bullet = factory->create(projectile, getShootPosition(), target, _owner, _level);
+        BQBullet* bullet = factory->create(std::move(projectile), getShootPosition(), target, _owner, _level);
         if (bullet == nullptr) return;
         if (target != nullptr) {
             addBulletToLayer(bullet);
