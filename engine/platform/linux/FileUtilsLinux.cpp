@@ -196,13 +196,19 @@ std::string FileUtilsLinux::pathForResource(const std::string& file, const std::
         climbsOut(slashed ? folder + file : folder + '/' + file)) {
         return "";
     }
-    const std::string& root = resourceRoot();
-    std::string inFolder;
-    inFolder.reserve(root.size() + folder.size() + 1 + file.size());
-    inFolder.append(root).append(folder);
-    if (!slashed) inFolder += '/';
+    std::string inFolder = folderUnderRoot(folder, file.size());
     if (!existsInFolder(inFolder, file)) return std::string();
     return inFolder.append(file);
+}
+
+std::string FileUtilsLinux::folderUnderRoot(const std::string& folder, std::size_t room) const
+{
+    const std::string& root = resourceRoot();
+    std::string path;
+    path.reserve(root.size() + folder.size() + 1 + room);
+    path.append(root).append(folder);
+    if (!folder.empty() && folder.back() != '/') path += '/';
+    return path;
 }
 
 bool FileUtilsLinux::mayRememberListing(const std::string& folder) const
@@ -258,7 +264,6 @@ std::string FileUtilsLinux::findInSearchPaths(const std::string& newFilename) co
 
 void FileUtilsLinux::buildSearchCandidates(const std::string& nameFolder, std::vector<SearchCandidate>* candidates) const
 {
-    const std::string& root = resourceRoot();
     candidates->reserve(_searchPaths.size() * _resolutionOrder.size());
     for (const auto& searchPath : _searchPaths) {
         for (const auto& resolution : _resolutionOrder) {
@@ -268,12 +273,9 @@ void FileUtilsLinux::buildSearchCandidates(const std::string& nameFolder, std::v
             if (!directory.empty() && directory[0] == '/') {
                 candidate.kind = SearchCandidate::Kind::Absolute;
                 candidate.folder = std::move(directory);
-            } else {
-                if (!directory.empty() && directory.back() != '/') directory += '/';
-                if (!climbsOut(directory)) {
-                    candidate.kind = SearchCandidate::Kind::Resource;
-                    candidate.folder = root + directory;
-                }
+            } else if (!climbsOut(directory)) {
+                candidate.kind = SearchCandidate::Kind::Resource;
+                candidate.folder = folderUnderRoot(directory, 0);
             }
             candidates->push_back(std::move(candidate));
         }

@@ -37,6 +37,9 @@ protected:
     // root + folder + file when that file or folder exists, else "". Names that climb out of the
     // root ("..") are refused: they can arrive from remote configuration and data files.
     std::string pathForResource(const std::string& file, const std::string& folder) const;
+    // The folder (relative to the asset root) as a path under the root, ending with "/"; room is reserved for a
+    // name after it.
+    std::string folderUnderRoot(const std::string& folder, std::size_t room) const;
     // Folders under the asset root, outside the writable folder, where saves and downloads come and go.
     bool mayRememberListing(const std::string& folder) const override;
     // The same walk as getPathForFilename at every candidate, with each candidate's folder made once per
