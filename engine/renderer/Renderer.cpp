@@ -153,7 +153,7 @@ inline void transformVertices(const V3F_C4B_T2F* __restrict in, V3F_C4B_T2F* __r
 }
 
 // The same for whole quads: `count` is a multiple of 4.
-inline void transformQuadVertices(const V3F_C4B_T2F* __restrict in, V3F_C4B_T2F* __restrict out, int count,
+[[gnu::always_inline]] inline void transformQuadVertices(const V3F_C4B_T2F* __restrict in, V3F_C4B_T2F* __restrict out, int count,
                                   const Mat4& modelView)
 {
 #if defined(__SSE2__)
@@ -245,7 +245,9 @@ Renderer::Renderer()
 {
     _commandGroupStack.push(0);
     _renderGroups.emplace_back();
+    _stages.emplace_back();
     _topQueue = &_renderGroups[0];
+    _topStage = &_stages[0];
     _reallocBatches = &std::realloc;
     _verts = static_cast<V3F_C4B_T2F*>(std::calloc(VBO_SIZE, sizeof(V3F_C4B_T2F)));
     _indices = static_cast<GLushort*>(std::calloc(INDEX_VBO_SIZE, sizeof(GLushort)));
@@ -272,6 +274,7 @@ void Renderer::initGLView()
 {
     setupBuffer();
     _glViewAssigned = true;
+    _canStage = !RenderBackend::isNull();
 }
 
 void Renderer::setupBuffer()
@@ -348,26 +351,33 @@ void Renderer::bindQuadPattern(int indexCount)
 void Renderer::pushGroup(int renderQueueID)
 {
     _commandGroupStack.push(renderQueueID);
-    _topQueue = &_renderGroups[static_cast<size_t>(renderQueueID)];
+    _topQueueID = static_cast<size_t>(renderQueueID);
+    _topQueue = &_renderGroups[_topQueueID];
+    _topStage = &_stages[_topQueueID];
 }
 
 void Renderer::popGroup()
 {
     _commandGroupStack.pop();
-    _topQueue = &_renderGroups[static_cast<size_t>(_commandGroupStack.top())];
+    _topQueueID = static_cast<size_t>(_commandGroupStack.top());
+    _topQueue = &_renderGroups[_topQueueID];
+    _topStage = &_stages[_topQueueID];
 }
 
 int Renderer::createRenderQueue()
 {
     _renderGroups.emplace_back();
+    _stages.emplace_back();
     // The array may have moved: a group made while another is pushed must not leave addCommand a stale queue.
-    _topQueue = &_renderGroups[static_cast<size_t>(_commandGroupStack.top())];
+    _topQueue = &_renderGroups[_topQueueID];
+    _topStage = &_stages[_topQueueID];
     return static_cast<int>(_renderGroups.size()) - 1;
 }
 
 void Renderer::clean()
 {
     for (auto& queue : _renderGroups) queue.clear();
+    for (auto& stage : _stages) stage.clear();
     resetRun();
     _lastBatchedMeshCommand = nullptr;
 }
@@ -409,14 +419,15 @@ void Renderer::render()
     // The null back end draws nothing: the frame's commands only go.
     if (_glViewAssigned && !RenderBackend::isNull()) {
         for (auto& queue : _renderGroups) queue.sort();
-        visitRenderQueue(_renderGroups[0]);
+        visitRenderQueue(0);
     }
     clean();
     _isRendering = false;
 }
 
-void Renderer::visitRenderQueue(RenderQueue& queue)
+void Renderer::visitRenderQueue(size_t id)
 {
+    RenderQueue& queue = _renderGroups[id];
     queue.saveRenderState();
     static const RenderQueue::QUEUE_GROUP kOrder[] = {RenderQueue::GLOBALZ_NEG, RenderQueue::OPAQUE_3D,
                                                       RenderQueue::TRANSPARENT_3D, RenderQueue::GLOBALZ_ZERO,
@@ -425,20 +436,45 @@ void Renderer::visitRenderQueue(RenderQueue& queue)
         if (queue.getSubQueueSize(group) == 0) continue;
         setGroupState(group);
         const std::vector<RenderCommand*>& list = queue.getSubQueue(group);
-        RenderCommand* const* next = list.data();
-        RenderCommand* const* const end = next + list.size();
-        while (next != end) {
-            // Nearly every command is triangles: a stretch of them takes the short way, inlined below.
-            if ((*next)->getType() == RenderCommand::Type::TRIANGLES_COMMAND) {
-                next = appendTrianglesStretch(next, end);
-            } else {
-                processRenderCommand(*next);
-                ++next;
+        if (group != RenderQueue::GLOBALZ_ZERO) {
+            visitCommands(list.data(), list.data() + list.size());
+        } else {
+            // The stage's stretches in their places, the commands it did not take between them. A group command
+            // among those visits another queue, whose stage is its own.
+            // The stage's stretches in their places, the commands it did not take between them.
+            const TriangleStage& stage = _stages[id];
+            const size_t count = list.size();
+            size_t stretch = 0;
+            size_t position = 0;
+            while (position < count) {
+                if (stretch < stage.stretches.size() && stage.stretches[stretch].listBegin == position) {
+                    const Stretch& staged = stage.stretches[stretch++];
+                    flush();
+                    drawStretch(stage, staged);
+                    position = staged.listEnd;
+                    continue;
+                }
+                const size_t until = stretch < stage.stretches.size() ? stage.stretches[stretch].listBegin : count;
+                visitCommands(list.data() + position, list.data() + until);
+                position = until;
             }
         }
         flush();
     }
     queue.restoreRenderState();
+}
+
+void Renderer::visitCommands(RenderCommand* const* next, RenderCommand* const* end)
+{
+    while (next != end) {
+        // Nearly every command is triangles: a stretch of them takes the short way, inlined below.
+        if ((*next)->getType() == RenderCommand::Type::TRIANGLES_COMMAND) {
+            next = appendTrianglesStretch(next, end);
+        } else {
+            processRenderCommand(*next);
+            ++next;
+        }
+    }
 }
 
 void Renderer::setGroupState(RenderQueue::QUEUE_GROUP group)
@@ -484,7 +520,7 @@ void Renderer::processRenderCommand(RenderCommand* command)
         const int id = static_cast<GroupCommand*>(command)->getRenderQueueID();
         // A group command made without a renderer holds no queue.
         if (id >= 0 && static_cast<size_t>(id) < _renderGroups.size()) {
-            visitRenderQueue(_renderGroups[static_cast<size_t>(id)]);
+            visitRenderQueue(static_cast<size_t>(id));
         }
         break;
     }
@@ -683,35 +719,39 @@ inline void Renderer::fillVerticesAndIndices(const TrianglesCommand* command)
 
 void Renderer::drawBatchedTriangles()
 {
-    if (_batchCount == 0) {
-        resetRun();
-        return;
-    }
+    drawRun(_verts, _filledVertex, _indices, _filledIndex, _runIsQuads, _triBatchesToDraw, _batchCount);
+    resetRun();
+}
+
+void Renderer::drawRun(const V3F_C4B_T2F* vertices, int vertexCount, const GLushort* indices, int indexCount,
+                       bool quads, const TriBatchToDraw* batches, int batchCount)
+{
+    if (batchCount == 0) return;
     const bool withVAO = _buffersVAO != 0;
     if (withVAO) oes().bindVertexArray(_buffersVAO);
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    growStreamStore(GL_ARRAY_BUFFER, _vertexStoreSize, _filledVertex, FIRST_STORE_VERTICES, VBO_SIZE,
-                    sizeof(_verts[0]));
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(_verts[0]) * _filledVertex), _verts);
+    growStreamStore(GL_ARRAY_BUFFER, _vertexStoreSize, vertexCount, FIRST_STORE_VERTICES, VBO_SIZE,
+                    sizeof(vertices[0]));
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(vertices[0]) * vertexCount), vertices);
     if (withVAO) {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
         setVertexAttribPointers();
     }
-    if (_runIsQuads) {
-        bindQuadPattern(_filledIndex);
+    if (quads) {
+        bindQuadPattern(indexCount);
     } else {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-        growStreamStore(GL_ELEMENT_ARRAY_BUFFER, _indexStoreSize, _filledIndex, FIRST_STORE_INDICES, INDEX_VBO_SIZE,
-                        sizeof(_indices[0]));
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(_indices[0]) * _filledIndex),
-                        _indices);
+        growStreamStore(GL_ELEMENT_ARRAY_BUFFER, _indexStoreSize, indexCount, FIRST_STORE_INDICES, INDEX_VBO_SIZE,
+                        sizeof(indices[0]));
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(indices[0]) * indexCount),
+                        indices);
     }
-    for (int i = 0; i < _batchCount; ++i) {
-        const TriBatchToDraw& batch = _triBatchesToDraw[i];
+    for (int i = 0; i < batchCount; ++i) {
+        const TriBatchToDraw& batch = batches[i];
         batch.cmd->useMaterial();
         glDrawElements(GL_TRIANGLES, batch.indicesToDraw, GL_UNSIGNED_SHORT,
-                       reinterpret_cast<GLvoid*>(sizeof(_indices[0]) * static_cast<size_t>(batch.offset)));
+                       reinterpret_cast<GLvoid*>(sizeof(indices[0]) * static_cast<size_t>(batch.offset)));
         _drawnBatches += 1;
         _drawnVertices += batch.indicesToDraw;
     }
@@ -721,7 +761,180 @@ void Renderer::drawBatchedTriangles()
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    resetRun();
+}
+
+// ---- Renderer: the zero group's stage
+
+template <typename T>
+bool Renderer::StageArray<T>::reserve(int needed)
+{
+    if (needed <= capacity) return true;
+    int grown = capacity > 0 ? capacity : 1024;
+    while (grown < needed) grown *= 2;
+    void* moved = std::realloc(data.get(), sizeof(T) * static_cast<size_t>(grown));
+    if (moved == nullptr) return false;
+    data.release();
+    data.reset(static_cast<T*>(moved));
+    capacity = grown;
+    return true;
+}
+
+void Renderer::TriangleStage::clear()
+{
+    stretches.clear();
+    vertices.size = 0;
+    indices.size = 0;
+    batches.size = 0;
+    off = false;
+}
+
+void Renderer::stageTriangles(RenderCommand* queued)
+{
+    TriangleStage& stage = *_topStage;
+    if (!_canStage || _isRendering || stage.off) return;
+    auto* command = static_cast<TrianglesCommand*>(queued);
+    const size_t position = _topQueue->getSubQueueSize(RenderQueue::GLOBALZ_ZERO) - 1;
+    Stretch* open = !stage.stretches.empty() && stage.stretches.back().listEnd == position ? &stage.stretches.back()
+                                                                                            : nullptr;
+    // Nearly always: quads that join the open run's last batch and fit the room there is.
+    const int vertexCount = static_cast<int>(command->getVertexCount());
+    const int indexCount = static_cast<int>(command->getIndexCount());
+    if (open != nullptr && open->quads && open->batchCount > 0 && command->isQuads() && !command->isSkipBatching() &&
+        vertexCount >= 0 && vertexCount % 4 == 0 && indexCount >= 0 && open->vertexCount + vertexCount <= VBO_SIZE &&
+        open->indexCount + indexCount <= INDEX_VBO_SIZE && stage.vertices.size + vertexCount <= stage.vertices.capacity &&
+        canMerge(open->previous, command)) {
+        transformQuadVertices(command->getVertices(), stage.vertices.data.get() + stage.vertices.size, vertexCount,
+                              command->getModelView());
+        TriBatchToDraw& batch = stage.batches.data.get()[stage.batches.size - 1];
+        batch.indicesToDraw += indexCount;
+        batch.cmd = command;
+        stage.vertices.size += vertexCount;
+        open->vertexCount += vertexCount;
+        open->indexCount += indexCount;
+        open->previous = command;
+        open->listEnd = position + 1;
+        return;
+    }
+    stageTrianglesSlowly(stage, command, open, position);
+}
+
+void Renderer::stageTrianglesSlowly(TriangleStage& stage, TrianglesCommand* command, Stretch* open, size_t position)
+{
+    const int vertexCount = static_cast<int>(command->getVertexCount());
+    const int indexCount = static_cast<int>(command->getIndexCount());
+    // As the visit does: larger than the shared arrays, it is skipped, and the run goes on past it.
+    if (vertexCount < 0 || indexCount < 0 || vertexCount > VBO_SIZE || indexCount > INDEX_VBO_SIZE) {
+        log("Renderer: triangles command of %d vertices and %d indices does not fit the buffers (%d, %d); skipped",
+            vertexCount, indexCount, VBO_SIZE, INDEX_VBO_SIZE);
+        if (open == nullptr) {
+            Stretch skipped;
+            skipped.listBegin = position;
+            skipped.vertexStart = stage.vertices.size;
+            skipped.batchBegin = stage.batches.size;
+            stage.stretches.push_back(skipped);
+            open = &stage.stretches.back();
+        }
+        open->listEnd = position + 1;
+        return;
+    }
+    // A run that is full starts another, drawn with an upload of its own.
+    if (open != nullptr &&
+        (open->vertexCount + vertexCount > VBO_SIZE || open->indexCount + indexCount > INDEX_VBO_SIZE)) {
+        open = nullptr;
+    }
+    const bool skip = command->isSkipBatching();
+    const bool join = open != nullptr && open->batchCount > 0 && !skip && canMerge(open->previous, command);
+    const bool quads = (open == nullptr || open->quads) && command->isQuads();
+    // Everything this command needs, before anything is written: a command the stage cannot hold goes, with
+    // every later one of the queue this frame, the visit's way.
+    int indicesNeeded = stage.indices.size;
+    if (!quads) indicesNeeded += (open != nullptr && open->quads ? open->indexCount : 0) + indexCount;
+    if (!stage.vertices.reserve(stage.vertices.size + vertexCount) || !stage.indices.reserve(indicesNeeded) ||
+        (!join && !reserveFirstStageBatches(stage))) {
+        stage.off = true;
+        return;
+    }
+    if (open == nullptr) {
+        Stretch fresh;
+        fresh.listBegin = position;
+        fresh.vertexStart = stage.vertices.size;
+        fresh.batchBegin = stage.batches.size;
+        stage.stretches.push_back(fresh);
+        open = &stage.stretches.back();
+    }
+    V3F_C4B_T2F* vertices = stage.vertices.data.get() + stage.vertices.size;
+    if (command->isQuads() && vertexCount % 4 == 0) {
+        transformQuadVertices(command->getVertices(), vertices, vertexCount, command->getModelView());
+    } else {
+        transformVertices(command->getVertices(), vertices, vertexCount, command->getModelView());
+    }
+    if (!quads) {
+        if (open->quads) {
+            // Up to here the run held only quads and wrote no indices: theirs are the quad pattern.
+            open->indexStart = stage.indices.size;
+            fillQuadIndices(stage.indices.data.get() + open->indexStart, open->indexCount / 6);
+            stage.indices.size += open->indexCount;
+            open->quads = false;
+        }
+        const unsigned short* in = command->getIndices();
+        GLushort* out = stage.indices.data.get() + stage.indices.size;
+        for (int i = 0; i < indexCount; ++i) out[i] = static_cast<GLushort>(open->vertexCount + in[i]);
+        stage.indices.size += indexCount;
+    }
+    TriBatchToDraw* batches = stage.batches.data.get();
+    if (join) {
+        TriBatchToDraw& batch = batches[stage.batches.size - 1];
+        batch.indicesToDraw += indexCount;
+        // The batch draws with the material of its last command.
+        batch.cmd = command;
+    } else {
+        const GLsizei offset = open->batchCount == 0 ? 0 : batches[stage.batches.size - 1].offset +
+                                                               batches[stage.batches.size - 1].indicesToDraw;
+        batches[stage.batches.size] = TriBatchToDraw{command, indexCount, offset};
+        ++stage.batches.size;
+        ++open->batchCount;
+        // As the visit's records do: without room for another, the next command goes the visit's way.
+        if (stage.batches.size == stage.batches.capacity && !growStageBatches(stage)) stage.off = true;
+    }
+    stage.vertices.size += vertexCount;
+    open->vertexCount += vertexCount;
+    open->indexCount += indexCount;
+    open->previous = skip ? nullptr : command;
+    open->listEnd = position + 1;
+}
+
+bool Renderer::reserveFirstStageBatches(TriangleStage& stage)
+{
+    StageArray<TriBatchToDraw>& records = stage.batches;
+    if (records.capacity > 0) return true;
+    void* first = std::malloc(sizeof(TriBatchToDraw) * INITIAL_BATCH_CAPACITY);
+    if (first == nullptr) return false;
+    records.data.reset(static_cast<TriBatchToDraw*>(first));
+    records.capacity = INITIAL_BATCH_CAPACITY;
+    return true;
+}
+
+bool Renderer::growStageBatches(TriangleStage& stage)
+{
+    // By four tenths, through the same allocator as the visit's records.
+    StageArray<TriBatchToDraw>& records = stage.batches;
+    const int capacity = static_cast<int>(records.capacity * 1.4);
+    void* grown = _reallocBatches(records.data.get(), sizeof(TriBatchToDraw) * static_cast<size_t>(capacity));
+    if (grown == nullptr) {
+        log("Renderer: cannot grow the batch records to %d; drawing in several uploads", capacity);
+        return false;
+    }
+    records.data.release();
+    records.data.reset(static_cast<TriBatchToDraw*>(grown));
+    records.capacity = capacity;
+    return true;
+}
+
+void Renderer::drawStretch(const TriangleStage& stage, const Stretch& stretch)
+{
+    drawRun(stage.vertices.data.get() + stretch.vertexStart, stretch.vertexCount,
+            stretch.quads ? nullptr : stage.indices.data.get() + stretch.indexStart, stretch.indexCount,
+            stretch.quads, stage.batches.data.get() + stretch.batchBegin, stretch.batchCount);
 }
 
 // ---- Renderer: visibility

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <stack>
 #include <vector>
 
@@ -32,23 +34,22 @@ public:
         QUEUE_COUNT = 5,
     };
 
-    // Files the command into its group by global order, 3D and transparency. Inline: every command of every
-    // frame comes through here.
-    void push_back(RenderCommand* command)
+    // Files the command into its group by global order, 3D and transparency, and returns the group. Inline: every
+    // command of every frame comes through here.
+    [[gnu::always_inline]] QUEUE_GROUP push_back(RenderCommand* command)
+    {
+        const QUEUE_GROUP group = groupOf(command);
+        _commands[group].push_back(command);
+        return group;
+    }
+    static QUEUE_GROUP groupOf(const RenderCommand* command)
     {
         const float z = command->getGlobalOrder();
-        if (z < 0.0f) {
-            _commands[GLOBALZ_NEG].push_back(command);
-        } else if (z > 0.0f) {
-            _commands[GLOBALZ_POS].push_back(command);
-        } else if (!command->is3D()) {
-            // Zero, negative zero and not-a-number all land here.
-            _commands[GLOBALZ_ZERO].push_back(command);
-        } else if (command->isTransparent()) {
-            _commands[TRANSPARENT_3D].push_back(command);
-        } else {
-            _commands[OPAQUE_3D].push_back(command);
-        }
+        if (z < 0.0f) return GLOBALZ_NEG;
+        if (z > 0.0f) return GLOBALZ_POS;
+        // Zero, negative zero and not-a-number all land here.
+        if (!command->is3D()) return GLOBALZ_ZERO;
+        return command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D;
     }
     // Commands in all groups.
     size_t size() const;
@@ -97,8 +98,15 @@ public:
     // Creates the GL buffers (and vertex array object when supported); render draws only after this.
     void initGLView();
 
-    // Queues the command in the queue on top of the group stack; nothing is drawn now.
-    void addCommand(RenderCommand* command) { _topQueue->push_back(command); }
+    // Queues the command in the queue on top of the group stack. A triangles command of the zero group is merged
+    // and its vertices transformed now (see TriangleStage); nothing is drawn before render.
+    void addCommand(RenderCommand* command)
+    {
+        if (_topQueue->push_back(command) == RenderQueue::GLOBALZ_ZERO &&
+            command->getType() == RenderCommand::Type::TRIANGLES_COMMAND) {
+            stageTriangles(command);
+        }
+    }
     void pushGroup(int renderQueueID);
     void popGroup();
     // Appends an empty queue and returns its id; used by the group command manager.
@@ -128,6 +136,58 @@ public:
 private:
     friend class RendererTestAccess;
 
+    // A stretch of a zero group's triangles commands that form one run: what the visit would merge into one
+    // upload, from `listBegin` up to `listEnd` in the group's list.
+    struct Stretch {
+        size_t listBegin = 0;
+        size_t listEnd = 0;
+        int vertexStart = 0;
+        int vertexCount = 0;
+        // Written only once a command that is not quads joins; until then the run draws from the quad pattern.
+        int indexStart = 0;
+        int indexCount = 0;
+        int batchBegin = 0;
+        int batchCount = 0;
+        bool quads = true;
+        // The command a next one may join (none after one that skips batching).
+        const TrianglesCommand* previous = nullptr;
+    };
+    template <typename T>
+    struct StageArray {
+        struct Free {
+            void operator()(T* data) const { std::free(data); }
+        };
+        std::unique_ptr<T, Free> data;
+        int capacity = 0;
+        int size = 0;
+        // Room for `needed` entries in all; false when it cannot grow.
+        bool reserve(int needed);
+    };
+    // A queue's zero group is drawn in the order it was queued, with no sort, so its triangles are merged and
+    // transformed as they come: the command and its vertices are in the cache then, where the visit would read
+    // them again after the rest of the frame had pushed them out. The other groups are sorted first and still go
+    // through the visit, as does a zero group's command queued while staging is off (no GL view, the null back
+    // end, inside render, or an array that could not grow this frame).
+    struct TriangleStage {
+        std::vector<Stretch> stretches;
+        StageArray<V3F_C4B_T2F> vertices;
+        StageArray<GLushort> indices;
+        StageArray<TriBatchToDraw> batches;
+        bool off = false;
+        void clear();
+    };
+
+    // Takes the zero group's newest command, a triangles command, into the top queue's stage.
+    void stageTriangles(RenderCommand* command);
+    // Every case but a quad command joining the open run's last batch.
+    [[gnu::noinline]] void stageTrianglesSlowly(TriangleStage& stage, TrianglesCommand* command, Stretch* open,
+                                                size_t position);
+    // The stage's first batch records; false when they cannot be had.
+    static bool reserveFirstStageBatches(TriangleStage& stage);
+    // Grows the full records; false, with a log line, when they cannot grow.
+    bool growStageBatches(TriangleStage& stage);
+    void drawStretch(const TriangleStage& stage, const Stretch& stretch);
+
     void setupBuffer();
     void setupVBOAndVAO();
     void setupVBO();
@@ -142,7 +202,9 @@ private:
     // Binds the quad pattern, first making it long enough for a run of `indexCount` indices.
     void bindQuadPattern(int indexCount);
 
-    void visitRenderQueue(RenderQueue& queue);
+    void visitRenderQueue(size_t id);
+    // The commands from `next` to `end` of one group, in order.
+    void visitCommands(RenderCommand* const* next, RenderCommand* const* end);
     void setGroupState(RenderQueue::QUEUE_GROUP group);
     void processRenderCommand(RenderCommand* command);
     void processTrianglesCommand(TrianglesCommand* command);
@@ -155,6 +217,8 @@ private:
     void flush3D();
     // Uploads the run's vertices (and indices, unless it is all quads) and issues one draw per batch record.
     void drawBatchedTriangles();
+    void drawRun(const V3F_C4B_T2F* vertices, int vertexCount, const GLushort* indices, int indexCount, bool quads,
+                 const TriBatchToDraw* batches, int batchCount);
     // Resets the run to empty.
     void resetRun();
     // Joins the command to the run's last batch or starts a new one, then copies its vertices and indices in.
@@ -167,8 +231,14 @@ private:
     RGBAFloatColor _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::stack<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
+    // One stage per queue, by the same id.
+    std::vector<TriangleStage> _stages;
     // The queue on top of the group stack; set again whenever the stack or the queues' array changes.
     RenderQueue* _topQueue = nullptr;
+    size_t _topQueueID = 0;
+    TriangleStage* _topStage = nullptr;
+    // Staging needs buffers to draw from: a GL view, and a back end that draws.
+    bool _canStage = false;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     // Zeroed at construction by calloc, whose fresh pages the system zeroes when first touched: a frame faults in
     // only the part it fills, instead of the renderer writing all 1.7 MB before the first frame.

@@ -41,6 +41,12 @@ public:
     static GLuint vertexArray(const Renderer& renderer) { return renderer._buffersVAO; }
     static void setRealloc(Renderer& renderer, void* (*function)(void*, size_t)) { renderer._reallocBatches = function; }
     static const V3F_C4B_T2F* vertices(const Renderer& renderer) { return renderer._verts; }
+    // What a queue's zero group took in as its commands were queued.
+    static const V3F_C4B_T2F* stagedVertices(const Renderer& renderer, int id)
+    {
+        return renderer._stages[static_cast<size_t>(id)].vertices.data.get();
+    }
+    static int stagedBatchCapacity(const Renderer& renderer) { return renderer._stages[0].batches.capacity; }
     static const GLushort* indices(const Renderer& renderer) { return renderer._indices; }
     static const RenderQueue& queue(const Renderer& renderer, int id)
     {
@@ -68,6 +74,15 @@ using engine::V3F_C4B_T2F_Quad;
 using bqtest::rgba;
 
 namespace {
+
+// The two ways triangles reach the screen: a zero group's are merged and transformed as they are queued; every
+// other group's are sorted first and merged in the render's visit.
+struct MergePath {
+    const char* name;
+    float globalOrder;
+    bool staged;
+};
+constexpr MergePath kMergePaths[] = {{"merged when queued", 0.0f, true}, {"merged in the visit", 1.0f, false}};
 
 // A custom command whose depth a test can set, as a visiting camera would.
 class DepthCommand : public CustomCommand {
@@ -407,8 +422,9 @@ TEST_F(RendererTest, MergesOnlyNeighboursWithTheSameMaterial)
         {"skip batching in between", false, true, false, 3},
         {"hash collision", true, false, true, 3},
     };
+    for (const MergePath& path : kMergePaths) {
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(path.name) + ", " + c.name);
         auto renderer = makeRenderer();
         glClear(GL_COLOR_BUFFER_BIT);
         V3F_C4B_T2F_Quad quads[3] = {quad(0, 0, 16, 16), quad(0, 0, 16, 16), quad(0, 0, 16, 16)};
@@ -416,11 +432,11 @@ TEST_F(RendererTest, MergesOnlyNeighboursWithTheSameMaterial)
         for (int i = 0; i < 3; ++i) {
             Mat4 mv;
             Mat4::createTranslation(20.0f * i, 8.0f, 0, &mv);
-            initQuad(commands[i], &quads[i], i == 1 && c.secondGreen ? _green : _red, 0.0f, mv);
+            initQuad(commands[i], &quads[i], i == 1 && c.secondGreen ? _green : _red, path.globalOrder, mv);
             if (c.forceEqualIDs) commands[i].forceMaterialID(42);
+            commands[i].setSkipBatching(i == 1 && c.skipSecond);
             renderer->addCommand(&commands[i]);
         }
-        commands[1].setSkipBatching(c.skipSecond);
         renderer->render();
         EXPECT_EQ(renderer->getDrawnBatches(), c.draws);
         EXPECT_EQ(renderer->getDrawnVertices(), 18);
@@ -430,22 +446,28 @@ TEST_F(RendererTest, MergesOnlyNeighboursWithTheSameMaterial)
         EXPECT_EQ(pixel(18, 16), 0u);
         EXPECT_EQ(pixel(8, 30), 0u);
     }
+    }
 }
 
 TEST_F(RendererTest, CommandAfterASkippedOneStartsANewBatch)
 {
-    V3F_C4B_T2F_Quad quads[4] = {quad(0, 0, 8, 8), quad(10, 0, 18, 8), quad(20, 0, 28, 8), quad(30, 0, 38, 8)};
-    QuadCommand commands[4];
-    for (int i = 0; i < 4; ++i) {
-        initQuad(commands[i], &quads[i], _blue);
-        _renderer->addCommand(&commands[i]);
+    for (const MergePath& path : kMergePaths) {
+        SCOPED_TRACE(path.name);
+        auto renderer = makeRenderer();
+        glClear(GL_COLOR_BUFFER_BIT);
+        V3F_C4B_T2F_Quad quads[4] = {quad(0, 0, 8, 8), quad(10, 0, 18, 8), quad(20, 0, 28, 8), quad(30, 0, 38, 8)};
+        QuadCommand commands[4];
+        for (int i = 0; i < 4; ++i) {
+            initQuad(commands[i], &quads[i], _blue, path.globalOrder);
+            commands[i].setSkipBatching(i == 1);
+            renderer->addCommand(&commands[i]);
+        }
+        renderer->render();
+        // [0], [1] alone, [2, 3] merged.
+        EXPECT_EQ(renderer->getDrawnBatches(), 3);
+        EXPECT_EQ(renderer->getDrawnVertices(), 24);
+        for (int x : {4, 14, 24, 34}) EXPECT_EQ(pixel(x, 4), rgba(0, 0, 255)) << x;
     }
-    commands[1].setSkipBatching(true);
-    _renderer->render();
-    // [0], [1] alone, [2, 3] merged.
-    EXPECT_EQ(_renderer->getDrawnBatches(), 3);
-    EXPECT_EQ(_renderer->getDrawnVertices(), 24);
-    for (int x : {4, 14, 24, 34}) EXPECT_EQ(pixel(x, 4), rgba(0, 0, 255)) << x;
 }
 
 TEST_F(RendererTest, EmptyFrameDrawsNothingAndCountersAddUp)
@@ -657,7 +679,9 @@ TEST_F(RendererTest, RefusesACommandLargerThanTheArraysWithALogLine)
         int vertices;
         int indices;
     };
+    for (const MergePath& path : kMergePaths) {
     for (const Case& c : {Case{65537, 6}, Case{4, 98310}}) {
+        SCOPED_TRACE(path.name);
         std::vector<V3F_C4B_T2F> bigVertices(static_cast<size_t>(c.vertices));
         std::vector<unsigned short> bigIndices(static_cast<size_t>(c.indices), 0);
         TrianglesCommand big;
@@ -666,33 +690,39 @@ TEST_F(RendererTest, RefusesACommandLargerThanTheArraysWithALogLine)
         triangles.indices = bigIndices.data();
         triangles.vertCount = c.vertices;
         triangles.indexCount = c.indices;
-        big.init(0.0f, _green, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED, triangles, Mat4::IDENTITY, 0);
+        big.init(path.globalOrder, _green, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED, triangles,
+                 Mat4::IDENTITY, 0);
         V3F_C4B_T2F_Quad q = quad(0, 0, 8, 8);
         QuadCommand small;
-        initQuad(small, &q, _red);
+        initQuad(small, &q, _red, path.globalOrder);
 
         _renderer->clearDrawStats();
+        bqtest::CaptureStdout capture;
         _renderer->addCommand(&big);
         _renderer->addCommand(&small);
-        bqtest::CaptureStdout capture;
         _renderer->render();
         const std::string output = capture.finish();
-        EXPECT_NE(output.find("does not fit the buffers"), std::string::npos) << output;
+        // Said once, when queued or when visited.
+        const size_t said = output.find("does not fit the buffers");
+        EXPECT_NE(said, std::string::npos) << output;
+        EXPECT_EQ(output.find("does not fit the buffers", said + 1), std::string::npos) << output;
         EXPECT_EQ(_renderer->getDrawnBatches(), 1);
         EXPECT_EQ(_renderer->getDrawnVertices(), 6);
         EXPECT_EQ(pixel(4, 4), rgba(255, 0, 0));
+    }
     }
 }
 
 // Alternating textures make one batch per command.
 class RendererBatchTest : public RendererTest {
 protected:
-    void queueAlternating(Renderer& renderer, int count)
+    void queueAlternating(Renderer& renderer, int count, float globalOrder)
     {
         _quads.assign(static_cast<size_t>(count), quad(0, 0, 8, 8));
         _commands = std::vector<QuadCommand>(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
-            initQuad(_commands[static_cast<size_t>(i)], &_quads[static_cast<size_t>(i)], i % 2 == 0 ? _red : _blue);
+            initQuad(_commands[static_cast<size_t>(i)], &_quads[static_cast<size_t>(i)], i % 2 == 0 ? _red : _blue,
+                     globalOrder);
             renderer.addCommand(&_commands[static_cast<size_t>(i)]);
         }
     }
@@ -707,12 +737,18 @@ TEST_F(RendererBatchTest, BatchRecordsGrowByFourTenths)
         int batches;
         int capacity;
     };
-    for (const Case& c : {Case{499, 500}, Case{500, 700}, Case{699, 700}, Case{700, 979}}) {
-        auto renderer = makeRenderer();
-        queueAlternating(*renderer, c.batches);
-        renderer->render();
-        EXPECT_EQ(renderer->getDrawnBatches(), c.batches);
-        EXPECT_EQ(RendererTestAccess::batchCapacity(*renderer), c.capacity) << c.batches;
+    for (const MergePath& path : kMergePaths) {
+        SCOPED_TRACE(path.name);
+        for (const Case& c : {Case{499, 500}, Case{500, 700}, Case{699, 700}, Case{700, 979}}) {
+            auto renderer = makeRenderer();
+            queueAlternating(*renderer, c.batches, path.globalOrder);
+            renderer->render();
+            EXPECT_EQ(renderer->getDrawnBatches(), c.batches);
+            EXPECT_EQ(path.staged ? RendererTestAccess::stagedBatchCapacity(*renderer)
+                                  : RendererTestAccess::batchCapacity(*renderer),
+                      c.capacity)
+                << c.batches;
+        }
     }
 }
 
@@ -720,17 +756,25 @@ void* failingRealloc(void*, size_t) { return nullptr; }
 
 TEST_F(RendererBatchTest, FailedGrowthKeepsTheRecordsAndStillDrawsEverything)
 {
-    RendererTestAccess::setRealloc(*_renderer, &failingRealloc);
-    queueAlternating(*_renderer, 1201);
-    bqtest::CaptureStdout capture;
-    _renderer->render();
-    const std::string output = capture.finish();
-    EXPECT_NE(output.find("cannot grow the batch records"), std::string::npos) << output;
-    EXPECT_EQ(RendererTestAccess::batchCapacity(*_renderer), 500);
-    EXPECT_EQ(_renderer->getDrawnBatches(), 1201);
-    EXPECT_EQ(_renderer->getDrawnVertices(), 1201 * 6);
-    // The last command is red and drawn last.
-    EXPECT_EQ(pixel(4, 4), rgba(255, 0, 0));
+    // Queued in the zero group, the stage's records fill first; what is left goes the visit's way, whose records
+    // cannot grow either.
+    for (const MergePath& path : kMergePaths) {
+        SCOPED_TRACE(path.name);
+        auto renderer = makeRenderer();
+        RendererTestAccess::setRealloc(*renderer, &failingRealloc);
+        glClear(GL_COLOR_BUFFER_BIT);
+        bqtest::CaptureStdout capture;
+        queueAlternating(*renderer, 1201, path.globalOrder);
+        renderer->render();
+        const std::string output = capture.finish();
+        EXPECT_NE(output.find("cannot grow the batch records"), std::string::npos) << output;
+        EXPECT_EQ(RendererTestAccess::batchCapacity(*renderer), 500);
+        EXPECT_EQ(RendererTestAccess::stagedBatchCapacity(*renderer), path.staged ? 500 : 0);
+        EXPECT_EQ(renderer->getDrawnBatches(), 1201);
+        EXPECT_EQ(renderer->getDrawnVertices(), 1201 * 6);
+        // The last command is red and drawn last.
+        EXPECT_EQ(pixel(4, 4), rgba(255, 0, 0));
+    }
 }
 
 // A frame of overlapping, translucent and translated quads of several textures, in several groups.
@@ -987,16 +1031,20 @@ TEST_F(RendererTest, BatchedVerticesAreTheCommandsVerticesMovedByTheirModelViews
                          colours[(i + static_cast<size_t>(c)) % 4], {k * 0.01f, 1.0f - k * 0.02f}};
         }
     }
+    for (const MergePath& path : kMergePaths) {
+    SCOPED_TRACE(path.name);
+    auto renderer = makeRenderer();
     QuadCommand commands[kCommands];
     for (int i = 0; i < kCommands; ++i) {
-        commands[i].init(0.0f, _red, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED, &quads[static_cast<size_t>(i * 2)],
-                         2, modelViews[i], 0);
-        _renderer->addCommand(&commands[i]);
+        commands[i].init(path.globalOrder, _red, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED,
+                         &quads[static_cast<size_t>(i * 2)], 2, modelViews[i], 0);
+        renderer->addCommand(&commands[i]);
     }
-    _renderer->render();
-    EXPECT_EQ(_renderer->getDrawnBatches(), 1);
+    renderer->render();
+    EXPECT_EQ(renderer->getDrawnBatches(), 1);
 
-    const V3F_C4B_T2F* batched = RendererTestAccess::vertices(*_renderer);
+    const V3F_C4B_T2F* batched = path.staged ? RendererTestAccess::stagedVertices(*renderer, 0)
+                                             : RendererTestAccess::vertices(*renderer);
     for (int i = 0; i < kCommands; ++i) {
         SCOPED_TRACE("command " + std::to_string(i));
         const V3F_C4B_T2F* in = &quads[static_cast<size_t>(i * 2)].tl;
@@ -1011,6 +1059,58 @@ TEST_F(RendererTest, BatchedVerticesAreTheCommandsVerticesMovedByTheirModelViews
             EXPECT_EQ(std::memcmp(&out.texCoords, &in[v].texCoords, sizeof(out.texCoords)), 0) << "vertex " << v;
         }
     }
+    }
+}
+
+// A run holds at most the vertex array's 65,536 vertices: one quad more starts a second upload and draw, and the
+// quads on both sides of the cut land where their model-views put them.
+TEST_F(RendererTest, ARunLongerThanTheVertexArrayIsDrawnInTwoUploads)
+{
+    constexpr int kQuads = Renderer::VBO_SIZE / 4 + 1;
+    for (const MergePath& path : kMergePaths) {
+        SCOPED_TRACE(path.name);
+        auto renderer = makeRenderer();
+        glClear(GL_COLOR_BUFFER_BIT);
+        std::vector<V3F_C4B_T2F_Quad> quads(kQuads, quad(0, 0, 1, 1));
+        std::vector<QuadCommand> commands(kQuads);
+        for (int i = 0; i < kQuads; ++i) {
+            // All on the pixel (0, 0) but the last, which only the second upload draws.
+            Mat4 mv;
+            Mat4::createTranslation(i == kQuads - 1 ? 30.0f : 0.0f, i == kQuads - 1 ? 20.0f : 0.0f, 0, &mv);
+            initQuad(commands[static_cast<size_t>(i)], &quads[static_cast<size_t>(i)], _red, path.globalOrder, mv);
+            renderer->addCommand(&commands[static_cast<size_t>(i)]);
+        }
+        renderer->render();
+        EXPECT_EQ(renderer->getDrawnBatches(), 2);
+        EXPECT_EQ(renderer->getDrawnVertices(), static_cast<int64_t>(kQuads) * 6);
+        EXPECT_EQ(pixel(0, 0), rgba(255, 0, 0));
+        EXPECT_EQ(pixel(30, 20), rgba(255, 0, 0));
+        EXPECT_EQ(pixel(1, 1), 0u);
+    }
+}
+
+// A zero group's command is taken as it is when queued: queued twice in one frame with two model-views, as a node
+// drawn into a render texture and onto the screen is, it is drawn in both places, with one upload.
+TEST_F(RendererTest, ACommandQueuedTwiceInTheZeroGroupIsDrawnWhereEachQueuingPutIt)
+{
+    V3F_C4B_T2F_Quad q = quad(0, 0, 4, 4);
+    QuadCommand command;
+    Mat4 first;
+    Mat4::createTranslation(2, 2, 0, &first);
+    Mat4 second;
+    Mat4::createTranslation(40, 30, 0, &second);
+    glClear(GL_COLOR_BUFFER_BIT);
+    initQuad(command, &q, _green, 0.0f, first);
+    _renderer->addCommand(&command);
+    initQuad(command, &q, _green, 0.0f, second);
+    _renderer->addCommand(&command);
+    // Changing the corners afterwards changes nothing that was queued.
+    q = quad(0, 0, 1, 1);
+    _renderer->render();
+    EXPECT_EQ(_renderer->getDrawnBatches(), 1);
+    EXPECT_EQ(pixel(4, 4), rgba(0, 255, 0));
+    EXPECT_EQ(pixel(42, 32), rgba(0, 255, 0));
+    EXPECT_EQ(pixel(20, 20), 0u);
 }
 
 // Runs of quads of one material broken by a command of another kind: every quad lands where its model-view puts it,
@@ -1033,8 +1133,9 @@ TEST_F(RendererTest, RunsOfQuadsBrokenByOtherCommandsDrawEveryQuad)
     };
     constexpr int kQuads = 600;
     constexpr int kColumns = 32;
+    for (const MergePath& path : kMergePaths) {
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(path.name) + ", " + c.name);
         auto renderer = makeRenderer();
         std::vector<V3F_C4B_T2F_Quad> quads(kQuads, quad(0, 0, 1, 1));
         std::vector<QuadCommand> commands(kQuads);
@@ -1043,24 +1144,24 @@ TEST_F(RendererTest, RunsOfQuadsBrokenByOtherCommandsDrawEveryQuad)
             Mat4 mv;
             Mat4::createTranslation(2.0f * static_cast<float>(i % kColumns), 2.0f * static_cast<float>(i / kColumns), 0,
                                     &mv);
-            initQuad(commands[static_cast<size_t>(i)], &quads[static_cast<size_t>(i)], _red, 0.0f, mv);
+            initQuad(commands[static_cast<size_t>(i)], &quads[static_cast<size_t>(i)], _red, path.globalOrder, mv);
         }
         // The breaker's own drawing, if any, above the rows.
         Mat4 above;
         Mat4::createTranslation(20, 44, 0, &above);
         V3F_C4B_T2F_Quad breakerCorners = quad(0, 0, 6, 6);
         QuadCommand breakerQuad;
-        initQuad(breakerQuad, &breakerCorners, c.breaker == Breaker::OtherTexture ? _blue : _red, 0.0f, above);
+        initQuad(breakerQuad, &breakerCorners, c.breaker == Breaker::OtherTexture ? _blue : _red, path.globalOrder, above);
         breakerQuad.setSkipBatching(c.breaker == Breaker::SkippedQuad);
         V3F_C4B_T2F triangle[3] = {breakerCorners.bl, breakerCorners.br, breakerCorners.tl};
         unsigned short triangleIndices[3] = {0, 1, 2};
         TrianglesCommand ownIndices;
-        ownIndices.init(0.0f, _red, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED,
+        ownIndices.init(path.globalOrder, _red, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED,
                         TrianglesCommand::Triangles{triangle, triangleIndices, 3, 3}, above, 0);
         CustomCommand custom;
-        custom.init(0.0f);
+        custom.init(path.globalOrder);
         engine::GroupCommand group(renderer->getGroupCommandManager());
-        group.init(0.0f);
+        group.init(path.globalOrder);
 
         std::vector<TrianglesCommand*> drawn;
         glClear(GL_COLOR_BUFFER_BIT);
@@ -1110,6 +1211,7 @@ TEST_F(RendererTest, RunsOfQuadsBrokenByOtherCommandsDrawEveryQuad)
         glClear(GL_COLOR_BUFFER_BIT);
         drawOneByOne(drawn);
         EXPECT_TRUE(batched == gl().readPixels());
+    }
     }
 }
 
