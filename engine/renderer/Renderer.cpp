@@ -650,7 +650,7 @@ void Renderer::resetRun()
     _batchRecordsFull = false;
 }
 
-inline bool Renderer::canMerge(const TrianglesCommand* previous, const TrianglesCommand* command) const
+[[gnu::always_inline]] inline bool Renderer::canMerge(const TrianglesCommand* previous, const TrianglesCommand* command) const
 {
     // A 32-bit hash can collide: the id only short-cuts the full comparison.
     return previous != nullptr && previous->getMaterialID() == command->getMaterialID() &&
@@ -788,12 +788,14 @@ void Renderer::TriangleStage::clear()
     off = false;
 }
 
-void Renderer::stageTriangles(RenderCommand* queued)
+void Renderer::queueZeroTriangles(RenderCommand* queued)
 {
+    std::vector<RenderCommand*>& list = _topQueue->zeroGroup();
+    list.push_back(queued);
     TriangleStage& stage = *_topStage;
     if (!_canStage || _isRendering || stage.off) return;
     auto* command = static_cast<TrianglesCommand*>(queued);
-    const size_t position = _topQueue->getSubQueueSize(RenderQueue::GLOBALZ_ZERO) - 1;
+    const size_t position = list.size() - 1;
     Stretch* open = !stage.stretches.empty() && stage.stretches.back().listEnd == position ? &stage.stretches.back()
                                                                                             : nullptr;
     // Nearly always: quads that join the open run's last batch and fit the room there is.

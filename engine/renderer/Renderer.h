@@ -36,7 +36,7 @@ public:
 
     // Files the command into its group by global order, 3D and transparency, and returns the group. Inline: every
     // command of every frame comes through here.
-    [[gnu::always_inline]] QUEUE_GROUP push_back(RenderCommand* command)
+    QUEUE_GROUP push_back(RenderCommand* command)
     {
         const QUEUE_GROUP group = groupOf(command);
         _commands[group].push_back(command);
@@ -59,6 +59,8 @@ public:
     void clear();
 
     const std::vector<RenderCommand*>& getSubQueue(QUEUE_GROUP group) const { return _commands[group]; }
+    // Where the renderer files a zero group's triangles command itself, beside staging it.
+    std::vector<RenderCommand*>& zeroGroup() { return _commands[GLOBALZ_ZERO]; }
     size_t getSubQueueSize(QUEUE_GROUP group) const { return _commands[group].size(); }
 
     // Remembers depth test, cull face and depth write mask as GL has them now.
@@ -102,9 +104,11 @@ public:
     // and its vertices transformed now (see TriangleStage); nothing is drawn before render.
     void addCommand(RenderCommand* command)
     {
-        if (_topQueue->push_back(command) == RenderQueue::GLOBALZ_ZERO &&
-            command->getType() == RenderCommand::Type::TRIANGLES_COMMAND) {
-            stageTriangles(command);
+        if (command->getType() == RenderCommand::Type::TRIANGLES_COMMAND &&
+            RenderQueue::groupOf(command) == RenderQueue::GLOBALZ_ZERO) {
+            queueZeroTriangles(command);
+        } else {
+            _topQueue->push_back(command);
         }
     }
     void pushGroup(int renderQueueID);
@@ -177,8 +181,8 @@ private:
         void clear();
     };
 
-    // Takes the zero group's newest command, a triangles command, into the top queue's stage.
-    void stageTriangles(RenderCommand* command);
+    // Queues a triangles command of the zero group and takes it into the top queue's stage.
+    void queueZeroTriangles(RenderCommand* command);
     // Every case but a quad command joining the open run's last batch.
     [[gnu::noinline]] void stageTrianglesSlowly(TriangleStage& stage, TrianglesCommand* command, Stretch* open,
                                                 size_t position);
