@@ -427,26 +427,26 @@ void Renderer::render()
 
 void Renderer::visitRenderQueue(size_t id)
 {
-    RenderQueue& queue = _renderGroups[id];
-    queue.saveRenderState();
+    // A command visited here may make queues (a group command made takes one), which moves the queues' and the
+    // stages' arrays: both are looked up by id again after any command ran. The lists' buffers move with them.
+    _renderGroups[id].saveRenderState();
     static const RenderQueue::QUEUE_GROUP kOrder[] = {RenderQueue::GLOBALZ_NEG, RenderQueue::OPAQUE_3D,
                                                       RenderQueue::TRANSPARENT_3D, RenderQueue::GLOBALZ_ZERO,
                                                       RenderQueue::GLOBALZ_POS};
     for (RenderQueue::QUEUE_GROUP group : kOrder) {
-        if (queue.getSubQueueSize(group) == 0) continue;
+        if (_renderGroups[id].getSubQueueSize(group) == 0) continue;
         setGroupState(group);
-        const std::vector<RenderCommand*>& list = queue.getSubQueue(group);
         if (group != RenderQueue::GLOBALZ_ZERO) {
+            const std::vector<RenderCommand*>& list = _renderGroups[id].getSubQueue(group);
             visitCommands(list.data(), list.data() + list.size());
         } else {
             // The stage's stretches in their places, the commands it did not take between them. A group command
             // among those visits another queue, whose stage is its own.
-            // The stage's stretches in their places, the commands it did not take between them.
-            const TriangleStage& stage = _stages[id];
-            const size_t count = list.size();
+            const size_t count = _renderGroups[id].getSubQueueSize(group);
             size_t stretch = 0;
             size_t position = 0;
             while (position < count) {
+                const TriangleStage& stage = _stages[id];
                 if (stretch < stage.stretches.size() && stage.stretches[stretch].listBegin == position) {
                     const Stretch& staged = stage.stretches[stretch++];
                     flush();
@@ -455,13 +455,14 @@ void Renderer::visitRenderQueue(size_t id)
                     continue;
                 }
                 const size_t until = stretch < stage.stretches.size() ? stage.stretches[stretch].listBegin : count;
-                visitCommands(list.data() + position, list.data() + until);
+                RenderCommand* const* list = _renderGroups[id].getSubQueue(group).data();
+                visitCommands(list + position, list + until);
                 position = until;
             }
         }
         flush();
     }
-    queue.restoreRenderState();
+    _renderGroups[id].restoreRenderState();
 }
 
 void Renderer::visitCommands(RenderCommand* const* next, RenderCommand* const* end)

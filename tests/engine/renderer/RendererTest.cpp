@@ -1215,6 +1215,35 @@ TEST_F(RendererTest, RunsOfQuadsBrokenByOtherCommandsDrawEveryQuad)
     }
 }
 
+// A command run by the visit may make queues (a group command made then takes a fresh one), which moves the queues'
+// and the stages' arrays under the group being drawn: what follows it is still drawn, in order.
+TEST_F(RendererTest, QueuesMadeDuringTheVisitLeaveTheRestOfTheGroupDrawn)
+{
+    for (const MergePath& path : kMergePaths) {
+        SCOPED_TRACE(path.name);
+        auto renderer = makeRenderer();
+        glClear(GL_COLOR_BUFFER_BIT);
+        V3F_C4B_T2F_Quad quads[3] = {quad(0, 0, 8, 8), quad(20, 0, 28, 8), quad(40, 0, 48, 8)};
+        QuadCommand commands[3];
+        for (int i = 0; i < 3; ++i) initQuad(commands[i], &quads[i], i == 1 ? _blue : _red, path.globalOrder);
+        CustomCommand makesQueues;
+        makesQueues.init(path.globalOrder);
+        Renderer* drawing = renderer.get();
+        makesQueues.func = [drawing] {
+            for (int i = 0; i < 100; ++i) drawing->createRenderQueue();
+        };
+        renderer->addCommand(&commands[0]);
+        renderer->addCommand(&makesQueues);
+        renderer->addCommand(&commands[1]);
+        renderer->addCommand(&commands[2]);
+        renderer->render();
+        EXPECT_EQ(renderer->getDrawnBatches(), 3);
+        EXPECT_EQ(pixel(4, 4), rgba(255, 0, 0));
+        EXPECT_EQ(pixel(24, 4), rgba(0, 0, 255));
+        EXPECT_EQ(pixel(44, 4), rgba(255, 0, 0));
+    }
+}
+
 TEST_F(RendererTest, EveryNodeIsVisibleWithoutTheDefaultCameraVisiting)
 {
     Mat4 farAway;
