@@ -1244,6 +1244,30 @@ TEST_F(RendererTest, QueuesMadeDuringTheVisitLeaveTheRestOfTheGroupDrawn)
     }
 }
 
+// Queues made while a group is pushed move the stages' array: a zero group's triangles queued after that are still
+// staged in the pushed queue's own stage, and drawn where its group command stands.
+TEST_F(RendererTest, TrianglesQueuedAfterQueuesWereAddedUnderAPushedGroupAreDrawnWithIt)
+{
+    engine::GroupCommand group(_renderer->getGroupCommandManager());
+    group.init(0.0f);
+    V3F_C4B_T2F_Quad quads[2] = {quad(0, 0, 8, 8), quad(20, 0, 28, 8)};
+    QuadCommand commands[2];
+    initQuad(commands[0], &quads[0], _red);
+    initQuad(commands[1], &quads[1], _blue);
+    _renderer->addCommand(&group);
+    _renderer->pushGroup(group.getRenderQueueID());
+    _renderer->addCommand(&commands[0]);
+    for (int i = 0; i < 100; ++i) _renderer->createRenderQueue();
+    _renderer->addCommand(&commands[1]);
+    _renderer->popGroup();
+    EXPECT_EQ(RendererTestAccess::queue(*_renderer, group.getRenderQueueID()).getSubQueueSize(RenderQueue::GLOBALZ_ZERO),
+              2u);
+    _renderer->render();
+    EXPECT_EQ(_renderer->getDrawnBatches(), 2);
+    EXPECT_EQ(pixel(4, 4), rgba(255, 0, 0));
+    EXPECT_EQ(pixel(24, 4), rgba(0, 0, 255));
+}
+
 TEST_F(RendererTest, EveryNodeIsVisibleWithoutTheDefaultCameraVisiting)
 {
     Mat4 farAway;
