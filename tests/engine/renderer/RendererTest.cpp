@@ -504,6 +504,40 @@ TEST_F(RendererTest, WithoutGLViewRenderOnlyEmptiesTheQueues)
     EXPECT_EQ(pixel(4, 4), 0u);
 }
 
+// Staging is work for a frame that is drawn: without a GL view a zero group's triangles are only queued.
+TEST_F(RendererTest, WithoutGLViewNothingIsStaged)
+{
+    Renderer renderer;
+    V3F_C4B_T2F_Quad q = quad(0, 0, 8, 8);
+    QuadCommand command;
+    initQuad(command, &q, _red);
+    renderer.addCommand(&command);
+    EXPECT_EQ(RendererTestAccess::queue(renderer, 0).getSubQueueSize(RenderQueue::GLOBALZ_ZERO), 1u);
+    EXPECT_EQ(RendererTestAccess::stagedVertices(renderer, 0), nullptr);
+}
+
+// What clean drops is not drawn by the next render, whichever way it was merged.
+TEST_F(RendererTest, CleanDropsWhatWasQueuedAndStaged)
+{
+    for (const MergePath& path : kMergePaths) {
+        SCOPED_TRACE(path.name);
+        auto renderer = makeRenderer();
+        glClear(GL_COLOR_BUFFER_BIT);
+        V3F_C4B_T2F_Quad quads[2] = {quad(0, 0, 8, 8), quad(20, 0, 28, 8)};
+        QuadCommand dropped;
+        QuadCommand kept;
+        initQuad(dropped, &quads[0], _red, path.globalOrder);
+        initQuad(kept, &quads[1], _blue, path.globalOrder);
+        renderer->addCommand(&dropped);
+        renderer->clean();
+        renderer->addCommand(&kept);
+        renderer->render();
+        EXPECT_EQ(renderer->getDrawnBatches(), 1);
+        EXPECT_EQ(pixel(4, 4), 0u);
+        EXPECT_EQ(pixel(24, 4), rgba(0, 0, 255));
+    }
+}
+
 TEST_F(RendererTest, ClearPaintsOpaqueBlackAndTurnsDepthWritesOff)
 {
     glClearColor(1, 0, 0, 1);
