@@ -428,7 +428,8 @@ void Renderer::render()
 void Renderer::visitRenderQueue(size_t id)
 {
     // A command visited here may make queues (a group command made takes one), which moves the queues' and the
-    // stages' arrays: both are looked up by id again after any command ran. The lists' buffers move with them.
+    // stages' arrays: both are looked up by id again after any command ran. A list's own buffer stays where it is,
+    // so a walk under way may go on over it.
     _renderGroups[id].saveRenderState();
     static const RenderQueue::QUEUE_GROUP kOrder[] = {RenderQueue::GLOBALZ_NEG, RenderQueue::OPAQUE_3D,
                                                       RenderQueue::TRANSPARENT_3D, RenderQueue::GLOBALZ_ZERO,
