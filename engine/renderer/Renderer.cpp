@@ -830,14 +830,7 @@ void Renderer::stageTrianglesSlowly(TriangleStage& stage, TrianglesCommand* comm
     if (vertexCount < 0 || indexCount < 0 || vertexCount > VBO_SIZE || indexCount > INDEX_VBO_SIZE) {
         log("Renderer: triangles command of %d vertices and %d indices does not fit the buffers (%d, %d); skipped",
             vertexCount, indexCount, VBO_SIZE, INDEX_VBO_SIZE);
-        if (open == nullptr) {
-            Stretch skipped;
-            skipped.listBegin = position;
-            skipped.vertexStart = stage.vertices.size;
-            skipped.batchBegin = stage.batches.size;
-            stage.stretches.push_back(skipped);
-            open = &stage.stretches.back();
-        }
+        if (open == nullptr) open = openStretch(stage, position);
         open->listEnd = position + 1;
         return;
     }
@@ -858,14 +851,7 @@ void Renderer::stageTrianglesSlowly(TriangleStage& stage, TrianglesCommand* comm
         stage.off = true;
         return;
     }
-    if (open == nullptr) {
-        Stretch fresh;
-        fresh.listBegin = position;
-        fresh.vertexStart = stage.vertices.size;
-        fresh.batchBegin = stage.batches.size;
-        stage.stretches.push_back(fresh);
-        open = &stage.stretches.back();
-    }
+    if (open == nullptr) open = openStretch(stage, position);
     V3F_C4B_T2F* vertices = stage.vertices.data.get() + stage.vertices.size;
     if (command->isQuads() && vertexCount % 4 == 0) {
         transformQuadVertices(command->getVertices(), vertices, vertexCount, command->getModelView());
@@ -905,6 +891,17 @@ void Renderer::stageTrianglesSlowly(TriangleStage& stage, TrianglesCommand* comm
     open->indexCount += indexCount;
     open->previous = skip ? nullptr : command;
     open->listEnd = position + 1;
+}
+
+Renderer::Stretch* Renderer::openStretch(TriangleStage& stage, size_t position)
+{
+    Stretch fresh;
+    fresh.listBegin = position;
+    fresh.listEnd = position;
+    fresh.vertexStart = stage.vertices.size;
+    fresh.batchBegin = stage.batches.size;
+    stage.stretches.push_back(fresh);
+    return &stage.stretches.back();
 }
 
 bool Renderer::reserveFirstStageBatches(TriangleStage& stage)

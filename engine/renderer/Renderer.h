@@ -186,6 +186,8 @@ private:
     // Every case but a quad command joining the open run's last batch.
     [[gnu::noinline]] void stageTrianglesSlowly(TriangleStage& stage, TrianglesCommand* command, Stretch* open,
                                                 size_t position);
+    // Starts an empty stretch at the zero group's `position`, after the stage's last one.
+    static Stretch* openStretch(TriangleStage& stage, size_t position);
     // The stage's first batch records; false when they cannot be had.
     static bool reserveFirstStageBatches(TriangleStage& stage);
     // Grows the full records; false, with a log line, when they cannot grow.
