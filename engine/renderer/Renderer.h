@@ -245,6 +245,8 @@ private:
     TriangleStage* _topStage = nullptr;
     // Staging needs buffers to draw from: a GL view, and a back end that draws.
     bool _canStage = false;
+    // The quad pattern's entries are 32-bit where the driver takes them (and 16-bit runs' indices stay 16-bit).
+    bool _wideQuadPattern = false;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     // Zeroed at construction by calloc, whose fresh pages the system zeroes when first touched: a frame faults in
     // only the part it fills, instead of the renderer writing all 1.7 MB before the first frame.

@@ -48,17 +48,18 @@ static_assert(std::is_trivially_copyable<V2F_C4B_T2F>::value, "vertex arrays are
 
 // Index pattern of quads drawn as two triangles each: quad i uses vertices 4i..4i+3 as
 // (0, 1, 2) and (3, 2, 1). Writes 6 indices per quad, the first quad starting at vertex firstVertex.
-inline void fillQuadIndices(unsigned short* indices, int64_t quadCount, int64_t firstVertex = 0)
+template <typename Index>
+inline void fillQuadIndices(Index* indices, int64_t quadCount, int64_t firstVertex = 0)
 {
     for (int64_t i = 0; i < quadCount; ++i) {
-        const auto base = static_cast<unsigned short>(firstVertex + i * 4);
-        unsigned short* entry = indices + i * 6;
+        const auto base = static_cast<Index>(firstVertex + i * 4);
+        Index* entry = indices + i * 6;
         entry[0] = base;
-        entry[1] = static_cast<unsigned short>(base + 1);
-        entry[2] = static_cast<unsigned short>(base + 2);
-        entry[3] = static_cast<unsigned short>(base + 3);
-        entry[4] = static_cast<unsigned short>(base + 2);
-        entry[5] = static_cast<unsigned short>(base + 1);
+        entry[1] = static_cast<Index>(base + 1);
+        entry[2] = static_cast<Index>(base + 2);
+        entry[3] = static_cast<Index>(base + 3);
+        entry[4] = static_cast<Index>(base + 2);
+        entry[5] = static_cast<Index>(base + 1);
     }
 }
 

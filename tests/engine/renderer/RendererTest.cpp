@@ -47,6 +47,9 @@ public:
         return renderer._stages[static_cast<size_t>(id)].vertices.data.get();
     }
     static int stagedBatchCapacity(const Renderer& renderer) { return renderer._stages[0].batches.capacity; }
+    // Before the first draw: the quad pattern's entries 32-bit or 16-bit.
+    static void setWideQuadPattern(Renderer& renderer, bool wide) { renderer._wideQuadPattern = wide; }
+    static bool wideQuadPattern(const Renderer& renderer) { return renderer._wideQuadPattern; }
     static const GLushort* indices(const Renderer& renderer) { return renderer._indices; }
     static const RenderQueue& queue(const Renderer& renderer, int id)
     {
@@ -643,6 +646,14 @@ TEST_F(RendererTest, OverflowingTheArraysFlushesAndDrawsEverything)
 // size, and every run draws up to its last triangle, quads (drawn from the pattern) and triangles alike.
 TEST_F(RendererTest, TheBufferStoresGrowWithTheRunsAndEveryRunDrawsToItsLastTriangle)
 {
+    // With 32-bit pattern entries where the driver takes them (as it does here), and with 16-bit ones.
+    const bool driverTakesWide = engine::Configuration::getInstance()->checkForGLExtension("GL_OES_element_index_uint");
+    EXPECT_EQ(RendererTestAccess::wideQuadPattern(*makeRenderer()), driverTakesWide);
+    for (const bool wide : {true, false}) {
+    if (wide && !driverTakesWide) continue;
+    SCOPED_TRACE(wide ? "32-bit quad pattern" : "16-bit quad pattern");
+    _renderer = makeRenderer();
+    RendererTestAccess::setWideQuadPattern(*_renderer, wide);
     const auto storeBytes = [this](int which) {
         const GLenum target = which == 0 ? GL_ARRAY_BUFFER : GL_ELEMENT_ARRAY_BUFFER;
         glBindBuffer(target, RendererTestAccess::buffer(*_renderer, which));
@@ -703,7 +714,8 @@ TEST_F(RendererTest, TheBufferStoresGrowWithTheRunsAndEveryRunDrawsToItsLastTria
         EXPECT_EQ(pixel(20, 20), 0u);
         EXPECT_EQ(storeBytes(0), c.vertexStore * static_cast<int>(sizeof(V3F_C4B_T2F)));
         EXPECT_EQ(storeBytes(1), c.indexStore * 2);
-        EXPECT_EQ(storeBytes(2), c.patternStore * 2);
+        EXPECT_EQ(storeBytes(2), c.patternStore * (wide ? 4 : 2));
+    }
     }
 }
 
