@@ -153,8 +153,8 @@ inline void transformVertices(const V3F_C4B_T2F* __restrict in, V3F_C4B_T2F* __r
 }
 
 // The same for whole quads: `count` is a multiple of 4.
-[[gnu::always_inline]] inline void transformQuadVertices(const V3F_C4B_T2F* __restrict in, V3F_C4B_T2F* __restrict out, int count,
-                                  const Mat4& modelView)
+[[gnu::always_inline]] inline void transformQuadVertices(const V3F_C4B_T2F* __restrict in,
+                                                         V3F_C4B_T2F* __restrict out, int count, const Mat4& modelView)
 {
 #if defined(__SSE2__)
     if (is2D(modelView.m)) {
@@ -661,7 +661,8 @@ void Renderer::resetRun()
     _batchRecordsFull = false;
 }
 
-[[gnu::always_inline]] inline bool Renderer::canMerge(const TrianglesCommand* previous, const TrianglesCommand* command) const
+[[gnu::always_inline]] inline bool Renderer::canMerge(const TrianglesCommand* previous,
+                                                     const TrianglesCommand* command) const
 {
     // A 32-bit hash can collide: the id only short-cuts the full comparison.
     return previous != nullptr && previous->getMaterialID() == command->getMaterialID() &&
@@ -817,8 +818,8 @@ void Renderer::queueZeroTriangles(RenderCommand* queued)
     const int indexCount = static_cast<int>(command->getIndexCount());
     if (open != nullptr && open->quads && open->batchCount > 0 && command->isQuads() && !command->isSkipBatching() &&
         vertexCount >= 0 && vertexCount % 4 == 0 && indexCount >= 0 && open->vertexCount + vertexCount <= VBO_SIZE &&
-        open->indexCount + indexCount <= INDEX_VBO_SIZE && stage.vertices.size + vertexCount <= stage.vertices.capacity &&
-        canMerge(open->previous, command)) {
+        open->indexCount + indexCount <= INDEX_VBO_SIZE &&
+        stage.vertices.size + vertexCount <= stage.vertices.capacity && canMerge(open->previous, command)) {
         transformQuadVertices(command->getVertices(), stage.vertices.data.get() + stage.vertices.size, vertexCount,
                               command->getModelView());
         TriBatchToDraw& batch = stage.batches.data.get()[stage.batches.size - 1];

@@ -426,29 +426,29 @@ TEST_F(RendererTest, MergesOnlyNeighboursWithTheSameMaterial)
         {"hash collision", true, false, true, 3},
     };
     for (const MergePath& path : kMergePaths) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(path.name) + ", " + c.name);
-        auto renderer = makeRenderer();
-        glClear(GL_COLOR_BUFFER_BIT);
-        V3F_C4B_T2F_Quad quads[3] = {quad(0, 0, 16, 16), quad(0, 0, 16, 16), quad(0, 0, 16, 16)};
-        CollidingQuadCommand commands[3];
-        for (int i = 0; i < 3; ++i) {
-            Mat4 mv;
-            Mat4::createTranslation(20.0f * i, 8.0f, 0, &mv);
-            initQuad(commands[i], &quads[i], i == 1 && c.secondGreen ? _green : _red, path.globalOrder, mv);
-            if (c.forceEqualIDs) commands[i].forceMaterialID(42);
-            commands[i].setSkipBatching(i == 1 && c.skipSecond);
-            renderer->addCommand(&commands[i]);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(path.name) + ", " + c.name);
+            auto renderer = makeRenderer();
+            glClear(GL_COLOR_BUFFER_BIT);
+            V3F_C4B_T2F_Quad quads[3] = {quad(0, 0, 16, 16), quad(0, 0, 16, 16), quad(0, 0, 16, 16)};
+            CollidingQuadCommand commands[3];
+            for (int i = 0; i < 3; ++i) {
+                Mat4 mv;
+                Mat4::createTranslation(20.0f * i, 8.0f, 0, &mv);
+                initQuad(commands[i], &quads[i], i == 1 && c.secondGreen ? _green : _red, path.globalOrder, mv);
+                if (c.forceEqualIDs) commands[i].forceMaterialID(42);
+                commands[i].setSkipBatching(i == 1 && c.skipSecond);
+                renderer->addCommand(&commands[i]);
+            }
+            renderer->render();
+            EXPECT_EQ(renderer->getDrawnBatches(), c.draws);
+            EXPECT_EQ(renderer->getDrawnVertices(), 18);
+            EXPECT_EQ(pixel(8, 16), rgba(255, 0, 0));
+            EXPECT_EQ(pixel(28, 16), c.secondGreen ? rgba(0, 255, 0) : rgba(255, 0, 0));
+            EXPECT_EQ(pixel(48, 16), rgba(255, 0, 0));
+            EXPECT_EQ(pixel(18, 16), 0u);
+            EXPECT_EQ(pixel(8, 30), 0u);
         }
-        renderer->render();
-        EXPECT_EQ(renderer->getDrawnBatches(), c.draws);
-        EXPECT_EQ(renderer->getDrawnVertices(), 18);
-        EXPECT_EQ(pixel(8, 16), rgba(255, 0, 0));
-        EXPECT_EQ(pixel(28, 16), c.secondGreen ? rgba(0, 255, 0) : rgba(255, 0, 0));
-        EXPECT_EQ(pixel(48, 16), rgba(255, 0, 0));
-        EXPECT_EQ(pixel(18, 16), 0u);
-        EXPECT_EQ(pixel(8, 30), 0u);
-    }
     }
 }
 
@@ -650,72 +650,72 @@ TEST_F(RendererTest, TheBufferStoresGrowWithTheRunsAndEveryRunDrawsToItsLastTria
     const bool driverTakesWide = engine::Configuration::getInstance()->checkForGLExtension("GL_OES_element_index_uint");
     EXPECT_EQ(RendererTestAccess::wideQuadPattern(*makeRenderer()), driverTakesWide);
     for (const bool wide : {true, false}) {
-    if (wide && !driverTakesWide) continue;
-    SCOPED_TRACE(wide ? "32-bit quad pattern" : "16-bit quad pattern");
-    _renderer = makeRenderer();
-    RendererTestAccess::setWideQuadPattern(*_renderer, wide);
-    const auto storeBytes = [this](int which) {
-        const GLenum target = which == 0 ? GL_ARRAY_BUFFER : GL_ELEMENT_ARRAY_BUFFER;
-        glBindBuffer(target, RendererTestAccess::buffer(*_renderer, which));
-        GLint bytes = -1;
-        glGetBufferParameteriv(target, GL_BUFFER_SIZE, &bytes);
-        glBindBuffer(target, 0);
-        return bytes;
-    };
-    for (int which = 0; which < 3; ++which) EXPECT_EQ(storeBytes(which), 0) << which;
+        if (wide && !driverTakesWide) continue;
+        SCOPED_TRACE(wide ? "32-bit quad pattern" : "16-bit quad pattern");
+        _renderer = makeRenderer();
+        RendererTestAccess::setWideQuadPattern(*_renderer, wide);
+        const auto storeBytes = [this](int which) {
+            const GLenum target = which == 0 ? GL_ARRAY_BUFFER : GL_ELEMENT_ARRAY_BUFFER;
+            glBindBuffer(target, RendererTestAccess::buffer(*_renderer, which));
+            GLint bytes = -1;
+            glGetBufferParameteriv(target, GL_BUFFER_SIZE, &bytes);
+            glBindBuffer(target, 0);
+            return bytes;
+        };
+        for (int which = 0; which < 3; ++which) EXPECT_EQ(storeBytes(which), 0) << which;
 
-    struct Case {
-        int quads;
-        bool asQuads;
-        int vertexStore;
-        int indexStore;
-        int patternStore;
-    };
-    const Case cases[] = {
-        {1, true, 1024, 0, 1536},          {300, true, 2048, 0, 3072},       {2, false, 2048, 1536, 3072},
-        {5000, false, 32768, 49152, 3072}, {16384, true, 65536, 49152, 98304}, {16384, false, 65536, 98304, 98304},
-        {3, true, 65536, 98304, 98304},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.quads) + (c.asQuads ? " quads" : " quads as triangles"));
-        // Every quad but the last is a pixel in the corner; the last covers (40, 40)-(48, 48).
-        std::vector<V3F_C4B_T2F_Quad> quads(static_cast<size_t>(c.quads), quad(0, 0, 1, 1));
-        quads.back() = quad(40, 40, 48, 48);
-        std::vector<unsigned short> indices;
-        for (int i = 0; i < c.quads; ++i) {
-            const auto base = static_cast<unsigned short>(4 * i);
-            indices.insert(indices.end(), {base, static_cast<unsigned short>(base + 1),
-                                           static_cast<unsigned short>(base + 2), static_cast<unsigned short>(base + 3),
-                                           static_cast<unsigned short>(base + 2), static_cast<unsigned short>(base + 1)});
-        }
-        // A quad command holds at most 10922 quads: larger runs are two commands, merged into one batch.
-        std::vector<std::unique_ptr<QuadCommand>> quadCommands;
-        TrianglesCommand triangles;
-        if (c.asQuads) {
-            for (int first = 0; first < c.quads; first += 8192) {
-                quadCommands.push_back(std::make_unique<QuadCommand>());
-                quadCommands.back()->init(0.0f, _green, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED,
-                                          &quads[static_cast<size_t>(first)], std::min(8192, c.quads - first),
-                                          Mat4::IDENTITY, 0);
-                _renderer->addCommand(quadCommands.back().get());
+        struct Case {
+            int quads;
+            bool asQuads;
+            int vertexStore;
+            int indexStore;
+            int patternStore;
+        };
+        const Case cases[] = {
+            {1, true, 1024, 0, 1536},          {300, true, 2048, 0, 3072},       {2, false, 2048, 1536, 3072},
+            {5000, false, 32768, 49152, 3072}, {16384, true, 65536, 49152, 98304}, {16384, false, 65536, 98304, 98304},
+            {3, true, 65536, 98304, 98304},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.quads) + (c.asQuads ? " quads" : " quads as triangles"));
+            // Every quad but the last is a pixel in the corner; the last covers (40, 40)-(48, 48).
+            std::vector<V3F_C4B_T2F_Quad> quads(static_cast<size_t>(c.quads), quad(0, 0, 1, 1));
+            quads.back() = quad(40, 40, 48, 48);
+            std::vector<unsigned short> indices;
+            for (int i = 0; i < c.quads; ++i) {
+                const auto base = static_cast<unsigned short>(4 * i);
+                const auto at = [base](int k) { return static_cast<unsigned short>(base + k); };
+                indices.insert(indices.end(), {base, at(1), at(2), at(3), at(2), at(1)});
             }
-        } else {
-            TrianglesCommand::Triangles mesh{&quads[0].tl, indices.data(), 4 * c.quads,
-                                             static_cast<int32_t>(indices.size())};
-            triangles.init(0.0f, _green, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED, mesh, Mat4::IDENTITY, 0);
-            _renderer->addCommand(&triangles);
+            // A quad command holds at most 10922 quads: larger runs are two commands, merged into one batch.
+            std::vector<std::unique_ptr<QuadCommand>> quadCommands;
+            TrianglesCommand triangles;
+            if (c.asQuads) {
+                for (int first = 0; first < c.quads; first += 8192) {
+                    quadCommands.push_back(std::make_unique<QuadCommand>());
+                    quadCommands.back()->init(0.0f, _green, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED,
+                                              &quads[static_cast<size_t>(first)], std::min(8192, c.quads - first),
+                                              Mat4::IDENTITY, 0);
+                    _renderer->addCommand(quadCommands.back().get());
+                }
+            } else {
+                TrianglesCommand::Triangles mesh{&quads[0].tl, indices.data(), 4 * c.quads,
+                                                 static_cast<int32_t>(indices.size())};
+                triangles.init(0.0f, _green, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED, mesh, Mat4::IDENTITY,
+                               0);
+                _renderer->addCommand(&triangles);
+            }
+            glClear(GL_COLOR_BUFFER_BIT);
+            _renderer->clearDrawStats();
+            _renderer->render();
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+            EXPECT_EQ(_renderer->getDrawnBatches(), 1);
+            EXPECT_EQ(pixel(44, 44), rgba(0, 255, 0));
+            EXPECT_EQ(pixel(20, 20), 0u);
+            EXPECT_EQ(storeBytes(0), c.vertexStore * static_cast<int>(sizeof(V3F_C4B_T2F)));
+            EXPECT_EQ(storeBytes(1), c.indexStore * 2);
+            EXPECT_EQ(storeBytes(2), c.patternStore * (wide ? 4 : 2));
         }
-        glClear(GL_COLOR_BUFFER_BIT);
-        _renderer->clearDrawStats();
-        _renderer->render();
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        EXPECT_EQ(_renderer->getDrawnBatches(), 1);
-        EXPECT_EQ(pixel(44, 44), rgba(0, 255, 0));
-        EXPECT_EQ(pixel(20, 20), 0u);
-        EXPECT_EQ(storeBytes(0), c.vertexStore * static_cast<int>(sizeof(V3F_C4B_T2F)));
-        EXPECT_EQ(storeBytes(1), c.indexStore * 2);
-        EXPECT_EQ(storeBytes(2), c.patternStore * (wide ? 4 : 2));
-    }
     }
 }
 
@@ -726,36 +726,36 @@ TEST_F(RendererTest, RefusesACommandLargerThanTheArraysWithALogLine)
         int indices;
     };
     for (const MergePath& path : kMergePaths) {
-    for (const Case& c : {Case{65537, 6}, Case{4, 98310}}) {
-        SCOPED_TRACE(path.name);
-        std::vector<V3F_C4B_T2F> bigVertices(static_cast<size_t>(c.vertices));
-        std::vector<unsigned short> bigIndices(static_cast<size_t>(c.indices), 0);
-        TrianglesCommand big;
-        TrianglesCommand::Triangles triangles;
-        triangles.verts = bigVertices.data();
-        triangles.indices = bigIndices.data();
-        triangles.vertCount = c.vertices;
-        triangles.indexCount = c.indices;
-        big.init(path.globalOrder, _green, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED, triangles,
-                 Mat4::IDENTITY, 0);
-        V3F_C4B_T2F_Quad q = quad(0, 0, 8, 8);
-        QuadCommand small;
-        initQuad(small, &q, _red, path.globalOrder);
+        for (const Case& c : {Case{65537, 6}, Case{4, 98310}}) {
+            SCOPED_TRACE(path.name);
+            std::vector<V3F_C4B_T2F> bigVertices(static_cast<size_t>(c.vertices));
+            std::vector<unsigned short> bigIndices(static_cast<size_t>(c.indices), 0);
+            TrianglesCommand big;
+            TrianglesCommand::Triangles triangles;
+            triangles.verts = bigVertices.data();
+            triangles.indices = bigIndices.data();
+            triangles.vertCount = c.vertices;
+            triangles.indexCount = c.indices;
+            big.init(path.globalOrder, _green, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED, triangles,
+                     Mat4::IDENTITY, 0);
+            V3F_C4B_T2F_Quad q = quad(0, 0, 8, 8);
+            QuadCommand small;
+            initQuad(small, &q, _red, path.globalOrder);
 
-        _renderer->clearDrawStats();
-        bqtest::CaptureStdout capture;
-        _renderer->addCommand(&big);
-        _renderer->addCommand(&small);
-        _renderer->render();
-        const std::string output = capture.finish();
-        // Said once, when queued or when visited.
-        const size_t said = output.find("does not fit the buffers");
-        EXPECT_NE(said, std::string::npos) << output;
-        EXPECT_EQ(output.find("does not fit the buffers", said + 1), std::string::npos) << output;
-        EXPECT_EQ(_renderer->getDrawnBatches(), 1);
-        EXPECT_EQ(_renderer->getDrawnVertices(), 6);
-        EXPECT_EQ(pixel(4, 4), rgba(255, 0, 0));
-    }
+            _renderer->clearDrawStats();
+            bqtest::CaptureStdout capture;
+            _renderer->addCommand(&big);
+            _renderer->addCommand(&small);
+            _renderer->render();
+            const std::string output = capture.finish();
+            // Said once, when queued or when visited.
+            const size_t said = output.find("does not fit the buffers");
+            EXPECT_NE(said, std::string::npos) << output;
+            EXPECT_EQ(output.find("does not fit the buffers", said + 1), std::string::npos) << output;
+            EXPECT_EQ(_renderer->getDrawnBatches(), 1);
+            EXPECT_EQ(_renderer->getDrawnVertices(), 6);
+            EXPECT_EQ(pixel(4, 4), rgba(255, 0, 0));
+        }
     }
 }
 
@@ -1078,33 +1078,33 @@ TEST_F(RendererTest, BatchedVerticesAreTheCommandsVerticesMovedByTheirModelViews
         }
     }
     for (const MergePath& path : kMergePaths) {
-    SCOPED_TRACE(path.name);
-    auto renderer = makeRenderer();
-    QuadCommand commands[kCommands];
-    for (int i = 0; i < kCommands; ++i) {
-        commands[i].init(path.globalOrder, _red, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED,
-                         &quads[static_cast<size_t>(i * 2)], 2, modelViews[i], 0);
-        renderer->addCommand(&commands[i]);
-    }
-    renderer->render();
-    EXPECT_EQ(renderer->getDrawnBatches(), 1);
-
-    const V3F_C4B_T2F* batched = path.staged ? RendererTestAccess::stagedVertices(*renderer, 0)
-                                             : RendererTestAccess::vertices(*renderer);
-    for (int i = 0; i < kCommands; ++i) {
-        SCOPED_TRACE("command " + std::to_string(i));
-        const V3F_C4B_T2F* in = &quads[static_cast<size_t>(i * 2)].tl;
-        for (int v = 0; v < 8; ++v) {
-            const V3F_C4B_T2F& out = batched[i * 8 + v];
-            engine::Vec3 expected;
-            modelViews[i].transformVector(in[v].vertices.x, in[v].vertices.y, in[v].vertices.z, 1.0f, &expected);
-            EXPECT_FLOAT_EQ(out.vertices.x, expected.x) << "vertex " << v;
-            EXPECT_FLOAT_EQ(out.vertices.y, expected.y) << "vertex " << v;
-            EXPECT_FLOAT_EQ(out.vertices.z, expected.z) << "vertex " << v;
-            EXPECT_EQ(std::memcmp(&out.colors, &in[v].colors, sizeof(out.colors)), 0) << "vertex " << v;
-            EXPECT_EQ(std::memcmp(&out.texCoords, &in[v].texCoords, sizeof(out.texCoords)), 0) << "vertex " << v;
+        SCOPED_TRACE(path.name);
+        auto renderer = makeRenderer();
+        QuadCommand commands[kCommands];
+        for (int i = 0; i < kCommands; ++i) {
+            commands[i].init(path.globalOrder, _red, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED,
+                             &quads[static_cast<size_t>(i * 2)], 2, modelViews[i], 0);
+            renderer->addCommand(&commands[i]);
         }
-    }
+        renderer->render();
+        EXPECT_EQ(renderer->getDrawnBatches(), 1);
+
+        const V3F_C4B_T2F* batched = path.staged ? RendererTestAccess::stagedVertices(*renderer, 0)
+                                                 : RendererTestAccess::vertices(*renderer);
+        for (int i = 0; i < kCommands; ++i) {
+            SCOPED_TRACE("command " + std::to_string(i));
+            const V3F_C4B_T2F* in = &quads[static_cast<size_t>(i * 2)].tl;
+            for (int v = 0; v < 8; ++v) {
+                const V3F_C4B_T2F& out = batched[i * 8 + v];
+                engine::Vec3 expected;
+                modelViews[i].transformVector(in[v].vertices.x, in[v].vertices.y, in[v].vertices.z, 1.0f, &expected);
+                EXPECT_FLOAT_EQ(out.vertices.x, expected.x) << "vertex " << v;
+                EXPECT_FLOAT_EQ(out.vertices.y, expected.y) << "vertex " << v;
+                EXPECT_FLOAT_EQ(out.vertices.z, expected.z) << "vertex " << v;
+                EXPECT_EQ(std::memcmp(&out.colors, &in[v].colors, sizeof(out.colors)), 0) << "vertex " << v;
+                EXPECT_EQ(std::memcmp(&out.texCoords, &in[v].texCoords, sizeof(out.texCoords)), 0) << "vertex " << v;
+            }
+        }
     }
 }
 
@@ -1180,84 +1180,86 @@ TEST_F(RendererTest, RunsOfQuadsBrokenByOtherCommandsDrawEveryQuad)
     constexpr int kQuads = 600;
     constexpr int kColumns = 32;
     for (const MergePath& path : kMergePaths) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(path.name) + ", " + c.name);
-        auto renderer = makeRenderer();
-        std::vector<V3F_C4B_T2F_Quad> quads(kQuads, quad(0, 0, 1, 1));
-        std::vector<QuadCommand> commands(kQuads);
-        // Rows of one-pixel quads, one every other pixel, all from one quad moved by their model-views.
-        for (int i = 0; i < kQuads; ++i) {
-            Mat4 mv;
-            Mat4::createTranslation(2.0f * static_cast<float>(i % kColumns), 2.0f * static_cast<float>(i / kColumns), 0,
-                                    &mv);
-            initQuad(commands[static_cast<size_t>(i)], &quads[static_cast<size_t>(i)], _red, path.globalOrder, mv);
-        }
-        // The breaker's own drawing, if any, above the rows.
-        Mat4 above;
-        Mat4::createTranslation(20, 44, 0, &above);
-        V3F_C4B_T2F_Quad breakerCorners = quad(0, 0, 6, 6);
-        QuadCommand breakerQuad;
-        initQuad(breakerQuad, &breakerCorners, c.breaker == Breaker::OtherTexture ? _blue : _red, path.globalOrder, above);
-        breakerQuad.setSkipBatching(c.breaker == Breaker::SkippedQuad);
-        V3F_C4B_T2F triangle[3] = {breakerCorners.bl, breakerCorners.br, breakerCorners.tl};
-        unsigned short triangleIndices[3] = {0, 1, 2};
-        TrianglesCommand ownIndices;
-        ownIndices.init(path.globalOrder, _red, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED,
-                        TrianglesCommand::Triangles{triangle, triangleIndices, 3, 3}, above, 0);
-        CustomCommand custom;
-        custom.init(path.globalOrder);
-        engine::GroupCommand group(renderer->getGroupCommandManager());
-        group.init(path.globalOrder);
-
-        std::vector<TrianglesCommand*> drawn;
-        glClear(GL_COLOR_BUFFER_BIT);
-        for (int i = 0; i < kQuads; ++i) {
-            if (i == kQuads / 2) {
-                switch (c.breaker) {
-                case Breaker::Custom:
-                    renderer->addCommand(&custom);
-                    break;
-                case Breaker::OwnIndices:
-                    renderer->addCommand(&ownIndices);
-                    drawn.push_back(&ownIndices);
-                    break;
-                case Breaker::Group:
-                    renderer->addCommand(&group);
-                    renderer->pushGroup(group.getRenderQueueID());
-                    renderer->addCommand(&breakerQuad);
-                    renderer->popGroup();
-                    drawn.push_back(&breakerQuad);
-                    break;
-                default:
-                    renderer->addCommand(&breakerQuad);
-                    drawn.push_back(&breakerQuad);
-                    break;
-                }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(path.name) + ", " + c.name);
+            auto renderer = makeRenderer();
+            std::vector<V3F_C4B_T2F_Quad> quads(kQuads, quad(0, 0, 1, 1));
+            std::vector<QuadCommand> commands(kQuads);
+            // Rows of one-pixel quads, one every other pixel, all from one quad moved by their model-views.
+            for (int i = 0; i < kQuads; ++i) {
+                Mat4 mv;
+                const float column = static_cast<float>(i % kColumns);
+                const float row = static_cast<float>(i / kColumns);
+                Mat4::createTranslation(2.0f * column, 2.0f * row, 0, &mv);
+                initQuad(commands[static_cast<size_t>(i)], &quads[static_cast<size_t>(i)], _red, path.globalOrder, mv);
             }
-            renderer->addCommand(&commands[static_cast<size_t>(i)]);
-            drawn.push_back(&commands[static_cast<size_t>(i)]);
+            // The breaker's own drawing, if any, above the rows.
+            Mat4 above;
+            Mat4::createTranslation(20, 44, 0, &above);
+            V3F_C4B_T2F_Quad breakerCorners = quad(0, 0, 6, 6);
+            QuadCommand breakerQuad;
+            initQuad(breakerQuad, &breakerCorners, c.breaker == Breaker::OtherTexture ? _blue : _red, path.globalOrder,
+                     above);
+            breakerQuad.setSkipBatching(c.breaker == Breaker::SkippedQuad);
+            V3F_C4B_T2F triangle[3] = {breakerCorners.bl, breakerCorners.br, breakerCorners.tl};
+            unsigned short triangleIndices[3] = {0, 1, 2};
+            TrianglesCommand ownIndices;
+            ownIndices.init(path.globalOrder, _red, _programState, BlendFunc::ALPHA_NON_PREMULTIPLIED,
+                            TrianglesCommand::Triangles{triangle, triangleIndices, 3, 3}, above, 0);
+            CustomCommand custom;
+            custom.init(path.globalOrder);
+            engine::GroupCommand group(renderer->getGroupCommandManager());
+            group.init(path.globalOrder);
+
+            std::vector<TrianglesCommand*> drawn;
+            glClear(GL_COLOR_BUFFER_BIT);
+            for (int i = 0; i < kQuads; ++i) {
+                if (i == kQuads / 2) {
+                    switch (c.breaker) {
+                    case Breaker::Custom:
+                        renderer->addCommand(&custom);
+                        break;
+                    case Breaker::OwnIndices:
+                        renderer->addCommand(&ownIndices);
+                        drawn.push_back(&ownIndices);
+                        break;
+                    case Breaker::Group:
+                        renderer->addCommand(&group);
+                        renderer->pushGroup(group.getRenderQueueID());
+                        renderer->addCommand(&breakerQuad);
+                        renderer->popGroup();
+                        drawn.push_back(&breakerQuad);
+                        break;
+                    default:
+                        renderer->addCommand(&breakerQuad);
+                        drawn.push_back(&breakerQuad);
+                        break;
+                    }
+                }
+                renderer->addCommand(&commands[static_cast<size_t>(i)]);
+                drawn.push_back(&commands[static_cast<size_t>(i)]);
+            }
+            renderer->render();
+            EXPECT_EQ(renderer->getDrawnBatches(), c.draws);
+            int64_t indices = 0;
+            for (const TrianglesCommand* command : drawn) indices += command->getIndexCount();
+            EXPECT_EQ(renderer->getDrawnVertices(), indices);
+            const std::vector<uint8_t> batched = gl().readPixels();
+            auto at = [&batched](int x, int y) {
+                const uint8_t* p = &batched[static_cast<size_t>((y * kWidth + x) * 4)];
+                return rgba(p[0], p[1], p[2], p[3]);
+            };
+            int misplaced = 0;
+            for (int i = 0; i < kQuads; ++i) {
+                const int x = 2 * (i % kColumns);
+                const int y = 2 * (i / kColumns);
+                misplaced += at(x, y) != rgba(255, 0, 0) || at(x + 1, y) != 0u || at(x, y + 1) != 0u;
+            }
+            EXPECT_EQ(misplaced, 0);
+            glClear(GL_COLOR_BUFFER_BIT);
+            drawOneByOne(drawn);
+            EXPECT_TRUE(batched == gl().readPixels());
         }
-        renderer->render();
-        EXPECT_EQ(renderer->getDrawnBatches(), c.draws);
-        int64_t indices = 0;
-        for (const TrianglesCommand* command : drawn) indices += command->getIndexCount();
-        EXPECT_EQ(renderer->getDrawnVertices(), indices);
-        const std::vector<uint8_t> batched = gl().readPixels();
-        auto at = [&batched](int x, int y) {
-            const uint8_t* p = &batched[static_cast<size_t>((y * kWidth + x) * 4)];
-            return rgba(p[0], p[1], p[2], p[3]);
-        };
-        int misplaced = 0;
-        for (int i = 0; i < kQuads; ++i) {
-            const int x = 2 * (i % kColumns);
-            const int y = 2 * (i / kColumns);
-            misplaced += at(x, y) != rgba(255, 0, 0) || at(x + 1, y) != 0u || at(x, y + 1) != 0u;
-        }
-        EXPECT_EQ(misplaced, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        drawOneByOne(drawn);
-        EXPECT_TRUE(batched == gl().readPixels());
-    }
     }
 }
 
@@ -1306,8 +1308,8 @@ TEST_F(RendererTest, TrianglesQueuedAfterQueuesWereAddedUnderAPushedGroupAreDraw
     for (int i = 0; i < 100; ++i) _renderer->createRenderQueue();
     _renderer->addCommand(&commands[1]);
     _renderer->popGroup();
-    EXPECT_EQ(RendererTestAccess::queue(*_renderer, group.getRenderQueueID()).getSubQueueSize(RenderQueue::GLOBALZ_ZERO),
-              2u);
+    const RenderQueue& inner = RendererTestAccess::queue(*_renderer, group.getRenderQueueID());
+    EXPECT_EQ(inner.getSubQueueSize(RenderQueue::GLOBALZ_ZERO), 2u);
     _renderer->render();
     EXPECT_EQ(_renderer->getDrawnBatches(), 2);
     EXPECT_EQ(pixel(4, 4), rgba(255, 0, 0));
