@@ -698,16 +698,23 @@ inline void Renderer::appendTriangles(TrianglesCommand* command)
 bool Renderer::ensureBatchCapacity(int b)
 {
     if (b + 1 < _triBatchesToDrawCapacity) return true;
-    const int capacity = static_cast<int>(_triBatchesToDrawCapacity * 1.4);
-    void* grown = _reallocBatches(_triBatchesToDraw, sizeof(TriBatchToDraw) * static_cast<size_t>(capacity));
+    TriBatchToDraw* grown = growBatchRecords(_triBatchesToDraw, _triBatchesToDrawCapacity);
+    if (grown == nullptr) return false;
+    _triBatchesToDraw = grown;
+    return true;
+}
+
+Renderer::TriBatchToDraw* Renderer::growBatchRecords(TriBatchToDraw* records, int& capacity)
+{
+    const int grownCapacity = static_cast<int>(capacity * 1.4);
+    void* grown = _reallocBatches(records, sizeof(TriBatchToDraw) * static_cast<size_t>(grownCapacity));
     if (grown == nullptr) {
         // The old records stay valid: what is recorded is drawn, the rest goes in a further run.
-        log("Renderer: cannot grow the batch records to %d; drawing in several uploads", capacity);
-        return false;
+        log("Renderer: cannot grow the batch records to %d; drawing in several uploads", grownCapacity);
+        return nullptr;
     }
-    _triBatchesToDraw = static_cast<TriBatchToDraw*>(grown);
-    _triBatchesToDrawCapacity = capacity;
-    return true;
+    capacity = grownCapacity;
+    return static_cast<TriBatchToDraw*>(grown);
 }
 
 inline void Renderer::fillVerticesAndIndices(const TrianglesCommand* command)
@@ -930,17 +937,11 @@ bool Renderer::reserveFirstStageBatches(TriangleStage& stage)
 
 bool Renderer::growStageBatches(TriangleStage& stage)
 {
-    // By four tenths, through the same allocator as the visit's records.
     StageArray<TriBatchToDraw>& records = stage.batches;
-    const int capacity = static_cast<int>(records.capacity * 1.4);
-    void* grown = _reallocBatches(records.data.get(), sizeof(TriBatchToDraw) * static_cast<size_t>(capacity));
-    if (grown == nullptr) {
-        log("Renderer: cannot grow the batch records to %d; drawing in several uploads", capacity);
-        return false;
-    }
+    TriBatchToDraw* grown = growBatchRecords(records.data.get(), records.capacity);
+    if (grown == nullptr) return false;
     records.data.release();
-    records.data.reset(static_cast<TriBatchToDraw*>(grown));
-    records.capacity = capacity;
+    records.data.reset(grown);
     return true;
 }
 

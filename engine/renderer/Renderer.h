@@ -231,6 +231,9 @@ private:
     void appendTriangles(TrianglesCommand* command);
     // True when record b + 1 is writable; on a failed growth the records stay as they were.
     bool ensureBatchCapacity(int b);
+    // The records grown by four tenths through the test seam's allocator, `capacity` with them; null, with a log
+    // line and the old records kept, when they cannot grow.
+    TriBatchToDraw* growBatchRecords(TriBatchToDraw* records, int& capacity);
     bool canMerge(const TrianglesCommand* previous, const TrianglesCommand* command) const;
     void fillVerticesAndIndices(const TrianglesCommand* command);
 
