@@ -13,6 +13,7 @@
 #include "engine/renderer/PrimitiveCommand.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/TrianglesCommand.h"
+#include "engine/renderer/VertexTransform.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 
@@ -24,11 +25,10 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace engine {
+
+using vertex_transform::transformQuadVertices;
+using vertex_transform::transformVertices;
 
 namespace {
 
@@ -52,124 +52,6 @@ void setVertexAttribPointers()
     glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, colors)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, texCoords)));
-}
-
-// True for a 2D model-view, which leaves z apart from x and y: the terms its transform leaves out are products
-// with zero, so the sums come out the same.
-inline bool is2D(const float* m)
-{
-#if defined(__SSE2__)
-    // Every sprite's model-view is asked: m[2], m[6], m[8] and m[9] against zero in one compare.
-    const __m128 sixAndTwo = _mm_unpackhi_ps(_mm_loadu_ps(m), _mm_loadu_ps(m + 4));
-    const __m128 terms = _mm_movelh_ps(sixAndTwo, _mm_loadu_ps(m + 8));
-    return _mm_movemask_ps(_mm_cmpeq_ps(terms, _mm_setzero_ps())) == 0xF && m[10] == 1.0f;
-#else
-    return m[2] == 0.0f && m[6] == 0.0f && m[8] == 0.0f && m[9] == 0.0f && m[10] == 1.0f;
-#endif
-}
-
-#if defined(__SSE2__)
-// A 2D model-view's columns as the vertex transform below uses them (lanes 2 and 3 unused).
-struct Columns2D {
-    __m128 x;
-    __m128 y;
-    __m128 shift;
-    __m128 shiftZ;
-    explicit Columns2D(const float* m)
-        : x(_mm_loadu_ps(m)), y(_mm_loadu_ps(m + 4)), shift(_mm_loadu_ps(m + 12)), shiftZ(_mm_movehl_ps(shift, shift))
-    {
-    }
-};
-
-// x and y in one register, each lane summed in the same order as the plain loop in transformVertices, so the results
-// are the same to the bit. The colour's bytes never pass through float arithmetic.
-inline void transformVertex2D(const V3F_C4B_T2F* __restrict in, V3F_C4B_T2F* __restrict out, const Columns2D& c)
-{
-    // Position and colour are the vertex's first 16 bytes, the texture coordinate its last 8.
-    const __m128 head = _mm_loadu_ps(&in->vertices.x);
-    const __m128 xs = _mm_shuffle_ps(head, head, _MM_SHUFFLE(0, 0, 0, 0));
-    const __m128 ys = _mm_shuffle_ps(head, head, _MM_SHUFFLE(1, 1, 1, 1));
-    const __m128 xy = _mm_add_ps(_mm_add_ps(_mm_mul_ps(xs, c.x), _mm_mul_ps(ys, c.y)), c.shift);
-    // z + m[14] in the low lane, the colour's bits untouched beside it.
-    const __m128 zc = _mm_add_ss(_mm_shuffle_ps(head, head, _MM_SHUFFLE(3, 2, 3, 2)), c.shiftZ);
-    _mm_storeu_ps(&out->vertices.x, _mm_shuffle_ps(xy, zc, _MM_SHUFFLE(1, 0, 1, 0)));
-    out->texCoords = in->texCoords;
-}
-
-// The same for two neighbouring vertices at once, their 48 bytes in three registers: (x0 y0 z0 c0) (u0 v0 x1 y1)
-// (z1 c1 u1 v1). Lanes 0 and 1 of `xy` are vertex 0's and lanes 2 and 3 vertex 1's, summed in the same order.
-inline void transformVertexPair2D(const V3F_C4B_T2F* __restrict in, V3F_C4B_T2F* __restrict out, const Columns2D& c,
-                                  __m128 pairX, __m128 pairY, __m128 pairShift)
-{
-    const auto* from = reinterpret_cast<const float*>(in);
-    auto* to = reinterpret_cast<float*>(out);
-    const __m128 a = _mm_loadu_ps(from);
-    const __m128 b = _mm_loadu_ps(from + 4);
-    const __m128 tail = _mm_loadu_ps(from + 8);
-    const __m128 xs = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 2, 0, 0));
-    const __m128 ys = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 3, 1, 1));
-    const __m128 xy = _mm_add_ps(_mm_add_ps(_mm_mul_ps(xs, pairX), _mm_mul_ps(ys, pairY)), pairShift);
-    const __m128 zc = _mm_add_ss(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 2, 3, 2)), c.shiftZ);
-    _mm_storeu_ps(to, _mm_shuffle_ps(xy, zc, _MM_SHUFFLE(1, 0, 1, 0)));
-    _mm_storeu_ps(to + 4, _mm_shuffle_ps(b, xy, _MM_SHUFFLE(3, 2, 1, 0)));
-    // Only the low lane (z1) changes: the colour and texture coordinate beside it keep their bits.
-    _mm_storeu_ps(to + 8, _mm_add_ss(tail, c.shiftZ));
-}
-#endif
-
-// Writes the vertices with their positions transformed by the model-view (w = 1); colours and texture
-// coordinates are copied as they are.
-inline void transformVertices(const V3F_C4B_T2F* __restrict in, V3F_C4B_T2F* __restrict out, int count,
-                              const Mat4& modelView)
-{
-    const float* m = modelView.m;
-    if (is2D(m)) {
-#if defined(__SSE2__)
-        const Columns2D columns(m);
-        for (int i = 0; i < count; ++i) transformVertex2D(in + i, out + i, columns);
-#else
-        for (int i = 0; i < count; ++i) {
-            const float x = in[i].vertices.x;
-            const float y = in[i].vertices.y;
-            out[i].vertices.x = x * m[0] + y * m[4] + m[12];
-            out[i].vertices.y = x * m[1] + y * m[5] + m[13];
-            out[i].vertices.z = in[i].vertices.z + m[14];
-            out[i].colors = in[i].colors;
-            out[i].texCoords = in[i].texCoords;
-        }
-#endif
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
-        const float x = in[i].vertices.x;
-        const float y = in[i].vertices.y;
-        const float z = in[i].vertices.z;
-        out[i].vertices.x = x * m[0] + y * m[4] + z * m[8] + m[12];
-        out[i].vertices.y = x * m[1] + y * m[5] + z * m[9] + m[13];
-        out[i].vertices.z = x * m[2] + y * m[6] + z * m[10] + m[14];
-        out[i].colors = in[i].colors;
-        out[i].texCoords = in[i].texCoords;
-    }
-}
-
-// The same for whole quads: `count` is a multiple of 4.
-[[gnu::always_inline]] inline void transformQuadVertices(const V3F_C4B_T2F* __restrict in,
-                                                         V3F_C4B_T2F* __restrict out, int count, const Mat4& modelView)
-{
-#if defined(__SSE2__)
-    if (is2D(modelView.m)) {
-        const Columns2D columns(modelView.m);
-        const __m128 pairX = _mm_movelh_ps(columns.x, columns.x);
-        const __m128 pairY = _mm_movelh_ps(columns.y, columns.y);
-        const __m128 pairShift = _mm_movelh_ps(columns.shift, columns.shift);
-        for (int i = 0; i < count; i += 4) {
-            transformVertexPair2D(in + i, out + i, columns, pairX, pairY, pairShift);
-            transformVertexPair2D(in + i + 2, out + i + 2, columns, pairX, pairY, pairShift);
-        }
-        return;
-    }
-#endif
-    transformVertices(in, out, count, modelView);
 }
 
 // Commands sit wherever their nodes keep them, and a large frame's do not stay in the cache from their init to the
@@ -424,6 +306,8 @@ void Renderer::setDepthTest(bool enable)
 void Renderer::render()
 {
     _isRendering = true;
+    // What is queued while the frame is drawn is visited, never joined to a stretch.
+    for (TriangleStage& stage : _stages) stage.open = false;
     DepthClearRecord::noteDrawing();
     // The null back end draws nothing: the frame's commands only go.
     if (_glViewAssigned && !RenderBackend::isNull()) {
@@ -457,14 +341,14 @@ void Renderer::visitRenderQueue(size_t id)
             size_t position = 0;
             while (position < count) {
                 const TriangleStage& stage = _stages[id];
-                if (stretch < stage.stretches.size() && stage.stretches[stretch].listBegin == position) {
+                if (stretch < stage.stretches.size() && stage.stretches[stretch].listAt == position) {
                     const Stretch& staged = stage.stretches[stretch++];
                     flush();
                     drawStretch(stage, staged);
-                    position = staged.listEnd;
+                    ++position;
                     continue;
                 }
-                const size_t until = stretch < stage.stretches.size() ? stage.stretches[stretch].listBegin : count;
+                const size_t until = stretch < stage.stretches.size() ? stage.stretches[stretch].listAt : count;
                 RenderCommand* const* list = _renderGroups[id].getSubQueue(group).data();
                 visitCommands(list + position, list + until);
                 position = until;
@@ -661,14 +545,6 @@ void Renderer::resetRun()
     _batchRecordsFull = false;
 }
 
-[[gnu::always_inline]] inline bool Renderer::canMerge(const TrianglesCommand* previous,
-                                                     const TrianglesCommand* command) const
-{
-    // A 32-bit hash can collide: the id only short-cuts the full comparison.
-    return previous != nullptr && previous->getMaterialID() == command->getMaterialID() &&
-           previous->hasSameMaterial(*command);
-}
-
 inline void Renderer::appendTriangles(TrianglesCommand* command)
 {
     if (_triBatchesToDraw == nullptr) {
@@ -807,42 +683,22 @@ void Renderer::TriangleStage::clear()
     vertices.size = 0;
     indices.size = 0;
     batches.size = 0;
+    open = false;
     off = false;
 }
 
-void Renderer::queueZeroTriangles(RenderCommand* queued)
+void Renderer::queueZeroTriangles(TrianglesCommand* command)
 {
-    std::vector<RenderCommand*>& list = _topQueue->zeroGroup();
-    list.push_back(queued);
     TriangleStage& stage = *_topStage;
-    if (!_canStage || _isRendering || stage.off) return;
-    auto* command = static_cast<TrianglesCommand*>(queued);
-    const size_t position = list.size() - 1;
-    Stretch* open = !stage.stretches.empty() && stage.stretches.back().listEnd == position ? &stage.stretches.back()
-                                                                                            : nullptr;
-    // Nearly always: quads that join the open run's last batch and fit the room there is.
-    const int vertexCount = static_cast<int>(command->getVertexCount());
-    const int indexCount = static_cast<int>(command->getIndexCount());
-    if (open != nullptr && open->quads && open->batchCount > 0 && command->isQuads() && !command->isSkipBatching() &&
-        vertexCount >= 0 && vertexCount % 4 == 0 && indexCount >= 0 && open->vertexCount + vertexCount <= VBO_SIZE &&
-        open->indexCount + indexCount <= INDEX_VBO_SIZE &&
-        stage.vertices.size + vertexCount <= stage.vertices.capacity && canMerge(open->previous, command)) {
-        transformQuadVertices(command->getVertices(), stage.vertices.data.get() + stage.vertices.size, vertexCount,
-                              command->getModelView());
-        TriBatchToDraw& batch = stage.batches.data.get()[stage.batches.size - 1];
-        batch.indicesToDraw += indexCount;
-        batch.cmd = command;
-        stage.vertices.size += vertexCount;
-        open->vertexCount += vertexCount;
-        open->indexCount += indexCount;
-        open->previous = command;
-        open->listEnd = position + 1;
+    if (!_canStage || _isRendering || stage.off) {
+        _topQueue->zeroGroup().push_back(command);
+        stage.open = false;
         return;
     }
-    stageTrianglesSlowly(stage, command, open, position);
+    stageTrianglesSlowly(stage, command, stage.open ? &stage.stretches.back() : nullptr);
 }
 
-void Renderer::stageTrianglesSlowly(TriangleStage& stage, TrianglesCommand* command, Stretch* open, size_t position)
+void Renderer::stageTrianglesSlowly(TriangleStage& stage, TrianglesCommand* command, Stretch* open)
 {
     const int vertexCount = static_cast<int>(command->getVertexCount());
     const int indexCount = static_cast<int>(command->getIndexCount());
@@ -850,8 +706,7 @@ void Renderer::stageTrianglesSlowly(TriangleStage& stage, TrianglesCommand* comm
     if (vertexCount < 0 || indexCount < 0 || vertexCount > VBO_SIZE || indexCount > INDEX_VBO_SIZE) {
         log("Renderer: triangles command of %d vertices and %d indices does not fit the buffers (%d, %d); skipped",
             vertexCount, indexCount, VBO_SIZE, INDEX_VBO_SIZE);
-        if (open == nullptr) open = openStretch(stage, position);
-        open->listEnd = position + 1;
+        if (open == nullptr) openStretch(stage, command);
         return;
     }
     // A run that is full starts another, drawn with an upload of its own.
@@ -869,9 +724,11 @@ void Renderer::stageTrianglesSlowly(TriangleStage& stage, TrianglesCommand* comm
     if (!stage.vertices.reserve(stage.vertices.size + vertexCount) || !stage.indices.reserve(indicesNeeded) ||
         (!join && !reserveFirstStageBatches(stage))) {
         stage.off = true;
+        _topQueue->zeroGroup().push_back(command);
+        stage.open = false;
         return;
     }
-    if (open == nullptr) open = openStretch(stage, position);
+    if (open == nullptr) open = openStretch(stage, command);
     V3F_C4B_T2F* vertices = stage.vertices.data.get() + stage.vertices.size;
     if (command->isQuads() && vertexCount % 4 == 0) {
         transformQuadVertices(command->getVertices(), vertices, vertexCount, command->getModelView());
@@ -904,20 +761,24 @@ void Renderer::stageTrianglesSlowly(TriangleStage& stage, TrianglesCommand* comm
         ++stage.batches.size;
         ++open->batchCount;
         // As the visit's records do: without room for another, the next command goes the visit's way.
-        if (stage.batches.size == stage.batches.capacity && !growStageBatches(stage)) stage.off = true;
+        if (stage.batches.size == stage.batches.capacity && !growStageBatches(stage)) {
+            stage.off = true;
+            stage.open = false;
+        }
     }
     stage.vertices.size += vertexCount;
     open->vertexCount += vertexCount;
     open->indexCount += indexCount;
     open->previous = skip ? nullptr : command;
-    open->listEnd = position + 1;
 }
 
-Renderer::Stretch* Renderer::openStretch(TriangleStage& stage, size_t position)
+Renderer::Stretch* Renderer::openStretch(TriangleStage& stage, TrianglesCommand* command)
 {
+    std::vector<RenderCommand*>& list = _topQueue->zeroGroup();
+    list.push_back(command);
+    stage.open = true;
     Stretch fresh;
-    fresh.listBegin = position;
-    fresh.listEnd = position;
+    fresh.listAt = list.size() - 1;
     fresh.vertexStart = stage.vertices.size;
     fresh.batchBegin = stage.batches.size;
     stage.stretches.push_back(fresh);

@@ -5,6 +5,8 @@
 #include "engine/foundation/Geometry.h"
 #include "engine/foundation/Mat4.h"
 #include "engine/renderer/RenderCommand.h"
+#include "engine/renderer/TrianglesCommand.h"
+#include "engine/renderer/VertexTransform.h"
 #include "engine/renderer/VertexTypes.h"
 
 #include <GLES2/gl2.h>
@@ -20,7 +22,6 @@ namespace engine {
 
 class GroupCommandManager;
 class MeshCommand;
-class TrianglesCommand;
 
 // The commands of one queue id, filed into five groups, plus the GL state found when its visit began.
 class RenderQueue {
@@ -102,13 +103,15 @@ public:
 
     // Queues the command in the queue on top of the group stack. A triangles command of the zero group is merged
     // and its vertices transformed now (see TriangleStage); nothing is drawn before render.
-    void addCommand(RenderCommand* command)
+    [[gnu::always_inline]] void addCommand(RenderCommand* command)
     {
         if (command->getType() == RenderCommand::Type::TRIANGLES_COMMAND &&
             RenderQueue::groupOf(command) == RenderQueue::GLOBALZ_ZERO) {
-            queueZeroTriangles(command);
-        } else {
-            _topQueue->push_back(command);
+            auto* triangles = static_cast<TrianglesCommand*>(command);
+            if (!joinOpenStretch(triangles)) queueZeroTriangles(triangles);
+        } else if (_topQueue->push_back(command) == RenderQueue::GLOBALZ_ZERO) {
+            // Drawn between what was staged before it and what comes after.
+            _topStage->open = false;
         }
     }
     void pushGroup(int renderQueueID);
@@ -141,10 +144,10 @@ private:
     friend class RendererTestAccess;
 
     // A stretch of a zero group's triangles commands that form one run: what the visit would merge into one
-    // upload, from `listBegin` up to `listEnd` in the group's list.
+    // upload. The group's list holds one entry for the whole stretch, its first command, at `listAt`: the rest
+    // are drawn from the stage and need no place there.
     struct Stretch {
-        size_t listBegin = 0;
-        size_t listEnd = 0;
+        size_t listAt = 0;
         int vertexStart = 0;
         int vertexCount = 0;
         // Written only once a command that is not quads joins; until then the run draws from the quad pattern.
@@ -177,17 +180,46 @@ private:
         StageArray<V3F_C4B_T2F> vertices;
         StageArray<GLushort> indices;
         StageArray<TriBatchToDraw> batches;
+        // The last stretch's entry is the list's last, so the next command may join it. Never set while staging
+        // is off or the frame is being drawn.
+        bool open = false;
         bool off = false;
         void clear();
     };
 
-    // Queues a triangles command of the zero group and takes it into the top queue's stage.
-    void queueZeroTriangles(RenderCommand* command);
+    // The short way, taken by nearly every sprite: quads that join the open stretch's last batch, with room for
+    // them there. Inline, as addCommand is; false, with nothing done, in every other case.
+    [[gnu::always_inline]] bool joinOpenStretch(TrianglesCommand* command)
+    {
+        TriangleStage& stage = *_topStage;
+        if (!stage.open) return false;
+        Stretch& open = stage.stretches.back();
+        const int vertexCount = static_cast<int>(command->getVertexCount());
+        const int indexCount = static_cast<int>(command->getIndexCount());
+        if (!open.quads || open.batchCount == 0 || !command->isQuads() || command->isSkipBatching() ||
+            vertexCount < 0 || vertexCount % 4 != 0 || indexCount < 0 || open.vertexCount + vertexCount > VBO_SIZE ||
+            open.indexCount + indexCount > INDEX_VBO_SIZE ||
+            stage.vertices.size + vertexCount > stage.vertices.capacity || !canMerge(open.previous, command)) {
+            return false;
+        }
+        vertex_transform::transformQuadVertices(command->getVertices(), stage.vertices.data.get() + stage.vertices.size,
+                                                vertexCount, command->getModelView());
+        TriBatchToDraw& batch = stage.batches.data.get()[stage.batches.size - 1];
+        batch.indicesToDraw += indexCount;
+        batch.cmd = command;
+        stage.vertices.size += vertexCount;
+        open.vertexCount += vertexCount;
+        open.indexCount += indexCount;
+        open.previous = command;
+        return true;
+    }
+    // Queues a triangles command of the zero group the long way: into the stage, or into the list when staging is
+    // off.
+    [[gnu::noinline]] void queueZeroTriangles(TrianglesCommand* command);
     // Every case but a quad command joining the open run's last batch.
-    [[gnu::noinline]] void stageTrianglesSlowly(TriangleStage& stage, TrianglesCommand* command, Stretch* open,
-                                                size_t position);
-    // Starts an empty stretch at the zero group's `position`, after the stage's last one.
-    static Stretch* openStretch(TriangleStage& stage, size_t position);
+    [[gnu::noinline]] void stageTrianglesSlowly(TriangleStage& stage, TrianglesCommand* command, Stretch* open);
+    // Starts an empty stretch after the stage's last one, with the command as its entry in the zero group's list.
+    Stretch* openStretch(TriangleStage& stage, TrianglesCommand* command);
     // The stage's first batch records; false when they cannot be had.
     static bool reserveFirstStageBatches(TriangleStage& stage);
     // Grows the full records; false, with a log line, when they cannot grow.
@@ -234,7 +266,12 @@ private:
     // The records grown by four tenths through the test seam's allocator, `capacity` with them; null, with a log
     // line and the old records kept, when they cannot grow.
     TriBatchToDraw* growBatchRecords(TriBatchToDraw* records, int& capacity);
-    bool canMerge(const TrianglesCommand* previous, const TrianglesCommand* command) const;
+    [[gnu::always_inline]] static bool canMerge(const TrianglesCommand* previous, const TrianglesCommand* command)
+    {
+        // A 32-bit hash can collide: the id only short-cuts the full comparison.
+        return previous != nullptr && previous->getMaterialID() == command->getMaterialID() &&
+               previous->hasSameMaterial(*command);
+    }
     void fillVerticesAndIndices(const TrianglesCommand* command);
 
     RGBAFloatColor _clearColor{0.0f, 0.0f, 0.0f, 1.0f};

@@ -46,6 +46,10 @@ public:
     {
         return renderer._stages[static_cast<size_t>(id)].vertices.data.get();
     }
+    static int stagedVertexCount(const Renderer& renderer, int id)
+    {
+        return renderer._stages[static_cast<size_t>(id)].vertices.size;
+    }
     static int stagedBatchCapacity(const Renderer& renderer) { return renderer._stages[0].batches.capacity; }
     // Before the first draw: the quad pattern's entries 32-bit or 16-bit.
     static void setWideQuadPattern(Renderer& renderer, bool wide) { renderer._wideQuadPattern = wide; }
@@ -1308,8 +1312,8 @@ TEST_F(RendererTest, TrianglesQueuedAfterQueuesWereAddedUnderAPushedGroupAreDraw
     for (int i = 0; i < 100; ++i) _renderer->createRenderQueue();
     _renderer->addCommand(&commands[1]);
     _renderer->popGroup();
-    const RenderQueue& inner = RendererTestAccess::queue(*_renderer, group.getRenderQueueID());
-    EXPECT_EQ(inner.getSubQueueSize(RenderQueue::GLOBALZ_ZERO), 2u);
+    EXPECT_EQ(RendererTestAccess::stagedVertexCount(*_renderer, group.getRenderQueueID()), 8);
+    EXPECT_EQ(RendererTestAccess::stagedVertexCount(*_renderer, 0), 0);
     _renderer->render();
     EXPECT_EQ(_renderer->getDrawnBatches(), 2);
     EXPECT_EQ(pixel(4, 4), rgba(255, 0, 0));
