@@ -43,15 +43,16 @@ void setEnabled(GLenum capability, bool enabled)
     }
 }
 
-void setVertexAttribPointers()
+// Position, colour and texture coordinate read from the vertices where they lie, in client memory.
+void setVertexAttribPointers(const V3F_C4B_T2F* vertices)
 {
     const GLsizei stride = sizeof(V3F_C4B_T2F);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, vertices)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, &vertices->vertices);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, colors)));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, &vertices->colors);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, texCoords)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, &vertices->texCoords);
 }
 
 // Commands sit wherever their nodes keep them, and a large frame's do not stay in the cache from their init to the
@@ -141,65 +142,29 @@ Renderer::~Renderer()
 {
     if (_groupCommandManager != nullptr) _groupCommandManager->release();
     // Without initGLView there are no GL names, and maybe no context either.
-    if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0) glDeleteBuffers(2, _buffersVBO);
+    if (_indexBuffer != 0) glDeleteBuffers(1, &_indexBuffer);
     if (_quadIndexBuffer != 0) glDeleteBuffers(1, &_quadIndexBuffer);
     std::free(_triBatchesToDraw);
     std::free(_indices);
     std::free(_verts);
-    if (_buffersVAO != 0) {
-        oes().deleteVertexArrays(1, &_buffersVAO);
-        oes().bindVertexArray(0);
-    }
 }
 
 void Renderer::initGLView()
 {
-    setupBuffer();
+    setupBuffers();
     _glViewAssigned = true;
     _canStage = !RenderBackend::isNull();
     // The software driver draws a run from 32-bit indices faster than from 16-bit ones (about 1.5 ns a vertex).
     _wideQuadPattern = _canStage && Configuration::getInstance()->checkForGLExtension("GL_OES_element_index_uint");
 }
 
-void Renderer::setupBuffer()
-{
-    if (Configuration::getInstance()->supportsVertexArrayObject() && oes().hasVertexArrays()) {
-        setupVBOAndVAO();
-    } else {
-        setupVBO();
-    }
-}
-
-void Renderer::setupVBOAndVAO()
-{
-    oes().genVertexArrays(1, &_buffersVAO);
-    oes().bindVertexArray(_buffersVAO);
-    RenderBackend::generate(glGenBuffers, 2, _buffersVBO);
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    setVertexAttribPointers();
-    allocateBufferStores();
-    // The vertex array object draws runs from the stream index buffer unless told otherwise.
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    oes().bindVertexArray(0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
-
-void Renderer::setupVBO()
-{
-    RenderBackend::generate(glGenBuffers, 2, _buffersVBO);
-    allocateBufferStores();
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
-
-void Renderer::allocateBufferStores()
+void Renderer::setupBuffers()
 {
     // The stores are made when a run first needs them and grow with the largest run (see growStore), so the
-    // view's set-up makes none: at full size the three cost the driver ~1 ms to allocate and clear before the
-    // first frame, which draws a few quads.
+    // view's set-up makes none: at full size they cost the driver about a millisecond to allocate and clear before
+    // the first frame, which draws a few quads.
+    RenderBackend::generate(glGenBuffers, 1, &_indexBuffer);
     RenderBackend::generate(glGenBuffers, 1, &_quadIndexBuffer);
-    _vertexStoreSize = 0;
     _indexStoreSize = 0;
     _quadPatternSize = 0;
 }
@@ -614,29 +579,23 @@ inline void Renderer::fillVerticesAndIndices(const TrianglesCommand* command)
 
 void Renderer::drawBatchedTriangles()
 {
-    drawRun(_verts, _filledVertex, _indices, _filledIndex, _runIsQuads, _triBatchesToDraw, _batchCount);
+    drawRun(_verts, _indices, _filledIndex, _runIsQuads, _triBatchesToDraw, _batchCount);
     resetRun();
 }
 
-void Renderer::drawRun(const V3F_C4B_T2F* vertices, int vertexCount, const GLushort* indices, int indexCount,
-                       bool quads, const TriBatchToDraw* batches, int batchCount)
+void Renderer::drawRun(const V3F_C4B_T2F* vertices, const GLushort* indices, int indexCount, bool quads,
+                       const TriBatchToDraw* batches, int batchCount)
 {
     if (batchCount == 0) return;
-    const bool withVAO = _buffersVAO != 0;
-    if (withVAO) oes().bindVertexArray(_buffersVAO);
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    growStreamStore(GL_ARRAY_BUFFER, _vertexStoreSize, vertexCount, FIRST_STORE_VERTICES, VBO_SIZE,
-                    sizeof(vertices[0]));
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(vertices[0]) * vertexCount), vertices);
-    if (withVAO) {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-    } else {
-        setVertexAttribPointers();
-    }
+    // The run's vertices are drawn from where they lie, with no upload of the renderer's own: the driver reads
+    // them at the draw, in place where it draws in software, and copies them once where a GPU draws, as a buffer
+    // upload would. Client arrays are allowed in the default vertex array object only.
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    setVertexAttribPointers(vertices);
     if (quads) {
         bindQuadPattern(indexCount);
     } else {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
         growStreamStore(GL_ELEMENT_ARRAY_BUFFER, _indexStoreSize, indexCount, FIRST_STORE_INDICES, INDEX_VBO_SIZE,
                         sizeof(indices[0]));
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(indices[0]) * indexCount),
@@ -653,12 +612,7 @@ void Renderer::drawRun(const V3F_C4B_T2F* vertices, int vertexCount, const GLush
         _drawnBatches += 1;
         _drawnVertices += batch.indicesToDraw;
     }
-    if (withVAO) {
-        oes().bindVertexArray(0);
-    } else {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 // ---- Renderer: the zero group's stage
@@ -808,7 +762,7 @@ bool Renderer::growStageBatches(TriangleStage& stage)
 
 void Renderer::drawStretch(const TriangleStage& stage, const Stretch& stretch)
 {
-    drawRun(stage.vertices.data.get() + stretch.vertexStart, stretch.vertexCount,
+    drawRun(stage.vertices.data.get() + stretch.vertexStart,
             stretch.quads ? nullptr : stage.indices.data.get() + stretch.indexStart, stretch.indexCount,
             stretch.quads, stage.batches.data.get() + stretch.batchBegin, stretch.batchCount);
 }

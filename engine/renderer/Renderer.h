@@ -80,9 +80,9 @@ class Renderer {
 public:
     static constexpr int VBO_SIZE = 65536;
     static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
-    // The vertex store's size when first made; it doubles up to VBO_SIZE as runs need it.
-    static constexpr int FIRST_STORE_VERTICES = 1024;
-    static constexpr int FIRST_STORE_INDICES = FIRST_STORE_VERTICES * 6 / 4;
+    // An index store's size when first made (the indices of 256 quads); it doubles up to INDEX_VBO_SIZE as runs
+    // need it.
+    static constexpr int FIRST_STORE_INDICES = 1536;
     static constexpr int INITIAL_BATCH_CAPACITY = 500;
 
     // One merged draw: the command whose material is used, and its stretch of the index array.
@@ -226,12 +226,8 @@ private:
     bool growStageBatches(TriangleStage& stage);
     void drawStretch(const TriangleStage& stage, const Stretch& stretch);
 
-    void setupBuffer();
-    void setupVBOAndVAO();
-    void setupVBO();
-    // Names the quad pattern's buffer; the three stores (stream vertices and indices, quad pattern) are made
-    // when first drawn from.
-    void allocateBufferStores();
+    // Names the stream index buffer and the quad pattern's buffer; their stores are made when first drawn from.
+    void setupBuffers();
     // True when a store of `size` entries (0: none yet) must grow to hold `needed`; then `size` is its new size:
     // `first`, doubled as often as needed, at most `limit`.
     static bool growStore(int& size, int needed, int first, int limit);
@@ -253,9 +249,10 @@ private:
     void flush();
     void flush2D();
     void flush3D();
-    // Uploads the run's vertices (and indices, unless it is all quads) and issues one draw per batch record.
+    // Draws the run: its vertices from where they lie, its indices uploaded unless it is all quads, one draw per
+    // batch record.
     void drawBatchedTriangles();
-    void drawRun(const V3F_C4B_T2F* vertices, int vertexCount, const GLushort* indices, int indexCount, bool quads,
+    void drawRun(const V3F_C4B_T2F* vertices, const GLushort* indices, int indexCount, bool quads,
                  const TriBatchToDraw* batches, int batchCount);
     // Resets the run to empty.
     void resetRun();
@@ -292,12 +289,11 @@ private:
     // only the part it fills, instead of the renderer writing all 1.7 MB before the first frame.
     V3F_C4B_T2F* _verts = nullptr;
     GLushort* _indices = nullptr;
-    GLuint _buffersVAO = 0;
-    GLuint _buffersVBO[2] = {0, 0};
+    // Holds the indices of a run that is not all quads.
+    GLuint _indexBuffer = 0;
     // Holds the quad pattern over the longest quad run so far; drawn from when a run holds only quads.
     GLuint _quadIndexBuffer = 0;
     // The entries the stores hold now (0: not made yet).
-    int _vertexStoreSize = 0;
     int _indexStoreSize = 0;
     int _quadPatternSize = 0;
     int _triBatchesToDrawCapacity = INITIAL_BATCH_CAPACITY;

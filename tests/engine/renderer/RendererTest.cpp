@@ -38,7 +38,6 @@ namespace engine {
 class RendererTestAccess {
 public:
     static int batchCapacity(const Renderer& renderer) { return renderer._triBatchesToDrawCapacity; }
-    static GLuint vertexArray(const Renderer& renderer) { return renderer._buffersVAO; }
     static void setRealloc(Renderer& renderer, void* (*function)(void*, size_t)) { renderer._reallocBatches = function; }
     static const V3F_C4B_T2F* vertices(const Renderer& renderer) { return renderer._verts; }
     // What a queue's zero group took in as its commands were queued.
@@ -59,11 +58,9 @@ public:
     {
         return renderer._renderGroups[static_cast<size_t>(id)];
     }
-    // The stream vertex buffer, the stream index buffer and the quad pattern's buffer.
-    static GLuint buffer(const Renderer& renderer, int which)
-    {
-        return which < 2 ? renderer._buffersVBO[which] : renderer._quadIndexBuffer;
-    }
+    // The stream index buffer and the quad pattern's buffer.
+    static GLuint indexBuffer(const Renderer& renderer) { return renderer._indexBuffer; }
+    static GLuint quadPatternBuffer(const Renderer& renderer) { return renderer._quadIndexBuffer; }
 };
 
 } // namespace engine
@@ -647,7 +644,8 @@ TEST_F(RendererTest, OverflowingTheArraysFlushesAndDrawsEverything)
 }
 
 // The view's set-up makes no store; each grows with the largest run so far, in steps that reach the arrays'
-// size, and every run draws up to its last triangle, quads (drawn from the pattern) and triangles alike.
+// size, and every run draws up to its last triangle, quads (drawn from the pattern) and triangles alike. The
+// vertices are drawn from client memory: no array buffer is left bound.
 TEST_F(RendererTest, TheBufferStoresGrowWithTheRunsAndEveryRunDrawsToItsLastTriangle)
 {
     // With 32-bit pattern entries where the driver takes them (as it does here), and with 16-bit ones.
@@ -658,27 +656,28 @@ TEST_F(RendererTest, TheBufferStoresGrowWithTheRunsAndEveryRunDrawsToItsLastTria
         SCOPED_TRACE(wide ? "32-bit quad pattern" : "16-bit quad pattern");
         _renderer = makeRenderer();
         RendererTestAccess::setWideQuadPattern(*_renderer, wide);
-        const auto storeBytes = [this](int which) {
-            const GLenum target = which == 0 ? GL_ARRAY_BUFFER : GL_ELEMENT_ARRAY_BUFFER;
-            glBindBuffer(target, RendererTestAccess::buffer(*_renderer, which));
+        const auto storeBytes = [](GLuint buffer) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
             GLint bytes = -1;
-            glGetBufferParameteriv(target, GL_BUFFER_SIZE, &bytes);
-            glBindBuffer(target, 0);
+            glGetBufferParameteriv(GL_ELEMENT_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
             return bytes;
         };
-        for (int which = 0; which < 3; ++which) EXPECT_EQ(storeBytes(which), 0) << which;
+        const GLuint indexBuffer = RendererTestAccess::indexBuffer(*_renderer);
+        const GLuint patternBuffer = RendererTestAccess::quadPatternBuffer(*_renderer);
+        EXPECT_EQ(storeBytes(indexBuffer), 0);
+        EXPECT_EQ(storeBytes(patternBuffer), 0);
 
         struct Case {
             int quads;
             bool asQuads;
-            int vertexStore;
             int indexStore;
             int patternStore;
         };
         const Case cases[] = {
-            {1, true, 1024, 0, 1536},          {300, true, 2048, 0, 3072},       {2, false, 2048, 1536, 3072},
-            {5000, false, 32768, 49152, 3072}, {16384, true, 65536, 49152, 98304}, {16384, false, 65536, 98304, 98304},
-            {3, true, 65536, 98304, 98304},
+            {1, true, 0, 1536},          {300, true, 0, 3072},         {2, false, 1536, 3072},
+            {5000, false, 49152, 3072}, {16384, true, 49152, 98304}, {16384, false, 98304, 98304},
+            {3, true, 98304, 98304},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(c.quads) + (c.asQuads ? " quads" : " quads as triangles"));
@@ -716,9 +715,11 @@ TEST_F(RendererTest, TheBufferStoresGrowWithTheRunsAndEveryRunDrawsToItsLastTria
             EXPECT_EQ(_renderer->getDrawnBatches(), 1);
             EXPECT_EQ(pixel(44, 44), rgba(0, 255, 0));
             EXPECT_EQ(pixel(20, 20), 0u);
-            EXPECT_EQ(storeBytes(0), c.vertexStore * static_cast<int>(sizeof(V3F_C4B_T2F)));
-            EXPECT_EQ(storeBytes(1), c.indexStore * 2);
-            EXPECT_EQ(storeBytes(2), c.patternStore * (wide ? 4 : 2));
+            EXPECT_EQ(storeBytes(indexBuffer), c.indexStore * 2);
+            EXPECT_EQ(storeBytes(patternBuffer), c.patternStore * (wide ? 4 : 2));
+            GLint arrayBuffer = -1;
+            glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+            EXPECT_EQ(arrayBuffer, 0);
         }
     }
 }
@@ -855,19 +856,17 @@ std::vector<uint8_t> drawMixedFrame(Renderer& renderer, engine::GLProgramState* 
     return gl.readPixels();
 }
 
-TEST_F(RendererTest, MapPathAndPlainPathGiveIdenticalPixels)
+TEST_F(RendererTest, ARendererDrawsTheSameWithAndWithoutVertexArrayObjectsAndMapping)
 {
     auto* configuration = engine::Configuration::getInstance();
     ASSERT_TRUE(configuration->supportsVertexArrayObject());
     ASSERT_TRUE(configuration->supportsMapBuffer());
     const GLuint textures[4] = {_red, _halfWhite, _green, _blue};
-    ASSERT_NE(RendererTestAccess::vertexArray(*_renderer), 0u);
     const std::vector<uint8_t> mapped = drawMixedFrame(*_renderer, _programState, textures, gl());
     const int64_t mappedDraws = _renderer->getDrawnBatches();
 
     engine::ConfigurationTestAccess::setVertexArrayAndMapping(configuration, false, false);
     auto plain = makeRenderer();
-    EXPECT_EQ(RendererTestAccess::vertexArray(*plain), 0u);
     const std::vector<uint8_t> plainPixels = drawMixedFrame(*plain, _programState, textures, gl());
 
     EXPECT_EQ(plain->getDrawnBatches(), mappedDraws);
