@@ -286,8 +286,8 @@ void Renderer::render()
 void Renderer::visitRenderQueue(size_t id)
 {
     // A command visited here may make queues (a group command made takes one), which moves the queues' and the
-    // stages' arrays: both are looked up by id again after any command ran. A list's own buffer stays where it is,
-    // so a walk under way may go on over it.
+    // stages' arrays: both are looked up by id again after any command ran. It may also queue more into a list
+    // being walked, which moves that list's buffer: see visitCommands.
     _renderGroups[id].saveRenderState();
     static const RenderQueue::QUEUE_GROUP kOrder[] = {RenderQueue::GLOBALZ_NEG, RenderQueue::OPAQUE_3D,
                                                       RenderQueue::TRANSPARENT_3D, RenderQueue::GLOBALZ_ZERO,
@@ -296,8 +296,7 @@ void Renderer::visitRenderQueue(size_t id)
         if (_renderGroups[id].getSubQueueSize(group) == 0) continue;
         setGroupState(group);
         if (group != RenderQueue::GLOBALZ_ZERO) {
-            const std::vector<RenderCommand*>& list = _renderGroups[id].getSubQueue(group);
-            visitCommands(list.data(), list.data() + list.size());
+            visitCommands(id, group, 0, _renderGroups[id].getSubQueueSize(group));
         } else {
             // The stage's stretches in their places, the commands it did not take between them. A group command
             // among those visits another queue, whose stage is its own.
@@ -314,8 +313,7 @@ void Renderer::visitRenderQueue(size_t id)
                     continue;
                 }
                 const size_t until = stretch < stage.stretches.size() ? stage.stretches[stretch].listAt : count;
-                RenderCommand* const* list = _renderGroups[id].getSubQueue(group).data();
-                visitCommands(list + position, list + until);
+                visitCommands(id, group, position, until);
                 position = until;
             }
         }
@@ -324,15 +322,23 @@ void Renderer::visitRenderQueue(size_t id)
     _renderGroups[id].restoreRenderState();
 }
 
-void Renderer::visitCommands(RenderCommand* const* next, RenderCommand* const* end)
+void Renderer::visitCommands(size_t id, RenderQueue::QUEUE_GROUP group, size_t from, size_t until)
 {
+    RenderCommand* const* list = _renderGroups[id].getSubQueue(group).data();
+    RenderCommand* const* next = list + from;
+    RenderCommand* const* end = list + until;
     while (next != end) {
         // Nearly every command is triangles: a stretch of them takes the short way, inlined below.
         if ((*next)->getType() == RenderCommand::Type::TRIANGLES_COMMAND) {
             next = appendTrianglesStretch(next, end);
         } else {
+            const std::ptrdiff_t done = next - list + 1;
+            const std::ptrdiff_t stop = end - list;
             processRenderCommand(*next);
-            ++next;
+            // What it ran may have queued into this list and moved its buffer: the walk goes on in the new one.
+            list = _renderGroups[id].getSubQueue(group).data();
+            next = list + done;
+            end = list + stop;
         }
     }
 }

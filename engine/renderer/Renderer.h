@@ -237,8 +237,8 @@ private:
     void bindQuadPattern(int indexCount);
 
     void visitRenderQueue(size_t id);
-    // The commands from `next` to `end` of one group, in order.
-    void visitCommands(RenderCommand* const* next, RenderCommand* const* end);
+    // The commands from `from` up to `until` of one group of queue `id`, in order.
+    void visitCommands(size_t id, RenderQueue::QUEUE_GROUP group, size_t from, size_t until);
     void setGroupState(RenderQueue::QUEUE_GROUP group);
     void processRenderCommand(RenderCommand* command);
     void processTrianglesCommand(TrianglesCommand* command);

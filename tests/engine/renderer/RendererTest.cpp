@@ -1295,6 +1295,44 @@ TEST_F(RendererTest, QueuesMadeDuringTheVisitLeaveTheRestOfTheGroupDrawn)
     }
 }
 
+// A command run by the visit may queue more into the very list being walked, which moves that list's buffer: what
+// follows it in the list is still drawn, in order.
+TEST_F(RendererTest, CommandsQueuedDuringTheVisitLeaveTheRestOfTheListDrawn)
+{
+    for (const MergePath& path : kMergePaths) {
+        SCOPED_TRACE(path.name);
+        auto renderer = makeRenderer();
+        glClear(GL_COLOR_BUFFER_BIT);
+        V3F_C4B_T2F_Quad corners[2] = {quad(40, 0, 48, 8), quad(0, 40, 8, 48)};
+        QuadCommand drawn;
+        QuadCommand late;
+        initQuad(drawn, &corners[0], _red, path.globalOrder);
+        initQuad(late, &corners[1], _blue, path.globalOrder);
+        CustomCommand queues;
+        queues.init(path.globalOrder);
+        Renderer* drawing = renderer.get();
+        queues.func = [drawing, &late] {
+            for (int i = 0; i < 100; ++i) drawing->addCommand(&late);
+        };
+        CustomCommand paints;
+        paints.init(path.globalOrder);
+        paints.func = [] {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(20, 0, 8, 8);
+            glClearColor(0, 1, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0, 0, 0, 0);
+        };
+        renderer->addCommand(&queues);
+        renderer->addCommand(&paints);
+        renderer->addCommand(&drawn);
+        renderer->render();
+        EXPECT_EQ(pixel(24, 4), rgba(0, 255, 0));
+        EXPECT_EQ(pixel(44, 4), rgba(255, 0, 0));
+    }
+}
+
 // Queues made while a group is pushed move the stages' array: a zero group's triangles queued after that are still
 // staged in the pushed queue's own stage, and drawn where its group command stands.
 TEST_F(RendererTest, TrianglesQueuedAfterQueuesWereAddedUnderAPushedGroupAreDrawnWithIt)
