@@ -22,6 +22,7 @@ public:
         return found == textures.end() ? nullptr : &found->second;
     }
     static size_t size() { return BQTextureDebug::getInstance()->_textures.size(); }
+    static void clear() { BQTextureDebug::getInstance()->_textures.clear(); }
 };
 
 } // namespace engine
@@ -35,6 +36,14 @@ using PF = Texture2D::PixelFormat;
 
 class TextureRegistryTest : public bqtest::GLTest {
 protected:
+    // A record the registry keeps for a deleted name (after a re-initialisation) would be taken for the next
+    // texture GL gives that name in a later test: first report wins.
+    void TearDown() override
+    {
+        TextureRegistryTestAccess::clear();
+        bqtest::GLTest::TearDown();
+    }
+
     static Texture2D* makeTexture(PF format, int width, int height)
     {
         std::vector<uint8_t> pixels(size_t(width) * height * 4, 0);
