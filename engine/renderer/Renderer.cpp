@@ -1,5 +1,4 @@
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/GLExtensions.h"
 
 #include "engine/foundation/Configuration.h"
 #include "engine/foundation/Director.h"

@@ -1,5 +1,5 @@
 // engine::vertex_transform: a triangles command's vertices written out with their positions transformed by its
-// model-view, as the renderer merges them into one upload. Inline: every sprite of every frame comes through here.
+// model-view, as the renderer merges them into one run. Inline: every sprite of every frame comes through here.
 #pragma once
 
 #include "engine/foundation/Mat4.h"
