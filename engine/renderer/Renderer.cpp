@@ -54,6 +54,16 @@ void setVertexAttribPointers(const V3F_C4B_T2F* vertices)
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, &vertices->texCoords);
 }
 
+// Fills the bound element buffer with the quad pattern's first `entries` indices.
+template <typename Index>
+void uploadQuadPattern(int entries)
+{
+    std::vector<Index> pattern(static_cast<size_t>(entries));
+    fillQuadIndices(pattern.data(), entries / 6);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Index) * pattern.size()), pattern.data(),
+                 GL_STATIC_DRAW);
+}
+
 // Commands sit wherever their nodes keep them, and a large frame's do not stay in the cache from their init to the
 // visit: asks for the lines of the command kCommandsAhead on (its fields span about three) and for the first
 // vertices of the one kVerticesAhead on, whose fields were asked for earlier.
@@ -191,16 +201,10 @@ void Renderer::bindQuadPattern(int indexCount)
     if (!growStore(_quadPatternSize, indexCount, FIRST_STORE_INDICES, INDEX_VBO_SIZE)) return;
     // A run of quads, 4 vertices and 6 indices each, needs exactly this pattern, so it uploads no indices.
     if (_wideQuadPattern) {
-        std::vector<GLuint> pattern(static_cast<size_t>(_quadPatternSize));
-        fillQuadIndices(pattern.data(), _quadPatternSize / 6);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLuint) * pattern.size()), pattern.data(),
-                     GL_STATIC_DRAW);
-        return;
+        uploadQuadPattern<GLuint>(_quadPatternSize);
+    } else {
+        uploadQuadPattern<GLushort>(_quadPatternSize);
     }
-    std::vector<GLushort> pattern(static_cast<size_t>(_quadPatternSize));
-    fillQuadIndices(pattern.data(), _quadPatternSize / 6);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort) * pattern.size()), pattern.data(),
-                 GL_STATIC_DRAW);
 }
 
 void Renderer::pushGroup(int renderQueueID)
@@ -646,19 +650,20 @@ void Renderer::TriangleStage::clear()
     off = false;
 }
 
+void Renderer::queueUnstaged(TriangleStage& stage, TrianglesCommand* command)
+{
+    _topQueue->zeroGroup().push_back(command);
+    stage.open = false;
+}
+
 void Renderer::queueZeroTriangles(TrianglesCommand* command)
 {
     TriangleStage& stage = *_topStage;
     if (!_canStage || _isRendering || stage.off) {
-        _topQueue->zeroGroup().push_back(command);
-        stage.open = false;
+        queueUnstaged(stage, command);
         return;
     }
-    stageTrianglesSlowly(stage, command, stage.open ? &stage.stretches.back() : nullptr);
-}
-
-void Renderer::stageTrianglesSlowly(TriangleStage& stage, TrianglesCommand* command, Stretch* open)
-{
+    Stretch* open = stage.open ? &stage.stretches.back() : nullptr;
     const int vertexCount = static_cast<int>(command->getVertexCount());
     const int indexCount = static_cast<int>(command->getIndexCount());
     // As the visit does: larger than the shared arrays, it is skipped, and the run goes on past it.
@@ -683,8 +688,7 @@ void Renderer::stageTrianglesSlowly(TriangleStage& stage, TrianglesCommand* comm
     if (!stage.vertices.reserve(stage.vertices.size + vertexCount) || !stage.indices.reserve(indicesNeeded) ||
         (!join && !reserveFirstStageBatches(stage))) {
         stage.off = true;
-        _topQueue->zeroGroup().push_back(command);
-        stage.open = false;
+        queueUnstaged(stage, command);
         return;
     }
     if (open == nullptr) open = openStretch(stage, command);

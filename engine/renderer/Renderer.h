@@ -213,11 +213,11 @@ private:
         open.previous = command;
         return true;
     }
-    // Queues a triangles command of the zero group the long way: into the stage, or into the list when staging is
-    // off.
+    // Every case but a quad command joining the open stretch's last batch: into the stage, or, when staging is off
+    // or the stage cannot hold it, into the list for the visit.
     [[gnu::noinline]] void queueZeroTriangles(TrianglesCommand* command);
-    // Every case but a quad command joining the open run's last batch.
-    [[gnu::noinline]] void stageTrianglesSlowly(TriangleStage& stage, TrianglesCommand* command, Stretch* open);
+    // Files the command into the zero group's list for the visit, which closes the stage's stretch.
+    void queueUnstaged(TriangleStage& stage, TrianglesCommand* command);
     // Starts an empty stretch after the stage's last one, with the command as its entry in the zero group's list.
     Stretch* openStretch(TriangleStage& stage, TrianglesCommand* command);
     // The stage's first batch records; false when they cannot be had.
