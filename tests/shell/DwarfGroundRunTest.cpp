@@ -1,8 +1,8 @@
 // The level runner on the dwarf ground (level 150) of the committed sample content: the introduction hides the
 // interface and covers it while the dwarf speaks, the throne gives way to the fighting dwarf when the second
 // wave starts, and the dwarf steals gold from the heads-up display, where taps knock it off and a pause holds
-// it. The towers beside its spot bring it down, sooner with the hero, who cannot strike it on the display. One
-// seed gives one trace and one report.
+// it. The towers beside its spot and the hero, who waits beside it and cannot strike it on the display, bring it
+// down; with the towers sold, the hero alone does. One seed gives one trace and one report.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -138,7 +138,7 @@ protected:
     DwarfGroundIdleRunTest() : GroundRunTest("dwarf ground", "dwarf_ground_idle.txt") {}
 };
 
-TEST_F(DwarfGroundIdleRunTest, TheTowersAloneBringTheDwarfDownInAFewMinutes)
+TEST_F(DwarfGroundIdleRunTest, TheTowersAndTheHeroAtItsPostBringTheDwarfDownInAFewMinutes)
 {
     engine::ValueMap result;
     ASSERT_NO_FATAL_FAILURE(playClean("idle", result));
@@ -152,11 +152,11 @@ TEST_F(DwarfGroundIdleRunTest, TheTowersAloneBringTheDwarfDownInAFewMinutes)
     EXPECT_EQ(result.at("outcome").asString(), "victory");
 }
 
-// The hero is sent at the dwarf and fights it; every theft takes the dwarf off the field, and while it sits on
-// the display no blow nor shot reaches it. Noted every 5 frames through its first thefts.
+// The hero fights the dwarf from its post beside the dwarf's spot; every theft takes the dwarf off the field, and
+// while it sits on the display no blow nor shot reaches it. Noted every 5 frames through its first thefts.
 TEST_F(DwarfGroundRunTest, TheHeroAndTheTowersWinAndNothingStrikesTheDwarfOnTheDisplay)
 {
-    std::string script = "620 call_wave\n1650 tap_map 900 390\n1670 tap_map 680 560\n";
+    std::string script = "620 call_wave\n";
     for (int frame = 1700; frame < 3200; frame += 5) script += std::to_string(frame) + " report\n";
     script += "12000 end\n";
     ASSERT_EQ(runText("hero", script), 0) << output();
@@ -190,6 +190,29 @@ TEST_F(DwarfGroundRunTest, TheHeroAndTheTowersWinAndNothingStrikesTheDwarfOnTheD
     ASSERT_EQ(killed.size(), 1u);
     EXPECT_LT(killed[0] - arrived[0], 2 * 3600) << "the hero's help brings it down within two minutes";
     EXPECT_EQ(result.at("outcome").asString(), "victory");
+}
+
+// No towers: they are sold once the introduction is over, the waves are called and the hero stays at its post.
+// The dwarf never walks and, unhurt, would hold the level for ever; the hero beside its spot brings it down.
+TEST_F(DwarfGroundRunTest, WithTheTowersSoldTheHeroAtItsPostBringsTheDwarfDownAndTheLevelEnds)
+{
+    std::string script = "620 call_wave\n";
+    for (int holder = 0; holder < 4; ++holder) {
+        script += "700 tower " + std::to_string(holder) + " sell_tower holder\n";
+    }
+    script += "1220 call_wave\n1820 call_wave\n";
+    ASSERT_EQ(runScript("sold", _dir.write("sold_script.txt", script), {"--frames", "30000"}), 0) << output();
+    const engine::ValueMap result = report("sold");
+    EXPECT_EQ(result.at("errors").asInt(), 0) << output();
+    EXPECT_EQ(output().find("refused"), std::string::npos) << output();
+    const std::string text = read("sold.txt");
+    const std::vector<TraceLine> trace = bqtest::traceLines(text);
+    EXPECT_TRUE(framesOf(trace, {"bullet", "parabole", "hit", "boss_dwarf"}).empty()) << "no tower left";
+    EXPECT_EQ(countLines(trace, {"unit", "boss_dwarf", "", "killed"}), 1) << text;
+    EXPECT_EQ(result.at("outcome").asString(), "victory");
+    EXPECT_EQ(result.at("enemies_spawned").asInt(), result.at("enemies_killed").asInt() +
+                                                        result.at("enemies_escaped").asInt() +
+                                                        result.at("enemies_removed").asInt());
 }
 
 } // namespace

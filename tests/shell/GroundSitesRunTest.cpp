@@ -1,7 +1,7 @@
 // The level runner on what the sample grounds' build sites and their towers offer when played other than by the
-// grounds' own fixtures: every site of the temple ground and of skill ground 8 reaches the road, the caravan's
-// pack is paid once, and skill ground 12's saboteurs leave empty sites alone while its executioners' kills leave
-// no empty object behind.
+// grounds' own fixtures: every site of the temple ground, of skill ground 8, of the swamp ground and of skill
+// ground 4 reaches a road the enemies walk, the caravan's pack is paid once, and skill ground 12's saboteurs leave
+// empty sites alone while its executioners' kills leave no empty object behind.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -120,5 +121,65 @@ TEST_F(SaboteursRunTest, SaboteursStunBuiltTowersOnlyAndExecutionsLeaveNoEmptyOb
         EXPECT_FALSE(object.asValueMap().at("key").asString().empty()) << object.asValueMap().at("class").asString();
     }
 }
+
+// Arrow towers on some of a ground's free build sites, the waves called: each tower shoots, the boss (or the kind
+// of enemy) that walks past them is hit, and the level ends with every enemy accounted for. A case's sites are
+// those the enemies reach alive: towers nearer the road's start kill them before the others' reach.
+struct SitesCase {
+    const char* name;
+    const char* level;
+    std::vector<int> sites;
+    // After the level's introduction, if it has one.
+    int buildFrame;
+    std::vector<int> calls;
+    const char* struck;
+};
+
+void PrintTo(const SitesCase& tried, std::ostream* out)
+{
+    *out << tried.name;
+}
+
+class EverySiteRunTest : public bqtest::GroundRunTest, public ::testing::WithParamInterface<SitesCase> {
+protected:
+    EverySiteRunTest() : GroundRunTest(GetParam().level, "") {}
+};
+
+TEST_P(EverySiteRunTest, ArrowTowersOnTheSitesShootAtWhatWalksPast)
+{
+    const SitesCase& tried = GetParam();
+    std::string script;
+    for (int site : tried.sites) {
+        script += std::to_string(tried.buildFrame) + " tower " + std::to_string(site) +
+                  " upgrade_tower arrow_tower_1\n";
+    }
+    for (int frame : tried.calls) script += std::to_string(frame) + " call_wave\n";
+    ASSERT_EQ(runText("sites", script), 0) << output();
+    const engine::ValueMap report = GroundRunTest::report("sites");
+    EXPECT_EQ(report.at("errors").asInt(), 0) << output();
+    EXPECT_EQ(output().find("refused"), std::string::npos) << "every tower is built\n" << output();
+    const std::string text = read("sites.txt");
+    const std::vector<TraceLine> lines = bqtest::traceLines(text);
+    for (int site : tried.sites) {
+        EXPECT_GT(countLines(lines, {"arrow_tower_1#" + std::to_string(site), "range", "action"}), 0)
+            << "site " << site << "\n" << text;
+    }
+    EXPECT_GT(countLines(lines, {"bullet", "parabole", "hit", tried.struck}), 0) << text;
+    const std::string outcome = report.at("outcome").asString();
+    EXPECT_TRUE(outcome == "victory" || outcome == "defeat") << outcome;
+    EXPECT_EQ(report.at("enemies_spawned").asInt(), report.at("enemies_killed").asInt() +
+                                                        report.at("enemies_escaped").asInt() +
+                                                        report.at("enemies_removed").asInt());
+}
+
+const SitesCase kSitesCases[] = {
+    {"SwampLowerRoadAndUpperRoadsLast", "swamp ground", {0, 1, 2, 4}, 645, {660, 1260}, "anurian_boss_fight"},
+    {"SwampUpperRoadsFirst", "swamp ground", {3, 5}, 645, {660, 1260}, "grunt"},
+    {"SkillGround4NearSites", "skill ground 4", {3, 5}, 1, {60, 700}, "sample_boss"},
+    {"SkillGround4FarSite", "skill ground 4", {4}, 1, {60, 700}, "sample_boss"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Grounds, EverySiteRunTest, ::testing::ValuesIn(kSitesCases),
+                         [](const ::testing::TestParamInfo<SitesCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -60,8 +60,10 @@ const std::map<int, std::string> kKnownFaults = {};
 
 // Seeds that once met a fault on a level, played on that level alone: the elf archer's selection left dangling
 // when it climbed back (156); a pause menu opened by the back key where coming back from the background during a
-// cutscene opened none (144, 188).
-const std::map<std::uint64_t, std::set<int>> kSeedsOfLevels = {{3, {144}}, {6, {156}}, {7, {188}}, {10, {156}}};
+// cutscene opened none (144, 188); gryphon bombardiers hovering unhurt over the box gunner, out of every shooter's
+// reach (137).
+const std::map<std::uint64_t, std::set<int>> kSeedsOfLevels = {
+    {3, {144}}, {6, {156}}, {7, {188}}, {10, {156}}, {3002, {137}}, {3005, {137}}, {3006, {137}}};
 
 // Levels whose end needs play a random player does not make: their enemies may stand unhurt for long.
 const std::map<int, std::string> kAimedPlay = {

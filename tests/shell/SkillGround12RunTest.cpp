@@ -2,8 +2,9 @@
 // reaches the towers nearest to them, the banner tower's aura its neighbours, the footmen's post upgraded into
 // the knights' post keeps two mega knights, who knock the demon back (retreating in its own stun) while its punch
 // holds and frees them, fight after fight, the executioner kills outright, the medic heals and the swamp monster
-// feeds on its kills; the saboteurs' and the troll's stuns block the towers they reach while they last.
-// One seed gives one trace and one report.
+// feeds on its kills; the saboteurs' and the troll's stuns block the towers they reach while they last. The
+// knights never hurt the demon: the arrow tower built late across the upper road brings it down and the level is
+// won. One seed gives one trace and one report.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -93,7 +94,7 @@ TEST_F(SkillGround12RunTest, TowersTakeTheSkillsModifiersTheKnightsHoldTheDemonA
 
     // Each knockback frees both sides, and they pair again: the punch that comes while the demon walks back to
     // its melee spot holds the knight, the demon reaches the spot and the knights strike on, every few seconds,
-    // to the end of the run; with the knight it fought dead, the demon takes on the other instead of walking by.
+    // until the demon falls; with the knight it fought dead, the demon takes on the other instead of walking by.
     const std::vector<int> knockbacks =
         framesOf(lines, {"mega_knight#-1", "megaknight_knockback", "knockback", "demon_dizezu"});
     ASSERT_GE(knockbacks.size(), 20u) << text;
@@ -103,6 +104,22 @@ TEST_F(SkillGround12RunTest, TowersTakeTheSkillsModifiersTheKnightsHoldTheDemonA
     EXPECT_GT(knockbacks.back(), 8000);
     EXPECT_GT(bqtest::countWithin(holds, knockbacks.front() + 1, 9000), 3) << "holds after the first knockback";
     EXPECT_TRUE(framesOf(lines, {"unit", "demon_dizezu", "escaped"}).empty()) << text;
+
+    // The knights' blows do no harm: nothing hurts the demon until the arrow tower across the upper road is up,
+    // whose arrows bring it down; the level is then won with every enemy accounted for.
+    const std::vector<int> built = framesOf(lines, {"arrow_tower_1#9", "build", "finish"});
+    const std::vector<int> hits = framesOf(lines, {"bullet", "parabole", "hit", "demon_dizezu"});
+    const std::vector<int> killed = framesOf(lines, {"unit", "demon_dizezu", "", "killed"});
+    ASSERT_EQ(built.size(), 1u) << text;
+    ASSERT_FALSE(hits.empty()) << text;
+    EXPECT_GT(hits.front(), built[0]) << "no hit before the tower";
+    ASSERT_EQ(killed.size(), 1u) << text;
+    EXPECT_GT(killed[0], built[0]);
+    EXPECT_EQ(first.at("outcome").asString(), "victory");
+    EXPECT_EQ(first.at("enemies_spawned").asInt(), first.at("enemies_killed").asInt() +
+                                                       first.at("enemies_escaped").asInt() +
+                                                       first.at("enemies_removed").asInt());
+
     // Each knockback sends the demon back in its own stun, retreating, and out of the retreat when its 0.5 s end.
     const std::vector<int> retreats = framesOf(lines, {"demon_dizezu#-1", "stun_demon_dizezu", "retreat"});
     const std::vector<int> outs = framesOf(lines, {"demon_dizezu#-1", "demon_dizezu_retreat_out", "start"});

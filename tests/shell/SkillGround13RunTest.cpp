@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,53 @@ TEST_F(SkillGround13RunTest, EveryShooterShootsInItsOwnWayAndTheParatroopersLand
     ASSERT_EQ(run("again"), 0) << output();
     EXPECT_EQ(read("again.txt"), text);
     EXPECT_EQ(engine::Value(report("again")), engine::Value(first));
+}
+
+// The gryphons' bombardiers halt their mounts by the road's start to bomb the box gunner, out of every other
+// shooter's reach; the sniper standing back covers that spot, so none hovers there unhurt, and each falls. The
+// second wave is called early and the field noted every second.
+TEST_F(SkillGround13RunTest, TheBombardiersHaltingShortOfTheBoxGunnerAreShotDown)
+{
+    std::string script = "60 call_wave\n400 call_wave\n";
+    constexpr int kFirstNote = 400;
+    constexpr int kNoteGap = 60;
+    for (int frame = kFirstNote; frame <= 6000; frame += kNoteGap) script += std::to_string(frame) + " report\n";
+    ASSERT_EQ(runText("halt", script), 0) << output();
+    const engine::ValueMap result = report("halt");
+    EXPECT_EQ(result.at("errors").asInt(), 0) << output();
+
+    // Each note's gryphons, by place and health.
+    std::vector<std::multiset<std::string>> notes;
+    for (const engine::Value& note : result.at("unit_reports").asValueVector()) {
+        std::multiset<std::string> gryphons;
+        for (const engine::Value& unit : note.asValueMap().at("units").asValueVector()) {
+            const engine::ValueMap& fields = unit.asValueMap();
+            if (fields.at("type").asString() != "griffin_bombardier") continue;
+            gryphons.insert(std::to_string(fields.at("x").asFloat()) + "," + std::to_string(fields.at("y").asFloat()) +
+                            " health " + std::to_string(fields.at("health").asInt()));
+        }
+        notes.push_back(gryphons);
+    }
+    // Still for 600 frames: the same place and health in every note across them. The first found is told.
+    constexpr std::size_t kStill = 600 / kNoteGap;
+    bool seen = false;
+    std::string still;
+    for (std::size_t first = 0; first + kStill < notes.size() && still.empty(); ++first) {
+        seen = seen || !notes[first].empty();
+        for (const std::string& gryphon : notes[first]) {
+            bool stays = true;
+            for (std::size_t later = first + 1; later <= first + kStill && stays; ++later) {
+                stays = notes[later].count(gryphon) != 0;
+            }
+            if (!stays) continue;
+            still = "from frame " + std::to_string(kFirstNote + static_cast<int>(first) * kNoteGap) + ": " + gryphon;
+        }
+    }
+    EXPECT_TRUE(seen) << "the gryphons came";
+    EXPECT_EQ(still, "");
+    const std::vector<TraceLine> trace = bqtest::traceLines(read("halt.txt"));
+    EXPECT_EQ(countLines(trace, {"unit", "griffin_bombardier", "", "killed"}), 2) << read("halt.txt");
+    EXPECT_EQ(result.at("outcome").asString(), "victory");
 }
 
 } // namespace

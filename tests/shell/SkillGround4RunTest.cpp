@@ -1,11 +1,13 @@
 // The level runner on skill ground 4 (level 113) of the committed sample content: struck-down guards come back
 // through the gatehouse's door at one opening, the outpost's sentry relieves its stand-in, a straggler placed
 // off the road walks onto it, the hero stands again 10 s after its fall, two purchases of the
-// crew tower's skill seat two gunners and a third trains their shot, and the boss's death wins the level 3 s
-// later; without an error, and one seed gives one trace and one report.
+// crew tower's skill seat two gunners and a third trains their shot, the gunners shoot the marchers on the road
+// beside their tower, and the boss's death wins the level 3 s later; without an error, and one seed gives one
+// trace and one report.
 #include "engine/foundation/Value.h"
 #include "shell/LevelRunner.h"
 #include "tests/shell/GroundRunTest.h"
+#include "tests/shell/TraceLines.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +24,15 @@ protected:
     int run(const std::string& name) { return GroundRunTest::run(name, {"--frames", "1500"}); }
     std::string trace(const std::string& name) const { return read(name + ".txt"); }
 
-    // The trace's lines of the skills and units this ground is about (the marchers' entrances and the level
-    // objects have their own lines).
+    // The trace's lines of the skills and units this ground is about (the marchers' entrances, the gunners' shots
+    // at them and the level objects have their own lines).
     std::vector<std::string> groundLines(const std::string& name) const
     {
         std::vector<std::string> lines;
         std::istringstream in(trace(name));
         for (std::string line; std::getline(in, line);) {
-            if (line.find(" object ") == std::string::npos && line.find("marcher") == std::string::npos) {
+            if (line.find(" object ") == std::string::npos && line.find("marcher") == std::string::npos &&
+                line.find(" gunner_shot ") == std::string::npos) {
                 lines.push_back(line);
             }
         }
@@ -88,6 +91,12 @@ TEST_F(SkillGround4RunTest, GuardsReturnThroughTheDoorTheHeroAfterTenSecondsTheC
         if (unit.asValueMap().at("type").asString() == "sample_gunner") ++gunners;
     }
     EXPECT_EQ(gunners, 2);
+    // Seated by the road, they shoot the marchers as they pass.
+    const std::vector<bqtest::TraceLine> lines = bqtest::traceLines(trace("first"));
+    const std::vector<int> shots = bqtest::framesOf(lines, {"sample_gunner#-1", "gunner_shot", "action"});
+    ASSERT_FALSE(shots.empty()) << trace("first");
+    EXPECT_GT(shots.front(), 260) << "once seated";
+    EXPECT_GT(bqtest::countLines(lines, {"bullet", "parabole", "hit", "sample_marcher"}), 0) << trace("first");
 
     // The boss's death took its marchers with it; the level is won 3 s (180 steps) after it, and the run
     // ends its wait for the end menu after that.

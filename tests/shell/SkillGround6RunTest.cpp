@@ -145,4 +145,25 @@ TEST_F(SkillGround6RunTest, LifetimesShieldsHealingsAndTheBountyShowInOneRun)
     EXPECT_EQ(GroundRunTest::report("second"), report);
 }
 
+// Arrow towers on the free sites and every wave called early: the veteran who holds the raptor outlasts its
+// charms' heals and kills it, and the level comes to its end.
+TEST_F(SkillGround6RunTest, TheVeteranHoldingTheRaptorKillsItAndTheLevelEnds)
+{
+    std::string script;
+    for (int holder = 2; holder <= 5; ++holder) {
+        script += "1 tower " + std::to_string(holder) + " upgrade_tower arrow_tower_1\n";
+    }
+    for (int frame = 60; frame < 1000; frame += 200) script += std::to_string(frame) + " call_wave\n";
+    ASSERT_EQ(runScript("raptor", _dir.write("raptor_script.txt", script), {"--frames", "20000"}), 0) << output();
+    const engine::ValueMap report = GroundRunTest::report("raptor");
+    EXPECT_EQ(report.at("errors").asInt(), 0) << output();
+    const std::string text = trace("raptor");
+    const std::vector<Line> lines = bqtest::traceLines(text);
+    EXPECT_EQ(framesOf(lines, {"unit", "sample_raptor", "", "killed"}).size(), 1u) << text;
+    EXPECT_EQ(report.at("outcome").asString(), "victory");
+    EXPECT_EQ(report.at("enemies_spawned").asInt(), report.at("enemies_killed").asInt() +
+                                                        report.at("enemies_escaped").asInt() +
+                                                        report.at("enemies_removed").asInt());
+}
+
 } // namespace

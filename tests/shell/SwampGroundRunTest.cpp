@@ -1,7 +1,8 @@
 // The level runner on the swamp ground (level 157) of the committed sample content: the boss's introduction
 // covers the start, the boss jumps out of its pool onto path 2 and at node 60 onto path 3 and never again, and
 // once the second wave is cleared its end scene lets its fighting self out on the lower road with the third wave
-// at once; the interface comes back after each scene. The cases share one pair of runs of one seed.
+// at once, where the towers by the road fight it; the interface comes back after each scene. The cases share one
+// pair of runs of one seed.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -147,7 +148,11 @@ TEST_F(SwampGroundRunTest, AfterTheSecondWaveIsClearedTheFightingBossTakesItsPla
         listed = listed || unit.asValueMap().at("type").asString() == "anurian_boss_fight";
     }
     EXPECT_TRUE(listed) << "an enemy of the level";
-    EXPECT_EQ(countLines(trace(), {"unit", "anurian_boss_fight", "", "killed"}), 1) << text();
+    // The towers by the lower road fight it before the strike.
+    const std::vector<int> killed = framesOf(trace(), {"unit", "anurian_boss_fight", "", "killed"});
+    ASSERT_EQ(killed.size(), 1u) << text();
+    const std::vector<int> hits = framesOf(trace(), {"bullet", "parabole", "hit", "anurian_boss_fight"});
+    EXPECT_GE(bqtest::countWithin(hits, spawned[0], killed[0] - 1), 3) << text();
 }
 
 } // namespace

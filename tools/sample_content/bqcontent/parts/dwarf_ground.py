@@ -7,8 +7,9 @@ with the wave flags after about 9 s. When the second wave starts, the fighting d
 and the throne and the sitting dwarf are gone. The dwarf stands there: now and then it splashes about, popping
 up twice round its spot before it shows itself there again, and while the player has 50 gold or more it hops
 onto the heads-up display and takes 25 gold three times in a row; four taps on it while it steals knock it off.
-The two middle towers stand on either side of its spot, so the towers alone bring its 1500 health down in a few
-minutes, the hero's help sooner.
+The two middle towers stand on either side of its spot, and the hero waits on the road just before it: the dwarf
+never walks, so whatever is not within reach of its spot never strikes it. The towers bring its 1500 health down
+in a few minutes, and with the towers sold the hero at its post does it alone.
 """
 
 from .gui import GAME_LIST
@@ -30,6 +31,8 @@ THRONE = (660, ROAD + 90)
 # The fighting dwarf comes onto the road below its throne; its spot there is its home.
 BOSS_NODE = 100
 BOSS_PLACE = (-40 + BOSS_NODE * NODE_SPACING, ROAD)
+# The hero's post, close enough to the dwarf's spot that the hero takes it on unsent.
+HERO = (BOSS_PLACE[0] - 20, ROAD)
 THRONE_FRAME = "sample_dwarf_throne.png"
 GLOW_FRAME = "boss_dwarf_coins_glow.png"
 STEAL_FRAME = "sample_dwarf_steal_spark.png"
@@ -110,7 +113,8 @@ def build(content):
     waves = [road_wave([spawn("grunt", 4, 40)]), road_wave([spawn("grunt", 5, 40)]),
              road_wave([spawn("grunt", 6, 30)])]
     proving_ground(content, LEVEL, "Dwarf ground", holder_types={index: ARCHERS.level1 for index in range(len(HOLDERS))},
-                   holders=HOLDERS, objects=[owner], wave_list=waves, mode_extras={"intro_cutscene": True})
+                   holders=HOLDERS, objects=[owner], wave_list=waves, hero=HERO,
+                   mode_extras={"intro_cutscene": True})
     content.asset_group(GAME_LIST, ("common",), textures=[SHEET], animations=files)
     content.asset_group(GAME_LIST, ("level_%d" % LEVEL,), textures=[RACE_SHEET, COMMON_SHEET],
                         animations=[ARCHERS.level1 + "_anim.plist", ARCHER_FILE, MUZZLE_FLASH_FILE])

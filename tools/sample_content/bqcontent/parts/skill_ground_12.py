@@ -8,10 +8,11 @@ lower one. Saboteurs walk the lower road and stun the two built towers nearest t
 empty build site), leaving a scorch beside themselves. The banner tower hastens the towers next to it every 5 s, never itself. An executioner kills
 outright any enemy it holds below 30 percent of its health; the medic heals the allies below half their health.
 The swamp monster, once sent onto the road, heals a share of its health for each enemy it kills. On the upper
-road the mega knights wait for the demon, each blow knocking it five nodes back; the demon's punch holds a knight
-still until it lands (or cuts a knockback short). Last comes the grand troll, whom no one blocks: within 30 and
-then 12 nodes of the end it smashes the two carnivorous plants that guard the exit, each time shaking the screen,
-raining rocks and stunning the towers, and heals itself.
+road the mega knights wait for the demon, each blow knocking it five nodes back but doing it no harm; the demon's
+punch holds a knight still until it lands (or cuts a knockback short). A last build site across the upper road
+from the knights takes the tower that brings the demon down while they hold it. Last comes the grand troll, whom
+no one blocks: within 30 and then 12 nodes of the end it smashes the two carnivorous plants that guard the exit,
+each time shaking the screen, raining rocks and stunning the towers, and heals itself.
 """
 
 import math
@@ -34,9 +35,10 @@ HOLDER_TYPE = "sample_skill_12_holder"
 # The banner stands 45 points from its neighbour, inside its first level's reach (50 points sideways). The
 # knights' post above the upper road rallies them onto it, and the last site's medic beside them, within reach of
 # the knights the demon wears down; the executioners' and the other medic's posts near the end of the lower road
-# rally theirs beside it.
+# rally theirs beside it. The knights' blows do no harm: the last site, across the upper road from the knights,
+# is the one whose tower reaches the demon while they hold it.
 HOLDERS = ((250, LOWER - 50), (330, LOWER + 50), (470, LOWER - 50), (515, LOWER - 50), (700, LOWER + 50),
-           (300, UPPER - 40), (880, LOWER + 50), (960, LOWER + 50), (400, UPPER - 40))
+           (300, UPPER - 40), (880, LOWER + 50), (960, LOWER + 50), (400, UPPER - 40), (340, UPPER + 80))
 PLANTS = ((880, LOWER - 40), (960, LOWER - 40))
 CAST_FRAMES = 10
 
@@ -45,7 +47,7 @@ BANNER = TowerKind("", "banner_tower", "Banner Tower", "B", (170, 60, 60), "tall
 POSTS = (("sample_footmen_post", "Footmen's Post", "footman", 2), ("sample_execution_post", "Execution Post",
                                                                     "sample_executioner", 2),
          ("sample_medic_post", "Medic's Tent", "sample_medic", 1))
-# Cheap enough for all nine sites to be built from the ground's starting gold, the knights' post included.
+# Cheap enough for the first nine sites to be built from the ground's starting gold, the knights' post included.
 POST_COST = 30
 # The mega knights walk the roads when they come as enemies: as the player's soldiers they are the footmen's,
 # converted where they stand by the post's upgrade, and keep the footmen's rally walk.

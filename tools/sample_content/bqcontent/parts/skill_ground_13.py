@@ -1,15 +1,16 @@
 """Skill ground 13 (level 137): ranged units that shoot in their own ways, on the skill-ground template with the
 lower road walked.
 
-By the lower road stand the player's charger, leech, sniper and ready sentry; a tower of box gunners is built from
+By the lower road stand the player's charger, sniper, leech and ready sentry; a tower of box gunners is built from
 its build site past them. The leech drains an enemy: the blow lands at once and a drop flies back to it and heals
 it by half the damage. The sniper shoots only at enemies 50 to 200 points off to either side. The sentry gets
 ready once no enemy comes near it for 4 s and, ready, fires every 2 s. The charger lays stones round itself while
 the road is empty and throws them all at the first enemy in reach. The box gunner sits in its box by the tower
 and lobs shells at the road round the tower's build site, opening the box as it shoots. On the road come
 catapults whose crew pitch a stake and drop a boulder onto their own cart, sowers that shoot seeds at the road's
-free nodes ahead of and behind them, gryphons whose bombardier halts its mount while it shoots, and a transport
-waits at the road's start and drops paratroopers when the player's units come within 250 points.
+free nodes ahead of and behind them, gryphons whose bombardier halts its mount while it shoots (short of the box
+gunner, where the sniper reaches them), and a transport waits at the road's start and drops paratroopers when the
+player's units come within 250 points.
 """
 
 import math
@@ -32,11 +33,13 @@ BOX_HOLDER = 0
 # and the transport aim at (the units the level places are no one's target). The others are spare build sites.
 HOLDERS = ((230, ROAD + 60), (1000, ROAD - 70), (960, ROAD + 130))
 # The player's units by the lower road (x, y): a reach is an ellipse as wide as the range and 0.7 times as
-# tall, so they stand close. The charger stands first, where the road is still empty while it charges.
+# tall, so they stand close. The charger stands first, where the road is still empty while it charges. The
+# enemies' shooters halt at their reach from the box gunner, about 110 points short of it by the road's start,
+# left of every other unit's reach: the sniper stands back there, that spot inside its distance band.
 CHARGER = (250, ROAD - 30)
 LEECH = (320, ROAD - 25)
 SENTRY = (400, ROAD - 30)
-SNIPER = (440, ROAD - 40)
+SNIPER = (290, ROAD - 60)
 # The transport hovers over the road's start, the charger within its reach; its troopers land where it stands.
 TRANSPORT = (160, ROAD)
 

@@ -9,7 +9,8 @@ whose placeholders vanish as they fill); its gunners shoot bolts at what passes,
 purchase trains their shot instead, and a gunner's death frees its seat. The outpost on the third holder has one sentry: when it falls a stand-in takes
 its place at once, and 6 s later the sentry walks out of the outpost to it and relieves it. A straggler placed
 below the first road makes for it when the level starts, out of reach until it is close, and marches on. The heroes (of every level) come back 10 s after they fall. The last wave brings the sample boss: when it dies its army dies with it,
-the waves stop, and the level is won 3 s later.
+the waves stop, and the level is won 3 s later. Both waves walk the first road, and every build site stands
+within reach of it: the three prebuilt towers above it, the three free sites below it.
 """
 
 from .. import audio
@@ -25,9 +26,11 @@ NAME = "skill ground 4"
 SHEET = "skill_ground_4"
 ANIMATION_FOLDER = "Levels"
 WAVE_INTERVAL = 300   # frames of 1/30 s: 10 s countdown
-# The holders of the template: the gatehouse on the first, the crew tower on the second, the outpost on the
-# third.
+# The gatehouse on the first holder, the crew tower on the second, the outpost on the third, above the first road
+# where their soldiers and gunners reach it; the free sites below it, their soldiers' rally points on it.
 GATEHOUSE_HOLDER, CREW_HOLDER, OUTPOST_HOLDER = 0, 1, 2
+HOLDERS = ((300, 640), (520, 620), (740, 640), (420, 480), (860, 480), (180, 480))
+HOLDER_EXTRAS = {index: {"rally_point": point(x, y + 40)} for index, (x, y) in enumerate(HOLDERS) if y < 560}
 GATEHOUSE = KINDS[4]
 GATEHOUSE_ANIMATIONS = {"idle": 2, "doorOpen": 3, "doorClose": 3}
 DOOR_SKILL = {"key": "door", "cooldown": 1, "open_door_time": 0.5, "animation_open": "doorOpen",
@@ -184,6 +187,7 @@ def build(content):
     proving_ground(content, LEVEL, "Skill ground 4",
                    holder_types={GATEHOUSE_HOLDER: GATEHOUSE.level1, CREW_HOLDER: CREW.level1,
                                  OUTPOST_HOLDER: OUTPOST.level1},
+                   holders=HOLDERS, holder_extras=HOLDER_EXTRAS,
                    wave_list=[wave("sample_marcher", 3), wave("sample_boss", 1)],
                    objects=[{"type": "sample_straggler", "is_unit": True, "army_type": 0, "add_on_init": True,
                              "layer": "entities", "position": point(*STRAGGLER_POSITION),

@@ -54,9 +54,11 @@ DEATH_FEAST = {"key": "death_modifier_on_self", "range": 100, "targets_dead_unit
 SHIELD = {"key": "shield", "cooldown": 10, "shield_points": 50, "tick_time": 1, "tick_time_damage": 5,
           "life_bar": {"y": 40, "size": 1}, "effect": {"type": "sample_bubble"}}
 MARCH_GUARD = dict(SHIELD, key="shield_walk", cooldown=6, shield_points=30, tick_time_damage=3)
-# The raptor's charms turn between a burst of speed and a spell of weariness.
+# The raptor's charms turn between a burst of speed and a spell of weariness. The burst heals it a little, less
+# than a veteran's blows take off it in the same time, so that the veteran who holds it wins their fight.
 CHARMS = {"key": "swap_modifiers", "cooldown": 3,
-          "modifiers": [{"type": "modifier_sample_heal", "id": "velociraptor_buff", "duration": 3},
+          "modifiers": [{"type": "modifier_sample_heal", "id": "velociraptor_buff", "duration": 3,
+                         "healing_points": 2, "healing_points_tick": 1},
                         {"type": "modifier_sample_damage_armor_over_time", "id": "raptor_weary", "duration": 3}]}
 FAST_WALK = {"key": "velociraptor_walk_update_passive"}
 RAGE = {"key": "modifier_on_melee", "cooldown": 2,

@@ -6,7 +6,8 @@ the level with its introduction, two lines. Its first jump (trigger node 0, wher
 pool onto path 2 at node 30; it walks that road to node 60, where its second jump takes it onto path 3 at node
 90; it then walks on and never jumps again. Once the second wave has been cleared it speaks once more, the pool
 fades, it rises and vanishes, and its fighting self comes out on the lower road (path 0, node 30) in the same
-burst while the third wave comes at once; the old boss then leaves the level.
+burst while the third wave comes at once; the old boss then leaves the level. The build sites stand by the roads
+the enemies walk, three along each, so that the towers built there fight the waves and the fighting boss.
 """
 
 from .cutscene_ground import taunt
@@ -27,6 +28,9 @@ POOL = (110, 385)
 WATER_FRAME = "sample_swamp_water.png"
 TELEPORT_FILE = "sample_swamp_teleport_anim.plist"
 MIDDLE_ROADS_Y = (440, 330)
+# Within an arrow tower's reach of the lower road (y 560: three above it) and of the upper one (y 220: two below
+# it and one in the strip between it and path 3); the middle roads carry only the boss, which is no target there.
+HOLDERS = ((300, 640), (560, 640), (820, 640), (300, 150), (540, 150), (420, 275))
 LINES = {"SWAMP_BOSS_INTRO_1": "Who splashes through my swamp?",
          "SWAMP_BOSS_INTRO_2": "Catch me if you can!",
          "SWAMP_BOSS_OUTRO": "Enough hopping. Now I fight!"}
@@ -112,5 +116,5 @@ def build(content):
     waves = [road_wave([spawn("grunt", 2, 40)]), road_wave([spawn("grunt", 2, 40)], road=1),
              # The third wave waits a minute on its own: the boss's end calls it first.
              dict(road_wave([spawn("grunt", 2, 40)]), interval=1800)]
-    proving_ground(content, LEVEL, "Swamp ground", objects=[water, boss], wave_list=waves,
+    proving_ground(content, LEVEL, "Swamp ground", objects=[water, boss], wave_list=waves, holders=HOLDERS,
                    mode_extras={"intro_cutscene": True}, more_paths=middle_roads())
