@@ -100,9 +100,9 @@ inline double monotonicNow()
 }
 
 // Runs the program with the extra environment and waits for it; with tracePath its timing trace is read back
-// (the file is emptied first). Output and errors go to /dev/null when quiet.
+// (the file is emptied first). Output and errors go to /dev/null when quiet, the output to outputPath when given.
 inline ProcessRun runProcess(const std::vector<std::string>& arguments, const Environment& environment, bool quiet,
-                             const std::string& tracePath = std::string())
+                             const std::string& tracePath = std::string(), const std::string& outputPath = std::string())
 {
     ProcessRun run;
     if (!tracePath.empty()) std::ofstream(tracePath, std::ios::trunc).close();
@@ -113,6 +113,7 @@ inline ProcessRun runProcess(const std::vector<std::string>& arguments, const En
             if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
             if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
         }
+        if (!outputPath.empty() && std::freopen(outputPath.c_str(), "w", stdout) == nullptr) _exit(126);
         for (const auto& [name, value] : environment) {
             if (value.empty()) {
                 unsetenv(name.c_str());

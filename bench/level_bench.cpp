@@ -22,6 +22,7 @@
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/BQPath.h"
+#include "game/gui/BQGameMenuPause.h"
 #include "shell/LevelRunner.h"
 
 #include <fcntl.h>
@@ -37,6 +38,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -691,9 +694,143 @@ int benchCrowd()
     return 0;
 }
 
+// --speed [--bq7 PATH] [--runs N]: level 1 undefended (tests/fixtures/levels/level1_undefended.txt, seed 7), the game
+// as a child process, N runs (5 by default): the speed the runner logs over the level's frames, as times real
+// time on the wall clock and on the main thread's processor time, at their median and range, against the goal of
+// 200 times real time on the processor time.
+constexpr double kSpeedGoal = 200.0;
+
+int benchSpeed(const std::string& game, int runs)
+{
+    const std::string folder = temporaryFolder();
+    if (folder.empty()) return 1;
+    const std::string script = std::string(BQ_SOURCE_DIR) + "/tests/fixtures/levels/level1_undefended.txt";
+    const std::string output = folder + "/output.txt";
+    const bench::Environment environment = {{"ALSOFT_DRIVERS", "null"}, {"MESA_SHADER_CACHE_DISABLE", "true"}};
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    for (int i = 0; i < runs; ++i) {
+        const bench::ProcessRun run =
+            bench::runProcess({game, "--headless", "--level", "1", "--seed", "7", "--script", script, "--report",
+                               folder + "/report.plist", "--verbose"},
+                              environment, false, std::string(), output);
+        std::ifstream in(output);
+        std::string line;
+        bool found = false;
+        while (std::getline(in, line)) {
+            const size_t at = line.find(" times real time (");
+            if (at == std::string::npos) continue;
+            const size_t number = line.rfind(' ', at - 1);
+            wall.push_back(std::atof(line.c_str() + number + 1));
+            cpu.push_back(std::atof(line.c_str() + at + std::strlen(" times real time (")));
+            found = true;
+        }
+        if (run.status != 0 || !found) {
+            std::fprintf(stderr, "speed: run %d failed (status %d) or logged no speed; its output is in %s\n", i,
+                         run.status, output.c_str());
+            return 1;
+        }
+    }
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    const auto range = [](const std::vector<double>& values) {
+        return std::make_pair(*std::min_element(values.begin(), values.end()),
+                              *std::max_element(values.begin(), values.end()));
+    };
+    std::printf("level 1 undefended, speed over the level's frames, median of %d runs (range):\n", runs);
+    std::printf("  wall clock                      %6.0f times real time (%.0f-%.0f)\n", bench::median(wall),
+                range(wall).first, range(wall).second);
+    std::printf("  main thread's processor time    %6.0f times real time (%.0f-%.0f), goal %.0f: %s\n",
+                bench::median(cpu), range(cpu).first, range(cpu).second, kSpeedGoal,
+                bench::median(cpu) >= kSpeedGoal ? "met" : "NOT met");
+    std::fflush(stdout);
+    return 0;
+}
+
+// --restarts: level 1 played through the runner in this process and restarted from its pause menu every
+// kRestartFrames frames: after kWarmUps restarts (the caches, the driver's among them, settle), the process's
+// resident size at its least over kRestartReadings restarts in a row, then half of kRestartSpan restarts on and
+// kRestartSpan on. A restart that keeps memory grows both halves alike. Drawn by GL (BQ_RENDERER=gl), the software
+// driver rasterises on the drawing thread, as in the test of the heap (tests/shell/LevelRestartGLTest.cpp): its
+// pool of binned scenes grows with the machine's load, not with the game.
+constexpr int kRestartFrames = 6;
+constexpr int kWarmUps = 60;
+constexpr int kRestartSpan = 100;
+constexpr int kRestartReadings = 10;
+
+long residentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        long kilobytes = 0;
+        if (std::sscanf(line.c_str(), "VmRSS: %ld kB", &kilobytes) == 1) return kilobytes;
+    }
+    return -1;
+}
+
+int benchRestarts()
+{
+    setenv("LP_NUM_THREADS", "0", 1);
+    const std::string folder = temporaryFolder();
+    if (folder.empty()) return 1;
+    LevelRunner::Options options;
+    writeText(folder + "/restarts.txt", "# the restarts come from the bench\n");
+    if (!levelOptions("1", folder + "/restarts.txt", folder, options)) return 1;
+    constexpr int kRestartsWanted = kWarmUps + kRestartSpan + kRestartReadings;
+    options.maxFrames = 600 + 4 * kRestartFrames * kRestartsWanted;
+    LevelRunner runner(options);
+    constexpr int kWindows = 3;
+    long resident[kWindows] = {LONG_MAX, LONG_MAX, LONG_MAX};
+    int restarts = 0;
+    int since = 0;
+    const BQGameplayScene* current = nullptr;
+    bool failed = false;
+    runner.setFrameHook([&](int, BQGameplayScene* scene) {
+        if (scene == nullptr || restarts >= kRestartsWanted || failed) return;
+        if (scene != current) {
+            current = scene;
+            since = 0;
+            if (restarts > 0) {
+                for (int window = 0; window < kWindows; ++window) {
+                    const int first = kWarmUps + window * kRestartSpan / (kWindows - 1);
+                    if (restarts - 1 >= first && restarts - 1 < first + kRestartReadings)
+                        resident[window] = std::min(resident[window], residentKilobytes());
+                }
+            }
+        }
+        if (++since < kRestartFrames || engine::Director::getInstance()->hasPendingScene()) return;
+        scene->showPauseMenu();
+        if (scene->getPauseMenu() == nullptr) {
+            failed = true;
+            return;
+        }
+        scene->getPauseMenu()->restartLevel();
+        ++restarts;
+        since = -1000000;
+    });
+    const int status = runQuietly(runner);
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    if (failed || restarts < kRestartsWanted || resident[kWindows - 1] == LONG_MAX) {
+        std::fprintf(stderr, "restarts: %d restarts of %d (status %d)\n", restarts, kRestartsWanted, status);
+        return 1;
+    }
+    std::printf("level 1 restarted from its pause menu, the process's resident size at its least over %d restarts:\n",
+                kRestartReadings);
+    for (int window = 0; window < kWindows; ++window) {
+        std::printf("  after %3d restarts  %8ld kB\n", kWarmUps + window * kRestartSpan / (kWindows - 1),
+                    resident[window]);
+    }
+    std::printf("  growth over %d restarts: %ld kB, %ld kB per half\n", kRestartSpan, resident[2] - resident[0],
+                std::min(resident[1] - resident[0], resident[2] - resident[1]));
+    std::fflush(stdout);
+    return 0;
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: level_bench --load [--bq7 PATH] | --steps LEVEL [SCRIPT|--listed] [--draw] [--collect FRAME] | --crowd | --worst-steps [LIST] [--runs N] [--levels A,B]\n");
+    std::fprintf(stderr, "usage: level_bench --load [--bq7 PATH] | --speed [--bq7 PATH] [--runs N] | --restarts | --steps LEVEL [SCRIPT|--listed] [--draw] [--collect FRAME] | --crowd | --worst-steps [LIST] [--runs N] [--levels A,B]\n");
     return 2;
 }
 
@@ -713,6 +850,16 @@ int main(int argc, char** argv)
         return benchLoad(game);
     }
     if (arguments[0] == "--crowd" && arguments.size() == 1) return benchCrowd();
+    if (arguments[0] == "--restarts" && arguments.size() == 1) return benchRestarts();
+    if (arguments[0] == "--speed") {
+        std::string game = bench::executableFolder() + "../shell/bq7";
+        int runs = 5;
+        for (size_t i = 1; i + 1 < arguments.size(); i += 2) {
+            if (arguments[i] == "--bq7") game = arguments[i + 1];
+            if (arguments[i] == "--runs") runs = std::max(1, std::atoi(arguments[i + 1].c_str()));
+        }
+        return benchSpeed(game, runs);
+    }
     if (arguments[0] == "--worst-steps") {
         std::string list = std::string(BQ_SOURCE_DIR) + "/tests/fixtures/levels/every_level.txt";
         int runs = 3;

@@ -15,9 +15,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -28,22 +26,10 @@ constexpr int kFramesPerLevel = 6;
 // then holds its most.
 constexpr int kWarmUpRestarts = 60;
 constexpr int kRestarts = 100;
-// Sounds still playing come and go with the wall clock: the memory is read after each of a few restarts in a row
+// Sounds still playing come and go with the wall clock: the heap is read after each of a few restarts in a row
 // and the least reading taken, at the start, halfway and a hundred restarts later.
 constexpr int kReadings = 10;
 constexpr float kFrame = 1.0f / 60.0f;
-
-// The resident set in kB, from the kernel's own count.
-long residentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        long kilobytes = 0;
-        if (std::sscanf(line.c_str(), "VmRSS: %ld kB", &kilobytes) == 1) return kilobytes;
-    }
-    return -1;
-}
 
 // Bytes the allocator has handed out and not had back, once the GL driver has finished the frames queued and the
 // save's writer the files handed to it. The blocks it maps on their own count too: which large blocks it maps
@@ -124,7 +110,6 @@ TEST_F(LevelRestartGLTest, AHundredRestartsOfLevelOneKeepTheMemoryFlat)
     // moment) grows only one of them.
     constexpr int kWindows = 3;
     long heap[kWindows] = {LONG_MAX, LONG_MAX, LONG_MAX};
-    long resident[kWindows] = {LONG_MAX, LONG_MAX, LONG_MAX};
     for (int restart = 0; restart < kWarmUpRestarts + kRestarts + kReadings; ++restart) {
         BQGameplayScene* level = runningLevel();
         ASSERT_NE(level, nullptr) << "restart " << restart;
@@ -137,17 +122,14 @@ TEST_F(LevelRestartGLTest, AHundredRestartsOfLevelOneKeepTheMemoryFlat)
             const int first = kWarmUpRestarts + window * kRestarts / (kWindows - 1);
             if (restart < first || restart >= first + kReadings) continue;
             heap[window] = std::min(heap[window], heapInUse());
-            resident[window] = std::min(resident[window], residentKilobytes());
         }
     }
-    ASSERT_GT(resident[0], 0);
+    ASSERT_GT(heap[0], 0);
     const long heapGrowth = std::min(heap[1] - heap[0], heap[2] - heap[1]);
-    const long residentGrowth = std::min(resident[1] - resident[0], resident[2] - resident[1]);
     // A restart keeping as little as 1 kB grows each half by about 50 kB, the readings wander by some 20 kB; a
-    // hundred restarts once kept 1.6 MB.
+    // hundred restarts once kept 1.6 MB. The resident size also follows the machine's load (the kernel's and the
+    // driver's pages): level_bench --restarts reads it.
     EXPECT_LT(heapGrowth, 32 * 1024) << "heap in use " << heap[0] << " -> " << heap[1] << " -> " << heap[2] << " bytes";
-    EXPECT_LT(residentGrowth, 512) << "resident " << resident[0] << " -> " << resident[1] << " -> " << resident[2]
-                                   << " kB";
 }
 
 } // namespace

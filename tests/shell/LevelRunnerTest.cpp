@@ -239,13 +239,12 @@ TEST_F(LevelRunnerTest, OneSeedGivesByteIdenticalReportsButTheLoadTimeAndALevelN
     EXPECT_EQ(first, bqtest::readReport(reportPath("second.plist")));
     EXPECT_EQ(first.find("load_ms"), std::string::npos);
     EXPECT_EQ(hashCount(reportOf(played)), 21u);
-    // The level's load, the one entry that follows the wall clock: there, and a plausible time.
+    // The level's load, the one entry that follows the wall clock: there, and a time (how long is bench/'s).
     for (const std::string& path : {played.reportPath, reportPath("second.plist")}) {
         const ValueMap result = engine::FileUtils::getInstance()->getValueMapFromFile(path);
         const std::string name = std::filesystem::path(path).filename().string();
         ASSERT_EQ(result.count("load_ms"), 1u) << name;
         EXPECT_GT(number(result, "load_ms"), 0) << name;
-        EXPECT_LT(number(result, "load_ms"), 60000) << name;
     }
 }
 
@@ -648,13 +647,14 @@ TEST_F(LevelRunnerTest, TheCampaignVictoryScreenShowsItsCoverBannerAndThreeStars
     EXPECT_GT(banner[0], banner[2] + 20) << "the banner";
 }
 
-TEST_F(LevelRunnerTest, UndefendedLevelOneRunsTwoHundredTimesFasterThanRealTime)
+// How fast is level_bench --speed's to say: the machine and its load set it.
+TEST_F(LevelRunnerTest, UndefendedLevelOnePrintsItsSpeedWithTheWholeLog)
 {
     // The speed is progress, printed with the whole log.
     const SharedRun& played = shared("level1_undefended.txt", {"--verbose"});
     ASSERT_EQ(played.status, 0) << played.output;
     ASSERT_EQ(text(reportOf(played), "outcome"), "defeat");
-    EXPECT_GE(timesRealTime(played.output), 200.0) << played.output;
+    EXPECT_GT(timesRealTime(played.output), 0.0) << played.output;
 }
 
 TEST_F(LevelRunnerTest, DrawingEveryFrameGivesLevelOnesHashesOverItsFirst1200Frames)

@@ -146,13 +146,16 @@ void ENDirectorCaller::runLoop()
     double nextTick = now();
     int ticks = 0;
     while (_running && !shouldEnd(director)) {
-        view = viewOf(director);
-        followVisibility(view);
+        followVisibility(viewOf(director));
         doCaller(now());
         if (_tickLimit > 0 && ++ticks >= _tickLimit) {
             endDirector(director);
             break;
         }
+        // A frame after the director's end purges it and frees its view: the view is looked up again, and
+        // with none left the loop is over.
+        view = viewOf(director);
+        if (director->getOpenGLView() == nullptr) break;
         waitForNextTick(nextTick, view);
     }
     director->release();

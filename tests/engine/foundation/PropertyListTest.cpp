@@ -4,6 +4,7 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "tests/support/CaptureStdout.h"
+#include "tests/support/GrowthOrder.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -423,30 +423,43 @@ TEST(PropertyListTest, ContainersNestedDeeperThanTheLimitAreRefusedBeforeParsing
 }
 
 // A level's grid is a list of thousands of cells: a list must read in time linear in its length, in either form.
+// Read element by element from the front, as by index, four times the length takes sixteen times as long.
 TEST(PropertyListTest, ALongListReadsInLinearTimeInBothForms)
 {
-    constexpr std::uint32_t kCount = 150000;
-    plist_t list = plist_new_array();
-    for (std::uint32_t i = 0; i < kCount; ++i) plist_array_append_item(list, plist_new_uint(i * 7u));
-    char* xml = nullptr;
-    char* binary = nullptr;
-    std::uint32_t xmlLength = 0;
-    std::uint32_t binaryLength = 0;
-    plist_to_xml(list, &xml, &xmlLength);
-    plist_to_bin(list, &binary, &binaryLength);
-    plist_free(list);
-    const std::string forms[] = {std::string(xml, xmlLength), std::string(binary, binaryLength)};
-    plist_to_xml_free(xml);
-    plist_to_bin_free(binary);
-    for (const std::string& bytes : forms) {
-        // Read element by element from the front, as by index, this takes minutes: 10^10 steps.
-        const std::clock_t start = std::clock();
-        const ValueVector read = PropertyList::readValueVector(bytes.data(), bytes.size());
-        const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-        ASSERT_EQ(read.size(), kCount);
-        for (std::uint32_t i = 0; i < kCount; i += 997) ASSERT_EQ(read[i].asInt(), static_cast<int>(i * 7u)) << i;
-        EXPECT_EQ(read.back().asInt(), static_cast<int>((kCount - 1) * 7u));
-        EXPECT_LT(seconds, 4.0) << bytes.size() << " bytes";
+    constexpr std::uint32_t kCounts[2] = {20000, 80000};
+    // Per size: the XML form and the binary form.
+    std::string forms[2][2];
+    for (int size = 0; size < 2; ++size) {
+        plist_t list = plist_new_array();
+        for (std::uint32_t i = 0; i < kCounts[size]; ++i) plist_array_append_item(list, plist_new_uint(i * 7u));
+        char* xml = nullptr;
+        char* binary = nullptr;
+        std::uint32_t xmlLength = 0;
+        std::uint32_t binaryLength = 0;
+        plist_to_xml(list, &xml, &xmlLength);
+        plist_to_bin(list, &binary, &binaryLength);
+        plist_free(list);
+        forms[size][0] = std::string(xml, xmlLength);
+        forms[size][1] = std::string(binary, binaryLength);
+        plist_to_xml_free(xml);
+        plist_to_bin_free(binary);
+    }
+    for (int form = 0; form < 2; ++form) {
+        double seconds[2] = {};
+        for (int size = 0; size < 2; ++size) {
+            const std::string& bytes = forms[size][form];
+            const std::uint32_t count = kCounts[size];
+            seconds[size] = bqtest::leastThreadSeconds([&] {
+                const ValueVector read = PropertyList::readValueVector(bytes.data(), bytes.size());
+                ASSERT_EQ(read.size(), count);
+                for (std::uint32_t i = 0; i < count; i += 997) ASSERT_EQ(read[i].asInt(), static_cast<int>(i * 7u));
+                EXPECT_EQ(read.back().asInt(), static_cast<int>((count - 1) * 7u));
+            });
+        }
+        ASSERT_GT(seconds[0], 0.0);
+        EXPECT_LT(seconds[1] / seconds[0], bqtest::kLinearAtFourTimesTheSize)
+            << (form == 0 ? "XML" : "binary") << ": " << seconds[0] << " s for " << kCounts[0] << " entries, "
+            << seconds[1] << " s for " << kCounts[1];
     }
 }
 

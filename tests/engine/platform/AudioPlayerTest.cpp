@@ -237,11 +237,8 @@ TEST_F(AudioPlayerTest, AudioPlayerDestroyEndsStreamingAtOnceEvenWhileDeviceIsPa
     auto pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(_device, "alcDevicePauseSOFT"));
     ASSERT_NE(pause, nullptr);
     pause(_device);
-    // A destroy that waited for the paused device would never return; the bound only has to tell that apart
-    // from any load on the machine.
-    const auto start = std::chrono::steady_clock::now();
+    // A destroy that waited for the paused device would never return: the case would end by its time-out.
     player->destroy();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(sourceInt(AL_SOURCE_STATE), AL_STOPPED);
     EXPECT_EQ(sourceInt(AL_BUFFERS_QUEUED), 0);
     EXPECT_TRUE(player->isRemovedByEngine());
@@ -270,9 +267,7 @@ TEST_F(AudioPlayerTest, AudioPlayerDestroyWaitsForDecodeThatIsRunning)
     // Untouched cache: its decode never started, so destroy does not wait (waiting would never end).
     AudioPlayer idle;
     AudioEngineTestAccess::setUp(idle, _cache.get(), _source, false, 1.0f);
-    const auto idleStart = std::chrono::steady_clock::now();
     idle.destroy();
-    EXPECT_LT(std::chrono::steady_clock::now() - idleStart, std::chrono::seconds(10));
 
     AudioEngineTestAccess::setLoading(*_cache);
     // Taken before the decoder's sleep begins, so the wait below lasts at least that sleep on any machine.

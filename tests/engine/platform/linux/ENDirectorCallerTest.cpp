@@ -70,6 +70,7 @@ public:
     ~FakeWindow() override { *_closed = true; }
 
     bool visible = true;
+    bool vsync = false;
     int pumpsUntilShown = 0;
     int pumps = 0;
 
@@ -81,7 +82,7 @@ public:
     float getContentScaleFactor() const override { return 1.0f; }
     bool isVisible() const override { return visible; }
     bool shouldClose() const override { return false; }
-    bool hasVSync() const override { return false; }
+    bool hasVSync() const override { return vsync; }
     void pollEvents(GLViewImpl& /*view*/) override
     {
         ++pumps;
@@ -250,6 +251,22 @@ TEST_F(ENDirectorCallerTest, LoopRunsNoFrameWhileTheWindowIsHidden)
     ASSERT_EQ(frames(), 9);
     EXPECT_FLOAT_EQ(steps[3], kFrame) << "the first step after showing is one frame, not the hidden time";
     EXPECT_FLOAT_EQ(steps[4], kFrame);
+}
+
+// Quitting from the game ends the director in a frame; the next frame purges it, ending and freeing its view. A
+// loop that asked that view after the frame whether it waits for the refresh read freed memory: AddressSanitizer
+// fails this case on such a loop.
+TEST_F(ENDirectorCallerTest, LoopStopsAtTheFrameThatPurgesTheDirectorWithoutTouchingItsView)
+{
+    // The refresh paced by the swap: the loop's wait asks the view, as a window's loop does.
+    window->vsync = true;
+    onFrame = [this] {
+        if (frames() == 3) Director::getInstance()->end();
+    };
+    caller()->startMainLoop();
+    caller()->runLoop();
+    EXPECT_EQ(frames(), 3);
+    EXPECT_TRUE(ended) << "the purge ended the view";
 }
 
 } // namespace

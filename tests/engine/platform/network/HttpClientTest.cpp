@@ -280,11 +280,9 @@ TEST_F(HttpClientTest, SilentServerFailsAfterTheTimeout)
     Delivery delivery;
     const auto start = Clock::now();
     sendRequest(HttpRequest::Type::GET, server.url("/never"), delivery);
-    ASSERT_TRUE(updateSchedulerUntil([&] { return delivery.calls > 0; }));
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    EXPECT_GE(elapsed, 0.9);
-    // Far from the default timeouts (30 s and more), with room for a loaded machine.
-    EXPECT_LT(elapsed, 10.0);
+    // Ten times the time-out set, a third of the client's defaults (30 s and more): only the one set ends it.
+    ASSERT_TRUE(updateSchedulerUntil([&] { return delivery.calls > 0; }, 10.0)) << "the time-out set was not kept";
+    EXPECT_GE(std::chrono::duration<double>(Clock::now() - start).count(), 0.9);
     EXPECT_FALSE(delivery.succeed);
     EXPECT_EQ(delivery.code, -1);
     EXPECT_FALSE(delivery.error.empty());
@@ -463,9 +461,8 @@ TEST_F(HttpClientTest, AwaitNewRequestsBlocksUntilEverySentRequestIsAnsweredThen
         EXPECT_EQ(delivery.calls, 1);
         EXPECT_EQ(delivery.body, "late");
     }
-    const auto again = Clock::now();
-    EXPECT_TRUE(HttpClient::awaitNewRequests(std::chrono::seconds(10)));
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - again).count(), 0.1);
+    // Nothing left to wait for: it returns at once (one that slept its limit would end the case by its time-out).
+    EXPECT_TRUE(HttpClient::awaitNewRequests(std::chrono::hours(1)));
 }
 
 TEST_F(HttpClientTest, AwaitNewRequestsGivesUpOnASilentServerOnceAndDoesNotWaitForItAgain)
@@ -474,15 +471,13 @@ TEST_F(HttpClientTest, AwaitNewRequestsGivesUpOnASilentServerOnceAndDoesNotWaitF
     HttpClient::getInstance()->setTimeoutForConnect(2);
     Delivery delivery;
     sendRequest(HttpRequest::Type::GET, server.url("/never"), delivery);
+    // A tenth of the client's time-out: a wait that outlasted its limit would see the failure and say answered.
     const auto start = Clock::now();
     EXPECT_FALSE(HttpClient::awaitNewRequests(std::chrono::milliseconds(200)));
-    const double waited = std::chrono::duration<double>(Clock::now() - start).count();
-    EXPECT_GE(waited, 0.19);
-    EXPECT_LT(waited, 1.5);
-    // Still unanswered, but already waited for: the next step is not held up again.
-    const auto again = Clock::now();
-    EXPECT_FALSE(HttpClient::awaitNewRequests(std::chrono::seconds(5)));
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - again).count(), 0.1);
+    EXPECT_GE(std::chrono::duration<double>(Clock::now() - start).count(), 0.19);
+    // Still unanswered, but already waited for: the next step is not held up again. Held up, it would see the
+    // client's time-out end the request long before its limit, and say answered.
+    EXPECT_FALSE(HttpClient::awaitNewRequests(std::chrono::hours(1)));
     // The client's own time-out still ends it with a failure for its owner.
     ASSERT_TRUE(updateSchedulerUntil([&] { return delivery.calls > 0; }));
     EXPECT_FALSE(delivery.succeed);
