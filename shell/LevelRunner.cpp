@@ -93,6 +93,7 @@
 #include "game/progress/BQGameSave.h"
 #include "game/progress/BQPlatformBridge.h"
 #include "game/progress/BQSaveFile.h"
+#include "game/progress/BQSaveFolderLock.h"
 #include "game/progress/UserAgeConsent.h"
 #include "game/skills/BQSkill.h"
 #include "game/skills/BQSkillTrace.h"
@@ -435,6 +436,13 @@ bool LevelRunner::prepare()
         engine::log("bq7: bad option \"--save-dir %s\": the folder %s", _options.saveFolder.c_str(), reason.c_str());
         return false;
     }
+    // One game per save folder: held from here to the run's end, so none starts on it meanwhile.
+    if (!_options.saveFolder.empty() &&
+        BQSaveFolderLock::take(_options.saveFolder, &reason) == BQSaveFolderLock::Result::InUse) {
+        engine::log("bq7: bad option \"--save-dir %s\": the folder is %s", _options.saveFolder.c_str(),
+                    reason.c_str());
+        return false;
+    }
     std::string error;
     if (!LevelRunnerScript::load(_options.scriptPath, _commands, error)) {
         engine::log("bq7: bad script: %s", error.c_str());
@@ -451,6 +459,10 @@ bool LevelRunner::prepare()
 
 int LevelRunner::run()
 {
+    // The save folder's lock, taken by prepare() or by the game, goes with the run.
+    struct LockRelease {
+        ~LockRelease() { BQSaveFolderLock::release(); }
+    } lockRelease;
     if (!prepare()) return kBadInput;
     std::unique_ptr<std::ofstream> trace;
     if (!_options.tracePath.empty()) {
