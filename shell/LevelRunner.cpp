@@ -382,6 +382,12 @@ bool LevelRunner::resolveLevel(const std::string& text, int& level)
     errno = 0;
     const long value = std::strtol(text.c_str(), &end, 10);
     if (!text.empty() && *end == '\0' && errno == 0 && value >= 0 && value <= 1000000) {
+        // A level is there when its data file is: one without it is a bad option, not a level that failed to load.
+        const std::string data = "BQ7/Level/" + BQLayerEntities::getLevelDataFileName(static_cast<int>(value));
+        if (!engine::FileUtils::getInstance()->isFileExist(data)) {
+            engine::log("bq7: bad option \"--level %s\": no level %ld (no file %s)", text.c_str(), value, data.c_str());
+            return false;
+        }
         level = static_cast<int>(value);
         return true;
     }
@@ -399,7 +405,7 @@ bool LevelRunner::resolveLevel(const std::string& text, int& level)
             }
         }
     }
-    engine::log("bq7: no level \"%s\" in the level list", text.c_str());
+    engine::log("bq7: bad option \"--level %s\": no level \"%s\" in the level list", text.c_str(), text.c_str());
     return false;
 }
 
@@ -1073,7 +1079,9 @@ bool LevelRunner::applyProgress() const
     const int hero = heroes->getSelectedHero();
     for (const auto& [key, level] : _options.skills) {
         if (heroes->getSkillLevel(hero, key) < 0) {
-            engine::log("LevelRunner: --skill %s=%d refused: hero %d has no such skill", key.c_str(), level, hero);
+            engine::log("bq7: bad option \"--skill %s=%d\": the hero %s has no such skill", key.c_str(), level,
+                        BQUtils::getValue(heroes->getHeroConfig(hero), "unit").asString().c_str());
+            applied = false;
             continue;
         }
         heroes->setSkillLevel(hero, key, level);

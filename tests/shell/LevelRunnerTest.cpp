@@ -157,7 +157,17 @@ TEST_F(LevelRunnerTest, BadOptionsAndScriptLinesAreRefusedWithStatusTwo)
          "not --screenshot"},
         {{"--headless", "--level", "nowhere", "--seed", "7", "--script", good, "--report", report},
          "no level \"nowhere\" in the level list"},
-        {{"--headless", "--seed", "7", "--script", good, "--report", report, "--frames", "0"}, "bad option"},
+        {{"--headless", "--seed", "7", "--script", good, "--report", report, "--frames", "0"},
+         "bq7: bad option \"--frames 0\": --frames takes N, 1 to 1,000,000\nusage: bq7 "},
+        {{"--headless", "--seed", "7", "--script", good, "--report", report, "--equip", "A", "--equip", "B", "--equip",
+          "C", "--equip", "D"},
+         "bq7: bad option \"--equip D\": --equip takes ID, at most three\nusage: bq7 "},
+        {{"--headless", "--seed", "7", "--script", good, "--report", report, "--size", "64x0"},
+         "bq7: bad option \"--size 64x0\": --size takes WxH, each side 1 to 16,384 pixels\n"},
+        {{"--headless", "--seed", "7", "--script", good, "--report", report, "--frames"},
+         "bq7: bad option \"--frames\": --frames takes N, 1 to 1,000,000\n"},
+        {{"--headless", "--seed", "7", "--script", good, "--report", report, "--colour", "red"},
+         "bq7: bad option \"--colour\": no such option\n"},
         {{"--headless", "--seed", "7", "--script", bad, "--report", report}, "line 3: unknown command \"jump\""},
         {{"--headless", "--seed", "7", "--script", backwards, "--report", report},
          "line 2: frame 30 comes before the previous line's frame 60"},
@@ -179,11 +189,30 @@ TEST_F(LevelRunnerTest, BadOptionsAndScriptLinesAreRefusedWithStatusTwo)
         EXPECT_NE(output().find(c.says), std::string::npos) << line << "\n" << output();
         EXPECT_FALSE(reportExists()) << line;
     }
+
+    // A level that does not exist is a bad option too, said in one line (once five errors and status 1); so is a
+    // hero-room skill the hero taken into battle lacks (once a note and status 0), the hero named by its key.
+    EXPECT_EQ(bqtest::runGame({"--headless", "--level", "9999", "--seed", "7", "--script", good, "--report", report},
+                              outputPath()),
+              2);
+    EXPECT_EQ(output(), "bq7: bad option \"--level 9999\": no level 9999 (no file BQ7/Level/level9999_data.plist)\n");
+    EXPECT_FALSE(reportExists());
+    EXPECT_EQ(bqtest::runGame({"--headless", "--level", "1", "--seed", "7", "--script", good, "--report", report,
+                               "--hero", "hero_tank", "--skill", "no_such_skill=2"},
+                              outputPath()),
+              2);
+    EXPECT_EQ(output().rfind("bq7: bad option \"--skill no_such_skill=2\": the hero hero_tank has no such skill\n", 0),
+              0u)
+        << output();
+    EXPECT_FALSE(reportExists());
 }
 
+// A level whose data file is there but holds no level does not load: status 1, with the report. (A level without
+// a data file is a bad option, status 2.)
 TEST_F(LevelRunnerTest, AMissingLevelReportsNotLoadedWithStatusOne)
 {
     const std::string path = script("60 end\n");
+    setenv("BQ_ASSET_ROOT", bqtest::assetRootWith(_dir, {{"Level/level7_data.plist", ValueMap{}}}).c_str(), 1);
     ASSERT_EQ(bqtest::runGame({"--headless", "--level", "7", "--seed", "7", "--script", path, "--report",
                                reportPath()},
                               outputPath()),

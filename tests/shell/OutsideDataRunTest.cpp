@@ -98,7 +98,8 @@ TEST_F(OutsideDataRunTest, PowerUpsAndUpgradesTheGameLacksAreBadOptions)
     const std::string script = _dir.write("script.txt", "60 end\n");
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--item", "NOPE=1"}, "bq7: bad option \"--item NOPE=1\": no such power-up"},
-        {{"--item", "BQ7_POWER_UP_BOMB=-1"}, "bq7: bad option \"--item\""},
+        {{"--item", "BQ7_POWER_UP_BOMB=-1"},
+         "bq7: bad option \"--item BQ7_POWER_UP_BOMB=-1\": --item takes ID=AMOUNT, AMOUNT 0 to 1,000,000"},
         {{"--equip", "NOPE"}, "bq7: bad option \"--equip NOPE\": no such power-up"},
         {{"--upgrade", "999"}, "bq7: bad option \"--upgrade 999\": no such upgrade"},
     };
