@@ -300,6 +300,11 @@ void holdEarlierLevelsWon(int level)
             }
         }
     }
+    // Written at once: a run that ends before its level does leaves this save, not the bare one.
+    if (!earlier.empty()) {
+        BQGameSave::getInstance()->setSaveRequested(true);
+        BQGameSave::getInstance()->save();
+    }
 }
 
 int savedCount(const char* key)

@@ -395,3 +395,18 @@ TEST_F(LevelRunnerSaveTest, TwoGamesOnOneSaveFolderLoseNothing)
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     }
 }
+
+// A campaign level played from a fresh save folder holds the levels before it won with three stars, as the page
+// says: once only in the run's memory, so a run that ended before its level did left a save where they were not.
+TEST_F(LevelRunnerSaveTest, AFreshSaveForACampaignLevelHoldsTheLevelsBeforeItWon)
+{
+    const std::string folder = _dir.file("fresh");
+    ASSERT_EQ(run(_dir.write("end.txt", "60 end\n"), "report.plist", {"--save-dir", folder}, "2"), 0) << output();
+    const ValueMap save = plist(folder + "/save_data.plist");
+    for (int level : {0, 1}) {
+        SCOPED_TRACE(level);
+        EXPECT_GE(at(levelRecord(save, level), "status").asInt(), 3);
+        EXPECT_EQ(at(levelRecord(save, level), "stars").asInt(), 3);
+    }
+    EXPECT_EQ(at(levelRecord(save, 2), "status").asInt(), 2) << "the level itself waits, as a fresh save has it";
+}
