@@ -250,6 +250,15 @@ TEST_F(LevelRunnerTest, ARunEndsAtItsFrameLimitOrAtEnd)
         EXPECT_EQ(number(result, "lives"), 20);
         EXPECT_EQ(number(result, "errors"), 0) << output();
         EXPECT_NE(output().find(c.logs), std::string::npos) << output();
+        if (std::find(c.extra.begin(), c.extra.end(), "--verbose") != c.extra.end()) continue;
+        // Quiet: the runner's own lines, warnings and errors only (the sound engine's start line once came too).
+        std::istringstream lines(output());
+        for (std::string line; std::getline(lines, line);) {
+            const bool printed = line.rfind("LevelRunner: ", 0) == 0 || line.rfind("bq7: ", 0) == 0 ||
+                                 line.rfind("W/", 0) == 0 || line.rfind("E/", 0) == 0 ||
+                                 line.find("WARNING") != std::string::npos || line.find("ERROR") != std::string::npos;
+            EXPECT_TRUE(printed) << line;
+        }
     }
 }
 
