@@ -262,6 +262,36 @@ TEST_F(LevelRunnerTest, ARunEndsAtItsFrameLimitOrAtEnd)
     }
 }
 
+// Every line of a trace follows the grammar the runner's page gives for its kind, and a defended level 1 shows
+// each kind.
+TEST_F(LevelRunnerTest, EveryTraceLineFollowsTheGrammarOfItsKind)
+{
+    const SharedRun& played = shared("level1_defended.txt", {"--verbose"});
+    ASSERT_EQ(played.status, 0) << played.output;
+    const std::string place = "-?[0-9]+\\.[0-9]{2},-?[0-9]+\\.[0-9]{2}";
+    const std::vector<std::pair<std::string, std::regex>> kinds = {
+        {"object", std::regex("[0-9]+ object [^ ]+ [^ ]+ [^ ]+ " + place + " [^ ]+ [^ ].*")},
+        {"bullet", std::regex("[0-9]+ bullet [^ ]+ (hit|miss|bounce) [^ ]+")},
+        {"unit", std::regex("[0-9]+ unit [^ ]+ (path [0-9]+\\.[0-9]+ gems [0-9]+ " + place + " spawned|" + place +
+                            " killed|escaped|removed)")},
+        {"wave", std::regex("[0-9]+ wave [0-9]+ launched")},
+        {"skill", std::regex("[0-9]+ [^ #]*#-?[0-9]+ [^ ]+ [^ ].*")},
+    };
+    std::map<std::string, int> counts;
+    std::istringstream lines(bqtest::TempDir::read(played.tracePath));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t second = line.find(' ') + 1;
+        const std::string word = line.substr(second, line.find(' ', second) - second);
+        const bool named = word == "object" || word == "bullet" || word == "unit" || word == "wave";
+        const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const auto& entry) {
+            return named ? entry.first == word : entry.first == "skill";
+        });
+        EXPECT_TRUE(std::regex_match(line, kind->second)) << kind->first << ": " << line;
+        ++counts[kind->first];
+    }
+    for (const auto& [kind, grammar] : kinds) EXPECT_GT(counts[kind], 0) << kind;
+}
+
 TEST_F(LevelRunnerTest, OneSeedGivesByteIdenticalReportsButTheLoadTimeAndALevelNameTheSameLevel)
 {
     // At the tiny size of the run that draws every frame of the same, which compares its hashes with this one.
