@@ -1,7 +1,8 @@
 // The README and the pages under docs/ stay true: the two set-up commands come first, every level of the sample
 // content has its row among the proving grounds, every script command the runner reads has its row on the
 // runner's page, every option the executable reads has its row (with its bounds) in the README's table of the
-// game's options or the runner's page, and the runner's page lists exactly the exit statuses a run ends with.
+// game's options or the runner's page, the runner's page lists exactly the exit statuses a run ends with, and
+// every environment variable of the game's own that the sources read has its row in the README.
 #include "shell/CommandLineOptions.h"
 #include "shell/LevelRunner.h"
 #include "shell/LevelRunnerScript.h"
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -155,6 +158,36 @@ TEST(DocsTest, TheRunnersPageListsEveryExitStatusAndNoOther)
     std::set<std::string> known;
     for (int status : LevelRunner::kExitStatuses) known.insert(std::to_string(status));
     EXPECT_EQ(listed, known);
+}
+
+// The variables the sources read: getenv("BQ..."), the helpers that wrap it and the constants that name one.
+TEST(DocsTest, EveryEnvironmentVariableTheGameReadsHasItsRowInTheReadme)
+{
+    const std::vector<std::string> readers = {"getenv(", "overridden(", "environment(", "setting(", "Variable = "};
+    std::set<std::string> variables;
+    for (const char* folder : {"engine", "game", "shell"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(BQ_SOURCE_DIR "/") + folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+            const std::string text = bqtest::TempDir::read(entry.path().string());
+            for (std::size_t at = text.find("\"BQ"); at != std::string::npos; at = text.find("\"BQ", at + 1)) {
+                const bool read = std::any_of(readers.begin(), readers.end(), [&text, at](const std::string& reader) {
+                    return at >= reader.size() && text.compare(at - reader.size(), reader.size(), reader) == 0;
+                });
+                const std::size_t end = text.find('"', at + 1);
+                const std::string name = text.substr(at + 1, end - at - 1);
+                if (read && std::regex_match(name, std::regex("BQ7?_[A-Z_]+"))) variables.insert(name);
+            }
+        }
+    }
+    EXPECT_GE(variables.size(), 17u) << "the sources' variables were not found";
+    const std::vector<std::string> table = section(lines(BQ_SOURCE_DIR "/README.md"), "## Environment");
+    for (const std::string& variable : variables) {
+        const bool listed = std::any_of(table.begin(), table.end(), [&variable](const std::string& line) {
+            return line.rfind("| `", 0) == 0 && line.find("`" + variable + "`") < line.find(" | ", 2);
+        });
+        EXPECT_TRUE(listed) << "no row for " << variable << " in README.md's environment table";
+    }
 }
 
 }  // namespace
