@@ -104,6 +104,31 @@ TEST(DocsTest, EveryLevelHasItsRowAmongTheProvingGrounds)
     }
 }
 
+// Every level's row names at least one fixture script, and each one it names is there.
+TEST(DocsTest, EveryProvingGroundRowNamesFixtureScriptsThatExist)
+{
+    const std::vector<std::string> page = lines(BQ_SOURCE_DIR "/docs/proving-grounds.md");
+    int rows = 0;
+    for (const std::string& line : page) {
+        if (line.size() < 3 || line[0] != '|' || !std::isdigit(static_cast<unsigned char>(line[2]))) continue;
+        ++rows;
+        // The fixtures are the row's last cell but one.
+        const std::size_t last = line.rfind(" | ", line.size() - 2);
+        const std::size_t before = line.rfind(" | ", last - 1);
+        ASSERT_NE(before, std::string::npos) << line;
+        const std::string cell = line.substr(before + 3, last - before - 3);
+        int named = 0;
+        for (std::size_t at = cell.find('`'); at != std::string::npos; at = cell.find('`', cell.find('`', at + 1) + 1)) {
+            const std::string name = cell.substr(at + 1, cell.find('`', at + 1) - at - 1);
+            EXPECT_TRUE(std::filesystem::is_regular_file(BQ_SOURCE_DIR "/tests/fixtures/levels/" + name))
+                << name << " in " << line.substr(0, 40);
+            ++named;
+        }
+        EXPECT_GT(named, 0) << "no fixture script in " << line.substr(0, 40);
+    }
+    EXPECT_GE(rows, 50);
+}
+
 TEST(DocsTest, EveryScriptCommandHasItsRowOnTheRunnersPage)
 {
     const std::vector<std::string> page = lines(BQ_SOURCE_DIR "/docs/runner.md");
