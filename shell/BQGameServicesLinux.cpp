@@ -3,12 +3,19 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/PropertyList.h"
 #include "engine/foundation/Scheduler.h"
 #include "game/app/BQUtils.h"
 #include "game/progress/BQBridgeGameServicesMobile.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <plist/plist.h>
 #include <sstream>
 #include <utility>
 
@@ -32,6 +39,25 @@ BQGameServicesLinux::SignIn signInFromEnvironment()
         engine::log("ERROR: Game services: unknown BQ7_GAME_SERVICES \"%s\"; signed out", text.c_str());
     }
     return signIn;
+}
+
+// The file's bytes; false when it cannot be read (a missing file among them).
+bool readWhole(const std::string& path, std::string& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Whether the bytes are a property list whose root is a dictionary (an empty one too).
+bool isDictionary(const std::string& bytes)
+{
+    const engine::PropertyList::Node tree = engine::PropertyList::parseTree(bytes.data(), bytes.size());
+    if (tree == nullptr) return false;
+    const bool dictionary = plist_get_node_type(static_cast<plist_t>(tree)) == PLIST_DICT;
+    plist_free(static_cast<plist_t>(tree));
+    return dictionary;
 }
 
 } // namespace
@@ -72,9 +98,29 @@ std::string BQGameServicesLinux::path(const char* name) const
 
 ValueMap BQGameServicesLinux::readFile(const char* name) const
 {
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    if (!files->isFileExist(path(name))) return ValueMap();
-    return files->getValueMapFromFile(path(name));
+    std::string bytes;
+    if (!readWhole(path(name), bytes)) return ValueMap();
+    if (isDictionary(bytes)) return engine::PropertyList::readValueMap(bytes.data(), bytes.size());
+    // Another device's progress may be in it: moved aside before this device writes the file again.
+    keepAside(name);
+    return ValueMap();
+}
+
+void BQGameServicesLinux::keepAside(const char* name) const
+{
+    const std::string file = name;
+    const std::string stem = file.substr(0, file.rfind('.'));
+    for (int n = 1; n < 10000; ++n) {
+        const std::string kept = stem + ".corrupt-" + std::to_string(n) + ".plist";
+        std::error_code error;
+        if (std::filesystem::exists(path(kept.c_str()), error)) continue;
+        if (std::rename(path(name).c_str(), path(kept.c_str()).c_str()) == 0) {
+            engine::log("ERROR: Game services: %s is unreadable; kept as %s", name, kept.c_str());
+            return;
+        }
+        break;
+    }
+    engine::log("ERROR: Game services: %s is unreadable and could not be kept aside (%s)", name, std::strerror(errno));
 }
 
 void BQGameServicesLinux::writeFile(const char* name, const ValueMap& map) const

@@ -60,7 +60,10 @@ private:
     void answer(SignIn result, bool showViewAfterwards);
     void later(SignIn result, bool showViewAfterwards);
     std::string path(const char* name) const;
+    // The file's dictionary; empty when it is missing, and when it is unreadable (a torn write, another
+    // device's cut copy), which is logged and kept aside as "<name>.corrupt-N.plist" first.
     engine::ValueMap readFile(const char* name) const;
+    void keepAside(const char* name) const;
     void writeFile(const char* name, const engine::ValueMap& map) const;
 
     std::string _folder;

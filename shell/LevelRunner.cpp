@@ -93,6 +93,7 @@
 #include "game/progress/BQGameSave.h"
 #include "game/progress/BQPlatformBridge.h"
 #include "game/progress/BQSaveFile.h"
+#include "game/progress/BQSaveFolderLock.h"
 #include "game/progress/UserAgeConsent.h"
 #include "game/skills/BQSkill.h"
 #include "game/skills/BQSkillTrace.h"
@@ -299,6 +300,11 @@ void holdEarlierLevelsWon(int level)
             }
         }
     }
+    // Written at once: a run that ends before its level does leaves this save, not the bare one.
+    if (!earlier.empty()) {
+        BQGameSave::getInstance()->setSaveRequested(true);
+        BQGameSave::getInstance()->save();
+    }
 }
 
 int savedCount(const char* key)
@@ -381,6 +387,12 @@ bool LevelRunner::resolveLevel(const std::string& text, int& level)
     errno = 0;
     const long value = std::strtol(text.c_str(), &end, 10);
     if (!text.empty() && *end == '\0' && errno == 0 && value >= 0 && value <= 1000000) {
+        // A level is there when its data file is: one without it is a bad option, not a level that failed to load.
+        const std::string data = "BQ7/Level/" + BQLayerEntities::getLevelDataFileName(static_cast<int>(value));
+        if (!engine::FileUtils::getInstance()->isFileExist(data)) {
+            engine::log("bq7: bad option \"--level %s\": no level %ld (no file %s)", text.c_str(), value, data.c_str());
+            return false;
+        }
         level = static_cast<int>(value);
         return true;
     }
@@ -398,7 +410,7 @@ bool LevelRunner::resolveLevel(const std::string& text, int& level)
             }
         }
     }
-    engine::log("bq7: no level \"%s\" in the level list", text.c_str());
+    engine::log("bq7: bad option \"--level %s\": no level \"%s\" in the level list", text.c_str(), text.c_str());
     return false;
 }
 
@@ -435,6 +447,13 @@ bool LevelRunner::prepare()
         engine::log("bq7: bad option \"--save-dir %s\": the folder %s", _options.saveFolder.c_str(), reason.c_str());
         return false;
     }
+    // One game per save folder: held from here to the run's end, so none starts on it meanwhile.
+    if (!_options.saveFolder.empty() &&
+        BQSaveFolderLock::take(_options.saveFolder, &reason) == BQSaveFolderLock::Result::InUse) {
+        engine::log("bq7: bad option \"--save-dir %s\": the folder is %s", _options.saveFolder.c_str(),
+                    reason.c_str());
+        return false;
+    }
     std::string error;
     if (!LevelRunnerScript::load(_options.scriptPath, _commands, error)) {
         engine::log("bq7: bad script: %s", error.c_str());
@@ -451,6 +470,10 @@ bool LevelRunner::prepare()
 
 int LevelRunner::run()
 {
+    // The save folder's lock, taken by prepare() or by the game, goes with the run.
+    struct LockRelease {
+        ~LockRelease() { BQSaveFolderLock::release(); }
+    } lockRelease;
     if (!prepare()) return kBadInput;
     std::unique_ptr<std::ofstream> trace;
     if (!_options.tracePath.empty()) {
@@ -1061,7 +1084,9 @@ bool LevelRunner::applyProgress() const
     const int hero = heroes->getSelectedHero();
     for (const auto& [key, level] : _options.skills) {
         if (heroes->getSkillLevel(hero, key) < 0) {
-            engine::log("LevelRunner: --skill %s=%d refused: hero %d has no such skill", key.c_str(), level, hero);
+            engine::log("bq7: bad option \"--skill %s=%d\": the hero %s has no such skill", key.c_str(), level,
+                        BQUtils::getValue(heroes->getHeroConfig(hero), "unit").asString().c_str());
+            applied = false;
             continue;
         }
         heroes->setSkillLevel(hero, key, level);

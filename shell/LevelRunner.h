@@ -39,6 +39,8 @@ public:
     static constexpr int kNotLoaded = 1;
     static constexpr int kBadInput = 2;
     static constexpr int kSaveNotWritten = 3;
+    // Every status a run ends with.
+    static constexpr int kExitStatuses[] = {kRanAsScripted, kNotLoaded, kBadInput, kSaveNotWritten};
 
     struct Options {
         // The title, the map, or the level (a number, or a name from the sample's level list).

@@ -14,6 +14,7 @@
 #include "shell/BQAdsLinux.h"
 #include "shell/BQGameServicesLinux.h"
 #include "shell/BQUtilsLinux.h"
+#include "shell/CommandLineOptions.h"
 #include "shell/LevelRunner.h"
 #include "shell/ProcessHeap.h"
 
@@ -32,7 +33,7 @@ const char* const kUsage =
     "[--mode campaign|heroic|iron] [--hero UNIT] [--seed S] [--size WxH]; level runner: bq7 --headless "
     "[--start title|map | --level N|NAME] [--mode campaign|heroic|iron] [--hero UNIT] --seed S --script FILE "
     "--report FILE "
-    "[--frames MAX] [--trace FILE] [--save-dir DIR] [--draw-all] [--verbose] [--size WxH] [--upgrade N]... "
+    "[--frames N] [--trace FILE] [--save-dir DIR] [--draw-all] [--verbose] [--size WxH] [--upgrade N]... "
     "[--item ID=AMOUNT]... [--equip ID]... [--skill KEY=LEVEL]... [--tutorial-viewed]";
 
 // The command line: the shell's options, and the level runner's when a script or a report is given.
@@ -179,7 +180,7 @@ bool parseValue(const std::string& option, const char* value, CommandLine& line)
     return false;
 }
 
-// False (logged) for an unknown option or a missing or bad value.
+// False (logged: the reason, then the usage line) for an unknown option or a missing or bad value.
 bool parseOptions(int argc, char** argv, CommandLine& line)
 {
     for (int i = 1; i < argc; ++i) {
@@ -195,12 +196,17 @@ bool parseOptions(int argc, char** argv, CommandLine& line)
         } else if (i + 1 < argc && parseValue(arg, argv[i + 1], line)) {
             ++i;
         } else {
-            engine::log("bq7: bad option \"%s\"; %s", arg.c_str(), kUsage);
+            const CommandLineOption* option = findCommandLineOption(arg);
+            const std::string given = option != nullptr && i + 1 < argc ? arg + " " + argv[i + 1] : arg;
+            engine::log("bq7: bad option \"%s\": %s", given.c_str(),
+                        option == nullptr ? "no such option" : commandLineBounds(*option).c_str());
+            engine::log("%s", kUsage);
             return false;
         }
     }
     if (line.levelGiven && !line.start.empty()) {
-        engine::log("bq7: --start and --level exclude each other; %s", kUsage);
+        engine::log("bq7: --start and --level exclude each other");
+        engine::log("%s", kUsage);
         return false;
     }
     return true;
@@ -223,11 +229,13 @@ bool runnerOptions(const CommandLine& line, LevelRunner::Options& options)
                           : line.report.empty() ? "--report"
                                                 : nullptr;
     if (missing != nullptr) {
-        engine::log("bq7: the level runner needs %s; %s", missing, kUsage);
+        engine::log("bq7: the level runner needs %s", missing);
+        engine::log("%s", kUsage);
         return false;
     }
     if (!line.shell.screenshotPath.empty()) {
-        engine::log("bq7: the level runner takes screenshots from its script, not --screenshot; %s", kUsage);
+        engine::log("bq7: the level runner takes screenshots from its script, not --screenshot");
+        engine::log("%s", kUsage);
         return false;
     }
     options.level = line.level;
@@ -294,7 +302,7 @@ int main(int argc, char** argv)
     AppDelegate::Options& options = line.shell;
     options.start = startOf(line);
     if (options.start == AppDelegate::Options::Start::Level && !LevelRunner::resolveLevel(line.level, options.level)) {
-        engine::log("bq7: bad option \"--level %s\"; %s", line.level.c_str(), kUsage);
+        engine::log("%s", kUsage);
         return 2;
     }
     if (!completeOptions(options)) return 2;

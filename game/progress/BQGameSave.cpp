@@ -21,6 +21,7 @@
 #include "game/progress/BQGameCampaign.h"
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameRemoteConfig.h"
+#include "game/progress/BQSaveFolderLock.h"
 #include "game/progress/UserAgeConsent.h"
 
 using engine::Value;
@@ -169,6 +170,8 @@ void BQGameSave::save()
 {
     if (!_saveRequested) return;
     _saveRequested = false;
+    // Another game's progress is on disk there: this one's is not written over it.
+    if (!_saving) return;
     BQUtils::setCrashReportValue("game_save", "init");
     std::vector<BQSaveFile::Finisher> finishers;
     ValueMap save = buildSaveMap(&finishers);
@@ -185,6 +188,7 @@ void BQGameSave::save()
 
 bool BQGameSave::writeSaveFile(const ValueMap& save)
 {
+    if (!_saving) return false;
     if (!_file.write(BQUtils::getWritablePath(), save, BQBridgeCloud::getInstance()->isCloudSynced())) return false;
     return takeOutcomes(_file.drain());
 }
@@ -243,8 +247,19 @@ void BQGameSave::requestCloudLoad()
 void BQGameSave::load()
 {
     finishWrites();
+    const std::string folder = BQUtils::getWritablePath();
+    std::string reason;
+    const BQSaveFolderLock::Result lock = BQSaveFolderLock::take(folder, &reason);
+    _saving = lock != BQSaveFolderLock::Result::InUse;
+    if (!_saving) {
+        engine::log("WARNING: BQGameSave: the save folder %s is %s; this game plays without saving", folder.c_str(),
+                    reason.c_str());
+    } else if (lock == BQSaveFolderLock::Result::NoLockFile) {
+        // Its writes are likely to fail as well, and each failure is reported.
+        engine::log("BQGameSave: the save folder is not locked: %s", reason.c_str());
+    }
     ValueMap save;
-    if (!_file.read(BQUtils::getWritablePath(), &save)) {
+    if (!_file.read(folder, &save, _saving)) {
         resetSaveData();
         return;
     }
@@ -373,6 +388,7 @@ void BQGameSave::writeGlobalConfiguration()
 {
     // Never read back by the game: a failed write loses nothing it uses, and is only logged. The syncs run on
     // the save's writer, so a level's end costs the frame only the serialising.
+    if (!_saving) return;
     const std::string path = BQUtils::getWritablePath() + kGlobalConfigurationName + ".plist";
     if (_file.writeFile(path, _globalConfiguration)) watchWrites();
 }

@@ -44,9 +44,13 @@ public:
     // The map as JSON text to the cloud copy, unless the copy is further on than the map (then the next cloud
     // load merges it first). Offered only saves written once the copy was merged in this run.
     void uploadToCloud(const engine::ValueMap& save);
-    // Reads the save (the main file, else its backup) and hands each entry to its owner; resets all
-    // progress only when no readable copy exists.
+    // Takes the save folder's lock (one game per folder), reads the save (the main file, else its backup) and
+    // hands each entry to its owner; resets all progress only when no readable copy exists. When another game
+    // holds the folder this one plays without saving (logged once per load): it reads the save but writes
+    // nothing there.
     void load();
+    // Whether this game writes its save: false while another game holds the save folder.
+    bool isSaving() const { return _saving; }
     // Every owner back to a new game, then saved; the language, mutes, rating, privacy flag and the
     // global configuration stay.
     void resetSaveData();
@@ -134,5 +138,6 @@ private:
     engine::Node* _ratingTimerTarget = nullptr;
     bool _acceptedPrivacyPolicy = false;
     bool _watchingWrites = false;
+    bool _saving = true;
     BQSaveFile _file;
 };

@@ -173,7 +173,12 @@ bool BQSaveFile::keepNewerAside(const std::string& folder, const std::string& na
     return false;
 }
 
-bool BQSaveFile::read(const std::string& folder, ValueMap* save)
+std::string BQSaveFile::temporaryFor(const std::string& target)
+{
+    return target + ".tmp-" + std::to_string(::getpid());
+}
+
+bool BQSaveFile::read(const std::string& folder, ValueMap* save, bool owner)
 {
     // A read sees every write handed over before it.
     waitIdle();
@@ -186,6 +191,11 @@ bool BQSaveFile::read(const std::string& folder, ValueMap* save)
         if (!exists(folder + name)) continue;
         ValueMap copy;
         if (!parse(folder + name, &copy)) {
+            if (!owner) {
+                engine::log("ERROR: BQGameSave: %s is unreadable; left for the game that holds the folder",
+                            name.c_str());
+                continue;
+            }
             std::vector<Report> reports;
             (void)keepAside(folder, name, &reports);
             report(reports);
@@ -193,7 +203,7 @@ bool BQSaveFile::read(const std::string& folder, ValueMap* save)
         }
         if (found) continue;
         found = true;
-        (void)keepNewerAside(folder, name, copy);
+        if (owner) (void)keepNewerAside(folder, name, copy);
         *save = std::move(copy);
         if (name == kMainName) _trustedMainFolder = folder;
     }
@@ -368,7 +378,7 @@ BQSaveFile::Outcome BQSaveFile::writeFileNow(const Job& job, const std::string& 
 {
     Outcome outcome;
     outcome.file = job.file;
-    const std::string temporary = job.file + ".tmp";
+    const std::string temporary = temporaryFor(job.file);
     std::string error;
     if (writeSynced(temporary, text, &error) && std::rename(temporary.c_str(), job.file.c_str()) == 0) {
         const auto slash = job.file.find_last_of('/');
@@ -409,7 +419,7 @@ BQSaveFile::Outcome BQSaveFile::writeNow(Job job)
         return outcome;
     }
     const std::string& folder = job.folder;
-    const std::string temporary = folder + kTemporaryName;
+    const std::string temporary = temporaryFor(folder + kMainName);
     std::string error;
     if (!writeSynced(temporary, text, &error)) {
         ::unlink(temporary.c_str());

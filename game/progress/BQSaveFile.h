@@ -21,7 +21,10 @@ public:
     // File names inside the writable folder.
     static constexpr const char* kMainName = "save_data.plist";
     static constexpr const char* kBackupName = "save_data.bak.plist";
-    static constexpr const char* kTemporaryName = "save_data.plist.tmp";
+
+    // The temporary file a write of this process goes through before it is renamed over target: a name of the
+    // process's own ("<target>.tmp-<pid>"), so no other process's write truncates it midway.
+    static std::string temporaryFor(const std::string& target);
 
     // A larger file is taken for unreadable: far more than a whole campaign's save.
     static constexpr long long kMaxBytes = 16LL * 1024 * 1024;
@@ -57,8 +60,9 @@ public:
     // The main file, else the backup, into *save; false when neither holds a readable save. Every
     // unreadable copy met on the way (one above kMaxBytes too) is kept aside as "save_data.corrupt-N.plist"
     // and recorded. A save written by a newer game ("save_version" above this one's) is kept as
-    // "save_data.newer-N.plist" before the game rewrites it in its own form.
-    [[nodiscard]] bool read(const std::string& folder, engine::ValueMap* save);
+    // "save_data.newer-N.plist" before the game rewrites it in its own form. A reader that does not own the
+    // folder (another game holds it) moves and links nothing: it only reads.
+    [[nodiscard]] bool read(const std::string& folder, engine::ValueMap* save, bool owner = true);
     // Hands the save to the writer thread, which turns it into the property-list text, writes the temporary
     // file and syncs it, turns the current good file into the backup, renames the temporary file over the main
     // one and syncs the folder. Writes land in the order they were handed over; one still waiting is replaced

@@ -8,13 +8,23 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -274,3 +284,129 @@ TEST_F(LevelRunnerSaveTest, APlainFirstTryWinsLevelZeroAndASecondWinLogsNoError)
 }
 
 } // namespace
+
+namespace {
+
+// The game started in the background, its output going to the file; its process id, or -1.
+pid_t startGame(const std::vector<std::string>& args, const std::string& outputPath)
+{
+    std::vector<char*> argv;
+    const std::string program = BQ7_EXECUTABLE;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
+
+// Level 2's status in the save of the folder (-1 without one).
+int levelStatus(const std::string& folder, int level)
+{
+    const ValueMap save = engine::FileUtils::getInstance()->getValueMapFromFile(folder + "/save_data.plist");
+    const ValueMap record = levelRecord(save, level);
+    return record.empty() ? -1 : at(record, "status").asInt();
+}
+
+} // namespace
+
+// Two games on one save folder once overwrote each other's progress. One game holds the folder now: while a run
+// plays level 2 in it (held at its start until the test lets it go on, so the others surely meet it running), a
+// second run on the folder is refused as a bad option naming the holder, and the game started on the map there
+// plays without saving and says so; the first run's win is saved and nothing else was written.
+TEST_F(LevelRunnerSaveTest, TwoGamesOnOneSaveFolderLoseNothing)
+{
+    const std::string folder = _dir.file("save");
+    ASSERT_EQ(run(bqtest::kLevelOneDefended, "first.plist", {"--save-dir", folder}), 0) << output();
+    ASSERT_EQ(levelStatus(folder, 1), 4);
+    ASSERT_LT(levelStatus(folder, 2), 3);
+
+    // The first run opens its trace after taking the folder: a pipe holds it there until the test reads it.
+    const std::string trace = _dir.file("trace.pipe");
+    ASSERT_EQ(::mkfifo(trace.c_str(), 0600), 0);
+    const pid_t first = startGame({"--headless", "--level", "2", "--seed", "7", "--script",
+                                   BQ_SOURCE_DIR "/tests/fixtures/levels/level2_defended.txt", "--report",
+                                   _dir.file("level2.plist"), "--save-dir", folder, "--tutorial-viewed", "--trace",
+                                   trace},
+                                  _dir.file("first.txt"));
+    ASSERT_GT(first, 0);
+    // Should the test stop early, the first run is not left waiting at its pipe.
+    struct Stopper {
+        pid_t pid;
+        ~Stopper()
+        {
+            if (pid <= 0) return;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } stopper{first};
+    const std::string holder = std::to_string(first) + "\n";
+    int status = 0;
+    for (int polls = 0; bqtest::TempDir::read(folder + "/bq7.lock") != holder; ++polls) {
+        ASSERT_EQ(::waitpid(first, &status, WNOHANG), 0) << bqtest::TempDir::read(_dir.file("first.txt"));
+        ASSERT_LT(polls, 6000) << "the first run never took the folder's lock";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string before = bqtest::TempDir::read(folder + "/save_data.plist");
+
+    const std::string map = _dir.write("map.txt", "60 end\n");
+    EXPECT_EQ(bqtest::runGame({"--headless", "--start", "map", "--seed", "7", "--script", map, "--report",
+                               _dir.file("map.plist"), "--save-dir", folder},
+                              _dir.file("output.txt")),
+              2)
+        << output();
+    EXPECT_NE(output().find("bq7: bad option \"--save-dir " + folder + "\": the folder is in use by process " +
+                            std::to_string(first)),
+              std::string::npos)
+        << output();
+    EXPECT_FALSE(std::filesystem::exists(_dir.file("map.plist")));
+
+    setenv("BQ7_WRITABLE_DIR", folder.c_str(), 1);
+    const int game = bqtest::runGame({"--headless", "--start", "map", "--frames", "30", "--screenshot",
+                                      _dir.file("map.png")},
+                                     _dir.file("output.txt"));
+    unsetenv("BQ7_WRITABLE_DIR");
+    EXPECT_EQ(game, 0) << output();
+    EXPECT_NE(output().find("is in use by process " + std::to_string(first) + "; this game plays without saving"),
+              std::string::npos)
+        << output();
+    EXPECT_EQ(bqtest::TempDir::read(folder + "/save_data.plist"), before) << "nothing written by the others";
+
+    // The first run goes on, and wins.
+    const int pipe = ::open(trace.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(pipe, 0);
+    char buffer[65536];
+    while (::read(pipe, buffer, sizeof(buffer)) > 0) {
+    }
+    ::close(pipe);
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    stopper.pid = 0;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << bqtest::TempDir::read(_dir.file("first.txt"));
+    EXPECT_EQ(outcome("level2.plist"), "victory");
+    EXPECT_EQ(levelStatus(folder, 1), 4);
+    EXPECT_GE(levelStatus(folder, 2), 3) << "the first run's win is saved";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
+// A campaign level played from a fresh save folder holds the levels before it won with three stars, as the page
+// says: once only in the run's memory, so a run that ended before its level did left a save where they were not.
+TEST_F(LevelRunnerSaveTest, AFreshSaveForACampaignLevelHoldsTheLevelsBeforeItWon)
+{
+    const std::string folder = _dir.file("fresh");
+    ASSERT_EQ(run(_dir.write("end.txt", "60 end\n"), "report.plist", {"--save-dir", folder}, "2"), 0) << output();
+    const ValueMap save = plist(folder + "/save_data.plist");
+    for (int level : {0, 1}) {
+        SCOPED_TRACE(level);
+        EXPECT_GE(at(levelRecord(save, level), "status").asInt(), 3);
+        EXPECT_EQ(at(levelRecord(save, level), "stars").asInt(), 3);
+    }
+    EXPECT_EQ(at(levelRecord(save, 2), "status").asInt(), 2) << "the level itself waits, as a fresh save has it";
+}

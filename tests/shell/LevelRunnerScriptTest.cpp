@@ -102,6 +102,9 @@ TEST(LevelRunnerScriptTest, BadLinesAreRefusedWithTheirNumber)
         {"12 tower 0 upgrade_tower a b", "tower takes a holder index"},
         {"12 tower -1 sell_tower holder", "tower takes a holder index"},
         {"12 tower first sell_tower holder", "tower takes a holder index"},
+        // A comment starts only at the start of a word.
+        {"12 tap 1 2#x", "\"2#x\" is not a number"},
+        {"12 call_wave# early", "unknown command \"call_wave#\""},
     };
     for (const Case& c : cases) {
         std::vector<LevelRunnerCommand> commands;

@@ -157,7 +157,17 @@ TEST_F(LevelRunnerTest, BadOptionsAndScriptLinesAreRefusedWithStatusTwo)
          "not --screenshot"},
         {{"--headless", "--level", "nowhere", "--seed", "7", "--script", good, "--report", report},
          "no level \"nowhere\" in the level list"},
-        {{"--headless", "--seed", "7", "--script", good, "--report", report, "--frames", "0"}, "bad option"},
+        {{"--headless", "--seed", "7", "--script", good, "--report", report, "--frames", "0"},
+         "bq7: bad option \"--frames 0\": --frames takes N, 1 to 1,000,000\nusage: bq7 "},
+        {{"--headless", "--seed", "7", "--script", good, "--report", report, "--equip", "A", "--equip", "B", "--equip",
+          "C", "--equip", "D"},
+         "bq7: bad option \"--equip D\": --equip takes ID, at most three\nusage: bq7 "},
+        {{"--headless", "--seed", "7", "--script", good, "--report", report, "--size", "64x0"},
+         "bq7: bad option \"--size 64x0\": --size takes WxH, each side 1 to 16,384 pixels\n"},
+        {{"--headless", "--seed", "7", "--script", good, "--report", report, "--frames"},
+         "bq7: bad option \"--frames\": --frames takes N, 1 to 1,000,000\n"},
+        {{"--headless", "--seed", "7", "--script", good, "--report", report, "--colour", "red"},
+         "bq7: bad option \"--colour\": no such option\n"},
         {{"--headless", "--seed", "7", "--script", bad, "--report", report}, "line 3: unknown command \"jump\""},
         {{"--headless", "--seed", "7", "--script", backwards, "--report", report},
          "line 2: frame 30 comes before the previous line's frame 60"},
@@ -179,11 +189,30 @@ TEST_F(LevelRunnerTest, BadOptionsAndScriptLinesAreRefusedWithStatusTwo)
         EXPECT_NE(output().find(c.says), std::string::npos) << line << "\n" << output();
         EXPECT_FALSE(reportExists()) << line;
     }
+
+    // A level that does not exist is a bad option too, said in one line (once five errors and status 1); so is a
+    // hero-room skill the hero taken into battle lacks (once a note and status 0), the hero named by its key.
+    EXPECT_EQ(bqtest::runGame({"--headless", "--level", "9999", "--seed", "7", "--script", good, "--report", report},
+                              outputPath()),
+              2);
+    EXPECT_EQ(output(), "bq7: bad option \"--level 9999\": no level 9999 (no file BQ7/Level/level9999_data.plist)\n");
+    EXPECT_FALSE(reportExists());
+    EXPECT_EQ(bqtest::runGame({"--headless", "--level", "1", "--seed", "7", "--script", good, "--report", report,
+                               "--hero", "hero_tank", "--skill", "no_such_skill=2"},
+                              outputPath()),
+              2);
+    EXPECT_EQ(output().rfind("bq7: bad option \"--skill no_such_skill=2\": the hero hero_tank has no such skill\n", 0),
+              0u)
+        << output();
+    EXPECT_FALSE(reportExists());
 }
 
+// A level whose data file is there but holds no level does not load: status 1, with the report. (A level without
+// a data file is a bad option, status 2.)
 TEST_F(LevelRunnerTest, AMissingLevelReportsNotLoadedWithStatusOne)
 {
     const std::string path = script("60 end\n");
+    setenv("BQ_ASSET_ROOT", bqtest::assetRootWith(_dir, {{"Level/level7_data.plist", ValueMap{}}}).c_str(), 1);
     ASSERT_EQ(bqtest::runGame({"--headless", "--level", "7", "--seed", "7", "--script", path, "--report",
                                reportPath()},
                               outputPath()),
@@ -221,7 +250,46 @@ TEST_F(LevelRunnerTest, ARunEndsAtItsFrameLimitOrAtEnd)
         EXPECT_EQ(number(result, "lives"), 20);
         EXPECT_EQ(number(result, "errors"), 0) << output();
         EXPECT_NE(output().find(c.logs), std::string::npos) << output();
+        if (std::find(c.extra.begin(), c.extra.end(), "--verbose") != c.extra.end()) continue;
+        // Quiet: the runner's own lines, warnings and errors only (the sound engine's start line once came too).
+        std::istringstream lines(output());
+        for (std::string line; std::getline(lines, line);) {
+            const bool printed = line.rfind("LevelRunner: ", 0) == 0 || line.rfind("bq7: ", 0) == 0 ||
+                                 line.rfind("W/", 0) == 0 || line.rfind("E/", 0) == 0 ||
+                                 line.find("WARNING") != std::string::npos || line.find("ERROR") != std::string::npos;
+            EXPECT_TRUE(printed) << line;
+        }
     }
+}
+
+// Every line of a trace follows the grammar the runner's page gives for its kind, and a defended level 1 shows
+// each kind.
+TEST_F(LevelRunnerTest, EveryTraceLineFollowsTheGrammarOfItsKind)
+{
+    const SharedRun& played = shared("level1_defended.txt", {"--verbose"});
+    ASSERT_EQ(played.status, 0) << played.output;
+    const std::string place = "-?[0-9]+\\.[0-9]{2},-?[0-9]+\\.[0-9]{2}";
+    const std::vector<std::pair<std::string, std::regex>> kinds = {
+        {"object", std::regex("[0-9]+ object [^ ]+ [^ ]+ [^ ]+ " + place + " [^ ]+ [^ ].*")},
+        {"bullet", std::regex("[0-9]+ bullet [^ ]+ (hit|miss|bounce) [^ ]+")},
+        {"unit", std::regex("[0-9]+ unit [^ ]+ (path [0-9]+\\.[0-9]+ gems [0-9]+ " + place + " spawned|" + place +
+                            " killed|escaped|removed)")},
+        {"wave", std::regex("[0-9]+ wave [0-9]+ launched")},
+        {"skill", std::regex("[0-9]+ [^ #]*#-?[0-9]+ [^ ]+ [^ ].*")},
+    };
+    std::map<std::string, int> counts;
+    std::istringstream lines(bqtest::TempDir::read(played.tracePath));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t second = line.find(' ') + 1;
+        const std::string word = line.substr(second, line.find(' ', second) - second);
+        const bool named = word == "object" || word == "bullet" || word == "unit" || word == "wave";
+        const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const auto& entry) {
+            return named ? entry.first == word : entry.first == "skill";
+        });
+        EXPECT_TRUE(std::regex_match(line, kind->second)) << kind->first << ": " << line;
+        ++counts[kind->first];
+    }
+    for (const auto& [kind, grammar] : kinds) EXPECT_GT(counts[kind], 0) << kind;
 }
 
 TEST_F(LevelRunnerTest, OneSeedGivesByteIdenticalReportsButTheLoadTimeAndALevelNameTheSameLevel)

@@ -12,12 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -93,7 +98,8 @@ TEST_F(OutsideDataRunTest, PowerUpsAndUpgradesTheGameLacksAreBadOptions)
     const std::string script = _dir.write("script.txt", "60 end\n");
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--item", "NOPE=1"}, "bq7: bad option \"--item NOPE=1\": no such power-up"},
-        {{"--item", "BQ7_POWER_UP_BOMB=-1"}, "bq7: bad option \"--item\""},
+        {{"--item", "BQ7_POWER_UP_BOMB=-1"},
+         "bq7: bad option \"--item BQ7_POWER_UP_BOMB=-1\": --item takes ID=AMOUNT, AMOUNT 0 to 1,000,000"},
         {{"--equip", "NOPE"}, "bq7: bad option \"--equip NOPE\": no such power-up"},
         {{"--upgrade", "999"}, "bq7: bad option \"--upgrade 999\": no such upgrade"},
     };
@@ -112,14 +118,49 @@ TEST_F(OutsideDataRunTest, PowerUpsAndUpgradesTheGameLacksAreBadOptions)
     EXPECT_EQ(run(good), 0) << output();
 }
 
+// The game run as runGame does, the name of its save's temporary file in the folder taken by a folder first:
+// the name is the process's own, so the child that becomes the game takes it before it does.
+int runBlockingTheSavesTemporaryFile(const std::vector<std::string>& args, const std::string& folder,
+                                     const std::string& outputPath)
+{
+    std::vector<char*> argv;
+    const std::string program = BQ7_EXECUTABLE;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    // Only async-signal-safe calls in the child: the digits of its id go into a buffer made before the fork.
+    std::string blocker = folder + "/save_data.plist.tmp-" + std::string(12, '\0');
+    const std::size_t digitsAt = blocker.size() - 12;
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        char digits[12];
+        int count = 0;
+        for (long id = ::getpid(); id > 0; id /= 10) digits[count++] = static_cast<char>('0' + id % 10);
+        for (int i = 0; i < count; ++i) blocker[digitsAt + i] = digits[count - 1 - i];
+        if (::mkdir(blocker.c_str(), 0755) != 0) ::_exit(120);
+        const int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) ::_exit(121);
+        ::execv(argv[0], argv.data());
+        ::_exit(122);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 // A save folder the runner can write into but whose save cannot be written (its temporary file's name taken
 // by a folder): the errors were only counted in the report, with exit 0. The run has its own status now.
 TEST_F(OutsideDataRunTest, ARunWhoseSaveCannotBeWrittenEndsWithItsOwnStatus)
 {
     const std::string folder = _dir.file("save");
-    std::filesystem::create_directories(folder + "/save_data.plist.tmp");
+    std::filesystem::create_directories(folder);
     const std::string script = _dir.write("script.txt", "60 background\n70 foreground\n120 end\n");
-    EXPECT_EQ(run({"--headless", "--level", "1", "--seed", "7", "--script", script, "--save-dir", folder}), 3)
+    EXPECT_EQ(runBlockingTheSavesTemporaryFile({"--headless", "--level", "1", "--seed", "7", "--script", script,
+                                                "--save-dir", folder, "--report", _dir.file("report.plist")},
+                                               folder, _dir.file("output.txt")),
+              3)
         << output();
     EXPECT_GE(report().at("errors").asInt(), 1) << "the report is written all the same";
     EXPECT_NE(output().find("writes to the save folder failed during the run"), std::string::npos) << output();

@@ -72,19 +72,13 @@ class StunGroundRunTest : public ::testing::Test {
 protected:
     void SetUp() override { setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1); }
 
-    // The tower of the key goes up on the second holder; the first wave is called at once, the second comes
-    // on its own; a blast at the spring's mouth every 45 frames wounds the grunts that reach it; a report
+    // The fixture of the tower: it goes up on the second holder; the first wave is called at once, the second
+    // comes on its own; a blast at the spring's mouth every 45 frames wounds the grunts that reach it; a report
     // every 30 frames.
-    std::string script(const std::string& tower)
+    static std::string script(const std::string& tower)
     {
-        std::string text = "1 tower 1 upgrade_tower " + tower + "\n";
-        for (int frame = 30; frame < kEndFrame; frame += 15) {
-            if (frame == 60) text += "60 call_wave\n";
-            if (frame % 30 == 0) text += std::to_string(frame) + " report\n";
-            if (frame >= 450 && frame % 45 == 0) text += std::to_string(frame) + " area_damage 590 384 30 5\n";
-        }
-        text += std::to_string(kEndFrame) + " end\n";
-        return _dir.write(tower + ".txt", text);
+        return std::string(BQ_SOURCE_DIR "/tests/fixtures/levels/") +
+               (tower == "tower_frost" ? "stun_ground.txt" : "stun_ground_arrows.txt");
     }
 
     int run(const std::string& tower, const std::string& name)

@@ -1,5 +1,7 @@
 #include "engine/platform/linux/AudioLog.h"
 
+#include "engine/foundation/LogFilter.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +17,9 @@ void audioLog(const char* format, ...)
     va_start(args, format);
     vsnprintf(line, sizeof(line), format, args);
     va_end(args);
+    // The process's filter (a quiet run's) applies here as to every other line.
+    const LogFilter filter = getLogFilter();
+    if (filter != nullptr && !filter(line)) return;
     // Decoder, streaming and main threads all print; keep their lines whole.
     static std::mutex mutex;
     std::lock_guard<std::mutex> lock(mutex);

@@ -14,11 +14,14 @@
 #include "shell/BQGameServicesLinux.h"
 #include "tests/game/progress/ProgressTestData.h"
 #include "tests/game/support/GameTest.h"
+#include "tests/support/CaptureStdout.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 using engine::Value;
@@ -238,6 +241,60 @@ TEST_F(BQBridgeGameServicesTest, TheCloudStoreIsSharedThroughItsFolderAndUsedOnl
     EXPECT_EQ(alone.getCloudString("slot_1"), "");
     facade()->loadFromCloud();
     EXPECT_FALSE(BQBridgeCloud::getInstance()->isCloudSynced()) << "nothing read, so the flag stays false";
+}
+
+// The cloud store cut at any byte (a torn write, a copy that did not finish syncing) held another device's
+// progress and was overwritten without a word by this device's next upload. Now every cut that loses part of
+// the store's dictionary is logged and kept aside, byte for byte, before the store is written again; a cut that
+// only loses what follows the dictionary reads as the whole store.
+TEST_F(BQBridgeGameServicesTest, ACloudStoreCutAtAnyByteIsLoggedAndKeptAsideBeforeItIsWrittenAgain)
+{
+    BQGameServicesLinux& device = install(SignIn::SignedIn);
+    const std::string further = "{\"campaign\":{\"levels\":[{\"level_index\":9,\"status\":3,\"stars\":3}]}}";
+    device.setCloudString("slot_1", further);
+    const std::string store = cloudFolder() + BQGameServicesLinux::kCloudFile;
+    const std::string kept = cloudFolder() + "cloud_kv.corrupt-1.plist";
+    const std::string whole = bqtest::TempDir::read(store);
+    const std::size_t dictionaryEnd = whole.rfind("</dict>") + std::string("</dict>").size();
+    ASSERT_NE(whole.rfind("</dict>"), std::string::npos) << whole;
+    int keptAside = 0;
+    for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+        SCOPED_TRACE("cut at byte " + std::to_string(cut));
+        std::filesystem::remove(kept);
+        std::ofstream(store, std::ios::binary | std::ios::trunc) << whole.substr(0, cut);
+        BQGameServicesLinux other(cloudFolder(), SignIn::SignedIn);
+        bqtest::CaptureStdout out;
+        other.synchronizeCloud();
+        const std::string log = out.finish();
+        if (cut >= dictionaryEnd && other.getCloudString("slot_1") == further) {
+            EXPECT_FALSE(std::filesystem::exists(kept));
+            continue;
+        }
+        ++keptAside;
+        EXPECT_EQ(other.getCloudString("slot_1"), "");
+        EXPECT_NE(log.find("ERROR: Game services: cloud_kv.plist is unreadable; kept as cloud_kv.corrupt-1.plist"),
+                  std::string::npos)
+            << log;
+        ASSERT_TRUE(std::filesystem::exists(kept));
+        EXPECT_EQ(bqtest::TempDir::read(kept), whole.substr(0, cut));
+        // This device's upload makes a new store; the cut copy stays as it was.
+        if (cut % 64 == 0) {
+            other.setCloudString("slot_1", "{}");
+            EXPECT_EQ(bqtest::TempDir::read(kept), whole.substr(0, cut));
+            other.synchronizeCloud();
+            EXPECT_EQ(other.getCloudString("slot_1"), "{}");
+        }
+    }
+    EXPECT_GE(keptAside, static_cast<int>(dictionaryEnd));
+
+    // A second damaged copy does not replace the first one kept.
+    std::filesystem::remove(kept);
+    std::ofstream(store, std::ios::binary | std::ios::trunc) << whole.substr(0, 10);
+    device.synchronizeCloud();
+    std::ofstream(store, std::ios::binary | std::ios::trunc) << whole.substr(0, 20);
+    device.synchronizeCloud();
+    EXPECT_EQ(bqtest::TempDir::read(kept), whole.substr(0, 10));
+    EXPECT_EQ(bqtest::TempDir::read(cloudFolder() + "cloud_kv.corrupt-2.plist"), whole.substr(0, 20));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "game/progress/BQGameCampaign.h"
 #include "game/progress/BQGameProgress.h"
 #include "game/progress/BQGameRemoteConfig.h"
+#include "game/progress/BQSaveFolderLock.h"
 #include "tests/game/progress/ProgressTestData.h"
 #include "tests/game/support/GameTest.h"
 #include "tests/support/CaptureStdout.h"
@@ -21,7 +22,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <unistd.h>
 
 using bqtest::flag;
 using bqtest::strings;
@@ -432,7 +436,7 @@ TEST_F(BQGameSaveTest, AFailedWriteKeepsTheOldFileAndTheRequest)
     store()->finishWrites();
     const std::string before = bqtest::TempDir::read(mainFile());
     // A folder where the temporary file goes makes the write fail, whoever runs the test.
-    std::filesystem::create_directories(writablePath() + "save_data.plist.tmp");
+    std::filesystem::create_directories(BQSaveFile::temporaryFor(mainFile()));
 
     BQGameProgress::getInstance()->addGems(10);
     bqtest::CaptureStdout out;
@@ -444,10 +448,53 @@ TEST_F(BQGameSaveTest, AFailedWriteKeepsTheOldFileAndTheRequest)
     ASSERT_FALSE(platform().getErrors().empty());
     EXPECT_EQ(platform().getErrors().back().code, 13);
 
-    std::filesystem::remove(writablePath() + "save_data.plist.tmp");
+    std::filesystem::remove(BQSaveFile::temporaryFor(mainFile()));
     store()->save();
     EXPECT_FALSE(store()->isSaveRequested());
     EXPECT_EQ(readMainFile().at("dizezu").asValueMap().at("gems").asInt(), 10);
+}
+
+// Another game holds the save folder (its lock taken through a file description of its own, as another
+// process's is): this one reads the save and plays, says once that it does not save, and writes nothing there,
+// neither the save nor the configuration; once the folder is free, the next start saves again.
+TEST_F(BQGameSaveTest, AGameOnAFolderAnotherGameHoldsPlaysWithoutSaving)
+{
+    writeSave({{"dizezu", Value(ValueMap{{"gems", Value(7)}})}});
+    const std::string before = bqtest::TempDir::read(mainFile());
+    const std::string lockFile = writablePath() + BQSaveFolderLock::kFileName;
+    BQSaveFolderLock::release();
+    const int other = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(::write(other, "4242\n", 5), 5);
+
+    bqtest::CaptureStdout out;
+    store()->load();
+    const std::string log = out.finish();
+    EXPECT_NE(log.find("WARNING: BQGameSave: the save folder " + writablePath() +
+                       " is in use by process 4242; this game plays without saving"),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(store()->isSaving());
+    EXPECT_EQ(BQGameProgress::getInstance()->getGems(), 7) << "the save is read all the same";
+    BQGameProgress::getInstance()->addGems(5);
+    store()->setSaveRequested(true);
+    store()->save();
+    store()->incrementGlobalCounter("victory_count");
+    store()->finishWrites();
+    EXPECT_EQ(bqtest::TempDir::read(mainFile()), before);
+    EXPECT_FALSE(std::filesystem::exists(writablePath() + "globalConfiguration.plist"));
+    EXPECT_FALSE(std::filesystem::exists(writablePath() + "save_data.bak.plist"));
+
+    ::close(other);
+    store()->load();
+    EXPECT_TRUE(store()->isSaving());
+    EXPECT_TRUE(BQSaveFolderLock::holds(writablePath()));
+    BQGameProgress::getInstance()->addGems(5);
+    store()->setSaveRequested(true);
+    store()->save();
+    EXPECT_EQ(readMainFile().at("dizezu").asValueMap().at("gems").asInt(), 12);
+    EXPECT_EQ(bqtest::TempDir::read(lockFile), std::to_string(::getpid()) + "\n");
 }
 
 TEST_F(BQGameSaveTest, LoadingBringsTheRewardsOfTheLoadedCampaign)

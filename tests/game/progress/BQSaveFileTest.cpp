@@ -168,7 +168,7 @@ TEST_F(BQSaveFileTest, EachWriteKeepsThePreviousGoodFileAsTheBackup)
     BQGameProgress::getInstance()->addGems(1);
     saveNow();
     EXPECT_EQ(bqtest::TempDir::read(path(BQSaveFile::kBackupName)), first);
-    EXPECT_FALSE(std::filesystem::exists(path(BQSaveFile::kTemporaryName)));
+    EXPECT_FALSE(std::filesystem::exists(BQSaveFile::temporaryFor(path(BQSaveFile::kMainName))));
     startRun();
     EXPECT_EQ(loadedGems(), kBackupGems + 1);
 
@@ -396,7 +396,10 @@ TEST_F(BQSaveFileTest, AReadOnlyFolderKeepsTheOldFileAndThePendingRequest)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10 user, 11 load, 12 request cleared, 13 not recorded";
     EXPECT_EQ(bqtest::TempDir::read(path(BQSaveFile::kMainName)), good);
-    EXPECT_FALSE(std::filesystem::exists(path(BQSaveFile::kTemporaryName)));
+    // The child's temporary file had a name of its own: none of any process is left.
+    for (const auto& entry : std::filesystem::directory_iterator(writablePath())) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    }
 }
 
 // The writer thread is held at a write for as long as the test likes: the temporary file's name is a pipe, which
@@ -445,7 +448,7 @@ TEST_F(BQSaveFileTest, WritesLandInOrderAndTheNewestOfThoseWaitingWins)
 {
     std::filesystem::create_directories(writablePath());
     BQSaveFile file;
-    HeldWrite held(path(BQSaveFile::kTemporaryName));
+    HeldWrite held(BQSaveFile::temporaryFor(path(BQSaveFile::kMainName)));
     ASSERT_TRUE(held.made());
     ASSERT_TRUE(file.write(writablePath(), numberedSave(1, 256 * 1024), true));
     held.waitForTheWriter();
@@ -462,7 +465,7 @@ TEST_F(BQSaveFileTest, WritesLandInOrderAndTheNewestOfThoseWaitingWins)
     EXPECT_TRUE(outcomes[1].written);
     EXPECT_EQ(numberOf(outcomes[1].save), 4);
     EXPECT_TRUE(outcomes[1].reports.empty());
-    EXPECT_FALSE(std::filesystem::exists(path(BQSaveFile::kTemporaryName)));
+    EXPECT_FALSE(std::filesystem::exists(BQSaveFile::temporaryFor(path(BQSaveFile::kMainName))));
 
     // Many in a row: whatever was skipped, the outcomes come oldest first and the file holds the last.
     for (int number = 5; number <= 60; ++number) ASSERT_TRUE(file.write(writablePath(), numberedSave(number), true));
@@ -510,7 +513,7 @@ TEST_F(BQSaveFileTest, FinishersCompleteTheSaveOnTheWriter)
     bytes = bqtest::TempDir::read(path(BQSaveFile::kMainName));
     onDisk = engine::PropertyList::readValueMap(bytes.data(), bytes.size());
     EXPECT_EQ(numberOf(onDisk), 1) << "the good file stays";
-    EXPECT_FALSE(std::filesystem::exists(path(BQSaveFile::kTemporaryName)));
+    EXPECT_FALSE(std::filesystem::exists(BQSaveFile::temporaryFor(path(BQSaveFile::kMainName))));
 }
 
 // The writer turns the maps into text: each file holds, byte for byte, the text the compacted map gave when it was
@@ -567,7 +570,7 @@ TEST_F(BQSaveFileTest, AReadAfterAWriteSeesTheWrite)
 {
     std::filesystem::create_directories(writablePath());
     BQSaveFile file;
-    HeldWrite held(path(BQSaveFile::kTemporaryName));
+    HeldWrite held(BQSaveFile::temporaryFor(path(BQSaveFile::kMainName)));
     ASSERT_TRUE(held.made());
     ASSERT_TRUE(file.write(writablePath(), numberedSave(1, 256 * 1024), true));
     held.waitForTheWriter();
@@ -591,7 +594,7 @@ TEST_F(BQSaveFileTest, FinishingThePendingWritesWaitsForThemAndReportsAFailure)
 {
     startRun();
     saveNow();
-    HeldWrite held(path(BQSaveFile::kTemporaryName));
+    HeldWrite held(BQSaveFile::temporaryFor(path(BQSaveFile::kMainName)));
     ASSERT_TRUE(held.made());
     BQGameProgress::getInstance()->addGems(3);
     BQGameSave::getInstance()->save();
@@ -623,7 +626,7 @@ TEST_F(BQSaveFileTest, APlainFileSharesTheSavesOrderAndTheNewestWaitingForItWins
     std::filesystem::create_directories(writablePath());
     const std::string configuration = path("globalConfiguration.plist");
     BQSaveFile file;
-    HeldWrite held(path(BQSaveFile::kTemporaryName));
+    HeldWrite held(BQSaveFile::temporaryFor(path(BQSaveFile::kMainName)));
     ASSERT_TRUE(held.made());
     ASSERT_TRUE(file.write(writablePath(), numberedSave(1, 256 * 1024), true));
     held.waitForTheWriter();
@@ -646,7 +649,7 @@ TEST_F(BQSaveFileTest, APlainFileSharesTheSavesOrderAndTheNewestWaitingForItWins
     EXPECT_TRUE(outcomes[2].reports.empty());
     const std::string bytes = bqtest::TempDir::read(configuration);
     EXPECT_EQ(numberOf(engine::PropertyList::readValueMap(bytes.data(), bytes.size())), 3);
-    EXPECT_FALSE(std::filesystem::exists(configuration + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(BQSaveFile::temporaryFor(configuration)));
 
     // A run of them lands oldest first, the file holding the last.
     for (int number = 4; number <= 40; ++number) {
@@ -671,7 +674,7 @@ TEST_F(BQSaveFileTest, APlainFileSharesTheSavesOrderAndTheNewestWaitingForItWins
 TEST_F(BQSaveFileTest, AReadOfTheConfigurationSeesItsLastWriteAndAFailedOneIsLogged)
 {
     startRun();
-    HeldWrite held(path("globalConfiguration.plist.tmp"));
+    HeldWrite held(BQSaveFile::temporaryFor(path("globalConfiguration.plist")));
     ASSERT_TRUE(held.made());
     BQGameSave* store = BQGameSave::getInstance();
     // Larger than a pipe holds, so the writer stays inside the write until the pipe is read.
