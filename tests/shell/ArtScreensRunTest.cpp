@@ -1,5 +1,6 @@
 // Screens of the sample content looked at in screenshots of 1024 x 768 and 1280 x 720 and in the runner's
-// reports: level 0's intro comic keeps its caption clear of the continue sign and its roads inside the panels.
+// reports: level 0's intro comic keeps its caption clear of the continue sign and its roads inside the panels;
+// the reward cards write their titles and subtitles outside their frames and show a build plot for a new slot.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/NamedRunTest.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +86,40 @@ struct Screen {
 const Screen kScreens[] = {{"1024x768", "574 434", "574 344", "512 194", "522 165"},
                            {"1280x720", "574 338", "574 248", "512 98", "522 69"}};
 
+uint32_t colourOf(const ValueMap& map)
+{
+    return colour(at(map, "r").asInt(), at(map, "g").asInt(), at(map, "b").asInt());
+}
+
+uint32_t sheetPoint(const std::string& sheet, const std::string& frame, float fx, float fy)
+{
+    return bqtest::sheetFramePoint(kSprites + sheet + ".plist", kSprites + sheet + ".png", frame, fx, fy);
+}
+
+// A frame's size in points in the SD sheet (0 x 0 when it has none).
+std::pair<int, int> frameSize(const std::string& sheet, const std::string& frame)
+{
+    const ValueMap plist = engine::FileUtils::getInstance()->getValueMapFromFile(kSprites + sheet + ".plist");
+    int x = 0, y = 0, w = 0, h = 0;
+    const std::string rect = at(at(at(plist, "frames").asValueMap(), frame.c_str()).asValueMap(), "frame").asString();
+    return std::sscanf(rect.c_str(), "{{%d,%d},{%d,%d}}", &x, &y, &w, &h) == 4 ? std::make_pair(w, h)
+                                                                              : std::make_pair(0, 0);
+}
+
+// A save in the folder holding the campaign's levels (number, status) won with three stars or waiting, and the
+// tutorial seen (the map's bottom row of buttons waits for it).
+void writeCampaignSave(const std::string& folder, const std::vector<std::pair<int, int>>& statuses)
+{
+    ValueVector levels;
+    for (const auto& [level, status] : statuses) {
+        levels.emplace_back(ValueMap{{"level_index", Value(level)}, {"status", Value(status)},
+                                     {"stars", Value(status >= 3 ? 3 : 0)}});
+    }
+    ValueMap save{{"campaign", Value(ValueMap{{"levels", Value(levels)}})}, {"tutorial_viewed", Value(true)}};
+    ASSERT_TRUE(engine::FileUtils::getInstance()->createDirectory(folder));
+    ASSERT_TRUE(engine::FileUtils::getInstance()->writeValueMapToFile(save, folder + "/save_data.plist"));
+}
+
 class ArtScreensRunTest : public bqtest::NamedRunTest {
 protected:
     int runAt(const std::string& name, const Screen& screen, std::vector<std::string> start, const std::string& script)
@@ -138,6 +174,64 @@ TEST_F(ArtScreensRunTest, LevelZerosIntroComicKeepsItsCaptionOffTheContinueSignA
             }
         }
         EXPECT_EQ(outside, 0) << screen.size;
+    }
+}
+
+TEST_F(ArtScreensRunTest, TheRewardCardsWriteTheirTextsOutsideTheirFramesAndShowAPlotForANewSlot)
+{
+    // The reward frame's size and its top band, whose red is full (the light colour), in the sheet.
+    const auto [width, height] = frameSize("Map/map_scene", "map_reward_frame.png");
+    ASSERT_GT(height, 0);
+    int band = 0;
+    while (band < height / 2 &&
+           (sheetPoint("Map/map_scene", "map_reward_frame.png", 0.5f, (band + 0.5f) / height) >> 24) > 250) {
+        ++band;
+    }
+    ASSERT_GT(band, 4);
+    for (const Screen& screen : kScreens) {
+        // Level 1 won, its five cards waiting: every kind of card, a tower level and the new slot among them.
+        const std::string name = std::string("cards_") + screen.size;
+        writeCampaignSave(_dir.file(name), {{0, 3}, {1, 4}, {2, 2}, {99, 2}});
+        ASSERT_EQ(runAt(name, screen, {"--start", "map"}, "500 screenshot " + shot(name) + "\n501 end\n"), 0)
+            << output(name);
+        const ValueMap result = report(name);
+        const ValueVector& cards = at(at(result, "interface").asValueMap(), "reward_cards").asValueVector();
+        ASSERT_EQ(cards.size(), 5u) << output(name);
+        bqtest::Picture picture;
+        ASSERT_TRUE(bqtest::readPng(shot(name), picture));
+        for (const Value& entry : cards) {
+            const ValueMap& card = entry.asValueMap();
+            const std::string title = at(card, "title").asString();
+            ASSERT_TRUE(at(card, "turned").asBool()) << title;
+            // Design points (1024 wide) to the screenshot's pixels.
+            const float k = static_cast<float>(picture.width) / 1024.0f;
+            const float scale = at(card, "scale").asFloat() * k;
+            const float x = at(card, "x").asFloat() * k;
+            const float y = at(card, "y").asFloat() * k;
+            // Across the middle of the card, the rows of the top band are its light colour and those of the
+            // bottom band its dark one: no title or subtitle letter lies over them.
+            const auto strays = [&](float from, float to, uint32_t ink) {
+                int count = 0;
+                for (float up = from; up <= to; up += 1.0f / scale) {
+                    const int row = picture.height - 1 - static_cast<int>(y + up * scale);
+                    for (int column = static_cast<int>(x - 100.0f * scale); column <= x + 100.0f * scale; ++column) {
+                        count += bqtest::nearColour(bqtest::pixelAt(picture, column, row), ink, 10) ? 0 : 1;
+                    }
+                }
+                return count;
+            };
+            const float edge = height / 2.0f;
+            EXPECT_LE(strays(edge - band + 2.0f, edge - 2.0f, colourOf(at(card, "light").asValueMap())), 4)
+                << screen.size << " " << title;
+            EXPECT_LE(strays(-edge + 2.0f, -edge + band - 2.0f, colourOf(at(card, "dark").asValueMap())), 4)
+                << screen.size << " " << title << " " << at(card, "subtitle").asString();
+            if (title != "New tower slot") continue;
+            // The slot's picture is a build plot: the holder's stone shows in its lower half.
+            EXPECT_GT(bqtest::pixelsNear(picture, x - 60.0f * scale, y - 60.0f * scale, x + 60.0f * scale, y,
+                                         colour(150, 140, 120), 6),
+                      200)
+                << screen.size;
+        }
     }
 }
 
