@@ -1,6 +1,7 @@
 // Screens of the sample content looked at in screenshots of 1024 x 768 and 1280 x 720 and in the runner's
 // reports: level 0's intro comic keeps its caption clear of the continue sign and its roads inside the panels;
-// the reward cards write their titles and subtitles outside their frames and show a build plot for a new slot.
+// the reward cards write their titles and subtitles outside their frames and show a build plot for a new slot;
+// the tutorial's first box leaves the quick menu's items free.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/NamedRunTest.h"
@@ -231,6 +232,41 @@ TEST_F(ArtScreensRunTest, TheRewardCardsWriteTheirTextsOutsideTheirFramesAndShow
                                          colour(150, 140, 120), 6),
                       200)
                 << screen.size;
+        }
+    }
+}
+
+TEST_F(ArtScreensRunTest, TheTutorialsFirstBoxLeavesTheQuickMenusItemsFree)
+{
+    for (const Screen& screen : kScreens) {
+        // Level 0's tutorial: the first holder tapped where the hand points, its ring open under the box.
+        const std::string name = std::string("tutorial_") + screen.size;
+        ASSERT_EQ(runAt(name, screen, {"--level", "0"},
+                        "300 tap_map 528 368\n360 screenshot " + shot(name) + "\n360 report\n361 end\n"),
+                  0)
+            << output(name);
+        const ValueMap result = report(name);
+        const ValueMap& interface = at(result, "interface").asValueMap();
+        ASSERT_EQ(at(at(interface, "tooltips").asValueVector().at(0).asValueMap(), "main").asString(),
+                  "Build an archer tower here")
+            << output(name);
+        const ValueVector& items = at(at(interface, "quick_menu").asValueMap(), "items").asValueVector();
+        ASSERT_EQ(items.size(), 5u) << output(name);
+        bqtest::Picture picture;
+        ASSERT_TRUE(bqtest::readPng(shot(name), picture));
+        // The box's own blue, and each item's frame (52 points round its middle, design points to pixels).
+        const Box tooltip = boxOf(picture, sheetPoint("Gameplay/Gui/gui_ingame", "tutorial_text_background.png", 0.5f, 0.5f), 6);
+        ASSERT_FALSE(tooltip.empty()) << screen.size;
+        const float k = static_cast<float>(picture.width) / 1024.0f;
+        for (const Value& entry : items) {
+            const ValueMap& item = entry.asValueMap();
+            const float x = at(item, "x").asFloat() * k;
+            const float y = static_cast<float>(picture.height - 1) - at(item, "y").asFloat() * k;
+            Box frame;
+            frame.add(static_cast<int>(x - 26.0f * k), static_cast<int>(y - 26.0f * k));
+            frame.add(static_cast<int>(x + 26.0f * k), static_cast<int>(y + 26.0f * k));
+            EXPECT_FALSE(tooltip.meets(frame)) << screen.size << " " << at(item, "action_key").asString() << ": box "
+                                               << tooltip << ", item " << frame;
         }
     }
 }
