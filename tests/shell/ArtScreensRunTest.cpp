@@ -1,7 +1,8 @@
 // Screens of the sample content looked at in screenshots of 1024 x 768 and 1280 x 720 and in the runner's
 // reports: level 0's intro comic keeps its caption clear of the continue sign and its roads inside the panels;
 // the reward cards write their titles and subtitles outside their frames and show a build plot for a new slot;
-// the tutorial's first box leaves the quick menu's items free.
+// the tutorial's first box leaves the quick menu's items free; the achievements room shows whole columns, clear
+// of the screen's edge and of its indicators.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/NamedRunTest.h"
@@ -268,6 +269,34 @@ TEST_F(ArtScreensRunTest, TheTutorialsFirstBoxLeavesTheQuickMenusItemsFree)
             EXPECT_FALSE(tooltip.meets(frame)) << screen.size << " " << at(item, "action_key").asString() << ": box "
                                                << tooltip << ", item " << frame;
         }
+    }
+}
+
+TEST_F(ArtScreensRunTest, TheAchievementsRoomShowsWholeColumnsClearOfTheScreensEdgeAndItsIndicators)
+{
+    for (const Screen& screen : kScreens) {
+        // Levels 0 to 2 won: an award waits to be claimed out of view on the right.
+        const std::string name = std::string("achievements_") + screen.size;
+        writeCampaignSave(_dir.file(name), {{0, 3}, {1, 3}, {2, 3}, {99, 2}});
+        ASSERT_EQ(runAt(name, screen, {"--start", "map"},
+                        "200 tap 940 68\n600 screenshot " + shot(name) + "\n601 end\n"),
+                  0)
+            << output(name);
+        const ValueMap result = report(name);
+        const ValueMap& room = at(at(result, "interface").asValueMap(), "room").asValueMap();
+        ASSERT_EQ(at(room, "name").asString(), "achievements_room") << output(name);
+        ASSERT_GE(at(room, "right_count").asInt(), 1);
+        bqtest::Picture picture;
+        ASSERT_TRUE(bqtest::readPng(shot(name), picture));
+        const uint32_t base = sheetPoint("Map/achievements_room", "achievements_base_0001.png", 0.5f, 0.5f);
+        const Box entries = boxOf(picture, base, 4);
+        ASSERT_FALSE(entries.empty()) << screen.size;
+        EXPECT_LT(entries.right, picture.width - 20) << screen.size << ": a column cut by the edge, entries " << entries;
+        EXPECT_GT(entries.left, 20) << screen.size << ": entries " << entries;
+        const Box indicator =
+            boxOf(picture, sheetPoint("Map/achievements_room", "achievement_amount_indicator.png", 0.5f, 0.5f), 6);
+        ASSERT_FALSE(indicator.empty()) << screen.size;
+        EXPECT_FALSE(indicator.meets(entries)) << screen.size << ": indicator " << indicator << ", entries " << entries;
     }
 }
 
