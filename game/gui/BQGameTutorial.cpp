@@ -515,12 +515,12 @@ BQUITooltip* BQGameTutorial::getTooltip(int number) const
     }
 }
 
-BQUITooltip* BQGameTutorial::createTutorialTooltip(const Vec2& mapPoint, const std::string& key)
+BQUITooltip* BQGameTutorial::createTutorialTooltip(const Vec2& mapPoint, const std::string& key, const Vec2& anchor)
 {
     BQGameplayScene* level = scene();
     if (level == nullptr) return nullptr;
     BQUITooltip* tooltip = BQUITooltip::create(level->convertMapToWorld(mapPoint), "tutorial_text_background",
-                                               engine::Size(224.0f, 0.0f), Vec2(0.5f, 0.5f),
+                                               engine::Size(224.0f, 0.0f), anchor,
                                                BQLocalization::translate(key, ""), "Comic_Book.ttf", 19,
                                                15.0f, 15.0f, engine::RGBByteColor(246, 255, 0), 1, Vec2(),
                                                BQUITooltip::kIntroDelayedFade);
@@ -538,7 +538,9 @@ void BQGameTutorial::showTooltip1()
         _tooltip1->runAction(engine::FadeTo::create(0.3f, 255));
         return;
     }
-    hold(_tooltip1, createTutorialTooltip(kTooltip1, "BQ7_TUTORIAL_TOOLTIP_1"));
+    // The box stands on its point rather than round it: centred there, its lower half covered the top items of
+    // the first holder's quick menu, which opens under it.
+    hold(_tooltip1, createTutorialTooltip(kTooltip1, "BQ7_TUTORIAL_TOOLTIP_1", Vec2(0.5f, 0.0f)));
 }
 
 void BQGameTutorial::showTooltip2()

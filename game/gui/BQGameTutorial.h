@@ -114,7 +114,8 @@ private:
     void showTooltip3(const engine::Vec2& position);
     void showTooltip4();
     // A tutorial text panel at a map point, on the scene over the map; null when it cannot be made.
-    BQUITooltip* createTutorialTooltip(const engine::Vec2& mapPoint, const std::string& key);
+    BQUITooltip* createTutorialTooltip(const engine::Vec2& mapPoint, const std::string& key,
+                                       const engine::Vec2& anchor = engine::Vec2(0.5f, 0.5f));
     // Fades the tooltip out and lets it remove itself; the slot is emptied.
     void dropTooltip(BQUITooltip*& tooltip, float duration);
     // A spotlight at a map point, moved by the offset; one still open closes first.

@@ -30,11 +30,11 @@ constexpr int kExitFrame = 9090;
 constexpr int kCardsShown = 9600;
 // The title's start button at rest.
 const char* const kStart = "522 165";
-// The reward frame's bands: 18 points at its top (red full: the light colour) and bottom (no red: the dark
-// one), 155 points from the card's middle; looked at left of the texts above and below the card (points of a
+// The reward frame's bands: 16 points at its top (red full: the light colour) and bottom (no red: the dark
+// one), 132 points from the card's middle; looked at left of the texts above and below the card (points of a
 // card drawn at full size).
 constexpr float kBandX = -105.0f;
-constexpr float kBandY = 150.0f;
+constexpr float kBandY = 124.0f;
 // A card is as wide as its frame or the text block under it (220), whichever is wider.
 constexpr float kCardText = 220.0f;
 const std::string kRewardSheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Map/map_scene";

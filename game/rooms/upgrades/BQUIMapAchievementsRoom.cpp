@@ -9,6 +9,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
+#include "engine/ui/ScrollViewBar.h"
 #include "game/app/BQLocalization.h"
 #include "game/map/BQMapScene.h"
 #include "game/map/BQUIMapMenuBackground.h"
@@ -34,6 +35,8 @@ const Vec2 kEntryPositions[BQUIMapAchievementsRoom::kEntriesPerPage] = {Vec2(200
 const Vec2 kRightTitle(36.0f, 37.0f);
 const Vec2 kLeftTitle(50.0f, 37.0f);
 const char* const kIndicatorFont = "fonts/ObelixPro.ttf";
+constexpr float kScrollBarWidth = 8.0f;
+const engine::RGBByteColor kScrollBarColour(226, 209, 183);
 
 engine::ActionInterval* eased(engine::ActionInterval* action)
 {
@@ -82,10 +85,21 @@ bool BQUIMapAchievementsRoom::init()
 
 void BQUIMapAchievementsRoom::createList()
 {
-    _list = BQUIUtils::createListView(Vec2(600.0f, 420.0f), Vec2(0.5f, 0.5f), engine::Size(990.0f, 480.0f), "",
+    // Whole pages only, clipped at the list's edges: a page cut by the screen's edge hid its entries' ends
+    // under the right indicator, and nothing told the list went on. The scroll bar under the pages does.
+    _list = BQUIUtils::createListView(Vec2(600.0f, 420.0f), Vec2(0.5f, 0.5f),
+                                      engine::Size(kPageSize.width * kPagesInView, kPageSize.height), "",
                                       static_cast<int>(engine::ui::ScrollView::Direction::HORIZONTAL), 0.0f);
     if (_list == nullptr) return;
-    _list->setClippingEnabled(false);
+    _list->setClippingEnabled(true);
+    _list->setScrollBarEnabled(true);
+    _list->setScrollBarAutoHideEnabled(false);
+    _list->setScrollBarWidth(kScrollBarWidth);
+    if (engine::ui::ScrollViewBar* bar = _list->getHorizontalScrollBar()) {
+        bar->setColor(kScrollBarColour);
+        bar->setOpacity(230);
+        bar->setPositionFromCorner(Vec2(kScrollBarWidth, kScrollBarWidth));
+    }
     using namespace std::placeholders;
     _list->addEventListener(
         engine::ui::ScrollView::EventCallback(std::bind(&BQUIMapAchievementsRoom::onListScroll, this, _1, _2)));
@@ -156,10 +170,10 @@ void BQUIMapAchievementsRoom::updateIndicators()
             for (engine::Node* child : page->getChildren()) {
                 auto* entry = dynamic_cast<BQUIMapAchievementsRoomScrollIcon*>(child);
                 if (entry == nullptr || !entry->isClaimable()) continue;
-                if (offset > kOutOfView) {
+                if (offset > halfList + kOutOfViewBeyondEdge) {
                     ++right;
                     if (_firstRightPage == -1) _firstRightPage = static_cast<int>(n);
-                } else if (offset < -kOutOfView) {
+                } else if (offset < -halfList - kOutOfViewBeyondEdge) {
                     ++left;
                     _lastLeftPage = static_cast<int>(n);
                 }

@@ -18,8 +18,10 @@ class ListView;
 class BQUIMapAchievementsRoom : public BQUIMapMenu {
 public:
     static constexpr int kEntriesPerPage = 3;
-    // An entry whose page's middle lies further than this from the view's middle is out of view.
-    static constexpr float kOutOfView = 532.0f;
+    // Whole pages the list shows side by side, clear of the indicators at either side of it.
+    static constexpr int kPagesInView = 2;
+    // An entry whose page's middle lies further than this beyond the list's edge is out of view.
+    static constexpr float kOutOfViewBeyondEdge = 37.0f;
 
     // Null when the room cannot be made.
     static BQUIMapAchievementsRoom* create();

@@ -208,7 +208,7 @@ TEST_F(BQUIMapAchievementsRoomGLTest, AClaimPaysTheRoundedAwardOnceAndEndsCollec
 
 TEST_F(BQUIMapAchievementsRoomGLTest, IndicatorsCountEntriesOutOfViewScrollToThemAndFadeOutAtZero)
 {
-    // Pages 0 to 2 show (990 wide around the middle); claimable: two on page 4, one on page 6.
+    // Pages 0 and 1 show (two whole pages about the middle); claimable: two on page 4, one on page 6.
     std::vector<const char*> ids(21, nullptr);
     ids[12] = "BQ7_ACHIEVEMENT_SELL_TOWERS";
     ids[13] = "BQ7_ACHIEVEMENT_HEROIC";

@@ -5,13 +5,19 @@ screen's texts; and the rewards of entries 1 and 2, entry 1 with every kind of c
 
 import math
 
-from .. import audio
+from .. import audio, icons
 from ..art import shade
 from . import flow
 
 INK = (30, 24, 20)
 CARD = (120, 36, 40)
-FRAME_W, FRAME_H, BAND = 230, 310, 18
+# The card writes its title from 145 points above its middle up and its subtitle from 140 below it down: the
+# frame ends 132 from the middle both ways, so neither text crosses its border.
+FRAME_W, FRAME_H, BAND = 230, 264, 16
+# The tower-level card of level N shows picture N - 1; the tower-slot card shows picture 1 (a level-2 card,
+# which no reward deals: towers start with two levels).
+TOWER_LEVEL_PICTURES = (2, 3, 4)
+NUMERALS = {2: "II", 3: "III", 4: "IV"}
 # Each tower's and hero's frame colours (light, dark), by key; the rest take the default pair.
 FRAME_COLOURS = {
     "BQ7_TOWER_SHADOW_ARCHERS": ((120, 220, 140), (40, 110, 60)),
@@ -85,11 +91,23 @@ def soul(c):
 
 
 def tower_level(level):
+    """A tower as high as its level, its numeral on a plaque at its foot."""
     def paint(c):
-        c.rect(c.w * 0.3, c.h * 0.25, c.w * 0.4, c.h * 0.65, (150, 150, 160), INK, 3)
-        c.polygon([(c.w * 0.25, c.h * 0.27), (c.w * 0.5, c.h * 0.05), (c.w * 0.75, c.h * 0.27)], (180, 60, 50), INK, 3)
-        c.text(c.w / 2, c.h * 0.6, "I" * level, 40, (255, 230, 120))
+        size = c.h * (0.78 + 0.1 * (level - 2))
+        icons.tower_picture(c, c.w / 2, c.h * 0.8 - size * 0.46, size, "tall", (150, 150, 160))
+        c.rect(c.w * 0.27, c.h * 0.76, c.w * 0.46, c.h * 0.2, (120, 70, 40), INK, 2, radius=6)
+        c.text(c.w / 2, c.h * 0.86, NUMERALS[level], c.h * 0.15, (255, 230, 120), INK, 1.5)
     return paint
+
+
+def tower_slot(c):
+    """A new build plot: an empty holder with a plus, the faint tower it will take above it."""
+    c.ellipse(c.w / 2, c.h * 0.74, c.w * 0.4, c.h * 0.16, (150, 140, 120), INK, 2.5)
+    c.ellipse(c.w / 2, c.h * 0.72, c.w * 0.3, c.h * 0.1, (180, 170, 150), shade((150, 140, 120), 0.7), 1.5)
+    icons.tower_picture(c, c.w / 2, c.h * 0.4, c.h * 0.66, "tall", (150, 150, 160, 110))
+    c.circle(c.w * 0.78, c.h * 0.3, c.w * 0.15, (120, 200, 80), INK, 2)
+    c.rect(c.w * 0.78 - 3, c.h * 0.3 - c.w * 0.09, 6, c.w * 0.18, (255, 255, 255))
+    c.rect(c.w * 0.78 - c.w * 0.09, c.h * 0.3 - 3, c.w * 0.18, 6, (255, 255, 255))
 
 
 def build(content):
@@ -99,8 +117,9 @@ def build(content):
     sheet.add("map_reward_glow.png", 300, 300, glow)
     sheet.add("map_reward_lights.png", 420, 420, lights)
     sheet.add("map_reward_soul.png", 150, 150, soul)
-    for level in (1, 2, 3):
-        sheet.add("map_reward_tower_lvl_%04d.png" % level, 150, 150, tower_level(level))
+    sheet.add("map_reward_tower_lvl_0001.png", 150, 150, tower_slot)
+    for level in TOWER_LEVEL_PICTURES[1:]:
+        sheet.add("map_reward_tower_lvl_%04d.png" % (level - 1), 150, 150, tower_level(level))
     for key, text in TEXTS.items():
         content.text(key, text)
     table = content.sounds

@@ -19,8 +19,10 @@ COMIC_SOUNDS = "sounds_comics.plist"
 INK = (30, 24, 20)
 PAPER = (246, 236, 210)
 HAND = (250, 214, 170)
-# Where the page's text sits (skeleton space, the comic's centre at the origin).
-BUBBLE_AT = (0, -230)
+# Where the page's text sits (skeleton space, the comic's centre at the origin): under the panels and above
+# the continue sign, which the comic puts at (360, -255) with its 230 x 52 picture, so that neither covers
+# the other however wide the line.
+BUBBLE_AT = (0, -185)
 
 TEXTS = {
     "BQ7_TUTORIAL_TOOLTIP_1": "Build an archer tower here",
@@ -32,13 +34,13 @@ TEXTS = {
     "COMIC_LEVEL0_PAGE2": "Hold the crossing!",
 }
 
-# Pages: the panels' (frame number, centre x, width) in skeleton space; all panels 420 high at y 40.
+# Pages: the panels' (frame number, centre x, width) in skeleton space; all panels 400 high at y 55.
 PAGES = (
     ((1, -330, 300), (2, 0, 300), (3, 330, 300)),
     ((4, -250, 460), (5, 250, 460)),
 )
-PANEL_H = 420
-PANEL_Y = 40
+PANEL_H = 400
+PANEL_Y = 55
 PANEL_SKY = {1: (120, 160, 210), 2: (230, 150, 90), 3: (90, 90, 130), 4: (150, 200, 120), 5: (200, 80, 60)}
 
 
@@ -63,7 +65,9 @@ def panel(number):
         sky = PANEL_SKY[number]
         c.rect(8, 8, c.w - 16, c.h * 0.6, sky)
         c.rect(8, c.h * 0.6, c.w - 16, c.h * 0.4 - 8, (104, 150, 72))
-        c.line([(8, c.h * 0.78), (c.w - 8, c.h * 0.7)], (176, 140, 96), 26)
+        # The road runs from frame to frame, square at both ends, never past the panel's border.
+        c.polygon([(8, c.h * 0.78 - 13), (c.w - 8, c.h * 0.7 - 13), (c.w - 8, c.h * 0.7 + 13), (8, c.h * 0.78 + 13)],
+                  (176, 140, 96))
         for i in range(number):
             x = c.w * (0.2 + 0.6 * i / max(1, number))
             c.circle(x, c.h * 0.62, 14, shade(sky, 0.5), INK, 2)

@@ -1,0 +1,303 @@
+// Screens of the sample content looked at in screenshots of 1024 x 768 and 1280 x 720 and in the runner's
+// reports: level 0's intro comic keeps its caption clear of the continue sign and its roads inside the panels;
+// the reward cards write their titles and subtitles outside their frames and show a build plot for a new slot;
+// the tutorial's first box leaves the quick menu's items free; the achievements room shows whole columns, clear
+// of the screen's edge and of its indicators.
+#include "engine/foundation/FileUtils.h"
+#include "engine/foundation/Value.h"
+#include "tests/shell/NamedRunTest.h"
+#include "tests/shell/Pictures.h"
+#include "tests/shell/TitleAnswers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+
+const std::string kSprites = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/";
+
+const Value& at(const ValueMap& map, const char* key)
+{
+    static const Value none;
+    const auto found = map.find(key);
+    return found == map.end() ? none : found->second;
+}
+
+uint32_t colour(int r, int g, int b)
+{
+    return uint32_t(r) << 24 | uint32_t(g) << 16 | uint32_t(b) << 8 | 0xFFu;
+}
+
+// A box of screen pixels (from the top-left corner, as the picture is stored); empty while right < left.
+struct Box {
+    int left = 1 << 30;
+    int top = 1 << 30;
+    int right = -1;
+    int bottom = -1;
+
+    bool empty() const { return right < left; }
+    void add(int x, int y)
+    {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    bool meets(const Box& other) const
+    {
+        return !empty() && !other.empty() && left <= other.right && other.left <= right && top <= other.bottom &&
+               other.top <= bottom;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& box)
+{
+    return out << "(" << box.left << ", " << box.top << ")-(" << box.right << ", " << box.bottom << ")";
+}
+
+// The box of the pixels within the tolerance of a colour, in the rows from top to bottom.
+Box boxOf(const bqtest::Picture& picture, uint32_t ink, int tolerance, int top = 0, int bottom = 1 << 30)
+{
+    Box box;
+    for (int y = std::max(0, top); y < std::min(bottom, picture.height); ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (bqtest::nearColour(bqtest::pixelAt(picture, x, y), ink, tolerance)) box.add(x, y);
+        }
+    }
+    return box;
+}
+
+// A screen size with the design points of the title's birth-date answers and Start there (the design is 1024
+// points wide, as high as the screen's shape gives).
+struct Screen {
+    const char* size;
+    const char* year;
+    const char* lastYear;
+    const char* confirm;
+    const char* start;
+};
+const Screen kScreens[] = {{"1024x768", "574 434", "574 344", "512 194", "522 165"},
+                           {"1280x720", "574 338", "574 248", "512 98", "522 69"}};
+
+uint32_t colourOf(const ValueMap& map)
+{
+    return colour(at(map, "r").asInt(), at(map, "g").asInt(), at(map, "b").asInt());
+}
+
+uint32_t sheetPoint(const std::string& sheet, const std::string& frame, float fx, float fy)
+{
+    return bqtest::sheetFramePoint(kSprites + sheet + ".plist", kSprites + sheet + ".png", frame, fx, fy);
+}
+
+// A frame's size in points in the SD sheet (0 x 0 when it has none).
+std::pair<int, int> frameSize(const std::string& sheet, const std::string& frame)
+{
+    const ValueMap plist = engine::FileUtils::getInstance()->getValueMapFromFile(kSprites + sheet + ".plist");
+    int x = 0, y = 0, w = 0, h = 0;
+    const std::string rect = at(at(at(plist, "frames").asValueMap(), frame.c_str()).asValueMap(), "frame").asString();
+    return std::sscanf(rect.c_str(), "{{%d,%d},{%d,%d}}", &x, &y, &w, &h) == 4 ? std::make_pair(w, h)
+                                                                              : std::make_pair(0, 0);
+}
+
+// A save in the folder holding the campaign's levels (number, status) won with three stars or waiting, and the
+// tutorial seen (the map's bottom row of buttons waits for it).
+void writeCampaignSave(const std::string& folder, const std::vector<std::pair<int, int>>& statuses)
+{
+    ValueVector levels;
+    for (const auto& [level, status] : statuses) {
+        levels.emplace_back(ValueMap{{"level_index", Value(level)}, {"status", Value(status)},
+                                     {"stars", Value(status >= 3 ? 3 : 0)}});
+    }
+    ValueMap save{{"campaign", Value(ValueMap{{"levels", Value(levels)}})}, {"tutorial_viewed", Value(true)}};
+    ASSERT_TRUE(engine::FileUtils::getInstance()->createDirectory(folder));
+    ASSERT_TRUE(engine::FileUtils::getInstance()->writeValueMapToFile(save, folder + "/save_data.plist"));
+}
+
+class ArtScreensRunTest : public bqtest::NamedRunTest {
+protected:
+    int runAt(const std::string& name, const Screen& screen, std::vector<std::string> start, const std::string& script)
+    {
+        return NamedRunTest::run(name, std::move(start), script, {"--size", screen.size, "--save-dir", _dir.file(name)});
+    }
+    // From the title of a fresh save: the birth date answered, then Start, then the script's lines as they are.
+    static std::string fromTitle(const Screen& screen, const std::string& script)
+    {
+        return std::to_string(bqtest::kYearTap) + " tap " + screen.year + "\n" + std::to_string(bqtest::kLastYearTap) +
+               " tap " + screen.lastYear + "\n" + std::to_string(bqtest::kConfirmTap) + " tap " + screen.confirm +
+               "\n" + std::to_string(bqtest::kAnswered + 10) + " tap " + screen.start + "\n" + script;
+    }
+};
+
+TEST_F(ArtScreensRunTest, LevelZerosIntroComicKeepsItsCaptionOffTheContinueSignAndItsRoadsInItsPanels)
+{
+    for (const Screen& screen : kScreens) {
+        const std::string name = std::string("comic_") + screen.size;
+        // A fresh campaign starts on level 0, whose comic waits for a tap once its three panels are in.
+        ASSERT_EQ(runAt(name, screen, {"--start", "title"},
+                        fromTitle(screen, "1000 screenshot " + shot(name) + "\n1001 end\n")),
+                  0)
+            << output(name);
+        EXPECT_EQ(at(at(report(name), "interface").asValueMap(), "comic_page").asInt(), 1) << output(name);
+        bqtest::Picture picture;
+        ASSERT_TRUE(bqtest::readPng(shot(name), picture));
+        // The panels' paper border, the sign's yellow and, below the panels, the caption's white letters.
+        const Box panels = boxOf(picture, colour(246, 236, 210), 6);
+        ASSERT_FALSE(panels.empty()) << screen.size;
+        const Box sign = boxOf(picture, colour(250, 220, 90), 6);
+        ASSERT_FALSE(sign.empty()) << screen.size;
+        const Box caption = boxOf(picture, colour(255, 255, 255), 10, panels.bottom + 1);
+        ASSERT_FALSE(caption.empty()) << screen.size;
+        EXPECT_FALSE(caption.meets(sign)) << screen.size << ": caption " << caption << ", sign " << sign;
+        // The caption is centred on the screen: what shows of it reaches as far right as left, none of its end
+        // hidden under the sign.
+        EXPECT_NEAR(caption.left + caption.right, picture.width - 1, 3) << screen.size << ": caption " << caption;
+        // The road's band stays inside the panels' dark frames: none of it beside the paper or the black page.
+        int outside = 0;
+        const uint32_t road = colour(176, 140, 96);
+        for (int y = panels.top; y <= panels.bottom; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                if (!bqtest::nearColour(bqtest::pixelAt(picture, x, y), road, 8)) continue;
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const uint32_t beside = bqtest::pixelAt(picture, x + dx, y);
+                    if (bqtest::nearColour(beside, colour(246, 236, 210), 12) || bqtest::brightness(beside) < 20) {
+                        ++outside;
+                        break;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(outside, 0) << screen.size;
+    }
+}
+
+TEST_F(ArtScreensRunTest, TheRewardCardsWriteTheirTextsOutsideTheirFramesAndShowAPlotForANewSlot)
+{
+    // The reward frame's size and its top band, whose red is full (the light colour), in the sheet.
+    const auto [width, height] = frameSize("Map/map_scene", "map_reward_frame.png");
+    ASSERT_GT(height, 0);
+    int band = 0;
+    while (band < height / 2 &&
+           (sheetPoint("Map/map_scene", "map_reward_frame.png", 0.5f, (band + 0.5f) / height) >> 24) > 250) {
+        ++band;
+    }
+    ASSERT_GT(band, 4);
+    for (const Screen& screen : kScreens) {
+        // Level 1 won, its five cards waiting: every kind of card, a tower level and the new slot among them.
+        const std::string name = std::string("cards_") + screen.size;
+        writeCampaignSave(_dir.file(name), {{0, 3}, {1, 4}, {2, 2}, {99, 2}});
+        ASSERT_EQ(runAt(name, screen, {"--start", "map"}, "500 screenshot " + shot(name) + "\n501 end\n"), 0)
+            << output(name);
+        const ValueMap result = report(name);
+        const ValueVector& cards = at(at(result, "interface").asValueMap(), "reward_cards").asValueVector();
+        ASSERT_EQ(cards.size(), 5u) << output(name);
+        bqtest::Picture picture;
+        ASSERT_TRUE(bqtest::readPng(shot(name), picture));
+        for (const Value& entry : cards) {
+            const ValueMap& card = entry.asValueMap();
+            const std::string title = at(card, "title").asString();
+            ASSERT_TRUE(at(card, "turned").asBool()) << title;
+            // Design points (1024 wide) to the screenshot's pixels.
+            const float k = static_cast<float>(picture.width) / 1024.0f;
+            const float scale = at(card, "scale").asFloat() * k;
+            const float x = at(card, "x").asFloat() * k;
+            const float y = at(card, "y").asFloat() * k;
+            // Across the middle of the card, the rows of the top band are its light colour and those of the
+            // bottom band its dark one: no title or subtitle letter lies over them.
+            const auto strays = [&](float from, float to, uint32_t ink) {
+                int count = 0;
+                for (float up = from; up <= to; up += 1.0f / scale) {
+                    const int row = picture.height - 1 - static_cast<int>(y + up * scale);
+                    for (int column = static_cast<int>(x - 100.0f * scale); column <= x + 100.0f * scale; ++column) {
+                        count += bqtest::nearColour(bqtest::pixelAt(picture, column, row), ink, 10) ? 0 : 1;
+                    }
+                }
+                return count;
+            };
+            const float edge = height / 2.0f;
+            EXPECT_LE(strays(edge - band + 2.0f, edge - 2.0f, colourOf(at(card, "light").asValueMap())), 4)
+                << screen.size << " " << title;
+            EXPECT_LE(strays(-edge + 2.0f, -edge + band - 2.0f, colourOf(at(card, "dark").asValueMap())), 4)
+                << screen.size << " " << title << " " << at(card, "subtitle").asString();
+            if (title != "New tower slot") continue;
+            // The slot's picture is a build plot: the holder's stone shows in its lower half.
+            EXPECT_GT(bqtest::pixelsNear(picture, x - 60.0f * scale, y - 60.0f * scale, x + 60.0f * scale, y,
+                                         colour(150, 140, 120), 6),
+                      200)
+                << screen.size;
+        }
+    }
+}
+
+TEST_F(ArtScreensRunTest, TheTutorialsFirstBoxLeavesTheQuickMenusItemsFree)
+{
+    for (const Screen& screen : kScreens) {
+        // Level 0's tutorial: the first holder tapped where the hand points, its ring open under the box.
+        const std::string name = std::string("tutorial_") + screen.size;
+        ASSERT_EQ(runAt(name, screen, {"--level", "0"},
+                        "300 tap_map 528 368\n360 screenshot " + shot(name) + "\n360 report\n361 end\n"),
+                  0)
+            << output(name);
+        const ValueMap result = report(name);
+        const ValueMap& interface = at(result, "interface").asValueMap();
+        ASSERT_EQ(at(at(interface, "tooltips").asValueVector().at(0).asValueMap(), "main").asString(),
+                  "Build an archer tower here")
+            << output(name);
+        const ValueVector& items = at(at(interface, "quick_menu").asValueMap(), "items").asValueVector();
+        ASSERT_EQ(items.size(), 5u) << output(name);
+        bqtest::Picture picture;
+        ASSERT_TRUE(bqtest::readPng(shot(name), picture));
+        // The box's own blue, and each item's frame (52 points round its middle, design points to pixels).
+        const Box tooltip = boxOf(picture, sheetPoint("Gameplay/Gui/gui_ingame", "tutorial_text_background.png", 0.5f, 0.5f), 6);
+        ASSERT_FALSE(tooltip.empty()) << screen.size;
+        const float k = static_cast<float>(picture.width) / 1024.0f;
+        for (const Value& entry : items) {
+            const ValueMap& item = entry.asValueMap();
+            const float x = at(item, "x").asFloat() * k;
+            const float y = static_cast<float>(picture.height - 1) - at(item, "y").asFloat() * k;
+            Box frame;
+            frame.add(static_cast<int>(x - 26.0f * k), static_cast<int>(y - 26.0f * k));
+            frame.add(static_cast<int>(x + 26.0f * k), static_cast<int>(y + 26.0f * k));
+            EXPECT_FALSE(tooltip.meets(frame)) << screen.size << " " << at(item, "action_key").asString() << ": box "
+                                               << tooltip << ", item " << frame;
+        }
+    }
+}
+
+TEST_F(ArtScreensRunTest, TheAchievementsRoomShowsWholeColumnsClearOfTheScreensEdgeAndItsIndicators)
+{
+    for (const Screen& screen : kScreens) {
+        // Levels 0 to 2 won: an award waits to be claimed out of view on the right.
+        const std::string name = std::string("achievements_") + screen.size;
+        writeCampaignSave(_dir.file(name), {{0, 3}, {1, 3}, {2, 3}, {99, 2}});
+        ASSERT_EQ(runAt(name, screen, {"--start", "map"},
+                        "200 tap 940 68\n600 screenshot " + shot(name) + "\n601 end\n"),
+                  0)
+            << output(name);
+        const ValueMap result = report(name);
+        const ValueMap& room = at(at(result, "interface").asValueMap(), "room").asValueMap();
+        ASSERT_EQ(at(room, "name").asString(), "achievements_room") << output(name);
+        ASSERT_GE(at(room, "right_count").asInt(), 1);
+        bqtest::Picture picture;
+        ASSERT_TRUE(bqtest::readPng(shot(name), picture));
+        const uint32_t base = sheetPoint("Map/achievements_room", "achievements_base_0001.png", 0.5f, 0.5f);
+        const Box entries = boxOf(picture, base, 4);
+        ASSERT_FALSE(entries.empty()) << screen.size;
+        EXPECT_LT(entries.right, picture.width - 20) << screen.size << ": a column cut by the edge, entries " << entries;
+        EXPECT_GT(entries.left, 20) << screen.size << ": entries " << entries;
+        const Box indicator =
+            boxOf(picture, sheetPoint("Map/achievements_room", "achievement_amount_indicator.png", 0.5f, 0.5f), 6);
+        ASSERT_FALSE(indicator.empty()) << screen.size;
+        EXPECT_FALSE(indicator.meets(entries)) << screen.size << ": indicator " << indicator << ", entries " << entries;
+    }
+}
+
+} // namespace
