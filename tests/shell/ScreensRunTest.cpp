@@ -179,11 +179,12 @@ TEST_F(ScreensRunTest, TheCreditsShowEveryLineOverTilesWithoutSeams)
     // first names 280 down and on, the "Art and sound" names under their title 620 down.
     EXPECT_GT(bqtest::pixelsNear(picture, 312, 658, 712, 678, colour(208, 202, 186), 10), 40) << "\"A game by\" shows";
     EXPECT_GT(bqtest::pixelsNear(picture, 200, 135, 824, 160, colour(240, 236, 224), 10), 40) << "the art's names";
-    // The tiles are stacked 500 apart from the credits' bottom (4000 high): one meets the next 500 points down,
-    // where nothing of the map may show between them (looked at beside the texts).
+    // The tiles are stacked 500 apart from the credits' bottom (the credits as long as their texts): wherever one
+    // meets the next, nothing of the map may show between them (looked at beside the texts, below the close
+    // button).
     const uint32_t tile = frameMiddle("Map/map_options", "credits_tile.png");
-    for (int y = 494; y <= 506; ++y) {
-        for (int x = 20; x < 1000; x += x > 350 && x < 680 ? 330 : 7) {
+    for (int y = 80; y < 768; ++y) {
+        for (int x = 20; x < 1000; x += x >= 230 && x < 790 ? 560 : 7) {
             ASSERT_TRUE(bqtest::nearColour(bqtest::pixelAt(picture, x, y), tile, 20)) << x << " " << y << std::hex << " "
                                                                                       << bqtest::pixelAt(picture, x, y);
         }
