@@ -24,9 +24,10 @@ using engine::ValueVector;
 const std::string kSprites = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/";
 // The title's start button at rest.
 const char* const kStart = "522 165";
-// With level 2 waiting the map centres on its flag (560, 640 on the map): flags 0, 1 and 2 then stand at these
-// screen points, a tap 10 points above a flag's foot taking its cloth.
-const char* const kFlagTaps[] = {"281 53", "651 153", "511 393"};
+// With level 2 waiting the map centres on its flag (560, 640 on the map), then moves by (-64, 24) to keep the
+// flags clear of the buttons: flags 0, 1 and 2 then stand at these screen points, a tap 10 points above a flag's
+// middle taking its cloth.
+const char* const kFlagTaps[] = {"217 77", "587 177", "447 417"};
 // The difficulty choice's normal portrait, which the first flag's tap brings over the briefing.
 const char* const kNormal = "383 338";
 // The map's buttons (the bottom row once the tutorial was seen) and the options popup's credits button.
