@@ -55,6 +55,8 @@
 #include "game/map/BQLoadingScene.h"
 #include "game/map/BQMainScreen.h"
 #include "game/map/BQMapFlagsLayer.h"
+#include "game/map/BQMapLayout.h"
+#include "game/map/BQUIMapButtonAlert.h"
 #include "game/map/BQMapScene.h"
 #include "game/map/BQMapUILayer.h"
 #include "game/map/BQUIMapHUD.h"
@@ -1417,6 +1419,15 @@ engine::ValueMap runningSceneReport(bool firstLevel)
 
 // The map's flags: each one's level, its level's status and stars, whether it shows and the screen point to tap
 // it.
+// A box on the screen: its lower-left corner and size.
+engine::ValueMap boxReport(const engine::Rect& box)
+{
+    return engine::ValueMap{{"x", engine::Value(box.getMinX())},
+                            {"y", engine::Value(box.getMinY())},
+                            {"width", engine::Value(box.size.width)},
+                            {"height", engine::Value(box.size.height)}};
+}
+
 engine::ValueVector mapFlagsReport(BQMapScene* map)
 {
     engine::ValueVector flags;
@@ -1431,7 +1442,8 @@ engine::ValueVector mapFlagsReport(BQMapScene* map)
                                {"stars", engine::Value(BQGameCampaign::getInstance()->getLevelStars(level))},
                                {"visible", engine::Value(shownInTree(flag))},
                                {"x", engine::Value(middle.x)},
-                               {"y", engine::Value(middle.y)}};
+                               {"y", engine::Value(middle.y)},
+                               {"box", engine::Value(boxReport(BQMapLayout::screenBox(flag, true)))}};
         flags.emplace_back(std::move(entry));
     }
     return flags;
@@ -1445,6 +1457,26 @@ engine::ValueMap mapViewReport(BQMapScene* map)
                           {"touch_cover", engine::Value(map->getTouchCover() != nullptr)},
                           {"buttons_shown", engine::Value(map->getUILayer()->areButtonsShown())},
                           {"hud_shown", engine::Value(map->getUILayer()->isHudShown())}};
+    // Where the buttons and the plate stand once they are in, with a button's title and badge.
+    engine::ValueVector boxes;
+    for (const BQMapUILayer::InterfacePiece& piece : map->getUILayer()->getInterfacePieces()) {
+        const auto home = [&piece](const engine::Node* node) {
+            engine::Rect box = BQMapLayout::screenBox(node, false);
+            box.origin = box.origin - piece.slide;
+            return engine::Value(boxReport(box));
+        };
+        engine::ValueMap entry{{"name", engine::Value(piece.name)}, {"box", home(piece.node)}};
+        if (auto* button = dynamic_cast<engine::ui::Button*>(piece.node)) {
+            if (button->getTitleRenderer() != nullptr) entry["title"] = home(button->getTitleRenderer());
+        }
+        for (const engine::Node* child : piece.node->getChildren()) {
+            if (dynamic_cast<const BQUIMapButtonAlert*>(child) == nullptr) continue;
+            entry["badge"] = home(child);
+            entry["badge_visible"] = engine::Value(child->isVisible());
+        }
+        boxes.emplace_back(std::move(entry));
+    }
+    view["interface_boxes"] = engine::Value(std::move(boxes));
     if (PanZoomLayer* camera = map->getPanZoomLayer()) {
         view["scale"] = engine::Value(camera->getScaleX());
         view["x"] = engine::Value(camera->getPositionX());

@@ -22,9 +22,11 @@
 #include "game/map/BQMapCloudLayer.h"
 #include "game/map/BQMapDeco.h"
 #include "game/map/BQMapFlagsLayer.h"
+#include "game/map/BQMapLayout.h"
 #include "game/map/BQMapUILayer.h"
 #include "game/map/BQUIMapAlert.h"
 #include "game/map/BQUIMapCloudLoad.h"
+#include "game/map/BQUIMapFlag.h"
 #include "game/map/BQUIMapHUD.h"
 #include "game/map/BQUIMapMenu.h"
 #include "game/map/BQUIMapStageBriefing.h"
@@ -46,6 +48,7 @@
 #include <cmath>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,6 +69,13 @@ constexpr int kBriefingZ = 4;
 // The rating question's text size (the confirm dialog's kind 18).
 constexpr float kRatingDialogFontSize = 18.0f;
 const char* const kVersionAlertName = "dialog_version_alert";
+// How far in from the screen's edges the point a view centres on stays when the view moves to keep the flags
+// clear of the buttons, and the grid and reach of those moves.
+constexpr float kFocusMargin = 100.0f;
+constexpr float kShiftStep = 8.0f;
+constexpr int kShiftSteps = 40;
+constexpr float kKeepFlagsClearDelay = 0.05f;
+constexpr int kKeepFlagsClearTag = 0x6d6170;
 
 } // namespace
 
@@ -264,6 +274,76 @@ void BQMapScene::centerMapOn(const engine::Vec2& point, float zoom)
     const float x = std::trunc(static_cast<float>(width / 2) - _map->getPositionX()) - point.x;
     const float y = std::trunc(static_cast<float>(height / 2) - _map->getPositionY()) - point.y;
     _panZoom->setPositionClamped(engine::Vec2(x, y));
+    if (_flagsLayer == nullptr) return;
+    // A few frames on, once the flags' animations have given them their frames and so their sizes.
+    stopActionByTag(kKeepFlagsClearTag);
+    engine::Action* keep = engine::Sequence::createWithTwoActions(
+        engine::DelayTime::create(kKeepFlagsClearDelay),
+        engine::CallFunc::create([this, point] { keepFlagsClearOfInterface(point); }));
+    keep->setTag(kKeepFlagsClearTag);
+    runAction(keep);
+}
+
+engine::Rect BQMapScene::getScreenRect() const
+{
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    const engine::Size design =
+        view != nullptr ? view->getDesignResolutionSize() : engine::Director::getInstance()->getWinSize();
+    return engine::Rect(0.0f, 0.0f, design.width, design.height);
+}
+
+bool BQMapScene::areFlagsClearOfInterface() const
+{
+    if (_flagsLayer == nullptr) return true;
+    const engine::Rect screen = getScreenRect();
+    const std::vector<engine::Rect> buttons = _uiLayer->getInterfaceBoxes();
+    for (const BQUIMapFlag* flag : _flagsLayer->getFlags()) {
+        const engine::Rect box = BQMapLayout::screenBox(flag, true);
+        if (!BQMapLayout::overlap(box, screen)) continue;
+        if (!BQMapLayout::contains(screen, box)) return false;
+        for (const engine::Rect& button : buttons) {
+            if (BQMapLayout::overlap(box, button)) return false;
+        }
+    }
+    return true;
+}
+
+float BQMapScene::getInsetOnScreen(const engine::Vec2& point) const
+{
+    const engine::Rect screen = getScreenRect();
+    const engine::Vec2 at = _map->convertToWorldSpace(point);
+    return std::min(std::min(at.x - screen.getMinX(), screen.getMaxX() - at.x),
+                    std::min(at.y - screen.getMinY(), screen.getMaxY() - at.y));
+}
+
+void BQMapScene::keepFlagsClearOfInterface(const engine::Vec2& point)
+{
+    if (_flagsLayer == nullptr || areFlagsClearOfInterface()) return;
+    // The point centred on stays as far in as it was, up to kFocusMargin.
+    const float inset = std::min(getInsetOnScreen(point), kFocusMargin);
+    // The nearest shifts first, on a grid of kShiftStep points.
+    static const std::vector<engine::Vec2> shifts = [] {
+        std::vector<engine::Vec2> found;
+        for (int dy = -kShiftSteps; dy <= kShiftSteps; ++dy) {
+            for (int dx = -kShiftSteps; dx <= kShiftSteps; ++dx) {
+                if ((dx != 0 || dy != 0) && dx * dx + dy * dy <= kShiftSteps * kShiftSteps) {
+                    found.emplace_back(static_cast<float>(dx) * kShiftStep, static_cast<float>(dy) * kShiftStep);
+                }
+            }
+        }
+        std::stable_sort(found.begin(), found.end(), [](const engine::Vec2& a, const engine::Vec2& b) {
+            return a.x * a.x + a.y * a.y < b.x * b.x + b.y * b.y;
+        });
+        return found;
+    }();
+    const engine::Vec2 start = _panZoom->getPosition();
+    for (const engine::Vec2& shift : shifts) {
+        _panZoom->setPositionClamped(start + shift);
+        if (getInsetOnScreen(point) >= inset && areFlagsClearOfInterface()) return;
+    }
+    _panZoom->setPositionClamped(start);
+    engine::log("BQMapScene: no view near the map point (%.0f, %.0f) keeps every flag clear of the buttons", point.x,
+                point.y);
 }
 
 const char* BQMapScene::getZoomRegion(int level)
@@ -450,13 +530,26 @@ void BQMapScene::triggerMapStart()
         const auto playable = std::find_if(pending.begin(), pending.end(),
                                            [campaign](int level) { return !campaign->isDummyLevel(level); });
         const int next = playable != pending.end() ? *playable : pending.front();
+        // Only the levels to come wait: their region may hold no flag of the player's yet, so the view goes to the
+        // dummy's own flag, or to the last level won when the dummy has no place.
+        engine::Vec2 waiting;
+        const bool onlyDummies = playable == pending.end();
+        if (onlyDummies) {
+            const bool placed =
+                BQUtils::getValue(campaign->getLevelFlagConfig(next), "position").getType() == engine::Value::Type::MAP;
+            waiting = getFlagPositionOrMiddle(placed ? next : std::max(campaign->getLastCompletedLevel(), 0));
+        }
         if (_loadClouds) {
-            centerMapOnRegion(next);
+            if (onlyDummies) {
+                centerMapOn(waiting, 1.0f);
+            } else {
+                centerMapOnRegion(next);
+            }
             runAction(engine::Sequence::create(
                 engine::DelayTime::create(1.0f), engine::CallFunc::create([this] { enableTouchWithDelay(0.5f); }),
                 engine::CallFunc::create([this] { showMapInterface(); }), nullptr));
         } else {
-            centerMapOn(getFlagPositionOrMiddle(next), 1.0f);
+            centerMapOn(onlyDummies ? waiting : getFlagPositionOrMiddle(next), 1.0f);
             showMapInterface();
             enableTouchWithDelay(0.5f);
         }

@@ -46,8 +46,12 @@ public:
     engine::Node* getMapNode() const { return _map; }
     // The camera over the map layer: pans with a finger, zooms between 0.7 and 1.0.
     PanZoomLayer* getPanZoomLayer() const { return _panZoom; }
-    // The view shows the map point in the middle of the design size at that zoom, kept inside the map.
+    // The view shows the map point in the middle of the design size at that zoom, kept inside the map; once the
+    // flags are made, it is moved a few frames later the least that keeps them clear of the interface's buttons,
+    // the point still well in.
     void centerMapOn(const engine::Vec2& point, float zoom);
+    // Whether every flag the view shows lies wholly on the screen and clear of the interface's buttons.
+    bool areFlagsClearOfInterface() const;
     // The region of "zoom_areas" that the view goes to when the first level waiting is this one.
     static const char* getZoomRegion(int level);
     BQMapUILayer* getUILayer() const { return _uiLayer; }
@@ -113,6 +117,12 @@ private:
     // The view on the region of the first level waiting, at the regions' zoom; false (logged) when either
     // is missing from "zoom_areas".
     bool centerMapOnRegion(int level);
+    // The design size's rectangle from the origin.
+    engine::Rect getScreenRect() const;
+    // How far the map point is on the screen from its nearest edge (negative off it).
+    float getInsetOnScreen(const engine::Vec2& point) const;
+    // The view moved the least, if at all, to make the flags clear of the buttons (logged when no move does).
+    void keepFlagsClearOfInterface(const engine::Vec2& point);
 
     bool _roomWasOpened = false;
     bool _menuOpen = false;

@@ -14,6 +14,7 @@
 #include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQUtils.h"
 #include "game/gui/BQUITooltip.h"
+#include "game/map/BQMapLayout.h"
 #include "game/map/BQMapScene.h"
 #include "game/map/BQUIMapButtonAlert.h"
 #include "game/rooms/heroes/BQUIMapHeroRoom.h"
@@ -279,6 +280,33 @@ void BQMapUILayer::refreshHeroesButton()
     if (_heroesButton == nullptr) return;
     const std::string frame = BQGameHeroes::getInstance()->getSelectedHeroMapButton();
     _heroesButton->loadTextures(frame, frame, frame, engine::ui::Button::TextureResType::PLIST);
+}
+
+std::vector<BQMapUILayer::InterfacePiece> BQMapUILayer::getInterfacePieces() const
+{
+    std::vector<InterfacePiece> pieces;
+    const auto add = [&pieces](const char* name, engine::Node* node, const Vec2& slide) {
+        if (node != nullptr) pieces.push_back(InterfacePiece{name, node, slide});
+    };
+    add("heroes", _heroesButton, _bottomRow->getPosition());
+    add("towers", _towersButton, _bottomRow->getPosition());
+    add("upgrades", _upgradesButton, _bottomRow->getPosition());
+    add("shop", _shopButton, _bottomRow->getPosition());
+    add("achievements", _achievementsButton, _bottomRow->getPosition());
+    add("options", _optionsButton, _topRow->getPosition());
+    if (_hud != nullptr) add("hud", _hud, _hud->getPosition() - _hudHome);
+    return pieces;
+}
+
+std::vector<engine::Rect> BQMapUILayer::getInterfaceBoxes() const
+{
+    std::vector<engine::Rect> boxes;
+    for (const InterfacePiece& piece : getInterfacePieces()) {
+        engine::Rect box = BQMapLayout::screenBox(piece.node, false);
+        box.origin = box.origin - piece.slide;
+        boxes.push_back(box);
+    }
+    return boxes;
 }
 
 void BQMapUILayer::refreshHudStars()

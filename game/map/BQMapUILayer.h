@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class BQUIMapButtonAlert;
 class BQUIMapHUD;
@@ -58,6 +59,17 @@ public:
     // What a room button does once it has made its screen: adds it at z 4 as the map's open menu. A screen that
     // could not be made (null) opens nothing and leaves the map as it was, its buttons alive.
     void openScreen(engine::Node* screen, const char* name);
+
+    // A button or the plate of the interface: its name, its node and how far its row or the plate is now slid
+    // away from where it stands once in.
+    struct InterfacePiece {
+        std::string name;
+        engine::Node* node = nullptr;
+        engine::Vec2 slide;
+    };
+    std::vector<InterfacePiece> getInterfacePieces() const;
+    // The screen boxes of the buttons and the plate where they stand once slid in, whether they are in now or not.
+    std::vector<engine::Rect> getInterfaceBoxes() const;
 
     BQUIMapHUD* getHud() const { return _hud; }
     bool isHudShown() const { return _hudShown; }

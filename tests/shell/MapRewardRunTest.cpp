@@ -138,12 +138,13 @@ TEST_F(MapRewardRunTest, LevelOnesWinDealsFiveCardsATapClosesThemAndTheTitleBrin
     EXPECT_EQ(at(flagOf(closed, 1), "status").asInt(), 3);
     EXPECT_EQ(at(flagOf(closed, 2), "status").asInt(), 2);
 
-    // Back on the map with level 2 and the levels to come waiting: the view centres on level 2's flag.
+    // Back on the map with level 2 and the levels to come waiting: the view centres on level 2's flag, then moves
+    // by (-64, 24), the least that takes flags 0 and 1 from under the bottom row's buttons.
     ASSERT_EQ(run("again", {"--start", "map"}, "200 end\n"), 0) << output("again");
     const ValueMap again = report("again");
     EXPECT_EQ(at(flagOf(again, 99), "status").asInt(), 2);
-    EXPECT_NEAR(at(flagOf(again, 2), "x").asFloat(), 512.0f, 1.0f);
-    EXPECT_NEAR(at(flagOf(again, 2), "y").asFloat(), 384.0f, 1.0f);
+    EXPECT_NEAR(at(flagOf(again, 2), "x").asFloat(), 512.0f - 64.0f, 1.0f);
+    EXPECT_NEAR(at(flagOf(again, 2), "y").asFloat(), 384.0f + 24.0f, 1.0f);
 
     // From the title, its birth date answered first: the clouds burst open over the map as the doors open, and are
     // gone 72 frames later.

@@ -1,7 +1,8 @@
 // The options and the endings in the game executable: the map's options popup reached by taps, Spanish chosen
 // in its language dialog and confirmed, the game reloading into the title in Spanish; and level 2 won by a
 // script, whose outro plays instead of the victory menu, then the ending credits on black, the comic after them
-// and the door back to the map.
+// and the door back to the map; and neither the options' credits nor the ending's leave the screen without a line
+// for long.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/engine/platform/network/TestHttpServer.h"
@@ -116,10 +117,39 @@ TEST_F(OptionsRunTest, SpanishChosenInTheOptionsReloadsTheGameIntoTheTitleInSpan
     EXPECT_GT(titleColumns(after), titleColumns(before) + 40);
 }
 
+// Light pixels (text) of a screenshot outside its top-right corner, where the credits' close button stands.
+int lightPixels(const bqtest::Picture& picture)
+{
+    int light = 0;
+    for (int y = 100; y < picture.height; y += 2) {
+        for (int x = 0; x < picture.width; x += 2) light += bqtest::brightness(bqtest::pixelAt(picture, x, y)) > 450 ? 1 : 0;
+    }
+    return light;
+}
+
+TEST_F(OptionsRunTest, TheCreditsFromTheOptionsShowALineAllAlongAndStartAgainAfterTheirEnd)
+{
+    // The options button, then the popup's credits button; the roll looked at every second and a half for 45 s,
+    // its end and its start again among them.
+    std::string script = "200 tap 978 723\n260 tap 820 338\n";
+    std::vector<std::string> roll;
+    for (int frame = 330; frame <= 330 + 90 * 30; frame += 90) {
+        roll.push_back(_dir.file("options_roll_" + std::to_string(frame) + ".png"));
+        script += std::to_string(frame) + " screenshot " + roll.back() + "\n";
+    }
+    ASSERT_EQ(run("options_credits", {"--start", "map"}, script + "3100 end\n"), 0)
+        << bqtest::TempDir::read(_dir.file("options_credits.log"));
+    for (const std::string& path : roll) {
+        bqtest::Picture picture;
+        ASSERT_TRUE(bqtest::readPng(path, picture));
+        EXPECT_GT(lightPixels(picture), 50) << path;
+    }
+}
+
 TEST_F(OptionsRunTest, LevelTwoWonPlaysItsOutroTheEndingCreditsTheirComicAndGoesBackToTheMap)
 {
-    // Level 2 is won at frame 8329; taps turn the outro's pages (and do nothing on the credits), the credits'
-    // close button ends them, and taps end the comic after them.
+    // Level 2 is won at frame 8329; taps turn the outro's pages (and do nothing on the credits), the credits roll
+    // to their end by themselves, as long as their texts, and taps end the comic after them.
     std::multimap<int, std::string> lines = {{1, "tower 0 upgrade_tower arrow_tower_1"},
                                              {1, "tower 1 upgrade_tower arrow_tower_1"},
                                              {1, "tower 2 upgrade_tower arrow_tower_1"},
@@ -128,11 +158,16 @@ TEST_F(OptionsRunTest, LevelTwoWonPlaysItsOutroTheEndingCreditsTheirComicAndGoes
     const std::string credits = _dir.file("credits.png");
     const std::string comic = _dir.file("comic.png");
     lines.emplace(8470, "screenshot " + outro);
-    for (int frame = 8500; frame < 9200; frame += 45) lines.emplace(frame, "tap 512 384");
+    for (int frame = 8500; frame < 8700; frame += 45) lines.emplace(frame, "tap 512 384");
     lines.emplace(8700, "screenshot " + credits);
-    lines.emplace(9400, "tap 994 738");
-    lines.emplace(9530, "screenshot " + comic);
-    for (int frame = 9550; frame < 9700; frame += 45) lines.emplace(frame, "tap 512 384");
+    // The roll, looked at every second and a half.
+    std::vector<std::string> roll;
+    for (int frame = 8640; frame <= 9060; frame += 90) {
+        roll.push_back(_dir.file("roll_" + std::to_string(frame) + ".png"));
+        lines.emplace(frame, "screenshot " + roll.back());
+    }
+    lines.emplace(9330, "screenshot " + comic);
+    for (int frame = 9350; frame < 9500; frame += 45) lines.emplace(frame, "tap 512 384");
     lines.emplace(9900, "end");
     std::string script;
     for (const auto& [frame, line] : lines) script += std::to_string(frame) + " " + line + "\n";
@@ -141,22 +176,28 @@ TEST_F(OptionsRunTest, LevelTwoWonPlaysItsOutroTheEndingCreditsTheirComicAndGoes
     EXPECT_EQ(valueAt(report, "outcome").asString(), "victory");
     EXPECT_EQ(sceneKinds("ending"), (std::vector<std::string>{"loading", "level", "loading", "map"}));
     const ValueVector& changes = valueAt(report, "scene_changes").asValueVector();
-    EXPECT_GT(valueAt(changes.back().asValueMap(), "frame").asInt(), 9400) << "only after the comic after the credits";
+    EXPECT_GT(valueAt(changes.back().asValueMap(), "frame").asInt(), 9350) << "only after the comic after the credits";
 
     bqtest::Picture page;
-    bqtest::Picture roll;
+    bqtest::Picture shown;
     bqtest::Picture last;
     ASSERT_TRUE(bqtest::readPng(outro, page));
-    ASSERT_TRUE(bqtest::readPng(credits, roll));
+    ASSERT_TRUE(bqtest::readPng(credits, shown));
     ASSERT_TRUE(bqtest::readPng(comic, last));
     // The outro's first panel (its sky) on black: no victory menu.
     EXPECT_EQ(bqtest::pixelAt(page, 180, 300), 0x78A0D2FFu);
     EXPECT_EQ(bqtest::pixelAt(page, 20, 20), 0x000000FFu);
     // The ending credits: black but for their texts and the close button in the top-right corner.
-    EXPECT_EQ(bqtest::pixelAt(roll, 180, 300), 0x000000FFu);
-    EXPECT_EQ(bqtest::pixelAt(roll, 20, 20), 0x000000FFu);
-    EXPECT_NE(bqtest::pixelAt(roll, 994, 30), 0x000000FFu);
-    // The comic after the credits, its page fading in.
+    EXPECT_EQ(bqtest::pixelAt(shown, 180, 300), 0x000000FFu);
+    EXPECT_EQ(bqtest::pixelAt(shown, 20, 20), 0x000000FFu);
+    EXPECT_NE(bqtest::pixelAt(shown, 994, 30), 0x000000FFu);
+    // A line of the credits on every look at the roll: never a black screen for long.
+    for (const std::string& path : roll) {
+        bqtest::Picture picture;
+        ASSERT_TRUE(bqtest::readPng(path, picture));
+        EXPECT_GT(lightPixels(picture), 50) << path;
+    }
+    // The comic after the credits, its page fading in, the credits gone once they ended by themselves.
     EXPECT_NE(bqtest::pixelAt(last, 180, 300), 0x000000FFu);
     EXPECT_EQ(bqtest::pixelAt(last, 994, 30), 0x000000FFu) << "the credits are gone";
 }

@@ -55,8 +55,9 @@ const char* const kLevelOneFlag = "512 384";
 // (712 + 0.85 (700 - 1000.5), 695.725 + 0.85 (400 - 818.5));
 const char* const kLevelOneFlagFromTitle = "457 340";
 // with level 1 won and level 2 and the dummy level 99 waiting, on flag 2 at (560, 640), the next level to play, at
-// zoom 1: (952 + 700 - 1000.5, 562 + 400 - 818.5).
-const char* const kLevelOneFlagBesideLevelTwo = "651 143";
+// zoom 1, the view then moved by (-64, 24), the least that takes flag 0 from under the Heroes button and flag 1
+// from under the Upgrades button: (888 + 700 - 1000.5, 586 + 400 - 818.5).
+const char* const kLevelOneFlagBesideLevelTwo = "587 167";
 // The start button at rest, under the picture's centre; the title hands over to the door 0.5 s after the tap.
 const char* const kStart = "522 165";
 // The stage briefing's play button and its iron mode button (the panel settles centred 9 points above the middle),

@@ -24,9 +24,10 @@ using engine::ValueVector;
 const std::string kSprites = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/";
 // The title's start button at rest.
 const char* const kStart = "522 165";
-// With level 2 waiting the map centres on its flag (560, 640 on the map): flags 0, 1 and 2 then stand at these
-// screen points, a tap 10 points above a flag's foot taking its cloth.
-const char* const kFlagTaps[] = {"281 53", "651 153", "511 393"};
+// With level 2 waiting the map centres on its flag (560, 640 on the map), then moves by (-64, 24) to keep the
+// flags clear of the buttons: flags 0, 1 and 2 then stand at these screen points, a tap 10 points above a flag's
+// middle taking its cloth.
+const char* const kFlagTaps[] = {"217 77", "587 177", "447 417"};
 // The difficulty choice's normal portrait, which the first flag's tap brings over the briefing.
 const char* const kNormal = "383 338";
 // The map's buttons (the bottom row once the tutorial was seen) and the options popup's credits button.
@@ -179,11 +180,12 @@ TEST_F(ScreensRunTest, TheCreditsShowEveryLineOverTilesWithoutSeams)
     // first names 280 down and on, the "Art and sound" names under their title 620 down.
     EXPECT_GT(bqtest::pixelsNear(picture, 312, 658, 712, 678, colour(208, 202, 186), 10), 40) << "\"A game by\" shows";
     EXPECT_GT(bqtest::pixelsNear(picture, 200, 135, 824, 160, colour(240, 236, 224), 10), 40) << "the art's names";
-    // The tiles are stacked 500 apart from the credits' bottom (4000 high): one meets the next 500 points down,
-    // where nothing of the map may show between them (looked at beside the texts).
+    // The tiles are stacked 500 apart from the credits' bottom (the credits as long as their texts): wherever one
+    // meets the next, nothing of the map may show between them (looked at beside the texts, below the close
+    // button).
     const uint32_t tile = frameMiddle("Map/map_options", "credits_tile.png");
-    for (int y = 494; y <= 506; ++y) {
-        for (int x = 20; x < 1000; x += x > 350 && x < 680 ? 330 : 7) {
+    for (int y = 80; y < 768; ++y) {
+        for (int x = 20; x < 1000; x += x >= 230 && x < 790 ? 560 : 7) {
             ASSERT_TRUE(bqtest::nearColour(bqtest::pixelAt(picture, x, y), tile, 20)) << x << " " << y << std::hex << " "
                                                                                       << bqtest::pixelAt(picture, x, y);
         }

@@ -59,8 +59,10 @@ TEST_F(SpecialTowerRunTest, LevelTwosRewardUnlocksThemAndAnEquippedOneIsBuiltInA
     ASSERT_EQ(closeLevelRewards(), 0) << output("rewards");
 
     // The room lists every special tower, unlocked; the sisters are shown, equipped in the first slot, and kept.
+    // The look ends before the fifth slot's unlock sequence does (it is saved as seen once it has played), so the
+    // next visit plays it again instead of the room's first-visit help.
     ASSERT_EQ(run("open", {"--start", "map"},
-                  _dir.write("open_script.txt", std::string("480 tap ") + kTowersButton + "\n900 end\n")),
+                  _dir.write("open_script.txt", std::string("480 tap ") + kTowersButton + "\n800 end\n")),
               0)
         << output("open");
     const ValueMap opened = room("open");

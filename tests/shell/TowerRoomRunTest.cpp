@@ -1,13 +1,15 @@
 // The tower room in the level runner, on the sample content's save after level 1 (whose reward brings the dark
 // knights and the fifth slot): the map's towers button opens the room under the spotlight of the fifth slot's
-// unlock, the knights go into that slot by EQUIP and a tap, the save holds them, and the next level's holder
-// offers them as its fifth item and builds them.
+// unlock, which is saved as seen once it has played (the game ending with the room open or not), the knights go
+// into that slot by EQUIP and a tap, the save holds them, and the next level's holder offers them as its fifth
+// item and builds them.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/Pictures.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,25 @@ TEST_F(TowerRoomRunTest, TheFifthSlotUnlocksUnderTheSpotlightAndTakesTheKnightsI
         EXPECT_EQ(at(slot.asValueMap(), "tower").asString(), "");
     }
     ASSERT_FALSE(fifth.empty());
+    EXPECT_FALSE(at(plist(_dir.file("save") + "/save_data.plist"), "unlock_tower_showd").asBool())
+        << "the game ended before the sequence did: it plays again";
+
+    // The game ends with the room still open after the sequence: the sequence is saved as seen, and the next
+    // visit opens the room without it (played on a copy of the save, which the runs below go on from).
+    const std::string copy = _dir.file("stay_save");
+    std::filesystem::copy(_dir.file("save"), copy, std::filesystem::copy_options::recursive);
+    const auto runOnCopy = [&](const std::string& name, const std::string& script) {
+        return bqtest::runGame({"--headless", "--start", "map", "--seed", "7", "--script",
+                                _dir.write(name + "_script.txt", script), "--report", _dir.file(name + ".plist"),
+                                "--save-dir", copy, "--tutorial-viewed"},
+                               _dir.file(name + ".txt"));
+    };
+    ASSERT_EQ(runOnCopy("stay", std::string("480 tap ") + kTowersButton + "\n900 end\n"), 0) << output("stay");
+    EXPECT_EQ(at(room("stay"), "name").asString(), "tower_room");
+    EXPECT_TRUE(at(plist(copy + "/save_data.plist"), "unlock_tower_showd").asBool());
+    ASSERT_EQ(runOnCopy("again", std::string("480 tap ") + kTowersButton + "\n560 end\n"), 0) << output("again");
+    EXPECT_EQ(at(room("again"), "name").asString(), "tower_room");
+    EXPECT_FALSE(at(room("again"), "unlock_sequence").asBool());
 
     // After the sequence: the knights shown, EQUIP, a tap on the fifth slot, DONE.
     const std::string script = std::string("480 tap ") + kTowersButton + "\n840 tap " + knights + "\n860 tap " +

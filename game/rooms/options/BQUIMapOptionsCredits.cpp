@@ -15,6 +15,8 @@
 #include "game/map/BQUIUtils.h"
 #include "game/map/SWCoverLayer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 using engine::Value;
@@ -25,8 +27,13 @@ namespace {
 
 constexpr float kContentWidth = 1406.0f;
 constexpr float kCentreX = 703.0f;
-constexpr float kSpeedHeight = 768.0f;
-constexpr float kScrollSeconds = 30.0f;
+// The roll's speed in points a second: the options' credits move as 4000 points did in 30 s on a window 768
+// high, the ending's as 5000 did.
+constexpr float kOptionsSpeed = (4000.0f - 768.0f) / 30.0f;
+constexpr float kEndingSpeed = (5000.0f - 768.0f) / 30.0f;
+// Below the top the options' logo and maker line take; the roll ends with its last line in the middle of the
+// window.
+constexpr float kLogoSpace = 300.0f;
 constexpr float kOptionsTextStart = 280.0f;
 constexpr float kEndingTextStart = 765.0f;
 constexpr int kTopRight = 2 | 8;
@@ -54,8 +61,16 @@ bool BQUIMapOptionsCredits::init(bool ending)
     scheduleUpdate();
     const engine::Size window = engine::Director::getInstance()->getWinSize();
     setContentSize(engine::Size(1024.0f, window.height));
-    _tileCount = ending ? 10 : 8;
+    // The texts are laid out first: the roll is as long as they are, so the screen never runs empty for long.
+    engine::ui::Layout* content = engine::ui::Layout::create();
+    if (content == nullptr) return false;
+    const float textEnd = loadTexts(content);
+    const float end = std::max(textEnd, ending ? 0.0f : kLogoSpace);
+    _contentHeight = std::max(window.height, end + window.height / 2.0f);
+    _tileCount = static_cast<int>(std::ceil(_contentHeight / kTileHeight));
     const float height = getContentHeight();
+    // Written from the top down: now that the height is known, they take their places.
+    for (engine::Node* label : content->getChildren()) label->setPositionY(height + label->getPositionY());
 
     _list = BQUIUtils::createListView(Vec2(window.width / 2.0f, window.height), Vec2(0.5f, 1.0f),
                                       engine::Size(kContentWidth, window.height), "", 1, 0.0f);
@@ -65,14 +80,13 @@ bool BQUIMapOptionsCredits::init(bool ending)
     _list->setBounceEnabled(false);
     addChild(_list);
 
-    engine::ui::Layout* content = engine::ui::Layout::create();
-    if (content == nullptr) return false;
     if (!ending) {
         for (int i = 0; i < _tileCount; ++i) {
             if (engine::Sprite* tile = engine::Sprite::createWithSpriteFrameName("credits_tile.png")) {
                 tile->setAnchorPoint(Vec2(0.5f, 0.0f));
                 tile->setPosition(Vec2(kCentreX, kTileHeight * static_cast<float>(i)));
-                content->addChild(tile);
+                // Under the texts, which are already in.
+                content->addChild(tile, -1);
             }
         }
         if (engine::Label* by = BQUIUtils::createAlignedLabel(
@@ -92,7 +106,6 @@ bool BQUIMapOptionsCredits::init(bool ending)
     _list->pushBackItem(content);
     _list->forceDoLayout();
     _list->jumpToTop();
-    loadTexts(content);
 
     _closeButton = BQUIUtils::createButton(
         "general_options_closebutton.png", "general_options_closebutton.png", "general_options_closebutton.png",
@@ -115,16 +128,15 @@ bool BQUIMapOptionsCredits::init(bool ending)
     return true;
 }
 
-void BQUIMapOptionsCredits::loadTexts(engine::ui::Layout* content)
+float BQUIMapOptionsCredits::loadTexts(engine::ui::Layout* content)
 {
     const Value settings = BQUtils::getMetagameSettings("credits");
     const Value& texts = settings.getType() == Value::Type::MAP ? BQUtils::getValue(settings.asValueMap(), "texts")
                                                                  : Value::Null;
     if (texts.getType() != Value::Type::VECTOR) {
         engine::log("ERROR: BQUIMapOptionsCredits: no credits texts in the settings");
-        return;
+        return 0.0f;
     }
-    const float height = getContentHeight();
     float offset = _ending ? kEndingTextStart : kOptionsTextStart;
     for (const Value& entry : texts.asValueVector()) {
         if (entry.getType() != Value::Type::MAP) continue;
@@ -136,27 +148,37 @@ void BQUIMapOptionsCredits::loadTexts(engine::ui::Layout* content)
             BQLocalization::getFontPath(BQUtils::getValue(text, "font").asString()),
             BQUtils::getValue(text, "font_size").asInt(),
             BQUtils::getColor3B(color.getType() == Value::Type::MAP ? color.asValueMap() : ValueMap()),
-            Vec2(kCentreX, height - (offset + gap)), engine::Size::ZERO, Vec2(0.5f, 1.0f),
+            Vec2(kCentreX, -(offset + gap)), engine::Size::ZERO, Vec2(0.5f, 1.0f),
             engine::TextHAlignment::CENTER, engine::TextVAlignment::TOP);
         if (label == nullptr) continue;
         content->addChild(label);
         offset += gap + label->getContentSize().height;
     }
+    return offset;
 }
 
 void BQUIMapOptionsCredits::update(float dt)
 {
     if (_list == nullptr) return;
     const float innerY = _list->getInnerContainer()->getPositionY();
-    if (_ending && !_list->isAutoScrolling() && innerY >= 0.0f) finishEnding();
-    if (_list->isScrolling() || _list->isAutoScrolling() || innerY >= 0.0f) {
+    if (_ending && !_list->isAutoScrolling() && innerY >= 0.0f) {
+        finishEnding();
+        return;
+    }
+    if (_list->isScrolling() || _list->isAutoScrolling()) {
         _idleTime = 0.0f;
         return;
     }
     _idleTime += dt;
     if (_idleTime < _idleDelay) return;
-    // One speed whatever is left: the whole content takes 30 s on a window 768 high.
-    _list->scrollToBottom(innerY * -kScrollSeconds / (getContentHeight() - kSpeedHeight), false);
+    _idleTime = 0.0f;
+    if (innerY >= 0.0f) {
+        // The options' roll starts again from its top after a pause on its last line.
+        _list->jumpToTop();
+        return;
+    }
+    // One speed whatever is left.
+    _list->scrollToBottom(-innerY / (_ending ? kEndingSpeed : kOptionsSpeed), false);
 }
 
 void BQUIMapOptionsCredits::finishEnding()

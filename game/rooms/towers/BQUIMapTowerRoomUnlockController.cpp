@@ -7,6 +7,7 @@
 #include "game/app/BQUtils.h"
 #include "game/gameplay/ShadowLayer.h"
 #include "game/map/SWCoverLayer.h"
+#include "game/progress/BQGameSave.h"
 
 #include <new>
 
@@ -72,6 +73,13 @@ void BQUIMapTowerRoomUnlockController::start()
             if (_spotlight != nullptr) _spotlight->close(kClosing);
             post("on_tower_room_show_text");
         }),
-        engine::DelayTime::create(1.0f), engine::CallFunc::create([] { post("set_new_slot"); }),
+        engine::DelayTime::create(1.0f), engine::CallFunc::create([] {
+            post("set_new_slot");
+            // Written now: a game that ends with the room still open would otherwise play the sequence again.
+            BQGameSave* save = BQGameSave::getInstance();
+            save->setUnlockTowerShowed(true);
+            save->setSaveRequested(true);
+            save->save();
+        }),
         engine::RemoveSelf::create(), nullptr));
 }

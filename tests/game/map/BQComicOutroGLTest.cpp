@@ -4,6 +4,7 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "engine/scene/Sprite.h"
 #include "game/gameplay/BQGameplayScene.h"
@@ -142,6 +143,13 @@ TEST_F(BQComicOutroGLTest, WithoutCreditsTheDoorClosesASecondAfterTheEndAndTapsM
 TEST_F(BQComicOutroGLTest, CreditsRollAndTheirEndBringsTheCreditsComicOnce)
 {
     runLevel(ValueMap{{"outro", Value(comic(2, true))}, {"credits", Value(comic(1, false))}});
+    // A line far enough down for the roll to go on for some seconds: the roll is as long as its texts.
+    engine::ValueMap meta =
+        engine::FileUtils::getInstance()->getValueMapFromFile(assetRoot() + "metagame_settings.plist");
+    const ValueMap line{{"y_position", Value(300)}, {"text", Value("CREDITS_THANKS")}, {"font", Value("Comic_Book.ttf")},
+                        {"font_size", Value(24)}};
+    meta["credits"] = Value(ValueMap{{"texts", Value(engine::ValueVector{Value(line)})}});
+    writeAssetPlist("metagame_settings.plist", meta);
     BQComicOutro* outro = open(comic(2, true));
     step(1.6f);
     outro->endComic();

@@ -1,6 +1,7 @@
 // The map's options popup, its language dialog and the credits: the layout by the privacy answer, the
 // reachability probe against a server on 127.0.0.1, the quiet music, what is saved when, the sign-in overlay, the
-// progress reset and the language reload, the busy language dialog, and the credits' scroll and their ends.
+// progress reset and the language reload, the busy language dialog, and the credits' scroll (as long as their
+// texts, never an empty screen for long, starting again from the options) and their ends.
 #include "game/rooms/options/BQUIMapOptions.h"
 
 #include "engine/foundation/Director.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -526,6 +528,11 @@ TEST_F(BQUIMapOptionsLanguageGLTest, TheLanguageInUseConfirmedStillSavesAndReloa
 
 class BQUIMapOptionsCreditsGLTest : public BQUIMapOptionsGLTest {
 protected:
+    // The rolls' speeds in points a second: the options' as 4000 points in 30 s on a window 768 high, the
+    // ending's as 5000.
+    static constexpr float kOptionsSpeed = (4000.0f - 768.0f) / 30.0f;
+    static constexpr float kEndingSpeed = (5000.0f - 768.0f) / 30.0f;
+
     static float innerY(BQUIMapOptionsCredits* credits)
     {
         return credits->getList()->getInnerContainer()->getPositionY();
@@ -541,25 +548,60 @@ protected:
         }
         return seconds;
     }
+
+    static std::vector<engine::Label*> lines(BQUIMapOptionsCredits* credits)
+    {
+        std::vector<engine::Label*> found;
+        for (engine::Node* child : credits->getList()->getItems().at(0)->getChildren()) {
+            if (auto* label = dynamic_cast<engine::Label*>(child)) found.push_back(label);
+        }
+        return found;
+    }
+
+    // How far below the content's top its lowest line ends.
+    static float textEnd(BQUIMapOptionsCredits* credits)
+    {
+        float lowest = credits->getContentHeight();
+        for (engine::Label* label : lines(credits)) lowest = std::min(lowest, label->getBoundingBox().getMinY());
+        return credits->getContentHeight() - lowest;
+    }
+
+    // Whether some line of the credits shows on the 768 high window.
+    static bool aLineShows(BQUIMapOptionsCredits* credits)
+    {
+        for (engine::Label* label : lines(credits)) {
+            const float bottom = label->convertToWorldSpace(Vec2(0.0f, 0.0f)).y;
+            const float top = label->convertToWorldSpace(Vec2(0.0f, label->getContentSize().height)).y;
+            if (top > 0.0f && bottom < 768.0f && !label->getString().empty()) return true;
+        }
+        return false;
+    }
 };
 
-TEST_F(BQUIMapOptionsCreditsGLTest, FromTheOptionsTheScrollWaitsTwoSecondsThenTakesThirtyToTheEnd)
+TEST_F(BQUIMapOptionsCreditsGLTest, FromTheOptionsTheRollIsAsLongAsItsTextsAndStartsAgainAfterAPauseAtItsEnd)
 {
     BQMapScene* map = runMap();
     BQUIMapOptionsCredits* credits = BQUIMapOptionsCredits::create(false);
     map->addChildToUILayer(credits, 4);
-    EXPECT_FLOAT_EQ(credits->getContentHeight(), 4000.0f);
-    EXPECT_FLOAT_EQ(innerY(credits), -(4000.0f - 768.0f)) << "the top of the content shows first";
+    const float height = credits->getContentHeight();
+    ASSERT_EQ(lines(credits).size(), 7u) << "the maker's line and the six texts";
+    EXPECT_NEAR(height - textEnd(credits), 384.0f, 0.5f) << "the last line ends in the middle of the window";
+    EXPECT_GE(credits->getTileCount() * BQUIMapOptionsCredits::kTileHeight, height) << "tiles under all of it";
+    EXPECT_FLOAT_EQ(innerY(credits), -(height - 768.0f)) << "the top of the content shows first";
     bqtest::stepSeconds(1.9f);
-    EXPECT_FLOAT_EQ(innerY(credits), -(4000.0f - 768.0f));
+    EXPECT_FLOAT_EQ(innerY(credits), -(height - 768.0f));
     bqtest::stepSeconds(0.2f);
     const float seconds = secondsToEnd(credits, 40.0f);
-    EXPECT_NEAR(seconds, 30.0f, 0.3f);
+    EXPECT_NEAR(seconds, (height - 768.0f) / kOptionsSpeed, 0.3f);
     bool posted = false;
     auto* listener = engine::EventListenerCustom::create("bq_credits_end", [&](engine::EventCustom*) { posted = true; });
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
-    bqtest::stepSeconds(3.0f);
-    EXPECT_FLOAT_EQ(innerY(credits), 0.0f) << "it stays at the end";
+    bqtest::stepSeconds(1.8f);
+    EXPECT_FLOAT_EQ(innerY(credits), 0.0f) << "it pauses at the end";
+    bqtest::stepSeconds(0.3f);
+    EXPECT_FLOAT_EQ(innerY(credits), -(height - 768.0f)) << "then starts again from the top";
+    bqtest::stepSeconds(2.1f);
+    EXPECT_GT(innerY(credits), -(height - 768.0f)) << "and rolls on after the same pause";
     EXPECT_FALSE(posted) << "only the ending reports its end";
     engine::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
 }
@@ -571,26 +613,51 @@ TEST_F(BQUIMapOptionsCreditsGLTest, ADragStopsTheScrollWhichResumesTwoSecondsLat
     credits->getList()->setInertiaScrollEnabled(false);
     map->addChildToUILayer(credits, 4);
     const float start = innerY(credits);
-    // Halfway through the automatic scroll, three drags of 500 points each pull the content up.
-    bqtest::stepSeconds(2.0f + 7.5f);
+    // Halfway through the automatic scroll, a drag of 100 points pulls the content up.
+    bqtest::stepSeconds(2.0f + -start / kOptionsSpeed / 2.0f);
     EXPECT_TRUE(credits->getList()->isAutoScrolling());
     const float before = innerY(credits);
-    EXPECT_NEAR(before, start * 0.75f, 40.0f);
-    for (int drag = 0; drag < 3; ++drag) {
-        bqtest::touchScreen(bqtest::TouchPhase::Down, Vec2(512, 100));
-        for (int step = 1; step <= 10; ++step) {
-            bqtest::touchScreen(bqtest::TouchPhase::Move, Vec2(512, 100 + 50.0f * step));
-            bqtest::stepSeconds(0.02f);
-        }
-        bqtest::touchScreen(bqtest::TouchPhase::Up, Vec2(512, 600));
-        EXPECT_FALSE(credits->getList()->isAutoScrolling()) << "the drag stops the scroll";
+    EXPECT_NEAR(before, start * 0.5f, 10.0f);
+    bqtest::touchScreen(bqtest::TouchPhase::Down, Vec2(512, 100));
+    for (int step = 1; step <= 10; ++step) {
+        bqtest::touchScreen(bqtest::TouchPhase::Move, Vec2(512, 100 + 10.0f * step));
+        bqtest::stepSeconds(0.02f);
     }
+    bqtest::touchScreen(bqtest::TouchPhase::Up, Vec2(512, 200));
+    EXPECT_FALSE(credits->getList()->isAutoScrolling()) << "the drag stops the scroll";
     const float left = innerY(credits);
-    EXPECT_NEAR(left, before + 1500.0f, 40.0f);
+    EXPECT_NEAR(left, before + 100.0f, 10.0f);
     bqtest::stepSeconds(1.9f);
     EXPECT_FLOAT_EQ(innerY(credits), left) << "idle for 2 s after the touch";
     const float seconds = secondsToEnd(credits, 40.0f);
-    EXPECT_NEAR(seconds, 0.1f + 30.0f * -left / (4000.0f - 768.0f), 0.4f) << "the rest at the same speed";
+    EXPECT_NEAR(seconds, 0.1f + -left / kOptionsSpeed, 0.3f) << "the rest at the same speed";
+}
+
+// Neither roll leaves the screen without a line of its texts for more than 5 s: the options' one over its whole
+// length and as it starts again, the ending's up to its end.
+TEST_F(BQUIMapOptionsCreditsGLTest, NeitherRollLeavesTheScreenWithoutALineForMoreThanFiveSeconds)
+{
+    BQMapScene* map = runMap();
+    bool ended = false;
+    auto* listener = engine::EventListenerCustom::create("bq_credits_end", [&](engine::EventCustom*) { ended = true; });
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    for (bool ending : {false, true}) {
+        SCOPED_TRACE(ending);
+        ended = false;
+        BQUIMapOptionsCredits* credits = BQUIMapOptionsCredits::create(ending);
+        map->addChildToUILayer(credits, 10);
+        float empty = 0.0f;
+        float longest = 0.0f;
+        for (float seconds = 0.0f; seconds < 40.0f && !ended; seconds += 0.1f) {
+            empty = aLineShows(credits) ? 0.0f : empty + 0.1f;
+            longest = std::max(longest, empty);
+            bqtest::stepSeconds(0.1f);
+        }
+        EXPECT_LE(longest, 5.0f);
+        EXPECT_EQ(ended, ending) << "the ending ends by itself";
+        credits->removeFromParent();
+    }
+    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
 }
 
 TEST_F(BQUIMapOptionsCreditsGLTest, TheEndingReportsItsEndOnceByItsButtonOrAtTheEnd)
@@ -604,7 +671,7 @@ TEST_F(BQUIMapOptionsCreditsGLTest, TheEndingReportsItsEndOnceByItsButtonOrAtThe
         posted = 0;
         BQUIMapOptionsCredits* credits = BQUIMapOptionsCredits::create(true);
         map->addChildToUILayer(credits, 10);
-        EXPECT_FLOAT_EQ(credits->getContentHeight(), 5000.0f);
+        EXPECT_NEAR(credits->getContentHeight() - textEnd(credits), 384.0f, 0.5f);
         EXPECT_EQ(credits->getCover()->getOpacity(), 255);
         EXPECT_FALSE(credits->getList()->isTouchEnabled());
         bqtest::stepSeconds(0.05f);
@@ -613,7 +680,7 @@ TEST_F(BQUIMapOptionsCreditsGLTest, TheEndingReportsItsEndOnceByItsButtonOrAtThe
             press(credits->getCloseButton());
             press(credits->getCloseButton());
         }
-        bqtest::stepSeconds(closed ? 1.0f : 31.0f);
+        bqtest::stepSeconds(closed ? 1.0f : (credits->getContentHeight() - 768.0f) / kEndingSpeed);
         bqtest::stepSeconds(1.0f);
         EXPECT_EQ(posted, 1);
         EXPECT_EQ(credits->getParent(), map->getUILayer()) << "the outro takes them away";

@@ -5,7 +5,7 @@ texts, and the first play's start hand and circle."""
 from .. import icons
 from ..art import shade
 from . import flow, towers
-from .metagame import HERO_ROOM_SHEET
+from .metagame import HERO_ROOM_SHEET, MAP_BUTTON_W, MAP_BUTTON_H
 
 SHEET = "map_levelselect"
 NOTIFICATION_ANIMATIONS = "Animations/GUI/map_levelselect_button_notification_animations.plist"
@@ -132,7 +132,7 @@ def picture(colour, landmark):
 
 def interface(sheet):
     for index, colour, letter in BUTTONS:
-        sheet.add("map_mainbuttons_%04d.png" % index, 140, 100, map_button(colour, letter))
+        sheet.add("map_mainbuttons_%04d.png" % index, MAP_BUTTON_W, MAP_BUTTON_H, map_button(colour, letter))
     sheet.add("map_options_button.png", 80, 80, labelled((110, 80, 60), "=", 40, radius=40))
     sheet.add("map_newtower_alert.png", 64, 48, flat((120, 60, 20)))
     sheet.add("map_newtower_alert_arrow.png", 20, 16, flat((120, 60, 20), radius=2, rim=1))

@@ -13,6 +13,8 @@ from .units import GRUNT_ACHIEVEMENT
 
 INK = (28, 22, 18)
 HERO_ROOM_SHEET = "hero_room"
+# The map's bottom row of buttons, the hero's among them: one size, the title written along the bottom edge.
+MAP_BUTTON_W, MAP_BUTTON_H = 140, 100
 
 UPGRADE_BRANCHES = (
     ("BQ7_UPGRADE_TACTICIAN_BLITZ_TACTICS", "BQ7_UPGRADE_TACTICIAN_GOBLIN_TARGETING",
@@ -208,10 +210,11 @@ def skill_icon(colour, letter):
 
 
 def hero_button(colour, name):
-    """The map's hero button: the hero's face on a disc of its colour."""
+    """The map's hero button: the hero's face on a disc of its colour, drawn as the row's other buttons are (the
+    frame as large, the disc as large and as high), so that its title and badge stand where theirs do."""
     def paint(c):
-        c.circle(c.w / 2, c.h / 2, c.w / 2 - 2, colour, (230, 190, 60), 3)
-        icons.face(c, c.w / 2, c.h / 2 + 2, c.w * 0.78, icons.face_kind(name), shade(colour, 0.7))
+        c.circle(c.w / 2, c.h / 2 + 10, 38, colour, (230, 190, 60), 3)
+        icons.face(c, c.w / 2, c.h / 2 + 12, 58, icons.face_kind(name), shade(colour, 0.7))
     return paint
 
 
@@ -237,7 +240,7 @@ def heroes_section(content):
     characters = []
     for hero_id, unit, name, hero_class, colour, skills in HEROES:
         stem = hero_stem(hero_id)
-        button = sheet.add("map_hero_button_%s.png" % stem, 64, 64, hero_button(colour, stem))
+        button = sheet.add("map_hero_button_%s.png" % stem, MAP_BUTTON_W, MAP_BUTTON_H, hero_button(colour, stem))
         upgradable = []
         for key, skill_name, costs in skills:
             skill_stem = "%s_%s" % (stem, key)

@@ -67,25 +67,41 @@ def map_picture(c):
     c.rect(6, 6, c.w - 12, c.h - 12, None, shade(GRASS, 0.55), 12)
 
 
+# The edge shading's darkness (alpha out of 255) at a distance in points from the screen's edge: darkest on the
+# edge, clear 90 points in. The corner piece is both edges' shading laid over each other, so that it meets the
+# edge pieces, which go on from it, without a step.
+SHADOW_DEPTH = 90
+SHADOW_ALPHA = 200
+
+
+def edge_alpha(distance):
+    inside = min(max(distance / SHADOW_DEPTH, 0.0), 1.0)
+    return SHADOW_ALPHA * (1.0 - inside) ** 2 / 255.0
+
+
+def shade_pixels(c, alpha_at):
+    """Black with an alpha per pixel from alpha_at(x, y) in points (the pixel's middle), drawn smooth."""
+    width, height = c.image.size
+    data = []
+    for j in range(height):
+        for i in range(width):
+            data.append((0, 0, 0, int(round(255 * alpha_at((i + 0.5) / c.k, (j + 0.5) / c.k)))))
+    c.image.putdata(data)
+
+
 def shadow_border(c):
-    """The corner piece: darkest in the screen's top-left corner, fading towards the middle."""
-    for step in range(12, 0, -1):
-        alpha = int(200 * (1 - (step - 1) / 12) ** 2)
-        r = c.w * step / 12
-        c.rect(0, 0, r, r, (0, 0, 0, alpha), radius=r / 2)
+    """The corner piece: darkest in the screen's top-left corner, each edge's shading going on from it."""
+    shade_pixels(c, lambda x, y: 1.0 - (1.0 - edge_alpha(x)) * (1.0 - edge_alpha(y)))
 
 
 def shadow_line(c):
     """The edge piece: dark at its left, clear at its right; stretched along the screen's edges."""
-    for step in range(12):
-        alpha = int(200 * (1 - step / 12) ** 2)
-        c.rect(c.w * step / 12, 0, c.w / 12 + 1, c.h, (0, 0, 0, alpha))
+    shade_pixels(c, lambda x, y: edge_alpha(x))
 
 
 def shadow_bottom(c):
-    for step in range(12):
-        alpha = int(160 * (1 - step / 12) ** 2)
-        c.rect(0, c.h - c.h * (step + 1) / 12, c.w, c.h / 12 + 1, (0, 0, 0, alpha))
+    """The band along the bottom edge, under the buttons: dark at its foot, clear at its top."""
+    shade_pixels(c, lambda x, y: 160 * (y / c.h) ** 2 / 255.0)
 
 
 def spark(c):
@@ -129,10 +145,12 @@ def build(content):
     group["textures"][PICTURE_SHEET + ".plist"] = {"pixelFormat": "RGB565"}
 
     sheet = content.sheet(flow.MAP_SHEET, "Map")
-    sheet.add("map_shadow_border.png", 90, 90, shadow_border)
+    # Extruded: the pieces meet edge to edge, and the stretched ones would otherwise fade into the sheet's clear
+    # space along their ends, leaving steps where they meet the corners.
+    sheet.add("map_shadow_border.png", 90, 90, shadow_border, extrude=True)
     # Four points high: the map stretches it by a quarter of the edge it runs along.
-    sheet.add("map_shadow_line.png", 90, 4, shadow_line)
-    sheet.add("map_shadow_bottom.png", 64, 60, shadow_bottom)
+    sheet.add("map_shadow_line.png", 90, 4, shadow_line, extrude=True)
+    sheet.add("map_shadow_bottom.png", 64, 60, shadow_bottom, extrude=True)
     for kind, scale in SCALES.items():
         content.tree.add("Sprites/%s/Map/%s" % (kind, SPARK), png.encode(art.render(12, 12, scale, spark)))
 
