@@ -1,6 +1,7 @@
-// The kinds a player of the campaign is given, played from the player's save: the dark knights, level 1's
-// reward, equipped in the tower room and built on level 2, load their guards' pictures and win the level, their
-// guards striking what they hold.
+// The kinds a player of the campaign is given or sold, played from the player's save or the runner options
+// that stand for the player's choices: the dark knights, level 1's reward, equipped in the tower room and built
+// on level 2, load their guards' pictures and win the level, their guards striking what they hold; the fire
+// item's patch burns the grunts that walk through it for its four seconds.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -27,6 +28,28 @@ const char* const kTowersButton = "455 68";
 const char* const kKnights = "BQ7_TOWER_DARK_KNIGHTS";
 // Level 2's third holder, (292, 520), beside the road the grunts walk up.
 const char* const kGatehouseHolder = "2";
+
+// The power's state in a report's "powers".
+std::string powerState(const ValueMap& report, const std::string& key)
+{
+    for (const Value& entry : at(report, "powers").asValueVector()) {
+        if (at(entry.asValueMap(), "key").asString() == key) return at(entry.asValueMap(), "state").asString();
+    }
+    return "";
+}
+
+// What the script's report at the frame noted of the enemies: their health, by their order.
+std::vector<int> enemyHealthAt(const ValueMap& report, int frame)
+{
+    std::vector<int> health;
+    for (const Value& noted : at(report, "unit_reports").asValueVector()) {
+        if (at(noted.asValueMap(), "frame").asInt() != frame) continue;
+        for (const Value& unit : at(noted.asValueMap(), "units").asValueVector()) {
+            if (at(unit.asValueMap(), "army").asInt() == 0) health.push_back(at(unit.asValueMap(), "health").asInt());
+        }
+    }
+    return health;
+}
 
 // A player's save carried from run to run, and level runs with their traces, all with seed 11.
 class CampaignKindsRunTest : public bqtest::RoomRunTest {
@@ -90,6 +113,42 @@ TEST_F(CampaignKindsRunTest, TheDarkKnightsWonOnLevelOneShowTheirGuardsStrikeAnd
     EXPECT_EQ(at(two, "enemies_killed").asInt(), at(two, "enemies_spawned").asInt());
     const std::vector<TraceLine> lines = trace("two");
     EXPECT_GT(countLines(lines, {"sample_guard#-1", "melee", "action"}), 10) << "the guards fight what they hold";
+}
+
+TEST_F(CampaignKindsRunTest, TheFirePatchBurnsTheGruntsThatWalkThroughItForFourSeconds)
+{
+    // At frame 600 a grunt stands at (403, 533), the others coming up the road behind it.
+    ASSERT_EQ(play("fire", {"--level", "2", "--item", "BQ7_POWER_UP_VALYRIAN_FIRE=1", "--equip", "BQ7_POWER_UP_VALYRIAN_FIRE"},
+                   "60 call_wave\n600 cast BQ7_POWER_UP_VALYRIAN_FIRE 403 533\n700 report\n800 report\n900 report\n"
+                   "1000 end\n"),
+              0)
+        << output("fire");
+    const ValueMap fire = report("fire");
+    EXPECT_EQ(at(fire, "errors").asInt(), 0) << output("fire");
+    EXPECT_EQ(powerState(fire, "BQ7_POWER_UP_VALYRIAN_FIRE"), "spent");
+    // The patch lies there 4 s, then fades for half a second; it burns while it lies there.
+    const std::vector<TraceLine> lines = trace("fire");
+    EXPECT_EQ(framesOf(lines, {"object", "", "", "valyrian_fire_patch", "403.00,533.00", "decals", "created"}),
+              std::vector<int>{600});
+    EXPECT_EQ(framesOf(lines, {"object", "", "", "valyrian_fire_patch", "", "", "removed"}), std::vector<int>{870});
+    EXPECT_EQ(framesOf(lines, {"object", "", "", "valyrian_fire_burn", "403.00,533.00", "", "created"}),
+              std::vector<int>{600});
+    EXPECT_EQ(framesOf(lines, {"object", "", "", "valyrian_fire_burn", "", "", "removed"}), std::vector<int>{840});
+    // Each noted grunt starts with 16 health: the ones that walked through have lost some, more as time goes.
+    int burnt = 0;
+    int lost = 0;
+    for (int frame : {700, 800, 900}) {
+        const std::vector<int> health = enemyHealthAt(fire, frame);
+        ASSERT_EQ(health.size(), 5u) << frame;
+        int frameLost = 0;
+        for (int value : health) frameLost += 16 - value;
+        EXPECT_GT(frameLost, lost) << "at frame " << frame;
+        lost = frameLost;
+        if (frame == 900) {
+            for (int value : health) burnt += value < 16 ? 1 : 0;
+        }
+    }
+    EXPECT_GE(burnt, 3) << "grunts that walked through the patch";
 }
 
 } // namespace

@@ -194,6 +194,10 @@ def power(content, name, title, description, settings):
     return entry
 
 
+# How long the fire item's patch lies on the road.
+FIRE_SECONDS = 4.0
+
+
 def reinforcement_settings(content):
     """The three main powers and the power-up items of the power bar."""
     # The main powers have no count: they only cool down.
@@ -216,9 +220,13 @@ def reinforcement_settings(content):
         "power_ups": {
             "BQ7_POWER_UP_BOMB": power(content, "bomb", "Bomb", "A bomb falls where you tap.",
                                        dict(items, type=3, power_up_type="BQ7_POWER_UP_BOMB", proyectile=bomb)),
-            "BQ7_POWER_UP_VALYRIAN_FIRE": power(content, "fire", "Fire", "The ground burns where you tap.",
+            # The patch burns what walks through it: laid on the road ahead of the enemies, as its text says.
+            "BQ7_POWER_UP_VALYRIAN_FIRE": power(content, "fire", "Fire",
+                                                "The road burns for 4 seconds where you tap: lay it ahead of the "
+                                                "enemies.",
                                                 dict(items, type=2, power_up_type="BQ7_POWER_UP_VALYRIAN_FIRE",
-                                                     on_path=True, object={"type": "power_fire_patch"})),
+                                                     on_path=True, object=[{"type": "power_fire_patch", "layer": "decals"},
+                                                                           {"type": "power_fire_burn"}])),
             "BQ7_POWER_UP_FREEZE_MINION": power(content, "freeze", "Freeze", "The enemies where you tap freeze.",
                                                 dict(items, type=3, power_up_type="BQ7_POWER_UP_FREEZE_MINION",
                                                      proyectile=freeze)),
@@ -284,8 +292,15 @@ def build(content):
     commons["power_reinforcement_support"] = {"key": "power_reinforcement_support",
                                               "taunt_dizezu_disciples": "taunt_dizezu_disciples"}
     commons["power_soul_impact"] = soul_impact_settings()
-    commons["power_fire_patch"] = {"key": "decal_hole", "layer": "decals", "single_frame": "power_fire_patch.png",
-                                   "destroy_with_duration": 4.0, "fadeout": 0.5}
+    commons["power_fire_patch"] = {"key": "fx_with_animation", "id": "valyrian_fire_patch", "layer": "decals",
+                                   "single_frame": "power_fire_patch.png", "destroy_with_duration": FIRE_SECONDS,
+                                   "fadeout": 0.5}
+    # While the patch lies there, every enemy standing on it (not flying over) is set alight, and burns a
+    # little after it steps off.
+    commons["power_fire_burn"] = {"key": "add_modifiers", "id": "valyrian_fire_burn", "duration": FIRE_SECONDS, "tick_time": 0.25,
+                                  "range": 70, "target_army": 0, "modifiers": [
+                                      {"key": "damage_over_time", "id": "valyrian_fire", "damage": 2,
+                                       "damage_type": 2, "tick_time": 0.5, "duration": 1.0}]}
 
     units = settings_file(content, "units_settings.plist").setdefault("reinforcements", {})
     files = []
