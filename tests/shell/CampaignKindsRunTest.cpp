@@ -1,7 +1,8 @@
 // The kinds a player of the campaign is given or sold, played from the player's save or the runner options
 // that stand for the player's choices: the dark knights, level 1's reward, equipped in the tower room and built
 // on level 2, load their guards' pictures and win the level, their guards striking what they hold; the fire
-// item's patch burns the grunts that walk through it for its four seconds.
+// item's patch burns the grunts that walk through it for its four seconds; the area items are refused, with the
+// error mark and nothing spent, where they would reach no unit, and spent where they do.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -150,5 +151,53 @@ TEST_F(CampaignKindsRunTest, TheFirePatchBurnsTheGruntsThatWalkThroughItForFourS
     }
     EXPECT_GE(burnt, 3) << "grunts that walked through the patch";
 }
+
+struct AreaItem {
+    const char* id;
+    // The kind of the objects that touch the units where it is cast.
+    const char* object;
+    // Where a cast at frame 800 reaches a unit (a grunt on the road, the hero at its post).
+    const char* reaching;
+    // Whether the level point (900, 650), far from the road, reaches nobody once the grunts walk: the wrath
+    // reaches every enemy wherever it is cast.
+    bool refusedOffTheRoad;
+};
+
+void PrintTo(const AreaItem& item, std::ostream* out)
+{
+    *out << item.id;
+}
+
+class AreaItemRunTest : public CampaignKindsRunTest, public ::testing::WithParamInterface<AreaItem> {};
+
+TEST_P(AreaItemRunTest, IsRefusedWhereItWouldReachNobodyAndSpentWhereItReachesAUnit)
+{
+    const AreaItem& item = GetParam();
+    const std::string id = item.id;
+    // Before the first wave at the road, then far from the road, then where a unit stands.
+    std::string script = "30 cast " + id + " 403 533\n60 call_wave\n";
+    if (item.refusedOffTheRoad) script += "700 tap_map 900 650\n";
+    script += std::string("800 tap_map ") + item.reaching + "\n900 end\n";
+    ASSERT_EQ(play("item", {"--level", "2", "--item", id + "=1", "--equip", id}, script), 0) << output("item");
+    const ValueMap played = report("item");
+    EXPECT_EQ(at(played, "errors").asInt(), 0) << output("item");
+    const std::vector<TraceLine> lines = trace("item");
+    std::vector<int> refusals{30};
+    if (item.refusedOffTheRoad) refusals.push_back(700);
+    EXPECT_EQ(framesOf(lines, {"object", "error_feedback", "", "", "", "top", "created"}), refusals);
+    // Made where it reaches a unit, and only then; the one owned is spent by that cast alone.
+    const std::vector<int> made = framesOf(lines, {"object", item.object, "", "", "", "", "created"});
+    EXPECT_FALSE(made.empty()) << item.object;
+    for (int frame : made) EXPECT_EQ(frame, 800) << item.object;
+    EXPECT_EQ(powerState(played, id), "spent");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, AreaItemRunTest,
+    ::testing::Values(AreaItem{"BQ7_POWER_UP_RING_OF_CONTROL", "add_modifiers", "377 559", true},
+                      AreaItem{"BQ7_POWER_UP_SOUL_SIPHON", "add_modifiers", "377 559", true},
+                      AreaItem{"BQ7_POWER_UP_HEALING_POTION", "add_modifiers", "150 170", true},
+                      AreaItem{"BQ7_POWER_UP_DIZEZU_WRATH", "item_dizezu_wrath", "900 650", false}),
+    [](const ::testing::TestParamInfo<AreaItem>& info) { return std::string(info.param.id).substr(13); });
 
 } // namespace
