@@ -1,8 +1,9 @@
 // The kinds a player of the campaign is given or sold, played from the player's save or the runner options
 // that stand for the player's choices: the dark knights, level 1's reward, equipped in the tower room and built
-// on level 2, load their guards' pictures and win the level, their guards striking what they hold; the fire
-// item's patch burns the grunts that walk through it for its four seconds; the area items are refused, with the
-// error mark and nothing spent, where they would reach no unit, and spent where they do.
+// on level 2, load their guards' pictures and win the level, their guards striking what they hold, and the
+// gatehouse's quick menu keeps its rally and sell items apart; the fire item's patch burns the grunts that walk
+// through it for its four seconds; the area items are refused, with the error mark and nothing spent, where
+// they would reach no unit, and spent where they do.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -29,6 +30,7 @@ const char* const kTowersButton = "455 68";
 const char* const kKnights = "BQ7_TOWER_DARK_KNIGHTS";
 // Level 2's third holder, (292, 520), beside the road the grunts walk up.
 const char* const kGatehouseHolder = "2";
+const char* const kGatehouseAt = "292 520";
 
 // The power's state in a report's "powers".
 std::string powerState(const ValueMap& report, const std::string& key)
@@ -114,6 +116,44 @@ TEST_F(CampaignKindsRunTest, TheDarkKnightsWonOnLevelOneShowTheirGuardsStrikeAnd
     EXPECT_EQ(at(two, "enemies_killed").asInt(), at(two, "enemies_spawned").asInt());
     const std::vector<TraceLine> lines = trace("two");
     EXPECT_GT(countLines(lines, {"sample_guard#-1", "melee", "action"}), 10) << "the guards fight what they hold";
+}
+
+TEST_F(CampaignKindsRunTest, TheGatehousesRingKeepsItsRallyAndSellItemsAnIconsWidthApart)
+{
+    ASSERT_NO_FATAL_FAILURE(winTheKnights());
+    // Opened by a tap on the gatehouse: two taps on the rally item must not sell it.
+    ASSERT_EQ(play("ring", withSave(),
+                   std::string("1 tower ") + kGatehouseHolder + " upgrade_tower sample_gatehouse\n200 tap_map " +
+                       kGatehouseAt + "\n240 end\n"),
+              0)
+        << output("ring");
+    const ValueMap ring = report("ring");
+    const ValueMap menu = at(at(ring, "interface").asValueMap(), "quick_menu").asValueMap();
+    EXPECT_EQ(at(menu, "holder").asInt(), 2) << output("ring");
+    const ValueVector items = at(menu, "items").asValueVector();
+    ASSERT_EQ(items.size(), 2u) << output("ring");
+    std::vector<std::string> actions;
+    for (const Value& item : items) actions.push_back(at(item.asValueMap(), "action_type").asString());
+    EXPECT_EQ(actions, (std::vector<std::string>{"move_rally", "sell_tower"}));
+    const float dx = at(items[0].asValueMap(), "x").asFloat() - at(items[1].asValueMap(), "x").asFloat();
+    const float dy = at(items[0].asValueMap(), "y").asFloat() - at(items[1].asValueMap(), "y").asFloat();
+    EXPECT_GE(std::hypot(dx, dy), 40.0f) << point(items[0]) << " and " << point(items[1]);
+
+    // Two taps on the rally item's point: the gatehouse still stands.
+    const std::string rally = point(items[0]);
+    ASSERT_EQ(play("taps", withSave(),
+                   std::string("1 tower ") + kGatehouseHolder + " upgrade_tower sample_gatehouse\n200 tap_map " +
+                       kGatehouseAt + "\n230 tap " + rally + "\n260 tap " + rally + "\n300 report\n310 end\n"),
+              0)
+        << output("taps");
+    int gatehouses = 0;
+    const ValueMap taps = report("taps");
+    for (const Value& noted : at(taps, "unit_reports").asValueVector()) {
+        for (const Value& tower : at(noted.asValueMap(), "towers").asValueVector()) {
+            gatehouses += at(tower.asValueMap(), "type").asString() == "sample_gatehouse" ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(gatehouses, 1) << output("taps");
 }
 
 TEST_F(CampaignKindsRunTest, TheFirePatchBurnsTheGruntsThatWalkThroughItForFourSeconds)
