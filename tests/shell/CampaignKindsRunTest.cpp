@@ -3,7 +3,8 @@
 // on level 2, load their guards' pictures and win the level, their guards striking what they hold, and the
 // gatehouse's quick menu keeps its rally and sell items apart; the fire item's patch burns the grunts that walk
 // through it for its four seconds; the area items are refused, with the error mark and nothing spent, where
-// they would reach no unit, and spent where they do.
+// they would reach no unit, and spent where they do; the item bomb lands on the tapped grunt and the trace names
+// what its blast struck and where.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -239,5 +240,23 @@ INSTANTIATE_TEST_SUITE_P(
                       AreaItem{"BQ7_POWER_UP_HEALING_POTION", "add_modifiers", "150 170", true},
                       AreaItem{"BQ7_POWER_UP_DIZEZU_WRATH", "item_dizezu_wrath", "900 650", false}),
     [](const ::testing::TestParamInfo<AreaItem>& info) { return std::string(info.param.id).substr(13); });
+
+TEST_F(CampaignKindsRunTest, TheItemBombLandsOnTheTappedGruntAndTheTraceNamesWhatItStruckAndWhere)
+{
+    ASSERT_EQ(play("bomb", {"--level", "2", "--item", "BQ7_POWER_UP_BOMB=1"},
+                   "60 call_wave\n600 cast BQ7_POWER_UP_BOMB 403 533\n700 report\n710 end\n"),
+              0)
+        << output("bomb");
+    const ValueMap bomb = report("bomb");
+    EXPECT_EQ(at(bomb, "errors").asInt(), 0) << output("bomb");
+    const std::vector<TraceLine> lines = trace("bomb");
+    // The grunt tapped at frame 600 is still under the blast when the bomb lands 39 steps later.
+    EXPECT_EQ(framesOf(lines, {"bullet", "parabole", "hit", "grunt", "at", "403.00,533.00"}), std::vector<int>{638});
+    EXPECT_EQ(countLines(lines, {"bullet", "parabole", "hit", "-"}), 0);
+    const std::vector<int> health = enemyHealthAt(bomb, 700);
+    int hurt = 0;
+    for (int value : health) hurt += value < 16 ? 1 : 0;
+    EXPECT_GE(hurt + (5 - static_cast<int>(health.size())), 1) << "hurt or killed";
+}
 
 } // namespace

@@ -203,7 +203,9 @@ def reinforcement_settings(content):
     # The main powers have no count: they only cool down.
     reinforce = {"type": 2, "on_path": True, "init_closed": True, "infinite": True}
     items = {"infinite": False, "cooldown": 3}
-    bomb = {"type": "parabole", "t1": 30, "step": 30, "g": -2.5, "towards_floor": True, "damage_area": 80,
+    # The bomb falls on the tapped point in 0.65 s (t1 / step), and its blast reaches the 26 points an enemy
+    # walks meanwhile along a road that runs up the screen (the ellipse is 0.7 times as high as wide).
+    bomb = {"type": "parabole", "t1": 20, "step": 30, "g": -2.5, "towards_floor": True, "damage_area": 110,
             "damage_min": 20, "damage_max": 30, "damage_type": 2, "explode_units": False,
             "animations": {"fixed_frame": "power_bomb_shell.png"}, "rotation": {"type": 2, "angle": 540}}
     freeze = dict(bomb, damage_min=1, damage_max=2, modifier={"type": "modifier_sample_freeze"},
