@@ -80,14 +80,20 @@ void BQBullet::hit()
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     auto onDamaged = [this](BQUnit* unit, int damage) { applyKillEffects(unit, damage); };
     if (!_towardsUnit) {
+        // The units the strike reached, named in the trace.
+        std::vector<std::string> struck;
+        auto onStruck = [this, &struck](BQUnit* unit, int damage) {
+            if (unit != nullptr && BQBulletTrace::isOn()) struck.push_back(unit->getName());
+            applyKillEffects(unit, damage);
+        };
         if (scene != nullptr) {
             const int army = _target != nullptr ? _target->getArmyType() : BQArmy::kEnemy;
             scene->doAreaDamage(_aimPoint, static_cast<int>(static_cast<float>(_damageArea) * _areaFactor), _damageMin,
                                 _damageMax, _damageType, army, BQUtils::getBool(_settings, "explode_units", true),
-                                BQUtils::getValue(_settings, "modifier"), -1, _armorPenetration, nullptr, true, onDamaged,
+                                BQUtils::getValue(_settings, "modifier"), -1, _armorPenetration, nullptr, true, onStruck,
                                 _level);
         }
-        BQBulletTrace::record(this, "hit", nullptr);
+        BQBulletTrace::recordArea(this, struck, _aimPoint);
         playHitEffects(0);
         if (_target == nullptr || !_target->isFlying()) createDecal();
     } else {

@@ -134,15 +134,21 @@ void BQBulletPointToPoint::hit()
             }
         }
     } else {
-        BQBulletTrace::record(this, "hit", nullptr);
+        // The units the strike reached, named in the trace.
+        std::vector<std::string> struck;
+        auto onStruck = [this, &struck](BQUnit* unit, int damage) {
+            if (unit != nullptr && BQBulletTrace::isOn()) struck.push_back(unit->getName());
+            applyKillEffects(unit, damage);
+        };
+        const Vec2 centre(_aimPoint.x, _aimPoint.y - _areaHeightOffset);
         BQGameplayScene* scene = BQUtils::getGameplayScene();
         if (scene != nullptr && (_damageMin != 0 || _damageMax != 0)) {
             const int army = _target != nullptr ? _target->getArmyType() : BQGameplayScene::getOppositeArmy(_sourceArmy);
-            scene->doAreaDamage(Vec2(_aimPoint.x, _aimPoint.y - _areaHeightOffset),
-                                static_cast<int>(_areaFactor * static_cast<float>(_damageArea)), _damageMin, _damageMax,
-                                _damageType, army, true, BQUtils::getValue(_settings, "modifier"), -1, 0, nullptr, true,
-                                onDamaged, 1);
+            scene->doAreaDamage(centre, static_cast<int>(_areaFactor * static_cast<float>(_damageArea)), _damageMin,
+                                _damageMax, _damageType, army, true, BQUtils::getValue(_settings, "modifier"), -1, 0,
+                                nullptr, true, onStruck, 1);
         }
+        BQBulletTrace::recordArea(this, struck, centre);
     }
     playHitEffects(dealt);
     if (_target == nullptr || !_target->isFlying()) createDecal();

@@ -4,6 +4,8 @@
 #include "game/app/BQUtils.h"
 #include "game/entities/BQBullet.h"
 
+#include <cstdio>
+
 namespace {
 
 BQBulletTrace::Sink& sink()
@@ -36,7 +38,31 @@ void BQBulletTrace::record(const BQBullet* bullet, const char* event, const BQGa
     sink()(entry);
 }
 
+void BQBulletTrace::recordArea(const BQBullet* bullet, const std::vector<std::string>& struck, const engine::Vec2& point)
+{
+    if (!isOn()) return;
+    BQBulletTraceEntry entry;
+    entry.frame = engine::Director::getInstance()->getTotalFrames();
+    entry.kind = BQUtils::getValue(bullet->getPristineSettings(), "type").asString();
+    if (entry.kind.empty()) entry.kind = "-";
+    entry.event = "hit";
+    char place[64];
+    std::snprintf(place, sizeof(place), "%.2f,%.2f", static_cast<double>(point.x), static_cast<double>(point.y));
+    entry.place = place;
+    if (struck.empty()) {
+        entry.unitType = "-";
+        sink()(entry);
+        return;
+    }
+    for (const std::string& type : struck) {
+        entry.unitType = type;
+        sink()(entry);
+    }
+}
+
 std::string BQBulletTrace::formatLine(const BQBulletTraceEntry& entry)
 {
-    return std::to_string(entry.frame) + " bullet " + entry.kind + " " + entry.event + " " + entry.unitType;
+    std::string line = std::to_string(entry.frame) + " bullet " + entry.kind + " " + entry.event + " " + entry.unitType;
+    if (!entry.place.empty()) line += " at " + entry.place;
+    return line;
 }

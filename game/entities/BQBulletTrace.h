@@ -4,6 +4,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "engine/foundation/Vec2.h"
 
 class BQBullet;
 class BQGameObject;
@@ -15,8 +18,10 @@ struct BQBulletTraceEntry {
     std::string kind;
     // "hit", "miss" or "bounce".
     std::string event;
-    // The type of the unit struck, missed or bounced to; "-" for none (an area strike).
+    // The type of the unit struck, missed or bounced to; "-" for none (an area strike that reached nobody).
     std::string unitType;
+    // Where an area strike landed, "x,y" in level points; empty for a blow at one unit.
+    std::string place;
 };
 
 class BQBulletTrace {
@@ -28,6 +33,8 @@ public:
     static bool isOn();
     // Hands the bullet's event to the sink, when one is set.
     static void record(const BQBullet* bullet, const char* event, const BQGameObject* unit);
-    // "<frame> bullet <kind> <event> <unit type>".
+    // An area strike at the point: one "hit" per unit it struck, by type, or one for none.
+    static void recordArea(const BQBullet* bullet, const std::vector<std::string>& struck, const engine::Vec2& point);
+    // "<frame> bullet <kind> <event> <unit type>", and " at <x>,<y>" for an area strike.
     static std::string formatLine(const BQBulletTraceEntry& entry);
 };

@@ -20,7 +20,31 @@ constexpr int kTickChain = 0;
 // Both sides for the removal at the end.
 constexpr int kBothSides = 2;
 
+// What the tick asks of a unit besides its side: on the field, within the ellipse, standing when asked.
+bool qualifies(const ValueMap& settings, BQUnit* unit, const Vec2& centre)
+{
+    if (unit->isInPathMargin() || !unit->canBeTargeted()) return false;
+    if (BQUtils::getValue(settings, "ignore_moving_targets").asBool() && unit->isMoving()) return false;
+    if (!BQUtils::getValue(settings, "flying").asBool() && unit->isFlying()) return false;
+    const Value& range = BQUtils::getValue(settings, "range");
+    return range.getType() == Value::Type::NONE ||
+           BQUtils::isInRangeBand(unit->getFloorPosition(), centre, 0.0f, static_cast<float>(range.asInt()));
+}
+
 } // namespace
+
+bool BQCOAddModifier::reachesAnyUnit(const ValueMap& settings, const Vec2& point)
+{
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (scene == nullptr) return false;
+    // The side as the object's init reads it.
+    const int army = BQUtils::getInt(settings, "army_type", 1);
+    const int targets = BQGameplayScene::getTargetArmy(army, BQUtils::getValue(settings, "target_army").asInt());
+    for (BQUnit* unit : scene->getUnits(targets)) {
+        if (!unit->isDead() && qualifies(settings, unit, point)) return true;
+    }
+    return false;
+}
 
 void BQCOAddModifier::loadLevelSettings()
 {
@@ -48,7 +72,7 @@ void BQCOAddModifier::applyTick()
 {
     if (BQGameplayScene* scene = BQUtils::getGameplayScene()) {
         for (BQUnit* unit : scene->getUnits(BQGameplayScene::getTargetArmy(getArmyType(), _targetArmy))) {
-            if (!unit->isInPathMargin() && unit->canBeTargeted()) applyToUnit(unit);
+            applyToUnit(unit);
         }
     }
     // A tick of no time comes once a frame, not for ever within one.
@@ -58,13 +82,7 @@ void BQCOAddModifier::applyTick()
 
 void BQCOAddModifier::applyToUnit(BQUnit* unit)
 {
-    if (BQUtils::getValue(_settings, "ignore_moving_targets").asBool() && unit->isMoving()) return;
-    if (!BQUtils::getValue(_settings, "flying").asBool() && unit->isFlying()) return;
-    const Value& range = BQUtils::getValue(_settings, "range");
-    if (range.getType() != Value::Type::NONE &&
-        !BQUtils::isInRangeBand(unit->getFloorPosition(), getPosition(), 0.0f, static_cast<float>(range.asInt()))) {
-        return;
-    }
+    if (!qualifies(_settings, unit, getPosition())) return;
     const Value& modifiers = BQUtils::getValue(_settings, "modifiers");
     if (modifiers.getType() == Value::Type::NONE) return;
     BQModifierFactory::getInstance()->applyModifiers(unit, Value(modifiers), _level, false, BQArmy::kNoSource);

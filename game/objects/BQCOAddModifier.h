@@ -20,6 +20,9 @@ public:
     void applyTick();
     // The modifiers on the unit when it qualifies.
     void applyToUnit(BQUnit* unit);
+    // Whether an aura of these settings (its commons entry resolved) put at the point would reach a unit
+    // now: the test of its first tick, without making it.
+    static bool reachesAnyUnit(const engine::ValueMap& settings, const engine::Vec2& point);
     // With "modifiers_removed_by_object", the listed modifiers come off every unit of both sides; then the
     // aura leaves.
     void onDurationEnd();

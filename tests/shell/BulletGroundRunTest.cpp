@@ -69,8 +69,8 @@ TEST_F(BulletGroundRunTest, EachTowersAttackStrikesTheWalkersAndTheBoltsJumpOn)
 
     // Rockets and mortar shells strike areas; the quake cracks the ground at its effect points; the spikes
     // are placed under their targets and strike there.
-    EXPECT_GT(bqtest::countLines(trace, {"bullet", "launch_and_turn", "hit", "-"}), 0);
-    EXPECT_GT(bqtest::countLines(trace, {"bullet", "point_to_point", "hit", "-"}), 0);
+    EXPECT_GT(bqtest::countLines(trace, {"bullet", "launch_and_turn", "hit", "", "at"}), 0);
+    EXPECT_GT(bqtest::countLines(trace, {"bullet", "point_to_point", "hit", "", "at"}), 0);
     EXPECT_GT(bqtest::countLines(trace, {"object", "decal_crater", "BQCOWithAnimationAndFadeOut"}), 0);
     EXPECT_GT(bqtest::countLines(trace, {"object", "decal_hole", "BQCOWithAnimationAndFadeOut", "-", "", "decals", "created"}), 0);
     // The tower built on holder 1 is traced by that holder's number.

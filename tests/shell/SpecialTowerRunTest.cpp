@@ -1,7 +1,8 @@
-// The special towers in the campaign, in the level runner: level 2's win (after level 1's) unlocks the first
-// three special towers, whose cards the map deals; the tower room lists every special tower with its portrait,
-// the later ones locked, and the witch sisters, shown and equipped in place of the bomb tower, are offered by
-// level 1's holders and built there.
+// The special towers in the campaign, in the level runner, walked to on a player's save: level 2's win, the
+// campaign's last, brings all nine, whose cards the map deals; after the campaign's three levels the tower
+// room lists every special tower with its portrait, unlocked, and the witch sisters, shown and equipped in
+// place of the bomb tower, are offered by level 1's holders and built there.
+// The ice block is no tower a player builds: a level places it, and it stays among the kinds no player chooses.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 
@@ -30,35 +31,43 @@ const std::set<std::string> kSpecial = {"BQ7_TOWER_WICKED_SISTERS", "BQ7_TOWER_S
                                         "BQ7_TOWER_GRIM_CEMETERY",   "BQ7_TOWER_MERCENARY_TROLL_HUT",
                                         "BQ7_TOWER_ROTTEN_FOREST"};
 
-// Those level 2's reward unlocks.
-const std::set<std::string> kLevelTwo = {"BQ7_TOWER_WICKED_SISTERS", "BQ7_TOWER_SWAMP_MONSTER",
-                                         "BQ7_TOWER_BLAZING_WATCHER"};
+// The names on the cards of the special towers level 2's first win unlocks.
+const std::vector<std::string> kLevelTwoCards = {"Witch Sisters", "Swamp Monster",  "Blazing Watcher",
+                                                 "Spear Throwers", "Temple",         "Spider Nest",
+                                                 "Necromancer",   "Caravan",        "Rotten Forest"};
 
 constexpr int kSlot = 3;
 
 class SpecialTowerRunTest : public bqtest::RoomRunTest {};
 
-TEST_F(SpecialTowerRunTest, LevelTwosRewardUnlocksThemAndAnEquippedOneIsBuiltInACampaignLevel)
+// The subtitles of the reward cards the map deals on its visit after a first win.
+std::set<std::string> dealtCards(const ValueMap& report)
 {
+    std::set<std::string> titles;
+    for (const Value& card : at(at(report, "interface").asValueMap(), "reward_cards").asValueVector()) {
+        titles.insert(at(card.asValueMap(), "subtitle").asString());
+    }
+    return titles;
+}
+
+TEST_F(SpecialTowerRunTest, TheCampaignsWinsUnlockEveryOneAndAnEquippedOneIsBuiltInACampaignLevel)
+{
+    // Level 2's cards: the special towers among them, each with its name.
     ASSERT_EQ(run("one", {"--level", "1"}, bqtest::kLevelOneDefended), 0) << output("one");
     ASSERT_EQ(at(report("one"), "outcome").asString(), "victory");
     ASSERT_EQ(closeLevelRewards(), 0) << output("rewards");
     ASSERT_EQ(run("two", {"--level", "2"}, bqtest::kLevelOneDefended), 0) << output("two");
     ASSERT_EQ(at(report("two"), "outcome").asString(), "victory");
-
-    // The map deals level 2's cards: the special towers among them, each with its name.
     ASSERT_EQ(run("cards", {"--start", "map"}, _dir.write("cards_script.txt", "700 end\n")), 0) << output("cards");
-    std::set<std::string> titles;
-    const ValueMap dealt = report("cards");
-    for (const Value& card : at(at(dealt, "interface").asValueMap(), "reward_cards").asValueVector()) {
-        titles.insert(at(card.asValueMap(), "subtitle").asString());
-    }
-    for (const char* name : {"Witch Sisters", "Swamp Monster", "Blazing Watcher"}) {
-        EXPECT_EQ(titles.count(name), 1u) << name << " in " << output("cards");
-    }
-    ASSERT_EQ(closeLevelRewards(), 0) << output("rewards");
+    const std::set<std::string> second = dealtCards(report("cards"));
+    for (const std::string& name : kLevelTwoCards) EXPECT_EQ(second.count(name), 1u) << name << " after level 2";
+    // Eleven cards take longer to deal than level 1's five: the closing tap waits for the last.
+    ASSERT_EQ(run("rewards_two", {"--start", "map"}, _dir.write("rewards_two_script.txt", "1000 tap 512 100\n1600 end\n")),
+              0)
+        << output("rewards_two");
 
-    // The room lists every special tower, unlocked; the sisters are shown, equipped in the first slot, and kept.
+    // After the campaign's three levels the room lists every special tower, each unlocked; the sisters are
+    // shown, equipped in the fourth slot, and kept.
     // The look ends before the fifth slot's unlock sequence does (it is saved as seen once it has played), so the
     // next visit plays it again instead of the room's first-visit help.
     ASSERT_EQ(run("open", {"--start", "map"},
@@ -71,9 +80,10 @@ TEST_F(SpecialTowerRunTest, LevelTwosRewardUnlocksThemAndAnEquippedOneIsBuiltInA
     std::string sisters;
     for (const Value& portrait : at(opened, "portraits").asValueVector()) {
         const std::string tower = at(portrait.asValueMap(), "tower").asString();
+        EXPECT_NE(tower, "BQ7_TOWER_ICE_BLOCK") << "a level places it; no player chooses it";
         if (kSpecial.count(tower) == 0) continue;
         listed.insert(tower);
-        EXPECT_EQ(at(portrait.asValueMap(), "locked").asBool(), kLevelTwo.count(tower) == 0) << tower;
+        EXPECT_FALSE(at(portrait.asValueMap(), "locked").asBool()) << tower;
         if (tower == kSisters) sisters = point(portrait);
     }
     EXPECT_EQ(listed, kSpecial);

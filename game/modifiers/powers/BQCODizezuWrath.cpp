@@ -115,6 +115,16 @@ void BQCODizezuWrath::strikeUnit(BQUnit* unit)
     unit->explode(BQUtils::getValue(_settings, "fx_instakill").asString(), nullptr);
 }
 
+bool BQCODizezuWrath::reachesAnyUnit(const ValueMap& settings)
+{
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (scene == nullptr) return false;
+    for (BQUnit* unit : scene->getUnits(BQUtils::getValue(settings, "army").asInt())) {
+        if (!unit->isDead() && unit->isActive() && unit->canBeTargeted()) return true;
+    }
+    return false;
+}
+
 void BQCODizezuWrath::strikeAgain()
 {
     strikeAll();

@@ -32,6 +32,8 @@ public:
     // Dead units and units away from the field (inactive or not targetable) are spared; a boss loses half the
     // "boss_damage"; any other unit bursts.
     void strikeUnit(BQUnit* unit);
+    // Whether a wrath of these settings cast now would strike a unit anywhere on the level.
+    static bool reachesAnyUnit(const engine::ValueMap& settings);
     void strikeAgain();
     void dropFlame();
 

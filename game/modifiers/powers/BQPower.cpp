@@ -33,6 +33,8 @@
 #include "game/gui/BQUISprites.h"
 #include "game/gui/BQUITooltip.h"
 #include "game/modifiers/BQPowerController.h"
+#include "game/modifiers/powers/BQCODizezuWrath.h"
+#include "game/objects/BQCOAddModifier.h"
 #include "game/objects/BQCommonObject.h"
 #include "game/objects/BQCommonObjectFactory.h"
 #include "game/progress/BQGameSave.h"
@@ -350,7 +352,29 @@ bool BQPower::isValidTarget(const Vec2& point) const
     }
     // The ultimate is only heard by a hero that is there and running.
     if (_type == kHeroUltimate && !isHeroAvailable()) return false;
+    // An item that works on the units where it lands would be spent for nothing where it reaches none.
+    if (flag(settings, "needs_units", false) && !reachesUnits(point)) return false;
     return true;
+}
+
+bool BQPower::reachesUnits(const Vec2& point) const
+{
+    const Value& object = setting(settingsOf(), "object");
+    engine::ValueVector elements;
+    if (object.getType() == Value::Type::MAP) elements.push_back(object);
+    if (object.getType() == Value::Type::VECTOR) elements = object.asValueVector();
+    for (const Value& element : elements) {
+        if (element.getType() != Value::Type::MAP) continue;
+        ValueMap description = element.asValueMap();
+        const ValueMap config = BQGameSettings::getInstance()->resolveCommonSettings(description, _level);
+        const std::string key = setting(config, "key").asString();
+        const Value& offset = setting(element.asValueMap(), "offset_location");
+        const Vec2 position =
+            point + (offset.getType() == Value::Type::MAP ? BQUtils::getVec2(offset.asValueMap()) : Vec2());
+        if (key == "add_modifiers" && BQCOAddModifier::reachesAnyUnit(config, position)) return true;
+        if (key == "item_dizezu_wrath" && BQCODizezuWrath::reachesAnyUnit(config)) return true;
+    }
+    return false;
 }
 
 bool BQPower::cast(const Vec2& point)

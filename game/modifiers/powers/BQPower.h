@@ -51,7 +51,8 @@ public:
     // That tooltip's font with its letters, for a tutorial level to make at its load.
     static void prepareNewPowerTooltip(BQLevelFonts& fonts);
     void setCount(int count);
-    // Every condition the settings switch on: on a path, near a unit of "on_unit_army", near a tower.
+    // Every condition the settings switch on: on a path, near a unit of "on_unit_army", near a tower, and with
+    // "needs_units" an object of the power that would reach a unit there.
     bool isValidTarget(const engine::Vec2& point) const;
     // False when the kind cast nothing: then nothing is spent and no cooldown starts.
     bool cast(const engine::Vec2& point);
@@ -103,6 +104,9 @@ private:
     bool castObject(const engine::ValueMap& element, const engine::Vec2& point);
     bool castProjectile(const engine::Vec2& point);
     bool castHeroUltimate(const engine::Vec2& point);
+    // Whether one of the power's objects, made at the point now, would reach a unit: the auras by their side
+    // and ellipse, the wrath anywhere on the level.
+    bool reachesUnits(const engine::Vec2& point) const;
     // Whether a hero of the level is alive, not paused (its node and its listeners run) and carries an ultimate.
     bool isHeroAvailable() const;
     void spendUse();

@@ -15,6 +15,7 @@
 #include "game/app/BQLocalization.h"
 #include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQUtils.h"
+#include "game/gui/BQQuickMenuItem.h"
 #include "game/progress/BQGameAchievements.h"
 #include "game/progress/BQGameCampaign.h"
 #include "game/progress/BQGameProgress.h"
@@ -95,6 +96,47 @@ protected:
         return engine::FileUtils::getInstance()->getValueMapFromFile("level" + std::to_string(level) + suffix);
     }
 };
+
+// Every quick-menu item list in the towers settings, at any depth, with the path of the entry that holds it.
+void collectQuickMenus(const ValueMap& map, const std::string& path, std::vector<std::pair<std::string, ValueVector>>& found)
+{
+    for (const auto& [key, value] : map) {
+        if (value.getType() != engine::Value::Type::MAP) continue;
+        const ValueMap& child = value.asValueMap();
+        const auto menu = child.find("quickmenu");
+        if (menu != child.end() && menu->second.getType() == engine::Value::Type::MAP) {
+            const auto items = menu->second.asValueMap().find("items");
+            if (items != menu->second.asValueMap().end() && items->second.getType() == engine::Value::Type::VECTOR) {
+                found.emplace_back(path + key, items->second.asValueVector());
+            }
+        }
+        collectQuickMenus(child, path + key + "/", found);
+    }
+}
+
+TEST_F(SampleContentTest, TheItemsOfEveryQuickMenuRingStandAnIconsWidthApart)
+{
+    // The items' icons are 44 points wide: two items closer than that cover each other, and a tap meant for
+    // one (the rally point) reaches the other (the sale).
+    constexpr float kIconWidth = 44.0f;
+    std::vector<std::pair<std::string, ValueVector>> menus;
+    collectQuickMenus(bqtest::readContentPlist("Settings/towers_settings.plist"), "", menus);
+    ASSERT_GT(menus.size(), 10u);
+    int pairs = 0;
+    for (const auto& [path, items] : menus) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            for (std::size_t j = i + 1; j < items.size(); ++j) {
+                const engine::Vec2 a = BQQuickMenuItem::getRingPosition(
+                    BQUtils::getValue(items[i].asValueMap(), "position").asInt());
+                const engine::Vec2 b = BQQuickMenuItem::getRingPosition(
+                    BQUtils::getValue(items[j].asValueMap(), "position").asInt());
+                EXPECT_GE(a.distance(b), kIconWidth) << path << ": items " << i << " and " << j;
+                ++pairs;
+            }
+        }
+    }
+    EXPECT_GT(pairs, 50);
+}
 
 TEST_F(SampleContentTest, EveryPropertyListParses)
 {

@@ -358,9 +358,16 @@ class Content:
 
         # A hero, tower or item the player chooses brings its own member of the list's "races" or "items" group
         # to the level, and with it what that member's names need.
+        # A tower kind's member is named after its texture: it reaches the kind's tower types (their soldiers,
+        # bullets and effects) through the tower room's entry that names that texture.
+        kinds_of = {}
+        towers = self.plists.get("Settings/metagame_settings.plist", {}).get("towers", {})
+        for kind in towers.get("tower_groups", []) + towers.get("tower_specials", []):
+            if "texture" in kind:
+                kinds_of.setdefault(kind["texture"], set()).update(kind.get("towers", []))
         for group in ("races", "items"):
             for member, value in sorted(game_list.get(group, {}).items()):
-                take(value, needs({member} | set(value.get("animations", {}))))
+                take(value, needs({member} | set(value.get("animations", {})) | kinds_of.get(member, set())))
         levels = {}
         for path in self.plists:
             match = re.fullmatch(r"Level/level(\d+)_data\.plist", path) or \

@@ -156,7 +156,8 @@ def item_settings(content):
                  object={"type": "item_souls_in_a_can", "layer": "gui"})),
         "BQ7_POWER_UP_DIZEZU_WRATH": power(
             content, "wrath", "Wrath", "Every enemy on the field is struck down.",
-            dict(items, type=2, power_up_type="BQ7_POWER_UP_DIZEZU_WRATH", object={"type": "item_dizezu_wrath"})),
+            dict(items, type=2, power_up_type="BQ7_POWER_UP_DIZEZU_WRATH", needs_units=True,
+                 object={"type": "item_dizezu_wrath"})),
         **other_item_settings(content, items),
     }
 
@@ -176,9 +177,11 @@ def other_item_settings(content, items):
             on_path=True, object={"type": "item_drill_mine", "layer": "decals"}),
         "BQ7_POWER_UP_RING_OF_CONTROL": item(
             "BQ7_POWER_UP_RING_OF_CONTROL", "The enemies where you tap fight for you for a while.", type=2,
+            needs_units=True,
             object=[{"type": "item_ring_of_control"}, flash("ring")]),
         "BQ7_POWER_UP_SOUL_SIPHON": item(
             "BQ7_POWER_UP_SOUL_SIPHON", "Drains the enemies where you tap and heals your own there.", type=2,
+            needs_units=True,
             object=[{"type": "item_soul_siphon"}, {"type": "item_soul_siphon_gift"}, flash("siphon")]),
         "BQ7_POWER_UP_THIEF_GOBLIN": item(
             "BQ7_POWER_UP_THIEF_GOBLIN", "A goblin runs onto the road and steals gold for you.", type=0,
@@ -188,6 +191,7 @@ def other_item_settings(content, items):
             type=2, on_path=True, object={"type": "item_party_sarcophagus"}),
         "BQ7_POWER_UP_HEALING_POTION": item(
             "BQ7_POWER_UP_HEALING_POTION", "Your hero and soldiers where you tap are healed.", type=2,
+            needs_units=True,
             object=[{"type": "item_healing_potion"}, flash("potion")]),
     }
 

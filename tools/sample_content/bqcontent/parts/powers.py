@@ -194,12 +194,18 @@ def power(content, name, title, description, settings):
     return entry
 
 
+# How long the fire item's patch lies on the road.
+FIRE_SECONDS = 4.0
+
+
 def reinforcement_settings(content):
     """The three main powers and the power-up items of the power bar."""
     # The main powers have no count: they only cool down.
     reinforce = {"type": 2, "on_path": True, "init_closed": True, "infinite": True}
     items = {"infinite": False, "cooldown": 3}
-    bomb = {"type": "parabole", "t1": 30, "step": 30, "g": -2.5, "towards_floor": True, "damage_area": 80,
+    # The bomb falls on the tapped point in 0.65 s (t1 / step), and its blast reaches the 26 points an enemy
+    # walks meanwhile along a road that runs up the screen (the ellipse is 0.7 times as high as wide).
+    bomb = {"type": "parabole", "t1": 20, "step": 30, "g": -2.5, "towards_floor": True, "damage_area": 110,
             "damage_min": 20, "damage_max": 30, "damage_type": 2, "explode_units": False,
             "animations": {"fixed_frame": "power_bomb_shell.png"}, "rotation": {"type": 2, "angle": 540}}
     freeze = dict(bomb, damage_min=1, damage_max=2, modifier={"type": "modifier_sample_freeze"},
@@ -216,9 +222,13 @@ def reinforcement_settings(content):
         "power_ups": {
             "BQ7_POWER_UP_BOMB": power(content, "bomb", "Bomb", "A bomb falls where you tap.",
                                        dict(items, type=3, power_up_type="BQ7_POWER_UP_BOMB", proyectile=bomb)),
-            "BQ7_POWER_UP_VALYRIAN_FIRE": power(content, "fire", "Fire", "The ground burns where you tap.",
+            # The patch burns what walks through it: laid on the road ahead of the enemies, as its text says.
+            "BQ7_POWER_UP_VALYRIAN_FIRE": power(content, "fire", "Fire",
+                                                "The road burns for 4 seconds where you tap: lay it ahead of the "
+                                                "enemies.",
                                                 dict(items, type=2, power_up_type="BQ7_POWER_UP_VALYRIAN_FIRE",
-                                                     on_path=True, object={"type": "power_fire_patch"})),
+                                                     on_path=True, object=[{"type": "power_fire_patch", "layer": "decals"},
+                                                                           {"type": "power_fire_burn"}])),
             "BQ7_POWER_UP_FREEZE_MINION": power(content, "freeze", "Freeze", "The enemies where you tap freeze.",
                                                 dict(items, type=3, power_up_type="BQ7_POWER_UP_FREEZE_MINION",
                                                      proyectile=freeze)),
@@ -284,8 +294,15 @@ def build(content):
     commons["power_reinforcement_support"] = {"key": "power_reinforcement_support",
                                               "taunt_dizezu_disciples": "taunt_dizezu_disciples"}
     commons["power_soul_impact"] = soul_impact_settings()
-    commons["power_fire_patch"] = {"key": "decal_hole", "layer": "decals", "single_frame": "power_fire_patch.png",
-                                   "destroy_with_duration": 4.0, "fadeout": 0.5}
+    commons["power_fire_patch"] = {"key": "fx_with_animation", "id": "valyrian_fire_patch", "layer": "decals",
+                                   "single_frame": "power_fire_patch.png", "destroy_with_duration": FIRE_SECONDS,
+                                   "fadeout": 0.5}
+    # While the patch lies there, every enemy standing on it (not flying over) is set alight, and burns a
+    # little after it steps off.
+    commons["power_fire_burn"] = {"key": "add_modifiers", "id": "valyrian_fire_burn", "duration": FIRE_SECONDS, "tick_time": 0.25,
+                                  "range": 70, "target_army": 0, "modifiers": [
+                                      {"key": "damage_over_time", "id": "valyrian_fire", "damage": 2,
+                                       "damage_type": 2, "tick_time": 0.5, "duration": 1.0}]}
 
     units = settings_file(content, "units_settings.plist").setdefault("reinforcements", {})
     files = []

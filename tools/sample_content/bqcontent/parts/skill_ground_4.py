@@ -68,13 +68,18 @@ BOSS_DEATH = {"key": "boss_death", "win_level_delay": 3, "type": 2}
 # A strike the level runner applies to a soldier by script: it drops any soldier of the ground at once.
 STRIKE = "modifier_sample_strike"
 
+# The gatehouse is the dark knights' tower of the campaign: its guards hold the enemies they block and strike
+# them down, flying ones included (a guard that only held would keep a level from ending).
+GUARD_MELEE = {"key": "melee", "damage_min": 5, "damage_max": 8, "cooldown": 1, "animation_start": "attack",
+               "action_time": 0.1}
+
 UNITS = (
     Kind("sample_marcher", "Marcher", "round", (150, 170, 70), 28, {
         "health": 16, "armor": 0, "speed": 40, "skulls": 1, "gold": 6, "walk_type": WALK_PATH,
         "life_bar": {"x": 0, "y": 38, "size": 1}, "shadow": {"sprite": SHADOW_FRAME}, "skills": [dict(SPAWN)]},
          ANIMATION_FOLDER),
     Kind("sample_guard", "Gate Guard", "knight", (110, 110, 130), 26,
-         dict(FOOTMAN, health=60, swap_type="sample_guard", skills=[{"key": "spawn"}, dict(RESPAWN)]),
+         dict(FOOTMAN, health=60, swap_type="sample_guard", skills=[{"key": "spawn"}, dict(RESPAWN), dict(GUARD_MELEE)]),
          ANIMATION_FOLDER, SOLDIER_ANIMATIONS),
     Kind("sample_gunner", "Gunner", "knight", (80, 100, 160), 24,
          dict(FOOTMAN, health=40, swap_type="sample_gunner", skills=[dict(DEATTACH), dict(GUNNER_SHOT)]),

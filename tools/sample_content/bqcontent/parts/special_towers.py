@@ -1,9 +1,9 @@
 """The special towers in the campaign: the towers with code of their own that the proving grounds show (the
 witch sisters, the swamp monster, the blazing watcher, the spear throwers' level-4 archers, the temple, the
 spider nest, the necromancer, the caravan and the rotten forest's fog) join the five the player starts with in
-the tower room, where each has its portraits, texts, stats and skills, are unlocked three a level by the
-rewards of level 2 and the levels after it (whose cards announce them) and, once equipped in a build-menu slot, are built in a campaign level from
-that slot. The ice block is a hazard a level places, not a tower the player builds: it is listed among the
+the tower room, where each has its portraits, texts, stats and skills, are unlocked by the reward of the
+campaign's last level, 2 (whose cards announce them) and, once equipped in a build-menu slot, are built in a
+campaign level from that slot. The ice block is a hazard a level places, not a tower the player builds: it is listed among the
 special towers whose pictures a level that places it loads.
 
 Each tower's pictures and files are those of its proving ground; a tower's group in the level list is named by
@@ -19,10 +19,9 @@ from .sounds import INTERFACE_LIST
 from .tower_room import TOWER_ROOM_SHEET
 from .towers import icon, tower
 
-# The reward entries that unlock them, three a level from level 2's on, whose cards announce them: a row of
-# cards holds five at most.
-FIRST_REWARD = 2
-PER_REWARD = 3
+# The reward entry that unlocks them, whose cards announce them: the campaign has three levels (0 to 2, entry 0
+# being the start's, entry 1 the dark knights'), so all come with level 2's first win, the campaign's last.
+REWARD = 2
 # Tower key, the proving ground's kind, the other levels its menus build, and the room's description, stats
 # (damage, range, speed) and skills (name, description).
 SPECIAL = (
@@ -127,7 +126,7 @@ def build(content):
         group["frame_color_light"], group["frame_color_dark"] = colour(light), colour(dark)
         towers["tower_groups"].append(group)
         load_with_ground(content, kind)
-        entry = FIRST_REWARD + index // PER_REWARD
+        entry = REWARD
         while len(rewards) <= entry:
             rewards.append({})
         rewards[entry].setdefault("tower_unlocks", []).append(key)
