@@ -65,14 +65,15 @@ protected:
     // Level 1 in a window, ended by `finish` once loaded; `watch` then sees every frame with the ended level
     // and its menu, and ends the run by returning true, after the window's picture of that frame is written
     // to the screenshot path when one is given (the window is drawn at full size only then). A bound on a stuck run
-    // only: three quarters of a minute.
+    // only: over ten times the 500 frames a case takes at most, for frames come at the display's pace while a click
+    // is on its way, and a loaded machine starts the clicker late.
     void play(const std::function<void(BQGameplayScene*)>& finish,
               const std::function<bool(BQGameplayScene*, BQMenuEndGame*)>& watch, const std::string& screenshot = "")
     {
         bqtest::MiniWindowManager manager;
         ASSERT_TRUE(manager.start()) << "no display: is Xvfb (xvfb-run) there?";
         AppDelegate::Options options;
-        options.frames = 60 * 45;
+        options.frames = 60 * 100;
         if (screenshot.empty()) {
             // No pixel is checked: a quarter of the pixels to shade.
             options.width = bqtest::kSmallWindowWidth;

@@ -3,6 +3,7 @@
 
 #include "engine/foundation/FileUtils.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
+#include "engine/platform/linux/SanitizerSupport.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/GrowthOrder.h"
 #include "tests/support/TempDir.h"
@@ -445,6 +446,9 @@ TEST(PropertyListTest, ALongListReadsInLinearTimeInBothForms)
         plist_to_bin_free(binary);
     }
     for (int form = 0; form < 2; ++form) {
+        // AddressSanitizer's allocator moves every block it grows, and libplist's XML reader grows its list a
+        // fixed step at a time: there, and only there, the library's own reading is quadratic. Read once, untimed.
+        const bool timed = form == 1 || !engine::builtWithAddressSanitizer();
         double seconds[2] = {};
         for (int size = 0; size < 2; ++size) {
             const std::string& bytes = forms[size][form];
@@ -454,8 +458,9 @@ TEST(PropertyListTest, ALongListReadsInLinearTimeInBothForms)
                 ASSERT_EQ(read.size(), count);
                 for (std::uint32_t i = 0; i < count; i += 997) ASSERT_EQ(read[i].asInt(), static_cast<int>(i * 7u));
                 EXPECT_EQ(read.back().asInt(), static_cast<int>((count - 1) * 7u));
-            });
+            }, timed ? 3 : 1);
         }
+        if (!timed) continue;
         ASSERT_GT(seconds[0], 0.0);
         EXPECT_LT(seconds[1] / seconds[0], bqtest::kLinearAtFourTimesTheSize)
             << (form == 0 ? "XML" : "binary") << ": " << seconds[0] << " s for " << kCounts[0] << " entries, "
