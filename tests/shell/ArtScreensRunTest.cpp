@@ -3,7 +3,7 @@
 // the reward cards write their titles and subtitles outside their frames and show a build plot for a new slot;
 // the tutorial's first box leaves the quick menu's items free; the achievements room shows whole columns, clear
 // of the screen's edge and of its indicators; the dialogs' header and the rooms' shadows and gem counter are
-// pictures, not empty plates and bars.
+// pictures, not empty plates and bars; the frames that once showed letters or flat tiles show pictures.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/NamedRunTest.h"
@@ -150,6 +150,21 @@ struct FramePicture {
         int most = 0;
         for (const auto& [key, count] : counts) most = std::max(most, count);
         return opaque == 0 ? 0.0 : static_cast<double>(most) / opaque;
+    }
+    // The colours (5 bits a channel) that each cover at least 2% of its opaque pixels: a letter on a tile or
+    // a disc has its ground, its letter and their outlines; a picture has more.
+    int colours() const
+    {
+        std::map<uint32_t, int> counts;
+        int opaque = 0;
+        for (uint32_t pixel : pixels) {
+            if ((pixel & 0xFFu) < 200) continue;
+            ++opaque;
+            ++counts[pixel & 0xF8F8F800u];
+        }
+        int many = 0;
+        for (const auto& [key, count] : counts) many += count * 50 >= opaque ? 1 : 0;
+        return many;
     }
 };
 
@@ -398,6 +413,54 @@ TEST_F(ArtScreensRunTest, TheDialogsHeaderAndTheRoomsShadowsAndGemCounterArePict
     ASSERT_TRUE(bqtest::readPng(shot("shop"), picture));
     // The counter's 156 x 44 plate is centred at (100, 617).
     EXPECT_GT(bqtest::pixelsNear(picture, 22, 595, 178, 639, colour(40, 200, 120), 16), 40);
+}
+
+TEST_F(ArtScreensRunTest, TheFramesThatShowedLettersOrFlatTilesShowPictures)
+{
+    struct Case {
+        const char* sheet;
+        const char* frame;
+        double share;  // the most the ground's colour may cover
+        int colours;   // the fewest colours of 2% or more
+    };
+    const Case cases[] = {
+        // The special towers in the tower room and on the reward cards, the towers' and heroes' skills.
+        {"Map/tower_room", "towerselect_portraits_small_wicked_sisters.png", 0.6, 4},
+        {"Map/tower_room", "towerselect_portraits_big_spider_nest.png", 0.6, 4},
+        {"Map/tower_room", "towerselect_equipped_caravan_tower.png", 0.6, 4},
+        {"Map/tower_room", "towerselect_skill_shadow_archers_1.png", 0.6, 4},
+        {"Map/tower_room", "towerselect_skill_wicked_sisters_1.png", 0.6, 4},
+        {"Map/hero_room", "heroroom_skill_veruk_ultimate.png", 0.6, 4},
+        {"Map/hero_room", "heroroom_skill_asra_volley.png", 0.6, 4},
+        {"Map/hero_room", "heroroom_passive_veruk_1.png", 0.6, 4},
+        // The awards, the options popup's and the title's buttons.
+        {"Map/achievements_room", "achievement_icon_0001.png", 0.6, 4},
+        {"Map/achievements_room", "achievement_icon_0005.png", 0.6, 4},
+        {"Map/map_options", "general_options_buttons_0002.png", 0.6, 4},
+        {"Map/map_options", "general_options_buttons_0004.png", 0.6, 4},
+        {"Map/map_options", "general_options_buttons_0005.png", 0.6, 4},
+        {"Map/map_options", "general_options_buttons_0008.png", 0.6, 4},
+        {"Map/map_options", "general_options_buttons_0009.png", 0.6, 4},
+        {"MainScreen/main_screen", "privacy_policies_icon.png", 0.6, 4},
+        {"MainScreen/main_screen", "main_menu_news.png", 0.6, 4},
+        {"MainScreen/main_screen", "main_menu_more_games.png", 0.6, 4},
+        // The build menu's towers: their pictures on the round icon, not a letter on it.
+        {"Gameplay/Common/towers_common", "quickmenu_shadow_archers.png", 1.0, 7},
+        {"Gameplay/Common/towers_common", "quickmenu_orc_den.png", 1.0, 7},
+        {"Gameplay/Common/towers_common", "quickmenu_rocket_riders.png", 1.0, 7},
+        {"Gameplay/Common/towers_common", "quickmenu_infernal_acolytes.png", 1.0, 7},
+        // The end menus' figures: the lord's crown and cape, the minion's ears and spear, the beaten demon's
+        // crossed-out eyes, bump and plaster.
+        {"Gameplay/Gui/end_game", "victory_dizezu.png", 1.0, 5},
+        {"Gameplay/Gui/end_game", "victory_minion_left.png", 1.0, 6},
+        {"Gameplay/Gui/end_game", "defeat_demon.png", 1.0, 4},
+    };
+    for (const Case& c : cases) {
+        const FramePicture picture = framePicture(c.sheet, c.frame);
+        ASSERT_GT(picture.width, 0) << c.frame;
+        EXPECT_LT(picture.dominantShare(), c.share) << c.frame;
+        EXPECT_GE(picture.colours(), c.colours) << c.frame;
+    }
 }
 
 } // namespace

@@ -115,7 +115,7 @@ def towers(content, sheet, effect):
         group["text_description"] = content.text(key + "_DESCRIPTION", description)
         group["skills"] = [{
             "icon": sheet.add("towerselect_skill_%s_%d.png" % (kind.stem, i + 1), 70, 70,
-                              flow.labelled(kind.colour, name[0], 30)),
+                              icons.named_tile(name, kind.colour)),
             "text_name": content.text("%s_SKILL_%d_NAME" % (key, i + 1), name),
             "text_description": content.text("%s_SKILL_%d_DESCRIPTION" % (key, i + 1), text),
         } for i, (name, text) in enumerate(skills)]
