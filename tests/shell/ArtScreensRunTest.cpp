@@ -444,6 +444,11 @@ TEST_F(ArtScreensRunTest, TheFramesThatShowedLettersOrFlatTilesShowPictures)
         {"MainScreen/main_screen", "privacy_policies_icon.png", 0.6, 4},
         {"MainScreen/main_screen", "main_menu_news.png", 0.6, 4},
         {"MainScreen/main_screen", "main_menu_more_games.png", 0.6, 4},
+        // The level's notification buttons: their colour round the picture of what they announce.
+        {"Gameplay/Gui/notifications", "notification_enemy_bat.png", 0.8, 3},
+        {"Gameplay/Gui/notifications", "notification_tip_1.png", 0.8, 3},
+        {"Gameplay/Gui/notifications", "notification_tip_2.png", 0.8, 3},
+        {"Gameplay/Gui/notifications", "notification_tip_3.png", 0.8, 3},
         // The build menu's towers: their pictures on the round icon, not a letter on it.
         {"Gameplay/Common/towers_common", "quickmenu_shadow_archers.png", 1.0, 7},
         {"Gameplay/Common/towers_common", "quickmenu_orc_den.png", 1.0, 7},
