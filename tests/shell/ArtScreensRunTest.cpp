@@ -2,7 +2,8 @@
 // reports: level 0's intro comic keeps its caption clear of the continue sign and its roads inside the panels;
 // the reward cards write their titles and subtitles outside their frames and show a build plot for a new slot;
 // the tutorial's first box leaves the quick menu's items free; the achievements room shows whole columns, clear
-// of the screen's edge and of its indicators.
+// of the screen's edge and of its indicators; the dialogs' header and the rooms' shadows and gem counter are
+// pictures, not empty plates and bars; the frames that once showed letters or flat tiles show pictures.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/NamedRunTest.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -120,6 +122,68 @@ void writeCampaignSave(const std::string& folder, const std::vector<std::pair<in
     ValueMap save{{"campaign", Value(ValueMap{{"levels", Value(levels)}})}, {"tutorial_viewed", Value(true)}};
     ASSERT_TRUE(engine::FileUtils::getInstance()->createDirectory(folder));
     ASSERT_TRUE(engine::FileUtils::getInstance()->writeValueMapToFile(save, folder + "/save_data.plist"));
+}
+
+// A frame of an SD sheet read back: its pixels, 0xRRGGBBAA, row by row from its top-left corner.
+struct FramePicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    uint32_t at(float fx, float fy) const
+    {
+        const int x = std::min(width - 1, static_cast<int>(fx * static_cast<float>(width)));
+        const int y = std::min(height - 1, static_cast<int>(fy * static_cast<float>(height)));
+        return pixels[static_cast<size_t>(y) * width + x];
+    }
+    // The share of its opaque pixels that the most common colour (5 bits a channel) covers: near 1 for a
+    // flat tile, well under it for a picture.
+    double dominantShare() const
+    {
+        std::map<uint32_t, int> counts;
+        int opaque = 0;
+        for (uint32_t pixel : pixels) {
+            if ((pixel & 0xFFu) < 200) continue;
+            ++opaque;
+            ++counts[pixel & 0xF8F8F800u];
+        }
+        int most = 0;
+        for (const auto& [key, count] : counts) most = std::max(most, count);
+        return opaque == 0 ? 0.0 : static_cast<double>(most) / opaque;
+    }
+    // The colours (5 bits a channel) that each cover at least 2% of its opaque pixels: a letter on a tile or
+    // a disc has its ground, its letter and their outlines; a picture has more.
+    int colours() const
+    {
+        std::map<uint32_t, int> counts;
+        int opaque = 0;
+        for (uint32_t pixel : pixels) {
+            if ((pixel & 0xFFu) < 200) continue;
+            ++opaque;
+            ++counts[pixel & 0xF8F8F800u];
+        }
+        int many = 0;
+        for (const auto& [key, count] : counts) many += count * 50 >= opaque ? 1 : 0;
+        return many;
+    }
+};
+
+FramePicture framePicture(const std::string& sheet, const std::string& frame)
+{
+    FramePicture result;
+    const auto [w, h] = frameSize(sheet, frame);
+    bqtest::Picture picture;
+    if (w == 0 || !bqtest::readPng(kSprites + sheet + ".png", picture)) return result;
+    const ValueMap plist = engine::FileUtils::getInstance()->getValueMapFromFile(kSprites + sheet + ".plist");
+    int x = 0, y = 0, fw = 0, fh = 0;
+    const std::string rect = at(at(at(plist, "frames").asValueMap(), frame.c_str()).asValueMap(), "frame").asString();
+    if (std::sscanf(rect.c_str(), "{{%d,%d},{%d,%d}}", &x, &y, &fw, &fh) != 4) return result;
+    result.width = fw;
+    result.height = fh;
+    for (int row = 0; row < fh; ++row) {
+        for (int column = 0; column < fw; ++column) result.pixels.push_back(bqtest::pixelAt(picture, x + column, y + row));
+    }
+    return result;
 }
 
 class ArtScreensRunTest : public bqtest::NamedRunTest {
@@ -297,6 +361,110 @@ TEST_F(ArtScreensRunTest, TheAchievementsRoomShowsWholeColumnsClearOfTheScreensE
             boxOf(picture, sheetPoint("Map/achievements_room", "achievement_amount_indicator.png", 0.5f, 0.5f), 6);
         ASSERT_FALSE(indicator.empty()) << screen.size;
         EXPECT_FALSE(indicator.meets(entries)) << screen.size << ": indicator " << indicator << ", entries " << entries;
+    }
+}
+
+TEST_F(ArtScreensRunTest, TheDialogsHeaderAndTheRoomsShadowsAndGemCounterArePicturesNotEmptyPlatesOrBars)
+{
+    // The header on the confirm dialogs' and the cloud popup's top edge, where no title is written, and the
+    // price's gem: pictures of several colours, not one flat plate.
+    for (const auto& [sheet, frame] : {std::make_pair("Common/ui_common", "option_menu_ingame_confirm_header.png"),
+                                       std::make_pair("Map/items_room", "items_portraits_gem.png")}) {
+        const FramePicture picture = framePicture(sheet, frame);
+        ASSERT_GT(picture.width, 0) << frame;
+        EXPECT_LT(picture.dominantShare(), 0.6) << frame;
+    }
+    // The shadows under the slots' rings and the powers fade out to clear edges and let the floor show through.
+    for (const auto& [sheet, frame] : {std::make_pair("Map/tower_room", "towerselect_quickmenu_shadow.png"),
+                                       std::make_pair("Map/tower_room", "towerselect_powers_shadow.png"),
+                                       std::make_pair("Map/items_room", "items_portraits_shadow_select_bar.png")}) {
+        const FramePicture picture = framePicture(sheet, frame);
+        ASSERT_GT(picture.width, 0) << frame;
+        for (const auto& [fx, fy] : {std::make_pair(0.0f, 0.5f), std::make_pair(0.99f, 0.5f), std::make_pair(0.5f, 0.0f),
+                                     std::make_pair(0.5f, 0.99f), std::make_pair(0.0f, 0.0f)}) {
+            EXPECT_LT(picture.at(fx, fy) & 0xFFu, 60u) << frame << " at " << fx << ", " << fy;
+        }
+        EXPECT_LT(picture.at(0.5f, 0.5f) & 0xFFu, 200u) << frame;
+    }
+
+    // On the screens: the cloud popup's header shows its gold star, the items room's gem counter its gem.
+    const Screen& screen = kScreens[0];
+    setenv("BQ7_CLOUD_DIR", _dir.file("cloud").c_str(), 1);
+    ASSERT_EQ(runAt("won", screen, {"--level", "1"}, bqtest::TempDir::read(bqtest::kLevelOneDefended)), 0) << output("won");
+    ASSERT_EQ(runAt("cloud", screen, {"--start", "map"}, "100 screenshot " + shot("cloud") + "\n101 end\n"), 0)
+        << output("cloud");
+    unsetenv("BQ7_CLOUD_DIR");
+    const ValueMap cloud = report("cloud");
+    const ValueVector& alerts = at(at(cloud, "interface").asValueMap(), "alerts").asValueVector();
+    ASSERT_FALSE(alerts.empty()) << output("cloud");
+    ASSERT_EQ(at(alerts.at(0).asValueMap(), "kind").asString(), "cloud_load");
+    bqtest::Picture picture;
+    ASSERT_TRUE(bqtest::readPng(shot("cloud"), picture));
+    // The 484 x 264 panel stands in the screen's middle, its header on its top edge.
+    EXPECT_GT(bqtest::pixelsNear(picture, 362, 496, 662, 540, colour(246, 200, 50), 12), 40);
+
+    writeCampaignSave(_dir.file("shop"), {{0, 3}, {1, 3}, {2, 3}, {99, 2}});
+    ASSERT_EQ(runAt("shop", screen, {"--start", "map"}, "200 tap 702 60\n500 tap 512 700\n600 screenshot " +
+                                                            shot("shop") + "\n601 end\n"),
+              0)
+        << output("shop");
+    ASSERT_EQ(at(at(at(report("shop"), "interface").asValueMap(), "room").asValueMap(), "name").asString(),
+              "special_weapon_room");
+    ASSERT_TRUE(bqtest::readPng(shot("shop"), picture));
+    // The counter's 156 x 44 plate is centred at (100, 617).
+    EXPECT_GT(bqtest::pixelsNear(picture, 22, 595, 178, 639, colour(40, 200, 120), 16), 40);
+}
+
+TEST_F(ArtScreensRunTest, TheFramesThatShowedLettersOrFlatTilesShowPictures)
+{
+    struct Case {
+        const char* sheet;
+        const char* frame;
+        double share;  // the most the ground's colour may cover
+        int colours;   // the fewest colours of 2% or more
+    };
+    const Case cases[] = {
+        // The special towers in the tower room and on the reward cards, the towers' and heroes' skills.
+        {"Map/tower_room", "towerselect_portraits_small_wicked_sisters.png", 0.6, 4},
+        {"Map/tower_room", "towerselect_portraits_big_spider_nest.png", 0.6, 4},
+        {"Map/tower_room", "towerselect_equipped_caravan_tower.png", 0.6, 4},
+        {"Map/tower_room", "towerselect_skill_shadow_archers_1.png", 0.6, 4},
+        {"Map/tower_room", "towerselect_skill_wicked_sisters_1.png", 0.6, 4},
+        {"Map/hero_room", "heroroom_skill_veruk_ultimate.png", 0.6, 4},
+        {"Map/hero_room", "heroroom_skill_asra_volley.png", 0.6, 4},
+        {"Map/hero_room", "heroroom_passive_veruk_1.png", 0.6, 4},
+        // The awards, the options popup's and the title's buttons.
+        {"Map/achievements_room", "achievement_icon_0001.png", 0.6, 4},
+        {"Map/achievements_room", "achievement_icon_0005.png", 0.6, 4},
+        {"Map/map_options", "general_options_buttons_0002.png", 0.6, 4},
+        {"Map/map_options", "general_options_buttons_0004.png", 0.6, 4},
+        {"Map/map_options", "general_options_buttons_0005.png", 0.6, 4},
+        {"Map/map_options", "general_options_buttons_0008.png", 0.6, 4},
+        {"Map/map_options", "general_options_buttons_0009.png", 0.6, 4},
+        {"MainScreen/main_screen", "privacy_policies_icon.png", 0.6, 4},
+        {"MainScreen/main_screen", "main_menu_news.png", 0.6, 4},
+        {"MainScreen/main_screen", "main_menu_more_games.png", 0.6, 4},
+        // The level's notification buttons: their colour round the picture of what they announce.
+        {"Gameplay/Gui/notifications", "notification_enemy_bat.png", 0.8, 3},
+        {"Gameplay/Gui/notifications", "notification_tip_1.png", 0.8, 3},
+        {"Gameplay/Gui/notifications", "notification_tip_2.png", 0.8, 3},
+        {"Gameplay/Gui/notifications", "notification_tip_3.png", 0.8, 3},
+        // The build menu's towers: their pictures on the round icon, not a letter on it.
+        {"Gameplay/Common/towers_common", "quickmenu_shadow_archers.png", 1.0, 7},
+        {"Gameplay/Common/towers_common", "quickmenu_orc_den.png", 1.0, 7},
+        {"Gameplay/Common/towers_common", "quickmenu_rocket_riders.png", 1.0, 7},
+        {"Gameplay/Common/towers_common", "quickmenu_infernal_acolytes.png", 1.0, 7},
+        // The end menus' figures: the lord's crown and cape, the minion's ears and spear, the beaten demon's
+        // crossed-out eyes, bump and plaster.
+        {"Gameplay/Gui/end_game", "victory_dizezu.png", 1.0, 5},
+        {"Gameplay/Gui/end_game", "victory_minion_left.png", 1.0, 6},
+        {"Gameplay/Gui/end_game", "defeat_demon.png", 1.0, 4},
+    };
+    for (const Case& c : cases) {
+        const FramePicture picture = framePicture(c.sheet, c.frame);
+        ASSERT_GT(picture.width, 0) << c.frame;
+        EXPECT_LT(picture.dominantShare(), c.share) << c.frame;
+        EXPECT_GE(picture.colours(), c.colours) << c.frame;
     }
 }
 

@@ -32,10 +32,13 @@ using engine::Vec2;
 
 const std::string kSheet = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Gameplay/Gui/notifications";
 
+// A button's own colour, at its left end: its middle holds the picture of what it announces.
 uint32_t frameColour(const std::string& frame)
 {
-    return bqtest::sheetFrameMiddle(kSheet + ".plist", kSheet + ".png", frame);
+    return bqtest::sheetFramePoint(kSheet + ".plist", kSheet + ".png", frame, 0.15f, 0.5f);
 }
+// Where that colour shows, 24 points left of a button's middle (the buttons are drawn 68 points wide).
+constexpr float kButtonEnd = -24.0f;
 
 uint32_t pixelAtScreen(const bqtest::Picture& picture, const Vec2& point)
 {
@@ -176,9 +179,9 @@ TEST_F(NotificationsRunGLTest, TheBatAndTheTipOfWaveTwoGiveButtonsWhoseParchment
     ASSERT_TRUE(bqtest::readPng(buttonsShot, buttons));
     ASSERT_TRUE(bqtest::readPng(openShot, open));
     // The tip came at the start of wave 2, at the top of the column; the bat later, below it.
-    EXPECT_GE(pointsOfColour(buttons, Vec2(50, 654), frameColour("notification_tip_1.png")), 4);
-    EXPECT_GE(pointsOfColour(buttons, Vec2(50, 591), frameColour("notification_enemy_bat.png")), 4);
-    EXPECT_EQ(pointsOfColour(buttons, Vec2(50, 528), frameColour("notification_enemy_bat.png")), 0);
+    EXPECT_GE(pointsOfColour(buttons, Vec2(50 + kButtonEnd, 654), frameColour("notification_tip_1.png")), 4);
+    EXPECT_GE(pointsOfColour(buttons, Vec2(50 + kButtonEnd, 591), frameColour("notification_enemy_bat.png")), 4);
+    EXPECT_EQ(pointsOfColour(buttons, Vec2(50 + kButtonEnd, 528), frameColour("notification_enemy_bat.png")), 0);
     // The parchment over a level darkened by its cover; the buttons slid out with the GUI.
     const std::string gui = std::string(BQ_SOURCE_ASSETS) + "BQ7/Sprites/SD/Gameplay/Gui/gui_ingame";
     const uint32_t parchment =
@@ -187,7 +190,7 @@ TEST_F(NotificationsRunGLTest, TheBatAndTheTipOfWaveTwoGiveButtonsWhoseParchment
     for (const Vec2& corner : {Vec2(20, 20), Vec2(1000, 20), Vec2(1000, 740)}) {
         EXPECT_LT(channelSum(pixelAtScreen(open, corner)) * 2, channelSum(pixelAtScreen(buttons, corner))) << corner.x;
     }
-    EXPECT_EQ(pointsOfColour(open, Vec2(50, 654), frameColour("notification_tip_1.png")), 0);
+    EXPECT_EQ(pointsOfColour(open, Vec2(50 + kButtonEnd, 654), frameColour("notification_tip_1.png")), 0);
 }
 
 // Level 1's third wave brings the second tip's button; its parchment pauses the level (the state hashes hold)

@@ -363,11 +363,13 @@ def disc_symbol(name, disc, colour=None):
     return paint
 
 
-def tile_symbol(name, tile, colour=None, radius=8):
-    """A painter: the symbol on a rounded tile that fills the frame."""
+def tile_symbol(name, tile, colour=None, radius=8, disc=False):
+    """A painter: the symbol on a rounded tile that fills the frame (on a darker disc, when asked)."""
     def paint(c):
         c.rect(2, 2, c.w - 4, c.h - 4, tile, INK, 2, radius=radius)
         c.rect(5, 5, c.w - 10, (c.h - 10) * 0.45, shade(tile, 1.15), None, radius=radius)
+        if disc:
+            c.circle(c.w / 2, c.h / 2, min(c.w, c.h) * 0.4, shade(tile, 0.6))
         symbol(c, name, c.w / 2, c.h / 2, min(c.w, c.h) * 0.7, colour)
     return paint
 
@@ -509,3 +511,130 @@ def hero_portrait(name, colour):
         c.circle(c.w / 2, c.h * 0.5, min(c.w, c.h) * 0.42, shade(colour, 0.75))
         face(c, c.w / 2, c.h * 0.5, min(c.w, c.h * 0.9) * 0.78, face_kind(name), colour)
     return paint
+
+
+# --- pictures chosen by name --------------------------------------------------------------------------------
+
+# Words of a skill's or power's name and the symbol that says them; the name's first word found wins.
+WORD_SYMBOLS = (
+    ("armour", "shield"), ("armor", "shield"), ("skin", "shield"), ("plating", "shield"), ("hull", "shield"),
+    ("hide", "shield"), ("coat", "shield"), ("shield", "shield"), ("wall", "shield"),
+    ("arrow", "bow"), ("quiver", "bow"), ("volley", "bow"), ("tips", "bow"), ("mark", "target"),
+    ("eye", "target"), ("homing", "target"),
+    ("storm", "bolt"), ("thunder", "bolt"), ("static", "bolt"), ("stormborn", "bolt"), ("lightning", "bolt"),
+    ("chill", "snowflake"), ("ice", "snowflake"), ("frost", "snowflake"),
+    ("tide", "wave"), ("whirlpool", "wave"), ("deluge", "wave"), ("coral", "wave"), ("scales", "wave"),
+    ("magma", "flame"), ("fire", "flame"), ("brew", "potion"), ("heals", "potion"),
+    ("bomb", "bomb"), ("bombs", "bomb"), ("blast", "burst"), ("bang", "burst"), ("burst", "burst"),
+    ("shrapnel", "burst"), ("flak", "burst"), ("volatility", "burst"), ("strike", "bomb"), ("beam", "burst"),
+    ("overclock", "gear"), ("overdrive", "gear"),
+    ("soul", "ghost"), ("leech", "ghost"), ("shadow", "ghost"), ("veil", "ghost"), ("wisps", "ghost"),
+    ("fog", "ghost"), ("drain", "ghost"), ("hex", "orb"), ("curse", "orb"), ("pact", "orb"), ("rift", "orb"),
+    ("grave", "skull"), ("corpse", "skull"), ("risen", "skull"), ("dead", "skull"), ("bone", "skull"),
+    ("unholy", "skull"),
+    ("endurance", "heart"), ("wind", "heart"), ("regrowth", "heart"), ("vigour", "heart"), ("heart", "heart"),
+    ("guard", "heart"), ("veteran", "heart"), ("feast", "heart"),
+    ("trample", "boot"), ("stampede", "boot"), ("step", "boot"), ("tremor", "hammer"), ("mire", "boot"),
+    ("cry", "swords"), ("rage", "swords"), ("warband", "swords"), ("rally", "swords"), ("champion", "swords"),
+    ("cleave", "swords"), ("monks", "swords"), ("war", "swords"), ("reinforce", "swords"), ("bash", "shield"),
+    ("spikes", "trident"), ("spiked", "trident"), ("stun", "hammer"), ("boomerang", "target"),
+    ("eggs", "orb"), ("web", "target"), ("packs", "bag"), ("abundance", "coin"), ("poison", "potion"),
+    ("slow", "hourglass"), ("focused", "target"), ("stout", "heart"), ("keen", "target"), ("light", "boot"),
+    ("box", "bomb"), ("air", "bomb"), ("sorrow", "bow"),
+)
+FALLBACK_SYMBOLS = ("star", "sword", "shield", "orb", "bolt", "flame", "heart", "gear")
+
+
+def symbol_for(name):
+    """The symbol that says a name: by its words, else one of a few chosen by the name itself."""
+    table = dict(WORD_SYMBOLS)
+    for word in name.lower().replace("'", "").replace("-", " ").split():
+        if word in table:
+            return table[word]
+    return FALLBACK_SYMBOLS[sum(ord(ch) for ch in name) % len(FALLBACK_SYMBOLS)]
+
+
+def named_tile(name, colour, radius=8, at=0.5):
+    """A painter: a rounded tile of the colour with the picture of the name, its middle at a share of the
+    height (higher where the room writes a badge under it)."""
+    def paint(c):
+        c.rect(2, 2, c.w - 4, c.h - 4, colour, INK, 2, radius=radius)
+        c.rect(5, 5, c.w - 10, (c.h - 10) * 0.4, shade(colour, 1.15), None, radius=radius)
+        size = min(c.w, c.h) * 0.74
+        c.circle(c.w / 2, c.h * at, size * 0.5, shade(colour, 0.6))
+        symbol(c, symbol_for(name), c.w / 2, c.h * at, size * 0.82)
+    return paint
+
+
+def tower_disc(shape, colour):
+    """A painter: the tower's picture on the build menu's round icon."""
+    def paint(c):
+        r = c.w / 2 - 2
+        c.circle(c.w / 2, c.h / 2, r, (60, 44, 30), (230, 190, 60), 2.5)
+        c.circle(c.w / 2, c.h / 2, r - 3, shade(colour, 0.55))
+        tower_picture(c, c.w / 2, c.h / 2 - r * 0.08, r * 1.5, shape, colour)
+    return paint
+
+
+def emblem_portrait(shape, colour, emblem):
+    """A painter: the tower standing on its ground with the emblem of what it does in a badge above it."""
+    def paint(c):
+        tower_portrait(shape, colour)(c)
+        r = min(c.w, c.h) * 0.17
+        cx, cy = c.w - r - 6, r + 6
+        c.circle(cx, cy, r, shade(colour, 1.4), INK, max(1.5, r * 0.08))
+        symbol(c, emblem, cx, cy, r * 1.5)
+    return paint
+
+
+def spider(c, cx, cy, size, colour=(60, 50, 70)):
+    u = _u(size)
+    for side in (-1, 1):
+        for k in range(4):
+            a = math.radians(-50 + k * 30)
+            knee = (cx + side * 2.6 * u * math.cos(a), cy + 2.6 * u * math.sin(a) - 1.2 * u)
+            foot = (cx + side * 4.6 * u * math.cos(a), cy + 4.6 * u * math.sin(a) + 1.0 * u)
+            c.line([(cx, cy), knee, foot], INK, 0.45 * u)
+    c.ellipse(cx, cy + 0.8 * u, 2.2 * u, 2.6 * u, colour, INK, 0.3 * u)
+    c.circle(cx, cy - 1.8 * u, 1.4 * u, shade(colour, 1.3), INK, 0.3 * u)
+    for side in (-1, 1):
+        c.circle(cx + side * 0.6 * u, cy - 2.0 * u, 0.35 * u, RED)
+
+
+def monster(c, cx, cy, size, colour=(90, 150, 80)):
+    u = _u(size)
+    c.ellipse(cx, cy + 0.6 * u, 4.2 * u, 3.8 * u, colour, INK, 0.35 * u)
+    for side in (-1, 1):
+        c.circle(cx + side * 1.5 * u, cy - 0.6 * u, 1.0 * u, LIGHT, INK, 0.2 * u)
+        c.circle(cx + side * 1.5 * u, cy - 0.5 * u, 0.4 * u, INK)
+    c.polygon([(cx - 2.4 * u, cy + 2 * u), (cx + 2.4 * u, cy + 2 * u), (cx + 1.6 * u, cy + 3.2 * u),
+               (cx - 1.6 * u, cy + 3.2 * u)], INK)
+    for x in (-1.4, 0, 1.4):
+        c.polygon([(cx + (x - 0.4) * u, cy + 2 * u), (cx + (x + 0.4) * u, cy + 2 * u), (cx + x * u, cy + 2.8 * u)],
+                  LIGHT)
+
+
+def tree(c, cx, cy, size, colour=(70, 110, 60)):
+    u = _u(size)
+    c.rect(cx - 0.7 * u, cy + 1 * u, 1.4 * u, 3.6 * u, WOOD, INK, 0.25 * u)
+    for dx, dy, r in ((-1.8, 0, 2.4), (1.8, 0, 2.4), (0, -2.2, 2.8)):
+        c.circle(cx + dx * u, cy + dy * u, r * u, colour, INK, 0.3 * u)
+
+
+def pagoda(c, cx, cy, size, colour=(200, 60, 50)):
+    u = _u(size)
+    for k, (w, y) in enumerate(((4.4, -1.6), (3.4, -3.8))):
+        c.polygon([(cx - w * u, cy + y * u), (cx, cy + (y - 1.8) * u), (cx + w * u, cy + y * u)], colour, INK, 0.3 * u)
+    c.rect(cx - 2.6 * u, cy - 1.6 * u, 5.2 * u, 5.8 * u, (230, 200, 140), INK, 0.3 * u)
+    c.rect(cx - 0.8 * u, cy + 1.6 * u, 1.6 * u, 2.6 * u, INK)
+
+
+def wagon(c, cx, cy, size, colour=(170, 120, 70)):
+    u = _u(size)
+    c.rect(cx - 4.2 * u, cy - 2 * u, 8.4 * u, 3.6 * u, colour, INK, 0.3 * u)
+    c.ellipse(cx, cy - 2 * u, 4.2 * u, 2.6 * u, (230, 220, 190), INK, 0.3 * u)
+    for side in (-1, 1):
+        c.circle(cx + side * 2.6 * u, cy + 2.4 * u, 1.4 * u, WOOD, INK, 0.3 * u)
+
+
+SYMBOLS.update({"spider": spider, "monster": monster, "tree": tree, "pagoda": pagoda, "wagon": wagon})

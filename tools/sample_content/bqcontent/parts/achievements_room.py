@@ -1,7 +1,7 @@
 """The achievements room: the rest of the 75 achievements (each with a name, a description, a need, a reward and
 an icon), its frames (flat colours, one colour per icon), the claim effect and sound, and its texts."""
 
-from .. import audio
+from .. import audio, icons
 from . import flow
 from .gui import ACHIEVEMENT_ICONS
 from .sounds import INTERFACE_LIST
@@ -31,11 +31,13 @@ ICON_COLOURS = ((200, 60, 50), (60, 150, 70), (60, 100, 200), (210, 160, 40), (1
 TEXTS = {"CLAIM_REWARD": "Claim reward"}
 
 
+# What each icon shows, by its number.
+ICON_SYMBOLS = ("sword", "tower", "hourglass", "skull", "trophy", "shield", "coin", "bolt", "star", "flag")
+
+
 def icon(colour, number):
-    def paint(c):
-        c.rect(2, 2, c.w - 4, c.h - 4, colour, INK, 2, radius=10)
-        c.text(c.w / 2, c.h / 2, str(number), c.h * 0.45, (250, 250, 246), INK, 1.5)
-    return paint
+    """An award's picture on a tile of its colour."""
+    return icons.tile_symbol(ICON_SYMBOLS[(number - 1) % len(ICON_SYMBOLS)], colour, radius=10, disc=True)
 
 
 def bar(colour):

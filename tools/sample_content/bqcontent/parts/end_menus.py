@@ -266,14 +266,48 @@ def burst(c):
                   (255, 240, 160, 180))
 
 
-def figure(body, label):
-    """A round character with eyes and a letter on its belly."""
+def figure(body, kind):
+    """A round character told apart by its looks: the dark lord ("lord": horns, crown and cape), a minion
+    ("minion": pointed ears and a spear) or the beaten demon ("beaten": horns and crossed-out eyes)."""
     def paint(c):
-        c.ellipse(c.w / 2, c.h * 0.6, c.w / 2 - 3, c.h * 0.4 - 2, body, INK, 2)
-        c.circle(c.w / 2, c.h * 0.28, c.w * 0.28, shade(body, 1.2), INK, 2)
+        cx, head_y, head_r = c.w / 2, c.h * 0.3, c.w * 0.26
+        if kind == "lord":
+            c.polygon([(cx - c.w * 0.46, c.h - 3), (cx - c.w * 0.2, c.h * 0.45), (cx + c.w * 0.2, c.h * 0.45),
+                       (cx + c.w * 0.46, c.h - 3)], shade(body, 0.55), INK, 2)
+        c.ellipse(cx, c.h * 0.64, c.w / 2 - 8, c.h * 0.34, body, INK, 2)
+        if kind == "minion":
+            c.line([(c.w * 0.86, c.h * 0.96), (c.w * 0.86, c.h * 0.12)], (150, 100, 56), 3)
+            c.polygon([(c.w * 0.80, c.h * 0.16), (c.w * 0.86, c.h * 0.02), (c.w * 0.92, c.h * 0.16)], (210, 214, 222),
+                      INK, 1)
+            for side in (-1, 1):
+                c.polygon([(cx + side * head_r * 0.7, head_y - head_r * 0.3), (cx + side * head_r * 1.7, head_y - head_r),
+                           (cx + side * head_r * 0.9, head_y + head_r * 0.3)], shade(body, 1.2), INK, 1.5)
+        else:
+            for side in (-1, 1):
+                c.polygon([(cx + side * head_r * 0.5, head_y - head_r * 0.7), (cx + side * head_r * 1.2, head_y - head_r * 1.9),
+                           (cx + side * head_r * 0.95, head_y - head_r * 0.3)], (236, 228, 210), INK, 1.5)
+        c.circle(cx, head_y, head_r, shade(body, 1.2), INK, 2)
         for side in (-1, 1):
-            c.circle(c.w / 2 + side * c.w * 0.1, c.h * 0.26, 3, (255, 255, 255), INK, 1)
-        c.text(c.w / 2, c.h * 0.66, label, c.h * 0.25, (255, 255, 255), INK, 1)
+            x, y = cx + side * head_r * 0.38, head_y - head_r * 0.1
+            if kind == "beaten":
+                c.line([(x - 3, y - 3), (x + 3, y + 3)], INK, 1.5)
+                c.line([(x - 3, y + 3), (x + 3, y - 3)], INK, 1.5)
+            else:
+                c.circle(x, y, 3, (255, 240, 120) if kind == "lord" else (255, 255, 255), INK, 1)
+        mouth = head_y + head_r * 0.45
+        if kind == "beaten":
+            c.line([(cx - head_r * 0.35, mouth + 2), (cx, mouth - 1), (cx + head_r * 0.35, mouth + 2)], INK, 1.5)
+        else:
+            c.line([(cx - head_r * 0.35, mouth - 1), (cx, mouth + 2), (cx + head_r * 0.35, mouth - 1)], INK, 1.5)
+        if kind == "beaten":
+            # A bump and a plaster on the beaten head.
+            c.circle(cx - head_r * 0.5, head_y - head_r * 0.75, head_r * 0.28, (220, 90, 80), INK, 1)
+            c.rect(cx + head_r * 0.1, head_y - head_r * 0.95, head_r * 0.7, head_r * 0.3, (246, 236, 210), INK, 1)
+        if kind == "lord":
+            crown = head_y - head_r * 0.85
+            c.polygon([(cx - head_r * 0.6, crown + 4), (cx - head_r * 0.6, crown - 6), (cx - head_r * 0.3, crown - 1),
+                       (cx, crown - 9), (cx + head_r * 0.3, crown - 1), (cx + head_r * 0.6, crown - 6),
+                       (cx + head_r * 0.6, crown + 4)], (246, 200, 50), INK, 1.5)
     return paint
 
 
@@ -321,16 +355,16 @@ def frames(sheet):
     # Skeleton parts.
     sheet.add("end_chain.png", 16, 240, chain)
     sheet.add("victory_burst.png", 160, 160, burst)
-    sheet.add("victory_minion_left.png", 56, 64, figure((200, 80, 60), "m"))
-    sheet.add("victory_minion_right.png", 56, 64, figure((200, 120, 40), "m"))
-    sheet.add("victory_dizezu.png", 90, 100, figure((150, 40, 40), "D"))
+    sheet.add("victory_minion_left.png", 56, 64, figure((200, 80, 60), "minion"))
+    sheet.add("victory_minion_right.png", 56, 64, figure((200, 120, 40), "minion"))
+    sheet.add("victory_dizezu.png", 90, 100, figure((150, 40, 40), "lord"))
     sheet.add("victory_flag_cloth.png", 200, 300, flag_cloth)
     sheet.add("victory_fist.png", 100, 110, fist)
     sheet.add("victory_fist_shine.png", 60, 60, shine)
     sheet.add("victory_ribbons_front.png", 600, 50, ribbon((170, 30, 40)))
     sheet.add("victory_ribbon_front.png", 600, 40, ribbon((60, 60, 70)))
-    sheet.add("defeat_dizezu.png", 90, 100, figure((110, 50, 90), "D"))
-    sheet.add("defeat_demon.png", 90, 90, figure((90, 30, 30), "x"))
+    sheet.add("defeat_dizezu.png", 90, 100, figure((110, 50, 90), "lord"))
+    sheet.add("defeat_demon.png", 90, 90, figure((90, 30, 30), "beaten"))
     sheet.add("defeat_demon_eyes_closed.png", 40, 12, eyes_closed)
     # The star lands from big and faint to its size; its sparkles spread and fade.
     for i in range(STAR_FRAMES):

@@ -113,6 +113,25 @@ def labelled(colour, text, size):
     return paint
 
 
+def confirm_crest(c):
+    """The ornament on a dialog's top edge, which no title is written on: a gold-starred medallion between two
+    tapering iron bands, not a plate that looks as if its title were missing."""
+    cx, cy = c.w / 2, c.h / 2
+    for side in (-1, 1):
+        c.polygon([(cx + side * 18, cy - 9), (cx + side * (c.w / 2 - 10), cy - 3), (cx + side * (c.w / 2 - 10), cy + 3),
+                   (cx + side * 18, cy + 9)], (170, 120, 60), INK, 1.5)
+        c.circle(cx + side * (c.w / 2 - 10), cy, 6, (246, 200, 50), INK, 1.5)
+    c.circle(cx, cy, c.h / 2 - 2, (120, 70, 40), INK, 2)
+    icons.star(c, cx, cy, c.h * 0.62)
+
+
+def soft_shadow(c):
+    """A shadow cast on the floor: dark in the middle, fading out to its edge."""
+    for step in range(8):
+        t = step / 8
+        c.ellipse(c.w / 2, c.h / 2, c.w / 2 * (1 - t * 0.8), c.h / 2 * (1 - t * 0.8), (20, 14, 10, 22))
+
+
 def tile(c):
     c.rect(0, 0, c.w, c.h, (46, 38, 66))
 
@@ -389,7 +408,7 @@ def menus(content):
     """The frames every menu, dialog and room shares, in the loading list's "common" group."""
     sheet = content.sheet(UI_SHEET, "Common")
     sheet.add("ui_common_background.png", 96, 96, flat(PANEL, radius=16, rim=4))
-    sheet.add("option_menu_ingame_confirm_header.png", 300, 44, flat((120, 70, 40)))
+    sheet.add("option_menu_ingame_confirm_header.png", 300, 44, confirm_crest)
     sheet.add("option_menu_ingame_confirmdialog_buttons_0001.png", 170, 70, flat((186, 169, 255), radius=14))
     sheet.add("option_menu_ingame_confirmdialog_buttons_0002.png", 170, 70, flat((252, 99, 99), radius=14))
     sheet.add("general_options_closebutton.png", 52, 52, labelled((170, 60, 40), "X", 26))

@@ -189,7 +189,7 @@ def heroes(content, sheet, effect):
             key = "HERO_%s_PASSIVE_%d" % (stem.upper(), index + 1)
             passives.append({
                 "icon": sheet.add("heroroom_passive_%s_%d.png" % (stem, index + 1), 44, 44,
-                                  flow.labelled(tint, passive[0], 22)),
+                                  icons.named_tile(passive, tint, radius=6)),
                 "icon_selected": sheet.add("heroroom_passive_%s_%d_selected.png" % (stem, index + 1), 48, 48,
                                            ring((246, 206, 46), 4, 10)),
                 "texts": {"name": content.text(key + "_NAME", passive),

@@ -55,6 +55,17 @@ def picture(colour, name):
     return paint
 
 
+def gem_price(c):
+    """The gem beside a price: the buy button's saturated green, so its greyed look is told apart."""
+    icons.gem(c, c.w / 2, c.h / 2, min(c.w, c.h) - 2, GEM)
+
+
+def gems_container(c):
+    """The gem counter's plate: a gem at its left end, the count written in its middle."""
+    flow.flat((60, 90, 70), radius=12)(c)
+    icons.gem(c, 22, c.h / 2, c.h - 10, GEM)
+
+
 def ring(colour, width=4, radius=10):
     def paint(c):
         c.rect(width / 2, width / 2, c.w - width, c.h - width, None, colour, width, radius=radius)
@@ -69,14 +80,14 @@ def frames(sheet):
     sheet.add("items_power_buttons_0001.png", 200, 60, flat((250, 200, 60), radius=14, rim=3))
     sheet.add("items_power_buttons_0002.png", 200, 60, flat((205, 164, 255), radius=14, rim=3))
     sheet.add("items_power_buttons_0003.png", 200, 60, flat((209, 176, 162), radius=14, rim=3))
-    sheet.add("items_portraits_gem.png", 30, 30, flat(GEM, radius=6))
+    sheet.add("items_portraits_gem.png", 30, 30, gem_price)
     sheet.add("items_base_slot.png", 90, 90, flat((64, 44, 36), radius=12, rim=3))
     sheet.add("items_power_dizezu_portrait_0001.png", 84, 84, flat((50, 40, 36), radius=10))
     sheet.add("items_power_dizezu_frame_0001.png", 84, 84, ring((150, 110, 60), 4, 10))
     sheet.add("items_power_dizezu_frame_glow.png", 84, 84, ring((246, 206, 46), 6, 10))
     sheet.add("items_frame_white.png", 84, 84, flat((255, 255, 255), radius=10))
-    sheet.add("items_portraits_shadow_select_bar.png", 40, 90, flat((20, 14, 10), radius=4, rim=1))
-    sheet.add("items_gems_container.png", 156, 44, flat((60, 90, 70), radius=12))
+    sheet.add("items_portraits_shadow_select_bar.png", 40, 90, flow.soft_shadow)
+    sheet.add("items_gems_container.png", 156, 44, gems_container)
     sheet.add("items_shadow_dizezu.png", 36, 22, flat((20, 14, 10), radius=8, rim=1))
 
 

@@ -5,7 +5,8 @@ Every frame is one flat colour so that a screenshot tells the pieces apart; LOGO
 the runner tests look for.
 """
 
-from .. import audio
+from .. import audio, icons
+from ..art import shade
 from .flow import MAIN_LIST, MAIN_SHEET, OPTIONS_SHEET, flat
 from .map_interface import SHEET as BRIEFING_SHEET
 from .end_menus import frame, place, skeleton
@@ -71,6 +72,30 @@ SIDE_BUTTONS = {
     "main_menu_news_alert.png": ((30, 30), (230, 40, 40)),
     "privacy_policies_icon.png": ((86, 86), (90, 110, 230)),
 }
+
+# What each side button shows: more games a star, the news a scroll, its alert a "!", the privacy policy a
+# padlock.
+SIDE_PICTURES = {"main_menu_more_games.png": "star", "main_menu_news.png": "news", "main_menu_news_alert.png": "alert",
+                 "privacy_policies_icon.png": "padlock"}
+
+
+def side_button(colour, picture):
+    def paint(c):
+        flat(colour, radius=min(20, c.w / 3), rim=3)(c)
+        if picture != "alert":
+            c.circle(c.w / 2, c.h / 2, c.w * 0.38, shade(colour, 0.7))
+        if picture == "alert":
+            c.text(c.w / 2, c.h / 2, "!", c.h * 0.7, (255, 255, 255), None)
+        elif picture == "news":
+            w, h = c.w, c.h
+            c.rect(w * 0.26, h * 0.22, w * 0.48, h * 0.56, (246, 236, 210), (30, 24, 20), 2, radius=4)
+            c.rect(w * 0.32, h * 0.3, w * 0.36, h * 0.1, (30, 24, 20))
+            for y in (0.48, 0.57, 0.66):
+                c.line([(w * 0.33, h * y), (w * 0.67, h * y)], (90, 80, 70), 2)
+        else:
+            icons.symbol(c, picture, c.w / 2, c.h / 2, c.w * 0.62)
+    return paint
+
 
 NEWS_FRAMES = {
     "map_news_button_base.png": ((250, 40), (90, 60, 40)),
@@ -149,7 +174,7 @@ def build(content):
         content.plist(FOLDER + file, skeleton([PREFIX + part[:-4]], [{"name": name, "frames": frames}]))
         files.append(file)
     for name, (size, colour) in sorted(SIDE_BUTTONS.items()):
-        sheet.add(name, size[0], size[1], flat(colour, radius=20, rim=3))
+        sheet.add(name, size[0], size[1], side_button(colour, SIDE_PICTURES[name]))
     for name, (size, colour) in sorted(NEWS_FRAMES.items()):
         sheet.add(name, size[0], size[1], flat(colour, radius=10, rim=2))
     privacy = content.sheet(PRIVACY_SHEET, "MainScreen")

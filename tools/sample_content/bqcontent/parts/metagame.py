@@ -202,11 +202,9 @@ TOUCH_ACHIEVEMENTS = ("BQ7_ACHIEVEMENT_DEMOGORGON", "BQ7_ACHIEVEMENT_GROOT", "BQ
                       "BQ7_ACHIEVEMENT_SLENDERMAN", "BQ7_ACHIEVEMENT_MOLE", "BQ7_ACHIEVEMENT_MADAGASCAR")
 
 
-def skill_icon(colour, letter):
-    def paint(c):
-        c.rect(2, 2, c.w - 4, c.h - 4, colour, INK, 2, radius=6)
-        c.text(c.w / 2, c.h / 2, letter, c.h * 0.5, shade(colour, 1.8), INK, 1.2)
-    return paint
+def skill_icon(colour, name, at=0.5):
+    """A skill's picture by its name; the hero room writes the skill's points under its middle."""
+    return icons.named_tile(name, colour, radius=6, at=at)
 
 
 def hero_button(colour, name):
@@ -235,8 +233,8 @@ def hero_stem(hero_id):
 
 def heroes_section(content):
     sheet = content.sheet(HERO_ROOM_SHEET, "Map")
-    sheet.add("heroroom_damage_melee.png", 32, 32, skill_icon((150, 60, 50), "M"))
-    sheet.add("heroroom_damage_ranged.png", 32, 32, skill_icon((60, 120, 60), "R"))
+    sheet.add("heroroom_damage_melee.png", 32, 32, skill_icon((150, 60, 50), "Cleave"))
+    sheet.add("heroroom_damage_ranged.png", 32, 32, skill_icon((60, 120, 60), "Arrow"))
     characters = []
     for hero_id, unit, name, hero_class, colour, skills in HEROES:
         stem = hero_stem(hero_id)
@@ -252,7 +250,7 @@ def heroes_section(content):
             } for level in range(1, SKILL_LEVELS + 1)]
             # The room's icon: the ultimate's frame is a little larger.
             size = (88, 108) if key == "ultimate" else (84, 104)
-            icon = sheet.add("heroroom_skill_%s.png" % skill_stem, size[0], size[1], skill_icon(colour, skill_name[0]))
+            icon = sheet.add("heroroom_skill_%s.png" % skill_stem, size[0], size[1], skill_icon(colour, skill_name, 0.42))
             upgradable.append({"key": key, "cost": costs, "texts": texts, "max_level": SKILL_LEVELS, "icon": icon})
         upper = stem.upper()
         characters.append({

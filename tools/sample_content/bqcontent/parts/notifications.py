@@ -2,7 +2,8 @@
 parchment tooltips' settings, title plates, OK button and tip pictures, and the sound of a button appearing.
 
 Buttons, plates and pictures are flat colours (with a darker rim), so a picture of the running game shows
-where each lies: the pixel tests look for the colours of FLAT."""
+where each lies: the pixel tests look for the colours of FLAT, which the buttons keep at their left and right
+ends round the picture of what they announce."""
 
 from .. import audio, icons
 from ..art import shade
@@ -22,6 +23,9 @@ FLAT = {
     "notification_title_blue.png": (48, 84, 170),
     "notification_portrait_bat.png": (120, 70, 150),
 }
+# What each button shows in its middle: the bat, and each tip's subject (calling waves, armour, magic).
+BUTTON_PICTURES = {"notification_enemy_bat.png": "bat", "notification_tip_1.png": "flag",
+                   "notification_tip_2.png": "shield", "notification_tip_3.png": "orb"}
 SIZES = {
     "notification_enemy_bat.png": (74, 64), "notification_tip_1.png": (74, 64), "notification_tip_2.png": (74, 64),
     "notification_tip_3.png": (74, 64), "notification_button.png": (242, 76), "notification_title.png": (380, 64),
@@ -105,6 +109,32 @@ TITLE_FONT = {"name": "ObelixPro.ttf", "size": 26, "color": {"r": 90, "g": 40, "
 BODY_FONT = {"name": "Comic_Book.ttf", "size": 18, "color": {"r": 70, "g": 45, "b": 30}}
 
 
+def bat(c, cx, cy, size):
+    u = size / 10.0
+    wing = [(cx, cy - 0.6 * u), (cx - 2.0 * u, cy - 2.6 * u), (cx - 4.8 * u, cy - 1.8 * u), (cx - 4.0 * u, cy + 0.2 * u),
+            (cx - 3.0 * u, cy - 0.4 * u), (cx - 2.2 * u, cy + 1.4 * u), (cx - 1.2 * u, cy + 0.4 * u), (cx, cy + 1.6 * u)]
+    c.polygon(wing, (50, 40, 60), INK, 0.3 * u)
+    c.polygon([(2 * cx - x, y) for x, y in wing], (50, 40, 60), INK, 0.3 * u)
+    c.ellipse(cx, cy, 1.2 * u, 1.8 * u, (70, 56, 80), INK, 0.3 * u)
+    for side in (-1, 1):
+        c.polygon([(cx + side * 0.4 * u, cy - 1.4 * u), (cx + side * 1.0 * u, cy - 2.6 * u),
+                   (cx + side * 1.1 * u, cy - 1.2 * u)], (70, 56, 80), INK, 0.2 * u)
+        c.circle(cx + side * 0.5 * u, cy - 0.6 * u, 0.3 * u, (250, 220, 90))
+
+
+def button(colour, subject):
+    """A notification button: its colour at both ends, the picture of what it announces in its middle."""
+    def paint(c):
+        flat_box(colour)(c)
+        size = min(c.w, c.h) * 0.5
+        c.circle(c.w / 2, c.h / 2, size * 0.55, shade(colour, 1.45))
+        if subject == "bat":
+            bat(c, c.w / 2, c.h / 2, size)
+        else:
+            icons.symbol(c, subject, c.w / 2, c.h / 2, size * 0.9)
+    return paint
+
+
 def picture(colour):
     def paint(c):
         c.fill(shade(colour, 0.7))
@@ -181,6 +211,10 @@ def tooltip_settings(content):
 def build(content):
     sheet = content.sheet(SHEET, "Gameplay/Gui")
     for frame in sorted(FLAT):
+        if frame in BUTTON_PICTURES:
+            w, h = SIZES[frame]
+            sheet.add(frame, w, h, button(FLAT[frame], BUTTON_PICTURES[frame]))
+            continue
         w, h = SIZES[frame]
         sheet.add(frame, w, h, flat_box(FLAT[frame]))
     for frame, ((w, h), colour) in sorted(PICTURES.items()):

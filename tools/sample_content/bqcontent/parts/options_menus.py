@@ -1,6 +1,7 @@
 """The map's options popup, its language dialog and credits, the outro comic of level 2 and its ending credits,
 and the Spanish texts of the title and the options (every other key of the Spanish table stays English)."""
 
+from .. import icons
 from ..art import shade
 from . import flow
 from .flow import flat, labelled
@@ -10,7 +11,7 @@ from .tutorial import COMIC_KEY, COMIC_MUSIC, PAGES
 SHEET = "map_options"
 INK = (30, 24, 20)
 
-# One colour per button; the letters tell them apart.
+# One colour per button; the pictures tell them apart (the popup writes each one's name under it).
 BUTTONS = {
     "general_options_buttons_0002.png": ((70, 150, 220), "Cloud"),
     "general_options_buttons_0021.png": ((90, 90, 100), "Cloud"),
@@ -119,6 +120,69 @@ def comic(page_keys, show_credits=None):
     return settings
 
 
+def cloud_picture(c, colour):
+    w, h = c.w, c.h
+    for x, y, r in ((0.38, 0.56, 0.16), (0.55, 0.46, 0.2), (0.68, 0.58, 0.14)):
+        c.circle(w * x, h * y, w * r, colour, INK, 1.5)
+    c.rect(w * 0.3, h * 0.56, w * 0.44, h * 0.16, colour, None)
+    c.line([(w * 0.3, h * 0.72), (w * 0.74, h * 0.72)], INK, 1.5)
+
+
+def globe(c, colour):
+    w, h = c.w, c.h
+    r = min(w, h) * 0.3
+    c.circle(w / 2, h / 2, r, colour, INK, 1.5)
+    c.ellipse(w / 2, h / 2, r * 0.45, r, None, INK, 1.2)
+    c.line([(w / 2 - r, h / 2), (w / 2 + r, h / 2)], INK, 1.2)
+    c.line([(w / 2, h / 2 - r), (w / 2, h / 2 + r)], INK, 1.2)
+
+
+def bin_picture(c, colour):
+    w, h = c.w, c.h
+    c.polygon([(w * 0.34, h * 0.34), (w * 0.66, h * 0.34), (w * 0.62, h * 0.8), (w * 0.38, h * 0.8)], colour, INK, 1.5)
+    c.rect(w * 0.3, h * 0.26, w * 0.4, h * 0.07, colour, INK, 1.2)
+    c.rect(w * 0.45, h * 0.2, w * 0.1, h * 0.06, colour, INK, 1.0)
+    for x in (0.44, 0.5, 0.56):
+        c.line([(w * x, h * 0.42), (w * x, h * 0.72)], INK, 1.2)
+
+
+def scroll_picture(c, colour):
+    w, h = c.w, c.h
+    c.rect(w * 0.3, h * 0.24, w * 0.4, h * 0.52, colour, INK, 1.5)
+    for y in (0.24, 0.76):
+        c.ellipse(w / 2, h * y, w * 0.24, h * 0.06, shade(colour, 0.8), INK, 1.2)
+    for y in (0.38, 0.48, 0.58):
+        c.line([(w * 0.38, h * y), (w * 0.62, h * y)], INK, 1.2)
+
+
+def question(c, colour):
+    c.circle(c.w / 2, c.h / 2, min(c.w, c.h) * 0.3, colour, INK, 1.5)
+    c.text(c.w / 2, c.h / 2, "?", c.h * 0.4, INK, None)
+
+
+def symbol_picture(name):
+    return lambda c, colour: icons.symbol(c, name, c.w / 2, c.h / 2, min(c.w, c.h) * 0.66)
+
+
+# Each button's picture by the word it once showed.
+PICTURES = {"Cloud": cloud_picture, "Credits": scroll_picture, "Music": flow.note, "Fx": flow.speaker,
+            "Lang": globe, "Clear": bin_picture, "Trophy": symbol_picture("trophy"), "Fb": symbol_picture("heart"),
+            "Tw": symbol_picture("flag"), "Ig": symbol_picture("target"), "Dc": symbol_picture("orb"),
+            "More": symbol_picture("star"), "Help": question, "Privacy": symbol_picture("padlock")}
+# The buttons of a setting that is off: their picture greyed and struck through.
+OFF_BUTTONS = ("general_options_buttons_0014.png", "general_options_buttons_0015.png", "general_options_buttons_0021.png")
+
+
+def button(colour, word, off):
+    def paint(c):
+        flat(colour, radius=10)(c)
+        c.circle(c.w / 2, c.h / 2, min(c.w, c.h) * 0.42, shade(colour, 0.7))
+        PICTURES[word](c, (170, 170, 170) if off else (250, 250, 246))
+        if off:
+            c.line([(c.w * 0.24, c.h * 0.2), (c.w * 0.76, c.h * 0.8)], (200, 44, 36), 5)
+    return paint
+
+
 def logo(c):
     flat((120, 40, 40), radius=24, rim=3)(c)
     c.text(c.w / 2, c.h / 2, "BQ7", 44, (250, 220, 150), INK, 2.0)
@@ -138,7 +202,7 @@ def build(content):
 
     sheet = content.sheet(SHEET, "Map")
     for frame, (colour, text) in sorted(BUTTONS.items()):
-        sheet.add(frame, 90, 80, labelled(colour, text, 16))
+        sheet.add(frame, 90, 80, button(colour, text, frame in OFF_BUTTONS))
     sheet.add("general_options_closebutton_base.png", 64, 64, flat((40, 30, 24), radius=32))
     sheet.add("general_bar.png", 780, 6, flat((120, 90, 60), radius=2, rim=1))
     sheet.add("general_options_base_header.png", 64, 38, flat((120, 70, 40), radius=10))

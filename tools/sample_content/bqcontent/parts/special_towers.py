@@ -10,10 +10,9 @@ Each tower's pictures and files are those of its proving ground; a tower's group
 its first level's key, so the files its settings name come with every level.
 """
 
-from .. import audio
-from . import flow, skill_ground_8, skill_ground_15, temple_ground, tower_ground
+from .. import audio, icons
+from . import skill_ground_8, skill_ground_15, temple_ground, tower_ground
 from .gui import GAME_LIST
-from .hero_room import portrait
 from .map_rewards import DEFAULT_COLOURS, FRAME_COLOURS, colour
 from .sounds import INTERFACE_LIST
 from .tower_room import TOWER_ROOM_SHEET
@@ -54,6 +53,10 @@ SPECIAL = (
      (("Fog", "The fog hurts every enemy in it."), ("Wisps", "Each cloud grows a wisp."))),
 )
 ICE_BLOCK = ("BQ7_TOWER_ICE_BLOCK", skill_ground_15.ICE_BLOCK)
+# The emblem over each special tower's picture: what it does at a glance.
+EMBLEMS = {"wicked_sisters": "potion", "swamp_monster": "monster", "blazing_watcher": "gem",
+           "spear_throwers": "trident", "shaolin_temple": "pagoda", "spider_nest": "spider", "necro_tower": "skull",
+           "caravan_tower": "wagon", "fog_tower": "tree"}
 
 
 # The proving ground each kind comes from, by its first level's key.
@@ -84,23 +87,21 @@ def load_with_ground(content, kind):
 def room_entry(content, sheet, kind, description, stats, skills):
     """What the tower room shows of the kind."""
     key = "TOWER_ROOM_%s" % kind.stem.upper()
+    picture = icons.emblem_portrait(kind.shape, kind.colour, EMBLEMS.get(kind.stem, "star"))
     return {
-        "room_portrait_small": sheet.add("towerselect_portraits_small_%s.png" % kind.stem, 88, 78,
-                                         portrait(kind.colour, kind.letter[:1])),
-        "room_portrait_large": sheet.add("towerselect_portraits_big_%s.png" % kind.stem, 248, 360,
-                                         portrait(kind.colour, kind.letter[:1])),
+        "room_portrait_small": sheet.add("towerselect_portraits_small_%s.png" % kind.stem, 88, 78, picture),
+        "room_portrait_large": sheet.add("towerselect_portraits_big_%s.png" % kind.stem, 248, 360, picture),
         "text_name": content.text(key + "_NAME", kind.name),
         "text_description": content.text(key + "_DESCRIPTION", description),
         "skills": [{
             "icon": sheet.add("towerselect_skill_%s_%d.png" % (kind.stem, i + 1), 70, 70,
-                              flow.labelled(kind.colour, name[0], 30)),
+                              icons.named_tile(name, kind.colour)),
             "text_name": content.text("%s_SKILL_%d_NAME" % (key, i + 1), name),
             "text_description": content.text("%s_SKILL_%d_DESCRIPTION" % (key, i + 1), text),
         } for i, (name, text) in enumerate(skills)],
         "stats": [{"icon": "towerselect_stats_icons_%04d.png" % (i + 1), "percentage": value}
                   for i, value in enumerate(stats)],
-        "equipped_icon": sheet.add("towerselect_equipped_%s.png" % kind.stem, 90, 90,
-                                   flow.labelled(kind.colour, kind.letter[:1], 40)),
+        "equipped_icon": sheet.add("towerselect_equipped_%s.png" % kind.stem, 90, 90, picture),
         "sound": "tower_%s_select" % kind.stem,
     }
 

@@ -47,8 +47,9 @@ def frames(content):
     sheet = content.sheet(TOWER_ROOM_SHEET, "Map")
     sheet.add("towerselect_portraits_big_0001.png", 248, 360, portrait((100, 100, 100), "?"))
     sheet.add("towerselect_powers_base_detail.png", 330, 90, flat((90, 64, 50), radius=12))
-    sheet.add("towerselect_powers_shadow.png", 80, 20, flat((30, 22, 18), radius=8, rim=0))
-    sheet.add("towerselect_quickmenu_shadow.png", 300, 40, flat((30, 22, 18), radius=14, rim=0))
+    # Shadows on the floor under the powers and the slots' ring, not bars.
+    sheet.add("towerselect_powers_shadow.png", 80, 20, flow.soft_shadow)
+    sheet.add("towerselect_quickmenu_shadow.png", 300, 40, flow.soft_shadow)
     sheet.add("towerselect_powers_0001.png", 76, 76, ring((246, 206, 46), 5, 12))
     sheet.add("towerselect_portraits_big_atributesicons_0001.png", 48, 48, ring((246, 206, 46), 4, 10))
     sheet.add("towerselect_portraits_big_unlock_buttonglow.png", 214, 50, flat((255, 240, 140), radius=14, rim=0))
@@ -114,7 +115,7 @@ def towers(content, sheet, effect):
         group["text_description"] = content.text(key + "_DESCRIPTION", description)
         group["skills"] = [{
             "icon": sheet.add("towerselect_skill_%s_%d.png" % (kind.stem, i + 1), 70, 70,
-                              flow.labelled(kind.colour, name[0], 30)),
+                              icons.named_tile(name, kind.colour)),
             "text_name": content.text("%s_SKILL_%d_NAME" % (key, i + 1), name),
             "text_description": content.text("%s_SKILL_%d_DESCRIPTION" % (key, i + 1), text),
         } for i, (name, text) in enumerate(skills)]

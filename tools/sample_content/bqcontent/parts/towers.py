@@ -7,7 +7,7 @@ The bomb tower builds the same way and lobs bombs that strike an area. The altar
 kinds are one plain level each for now.
 """
 
-from .. import audio
+from .. import audio, icons
 from ..art import shade
 from .gui import GAME_BASE_LIST, GAME_LIST
 from .settings import settings_file
@@ -183,10 +183,8 @@ def level_select_image(kind):
 
 
 def icon(kind):
-    def paint(c):
-        c.circle(c.w / 2, c.h / 2, c.w / 2 - 2, (60, 44, 30), (230, 190, 60), 2.5)
-        c.text(c.w / 2, c.h / 2, kind.letter, c.h * 0.5, shade(kind.colour, 1.8), INK, 1.5)
-    return paint
+    """The build menu's icon: the tower's own picture, not its letter."""
+    return icons.tower_disc(kind.shape, kind.colour)
 
 
 def locked_icon(c):
