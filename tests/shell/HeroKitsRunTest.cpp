@@ -30,11 +30,16 @@ using bqtest::point;
 using bqtest::TraceLine;
 
 // The hero stands at level 1's hero place; a tap on it and one on the road below send it there. The first grunt
-// wears armour for three seconds from frame 690, as the hero comes to fight it.
+// wears armour for three seconds from frame 690, as the hero comes to fight it. The wave's grunts reach the hero
+// one after the other until about frame 1800, holding it or held by it.
 const char* const kLevelOneScript = "30 tap_map 420 230\n35 tap_map 440 280\n60 call_wave\n"
                                     "690 modifier enemy:1 modifier_sample_unit_extra_data\n760 report\n1200 report\n"
-                                    "1201 end\n";
+                                    "1801 end\n";
 constexpr int kTopLevel = 3;
+// The late part of the wave, when every hero has met its grunts, and the least blows or shots it deals in it.
+constexpr int kLateFrom = 1200;
+constexpr int kLateTo = 1800;
+constexpr int kLateStrikes = 3;
 
 // A run's trace and report.
 struct Played {
@@ -59,6 +64,16 @@ struct Hero {
     // A unit report's check after the cast, when the ultimate leaves a mark the report shows.
     std::function<void(const ValueMap& noted)> marked;
 };
+
+// The frames of the hero's blows and shots, by any of its skills.
+std::vector<int> strikeFrames(const std::vector<TraceLine>& trace, const std::string& self)
+{
+    std::vector<int> frames;
+    for (const TraceLine& line : trace) {
+        if (line.is({self, "", "shot"}) || line.is({self, "", "action"})) frames.push_back(line.frame);
+    }
+    return frames;
+}
 
 // Named by its unit in the test's messages.
 void PrintTo(const Hero& hero, std::ostream* out)
@@ -267,6 +282,9 @@ TEST_P(HeroLevelOneRunTest, FightsGainsExperienceAndEverySkillBoughtShows)
     expectClean("fresh");
     const std::vector<TraceLine> fresh = trace("fresh");
     EXPECT_GE(bqtest::countLines(fresh, {self(hero), hero.attack, hero.strike}), 1) << "no strike of its own";
+    // Held by a grunt or holding one, it goes on fighting: blows or shots to the end of the wave.
+    EXPECT_GE(bqtest::countWithin(strikeFrames(fresh, self(hero)), kLateFrom, kLateTo), kLateStrikes)
+        << "stopped fighting";
     const ValueMap before = heroNoted("fresh");
     ASSERT_FALSE(before.empty());
     EXPECT_GT(at(before, "xp").asInt(), 0) << "no experience from its attacks";

@@ -1,6 +1,6 @@
 """Every hero as the player meets it in the hero room and in battle: fifteen heroes, each with an attack that
-fits it (a blow or a shot) that earns it experience, the four skills its room sells and its ultimate, which
-the power bar's third button sets off.
+fits it (a blow or a shot; a shooter held by an enemy strikes with its weapon) that earns it experience, the
+four skills its room sells and its ultimate, which the power bar's third button sets off.
 
 A room skill is a skill of the hero's own under the skill's key in the room, at level 0 (asleep) until it is
 bought; a few room skills are instead per-level tables that one of the hero's attacks reads (the ranger's armour
@@ -373,6 +373,9 @@ NEW_HEROES = {
     "hero_jacko": ("Jack", Look((230, 120, 30), "pumpkin", "armour"), (460, 25, 60)),
 }
 HERO_IDS = {unit: hero_id for hero_id, unit, *_rest in HEROES}
+# The blows of the shooters that hold enemies (damage min, max): weaker than their shots.
+CLOSE_BLOWS = {"hero_oloch": (5, 9), "hero_tramin": (7, 11), "hero_mortemis": (5, 9), "hero_naga": (6, 10),
+               "hero_eiskalt": (7, 11), "hero_murglun": (4, 7)}
 
 
 def new_hero(content, units, commons, key):
@@ -385,6 +388,9 @@ def new_hero(content, units, commons, key):
     hero_id = HERO_IDS[key]
     generic = room_skills(hero_id, "attack", "cast")
     extra = {}
+    if key in CLOSE_BLOWS:
+        # A shooter held by an enemy stops shooting: it fights back with a blow of its weapon.
+        generic.insert(0, melee_attack("close_blow", *CLOSE_BLOWS[key]))
     if key == "hero_oloch":
         attack = ranged_attack("shadow_bolt", shot(bolt, 8, 14), 260, 1.3)
         portal = animations(content, sheet, "hero_oloch_rift", {"run": 4}, (70, 40), burst_frames((90, 40, 130)))
@@ -700,6 +706,7 @@ def heroes_of_the_ground(content, units, commons):
                                                    decal_magma_pool=pools), 280, 1.2,
                                               key="range_unit_distances", animation_start="cast",
                                               max_horizontal=260, max_vertical=160))
+    murglun["skills"].insert(2, melee_attack("close_blow", *CLOSE_BLOWS[MURGLUN], animation="attack"))
     murglun["skills"] += room_skills("BQ7_HERO_MURGLUN", "cast", "cast") + \
         [dict(murglun_deluge(content, sheet, commons), id="ultimate")]
     murglun["power"] = ultimate_power(content, True)
