@@ -234,6 +234,18 @@ protected:
         return bqtest::traceLines(bqtest::TempDir::read(_dir.file(name + ".txt")));
     }
     std::string output(const std::string& name) const { return bqtest::TempDir::read(_dir.file(name + "_output.txt")); }
+    // The hero's entry in the run's unit report of the frame; empty when the hero is not among its living units.
+    ValueMap heroNotedAt(const std::string& name, int frame) const
+    {
+        const ValueMap played = report(name);
+        for (const Value& noted : at(played, "unit_reports").asValueVector()) {
+            if (at(noted.asValueMap(), "frame").asInt() != frame) continue;
+            for (const Value& unit : at(noted.asValueMap(), "units").asValueVector()) {
+                if (at(unit.asValueMap(), "type").asString() == GetParam().unit) return unit.asValueMap();
+            }
+        }
+        return {};
+    }
     // The hero's entry in the run's last unit report.
     ValueMap heroNoted(const std::string& name) const
     {
@@ -270,6 +282,7 @@ protected:
 
 class HeroLevelOneRunTest : public HeroRunTest {};
 class HeroUltimateRunTest : public HeroRunTest {};
+class HeroFieldRunTest : public HeroRunTest {};
 
 TEST_P(HeroLevelOneRunTest, FightsGainsExperienceAndEverySkillBoughtShows)
 {
@@ -359,6 +372,55 @@ TEST_P(HeroUltimateRunTest, ActsOnTheHeroGround)
     if (hero.marked) hero.marked(at(played, "unit_reports").asValueVector().at(0).asValueMap());
 }
 
+TEST_P(HeroFieldRunTest, FallsAndComesBackAsItsPortraitPromises)
+{
+    // Struck down at frame 400 on level 1; the portrait counts down its ten seconds (the storm dragon's eight).
+    ASSERT_EQ(run("fallen", "1", "300 report\n400 modifier hero modifier_castle_gate_strike\n460 report\n"
+                                 "1300 report\n1301 end\n"),
+              0)
+        << output("fallen");
+    expectClean("fallen");
+    const ValueMap before = heroNotedAt("fallen", 300);
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(heroNotedAt("fallen", 460).empty()) << "not struck down";
+    const ValueMap back = heroNotedAt("fallen", 1300);
+    ASSERT_FALSE(back.empty()) << "never came back";
+    EXPECT_EQ(at(back, "health").asInt(), at(before, "health").asInt());
+    const ValueMap ended = report("fallen");
+    for (const Value& power : at(ended, "powers").asValueVector()) {
+        if (at(power.asValueMap(), "key").asString() == "power_hero_ultimate") {
+            EXPECT_NE(at(power.asValueMap(), "state").asString(), "closed") << "the ultimate stays closed";
+        }
+    }
+}
+
+TEST_P(HeroFieldRunTest, SentToTheSwampGroundsLowerRoadItFightsTheBoss)
+{
+    // The hero is tapped at its place once the boss's introduction is over and sent to the lower road, where the
+    // fighting boss comes with the third wave at about frame 2300 and walks past it. No tower is built; the area
+    // damage clears the first two waves before the boss comes, so only the hero can hurt it.
+    const std::string script = "650 tap_map 900 405\n655 tap_map 420 560\n660 call_wave\n"
+                               "1000 area_damage 512 384 2000 1000\n1100 call_wave\n"
+                               "1800 area_damage 512 384 2000 1000\n3600 report\n3601 end\n";
+    ASSERT_EQ(run("swamp", "swamp ground", script), 0) << output("swamp");
+    expectClean("swamp");
+    const ValueMap hero = heroNotedAt("swamp", 3600);
+    ASSERT_FALSE(hero.empty());
+    EXPECT_NEAR(at(hero, "y").asFloat(), 560.0f, 30.0f) << "not moved to the road";
+    const std::vector<TraceLine> lines = trace("swamp");
+    const bool killed = bqtest::countLines(lines, {"unit", "anurian_boss_fight", "", "killed"}) > 0;
+    int health = -1;
+    const ValueMap played = report("swamp");
+    for (const Value& noted : at(played, "unit_reports").asValueVector()) {
+        for (const Value& unit : at(noted.asValueMap(), "units").asValueVector()) {
+            const ValueMap& entry = unit.asValueMap();
+            if (at(entry, "type").asString() == "anurian_boss_fight") health = at(entry, "health").asInt();
+        }
+    }
+    ASSERT_TRUE(killed || health >= 0) << "the boss never came";
+    if (!killed) EXPECT_LT(health, 600) << "the boss was never touched";
+}
+
 std::string heroName(const ::testing::TestParamInfo<Hero>& info)
 {
     return info.param.unit;
@@ -377,6 +439,9 @@ INSTANTIATE_TEST_SUITE_P(Third, HeroLevelOneRunTest, heroesFrom(10), heroName);
 INSTANTIATE_TEST_SUITE_P(First, HeroUltimateRunTest, heroesFrom(0), heroName);
 INSTANTIATE_TEST_SUITE_P(Second, HeroUltimateRunTest, heroesFrom(5), heroName);
 INSTANTIATE_TEST_SUITE_P(Third, HeroUltimateRunTest, heroesFrom(10), heroName);
+INSTANTIATE_TEST_SUITE_P(First, HeroFieldRunTest, heroesFrom(0), heroName);
+INSTANTIATE_TEST_SUITE_P(Second, HeroFieldRunTest, heroesFrom(5), heroName);
+INSTANTIATE_TEST_SUITE_P(Third, HeroFieldRunTest, heroesFrom(10), heroName);
 
 class HeroPickRunTest : public bqtest::RoomRunTest {};
 

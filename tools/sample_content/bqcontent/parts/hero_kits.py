@@ -39,6 +39,8 @@ from .units import (FOOTMAN, SHADOW_FRAME, SOLDIER_ANIMATIONS, HEROES as PLAIN_H
 INK = (28, 22, 18)
 # Heroes stand at their rally point until moved.
 WALK_HERO = 3
+# A hero goes where a tap on its terrain sends it, by the shortest route.
+MOVABLE = {"walk_type": WALK_HERO, "can_be_moved": True}
 FRAME = (56, 64)
 # Experience per blow and per shot at level 1: a hero that fights through a stage gains about a level.
 MELEE_XP = 25
@@ -661,11 +663,15 @@ def heroes_of_the_ground(content, units, commons):
         if skill["key"] in ("hero_tank_cannon", "hero_tank_ground"):
             skill["xp_multiplier"] = MELEE_XP
     ultimate, files = tank_air_strike(content, sheet, commons)
-    tank["skills"] += room_skills("BQ7_HERO_TANK", "slam", "idleTurn") + [dict(ultimate, id="ultimate")]
+    # Like every hero it comes back after its fall, once the portrait's countdown is over.
+    tank["skills"] += room_skills("BQ7_HERO_TANK", "slam", "idleTurn") + \
+        [{"key": "respawn", "time": 10}, dict(ultimate, id="ultimate")]
+    tank.update(MOVABLE)
     tank["power"] = ultimate_power(content, True)
     content.asset_group(GAME_LIST, ("races", TANK), animations=files)
 
     dragon = units[DRAGON]
+    dragon.update(MOVABLE)
     for skill in dragon["skills"]:
         if skill.get("id") == "range_dinayun_main":
             skill["max_targets_lord_storm"] = [2, 3, 4]
@@ -712,6 +718,14 @@ def heroes_of_the_ground(content, units, commons):
     murglun["power"] = ultimate_power(content, True)
 
 
+def check_heroes(units):
+    """Every hero comes back after its fall, and the player can move it."""
+    for _hero_id, unit, *_rest in HEROES:
+        keys = {skill["key"] for skill in units[unit]["skills"]}
+        assert keys & {"respawn", "dinayun_respawn"}, unit
+        assert units[unit].get("can_be_moved") and units[unit].get("walk_type") == WALK_HERO, unit
+
+
 def check_room_skills(units):
     """Each room skill names a skill of its hero, or one of the tables its attack reads."""
     for hero_id, unit, _name, _class, _colour, skills in HEROES:
@@ -731,3 +745,4 @@ def build(content):
     for key in NEW_HEROES:
         new_hero(content, heroes, commons, key)
     check_room_skills(heroes)
+    check_heroes(heroes)
