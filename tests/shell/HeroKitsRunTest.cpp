@@ -29,10 +29,10 @@ using bqtest::at;
 using bqtest::point;
 using bqtest::TraceLine;
 
-// The hero stands at level 1's hero place; a tap on it and one on the road below send it there. The first grunt
+// The hero stands on level 1's road; a tap on it and one a little further along send it there. The first grunt
 // wears armour for three seconds from frame 690, as the hero comes to fight it. The wave's grunts reach the hero
 // one after the other until about frame 1800, holding it or held by it.
-const char* const kLevelOneScript = "30 tap_map 420 230\n35 tap_map 440 280\n60 call_wave\n"
+const char* const kLevelOneScript = "30 tap_map 426 299\n35 tap_map 440 280\n60 call_wave\n"
                                     "690 modifier enemy:1 modifier_sample_unit_extra_data\n760 report\n1200 report\n"
                                     "1801 end\n";
 constexpr int kTopLevel = 3;
@@ -419,6 +419,19 @@ TEST_P(HeroFieldRunTest, SentToTheSwampGroundsLowerRoadItFightsTheBoss)
     }
     ASSERT_TRUE(killed || health >= 0) << "the boss never came";
     if (!killed) EXPECT_LT(health, 600) << "the boss was never touched";
+}
+
+TEST_P(HeroFieldRunTest, LeftWhereEachCampaignLevelPutsItItFights)
+{
+    // Nobody moves the hero: the waves come as they are due, and in a minute the hero meets them where it stands.
+    for (const char* level : {"0", "1", "2"}) {
+        SCOPED_TRACE(std::string("level ") + level);
+        const std::string name = std::string("left_") + level;
+        ASSERT_EQ(run(name, level, "60 call_wave\n3600 report\n3601 end\n"), 0) << output(name);
+        expectClean(name);
+        EXPECT_GE(static_cast<int>(strikeFrames(trace(name), self(GetParam())).size()), kLateStrikes)
+            << "never fought";
+    }
 }
 
 std::string heroName(const ::testing::TestParamInfo<Hero>& info)
