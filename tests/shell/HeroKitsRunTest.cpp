@@ -1,10 +1,13 @@
 // Every hero of the sample hero room as a player meets it, in the level runner: picked with --hero on a fresh
-// save and moved onto level 1's road, it fights with its own attack and gains experience; with every skill its
-// room sells bought to the top (--skill), level 1 plays without an error, each skill of the hero's own stands at
-// that level in the report (the toughening as a modifier of the hero's), and a skill that is one of its attack's
-// tables, bought alone, shows in what the attack does; and on the hero ground its ultimate acts where the power
-// bar's third button is cast. On a fresh save the hero room offers every hero but the two that level rewards
-// bring; the last of the list, dragged into view, is taken into battle and level 1 places it.
+// save and moved onto level 1's road, it fights with its own attack, goes on fighting to the end of the wave
+// (a shooter held by a grunt strikes it with its weapon) and gains experience; struck down, it comes back as its
+// portrait promises; moved to the swamp ground's lower road, it fights the boss there; left where each campaign
+// level puts it, it fights within a minute; with every skill its room sells bought to the top (--skill), level 1
+// plays without an error, each skill of the hero's own stands at that level in the report (the toughening as a
+// modifier of the hero's), and a skill that is one of its attack's tables, bought alone, shows in what the attack
+// does; and on the hero ground its ultimate acts where the power bar's third button is cast. On a fresh save the
+// hero room offers every hero but the two that level rewards bring; the last of the list, dragged into view, is
+// taken into battle and level 1 places it.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
@@ -419,6 +422,19 @@ TEST_P(HeroFieldRunTest, SentToTheSwampGroundsLowerRoadItFightsTheBoss)
     }
     ASSERT_TRUE(killed || health >= 0) << "the boss never came";
     if (!killed) EXPECT_LT(health, 600) << "the boss was never touched";
+}
+
+TEST_P(HeroFieldRunTest, WhereTheBossGroundPutsItTheLevelStillEnds)
+{
+    // Arrow towers by the upper road only: the gryphons of the lower road pass by the hero and its soldiers, who
+    // never hold them out of every shooter's reach, and the level is won or lost long before frame 9000.
+    ASSERT_EQ(run("boss", "boss ground",
+                  "1 tower 3 upgrade_tower arrow_tower_1\n1 tower 4 upgrade_tower arrow_tower_1\n"
+                  "1 tower 5 upgrade_tower arrow_tower_1\n60 call_wave\n9000 end\n"),
+              0)
+        << output("boss");
+    expectClean("boss");
+    EXPECT_NE(at(report("boss"), "outcome").asString(), "running");
 }
 
 TEST_P(HeroFieldRunTest, LeftWhereEachCampaignLevelPutsItItFights)
