@@ -8,6 +8,7 @@
 #include "engine/scene/Sprite.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQGameSoundEngine.h"
+#include "game/app/BQRandom.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
@@ -28,6 +29,8 @@
 #include "game/objects/BQCommonObjectFactory.h"
 
 #include <algorithm>
+#include <memory>
+#include <random>
 
 using engine::Value;
 using engine::ValueMap;
@@ -132,6 +135,10 @@ void BQGameplayScene::createSnowParticles(const ValueMap& settings)
         _snowParticles->removeFromParentAndCleanup(true);
         _snowParticles->release();
     }
+    // It emits on every frame: draws of its own, from the game's seed, leave the shared presentation stream (the
+    // looks the level's state hashes show) as it is without snow.
+    auto draws = std::make_shared<std::mt19937>(static_cast<std::uint32_t>(BQRandom::getInstance()->getSeed()));
+    snow->setRandomSeedSource([draws] { return static_cast<std::uint32_t>((*draws)()); });
     snow->retain();
     _snowParticles = snow;
     addToTop(snow, 1);

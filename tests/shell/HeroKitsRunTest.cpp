@@ -1,10 +1,13 @@
 // Every hero of the sample hero room as a player meets it, in the level runner: picked with --hero on a fresh
-// save and moved onto level 1's road, it fights with its own attack and gains experience; with every skill its
-// room sells bought to the top (--skill), level 1 plays without an error, each skill of the hero's own stands at
-// that level in the report (the toughening as a modifier of the hero's), and a skill that is one of its attack's
-// tables, bought alone, shows in what the attack does; and on the hero ground its ultimate acts where the power
-// bar's third button is cast. On a fresh save the hero room offers every hero but the two that level rewards
-// bring; the last of the list, dragged into view, is taken into battle and level 1 places it.
+// save and moved onto level 1's road, it fights with its own attack, goes on fighting to the end of the wave
+// (a shooter held by a grunt strikes it with its weapon) and gains experience; struck down, it comes back as its
+// portrait promises; moved to the swamp ground's lower road, it fights the boss there; left where each campaign
+// level puts it, it fights within a minute; with every skill its room sells bought to the top (--skill), level 1
+// plays without an error, each skill of the hero's own stands at that level in the report (the toughening as a
+// modifier of the hero's), and a skill that is one of its attack's tables, bought alone, shows in what the attack
+// does; and on the hero ground its ultimate acts where the power bar's third button is cast. On a fresh save the
+// hero room offers every hero but the two that level rewards bring; the last of the list, dragged into view, is
+// taken into battle and level 1 places it.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
@@ -29,12 +32,17 @@ using bqtest::at;
 using bqtest::point;
 using bqtest::TraceLine;
 
-// The hero stands at level 1's hero place; a tap on it and one on the road below send it there. The first grunt
-// wears armour for three seconds from frame 690, as the hero comes to fight it.
-const char* const kLevelOneScript = "30 tap_map 420 230\n35 tap_map 440 280\n60 call_wave\n"
+// The hero stands on level 1's road; a tap on it and one a little further along send it there. The first grunt
+// wears armour for three seconds from frame 690, as the hero comes to fight it. The wave's grunts reach the hero
+// one after the other until about frame 1800, holding it or held by it.
+const char* const kLevelOneScript = "30 tap_map 426 299\n35 tap_map 440 280\n60 call_wave\n"
                                     "690 modifier enemy:1 modifier_sample_unit_extra_data\n760 report\n1200 report\n"
-                                    "1201 end\n";
+                                    "1801 end\n";
 constexpr int kTopLevel = 3;
+// The late part of the wave, when every hero has met its grunts, and the least blows or shots it deals in it.
+constexpr int kLateFrom = 1200;
+constexpr int kLateTo = 1800;
+constexpr int kLateStrikes = 3;
 
 // A run's trace and report.
 struct Played {
@@ -59,6 +67,16 @@ struct Hero {
     // A unit report's check after the cast, when the ultimate leaves a mark the report shows.
     std::function<void(const ValueMap& noted)> marked;
 };
+
+// The frames of the hero's blows and shots, by any of its skills.
+std::vector<int> strikeFrames(const std::vector<TraceLine>& trace, const std::string& self)
+{
+    std::vector<int> frames;
+    for (const TraceLine& line : trace) {
+        if (line.is({self, "", "shot"}) || line.is({self, "", "action"})) frames.push_back(line.frame);
+    }
+    return frames;
+}
 
 // Named by its unit in the test's messages.
 void PrintTo(const Hero& hero, std::ostream* out)
@@ -219,6 +237,18 @@ protected:
         return bqtest::traceLines(bqtest::TempDir::read(_dir.file(name + ".txt")));
     }
     std::string output(const std::string& name) const { return bqtest::TempDir::read(_dir.file(name + "_output.txt")); }
+    // The hero's entry in the run's unit report of the frame; empty when the hero is not among its living units.
+    ValueMap heroNotedAt(const std::string& name, int frame) const
+    {
+        const ValueMap played = report(name);
+        for (const Value& noted : at(played, "unit_reports").asValueVector()) {
+            if (at(noted.asValueMap(), "frame").asInt() != frame) continue;
+            for (const Value& unit : at(noted.asValueMap(), "units").asValueVector()) {
+                if (at(unit.asValueMap(), "type").asString() == GetParam().unit) return unit.asValueMap();
+            }
+        }
+        return {};
+    }
     // The hero's entry in the run's last unit report.
     ValueMap heroNoted(const std::string& name) const
     {
@@ -255,6 +285,7 @@ protected:
 
 class HeroLevelOneRunTest : public HeroRunTest {};
 class HeroUltimateRunTest : public HeroRunTest {};
+class HeroFieldRunTest : public HeroRunTest {};
 
 TEST_P(HeroLevelOneRunTest, FightsGainsExperienceAndEverySkillBoughtShows)
 {
@@ -267,6 +298,9 @@ TEST_P(HeroLevelOneRunTest, FightsGainsExperienceAndEverySkillBoughtShows)
     expectClean("fresh");
     const std::vector<TraceLine> fresh = trace("fresh");
     EXPECT_GE(bqtest::countLines(fresh, {self(hero), hero.attack, hero.strike}), 1) << "no strike of its own";
+    // Held by a grunt or holding one, it goes on fighting: blows or shots to the end of the wave.
+    EXPECT_GE(bqtest::countWithin(strikeFrames(fresh, self(hero)), kLateFrom, kLateTo), kLateStrikes)
+        << "stopped fighting";
     const ValueMap before = heroNoted("fresh");
     ASSERT_FALSE(before.empty());
     EXPECT_GT(at(before, "xp").asInt(), 0) << "no experience from its attacks";
@@ -341,6 +375,81 @@ TEST_P(HeroUltimateRunTest, ActsOnTheHeroGround)
     if (hero.marked) hero.marked(at(played, "unit_reports").asValueVector().at(0).asValueMap());
 }
 
+TEST_P(HeroFieldRunTest, FallsAndComesBackAsItsPortraitPromises)
+{
+    // Struck down at frame 400 on level 1; the portrait counts down its ten seconds (the storm dragon's eight).
+    ASSERT_EQ(run("fallen", "1", "300 report\n400 modifier hero modifier_castle_gate_strike\n460 report\n"
+                                 "1300 report\n1301 end\n"),
+              0)
+        << output("fallen");
+    expectClean("fallen");
+    const ValueMap before = heroNotedAt("fallen", 300);
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(heroNotedAt("fallen", 460).empty()) << "not struck down";
+    const ValueMap back = heroNotedAt("fallen", 1300);
+    ASSERT_FALSE(back.empty()) << "never came back";
+    EXPECT_EQ(at(back, "health").asInt(), at(before, "health").asInt());
+    const ValueMap ended = report("fallen");
+    for (const Value& power : at(ended, "powers").asValueVector()) {
+        if (at(power.asValueMap(), "key").asString() == "power_hero_ultimate") {
+            EXPECT_NE(at(power.asValueMap(), "state").asString(), "closed") << "the ultimate stays closed";
+        }
+    }
+}
+
+TEST_P(HeroFieldRunTest, SentToTheSwampGroundsLowerRoadItFightsTheBoss)
+{
+    // The hero is tapped at its place once the boss's introduction is over and sent to the lower road, where the
+    // fighting boss comes with the third wave at about frame 2300 and walks past it. No tower is built; the area
+    // damage clears the first two waves before the boss comes, so only the hero can hurt it.
+    const std::string script = "650 tap_map 900 405\n655 tap_map 420 560\n660 call_wave\n"
+                               "1000 area_damage 512 384 2000 1000\n1100 call_wave\n"
+                               "1800 area_damage 512 384 2000 1000\n3600 report\n3601 end\n";
+    ASSERT_EQ(run("swamp", "swamp ground", script), 0) << output("swamp");
+    expectClean("swamp");
+    const ValueMap hero = heroNotedAt("swamp", 3600);
+    ASSERT_FALSE(hero.empty());
+    EXPECT_NEAR(at(hero, "y").asFloat(), 560.0f, 30.0f) << "not moved to the road";
+    const std::vector<TraceLine> lines = trace("swamp");
+    const bool killed = bqtest::countLines(lines, {"unit", "anurian_boss_fight", "", "killed"}) > 0;
+    int health = -1;
+    const ValueMap played = report("swamp");
+    for (const Value& noted : at(played, "unit_reports").asValueVector()) {
+        for (const Value& unit : at(noted.asValueMap(), "units").asValueVector()) {
+            const ValueMap& entry = unit.asValueMap();
+            if (at(entry, "type").asString() == "anurian_boss_fight") health = at(entry, "health").asInt();
+        }
+    }
+    ASSERT_TRUE(killed || health >= 0) << "the boss never came";
+    if (!killed) EXPECT_LT(health, 600) << "the boss was never touched";
+}
+
+TEST_P(HeroFieldRunTest, WhereTheBossGroundPutsItTheLevelStillEnds)
+{
+    // Arrow towers by the upper road only: the gryphons of the lower road pass by the hero and its soldiers, who
+    // never hold them out of every shooter's reach, and the level is won or lost long before frame 9000.
+    ASSERT_EQ(run("boss", "boss ground",
+                  "1 tower 3 upgrade_tower arrow_tower_1\n1 tower 4 upgrade_tower arrow_tower_1\n"
+                  "1 tower 5 upgrade_tower arrow_tower_1\n60 call_wave\n9000 end\n"),
+              0)
+        << output("boss");
+    expectClean("boss");
+    EXPECT_NE(at(report("boss"), "outcome").asString(), "running");
+}
+
+TEST_P(HeroFieldRunTest, LeftWhereEachCampaignLevelPutsItItFights)
+{
+    // Nobody moves the hero: the waves come as they are due, and in a minute the hero meets them where it stands.
+    for (const char* level : {"0", "1", "2"}) {
+        SCOPED_TRACE(std::string("level ") + level);
+        const std::string name = std::string("left_") + level;
+        ASSERT_EQ(run(name, level, "60 call_wave\n3600 report\n3601 end\n"), 0) << output(name);
+        expectClean(name);
+        EXPECT_GE(static_cast<int>(strikeFrames(trace(name), self(GetParam())).size()), kLateStrikes)
+            << "never fought";
+    }
+}
+
 std::string heroName(const ::testing::TestParamInfo<Hero>& info)
 {
     return info.param.unit;
@@ -359,6 +468,9 @@ INSTANTIATE_TEST_SUITE_P(Third, HeroLevelOneRunTest, heroesFrom(10), heroName);
 INSTANTIATE_TEST_SUITE_P(First, HeroUltimateRunTest, heroesFrom(0), heroName);
 INSTANTIATE_TEST_SUITE_P(Second, HeroUltimateRunTest, heroesFrom(5), heroName);
 INSTANTIATE_TEST_SUITE_P(Third, HeroUltimateRunTest, heroesFrom(10), heroName);
+INSTANTIATE_TEST_SUITE_P(First, HeroFieldRunTest, heroesFrom(0), heroName);
+INSTANTIATE_TEST_SUITE_P(Second, HeroFieldRunTest, heroesFrom(5), heroName);
+INSTANTIATE_TEST_SUITE_P(Third, HeroFieldRunTest, heroesFrom(10), heroName);
 
 class HeroPickRunTest : public bqtest::RoomRunTest {};
 

@@ -147,9 +147,9 @@ TEST_F(LevelRunnerBarracksGLTest, FootmenHoldingTheRoadBeforeAnArrowTowerWinLeve
 
 TEST_F(LevelRunnerBarracksGLTest, ATapOnTheHeroSelectsItWithItsMarkerAndTheNextTapSendsItThere)
 {
-    // Level 1's hero stands at (420, 215); the first tap lands on its body, the second on the road.
+    // Level 1's hero stands at (426, 284); the first tap lands on its body, the second further along the road.
     const Vec2 destination(467.0f, 276.0f);
-    const std::string script = _dir.write("script.txt", "10 tap 420 225\n12 tap 467 276\n");
+    const std::string script = _dir.write("script.txt", "10 tap 426 294\n12 tap 467 276\n");
     int checks = 0;
     ASSERT_EQ(run(script, 150, [&](int frame, BQGameplayScene* scene) {
         BQUnit* hero = scene->getHero();
@@ -178,7 +178,7 @@ TEST_F(LevelRunnerBarracksGLTest, ATapOnTheHeroSelectsItWithItsMarkerAndTheNextT
 TEST_F(LevelRunnerBarracksGLTest, TheSelectedHeroDyingEndsItsMoveOrderSoTheNextTapOpensAHoldersMenu)
 {
     // The hero is selected, waiting for a move order, and struck down; the next tap lands on the second holder.
-    std::string lines = "10 tap 420 225\n";
+    std::string lines = "10 tap 426 294\n";
     for (int frame = 20; frame <= 130; ++frame) {
         lines += std::to_string(frame) + " modifier hero modifier_sample_instant_damage\n";
     }

@@ -417,7 +417,9 @@ TEST_F(LevelRunnerTest, UndefendedLevelOneEndsInDefeat)
     EXPECT_EQ(text(result, "outcome"), "defeat");
     EXPECT_EQ(number(result, "lives"), 0);
     EXPECT_GE(number(result, "enemies_escaped"), 20);
-    EXPECT_EQ(number(result, "enemies_killed"), 0) << "its one tower was sold";
+    // Its one tower was sold: only the hero, waiting on the road, strikes a few down.
+    EXPECT_GT(number(result, "enemies_killed"), 0) << "the hero never fought";
+    EXPECT_LT(number(result, "enemies_killed"), number(result, "enemies_escaped"));
     EXPECT_EQ(number(result, "errors"), 0);
     const ValueMap menu = endMenu(result);
     EXPECT_EQ(text(menu, "kind"), "defeat");

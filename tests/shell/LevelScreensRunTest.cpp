@@ -28,7 +28,7 @@ const char* const kExit = "622 122";
 const char* const kRestart = "402 122";
 // Frames the level 2 and undefended level 1 runs end on (victory and defeat), and level 0's first try.
 constexpr int kLevelTwoWon = 7357;
-constexpr int kLevelOneLost = 4446;
+constexpr int kLevelOneLost = 5848;
 
 const Value& at(const ValueMap& map, const char* key)
 {
@@ -226,7 +226,8 @@ TEST_F(LevelScreensRunTest, ARunFollowsARestartedLevelToItsOwnEnd)
     const ValueMap result = report("restart");
     EXPECT_EQ(at(at(interfaceOf(result), "running_scene").asValueMap(), "kind").asString(), "new_level");
     EXPECT_EQ(at(result, "outcome").asString(), "defeat") << output("restart");
-    EXPECT_GT(at(result, "end_frame").asInt(), again + kLevelOneLost) << "the second level's own end";
+    // Its script runs as the first level's did from the restart's tower sale on, so it is lost as late after it.
+    EXPECT_GE(at(result, "end_frame").asInt(), again + kLevelOneLost) << "the second level's own end";
 }
 
 } // namespace

@@ -61,10 +61,14 @@ TEST_F(StormHeroRunTest, TheDragonsLightningItsGoldAndItsSonDefendTheRoadAndTheP
     const std::string text = read("storm.txt");
     const std::vector<TraceLine> trace = bqtest::traceLines(text);
 
-    // The dragon strikes the grunts, and with it on the road far more of them fall than with the save's hero.
+    // The dragon strikes the grunts, and with it on the road far more of them fall than with the save's hero
+    // sent on to the road's exit, where only the grunts that got by the tower meet it.
     EXPECT_GE(countLines(trace, {kSelf, "range_dinayun_main", "shot", "grunt"}), 10) << text;
     EXPECT_GE(countLines(trace, {kSelf, "range_dinayun_ricochet", "shot", "grunt"}), 1) << text;
-    ASSERT_EQ(run("plain"), 0) << output();
+    ASSERT_EQ(runText("plain", "60 call_wave\n100 tap_map 426 299\n105 tap_map 1028 307\n"
+                               "600 cast power_hero_ultimate 238 461\n4170 end\n"),
+              0)
+        << output();
     const engine::ValueMap plain = report("plain");
     EXPECT_EQ(countLines(bqtest::traceLines(read("plain.txt")), {kSelf}), 0);
     EXPECT_GT(first.at("enemies_killed").asInt(), plain.at("enemies_killed").asInt() + 5);

@@ -452,8 +452,10 @@ TEST_F(SampleContentLevelGLTest, UndefendedLevelOneIsLostToTheEnemiesThatWalkOut
     BQRandom::getInstance()->setSeed(7);
     BQGameplayScene* scene = runGameplayScene(1);
     BQLayerEntities* entities = scene->getEntitiesLayer();
-    // The arrow tower the level places ready-made goes first.
+    // The arrow tower the level places ready-made goes first, and the hero waiting on the road takes no part.
     ASSERT_TRUE(scene->confirmTowerAction(3, "sell_tower", "holder"));
+    ASSERT_NE(scene->getHero(), nullptr);
+    scene->getHero()->setEnabled(false);
     const int lives = scene->getGUILayer()->getLives();
     const int gold = scene->getGold();
     ASSERT_GT(lives, 0);

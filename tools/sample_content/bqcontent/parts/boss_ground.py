@@ -27,6 +27,7 @@ SHADOW_FRAME = "boss_ground_shadow.png"
 HOLDERS = ((200, ROADS_Y[0] - 70), (450, ROADS_Y[0] + 70), (700, ROADS_Y[0] - 70),
            (300, ROADS_Y[1] + 70), (550, ROADS_Y[1] - 70), (800, ROADS_Y[1] + 70))
 KNIGHT_POSITION = (700, ROADS_Y[1] + 40)
+HERO = (900, ROADS_Y[1] + 20)
 
 GRYPHON = "griffin_bombardier"
 VIKING = "viking_boss_dragon"
@@ -397,8 +398,10 @@ def build(content):
 
     knight_entry = {"type": KNIGHT, "is_unit": True, "army_type": 1, "add_on_init": True, "layer": "entities",
                     "position": point(*KNIGHT_POSITION)}
+    # The hero waits by the upper road: where the tank's soldiers come down to the lower road the gryphons stop
+    # over them, out of the reach of the upper road's towers and of the tank, and the level never ends.
     proving_ground(content, LEVEL, "Boss ground", holder_types={index: HOLDER_TYPE for index in range(len(HOLDERS))},
-                   holders=HOLDERS, objects=[knight_entry], wave_list=waves())
+                   holders=HOLDERS, objects=[knight_entry], wave_list=waves(), hero=HERO)
     # Like every unit of the sample, these can be made in any level.
     content.asset_group(GAME_LIST, ("common",), textures=[SHEET], animations=files)
     content.asset_group(GAME_LIST, ("level_%d" % LEVEL,), textures=[RACE_SHEET, COMMON_SHEET],

@@ -461,7 +461,8 @@ FIRST_PATH_CONTROLS = ((380, 810), (372, 690), (368, 590), (420, 480), (520, 455
                        (620, 270), (480, 262), (330, 280), (180, 290), (60, 284), (-40, 284))
 FIRST_HOLDERS = ((528, 368), (250, 362), (292, 520))
 FIRST_FLAG = (316, 610)
-FIRST_HERO = (150, 170)
+# The hero waits on the road's lower arm before the exit, where every enemy that gets there meets it.
+FIRST_HERO = (150, 290)
 FIRST_GOLD = 260
 
 

@@ -1,6 +1,6 @@
 """Every hero as the player meets it in the hero room and in battle: fifteen heroes, each with an attack that
-fits it (a blow or a shot) that earns it experience, the four skills its room sells and its ultimate, which
-the power bar's third button sets off.
+fits it (a blow or a shot; a shooter held by an enemy strikes with its weapon) that earns it experience, the
+four skills its room sells and its ultimate, which the power bar's third button sets off.
 
 A room skill is a skill of the hero's own under the skill's key in the room, at level 0 (asleep) until it is
 bought; a few room skills are instead per-level tables that one of the hero's attacks reads (the ranger's armour
@@ -39,6 +39,8 @@ from .units import (FOOTMAN, SHADOW_FRAME, SOLDIER_ANIMATIONS, HEROES as PLAIN_H
 INK = (28, 22, 18)
 # Heroes stand at their rally point until moved.
 WALK_HERO = 3
+# A hero goes where a tap on its terrain sends it, by the shortest route.
+MOVABLE = {"walk_type": WALK_HERO, "can_be_moved": True}
 FRAME = (56, 64)
 # Experience per blow and per shot at level 1: a hero that fights through a stage gains about a level.
 MELEE_XP = 25
@@ -373,6 +375,9 @@ NEW_HEROES = {
     "hero_jacko": ("Jack", Look((230, 120, 30), "pumpkin", "armour"), (460, 25, 60)),
 }
 HERO_IDS = {unit: hero_id for hero_id, unit, *_rest in HEROES}
+# The blows of the shooters that hold enemies (damage min, max): weaker than their shots.
+CLOSE_BLOWS = {"hero_oloch": (5, 9), "hero_tramin": (7, 11), "hero_mortemis": (5, 9), "hero_naga": (6, 10),
+               "hero_eiskalt": (7, 11), "hero_murglun": (4, 7)}
 
 
 def new_hero(content, units, commons, key):
@@ -385,6 +390,9 @@ def new_hero(content, units, commons, key):
     hero_id = HERO_IDS[key]
     generic = room_skills(hero_id, "attack", "cast")
     extra = {}
+    if key in CLOSE_BLOWS:
+        # A shooter held by an enemy stops shooting: it fights back with a blow of its weapon.
+        generic.insert(0, melee_attack("close_blow", *CLOSE_BLOWS[key]))
     if key == "hero_oloch":
         attack = ranged_attack("shadow_bolt", shot(bolt, 8, 14), 260, 1.3)
         portal = animations(content, sheet, "hero_oloch_rift", {"run": 4}, (70, 40), burst_frames((90, 40, 130)))
@@ -655,11 +663,15 @@ def heroes_of_the_ground(content, units, commons):
         if skill["key"] in ("hero_tank_cannon", "hero_tank_ground"):
             skill["xp_multiplier"] = MELEE_XP
     ultimate, files = tank_air_strike(content, sheet, commons)
-    tank["skills"] += room_skills("BQ7_HERO_TANK", "slam", "idleTurn") + [dict(ultimate, id="ultimate")]
+    # Like every hero it comes back after its fall, once the portrait's countdown is over.
+    tank["skills"] += room_skills("BQ7_HERO_TANK", "slam", "idleTurn") + \
+        [{"key": "respawn", "time": 10}, dict(ultimate, id="ultimate")]
+    tank.update(MOVABLE)
     tank["power"] = ultimate_power(content, True)
     content.asset_group(GAME_LIST, ("races", TANK), animations=files)
 
     dragon = units[DRAGON]
+    dragon.update(MOVABLE)
     for skill in dragon["skills"]:
         if skill.get("id") == "range_dinayun_main":
             skill["max_targets_lord_storm"] = [2, 3, 4]
@@ -700,9 +712,18 @@ def heroes_of_the_ground(content, units, commons):
                                                    decal_magma_pool=pools), 280, 1.2,
                                               key="range_unit_distances", animation_start="cast",
                                               max_horizontal=260, max_vertical=160))
+    murglun["skills"].insert(2, melee_attack("close_blow", *CLOSE_BLOWS[MURGLUN], animation="attack"))
     murglun["skills"] += room_skills("BQ7_HERO_MURGLUN", "cast", "cast") + \
         [dict(murglun_deluge(content, sheet, commons), id="ultimate")]
     murglun["power"] = ultimate_power(content, True)
+
+
+def check_heroes(units):
+    """Every hero comes back after its fall, and the player can move it."""
+    for _hero_id, unit, *_rest in HEROES:
+        keys = {skill["key"] for skill in units[unit]["skills"]}
+        assert keys & {"respawn", "dinayun_respawn"}, unit
+        assert units[unit].get("can_be_moved") and units[unit].get("walk_type") == WALK_HERO, unit
 
 
 def check_room_skills(units):
@@ -724,3 +745,4 @@ def build(content):
     for key in NEW_HEROES:
         new_hero(content, heroes, commons, key)
     check_room_skills(heroes)
+    check_heroes(heroes)

@@ -84,7 +84,8 @@ def object_positions(paths):
         "signal_fire": (centre0[6][0] + 40, centre0[6][1] - 60),
         "bridge_guard": (720, 268),
         "cave": (centre1[10][0], centre1[10][1]),
-        "hero": (420, 215),
+        # On the main road, where the grunts come to the hero.
+        "hero": (426, 284),
     }
 
 
