@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
     Items, AreaItemRunTest,
     ::testing::Values(AreaItem{"BQ7_POWER_UP_RING_OF_CONTROL", "add_modifiers", "377 559", true},
                       AreaItem{"BQ7_POWER_UP_SOUL_SIPHON", "add_modifiers", "377 559", true},
-                      AreaItem{"BQ7_POWER_UP_HEALING_POTION", "add_modifiers", "150 170", true},
+                      AreaItem{"BQ7_POWER_UP_HEALING_POTION", "add_modifiers", "150 290", true},
                       AreaItem{"BQ7_POWER_UP_DIZEZU_WRATH", "item_dizezu_wrath", "900 650", false}),
     [](const ::testing::TestParamInfo<AreaItem>& info) { return std::string(info.param.id).substr(13); });
 
