@@ -93,6 +93,8 @@ public:
     virtual bool onDeath(bool /*byAttack*/) { return true; }
     // Hooks the owner calls: it leaves the level, it was touched, a respawn skill brings it back.
     virtual void onOwnerRemoved() {}
+    // A scene still to play that needs its owner in the level: a walker with one waits at its exit.
+    virtual bool keepsOwnerInLevel() const { return false; }
     virtual void onOwnerTouched() {}
     virtual void onOwnerRespawning() {}
     virtual bool isQuickMenuConditionMet() { return true; }
