@@ -95,6 +95,8 @@ public:
     virtual void onOwnerRemoved() {}
     // A scene still to play that needs its owner in the level: a walker with one waits at its exit.
     virtual bool keepsOwnerInLevel() const { return false; }
+    // A scripted scene of its level (whose owner a new unit of its type could not stand in for).
+    virtual bool isScene() const { return false; }
     virtual void onOwnerTouched() {}
     virtual void onOwnerRespawning() {}
     virtual bool isQuickMenuConditionMet() { return true; }

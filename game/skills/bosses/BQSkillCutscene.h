@@ -94,6 +94,7 @@ public:
     void onOwnerRemoved() override;
     // A scene waiting for its wave keeps its walking owner from leaving through the exit.
     bool keepsOwnerInLevel() const override;
+    bool isScene() const override { return true; }
     // Pans the level's camera to the position, zooms back to scale 1 and calls back after 4 s; when the view
     // shows the whole map already (design height 768 or more, scale 1 or less) nothing moves and the callback
     // comes after 1.2 s.
