@@ -23,6 +23,7 @@
 #include "game/skills/BQSkillUnitTaunt.h"
 
 #include <cstdlib>
+#include <memory>
 #include <set>
 
 using engine::Value;
@@ -127,10 +128,12 @@ void BQSkillCutscene::waitForClearedWaveWithoutOwner()
         releaseVictory();
         return;
     }
-    // The owner lets go of this skill as it leaves: the check keeps it alive while it waits.
+    // The owner lets go of this skill as it leaves: the check keeps it alive while it waits, and lets go of it
+    // when it has run or the level has gone with it unrun.
     retain();
+    const std::shared_ptr<BQSkillCutscene> kept(this, [](BQSkillCutscene* skill) { skill->release(); });
     scene->runAction(BQUtils::delayedCallback(
-        [this] {
+        [this, kept] {
             BQGameplayScene* level = BQUtils::getGameplayScene();
             if (level == nullptr || level->isGameOver()) {
                 releaseVictory();
@@ -144,7 +147,6 @@ void BQSkillCutscene::waitForClearedWaveWithoutOwner()
             } else {
                 waitForClearedWaveWithoutOwner();
             }
-            release();
         },
         kClearedWaveRetry));
 }
