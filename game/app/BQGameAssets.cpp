@@ -6,6 +6,7 @@
 #include "engine/foundation/TimingTrace.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "game/app/BQGameResources.h"
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQTimer.h"
 #include "game/app/BQUtils.h"
@@ -234,6 +235,28 @@ void unloadGameAssets(const ValueMap& group)
 void loadGameAssetsFromFile(const std::string& file, const std::string& key)
 {
     loadGameAssets(ListGroup(file, key).get());
+}
+
+bool loadLevelAssetGroupInPlay(const std::string& key)
+{
+    static const char* const kLevelList = "gameScene.common.assets.plist";
+    const ValueMap entry{{"plist", Value(kLevelList)},
+                         {"asset_key", Value(key)},
+                         {"vector_keys", Value(ValueVector())},
+                         {"group_key", Value("")},
+                         {"group", Value("")}};
+    std::vector<Value>& queue = BQGameResources::getInstance()->getLoadQueue();
+    const Value listed(entry);
+    if (std::find(queue.begin(), queue.end(), listed) != queue.end()) return true;
+    const auto list = readGameAssetsList(kLevelList);
+    const auto group = list->find(key);
+    if (group == list->end() || group->second.getType() != Value::Type::MAP) {
+        engine::log("ERROR: %s has no group \"%s\" to load in play", kLevelList, key.c_str());
+        return false;
+    }
+    loadGameAssets(group->second.asValueMap());
+    queue.push_back(listed);
+    return true;
 }
 
 void loadGameAssetsGroupFromFile(const std::string& file, const std::string& groupKey, const std::string& group)

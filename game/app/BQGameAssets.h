@@ -40,6 +40,10 @@ void loadGameAssetsGroupFromFile(const std::string& file, const std::string& gro
 // Each named group of the dictionary group, in list order; the list is read once.
 void loadGameAssetsKeysFromFile(const std::string& file, const engine::ValueVector& keys, const std::string& group);
 void unloadGameAssetsFromFile(const std::string& file, const std::string& key);
+// A group of the level's asset list that something met during play needs (a modifier's own pictures): loaded
+// once while the level runs, and listed with the level's own groups so that leaving the level unloads it too.
+// False when the list has no such group.
+bool loadLevelAssetGroupInPlay(const std::string& key);
 void unloadGameAssetsGroupFromFile(const std::string& file, const std::string& groupKey, const std::string& group);
 void unloadGameAssetsKeysFromFile(const std::string& file, const engine::ValueVector& keys, const std::string& group);
 

@@ -555,6 +555,8 @@ public:
     // It walked out through the exit of its path, taking its lives: what a level's count calls escaped, as
     // against a unit the level took out some other way.
     bool hasLeftThroughExit() const { return _leftThroughExit; }
+    // One of its skills still needs it in the level (a scene waiting for its wave): it does not leave at the exit.
+    bool keepsSceneInLevel() const;
     // Retained: the indicator lives outside the unit's tree while it is shown.
     BQGameObject* getOffscreenIndicator() const { return _offscreenIndicator; }
     void setOffscreenIndicator(BQGameObject* indicator);

@@ -149,6 +149,13 @@ void BQUnit::onPathNodeReached()
         if (scene != nullptr) scene->updatePathSegments(this);
         return;
     }
+    // A scene of its still to play needs it in the level: it waits at the exit.
+    if (keepsSceneInLevel()) {
+        _nodeIndex = count - 1;
+        stopMovement();
+        playIdleAnimation();
+        return;
+    }
     // Leaking through the exit costs lives (a boss ends the level) and pays the gold as a kill would.
     if (scene != nullptr) {
         scene->updateLives(-_skulls, 0.0f, isBoss());
@@ -156,6 +163,14 @@ void BQUnit::onPathNodeReached()
     }
     _leftThroughExit = true;
     removeUnit(false);
+}
+
+bool BQUnit::keepsSceneInLevel() const
+{
+    for (BQSkill* skill : _skills) {
+        if (skill->keepsOwnerInLevel()) return true;
+    }
+    return false;
 }
 
 void BQUnit::onPointReached()

@@ -558,7 +558,10 @@ void BQGameObject::cleanUpBeforeRemoval()
         _scheduleNode = nullptr;
     }
     const engine::Vector<BQSkill*> skills = _skills;
-    for (BQSkill* skill : skills) skill->onOwnerRemoved();
+    for (BQSkill* skill : skills) {
+        skill->releaseHandOver();
+        skill->onOwnerRemoved();
+    }
     const engine::Vector<BQUnit*> units = getUnits();
     for (BQUnit* unit : units) unit->removeUnit(false);
 }

@@ -5,6 +5,7 @@
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
+#include "game/app/BQGameAssets.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTower.h"
@@ -50,6 +51,9 @@ bool BQModifier::init(BQGameObject* target, ValueMap settings)
     _tower = dynamic_cast<BQTower*>(target);
     _halted = BQUtils::getValue(_settings, "dummy").asBool();
     setLevel(BQUtils::getInt(_settings, "level", 1));
+    // Its own pictures (a polymorph's new figure) come with it on a level whose groups lack them.
+    const std::string assets = BQUtils::getValue(_settings, "assets_group").asString();
+    if (!assets.empty()) loadLevelAssetGroupInPlay(assets);
     createEffects();
     if (_unit != nullptr && _unit->isEffectsHidden()) {
         for (engine::Node* node : _effectNodes) node->setVisible(false);

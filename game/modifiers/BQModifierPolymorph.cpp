@@ -9,14 +9,27 @@
 #include "game/entities/BQUnitFactory.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/modifiers/BQModifierFactory.h"
+#include "game/skills/BQSkill.h"
 
 #include <algorithm>
+#include <cmath>
 
 using engine::Value;
 using engine::ValueMap;
 
 namespace {
 
+
+// A boss, or a unit that plays a scene of its level: a unit made anew of its type would start that scene over
+// and lose where the fight stands.
+bool isEncounter(BQUnit* unit)
+{
+    if (unit->isBoss()) return true;
+    for (BQSkill* skill : unit->getSkills()) {
+        if (skill->isScene()) return true;
+    }
+    return false;
+}
 
 bool isUnitType(const std::string& key)
 {
@@ -30,6 +43,10 @@ bool isUnitType(const std::string& key)
 bool BQModifierPolymorph::init(BQGameObject* target, ValueMap settings)
 {
     if (!acceptsUnitTarget(target, settings, "BQModifierPolymorph")) return false;
+    if (auto* unit = dynamic_cast<BQUnit*>(target); unit != nullptr && isEncounter(unit)) {
+        engine::log("BQModifierPolymorph: %s is a boss of its level, not changed", unit->getName().c_str());
+        return false;
+    }
     const Value& newUnit = BQUtils::getValue(settings, "new_unit");
     // A timed one may still be told its type (the nested turn back); one that changes at once needs it now.
     const bool timed = BQUtils::hasValue(settings, "duration");
@@ -56,6 +73,13 @@ void BQModifierPolymorph::customRemove()
     transform();
     BQModifier::customRemove();
     release();
+}
+
+void BQModifierPolymorph::setReturnHealth(int health, int maxHealth, int formHealth)
+{
+    _returnHealth = health;
+    _returnMaxHealth = maxHealth;
+    _formHealth = formHealth;
 }
 
 void BQModifierPolymorph::transform()
@@ -93,6 +117,15 @@ void BQModifierPolymorph::transform()
         // The bar shows the new unit's own values.
         if (BQHealthBar* bar = unit->getLifeBar()) bar->setMaxValue(maxHealth, health);
     }
+    if (_returnMaxHealth > 0) {
+        const float share = _formHealth > 0 ? static_cast<float>(old->getHealth()) / static_cast<float>(_formHealth)
+                                            : 1.0f;
+        const int health =
+            std::clamp(static_cast<int>(std::lround(share * static_cast<float>(_returnHealth))), 1, _returnMaxHealth);
+        unit->setMaxHealth(_returnMaxHealth);
+        unit->setHealth(health);
+        if (BQHealthBar* bar = unit->getLifeBar()) bar->setMaxValue(_returnMaxHealth, health);
+    }
     if (copyGold) unit->setGold(old->getGold());
     unit->setGems(old->getGems());
     old->setGems(0);
@@ -103,7 +136,10 @@ void BQModifierPolymorph::transform()
         unit->setModifierImmune(false);
         const Value description = nested;
         BQModifierFactory::getInstance()->applyModifiers(unit, description, _level, false, BQArmy::kNoSource);
-        if (auto* back = dynamic_cast<BQModifierPolymorph*>(unit->getModifier("polymorph"))) back->setNewUnit(old->getName());
+        if (auto* back = dynamic_cast<BQModifierPolymorph*>(unit->getModifier("polymorph"))) {
+            back->setNewUnit(old->getName());
+            back->setReturnHealth(old->getHealth(), old->getMaxHealth(), unit->getHealth());
+        }
         unit->setModifierImmune(immune);
     }
     const Value& fx = BQUtils::getValue(_settings, "fx");

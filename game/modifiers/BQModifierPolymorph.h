@@ -13,8 +13,9 @@ public:
     virtual void setNewUnit(std::string key) { _newUnit = std::move(key); }
 
     // Refused (logged with "ERROR: ") on a target that is not a unit, for a "new_unit" that names no unit
-    // type, and without "new_unit" when there is no time to be told one; the change at once without
-    // "duration" (the modifier is then never attached).
+    // type, and without "new_unit" when there is no time to be told one; refused (logged) on a boss or a unit
+    // that carries a scene of its level, whose state a new unit of its type would not have; the change at once
+    // without "duration" (the modifier is then never attached).
     bool init(BQGameObject* target, engine::ValueMap settings) override;
     // The change, then the base end.
     void customRemove() override;
@@ -23,6 +24,13 @@ public:
     // key names no unit type.
     void transform();
 
+    // A turn back gives the unit the health it had when it was changed, less the same share as its changed form
+    // lost: that health and maximum, and the form's health as it began.
+    void setReturnHealth(int health, int maxHealth, int formHealth);
+
 private:
     std::string _newUnit;
+    int _returnHealth = 0;
+    int _returnMaxHealth = 0;
+    int _formHealth = 0;
 };

@@ -147,6 +147,7 @@ void BQSkill::readCommonKeys()
     _continueBlocking = BQUtils::getValue(s, "continue_blocking").asBool();
     _canBeSilenced = BQUtils::getValue(s, "can_be_silenced").asBool();
     _waveStart = BQUtils::getValue(s, "wave_start").asInt();
+    _handOver = BQUtils::getValue(s, "hand_over").asBool();
     _excludesTargets = BQUtils::getValue(s, "excludes_targets");
     _includesTargets = BQUtils::getValue(s, "includes_targets");
     _hasTargetNameLists = _excludesTargets.getType() != Value::Type::NONE ||
@@ -228,6 +229,12 @@ void BQSkill::update(float dt)
     _deltaTime = dt;
     if (_owner == nullptr) return;
     if (_isDummy || _level == 0 || isBeforeItsWave()) return;
+    if (_handOver && !_handOverHeld && !_handOverDone) {
+        if (BQGameplayScene* scene = BQUtils::getGameplayScene()) {
+            _handOverHeld = true;
+            scene->holdVictory(this);
+        }
+    }
     if (_ownerUnit != nullptr && _ownerUnit->isInactive() && _ownerUnit->isInPathMargin() && !_runOnInactive) {
         if (_owner->getCurrentSkill() == this) updateCustom();
         return;
@@ -305,6 +312,13 @@ void BQSkill::start()
     if (achievements.getType() != Value::Type::NONE) BQGameAchievements::getInstance()->addProgress(achievements, 1);
 }
 
+void BQSkill::releaseHandOver()
+{
+    if (!_handOverHeld) return;
+    _handOverHeld = false;
+    if (BQGameplayScene* scene = BQUtils::getGameplayScene()) scene->releaseVictory(this);
+}
+
 void BQSkill::resetSkillsOnStart()
 {
     auto resetOn = [](BQGameObject* object, const Value& ids) {
@@ -356,6 +370,11 @@ void BQSkill::finish()
         playSoundEntry(musicFinish.asValueMap());
     }
     if (!owner->startNextQueuedSkill()) owner->onSkillFinished();
+    // What it handed over (a queued scene among it) has started: the level may be won once that allows it.
+    if (_handOver) {
+        _handOverDone = true;
+        releaseHandOver();
+    }
     BQGameObject* host = owner->getHost();
     if (host != nullptr && _ownerUnit != nullptr) host->swapSkills(getKey());
     release();

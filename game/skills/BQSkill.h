@@ -93,6 +93,10 @@ public:
     virtual bool onDeath(bool /*byAttack*/) { return true; }
     // Hooks the owner calls: it leaves the level, it was touched, a respawn skill brings it back.
     virtual void onOwnerRemoved() {}
+    // A scene still to play that needs its owner in the level: a walker with one waits at its exit.
+    virtual bool keepsOwnerInLevel() const { return false; }
+    // A scripted scene of its level (whose owner a new unit of its type could not stand in for).
+    virtual bool isScene() const { return false; }
     virtual void onOwnerTouched() {}
     virtual void onOwnerRespawning() {}
     virtual bool isQuickMenuConditionMet() { return true; }
@@ -205,6 +209,11 @@ public:
     int getWaveStart() const { return _waveStart; }
     // True while the level has not reached the skill's "wave_start": the skill sleeps until then.
     bool isBeforeItsWave() const { return _waveStart > currentWaveNumber(); }
+    // "hand_over": a skill that brings on a level's encounter (a boss leaving its seat for the road) holds the
+    // level's victory from its wave until it has finished once, however long its owner is kept from it.
+    bool isHandOver() const { return _handOver; }
+    // The hold, when there is one, let go (the owner leaving the level does).
+    void releaseHandOver();
     const engine::Vector<BQTarget*>& getTargets() const { return _targets; }
     const engine::Vector<BQTarget*>& getHitTargets() const { return _hitTargets; }
     bool isRetargeting() const { return _isRetargeting; }
@@ -373,6 +382,9 @@ protected:
     bool _canBeSilenced = false;
     bool _isSilenced = false;
     int _waveStart = 0;
+    bool _handOver = false;
+    bool _handOverHeld = false;
+    bool _handOverDone = false;
     float _missChance = 0.0f;
     engine::Value _excludesTargets;
     engine::Value _includesTargets;

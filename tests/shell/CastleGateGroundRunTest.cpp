@@ -237,13 +237,7 @@ TEST_F(CastleGateGroundRetreatRunTest, TheDemonsOwnStunStopsItInItsRetreatAndHol
     ASSERT_EQ(run("retreat"), 0) << output();
     const ValueMap report = GroundRunTest::report("retreat");
     EXPECT_EQ(output().find("refused"), std::string::npos) << output();
-    // The sample demon has no fire skill for the spell to order: that line, and no other error.
-    std::size_t noFire = 0;
-    for (std::size_t at = output().find("the demon has no skill"); at != std::string::npos;
-         at = output().find("the demon has no skill", at + 1)) {
-        ++noFire;
-    }
-    EXPECT_EQ(report.at("errors").asInt(), static_cast<int>(noFire)) << output();
+    EXPECT_EQ(report.at("errors").asInt(), 0) << output();
     const std::string text = read("retreat.txt");
     const std::vector<TraceLine> lines = bqtest::traceLines(text);
 
@@ -282,6 +276,24 @@ TEST_F(CastleGateGroundRetreatRunTest, TheDemonsOwnStunStopsItInItsRetreatAndHol
     // Dizezu's spell, charged, waits while the demon is stunned: the tap at 4550 orders nothing, the one at 4700
     // fires.
     EXPECT_EQ(framesOf(lines, {"castle_gate_dizezu#-1", "dizezu_shoot", "fired"}), std::vector<int>{4700}) << text;
+    // The order starts the demon's own fire.
+    EXPECT_EQ(framesOf(lines, {"demon_dizezu#-1", "demon_dizezu_fire", "start"}), std::vector<int>{4700}) << text;
+}
+
+// Dizezu's spell tapped every 100 frames once the demon is out: each shot it fires orders the demon's fire, which
+// the demon has, and no shot logs an error.
+TEST_F(CastleGateGroundRetreatRunTest, EveryOrderOfDizezusSpellStartsTheDemonsFire)
+{
+    std::string script = "200 call_wave\n400 call_wave\n600 call_wave\n800 call_wave\n";
+    for (int frame = 3000; frame <= 6000; frame += 100) script += std::to_string(frame) + " tap_map 948 418\n";
+    script += "6100 end\n";
+    ASSERT_EQ(runText("orders", script), 0) << output();
+    EXPECT_EQ(GroundRunTest::report("orders").at("errors").asInt(), 0) << output();
+    const std::string text = read("orders.txt");
+    const std::vector<TraceLine> lines = bqtest::traceLines(text);
+    const std::vector<int> fired = framesOf(lines, {"castle_gate_dizezu#-1", "dizezu_shoot", "fired"});
+    EXPECT_GE(fired.size(), 2u) << text;
+    EXPECT_EQ(framesOf(lines, {"demon_dizezu#-1", "demon_dizezu_fire", "start"}), fired) << text;
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The level runner stuns a scene's owner halfway through each kind of scene the sample grounds have: the dwarf's
 // introduction, the tavern's mid-game walk-out, the defeated figure's ending and the dwarf's theft on the
 // heads-up display. The owner stays out of the modifiers' reach while its scene runs, so every scene plays to
-// its end as it does unstunned: the interface comes back, the ending wins its level, the thief comes home.
+// its end as it does unstunned: the interface comes back, the ending wins its level, the thief comes home. A
+// boss's hand-over that waits for a wave (the dwarf leaving its throne, the cave boss's call of its ending, the
+// tavern's walk-out) holds the level while its speaker is kept stunned, and comes once the stuns stop.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -107,6 +109,70 @@ INSTANTIATE_TEST_SUITE_P(
                   "lightseeker_defeat#-1", "lightseeker_cutscene_end", {"victory"}, 612,
                   {"lightseeker#-1", "lightseeker_defeat", "defeated", "figure"}, "victory"}),
     [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
+
+struct HandOverCase {
+    const char* name;
+    const char* level;
+    // The waves called, and the speaker stunned every 100 frames from the second wave's call to kLastStun.
+    const char* calls;
+    const char* speaker;
+    // The trace line that shows the encounter handed over.
+    std::vector<std::string> handOver;
+};
+
+void PrintTo(const HandOverCase& handOver, std::ostream* out)
+{
+    *out << handOver.name;
+}
+
+constexpr int kFirstStun = 1000;
+constexpr int kLastStun = 4000;
+// Noted while the stuns still go on, long after the waves alone would have ended.
+constexpr int kNoteWhileStunned = 3900;
+
+class HandOverStunRunTest : public bqtest::GroundRunTest, public ::testing::WithParamInterface<HandOverCase> {
+protected:
+    HandOverStunRunTest() : GroundRunTest(GetParam().level, "") {}
+};
+
+TEST_P(HandOverStunRunTest, TheHandOverOfASpeakerKeptStunnedHoldsTheLevelUntilItComes)
+{
+    const HandOverCase& handOver = GetParam();
+    std::string script = handOver.calls;
+    for (int frame = kFirstStun; frame <= kLastStun; frame += 100) {
+        script += std::to_string(frame) + " modifier figure:" + handOver.speaker + " modifier_sample_stun\n";
+        if (frame == kNoteWhileStunned) script += std::to_string(frame) + " report\n";
+    }
+    script += "16000 end\n";
+    ASSERT_EQ(runText("hand_over", script), 0) << output();
+    const engine::ValueMap result = report("hand_over");
+    EXPECT_EQ(result.at("errors").asInt(), 0) << output();
+    EXPECT_EQ(output().find("modifier: no"), std::string::npos) << "the stuns found the speaker: " << output();
+    const std::string text = read("hand_over.txt");
+    const std::vector<TraceLine> trace = bqtest::traceLines(text);
+
+    const engine::ValueVector& notes = result.at("unit_reports").asValueVector();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_FALSE(bqtest::at(notes[0].asValueMap(), "game_over").asBool()) << "held while the speaker is stunned";
+    const std::vector<int> handed = framesOf(trace, handOver.handOver);
+    ASSERT_EQ(handed.size(), 1u) << "the encounter came: " << text;
+    EXPECT_GT(handed[0], kLastStun) << "once the speaker was free";
+    EXPECT_NE(result.at("outcome").asString(), "running");
+    EXPECT_EQ(result.at("enemies_spawned").asInt(), result.at("enemies_killed").asInt() +
+                                                        result.at("enemies_escaped").asInt() +
+                                                        result.at("enemies_removed").asInt());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandOvers, HandOverStunRunTest,
+    ::testing::Values(
+        HandOverCase{"DwarfThrone", "dwarf ground", "620 call_wave\n1000 call_wave\n", "sample_dwarf_on_throne",
+                     {"sample_dwarf_on_throne#-1", "throne", "spawned", "boss_dwarf"}},
+        HandOverCase{"CaveCallEnd", "cave ground", "640 call_wave\n1000 call_wave\n", "sample_cave_boss",
+                     {"sample_cave_boss#-1", "end", "spawned", "boss_great_t"}},
+        HandOverCase{"TavernWalkOut", "tavern ground", "620 call_wave\n1000 call_wave\n", "sample_tavern_owner",
+                     {"sample_tavern_owner#-1", "lightseeker_controller", "spawned", "lightseeker"}}),
+    [](const ::testing::TestParamInfo<HandOverCase>& info) { return std::string(info.param.name); });
 
 class DwarfTheftStunRunTest : public bqtest::GroundRunTest {
 protected:

@@ -1,7 +1,9 @@
 // The level runner on the sea ground (level 195) of the committed sample content: the dragon's introduction
 // covers the start, the end scene waits for the second wave to be cleared and starts the fight with the third
 // wave, the dragon throws water only in the third and fifth waves and onto its listed nodes, and its dives
-// lose the level past the node limit unless the dragon is struck down first. One seed gives one run.
+// lose the level past the node limit unless the dragon is struck down first. One seed gives one run. A polymorph,
+// whose sheep this level's own groups lack, brings the sheep's pictures with it and turns a grunt back with the
+// health it had; on the fighting dragon it is refused, so the strikes that follow still end the level.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -192,6 +194,59 @@ TEST_F(SeaGroundDefendedRunTest, StrikingTheDragonDownBetweenItsDivesWinsTheLeve
     EXPECT_EQ(countLines(trace, with(kDragon, {"dive", "past"})), 0);
     EXPECT_EQ(result.at("outcome").asString(), "victory");
     EXPECT_EQ(result.at("waves_launched").asInt(), 6);
+}
+
+class SeaGroundPolymorphRunTest : public bqtest::GroundRunTest {
+protected:
+    SeaGroundPolymorphRunTest() : GroundRunTest("sea ground", "") {}
+
+    // The health of the noted unit of the type at the frame; -1 when none is noted.
+    static int healthOf(const engine::ValueMap& result, int frame, const std::string& type)
+    {
+        for (const engine::Value& note : result.at("unit_reports").asValueVector()) {
+            if (note.asValueMap().at("frame").asInt() != frame) continue;
+            for (const engine::Value& unit : note.asValueMap().at("units").asValueVector()) {
+                if (unit.asValueMap().at("type").asString() == type) return unit.asValueMap().at("health").asInt();
+            }
+        }
+        return -1;
+    }
+};
+
+// The first grunt is hurt, then turned into a sheep for 5 s.
+TEST_F(SeaGroundPolymorphRunTest, TheSheepComesWithItsPicturesAndTheGruntComesBackWithTheHealthItHad)
+{
+    ASSERT_EQ(runText("grunt", "620 call_wave\n700 modifier enemy:1 modifier_sample_instant_damage\n701 report\n"
+                               "702 modifier enemy:1 modifier_sample_polymorph\n703 report\n1010 report\n1100 end\n"),
+              0)
+        << output();
+    const engine::ValueMap result = report("grunt");
+    EXPECT_EQ(result.at("errors").asInt(), 0) << output();
+    const int hurt = healthOf(result, 701, "grunt");
+    ASSERT_GT(hurt, 0);
+    EXPECT_LT(hurt, 16) << "the grunt's full health is 16";
+    EXPECT_EQ(healthOf(result, 703, "sheep"), hurt / 2) << "half its health, as the sample says";
+    EXPECT_EQ(healthOf(result, 1010, "grunt"), hurt) << "back with its own health, not healed";
+}
+
+// The fighting dragon comes out at 1462; three strikes follow the polymorph.
+TEST_F(SeaGroundPolymorphRunTest, APolymorphOfTheFightingDragonIsRefusedAndTheStrikesEndTheLevel)
+{
+    ASSERT_EQ(runText("dragon", "620 call_wave\n900 area_damage 512 384 2000 1000\n1000 call_wave\n"
+                                "1150 area_damage 512 384 2000 1000\n"
+                                "1470 modifier figure:boss_dragon_king modifier_sample_polymorph\n1471 report\n"
+                                "1500 area_damage 512 384 2000 100000\n1620 area_damage 512 384 2000 100000\n"
+                                "1740 area_damage 512 384 2000 100000\n9000 end\n"),
+              0)
+        << output();
+    const engine::ValueMap result = report("dragon");
+    EXPECT_EQ(result.at("errors").asInt(), 0) << output();
+    EXPECT_EQ(output().find("modifier: no"), std::string::npos) << "the polymorph found the dragon: " << output();
+    EXPECT_EQ(healthOf(result, 1471, "sheep"), -1) << "no sheep";
+    EXPECT_EQ(healthOf(result, 1471, "boss_dragon_king"), 120) << "the dragon as it was";
+    const std::vector<TraceLine> trace = bqtest::traceLines(read("dragon.txt"));
+    EXPECT_EQ(framesOf(trace, {"unit", "boss_dragon_king", "", "killed"}), std::vector<int>{1500});
+    EXPECT_EQ(result.at("outcome").asString(), "victory");
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // covers the start, the boss jumps out of its pool onto path 2 and at node 60 onto path 3 and never again, and
 // once the second wave is cleared its end scene lets its fighting self out on the lower road with the third wave
 // at once, where the towers by the road fight it; the interface comes back after each scene. The cases share one
-// pair of runs of one seed.
+// pair of runs of one seed. Called early, the last wave finds the boss at its road's end with grunts still on the
+// field: it waits there for its scene, and the fight still comes; a boss struck down before its scene leaves the
+// fight to come without it.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -11,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +28,13 @@ using engine::Value;
 using engine::ValueMap;
 
 const std::string kBoss = "anurian_boss#-1";
+
+std::vector<int> bossFramesIn(const std::vector<TraceLine>& trace, const std::vector<std::string>& words)
+{
+    std::vector<std::string> start{kBoss};
+    start.insert(start.end(), words.begin(), words.end());
+    return framesOf(trace, start);
+}
 
 class SwampGroundRunTest : public bqtest::TwinRunTest<SwampGroundRunTest> {
 public:
@@ -154,5 +166,106 @@ TEST_F(SwampGroundRunTest, AfterTheSecondWaveIsClearedTheFightingBossTakesItsPla
     const std::vector<int> hits = framesOf(trace(), {"bullet", "parabole", "hit", "anurian_boss_fight"});
     EXPECT_GE(bqtest::countWithin(hits, spawned[0], killed[0] - 1), 3) << text();
 }
+
+// A script of wave calls at the frames, ended at the last frame.
+std::string callsAt(const std::vector<int>& frames, int end)
+{
+    std::string script;
+    for (int frame : frames) script += std::to_string(frame) + " call_wave\n";
+    return script + std::to_string(end) + " end\n";
+}
+
+std::vector<int> everyFrom(int first, int gap, int last)
+{
+    std::vector<int> frames;
+    for (int frame = first; frame <= last; frame += gap) frames.push_back(frame);
+    return frames;
+}
+
+// The won-swamp fixture with one more line, put in frame order.
+std::string fixtureWith(int frame, const std::string& command)
+{
+    std::ifstream in(BQ_SOURCE_DIR "/tests/fixtures/levels/swamp_ground.txt");
+    std::string script;
+    bool added = false;
+    for (std::string line; std::getline(in, line);) {
+        const bool isCommand = !line.empty() && line[0] != '#';
+        if (isCommand && !added && std::atoi(line.c_str()) > frame) {
+            script += std::to_string(frame) + " " + command + "\n";
+            added = true;
+        }
+        script += line + "\n";
+    }
+    return script;
+}
+
+struct EarlyCall {
+    const char* name;
+    int seed;
+    std::string script;
+    // The boss struck down before its scene: the fight comes without the scene.
+    bool bossStruck = false;
+};
+
+void PrintTo(const EarlyCall& call, std::ostream* out)
+{
+    *out << call.name;
+}
+
+class SwampEarlyCallRunTest : public bqtest::GroundRunTest, public ::testing::WithParamInterface<EarlyCall> {
+protected:
+    SwampEarlyCallRunTest() : GroundRunTest("swamp ground", "") {}
+};
+
+TEST_P(SwampEarlyCallRunTest, TheFightWithTheSwampBossComesHoweverEarlyTheLastWaveIsCalled)
+{
+    const EarlyCall& call = GetParam();
+    const std::vector<std::string> args{"--headless", "--level", "swamp ground", "--seed", std::to_string(call.seed),
+                                        "--script", _dir.write("script.txt", call.script), "--report",
+                                        _dir.file("run.plist"), "--trace", _dir.file("run.txt"), "--frames", "16000"};
+    ASSERT_EQ(bqtest::runGame(args, _dir.file("output.txt")), 0) << output();
+    const ValueMap result = report("run");
+    EXPECT_EQ(result.at("errors").asInt(), 0) << output();
+    const std::string text = read("run.txt");
+    const std::vector<TraceLine> trace = bqtest::traceLines(text);
+
+    const std::vector<int> armed = framesOf(trace, {kBoss, "end", "armed"});
+    ASSERT_EQ(armed.size(), 1u) << text;
+    int fightersSpawned = 0;
+    for (const TraceLine& line : trace) {
+        fightersSpawned += line.is({"unit", "anurian_boss_fight"}) && line.words.back() == "spawned" ? 1 : 0;
+    }
+    EXPECT_EQ(fightersSpawned, 1) << "the fighting boss came: " << text;
+    EXPECT_EQ(framesOf(trace, {"wave", "3", "launched"}).size(), 1u) << text;
+    if (call.bossStruck) {
+        EXPECT_EQ(countLines(trace, {kBoss, "end", "start"}), 0) << text;
+        EXPECT_EQ(countLines(trace, {"", "end", "played", "without", "its", "speaker"}), 1) << text;
+    } else {
+        EXPECT_EQ(countLines(trace, {kBoss, "end", "start"}), 1) << "the scene played: " << text;
+        EXPECT_EQ(bossFramesIn(trace, {"end", "spawned", "anurian_boss_fight"}).size(), 1u) << text;
+    }
+    const std::string outcome = result.at("outcome").asString();
+    EXPECT_TRUE(outcome == "victory" || outcome == "defeat") << outcome;
+    EXPECT_EQ(result.at("enemies_spawned").asInt(), result.at("enemies_killed").asInt() +
+                                                        result.at("enemies_escaped").asInt() +
+                                                        result.at("enemies_removed").asInt());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, SwampEarlyCallRunTest,
+    ::testing::Values(EarlyCall{"Seed3", 3, callsAt({660, 2460}, 9000)},
+                      EarlyCall{"Seed7", 7, callsAt({660, 2460}, 9000)},
+                      EarlyCall{"Seed23", 23, callsAt({660, 2460}, 9000)},
+                      EarlyCall{"LastAt1860", 7, callsAt({660, 1860}, 9000)},
+                      EarlyCall{"LastAt2200", 7, callsAt({660, 2200}, 9000)},
+                      EarlyCall{"LastAt3000", 7, callsAt({660, 3000}, 9000)},
+                      EarlyCall{"Every600", 7, callsAt(everyFrom(660, 600, 6000), 9000)},
+                      EarlyCall{"Every900", 7, callsAt(everyFrom(660, 900, 6000), 9000)},
+                      EarlyCall{"WonScriptCalledAt2000", 7, fixtureWith(2000, "call_wave")},
+                      EarlyCall{"BossStruckBeforeItsScene", 7,
+                                "660 call_wave\n1300 modifier figure:anurian_boss modifier_castle_gate_strike\n"
+                                "1400 call_wave\n9000 end\n",
+                                true}),
+    [](const ::testing::TestParamInfo<EarlyCall>& info) { return std::string(info.param.name); });
 
 } // namespace

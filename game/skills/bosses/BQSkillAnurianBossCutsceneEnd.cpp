@@ -52,6 +52,20 @@ void BQSkillAnurianBossCutsceneEnd::onOwnerRemoved()
     BQSkillCutscene::onOwnerRemoved();
 }
 
+void BQSkillAnurianBossCutsceneEnd::playWithoutOwner()
+{
+    spawnSuccessor();
+    if (BQGameplayScene* scene = BQUtils::getGameplayScene()) {
+        scene->startFightWave(BQUtils::getValue(_settings, "trigger_wave").asInt() + 1);
+    }
+    if (BQUnit* unit = _spawned.get()) {
+        unit->setVisible(true);
+        unit->activate();
+        BQSkillTrace::record(this, "successor joins");
+    }
+    _spawned.reset(nullptr);
+}
+
 void BQSkillAnurianBossCutsceneEnd::moveAndTeleport()
 {
     if (_owner == nullptr) return;

@@ -27,6 +27,8 @@ public:
     // A boss that leaves before its successor joins the fight lets the successor go at once: hidden and out of
     // play it would hold the level for ever.
     void onOwnerRemoved() override;
+    // A boss gone before its scene: its fighting self comes out at once with the next wave.
+    void playWithoutOwner() override;
     // The water fades, the boss rises and vanishes in the teleport's effects.
     void moveAndTeleport();
     // The unit of "spawn" on its path and node, hidden and out of play, the next wave at once; then the unit

@@ -16,12 +16,14 @@
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameObject.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/PanZoomLayer.h"
 #include "game/gui/BQLayerGUI.h"
 #include "game/skills/BQSkillTrace.h"
 #include "game/skills/BQSkillUnitTaunt.h"
 
 #include <cstdlib>
+#include <memory>
 #include <set>
 
 using engine::Value;
@@ -59,6 +61,7 @@ void BQSkillCutscene::start()
     scene->hideQuickMenu();
     scene->deselectAll();
     _playing = true;
+    _played = true;
     _untouchable.hold(_owner);
     holdVictory();
     BQLayerGUI* gui = scene->getGUILayer();
@@ -92,6 +95,15 @@ void BQSkillCutscene::finish()
 void BQSkillCutscene::onOwnerRemoved()
 {
     BQSkill::onOwnerRemoved();
+    if (!_playing && !_played && _clearedWave > 0) {
+        BQGameplayScene* scene = BQUtils::getGameplayScene();
+        if (scene != nullptr && !scene->isGameOver()) {
+            BQSkillTrace::record(this, "speaker left before its scene");
+            holdVictory();
+            waitForClearedWaveWithoutOwner();
+            return;
+        }
+    }
     releaseVictory();
     if (!_playing) return;
     BQGameplayScene* scene = BQUtils::getGameplayScene();
@@ -102,6 +114,41 @@ void BQSkillCutscene::onOwnerRemoved()
     }
     BQSkillTrace::record(this, "speaker left");
     BQSkillCutscene::finish();
+}
+
+bool BQSkillCutscene::keepsOwnerInLevel() const
+{
+    return !_played && (_clearedWave > 0 || _armedByWave);
+}
+
+void BQSkillCutscene::waitForClearedWaveWithoutOwner()
+{
+    BQGameplayScene* scene = BQUtils::getGameplayScene();
+    if (scene == nullptr) {
+        releaseVictory();
+        return;
+    }
+    // The owner lets go of this skill as it leaves: the check keeps it alive while it waits, and lets go of it
+    // when it has run or the level has gone with it unrun.
+    retain();
+    const std::shared_ptr<BQSkillCutscene> kept(this, [](BQSkillCutscene* skill) { skill->release(); });
+    scene->runAction(BQUtils::delayedCallback(
+        [this, kept] {
+            BQGameplayScene* level = BQUtils::getGameplayScene();
+            if (level == nullptr || level->isGameOver()) {
+                releaseVictory();
+            } else if (level->getEntitiesLayer() != nullptr &&
+                       _clearedWave <= level->getEntitiesLayer()->getCurrentWaveNumber() &&
+                       level->isCurrentWaveFinished() && !level->hasLivingEnemies()) {
+                _played = true;
+                BQSkillTrace::record(this, "played without its speaker");
+                playWithoutOwner();
+                releaseVictory();
+            } else {
+                waitForClearedWaveWithoutOwner();
+            }
+        },
+        kClearedWaveRetry));
 }
 
 void BQSkillCutscene::openScene(const Vec2& narrowCamera, const std::function<void()>& script)

@@ -88,8 +88,13 @@ public:
     // holds the level's victory.
     void finish() override;
     // A cutscene whose speaker leaves would keep the interface hidden: it finishes, unless the level is over.
-    // Either way it holds the level's victory no more.
+    // A scene of a cleared wave that has not played yet goes on holding the level's victory without its speaker:
+    // once its wave is cleared it plays what it can without one (playWithoutOwner), then lets go. Any other
+    // holds the level's victory no more.
     void onOwnerRemoved() override;
+    // A scene waiting for its wave keeps its walking owner from leaving through the exit.
+    bool keepsOwnerInLevel() const override;
+    bool isScene() const override { return true; }
     // Pans the level's camera to the position, zooms back to scale 1 and calls back after 4 s; when the view
     // shows the whole map already (design height 768 or more, scale 1 or less) nothing moves and the callback
     // comes after 1.2 s.
@@ -101,6 +106,8 @@ public:
 
     // Between start and finish.
     bool isPlaying() const { return _playing; }
+    // Started once.
+    bool hasPlayed() const { return _played; }
     // Armed for its trigger or playing: the level cannot be won meanwhile.
     bool isHoldingVictory() const { return _holdingVictory; }
 
@@ -180,6 +187,9 @@ protected:
     // The level cannot be won until releaseVictory (finish, or the owner leaving, lets go too).
     void holdVictory();
     void releaseVictory();
+    // The part of the scene that matters to the level once its speaker has left before it played, called when
+    // its wave is cleared; nothing by default.
+    virtual void playWithoutOwner() {}
     // A timed line list ("delay" and "text" entries): every line is scheduled at once on the node (the owner's
     // schedule node when none is given) at the running sum of the delays, and `next` at the sum plus the pause.
     // Answers the sum.
@@ -188,7 +198,11 @@ protected:
 
 private:
 
+    // The wave-cleared check of a scene whose speaker left, on the level's clock.
+    void waitForClearedWaveWithoutOwner();
+
     bool _playing = false;
+    bool _played = false;
     BQUntouchableHold _untouchable;
     bool _armedByWave = false;
     bool _holdingVictory = false;

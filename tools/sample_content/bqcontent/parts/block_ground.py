@@ -50,6 +50,7 @@ TUNNEL = {"key": "change_node", "id": "tunnel", "from": TUNNEL_FROM, "to": TUNNE
 PAY_BLOCK = {"key": "tower_block", "id": "paid_block", "pay_to_remove": True, "force_tower_idle": True,
              "quickmenu": {"items": [{"action_type": "unblock_pay", "action_key": "paid_block", "override_cost": 25,
                                       "image": "quickmenu_upgrade.png", "tooltip_key": "BLOCK_GROUND_UNBLOCK"}]}}
+SHEEP_GROUP = "modifier_sample_polymorph"
 SAMPLES = {
     "tower_block": PAY_BLOCK,
     "tower_block_brea": {"key": "tower_block_brea", "duration": 3,
@@ -57,7 +58,8 @@ SAMPLES = {
     "tower_block_halloween_roots": {"key": "tower_block_halloween_roots", "cooldown_multiplier": [3, 2],
                                     "duration": 6, "quickmenu": {"items": []}},
     "levitate": {"key": "levitate", "duration": 3},
-    "polymorph": {"key": "polymorph", "new_unit": "sheep", "percentage_health": 0.5,
+    # The sheep's figure comes with the polymorph on levels whose own groups lack it.
+    "polymorph": {"key": "polymorph", "new_unit": "sheep", "percentage_health": 0.5, "assets_group": SHEEP_GROUP,
                   "polymorph_modifier": {"key": "polymorph", "id": "polymorph", "duration": 5}},
     "intimidation": {"key": "intimidation", "speed_factor": [0.5, 0.4], "duration": 4},
     "swap_army": {"key": "swap_army", "duration": 5},
@@ -161,5 +163,7 @@ def build(content):
                    holders=HOLDERS, objects=[mouth], wave_list=waves(), path_metadata={1: {"segments": [tunnel]}})
     content.asset_group(GAME_LIST, ("common",), textures=[SHEET],
                         animations=files + ["sample_block_fx_anim.plist"])
+    sheep = next(file for kind, file in zip(UNITS, files) if kind.key == "sheep")
+    content.asset_group(GAME_LIST, (SHEEP_GROUP,), textures=[SHEET], animations=[sheep])
     content.asset_group(GAME_LIST, ("level_%d" % LEVEL,), textures=[RACE_SHEET, COMMON_SHEET],
                         animations=[ARCHERS.level1 + "_anim.plist", ARCHER_FILE, MUZZLE_FLASH_FILE])

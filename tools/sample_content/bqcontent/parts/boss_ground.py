@@ -59,6 +59,9 @@ GUARD_CHAIN = {"key": "darur_guard_spawn", "id": "darur_guard_spawn", "wave_star
 DEMON_ENTRANCE = {"key": "spawn", "id": "spawn", "animation": "spawn"}
 # The demon's way out of the retreat its stun plays; only the stun's end starts it.
 RETREAT_OUT = {"key": "unit_animation", "id": "demon_dizezu_retreat_out", "type": 2, "animation_start": "retreatOut"}
+# The demon's fire, which only Dizezu's order starts (his spell in demon mode): a blast on the enemies around it.
+FIRE = {"key": "multiple_targets_on_area", "id": "demon_dizezu_fire", "type": 2, "range": 160, "max_units": 4,
+        "area_damage": {"damage_min": 20, "damage_max": 30}, "animation_start": "punch", "action_time": 0.3}
 DUST_FILE = "demon_dust_animations.plist"
 DEFEAT = {"key": "defeat_on_death", "id": "defeat_on_death", "wave_start": 4, "delay": 0.5}
 DAMAGE_LOOKS = ("", "Damage1", "Damage2")
@@ -361,7 +364,8 @@ def demon(content, sheet):
         DEMON: unit_entry(content, DEMON, "Demon", body, {
             "health": 70, "armor": 0, "speed": 30, "skulls": 5, "gold": 60, "walk_type": WALK_PATH,
             "block_type": 0, "block_range": 80, "hit_position": point(0, 30), "life_bar": {"x": 0, "y": 72, "size": 1},
-            "skills": [dict(DEMON_ENTRANCE), dict(PUNCH), dict(BREAK_DOOR), dict(DEFEAT), dict(RETREAT_OUT)]}),
+            "skills": [dict(DEMON_ENTRANCE), dict(PUNCH), dict(BREAK_DOOR), dict(DEFEAT), dict(RETREAT_OUT),
+                       dict(FIRE)]}),
         # The castle sends its knights down its roads; a post's knights are its footmen converted where they
         # stand, who keep the footmen's rally walk.
         KNIGHT: {"info": {"display_name": content.text("UNIT_MEGA_KNIGHT_NAME", "Mega Knight"), "type": "soldier"},

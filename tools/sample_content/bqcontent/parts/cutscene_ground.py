@@ -83,7 +83,10 @@ CAVE_INTRO = {"key": "boss_great_t_cutscene_intro", "id": "intro", "type": 2, "r
               "intro_taunts": [line(0, "CAVE_INTRO_1"), line(2, "CAVE_INTRO_2"), line(3, "CAVE_INTRO_3")]}
 # The ending plays once, queued by a call when the second wave starts; the call stops the boss's own skills,
 # so it comes once.
-CAVE_CALL = {"key": "simple_animation", "id": "call_end", "type": 1, "wave_start": 2, "cooldown": 0.1,
+# The call and the walk-out are hand-overs: the level is not won before they have come, however long a stun
+# keeps their speaker from them.
+CAVE_CALL = {"key": "simple_animation", "id": "call_end", "type": 1, "wave_start": 2, "hand_over": True,
+             "cooldown": 0.1,
              "animation": "idle", "enqueue_skills": [{"skillId": "end"}], "disable_skills_on_end": True}
 CAVE_END = {"key": "boss_great_t_cutscene_end", "id": "end", "type": 2,
             "out_taunts": [line(0.5, "CAVE_OUT_1")],
@@ -110,7 +113,7 @@ CONTROLLER = {"key": "lightseeker_controller", "id": "lightseeker_controller", "
                               "position": point(44, ROADS_Y[0]), "delay": 0.5}}
 TAVERN_INTRO = {"key": "lightseeker_cutscene_intro", "id": "intro", "type": 2, "run_on_events": ["on_level_start"],
                 "show_wave_flags_delay": 0}
-TAVERN_MID = {"key": "lightseeker_cutscene_mid_game", "id": "mid", "type": 1, "wave_start": 2,
+TAVERN_MID = {"key": "lightseeker_cutscene_mid_game", "id": "mid", "type": 1, "wave_start": 2, "hand_over": True,
               "show_wave_flags_delay": 0}
 
 # --- the ice ground ---

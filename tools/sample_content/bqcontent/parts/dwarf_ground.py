@@ -48,7 +48,8 @@ INTRO = {"key": "boss_dwarf_cutscene_intro", "id": "intro", "type": 2, "run_on_e
 TAUNT = {"key": "taunt", "id": "taunt_intro", "type": 2, "tooltip_taunt_config": "taunt_boss", "taunt_sprite": BUBBLE,
          "tooltip_size": point(220, 0), "tooltip_anchor": point(0, 0), "position_unit_offset": point(50, 50),
          "text": sorted(INTRO_LINES)}
-THRONE_SKILL = {"key": "boss_dwarf_throne", "id": "throne", "wave_start": 2,
+# The fighting dwarf comes from the second wave on; the level is not won before it has.
+THRONE_SKILL = {"key": "boss_dwarf_throne", "id": "throne", "wave_start": 2, "hand_over": True,
                 "object": {"key": "fx_with_animation", "single_frame": THRONE_FRAME, "destroy_after_anim": False,
                            "position": point(*THRONE)},
                 "spawn_unit": {"type": BOSS, "datapath": {"path": 0, "subpath": 0, "node": BOSS_NODE},
