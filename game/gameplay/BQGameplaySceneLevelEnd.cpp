@@ -52,6 +52,7 @@ void BQGameplayScene::prepareFirstUses()
     BQMenuEndGame::prepareForLevel({BQMenuEndGameVictory::bannerText(), BQMenuDefeat::bannerText()}, _levelFonts);
     if (_tutorialLevel) BQGameTutorial::prepareForLevel(_levelFonts);
     BQGameAchievements::getInstance()->prepareBannerFonts(_levelFonts);
+    _entities->preparePathArrows();
 }
 
 void BQGameplayScene::updateLives(int delta, float delay, bool forceDefeat)
