@@ -1,7 +1,11 @@
 #include "game/entities/BQUnitFactory.h"
 
+#include <set>
+
 #include "engine/foundation/Log.h"
 #include "game/app/BQGameSettings.h"
+#include "game/app/BQUtils.h"
+#include "game/skills/BQSkillUnitTaunt.h"
 #include "game/entities/BQUnit.h"
 #include "game/entities/BQUnitBossViking.h"
 #include "game/entities/BQUnitBossVikingRider.h"
@@ -84,6 +88,37 @@ BQUnitFactory::BQUnitFactory()
 {
     for (const UnitEntry& entry : kUnitTable) {
         if (entry.creator != nullptr) _creators.emplace(entry.key, entry.creator);
+    }
+}
+
+void BQUnitFactory::prepareForLevel(const std::vector<std::string>& unitKeys, BQLevelFonts& fonts) const
+{
+    const ValueMap& units = BQGameSettings::getInstance()->unitsSettings;
+    std::set<std::string> seen;
+    std::vector<std::string> waiting(unitKeys.rbegin(), unitKeys.rend());
+    while (!waiting.empty()) {
+        const std::string key = std::move(waiting.back());
+        waiting.pop_back();
+        if (!seen.insert(key).second) continue;
+        const auto entry = units.find(key);
+        if (entry == units.end() || entry->second.getType() != Value::Type::MAP) continue;
+        const ValueMap& settings = entry->second.asValueMap();
+        const Value& skills = BQUtils::getValue(settings, "skills");
+        if (skills.getType() == Value::Type::VECTOR) {
+            for (const Value& skill : skills.asValueVector()) {
+                if (skill.getType() != Value::Type::MAP) continue;
+                if (BQUtils::getValue(skill.asValueMap(), "key").asString() == "taunt") {
+                    BQSkillUnitTaunt::prepareFonts(skill.asValueMap(), fonts);
+                }
+            }
+        }
+        const Value& owned = BQUtils::getValue(settings, "units");
+        if (owned.getType() != Value::Type::MAP) continue;
+        const Value& list = BQUtils::getValue(owned.asValueMap(), "units");
+        if (list.getType() != Value::Type::VECTOR) continue;
+        for (const Value& unit : list.asValueVector()) {
+            if (unit.getType() == Value::Type::MAP) waiting.push_back(BQUtils::getValue(unit.asValueMap(), "key").asString());
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class BQLevelFonts;
 class BQTower;
 class BQUnit;
 
@@ -29,6 +30,9 @@ public:
     // builds the unit of the name's class, autoreleased; null when its init refuses.
     BQUnit* create(const std::string& name, engine::ValueMap settings, const engine::Vec2& position, BQTower* tower,
                    int armyType, int gems, int walkDirection, int level) const;
+    // At the level's load, for the units of the keys and those they bring with them ("units"): what their first
+    // spawn would make in a step (a taunting boss's bubble fonts) prepared into the level's fonts.
+    void prepareForLevel(const std::vector<std::string>& unitKeys, BQLevelFonts& fonts) const;
     // The keys a class serves, sorted: the kinds the content may name.
     std::vector<std::string> getKinds() const { return registryKinds(_creators); }
 

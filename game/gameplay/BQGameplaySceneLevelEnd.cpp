@@ -8,7 +8,9 @@
 #include "engine/scene/Layer.h"
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQUtils.h"
+#include "game/entities/BQUnitFactory.h"
 #include "game/gameplay/BQLayerEntities.h"
+#include "game/gameplay/BQWaveManager.h"
 #include "game/gui/BQGameHud.h"
 #include "game/gui/BQGameMenuPause.h"
 #include "game/gui/BQGameTutorial.h"
@@ -26,6 +28,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +56,17 @@ void BQGameplayScene::prepareFirstUses()
     BQMenuEndGame::prepareForLevel({BQMenuEndGameVictory::bannerText(), BQMenuDefeat::bannerText()}, _levelFonts);
     if (_tutorialLevel) BQGameTutorial::prepareForLevel(_levelFonts);
     BQGameAchievements::getInstance()->prepareBannerFonts(_levelFonts);
+    _entities->preparePathArrows();
+    // The units the waves bring, the bosses among them.
+    std::vector<std::string> waveUnits;
+    if (const BQWaveManager* waves = _entities->getWaveManager()) {
+        for (const BQWaveManager::Wave& wave : waves->getWaves()) {
+            for (const auto& subwave : wave) {
+                for (const auto& [key, count] : subwave->getEnemyCounts()) waveUnits.push_back(key);
+            }
+        }
+    }
+    BQUnitFactory::getInstance()->prepareForLevel(waveUnits, _levelFonts);
 }
 
 void BQGameplayScene::updateLives(int delta, float delay, bool forceDefeat)

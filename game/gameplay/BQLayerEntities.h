@@ -305,6 +305,8 @@ public:
     // --- The arrows a selected wave flag shows along its path ---
 
     void createPathArrows(int pathIndex) { _visiblePaths.createArrows(pathIndex); }
+    // At the load, once the paths are in: every path's arrows made ahead of the flags that place them.
+    void preparePathArrows() { _visiblePaths.prepareArrows(_paths); }
     void showPathArrows(int pathIndex) { _visiblePaths.showArrows(pathIndex); }
     void hidePathArrows() { _visiblePaths.hideArrows(); }
     BQVisiblePathController& getVisiblePathController() { return _visiblePaths; }

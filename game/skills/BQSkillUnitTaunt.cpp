@@ -47,6 +47,25 @@ ValueVector listAt(const ValueMap& settings, const char* key)
 
 } // namespace
 
+void BQSkillUnitTaunt::prepareFonts(const ValueMap& skill, BQLevelFonts& fonts)
+{
+    BQUITooltip::prepareFonts(kTitleKey, kFont, kFontSize, fonts);
+    const std::string config = BQUtils::getValue(skill, "tooltip_taunt_config").asString();
+    const Value& entry = BQUtils::getValue(BQGameSettings::getInstance()->tooltipSettings, config);
+    if (entry.getType() != Value::Type::MAP) return;
+    const Value& mainSettings = BQUtils::getValue(entry.asValueMap(), "main_text");
+    if (mainSettings.getType() != Value::Type::MAP) return;
+    // As execAction lays a line out: the translated line in the main text's section.
+    std::string lines;
+    for (const char* list : {"text", "text_battle"}) {
+        for (const Value& key : listAt(skill, list)) lines += BQLocalization::translate(key.asString());
+    }
+    if (lines.empty()) return;
+    ValueMap main = mainSettings.asValueMap();
+    main["text"] = Value(lines);
+    BQUITooltip::prepareFonts(ValueMap{{"main_text", Value(main)}}, fonts);
+}
+
 BQSkillUnitTaunt::~BQSkillUnitTaunt()
 {
     if (_bubble != nullptr) _bubble->release();

@@ -8,10 +8,16 @@
 
 #include <string>
 
+class BQLevelFonts;
+
 class BQUITooltip;
 
 class BQSkillUnitTaunt : public BQSkillUnitAnimation {
 public:
+    // At the level's load: the letters of the skill's bubble and of every line it may say drawn into the fonts
+    // they use, so that the boss's first spawn and first taunt draw none in a step.
+    static void prepareFonts(const engine::ValueMap& skill, BQLevelFonts& fonts);
+
     ~BQSkillUnitTaunt() override;
 
     // The animation base's init; the bubble, hidden in the top layer; the lines of "text"; a listener that

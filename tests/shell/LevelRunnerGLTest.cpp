@@ -24,8 +24,11 @@
 #include "game/gameplay/BQExoSkeletonData.h"
 #include "game/gameplay/BQExoSkeletonNode.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/gameplay/BQLayerDecals.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/BQNodeAnimatedByLayers.h"
+#include "game/gameplay/BQVisiblePathController.h"
+#include "game/objects/BQCOPathArrow.h"
 #include "game/gameplay/BQWaveFlag.h"
 #include "game/gui/BQGamePause.h"
 #include "game/gui/BQLayerGUI.h"
@@ -424,6 +427,32 @@ TEST_F(LevelRunnerGLTest, CallingAWaveIsTheShownFlagsSecondTapAndPaysTheCountdow
     const std::string lines = bqtest::TempDir::read(trace);
     EXPECT_NE(lines.find("960 object numbers BQCONumbers - 50.99,591.76 top created"), std::string::npos) << lines;
     EXPECT_EQ(("\n" + lines).find("\n60 object numbers"), std::string::npos) << "no gold for the first call";
+}
+
+TEST_F(LevelRunnerGLTest, LevelOnesPathArrowsAreMadeAtItsLoadAndTheStepThatShowsItsFlagsOnlyPlacesThem)
+{
+    unsigned int madeBefore = 0;
+    int placedAt = -1;
+    std::vector<unsigned int> arrows;
+    const auto look = [&](int frame, BQGameplayScene* scene) {
+        BQVisiblePathController& paths = scene->getEntitiesLayer()->getVisiblePathController();
+        if (frame == 0) {
+            // Every object made from now on, in the level's steps, has a later serial number.
+            madeBefore = engine::Node::create()->getObjectId();
+            EXPECT_TRUE(paths.hasPreparedArrows(0));
+            EXPECT_FALSE(paths.hasArrows(0));
+        }
+        if (placedAt >= 0 || !paths.hasArrows(0)) return;
+        placedAt = frame;
+        for (BQCOPathArrow* arrow : paths.getArrows(0)) {
+            EXPECT_EQ(arrow->getParent(), static_cast<engine::Node*>(scene->getDecalsLayer()));
+            arrows.push_back(arrow->getObjectId());
+        }
+    };
+    ASSERT_EQ(run("", {}, look, [](LevelRunner::Options& o) { o.maxFrames = 90; }), 0);
+    ASSERT_GT(placedAt, 0) << "the first flags show in play";
+    ASSERT_GE(arrows.size(), 10u);
+    for (unsigned int id : arrows) EXPECT_LT(id, madeBefore) << "an arrow made in a step";
 }
 
 TEST_F(LevelRunnerGLTest, TwoTapsOnLevelOnesFlagStartTheFirstWaveAndTwoOnALaterFlagCallItEarlyForGold)

@@ -1,9 +1,14 @@
 #include "game/entities/BQUnitFactory.h"
 
+#include "engine/ui/FontAtlas.h"
+#include "engine/ui/FontAtlasCache.h"
 #include "game/app/BQGameSettings.h"
+#include "game/app/BQLevelFonts.h"
+#include "game/app/BQLocalization.h"
 #include "game/entities/BQUnit.h"
 #include "tests/game/support/LevelGLTest.h"
 #include "tests/support/CaptureStdout.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +85,46 @@ TEST_F(BQUnitFactoryGLTest, CreateBuildsFromTheGivenSettingsAndTheRegistryIsBuil
     EXPECT_EQ(statue->getName(), "statue");
     EXPECT_FLOAT_EQ(statue->getSpeed(), 12.0f);
     EXPECT_TRUE(statue->isImmortal());
+}
+
+TEST_F(BQUnitFactoryGLTest, ALevelsUnitsAndTheUnitsTheyBringHaveTheirTauntLettersDrawnAtTheLoad)
+{
+    // Keys without a translation are said as they are; each line's letters are its own, in a size no other
+    // test draws, so that the atlas shows what the preparation drew.
+    const auto taunting = [](const char* line, const char* config) {
+        const ValueMap taunt{{"key", Value("taunt")}, {"text", Value(engine::ValueVector{Value(line)})},
+                             {"tooltip_taunt_config", Value(config)}};
+        return Value(ValueMap{{"health", Value(10)}, {"skills", Value(engine::ValueVector{Value(taunt)})}});
+    };
+    const ValueMap carried{{"key", Value("rider")}, {"position", Value(ValueMap{{"x", Value(0)}, {"y", Value(0)}})}};
+    const ValueMap boss{{"health", Value(10)},
+                        {"units", Value(ValueMap{{"units", Value(engine::ValueVector{Value(carried)})}})}};
+    writeAssetPlist("units_settings.plist",
+                    {{"enemies", Value(ValueMap{{"boss", Value(boss)},
+                                                {"rider", taunting("QZX", "taunt_a")},
+                                                {"elsewhere", taunting("JKW", "taunt_b")}})}});
+    const auto font = [](int size) {
+        return Value(ValueMap{{"name", Value("Comic_Book.ttf")}, {"size", Value(size)}});
+    };
+    writeAssetPlist("tooltip_settings.plist",
+                    {{"taunt_a", Value(ValueMap{{"main_text", Value(ValueMap{{"font", font(37)}})}})},
+                     {"taunt_b", Value(ValueMap{{"main_text", Value(ValueMap{{"font", font(38)}})}})}});
+    // Read again from the files just written.
+    BQGameSettings::destroyInstance();
+    writeAsset("fonts/Comic_Book.ttf", bqtest::TempDir::read("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    const std::string file = BQLocalization::getFontPath("Comic_Book.ttf");
+    const auto drawn = [&](int size, char32_t letter) {
+        engine::FontAtlas* atlas = engine::FontAtlasCache::getFontAtlasTTF(engine::TTFConfig(file, size));
+        engine::FontLetterDefinition definition;
+        return atlas != nullptr && atlas->getLetterDefinitionForChar(letter, definition);
+    };
+    ASSERT_FALSE(drawn(37, U'Q'));
+
+    BQLevelFonts fonts;
+    BQUnitFactory::getInstance()->prepareForLevel({"boss", "goblin", "no_such_unit"}, fonts);
+    for (char32_t letter : {U'Q', U'Z', U'X'}) EXPECT_TRUE(drawn(37, letter)) << "the carried rider's line";
+    EXPECT_FALSE(drawn(38, U'J')) << "a unit the level does not bring";
+    EXPECT_NE(fonts.find(file, 15.0f, 0), nullptr) << "the bubble's own font";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "game/gameplay/BQVisiblePathController.h"
 
+#include "engine/scene/Node.h"
+
 #include "game/gameplay/BQLayerDecals.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/BQPath.h"
@@ -123,6 +125,55 @@ TEST_F(BQVisiblePathControllerGLTest, ShowingAPathThatWasNeverSetUpDoesNothing)
     EXPECT_NE(capture.finish().find("path " + std::to_string(path) + " has no arrows"), std::string::npos);
     EXPECT_EQ(controller().getShownPath(), -1);
     EXPECT_FALSE(controller().hasArrows(path));
+}
+
+TEST_F(BQVisiblePathControllerGLTest, ArrowsPreparedAtTheLoadArePlacedLaterWithoutMakingAnyAndAsIfMadeThen)
+{
+    const int prepared = addPath(9);
+    const int plain = addPath(9);
+    const int tooShort = addPath(1);
+    const std::size_t decals = scene()->getDecalsLayer()->getChildrenCount();
+    bqtest::CaptureStdout quiet;
+    entities()->preparePathArrows();
+    EXPECT_EQ(quiet.finish().find("ERROR"), std::string::npos) << "a path without arrows is for createArrows to tell";
+    EXPECT_TRUE(controller().hasPreparedArrows(prepared));
+    EXPECT_FALSE(controller().hasPreparedArrows(tooShort));
+    EXPECT_FALSE(controller().hasArrows(prepared)) << "prepared is not created: no flag has asked for them";
+    EXPECT_EQ(scene()->getDecalsLayer()->getChildrenCount(), decals) << "kept off the layer until placed";
+
+    // Every object made from now on has a later serial number than this one.
+    const unsigned int madeBefore = engine::Node::create()->getObjectId();
+    controller().createArrows(prepared);
+    EXPECT_FALSE(controller().hasPreparedArrows(prepared));
+    const engine::Vector<BQCOPathArrow*> arrows = controller().getArrows(prepared);
+    ASSERT_EQ(arrows.size(), 3);
+    EXPECT_EQ(scene()->getDecalsLayer()->getChildrenCount(), decals + 3);
+    for (BQCOPathArrow* arrow : arrows) EXPECT_LT(arrow->getObjectId(), madeBefore) << "placed, not made";
+
+    // The same as the arrows of a path made on the spot, but for the path they follow.
+    controller().createArrows(plain);
+    const engine::Vector<BQCOPathArrow*> made = controller().getArrows(plain);
+    ASSERT_EQ(made.size(), arrows.size());
+    const Vec2 shift = node(plain, 0) - node(prepared, 0);
+    for (ssize_t i = 0; i < arrows.size(); ++i) {
+        BQCOPathArrow* arrow = arrows.at(i);
+        BQCOPathArrow* other = made.at(i);
+        EXPECT_EQ(arrow->getParent(), other->getParent());
+        EXPECT_EQ(arrow->getLocalZOrder(), other->getLocalZOrder());
+        EXPECT_EQ(arrow->getStartIndex(), other->getStartIndex());
+        EXPECT_EQ(arrow->getPathIndex(), prepared);
+        EXPECT_EQ(arrow->getPosition() + shift, other->getPosition());
+        EXPECT_EQ(arrow->getPositions().size(), other->getPositions().size());
+        EXPECT_EQ(arrow->isVisible(), other->isVisible());
+        EXPECT_EQ(arrow->getOpacity(), other->getOpacity());
+    }
+    // Placed once: a second call neither places nor makes.
+    controller().createArrows(prepared);
+    EXPECT_EQ(scene()->getDecalsLayer()->getChildrenCount(), decals + 6);
+
+    bqtest::CaptureStdout told;
+    controller().createArrows(tooShort);
+    EXPECT_NE(told.finish().find("path " + std::to_string(tooShort) + " has 1"), std::string::npos);
 }
 
 TEST_F(BQVisiblePathControllerGLTest, OnlyTheShownPathsArrowsMove)
