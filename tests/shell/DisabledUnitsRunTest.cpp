@@ -76,7 +76,8 @@ protected:
     {
         for (int frame = kNoteGap; frame + 601 < kFrames; frame += kNoteGap) {
             for (const std::string& enemy : enemiesAt(report, frame)) {
-                if (enemiesAt(report, frame + 300).count(enemy) != 0 && enemiesAt(report, frame + 600).count(enemy) != 0 &&
+                if (enemiesAt(report, frame + 300).count(enemy) != 0 &&
+                    enemiesAt(report, frame + 600).count(enemy) != 0 &&
                     enemiesAt(report, frame + 601).count(enemy) != 0) {
                     return enemy + " from frame " + std::to_string(frame);
                 }

@@ -1,13 +1,12 @@
-// Every level of the sample's level list played through the level runner in seven styles of play, at two seeds,
-// with nothing a player could not do (no modifier, no area damage, no sweep): waves called every 200 frames
-// ("early") or every 600 ("late-early"), the first called and one more 1,000 frames later ("last-early"), a long
-// pause with a trip to the background ("pause"), nothing but the first wave's call, which every level waits for
-// ("idle"), towers on every build site upgraded
-// as the gold allows ("towers"), and the hero sent to each wave's road without a tower ("hero"). Each run must
-// come to victory or defeat within its level's frame budget (a level that waits for the player may run on in
-// the styles that do not play it, but must end with towers and with the hero), log no error line, account for
-// every enemy, show a boss level's encounter in the trace unless lost before it, and have no enemy standing in
-// one place with the same health for 600 frames. A table of level x style x seed gives outcome, frame and errors.
+// Every level of the sample's level list played through the level runner in seven styles of play, at two seeds, with
+// nothing a player could not do (no modifier, no area damage, no sweep): waves called every 200 frames ("early") or
+// every 600 ("late-early"), the first called and one more 1,000 frames later ("last-early"), a long pause with a trip
+// to the background ("pause"), nothing but the first wave's call, which every level waits for ("idle"), towers on every
+// build site upgraded as the gold allows ("towers"), and the hero sent to each wave's road without a tower ("hero").
+// Each run must come to victory or defeat within its level's frame budget (a level that waits for the player may run on
+// in the styles that do not play it, but must end with towers and with the hero), log no error line, account for every
+// enemy, show a boss level's encounter in the trace unless lost before it, and have no enemy standing in one place with
+// the same health for 600 frames. A table of level x style x seed gives outcome, frame and errors.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/RunGame.h"
@@ -560,7 +559,8 @@ TEST(PlayStylesRunTest, EveryLevelEndsInEveryStyleWithEveryEnemyAccountedFor)
         }
     }
     // The longest first, so that the two workers finish together.
-    std::stable_sort(runs.begin(), runs.end(), [](const StyleRun& a, const StyleRun& b) { return a.budget > b.budget; });
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const StyleRun& a, const StyleRun& b) { return a.budget > b.budget; });
     bqtest::TempDir temporary;
     // $BQ7_PLAY_STYLES_DIR keeps each run's script, report, trace and output.
     const char* kept = std::getenv("BQ7_PLAY_STYLES_DIR");

@@ -1,12 +1,12 @@
-// Every level of the sample's level list played through the level runner with a seeded random script of what a
-// player does: taps on the field, towers built on every holder and upgraded, waves called early, pause and
-// resume, the game sent to the background and back, the modifiers the level's kinds use put on random units,
-// area damage and power casts on its roads, then every wave called. Each run must end as scripted (exit 0)
-// without an error line, come to victory or defeat instead of running on long after its last wave came, and
-// account for every enemy that came: killed, escaped or removed by a cutscene (all of them once the field is
-// won; no more than came when it is lost). Before the sweep no enemy may stand in one place with the same
-// health for 600 frames, whenever that is; the sweep only then clears the field. The seeds are fixed, a few more on the levels where they met faults;
-// $BQ7_RANDOM_PLAY_SEED adds a pass of its own.
+// Every level of the sample's level list played through the level runner with a seeded random script of what a player
+// does: taps on the field, towers built on every holder and upgraded, waves called early, pause and resume, the game
+// sent to the background and back, the modifiers the level's kinds use put on random units, area damage and power casts
+// on its roads, then every wave called. Each run must end as scripted (exit 0) without an error line, come to victory
+// or defeat instead of running on long after its last wave came, and account for every enemy that came: killed, escaped
+// or removed by a cutscene (all of them once the field is won; no more than came when it is lost). Before the sweep no
+// enemy may stand in one place with the same health for 600 frames, whenever that is; the sweep only then clears the
+// field. The seeds are fixed, a few more on the levels where they met faults; $BQ7_RANDOM_PLAY_SEED adds a pass of its
+// own.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/RunGame.h"

@@ -136,7 +136,8 @@ protected:
     {
         if (unit->getName() == "sheep") return true;
         for (BQModifier* modifier : unit->getModifiers()) {
-            if (modifier->getId() == first.name || modifier->getId() == second.name || modifier->getId() == "polymorph") {
+            const std::string id = modifier->getId();
+            if (id == first.name || id == second.name || id == "polymorph") {
                 return true;
             }
         }
