@@ -73,7 +73,7 @@ constexpr int kHeroGap = 400;
 // An enemy in one place with the same health this long, while the level runs, is stuck; the field is noted
 // every kNoteGap frames, and a frame later (one that walks moves within a frame).
 constexpr int kStuckFrames = 600;
-constexpr int kNoteGap = 300;
+constexpr int kNoteGap = 600;
 
 // Runs at once: the machine the suite is timed on has two cores. $BQ7_PLAY_STYLES_JOBS changes it.
 constexpr unsigned kParallelRuns = 2;
