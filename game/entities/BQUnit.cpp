@@ -100,6 +100,7 @@ bool BQUnit::init(ValueMap settings, Vec2 position, int level)
     _pauseCount = 0;
     _silenceCount = 0;
     _outOfPlayHolds = 0;
+    _disabledHolds = 0;
     _unselectableHolds = 0;
     readPresentationSettings();
 
@@ -317,7 +318,7 @@ void BQUnit::createSkills()
 
 bool BQUnit::enableWhenFree()
 {
-    if (_stunCount > 0 || _outOfPlayHolds > 0 || isDead()) return false;
+    if (_stunCount > 0 || _outOfPlayHolds > 0 || _disabledHolds > 0 || isDead()) return false;
     setEnabled(true);
     return true;
 }

@@ -226,6 +226,11 @@ public:
     void holdOutOfPlay() { ++_outOfPlayHolds; }
     void releaseOutOfPlay() { if (_outOfPlayHolds > 0) --_outOfPlayHolds; }
     int getOutOfPlayHolds() const { return _outOfPlayHolds; }
+    // Modifiers that disable the unit while it stays in play (an intimidation walking it back): counted, so that
+    // whichever of them and the stuns ends last enables it.
+    void holdDisabled() { ++_disabledHolds; }
+    void releaseDisabled() { if (_disabledHolds > 0) --_disabledHolds; }
+    int getDisabledHolds() const { return _disabledHolds; }
     // Enabled again when no stun and no hold keeps it out and it lives; true when it was.
     bool enableWhenFree();
     int getGems() const { return _gems; }
@@ -627,6 +632,7 @@ protected:
     int _pauseCount = 0;
     int _silenceCount = 0;
     int _outOfPlayHolds = 0;
+    int _disabledHolds = 0;
     int _unselectableHolds = 0;
     // The unit's own selectability while holds keep it off.
     bool _ownSelectable = true;

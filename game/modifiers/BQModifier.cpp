@@ -240,8 +240,12 @@ void BQModifier::removeOtherModifiers()
 {
     if (_target == nullptr) return;
     const Value& spared = BQUtils::getValue(_settings, "modifiers_not_remove");
-    _target->removeModifiersExcept(spared.getType() == Value::Type::VECTOR ? spared.asValueVector() : engine::ValueVector(),
-                                   this);
+    engine::ValueVector ids = spared.getType() == Value::Type::VECTOR ? spared.asValueVector() : engine::ValueVector();
+    // A polymorph on the unit is its way back to what it was: taken off, the change would last for ever.
+    for (BQModifier* other : _target->getModifiers()) {
+        if (other != this && other->getKey() == "polymorph") ids.emplace_back(other->getId());
+    }
+    _target->removeModifiersExcept(ids, this);
 }
 
 bool BQModifier::acceptsUnitTarget(BQGameObject* target, const ValueMap& settings, const char* kind)

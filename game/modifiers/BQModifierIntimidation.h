@@ -21,6 +21,7 @@ public:
 private:
     // The factor on the unit now (0: none).
     float _speedFactor = 0.0f;
-    bool _savedEnabled = true;
+    // The unit's way along its path before the turn.
+    int _savedDirection = 0;
     bool _applied = false;
 };

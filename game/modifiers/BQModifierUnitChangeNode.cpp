@@ -53,6 +53,7 @@ bool BQModifierUnitChangeNode::init(BQGameObject* target, ValueMap settings)
     if (!BQModifier::init(target, std::move(settings))) return false;
     _dataPath = place;
     _savedWalkType = _unit->getWalkType();
+    _savedArmy = _unit->getArmyType();
     if (BQUtils::getValue(_settings, "stop_movement").asBool()) {
         _unit->setWalkType(BQUnit::kStanding);
         _unit->stopMovement();
@@ -76,7 +77,10 @@ void BQModifierUnitChangeNode::remove()
         }
     }
     _unit->setPositionwithData(target);
-    _unit->setWalkType(_savedWalkType);
+    // An army swap that ended while the unit was held found it standing and could not put it back on its path:
+    // back on the enemy's side, the unit walks its path again.
+    const bool swappedBack = _unit->getArmyType() != _savedArmy && _unit->getArmyType() == 0;
+    _unit->setWalkType(swappedBack && _savedWalkType == BQUnit::kRallyWalker ? BQUnit::kPathWalker : _savedWalkType);
     _unit->returnToPath(25, 0, true, 50, false, false);
     BQModifier::remove();
 }

@@ -17,5 +17,6 @@ public:
 
 private:
     int _savedWalkType = 0;
+    int _savedArmy = 0;
     bqDataPath _dataPath;
 };

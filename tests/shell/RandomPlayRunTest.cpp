@@ -1,11 +1,12 @@
-// Every level of the sample's level list played through the level runner with a seeded random script of what a
-// player does: taps on the field, towers built on every holder and upgraded, waves called early, pause and
-// resume, the game sent to the background and back, the modifiers the level's kinds use put on random units,
-// area damage and power casts on its roads, then every wave called. Each run must end as scripted (exit 0)
-// without an error line, come to victory or defeat instead of running on long after its last wave came, and
-// account for every enemy that came: killed, escaped or removed by a cutscene (all of them once the field is
-// won; no more than came when it is lost). The seeds are fixed, a few more on the levels where they met faults;
-// $BQ7_RANDOM_PLAY_SEED adds a pass of its own.
+// Every level of the sample's level list played through the level runner with a seeded random script of what a player
+// does: taps on the field, towers built on every holder and upgraded, waves called early, pause and resume, the game
+// sent to the background and back, the modifiers the level's kinds use put on random units, area damage and power casts
+// on its roads, then every wave called. Each run must end as scripted (exit 0) without an error line, come to victory
+// or defeat instead of running on long after its last wave came, and account for every enemy that came: killed, escaped
+// or removed by a cutscene (all of them once the field is won; no more than came when it is lost). Before the sweep no
+// enemy may stand in one place with the same health for 600 frames, whenever that is; the sweep only then clears the
+// field. The seeds are fixed, a few more on the levels where they met faults; $BQ7_RANDOM_PLAY_SEED adds a pass of its
+// own.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/RunGame.h"
@@ -47,8 +48,10 @@ constexpr int kPlayFrames = 2400;
 constexpr int kSweepFrames = 3600;
 constexpr int kSweepGap = 15;
 constexpr std::size_t kSweepStep = 6;
-// An enemy in the same place with the same health this long is stuck.
+// An enemy in the same place with the same health this long is stuck; before the sweep the field is noted
+// every kNoteGap frames too.
 constexpr int kStuckFrames = 600;
+constexpr int kNoteGap = 300;
 // A tap on the pause menu's close button, in the field where no menu is up.
 constexpr const char* kPauseMenuClose = "tap 698 470";
 // Runs at once: the machine the suite is timed on has two cores.
@@ -281,6 +284,12 @@ std::string randomScript(const Level& level, std::uint64_t seed, int* frames)
     }
     frame += kPlayFrames;
     noteField(frame);
+    // And every kNoteGap frames before the sweep, a frame apart: no enemy may stand still kStuckFrames long
+    // there, whenever it is.
+    for (int note = kNoteGap; note + 1 < frame - kStuckFrames - 30; note += kNoteGap) {
+        at(note, "report");
+        at(note + 1, "report");
+    }
     std::size_t swept = 0;
     for (int later = frame; later < frame + kSweepFrames && !level.nodes.empty(); later += kSweepGap) {
         const Point point = level.nodes[swept % level.nodes.size()];
@@ -327,9 +336,8 @@ std::multiset<std::string> enemiesOf(const Value& unitReport)
 
 // Enemies in the same place with the same health in the three unit reports from the first'th on, while the level
 // still runs; empty when there are none (or no such reports).
-std::string stuckEnemies(const ValueMap& report, std::size_t first)
+std::string stuckEnemies(const ValueVector& reports, std::size_t first)
 {
-    const ValueVector& reports = listAt(report, "unit_reports");
     if (reports.size() < first + 3) return "";
     // Over, a level holds its field still.
     const auto over = reports[first + 2].asValueMap().find("game_over");
@@ -341,6 +349,38 @@ std::string stuckEnemies(const ValueMap& report, std::size_t first)
         if (before.count(enemy) != 0 && then.count(enemy) != 0) stuck += (stuck.empty() ? "" : ", ") + enemy;
     }
     return stuck;
+}
+
+bool flagAt(const Value& note, const char* key)
+{
+    const auto found = note.asValueMap().find(key);
+    return found != note.asValueMap().end() && found->second.asBool();
+}
+
+// The periodic notes before the sweep: an enemy noted in one place with the same health kStuckFrames apart and a
+// frame after, while the level runs and no cutscene's cover is up; empty when none is.
+std::string stuckBeforeTheSweep(const ValueVector& reports)
+{
+    std::map<int, const Value*> notes;
+    for (const Value& note : reports) notes[note.asValueMap().at("frame").asInt()] = &note;
+    for (const auto& [frame, note] : notes) {
+        if (frame % kNoteGap != 0) continue;
+        std::multiset<std::string> still = enemiesOf(*note);
+        for (int later : {frame + kNoteGap, frame + kStuckFrames, frame + kStuckFrames + 1}) {
+            const auto then = notes.find(later);
+            if (then == notes.end() || flagAt(*then->second, "game_over") || flagAt(*then->second, "cover")) {
+                still.clear();
+                break;
+            }
+            std::multiset<std::string> kept;
+            for (const std::string& enemy : enemiesOf(*then->second)) {
+                if (still.count(enemy) != 0) kept.insert(enemy);
+            }
+            still = kept;
+        }
+        if (!still.empty()) return *still.begin() + " from frame " + std::to_string(frame);
+    }
+    return "";
 }
 
 // What went wrong in one run, empty when nothing did. A level whose end needs aimed play skips the checks of
@@ -358,8 +398,12 @@ std::vector<std::string> faultsOf(const Outcome& run, bool aimedPlay)
         faults.push_back(std::to_string(number(run.report, "errors")) + " error lines, the first: " +
                          (line == std::string::npos ? "" : run.output.substr(line, run.output.find('\n', line) - line)));
     }
-    // Before the sweep: enemies that neither walk nor fight would hold the level for ever.
-    const std::string stuck = aimedPlay ? "" : stuckEnemies(run.report, 0);
+    // Before the sweep: enemies that neither walk nor fight would hold the level for ever. The last six notes
+    // are those at the end of the play and at the end of the run.
+    const ValueVector& notes = listAt(run.report, "unit_reports");
+    const std::size_t last = notes.size() >= 6 ? notes.size() - 6 : 0;
+    std::string stuck = aimedPlay ? "" : stuckEnemies(notes, last);
+    if (stuck.empty() && !aimedPlay) stuck = stuckBeforeTheSweep(notes);
     if (!stuck.empty()) faults.push_back("stuck for " + std::to_string(kStuckFrames) + " frames: " + stuck);
     const auto found = run.report.find("outcome");
     const std::string outcome = found != run.report.end() ? found->second.asString() : "";
@@ -368,10 +412,10 @@ std::vector<std::string> faultsOf(const Outcome& run, bool aimedPlay)
         const std::string still = "still " + outcome + " at frame " + std::to_string(number(run.report, "end_frame")) +
                                   " with " + std::to_string(number(run.report, "waves_launched")) + " of " +
                                   std::to_string(number(run.report, "waves_total")) + " waves out";
-        if (reports.size() == 6 && enemiesOf(reports[5]).empty()) {
+        if (reports.size() >= 6 && enemiesOf(reports.back()).empty()) {
             faults.push_back(still + " and no enemy on the field");
-        } else if (!aimedPlay && !stuckEnemies(run.report, 3).empty()) {
-            faults.push_back(still + ", its enemies stuck: " + stuckEnemies(run.report, 3));
+        } else if (!aimedPlay && !stuckEnemies(reports, last + 3).empty()) {
+            faults.push_back(still + ", its enemies stuck: " + stuckEnemies(reports, last + 3));
         }
     }
     const int spawned = number(run.report, "enemies_spawned");
