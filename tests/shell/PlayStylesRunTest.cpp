@@ -118,15 +118,10 @@ struct KnownCase {
     std::uint64_t seed;
     const char* fault;
 };
-const char* const kSwampFightSkipped =
-    "the swamp fight is skipped when the last wave is called a little early: the pre-fight boss walks off the map "
-    "and its removal lets the level be won with no end scene and no fighting boss";
 const char* const kBombardiersHover =
     "skill ground 13: gryphon bombardiers halt over the box gunner unhurt for 600 to 750 frames while the one "
     "sniper that reaches that spot shoots the road's other enemies first; both fall and the level is won";
 const KnownCase kKnownCases[] = {
-    {157, "late-early", 7, kSwampFightSkipped},
-    {157, "late-early", 23, kSwampFightSkipped},
     {137, "early", 7, kBombardiersHover},
     {137, "last-early", 23, kBombardiersHover},
     {137, "pause", 23, kBombardiersHover},
