@@ -9,6 +9,7 @@
 #include "game/entities/BQUnitFactory.h"
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/modifiers/BQModifierFactory.h"
+#include "game/modifiers/BQModifierSwapArmy.h"
 #include "game/skills/BQSkill.h"
 
 #include <algorithm>
@@ -29,6 +30,18 @@ bool isEncounter(BQUnit* unit)
         if (skill->isScene()) return true;
     }
     return false;
+}
+
+// The army the unit has when no army swap holds it: a swap on the old figure dies with it and would never undo
+// itself on the new one.
+int ownArmy(BQUnit* unit)
+{
+    int army = unit->getArmyType();
+    for (BQModifier* modifier : unit->getModifiers()) {
+        auto* swap = dynamic_cast<BQModifierSwapArmy*>(modifier);
+        if (swap != nullptr && swap->isSwapped() && !swap->isRemoved()) army = army != 0 ? 0 : 1;
+    }
+    return army;
 }
 
 bool isUnitType(const std::string& key)
@@ -95,7 +108,8 @@ void BQModifierPolymorph::transform()
     const bool copyHealth = BQUtils::getValue(_settings, "copy_health").asBool();
     const float percentage = BQUtils::getValue(_settings, "percentage_health").asFloat();
     const bool copyGold = BQUtils::getBool(_settings, "copy_gold", true);
-    const int army = isAllie ? old->getArmyType() : BQGameplayScene::getOppositeArmy(old->getArmyType());
+    const int own = ownArmy(old);
+    const int army = isAllie ? own : BQGameplayScene::getOppositeArmy(own);
     BQUnit* unit = BQUnitFactory::getInstance()->createUnit(_newUnit, old->getPosition(), nullptr, army, 0, 0, 1);
     if (unit == nullptr) return;
     const int walkType = unit->getWalkType();

@@ -118,17 +118,7 @@ struct KnownCase {
     std::uint64_t seed;
     const char* fault;
 };
-const char* const kBombardiersHover =
-    "skill ground 13: gryphon bombardiers halt over the box gunner unhurt for 600 to 750 frames while the one "
-    "sniper that reaches that spot shoots the road's other enemies first; both fall and the level is won";
-const KnownCase kKnownCases[] = {
-    {137, "early", 7, kBombardiersHover},
-    {137, "last-early", 23, kBombardiersHover},
-    {137, "pause", 23, kBombardiersHover},
-    {137, "idle", 23, kBombardiersHover},
-    {137, "towers", 23, kBombardiersHover},
-    {137, "hero", 23, kBombardiersHover},
-};
+const std::vector<KnownCase> kKnownCases = {};
 
 const ValueVector& listAt(const ValueMap& map, const std::string& key)
 {

@@ -1,8 +1,9 @@
 // The level runner on skill ground 13 (level 137) of the committed sample content: every shooter of the ground
-// shoots in its own way. The leech drains an enemy and heals by half of it, the sniper, the ready sentry and the
-// box gunner shoot, the charger lays three stones and throws them all at once, the catapult crews drop boulders
-// onto their carts, the sowers shoot at the road round them, the gryphons' bombardiers shoot, and the transport
-// drops paratroopers that land and walk the road. One seed gives one trace and one report.
+// shoots in its own way. The leech drains an enemy and heals by half of it, the sniper, the lookout (at gryphons
+// only), the ready sentry and the box gunner shoot, the charger lays three stones and throws them all at once,
+// the catapult crews drop boulders onto their carts, the sowers shoot at the road round them, the gryphons'
+// bombardiers shoot, and the transport drops paratroopers that land and walk the road. One seed gives one trace
+// and one report.
 #include "engine/foundation/Value.h"
 #include "tests/shell/GroundRunTest.h"
 #include "tests/shell/TraceLines.h"
@@ -54,6 +55,11 @@ TEST_F(SkillGround13RunTest, EveryShooterShootsInItsOwnWayAndTheParatroopersLand
         EXPECT_GT(count(trace, "sample_sower", "range_at_path", "shot", "-"), 0) << text;
         EXPECT_GT(count(trace, "sample_catapult_crew", "splash", "shot", "sample_catapult"), 0) << text;
         EXPECT_GT(count(trace, "griffin_bombardier_rider", "range_gryphon", "shot"), 0) << text;
+        // The lookout shoots, at gryphons only.
+        const int lookout = countLines(trace, {"sample_lookout#-1", "range_unit_distances", "shot"});
+        EXPECT_GT(lookout, 0) << text;
+        EXPECT_EQ(countLines(trace, {"sample_lookout#-1", "range_unit_distances", "shot", "griffin_bombardier"}),
+                  lookout);
         // The sentry's shots come 2 s apart at the least.
         const std::vector<int> shots = framesOf(trace, {"sample_ready_sentry#-1", "preparation", "action"});
         for (size_t i = 1; i < shots.size(); ++i) EXPECT_GE(shots[i] - shots[i - 1], 2 * 60) << i;
@@ -113,8 +119,8 @@ TEST_F(SkillGround13RunTest, EveryShooterShootsInItsOwnWayAndTheParatroopersLand
 }
 
 // The gryphons' bombardiers halt their mounts by the road's start to bomb the box gunner, out of every other
-// shooter's reach; the sniper standing back covers that spot, so none hovers there unhurt, and each falls. The
-// second wave is called early and the field noted every second.
+// shooter's reach; the sniper standing back and the lookout cover that spot, so none hovers there unhurt, and
+// each falls. The second wave is called early and the field noted every second.
 TEST_F(SkillGround13RunTest, TheBombardiersHaltingShortOfTheBoxGunnerAreShotDown)
 {
     std::string script = "60 call_wave\n400 call_wave\n";

@@ -55,13 +55,7 @@ const std::vector<Kind>& kinds()
 
 // KNOWN CASES: pairs that fail for a fault of a kind mended on another branch, with the fault; skipped and
 // printed, not failed, until the mend lands.
-const std::map<std::pair<std::string, std::string>, std::string> kKnownPairs = {
-    {{"polymorph", "army swap"},
-     "the sheep swapped turns back into a grunt on the player's side for good: the polymorph's way back follows "
-     "the army the sheep has when it ends"},
-    {{"army swap", "polymorph"},
-     "a swapped grunt polymorphed turns back on the player's side for good: the swap goes with the old figure"},
-};
+const std::map<std::pair<std::string, std::string>, std::string> kKnownPairs = {};
 
 class BQModifierPairsGLTest : public bqtest::ModifierBench {
 protected:

@@ -1,7 +1,7 @@
 """Skill ground 13 (level 137): ranged units that shoot in their own ways, on the skill-ground template with the
 lower road walked.
 
-By the lower road stand the player's charger, sniper, leech and ready sentry; a tower of box gunners is built from
+By the lower road stand the player's charger, sniper, leech and ready sentry, a lookout above it; a tower of box gunners is built from
 its build site past them. The leech drains an enemy: the blow lands at once and a drop flies back to it and heals
 it by half the damage. The sniper shoots only at enemies 50 to 200 points off to either side. The sentry gets
 ready once no enemy comes near it for 4 s and, ready, fires every 2 s. The charger lays stones round itself while
@@ -9,8 +9,8 @@ the road is empty and throws them all at the first enemy in reach. The box gunne
 and lobs shells at the road round the tower's build site, opening the box as it shoots. On the road come
 catapults whose crew pitch a stake and drop a boulder onto their own cart, sowers that shoot seeds at the road's
 free nodes ahead of and behind them, gryphons whose bombardier halts its mount while it shoots (short of the box
-gunner, where the sniper reaches them), and a transport waits at the road's start and drops paratroopers when the
-player's units come within 250 points.
+gunner, where the sniper and a lookout that shoots at gryphons only reach them), and a transport waits at the
+road's start and drops paratroopers when the player's units come within 250 points.
 """
 
 import math
@@ -40,6 +40,9 @@ CHARGER = (250, ROAD - 30)
 LEECH = (320, ROAD - 25)
 SENTRY = (400, ROAD - 30)
 SNIPER = (290, ROAD - 60)
+# The lookout above the road, past the box gunner, its band over the same spot: the sniper alone spends its
+# shots on the walkers that come up behind the halted bombardiers, the lookout shoots at gryphons only.
+LOOKOUT = (280, ROAD + 70)
 # The transport hovers over the road's start, the charger within its reach; its troopers land where it stands.
 TRANSPORT = (160, ROAD)
 
@@ -82,6 +85,8 @@ GRYPHON_SHOT = {"key": "range_gryphon", "cooldown": 2, "range": 260, "should_loc
 SNIPER_SHOT = {"key": "range_unit_distances", "cooldown": 1.5, "range": 420, "min_horizontal": 50,
                "max_horizontal": 200, "max_vertical": 120, "animation_start": "shoot", "action_time": 0.2,
                "shoot_position": point(0, 20), "proyectile": parabola(SHOT_FRAME, 6, 10)}
+# The lookout: the sniper's shot at the gryphons alone.
+LOOKOUT_SHOT = dict(SNIPER_SHOT, includes_targets=[GRYPHON])
 LEECH_SHOT = {"key": "range_unit_reverse", "id": "leech_drain", "cooldown": 3, "range": 120, "damage_min": 10,
               "damage_max": 20, "factor_damage_reverted": 0.5, "modifier": dict(MARK), "delay_in": 0.2,
               "animation_start": "drain", "animation_loop": "drainLoop", "animation_end": "drainEnd",
@@ -118,6 +123,7 @@ UNITS = (
     # Every action animation lasts longer than its action time (frames of 0.033 s).
     ally("sample_leech", "Leech", "round", (150, 50, 70), 28, [LEECH_SHOT], {"drain": 9, "drainLoop": 2, "drainEnd": 3}),
     ally("sample_sniper", "Sniper", "knight", (90, 100, 70), 28, [SNIPER_SHOT], {"shoot": 9}),
+    ally("sample_lookout", "Lookout", "knight", (80, 110, 120), 28, [LOOKOUT_SHOT], {"shoot": 9}),
     ally("sample_ready_sentry", "Ready Sentry", "knight", (110, 110, 140), 30, [SENTRY_SHOT], {"aim": 2, "fire": 9, "lower": 3}),
     ally("sample_charger", "Stone Charger", "round", (140, 120, 100), 30, [CHARGER_SHOT], {"charge": 9, "fire": 9}),
     # The gunner stands the bombardiers' shots through both waves.
@@ -241,7 +247,8 @@ def build(content):
                 "position": point(*position)}
 
     objects = [unit_object(key, 1, position) for key, position in
-               (("sample_leech", LEECH), ("sample_sniper", SNIPER), ("sample_ready_sentry", SENTRY),
+               (("sample_leech", LEECH), ("sample_sniper", SNIPER), ("sample_lookout", LOOKOUT),
+                ("sample_ready_sentry", SENTRY),
                 ("sample_charger", CHARGER))]
     objects.append(unit_object("sample_transport", 0, TRANSPORT))
     proving_ground(content, LEVEL, "Skill ground 13", holder_types={BOX_HOLDER: GUNNER_POST.level1},
