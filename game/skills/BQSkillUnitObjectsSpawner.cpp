@@ -6,6 +6,7 @@
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/gameplay/BQTarget.h"
 #include "game/objects/BQCommonObject.h"
 #include "game/objects/BQCommonObjectFactory.h"
 #include "game/skills/BQSkillTrace.h"
@@ -14,13 +15,6 @@ using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
 using engine::Vec2;
-
-namespace {
-
-constexpr float kNodeSpacing = 7.0f;
-constexpr float kLookAhead = 0.7f;
-
-} // namespace
 
 bool BQSkillUnitObjectsSpawner::canExecute()
 {
@@ -32,8 +26,9 @@ bool BQSkillUnitObjectsSpawner::isValidTarget(BQUnit* unit)
 {
     if (!BQSkillUnitAnimation::isValidTarget(unit) || _owner == nullptr) return false;
     if (!BQUtils::hasValue(_settings, "range")) return true;
-    return BQUtils::isInRangeBand(unit->getFuturePosition(kNodeSpacing, kLookAhead), _owner->getEffectivePosition(),
-                                  BQUtils::getValue(_settings, "range_min").asFloat(), static_cast<float>(getRange()));
+    return BQTarget::isAimInRangeBand(unit, _owner->getEffectivePosition(),
+                                      BQUtils::getValue(_settings, "range_min").asFloat(),
+                                      static_cast<float>(getRange()));
 }
 
 void BQSkillUnitObjectsSpawner::loadLevelData()
