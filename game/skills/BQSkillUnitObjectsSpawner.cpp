@@ -227,13 +227,13 @@ BQUnit* BQSkillUnitObjectsSpawner::spawnUnit(const ValueMap& config, bqDataPath 
     if (position == Vec2()) {
         if (!BQUtils::isValidPathNode(node)) return nullptr;
         if (BQUtils::getValue(_settings, "random_subpath").asBool()) node.subPathIndex = BQUtils::randomInt(0, 2);
-        unit = scene->spawnUnitOnPath(type, node.pathIndex, node.subPathIndex, node.nodeIndex, army, walkDirection,
-                                      true, Vec2(), 0, false, "spawn");
+        unit = scene->spawnUnitOnPath(BQPathSpawn(type, node.pathIndex, node.subPathIndex, node.nodeIndex).inArmy(army)
+                .walking(walkDirection));
     } else {
         const bqDataPath own = _ownerUnit != nullptr ? _ownerUnit->getDataPath(true, 0) : bqDataPath();
         if (BQUtils::getValue(_settings, "inherit_path").asBool() && BQUtils::isValidPathNode(own)) {
-            unit = scene->spawnUnitOnPath(type, own.pathIndex, 0, own.nodeIndex, army, walkDirection, true, position, 0,
-                                          false, "spawn");
+            unit = scene->spawnUnitOnPath(BQPathSpawn(type, own.pathIndex, 0, own.nodeIndex).inArmy(army)
+                    .walking(walkDirection).standingAt(position));
         } else {
             unit = scene->spawnUnit(type, army, position, true, walkDirection, "spawn", 1);
         }
