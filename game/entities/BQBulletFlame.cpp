@@ -11,7 +11,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kLookAhead = 0.7f;
 constexpr int kMaxTilt = 90;
 
 } // namespace
@@ -44,7 +43,7 @@ bool BQBulletFlame::init(ValueMap settings, Vec2 position, BQTarget* target, BQG
 void BQBulletFlame::updateTargetPosition()
 {
     if (_target == nullptr) return;
-    _target->refresh(kLookAhead);
+    _target->refresh();
     _aimPoint = BQUtils::getValue(_settings, "average_destination").asBool() ? _target->getAveragePosition()
                                                                             : _target->getHitPosition();
 }

@@ -13,7 +13,6 @@ namespace {
 const Vec2 kLaunchOffset(150.0f, 75.0f);
 constexpr float kSpeed = 450.0f;
 constexpr float kTurnRate = 300.0f;
-constexpr float kLookAhead = 0.7f;
 constexpr float kNear = 10.0f;
 constexpr float kAligned = 10.0f;
 // A target inside the turning circle is never lined up; one whole turn is enough to face every way.
@@ -42,7 +41,7 @@ void BQBulletLaunchAndTurn::initTrajectory()
 void BQBulletLaunchAndTurn::updateTargetPosition()
 {
     if (_target == nullptr) return;
-    _target->refresh(kLookAhead);
+    _target->refresh();
     if (_phase != kLaunch) _aimPoint = _target->getHitPosition() + Vec2(0.0f, _heightDestination);
 }
 

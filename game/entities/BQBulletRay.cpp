@@ -20,7 +20,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kLookAhead = 0.7f;
 constexpr float kRadiansToDegrees = 57.29577951f;
 constexpr int kDefaultDamageTimes = 3;
 // The first damage-over-time tick comes on the first hitting step.
@@ -66,7 +65,7 @@ Vec2 BQBulletRay::targetPoint() const
 
 void BQBulletRay::updateTargetPosition()
 {
-    _target->refresh(kLookAhead);
+    _target->refresh();
     _aimPoint = targetPoint() + _destinationOffset;
 }
 
@@ -187,7 +186,7 @@ void BQBulletRay::playTravelAnimation()
 {
     BQBullet::playTravelAnimation();
     if (_hitObject != nullptr || !BQUtils::hasValue(_settings, "hit")) return;
-    _target->refresh(kLookAhead);
+    _target->refresh();
     ValueMap hit = BQUtils::getValue(_settings, "hit").asValueMap();
     const ValueMap config = BQGameSettings::getInstance()->resolveCommonSettings(hit, _level);
     const Vec2 position = BQUtils::getValue(config, "use_position_floor").asBool() ? _target->getFloorPosition()

@@ -12,7 +12,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kLookAhead = 0.7f;
 constexpr double kArrivalMargin = 0.1;
 constexpr float kRadiansToDegrees = 57.29577951f;
 
@@ -44,7 +43,7 @@ void BQBulletSelfGuided::playStartAnimation()
 void BQBulletSelfGuided::updateTargetPosition()
 {
     if (_target == nullptr) return;
-    _target->refresh(kLookAhead);
+    _target->refresh();
     _aimPoint = _target->getHitPosition() + Vec2(0.0f, _heightDestination);
 }
 

@@ -16,7 +16,6 @@ using engine::Vec3;
 
 namespace {
 
-constexpr float kLookAhead = 0.7f;
 constexpr float kLaunchHeight = 20.0f;
 constexpr float kShadowDrop = 10.0f;
 constexpr float kShadowFade = 0.15f;
@@ -142,7 +141,7 @@ void BQBulletWithForce::initImpulse()
 void BQBulletWithForce::updateTargetPosition()
 {
     if (_target == nullptr) return;
-    _target->refresh(kLookAhead);
+    _target->refresh();
     _aimPoint = _targetFloor ? _target->getFloorPosition() : _target->getHitPosition() + Vec2(0.0f, _heightDestination);
 }
 
@@ -208,7 +207,7 @@ void BQBulletWithForce::fixedUpdate(float dt)
     if (_idle || _hitAnimationPlaying || _target == nullptr) return;
     setPosition(Vec2(_position3D.x, _position3D.y + _position3D.z));
     if (_shadow != nullptr) _shadow->setPosition(Vec2(_position3D.x, _position3D.y - kShadowDrop));
-    _target->refresh(kLookAhead);
+    _target->refresh();
     _targetPoint3D = targetPoint();
     steer();
     integrate();

@@ -267,9 +267,7 @@ public:
     void addToEntities(engine::Node* node, int zOrder);
     BQUnit* spawnUnit(const std::string& key, int army, const engine::Vec2& position, bool startSpawnSkill,
                       int walkDirection, const std::string& spawnSkillName, int level);
-    BQUnit* spawnUnitOnPath(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex, int army,
-                            int walkDirection, bool startSpawnSkill, const engine::Vec2& position, int gems,
-                            bool noGold, const std::string& spawnSkillName) override;
+    BQUnit* spawnUnitOnPath(const BQPathSpawn& spawn) override;
     BQUnit* spawnUnitAtPosition(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex, int army,
                                 const engine::Vec2& position, int walkDirection) override;
     engine::Vector<BQUnit*> getUnits(int army) const;

@@ -265,13 +265,10 @@ BQUnit* BQGameplayScene::spawnUnit(const std::string& key, int army, const Vec2&
     return _entities->spawnUnit(key, army, position, startSpawnSkill, walkDirection, spawnSkillName, level);
 }
 
-BQUnit* BQGameplayScene::spawnUnitOnPath(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex,
-                                         int army, int walkDirection, bool startSpawnSkill, const Vec2& position,
-                                         int gems, bool noGold, const std::string& spawnSkillName)
+BQUnit* BQGameplayScene::spawnUnitOnPath(const BQPathSpawn& spawn)
 {
     if (_entities == nullptr) return nullptr;
-    return _entities->spawnUnitOnPath(key, pathIndex, subPathIndex, nodeIndex, army, walkDirection, startSpawnSkill,
-                                      position, gems, noGold, spawnSkillName);
+    return _entities->spawnUnitOnPath(spawn);
 }
 
 BQUnit* BQGameplayScene::spawnUnitAtPosition(const std::string& key, int pathIndex, int subPathIndex,

@@ -92,7 +92,7 @@ void BQGenericSpawner::spawnUnit(const ValueMap& entry)
     const bool ownPosition = BQUtils::hasValue(entry, "position");
     BQUnit* unit = nullptr;
     if (!ownPosition && _position == Vec2()) {
-        unit = scene->spawnUnitOnPath(type, _path, subPath, node, army, walkDirection, true, Vec2(), 0, false, "spawn");
+        unit = scene->spawnUnitOnPath(BQPathSpawn(type, _path, subPath, node).inArmy(army).walking(walkDirection));
     } else {
         const Vec2 position = ownPosition ? BQUtils::getVec2(entry.at("position").asValueMap()) : _position;
         unit = scene->spawnUnitAtPosition(type, _path, subPath, node, army, position, walkDirection);

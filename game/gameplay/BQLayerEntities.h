@@ -13,6 +13,7 @@
 #include "game/entities/BQTower.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQAStar.h"
+#include "game/gameplay/BQPathSpawn.h"
 #include "game/gameplay/BQGameObject.h"
 #include "game/gameplay/BQPath.h"
 #include "game/gameplay/BQPathSegmentController.h"
@@ -228,9 +229,7 @@ public:
                       int walkDirection, const std::string& spawnSkillName, int level);
     // A unit walking the sub-path from the node (at the given position, or the node's when (0, 0)), heading
     // for the next node.
-    BQUnit* spawnUnitOnPath(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex, int army,
-                            int walkDirection, bool startSpawnSkill, const engine::Vec2& position, int gems,
-                            bool noGold, const std::string& spawnSkillName);
+    BQUnit* spawnUnitOnPath(const BQPathSpawn& spawn);
     // The same, placed at the position, with its "spawn" skill and its entry skill started.
     BQUnit* spawnUnitAtPosition(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex, int army,
                                 const engine::Vec2& position, int walkDirection);

@@ -471,14 +471,13 @@ BQUnit* BQLayerEntities::createUnitOnPath(const std::string& key, int pathIndex,
     return unit;
 }
 
-BQUnit* BQLayerEntities::spawnUnitOnPath(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex,
-                                         int army, int walkDirection, bool startSpawn, const Vec2& position,
-                                         int gems, bool noGold, const std::string& spawnSkillName)
+BQUnit* BQLayerEntities::spawnUnitOnPath(const BQPathSpawn& spawn)
 {
-    BQUnit* unit = createUnitOnPath(key, pathIndex, subPathIndex, nodeIndex, army, position, gems, walkDirection);
+    BQUnit* unit = createUnitOnPath(spawn.key, spawn.pathIndex, spawn.subPathIndex, spawn.nodeIndex, spawn.army,
+                                    spawn.position, spawn.gems, spawn.walkDirection);
     if (unit == nullptr) return nullptr;
-    if (noGold) unit->setGold(0);
-    if (startSpawn) startSpawnSkill(unit, spawnSkillName);
+    if (spawn.noGold) unit->setGold(0);
+    if (spawn.startSpawnSkill) startSpawnSkill(unit, spawn.spawnSkillName);
     addEntity(unit, nullptr);
     return unit;
 }

@@ -3,6 +3,7 @@
 
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec2.h"
+#include "game/gameplay/BQPathSpawn.h"
 
 #include <string>
 
@@ -48,9 +49,7 @@ public:
 
     // A unit of the key walking the sub-path from the node (standing at the position, or on the node when it
     // is (0, 0)), its spawn skill of that name started when asked; null when none could be made.
-    virtual BQUnit* spawnUnitOnPath(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex, int army,
-                                    int walkDirection, bool startSpawnSkill, const engine::Vec2& position, int gems,
-                                    bool noGold, const std::string& spawnSkillName) = 0;
+    virtual BQUnit* spawnUnitOnPath(const BQPathSpawn& spawn) = 0;
     // The same unit made on its node and moved to the position, its "spawn" and entry skills started.
     virtual BQUnit* spawnUnitAtPosition(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex,
                                         int army, const engine::Vec2& position, int walkDirection) = 0;

@@ -1,14 +1,14 @@
 #include "game/gameplay/BQTarget.h"
 
+#include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
+#include "game/gameplay/BQLayerEntities.h"
 
 #include <new>
 
 using engine::Vec2;
 
 namespace {
-
-constexpr float kLookAhead = 0.7f;
 
 template <typename Init>
 BQTarget* make(Init&& init)
@@ -21,6 +21,16 @@ BQTarget* make(Init&& init)
 }
 
 } // namespace
+
+Vec2 BQTarget::aimPoint(BQUnit* unit, float seconds)
+{
+    return unit->getFuturePosition(BQLayerEntities::kNodeSpacing, seconds);
+}
+
+bool BQTarget::isAimInRangeBand(BQUnit* unit, const Vec2& centre, float minRange, float maxRange)
+{
+    return BQUtils::isInRangeBand(aimPoint(unit), centre, minRange, maxRange);
+}
 
 BQTarget* BQTarget::create(const Vec2& point, bool flying)
 {
@@ -57,7 +67,7 @@ void BQTarget::refreshFromUnit(BQUnit* unit, float lookAhead)
     _unit = unit;
     _hit = unit->getHitPosition();
     _floor = unit->getFloorPosition();
-    _nodeFloor = unit->getFuturePosition(7.0f, lookAhead);
+    _nodeFloor = aimPoint(unit, lookAhead);
     _center = unit->getPathPositionAhead(false, kLookAhead);
     _nodeFloorCenter = unit->getPathPositionAhead(true, lookAhead);
     _armyType = unit->getArmyType();

@@ -13,6 +13,13 @@ class BQUnit;
 
 class BQTarget : public engine::Ref {
 public:
+    // How far ahead, in seconds, an aimer looks at a moving unit.
+    static constexpr float kLookAhead = 0.7f;
+    // Where a shot at the unit should go: the path node it reaches `seconds` ahead, its floor while it stands.
+    static engine::Vec2 aimPoint(BQUnit* unit, float seconds = kLookAhead);
+    // The aim point lies within [minRange, maxRange] of centre.
+    static bool isAimInRangeBand(BQUnit* unit, const engine::Vec2& centre, float minRange, float maxRange);
+
     // Null only when memory is short; autoreleased.
     static BQTarget* create(const engine::Vec2& point, bool flying);
     static BQTarget* create(BQUnit* unit);
@@ -27,7 +34,7 @@ public:
     // Stores the unit and takes every position of it with the look-ahead t; "average" only while unset.
     void refreshFromUnit(BQUnit* unit, float lookAhead);
     // Again from the stored unit; nothing without one.
-    void refresh(float lookAhead);
+    void refresh(float lookAhead = kLookAhead);
     BQUnit* getUnit() const { return _unit; }
     // Not retained.
     void setUnit(BQUnit* unit) { _unit = unit; }

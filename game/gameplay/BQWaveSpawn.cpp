@@ -29,8 +29,7 @@ void BQWaveSpawn::spawn()
     const int gems = (scene != nullptr && _gemIndex == static_cast<unsigned>(_spawned) + 1) ? scene->getGemsPerWave() : 0;
     const int subPath = _subPath == -1 ? BQUtils::randomInt(0, 2) : _subPath;
     if (scene != nullptr) {
-        scene->spawnUnitOnPath(_enemy, static_cast<int>(_pathIndex), subPath, 0, 0, 0, true, engine::Vec2(), gems,
-                               false, "spawn");
+        scene->spawnUnitOnPath(BQPathSpawn(_enemy, static_cast<int>(_pathIndex), subPath, 0).carryingGems(gems));
     } else {
         engine::log("ERROR: BQWaveSpawn: no level to spawn %s in", _enemy.c_str());
     }

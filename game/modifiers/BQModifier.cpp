@@ -176,9 +176,8 @@ void BQModifier::spawnOnDeath(const ValueMap& spawn)
         return;
     }
     if (BQUtils::getValue(spawn, "is_unit").asBool()) {
-        scene->spawnUnitOnPath(BQUtils::getValue(spawn, "type").asString(), place.pathIndex, place.subPathIndex,
-                               place.nodeIndex, _unit->getArmyType(), _unit->getWalkDirection(), true, Vec2(), 0,
-                               false, "spawn");
+        scene->spawnUnitOnPath(BQPathSpawn(BQUtils::getValue(spawn, "type").asString(), place.pathIndex,
+                place.subPathIndex, place.nodeIndex).inArmy(_unit->getArmyType()).walking(_unit->getWalkDirection()));
         return;
     }
     ValueMap config = spawn;

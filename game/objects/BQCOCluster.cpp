@@ -17,13 +17,6 @@ using engine::ValueMap;
 using engine::ValueVector;
 using engine::Vec2;
 
-namespace {
-
-// How far ahead the target's path position is read.
-constexpr float kLookAhead = 0.7f;
-
-} // namespace
-
 bool BQCOCluster::init(ValueMap settings, Vec2 position, BQTarget* target, BQUnit* owner)
 {
     if (!BQCOWithAnimation::init(std::move(settings), position, target, owner)) return false;
@@ -53,7 +46,7 @@ void BQCOCluster::launch()
         engine::log("BQCOCluster \"%s\": no target: it fires nothing", getKey().c_str());
         return;
     }
-    _target->refresh(kLookAhead);
+    _target->refresh();
     const bqDataPath ahead = _target->getPathDataAhead();
     if (ahead.pathIndex < 0) {
         engine::log("BQCOCluster \"%s\": its target walks no path: it fires nothing", getKey().c_str());

@@ -121,9 +121,9 @@ void BQCOPartySarcophagus::spawnMummy()
     }
     if (const ValueMap* sound = mapAt(_settings, "spawn_sound")) playSounds(*sound);
     _road.subPathIndex = BQUtils::randomInt(0, 2);
-    BQUnit* mummy = scene->spawnUnitOnPath(key, _road.pathIndex, _road.subPathIndex, _road.nodeIndex, getArmyType(),
-                                           BQUtils::getValue(_settings, "walk_direction").asInt(), true,
-                                           getPosition() + kDoorstep, 0, false, "spawn");
+    BQUnit* mummy = scene->spawnUnitOnPath(BQPathSpawn(key, _road.pathIndex, _road.subPathIndex, _road.nodeIndex)
+            .inArmy(getArmyType()).walking(BQUtils::getValue(_settings, "walk_direction").asInt())
+            .standingAt(getPosition() + kDoorstep));
     if (mummy == nullptr) {
         engine::log("BQCOPartySarcophagus: no %s came", key.c_str());
         return;

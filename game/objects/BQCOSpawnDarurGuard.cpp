@@ -36,7 +36,7 @@ void BQCOSpawnDarurGuard::spawnGuard()
 {
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     BQUnit* knight =
-        scene != nullptr ? scene->spawnUnitOnPath(kGuard, kGuardPath, 0, 0, 0, 0, true, Vec2(), 0, false, "spawn")
+        scene != nullptr ? scene->spawnUnitOnPath(BQPathSpawn(kGuard, kGuardPath, 0, 0))
                          : nullptr;
     if (knight == nullptr) {
         engine::log("BQCOSpawnDarurGuard: no %s came on path %d", kGuard, kGuardPath);

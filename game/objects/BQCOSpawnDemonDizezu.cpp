@@ -45,7 +45,8 @@ void BQCOSpawnDemonDizezu::onNextWave(engine::EventCustom* event)
         return;
     }
     const Vec2 position = scene->getPathNodePosition(pathIndex, 0, node) + kBesideNode;
-    if (scene->spawnUnitOnPath(kDemon, pathIndex, 0, node, 1, 1, true, position, 0, false, "spawn") == nullptr) {
+    if (scene->spawnUnitOnPath(BQPathSpawn(kDemon, pathIndex, 0, node).inArmy(1).walking(1).standingAt(position)
+            ) == nullptr) {
         engine::log("BQCOSpawnDemonDizezu: no %s came", kDemon);
         return;
     }

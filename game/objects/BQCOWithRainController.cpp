@@ -9,6 +9,7 @@
 #include "game/entities/BQBulletFactory.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/BQTarget.h"
 #include "game/objects/BQCommonObjectTrace.h"
 
@@ -21,8 +22,6 @@ using engine::Vec2;
 
 namespace {
 
-// Points between two path nodes.
-constexpr float kNodeSpacing = 7.0f;
 // How far from the last shot a path node is looked for when no enemy is there.
 constexpr float kPathReach = 30.0f;
 // How far ahead an enemy's place is guessed, in nodes.
@@ -186,7 +185,7 @@ Vec2 BQCOWithRainController::destinationOnTarget()
     const bqDataPath near = scene->findNearestPathNode(_lastDestination, kPathReach, false, 0, false, true);
     if (near.pathIndex < 0) return getPosition();
     const int offset =
-        BQUtils::randomInt(0, static_cast<int>(_width * 0.5f / kNodeSpacing)) * BQUtils::randomSign();
+        BQUtils::randomInt(0, static_cast<int>(_width * 0.5f / BQLayerEntities::kNodeSpacing)) * BQUtils::randomSign();
     if (scene->isPathNodeIllegal(near.pathIndex, near.nodeIndex + offset, true)) {
         return scene->getPathNodePosition(near.pathIndex, near.subPathIndex, near.nodeIndex);
     }

@@ -46,8 +46,8 @@ bool BQCOYeti::init(ValueMap settings, Vec2 position, BQTarget* target, BQUnit* 
 BQUnitYeti* BQCOYeti::spawnRunner(const std::string& key)
 {
     BQGameplayScene* scene = BQUtils::getGameplayScene();
-    BQUnit* unit = scene->spawnUnitOnPath(key, kPath, 0, 0, 1, 0, true, scene->getPathNodePosition(kPath, 0, 0), 0,
-                                          false, "spawn");
+    BQUnit* unit = scene->spawnUnitOnPath(BQPathSpawn(key, kPath, 0, 0).inArmy(1)
+            .standingAt(scene->getPathNodePosition(kPath, 0, 0)));
     if (unit == nullptr) return nullptr;
     unit->setWalkType(BQUnit::kStanding);
     auto* runner = dynamic_cast<BQUnitYeti*>(unit);

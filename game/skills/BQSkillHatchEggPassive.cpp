@@ -22,9 +22,8 @@ void BQSkillHatchEggPassive::start()
     if (scene == nullptr) return;
     // The removal lets go of this skill: it is kept through the hatch.
     retain();
-    BQUnit* hatched = scene->spawnUnitOnPath("velociraptor", egg->getPathIndex(), egg->getSubPathIndex(),
-                                             egg->getNodeIndex(), egg->getArmyType(), 0, true, egg->getPosition(), 0,
-                                             false, "egg_spawn");
+    BQUnit* hatched = scene->spawnUnitOnPath(BQPathSpawn("velociraptor", egg->getPathIndex(), egg->getSubPathIndex(),
+            egg->getNodeIndex()).inArmy(egg->getArmyType()).standingAt(egg->getPosition()).startingSkill("egg_spawn"));
     if (hatched != nullptr) {
         hatched->setInPathMargin(false);
         BQSkillTrace::recordOn(this, "hatch", hatched);

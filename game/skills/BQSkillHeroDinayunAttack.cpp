@@ -19,8 +19,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kLookAhead = 0.7f;
-
 Vec2 vec2Of(const ValueMap& map, const char* key)
 {
     const Value& value = BQUtils::getValue(map, key);
@@ -96,7 +94,7 @@ void BQSkillHeroDinayunAttack::shootAt(BQTarget* target)
     if (_owner == nullptr || target == nullptr) return;
     BQUnit* unit = target->getUnit();
     if (unit == nullptr || unit->isDead()) return;
-    target->refresh(kLookAhead);
+    target->refresh();
     const Vec2 floor = target->getFloorPosition();
     const Value& projectile = BQUtils::getValue(_settings, "proyectile");
     if (projectile.getType() != Value::Type::MAP) return;

@@ -4,18 +4,12 @@
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameObject.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/gameplay/BQTarget.h"
 #include "game/skills/BQParachute.h"
 #include "game/skills/BQSkillTrace.h"
 
 using engine::ValueMap;
 using engine::Vec2;
-
-namespace {
-
-constexpr float kNodeSpacing = 7.0f;
-constexpr float kLookAhead = 0.7f;
-
-} // namespace
 
 bool BQSkillParachute::init(BQGameObject* owner, ValueMap settings)
 {
@@ -33,8 +27,7 @@ bool BQSkillParachute::isValidTarget(BQUnit* unit)
 {
     if (!BQSkill::isValidTarget(unit) || _owner == nullptr) return false;
     const float range = static_cast<float>(BQUtils::getIntForLevel(_level, BQUtils::getValue(_levelSettings, "range")));
-    return BQUtils::isInRangeBand(unit->getFuturePosition(kNodeSpacing, kLookAhead), _owner->getEffectivePosition(), 0.0f,
-                                  range);
+    return BQTarget::isAimInRangeBand(unit, _owner->getEffectivePosition(), 0.0f, range);
 }
 
 void BQSkillParachute::finish()

@@ -8,6 +8,7 @@
 #include "game/entities/BQTowerShaolinTemple.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/gameplay/BQTarget.h"
 #include "game/modifiers/BQModifierFactory.h"
 #include "game/skills/BQSkillTrace.h"
 
@@ -19,8 +20,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kLookAhead = 0.7f;
-constexpr float kNodeSpacing = 7.0f;
 constexpr float kJumpSeconds = 0.15f;
 constexpr float kJumpUpRate = 5.0f;
 constexpr float kJumpDownRate = 2.0f;
@@ -71,8 +70,7 @@ bool BQSkillShaolinTempleMoveToTarget::isValidTarget(BQUnit* unit)
     if (!BQSkill::isValidTarget(unit)) return false;
     BQGameObject* temple = _owner->getHost();
     const Vec2 centre = temple != nullptr ? temple->getPosition() : _owner->getPosition();
-    if (!BQUtils::isInRangeBand(unit->getFuturePosition(kNodeSpacing, kLookAhead), centre, 0.0f,
-                                static_cast<float>(getRange()))) {
+    if (!BQTarget::isAimInRangeBand(unit, centre, 0.0f, static_cast<float>(getRange()))) {
         return false;
     }
     if (temple == nullptr) return true;
@@ -141,7 +139,7 @@ void BQSkillShaolinTempleMoveToTarget::attack()
 void BQSkillShaolinTempleMoveToTarget::jumpAttack()
 {
     BQTarget* target = getTarget();
-    target->refresh(kLookAhead);
+    target->refresh();
     const Vec2 hitPoint = target->getHitPosition();
     const Vec2 floor = target->getFloorPosition();
     const Vec2 under(hitPoint.x, floor.y);

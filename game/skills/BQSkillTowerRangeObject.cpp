@@ -14,13 +14,6 @@ using engine::Value;
 using engine::ValueMap;
 using engine::Vec2;
 
-namespace {
-
-constexpr float kLookAhead = 0.7f;
-constexpr float kNodeSpacing = 7.0f;
-
-} // namespace
-
 BQSkillTowerRangeObject::~BQSkillTowerRangeObject() = default;
 
 bool BQSkillTowerRangeObject::init(BQGameObject* owner, ValueMap settings)
@@ -34,8 +27,7 @@ bool BQSkillTowerRangeObject::isValidTarget(BQUnit* unit)
 {
     if (!BQSkillTowerInstantPassive::isValidTarget(unit)) return false;
     const Vec2 centre = _ownerTower != nullptr ? _ownerTower->getBasePosition() : _owner->getPosition();
-    return BQUtils::isInRangeBand(unit->getFuturePosition(kNodeSpacing, kLookAhead), centre, 0.0f,
-                                  static_cast<float>(getRange()));
+    return BQTarget::isAimInRangeBand(unit, centre, 0.0f, static_cast<float>(getRange()));
 }
 
 void BQSkillTowerRangeObject::execAction()

@@ -22,8 +22,6 @@ namespace {
 
 // Charged projectiles sit on the tower above its own picture.
 constexpr int kChargedBulletZ = 2;
-constexpr float kTargetLookAhead = 0.7f;
-constexpr float kNodeSpacing = 7.0f;
 
 Vec2 pointOf(const ValueMap& settings, const char* key)
 {
@@ -82,7 +80,7 @@ bool BQSkillTowerSimpleAnimationRange::isValidTarget(BQUnit* unit)
 {
     if (!BQSkillTowerSimpleAnimation::isValidTarget(unit)) return false;
     const Vec2 centre = _ownerTower != nullptr ? _ownerTower->getBasePosition() : _owner->getPosition();
-    const Vec2 point = isAimingAtFloor() ? unit->getFuturePosition(kNodeSpacing, _flightTime) : unit->getFloorPosition();
+    const Vec2 point = isAimingAtFloor() ? BQTarget::aimPoint(unit, _flightTime) : unit->getFloorPosition();
     return BQUtils::isInRangeBand(point, centre, 0.0f, static_cast<float>(getRange()));
 }
 
@@ -169,7 +167,7 @@ Vec2 BQSkillTowerSimpleAnimationRange::getShootPosition()
     BQTarget* target = getFoundTarget();
     if (_hasPreCharge && target == nullptr) return pointOf(_settings, "shoot_position");
     if (target != nullptr && BQUtils::hasValue(_settings, "offset_position_target")) {
-        target->refresh(kTargetLookAhead);
+        target->refresh();
         return target->getHitPosition() + pointOf(_settings, "offset_position_target");
     }
     if (_ownerTower != nullptr && _ownerTower->hasShooters()) {

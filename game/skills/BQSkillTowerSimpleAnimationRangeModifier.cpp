@@ -10,13 +10,6 @@
 
 using engine::Vec2;
 
-namespace {
-
-constexpr float kLookAhead = 0.7f;
-constexpr float kNodeSpacing = 7.0f;
-
-} // namespace
-
 BQSkillTowerSimpleAnimationRangeModifier::~BQSkillTowerSimpleAnimationRangeModifier() = default;
 
 bool BQSkillTowerSimpleAnimationRangeModifier::isValidTarget(BQUnit* unit)
@@ -24,8 +17,7 @@ bool BQSkillTowerSimpleAnimationRangeModifier::isValidTarget(BQUnit* unit)
     if (!BQSkillTowerSimpleAnimation::isValidTarget(unit)) return false;
     if (!unit->acceptsModifiers(BQUtils::getValue(_settings, "modifier"))) return false;
     const Vec2 centre = _ownerTower != nullptr ? _ownerTower->getBasePosition() : _owner->getPosition();
-    return BQUtils::isInRangeBand(unit->getFuturePosition(kNodeSpacing, kLookAhead), centre, 0.0f,
-                                  static_cast<float>(getRange()));
+    return BQTarget::isAimInRangeBand(unit, centre, 0.0f, static_cast<float>(getRange()));
 }
 
 void BQSkillTowerSimpleAnimationRangeModifier::execAction()

@@ -14,21 +14,13 @@ using engine::Value;
 using engine::ValueMap;
 using engine::Vec2;
 
-namespace {
-
-constexpr float kLookAhead = 0.7f;
-constexpr float kNodeSpacing = 7.0f;
-
-} // namespace
-
 BQSkillTowerSimpleAnimationRangeObject::~BQSkillTowerSimpleAnimationRangeObject() = default;
 
 bool BQSkillTowerSimpleAnimationRangeObject::isValidTarget(BQUnit* unit)
 {
     if (!BQSkillTowerSimpleAnimation::isValidTarget(unit)) return false;
     const Vec2 centre = _ownerTower != nullptr ? _ownerTower->getBasePosition() : _owner->getPosition();
-    return BQUtils::isInRangeBand(unit->getFuturePosition(kNodeSpacing, kLookAhead), centre, 0.0f,
-                                  static_cast<float>(getRange()));
+    return BQTarget::isAimInRangeBand(unit, centre, 0.0f, static_cast<float>(getRange()));
 }
 
 void BQSkillTowerSimpleAnimationRangeObject::execAction()
@@ -45,7 +37,7 @@ void BQSkillTowerSimpleAnimationRangeObject::execAction()
     ValueMap copy = object.asValueMap();
     ValueMap config = BQGameSettings::getInstance()->resolveCommonSettings(copy, _level);
     config["level"] = Value(_level);
-    target->refresh(kLookAhead);
+    target->refresh();
     const Vec2 position = target->getPositionByKey(BQUtils::getValue(_settings, "target_position_type").asString());
     BQCommonObject* placed = BQCommonObjectFactory::getInstance()->create(config, position, target, nullptr);
     if (!BQCommonObject::placeOrDiscard(placed, BQUtils::getGameplayLayer(BQUtils::getValue(config, "layer").asString()),

@@ -4,6 +4,7 @@
 
 #include "engine/foundation/Value.h"
 #include "game/app/bqDataPath.h"
+#include "game/gameplay/BQTarget.h"
 #include "game/skills/BQSkillUnitAnimation.h"
 
 #include <vector>
@@ -22,8 +23,8 @@ public:
     int getMaxNodes() const { return _maxNodes; }
     const std::vector<bqDataPath>& getNearNodes() const { return _nearNodes; }
 
-    // How far ahead an enemy's walk is judged.
-    static constexpr float kLookAhead = 0.7f;
+    // How far ahead an enemy's walk is judged: as far as aimers look.
+    static constexpr float kLookAhead = BQTarget::kLookAhead;
     // The reach of the search for the tank's node on each path.
     static constexpr float kNodeRange = 25.0f;
 

@@ -264,8 +264,8 @@ void BQSkillUnitAnimationMelee::spawnOnDeath(BQUnit* killed)
     const int army = _owner->getArmyType();
     if (BQUtils::getValue(d, "walk_type_on_path").asBool()) {
         const bqDataPath path = killed->getDataPath(false, 0);
-        scene->spawnUnitOnPath(unit, path.pathIndex, path.subPathIndex, path.nodeIndex, army, 0, true,
-                               killed->getDeathPosition(), 0, true, "spawn");
+        scene->spawnUnitOnPath(BQPathSpawn(unit, path.pathIndex, path.subPathIndex, path.nodeIndex).inArmy(army)
+                .standingAt(killed->getDeathPosition()).withoutGold());
     } else {
         scene->spawnUnit(unit, army, killed->getEffectivePosition(), true, 0, "spawn", 1);
     }

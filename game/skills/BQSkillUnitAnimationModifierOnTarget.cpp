@@ -8,13 +8,6 @@
 #include "game/modifiers/BQModifierFactory.h"
 #include "game/skills/BQSkillTrace.h"
 
-namespace {
-
-constexpr float kNodeSpacing = 7.0f;
-constexpr float kLookAhead = 0.7f;
-
-} // namespace
-
 bool BQSkillUnitAnimationModifierOnTarget::canExecute()
 {
     return BQSkillUnitAnimation::canExecute() && findTargets();
@@ -28,8 +21,7 @@ void BQSkillUnitAnimationModifierOnTarget::execAction()
 bool BQSkillUnitAnimationModifierOnTarget::isValidTarget(BQUnit* unit)
 {
     if (!BQSkillUnitAnimation::isValidTarget(unit) || _owner == nullptr) return false;
-    return BQUtils::isInRangeBand(unit->getFuturePosition(kNodeSpacing, kLookAhead), _owner->getEffectivePosition(), 0.0f,
-                                  static_cast<float>(getRange()));
+    return BQTarget::isAimInRangeBand(unit, _owner->getEffectivePosition(), 0.0f, static_cast<float>(getRange()));
 }
 
 bool BQSkillUnitAnimationModifierOnTarget::applyModifiersToUnit(BQUnit* unit)

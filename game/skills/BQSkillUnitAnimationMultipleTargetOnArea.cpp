@@ -6,6 +6,7 @@
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameObject.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/gameplay/BQTarget.h"
 #include "game/modifiers/BQModifierFactory.h"
 #include "game/objects/BQCommonObject.h"
 #include "game/skills/BQSkillTrace.h"
@@ -19,7 +20,6 @@ using engine::Vec2;
 namespace {
 
 constexpr float kPathNodeSearchRange = 25.0f;
-constexpr float kLookAhead = 0.7f;
 constexpr int kObjectSpread = 5;
 
 } // namespace
@@ -130,7 +130,8 @@ bool BQSkillUnitAnimationMultipleTargetOnArea::isValidTarget(BQUnit* unit)
 
 bool BQSkillUnitAnimationMultipleTargetOnArea::isAheadOnPath(BQUnit* unit)
 {
-    const bqDataPath position = _usePredictedNode ? unit->getDataPathAfter(true, kLookAhead) : unit->getDataPath(true, 0);
+    const bqDataPath position =
+        _usePredictedNode ? unit->getDataPathAfter(true, BQTarget::kLookAhead) : unit->getDataPath(true, 0);
     bool ahead = false;
     if (_ownerUnit != nullptr && _ownerUnit->getWalkType() == BQUnit::kPathWalker) {
         ahead = position.pathIndex == _ownerUnit->getPathIndex() && position.nodeIndex > _ownerUnit->getNodeIndex();

@@ -102,11 +102,10 @@ void BQSkillUnitAnimationNecromancer::raiseTarget(BQTarget* target)
             scene->addCommonObject(description, scene->getPathNodePosition(path.pathIndex, path.subPathIndex, path.nodeIndex));
         if (object != nullptr) BQSkillTrace::recordOn(this, "raised", object);
     } else {
-        BQUnit* raised = scene->spawnUnitOnPath(BQUtils::getValue(spawn, "type").asString(), path.pathIndex,
-                                                path.subPathIndex, path.nodeIndex, _owner->getArmyType(),
-                                                BQUtils::getValue(spawn, "walk_direction").asInt(), true,
-                                                corpse->getDeathPosition(), 0, BQUtils::getBool(spawn, "without_gold", true),
-                                                "spawn");
+        BQUnit* raised = scene->spawnUnitOnPath(BQPathSpawn(BQUtils::getValue(spawn, "type").asString(), path.pathIndex,
+                path.subPathIndex, path.nodeIndex).inArmy(_owner->getArmyType())
+                .walking(BQUtils::getValue(spawn, "walk_direction").asInt()).standingAt(corpse->getDeathPosition())
+                .withoutGold(BQUtils::getBool(spawn, "without_gold", true)));
         if (raised != nullptr) BQSkillTrace::recordOn(this, "raised", raised);
     }
     corpse->removeUnit(false);

@@ -22,8 +22,6 @@ namespace {
 
 // Held projectiles hover over the owner's own picture.
 constexpr int kHeldProjectileZ = 2;
-constexpr float kNodeSpacing = 7.0f;
-constexpr float kLookAhead = 0.7f;
 
 // The {"x", "y"} of a map, or of its entry under the key when it has one.
 Vec2 offsetFor(const ValueMap& offsets, const std::string& key)
@@ -281,7 +279,7 @@ void BQSkillUnitAnimationRange::updateCustom()
 bool BQSkillUnitAnimationRange::isValidTarget(BQUnit* unit)
 {
     if (!BQSkillUnitAnimation::isValidTarget(unit) || _owner == nullptr) return false;
-    const Vec2 point = _towardsFloor ? unit->getFuturePosition(kNodeSpacing, kLookAhead) : unit->getFloorPosition();
+    const Vec2 point = _towardsFloor ? BQTarget::aimPoint(unit) : unit->getFloorPosition();
     const float rangeMin = static_cast<float>(BQUtils::getIntForLevel(_level, BQUtils::getValue(_levelSettings, "range_min")));
     return BQUtils::isInRangeBand(point, _owner->getEffectivePosition(), rangeMin, static_cast<float>(getRange()));
 }

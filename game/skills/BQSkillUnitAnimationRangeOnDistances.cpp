@@ -2,15 +2,9 @@
 
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
+#include "game/gameplay/BQTarget.h"
 
 #include <cmath>
-
-namespace {
-
-constexpr float kNodeSpacing = 7.0f;
-constexpr float kLookAhead = 0.7f;
-
-} // namespace
 
 bool BQSkillUnitAnimationRangeOnDistances::init(BQGameObject* owner, engine::ValueMap settings)
 {
@@ -25,7 +19,7 @@ bool BQSkillUnitAnimationRangeOnDistances::init(BQGameObject* owner, engine::Val
 bool BQSkillUnitAnimationRangeOnDistances::isValidTarget(BQUnit* unit)
 {
     if (!BQSkillUnitAnimationRange::isValidTarget(unit)) return false;
-    const engine::Vec2 point = _towardsFloor ? unit->getFuturePosition(kNodeSpacing, kLookAhead) : unit->getFloorPosition();
+    const engine::Vec2 point = _towardsFloor ? BQTarget::aimPoint(unit) : unit->getFloorPosition();
     const engine::Vec2 from = _owner->getEffectivePosition();
     const float dx = std::fabs(point.x - from.x);
     const float dy = std::fabs(point.y - from.y);

@@ -17,12 +17,6 @@
 using engine::Value;
 using engine::ValueMap;
 
-namespace {
-
-constexpr float kLookAhead = 0.7f;
-
-} // namespace
-
 bool BQSkillUnitAnimationRangeReverse::init(BQGameObject* owner, ValueMap settings)
 {
     if (!BQSkillUnitAnimationRange::init(owner, std::move(settings))) return false;
@@ -82,7 +76,7 @@ void BQSkillUnitAnimationRangeReverse::fireReversed(const ValueMap& description,
         BQSkillUnitAnimation::playOutAnimation();
         return;
     }
-    target->refresh(kLookAhead);
+    target->refresh();
     BQTarget* home = BQTarget::create(getShootPosition(), false);
     BQBullet* bullet = BQBulletFactory::getInstance()->create(description, target->getModifierPosition(), home, _owner, _level);
     if (bullet != nullptr) {

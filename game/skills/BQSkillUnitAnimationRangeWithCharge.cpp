@@ -16,13 +16,6 @@ using engine::ValueMap;
 using engine::ValueVector;
 using engine::Vec2;
 
-namespace {
-
-constexpr float kNodeSpacing = 7.0f;
-constexpr float kLookAhead = 0.7f;
-
-} // namespace
-
 bool BQSkillUnitAnimationRangeWithCharge::init(BQGameObject* owner, ValueMap settings)
 {
     if (!BQSkillUnitAnimation::init(owner, std::move(settings))) return false;
@@ -48,7 +41,7 @@ bool BQSkillUnitAnimationRangeWithCharge::isValidTarget(BQUnit* unit)
 {
     if (!BQSkill::isValidTarget(unit) || _owner == nullptr) return false;
     const bool towardsFloor = BQUtils::getValue(chooseProjectile(), "towards_floor").asBool();
-    const Vec2 point = towardsFloor ? unit->getFuturePosition(kNodeSpacing, kLookAhead) : unit->getFloorPosition();
+    const Vec2 point = towardsFloor ? BQTarget::aimPoint(unit) : unit->getFloorPosition();
     const float rangeMin = static_cast<float>(BQUtils::getIntForLevel(_level, BQUtils::getValue(_levelSettings, "range_min")));
     const float range = static_cast<float>(BQUtils::getIntForLevel(_level, BQUtils::getValue(_levelSettings, "range")));
     return BQUtils::isInRangeBand(point, _owner->getEffectivePosition(), rangeMin, range);

@@ -1,7 +1,7 @@
 #include "game/skills/BQSkillUnitAnimationSpawnObjectOnTarget.h"
 
-#include "game/app/BQGameSettings.h"
 #include "engine/scene/ActionInterval.h"
+#include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameObject.h"
@@ -20,9 +20,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kNodeSpacing = 7.0f;
-constexpr float kLookAhead = 0.7f;
-
 float levelFloat(int level, const ValueMap& settings, const char* key)
 {
     return static_cast<float>(BQUtils::getIntForLevel(level, BQUtils::getValue(settings, key)));
@@ -39,8 +36,8 @@ bool BQSkillUnitAnimationSpawnObjectOnTarget::isValidTarget(BQUnit* unit)
 {
     if (!BQSkillUnitAnimation::isValidTarget(unit) || _owner == nullptr) return false;
     if (!BQUtils::hasValue(_settings, "range")) return true;
-    return BQUtils::isInRangeBand(unit->getFuturePosition(kNodeSpacing, kLookAhead), _owner->getEffectivePosition(),
-                                  levelFloat(_level, _levelSettings, "range_min"), static_cast<float>(getRange()));
+    return BQTarget::isAimInRangeBand(unit, _owner->getEffectivePosition(),
+                                      levelFloat(_level, _levelSettings, "range_min"), static_cast<float>(getRange()));
 }
 
 BQTarget* BQSkillUnitAnimationSpawnObjectOnTarget::getFirstTarget() const
@@ -64,9 +61,9 @@ bool BQSkillUnitAnimationSpawnObjectOnTarget::isValidRetarget(BQUnit* unit)
     if (!BQUtils::hasValue(_settings, "range")) return true;
     BQTarget* reference = getFirstTarget();
     if (reference == nullptr) return false;
-    return BQUtils::isInRangeBand(unit->getFuturePosition(kNodeSpacing, kLookAhead), reference->getFloorPosition(),
-                                  levelFloat(_level, _levelSettings, "range_min_retarget"),
-                                  levelFloat(_level, _levelSettings, "range_retarget"));
+    return BQTarget::isAimInRangeBand(unit, reference->getFloorPosition(),
+                                      levelFloat(_level, _levelSettings, "range_min_retarget"),
+                                      levelFloat(_level, _levelSettings, "range_retarget"));
 }
 
 void BQSkillUnitAnimationSpawnObjectOnTarget::acquireTarget()
@@ -139,7 +136,7 @@ void BQSkillUnitAnimationSpawnObjectOnTarget::spawnFx(const ValueMap& entry)
         // With several targets the first listed one stands in for the fixed target; none, no effect.
         BQTarget* target = _fixedTarget != nullptr ? _fixedTarget : (_targets.empty() ? nullptr : _targets.front());
         if (target == nullptr) return;
-        if (_updateTargetOnExec) target->refresh(kLookAhead);
+        if (_updateTargetOnExec) target->refresh();
         position = target->getPositionByKey(_targetPositionType);
     }
     const Value& offsetValue = BQUtils::getValue(entry, "offset");
@@ -153,7 +150,7 @@ void BQSkillUnitAnimationSpawnObjectOnTarget::spawnFx(const ValueMap& entry)
 void BQSkillUnitAnimationSpawnObjectOnTarget::spawnObject(BQTarget* target)
 {
     if (target == nullptr || _owner == nullptr) return;
-    if (_updateTargetOnExec) target->refresh(kLookAhead);
+    if (_updateTargetOnExec) target->refresh();
     ValueMap object = BQUtils::getValue(_settings, "object").asValueMap();
     ValueMap description = BQGameSettings::getInstance()->resolveCommonSettings(object, _level);
     if (BQUtils::getValue(description, "add_road_node").asBool()) {

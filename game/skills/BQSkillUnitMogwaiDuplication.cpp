@@ -23,9 +23,9 @@ void BQSkillUnitMogwaiDuplication::execAction()
     if (scene == nullptr || _ownerUnit == nullptr) return;
     ++_duplicationCount;
     const int subPath = _ownerUnit->getSubPathIndex() == 0 ? BQUtils::randomInt(1, 2) : 0;
-    BQUnit* copy = scene->spawnUnitOnPath(BQUtils::getValue(_settings, "unit").asString(), _ownerUnit->getPathIndex(),
-                                          subPath, _ownerUnit->getNodeIndex(), _ownerUnit->getArmyType(),
-                                          _ownerUnit->getWalkDirection(), true, engine::Vec2(), 0, true, "spawn");
+    BQUnit* copy = scene->spawnUnitOnPath(BQPathSpawn(BQUtils::getValue(_settings, "unit").asString(),
+            _ownerUnit->getPathIndex(), subPath, _ownerUnit->getNodeIndex()).inArmy(_ownerUnit->getArmyType())
+            .walking(_ownerUnit->getWalkDirection()).withoutGold());
     if (copy != nullptr) BQSkillTrace::recordOn(this, "copy", copy);
     if (_duplicationCount >= BQUtils::getValue(_settings, "number_of_duplications").asInt()) setDummy(true);
 }

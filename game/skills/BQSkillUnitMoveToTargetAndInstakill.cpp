@@ -5,19 +5,13 @@
 #include "game/app/BQArmy.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
+#include "game/gameplay/BQTarget.h"
 #include "game/modifiers/BQModifierFactory.h"
 #include "game/skills/BQSkillTrace.h"
 
 using engine::Value;
 using engine::ValueMap;
 using engine::Vec2;
-
-namespace {
-
-constexpr float kLookAhead = 0.7f;
-constexpr float kNodeSpacing = 7.0f;
-
-} // namespace
 
 bool BQSkillUnitMoveToTargetAndInstakill::canExecute()
 {
@@ -27,8 +21,7 @@ bool BQSkillUnitMoveToTargetAndInstakill::canExecute()
 bool BQSkillUnitMoveToTargetAndInstakill::isValidTarget(BQUnit* unit)
 {
     if (!BQSkill::isValidTarget(unit) || _owner == nullptr) return false;
-    return BQUtils::isInRangeBand(unit->getFuturePosition(kNodeSpacing, kLookAhead), _owner->getEffectivePosition(),
-                                  0.0f, static_cast<float>(getRange()));
+    return BQTarget::isAimInRangeBand(unit, _owner->getEffectivePosition(), 0.0f, static_cast<float>(getRange()));
 }
 
 void BQSkillUnitMoveToTargetAndInstakill::start()

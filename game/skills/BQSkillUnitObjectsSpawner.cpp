@@ -6,6 +6,7 @@
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
 #include "game/gameplay/BQGameplayScene.h"
+#include "game/gameplay/BQTarget.h"
 #include "game/objects/BQCommonObject.h"
 #include "game/objects/BQCommonObjectFactory.h"
 #include "game/skills/BQSkillTrace.h"
@@ -14,13 +15,6 @@ using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
 using engine::Vec2;
-
-namespace {
-
-constexpr float kNodeSpacing = 7.0f;
-constexpr float kLookAhead = 0.7f;
-
-} // namespace
 
 bool BQSkillUnitObjectsSpawner::canExecute()
 {
@@ -32,8 +26,9 @@ bool BQSkillUnitObjectsSpawner::isValidTarget(BQUnit* unit)
 {
     if (!BQSkillUnitAnimation::isValidTarget(unit) || _owner == nullptr) return false;
     if (!BQUtils::hasValue(_settings, "range")) return true;
-    return BQUtils::isInRangeBand(unit->getFuturePosition(kNodeSpacing, kLookAhead), _owner->getEffectivePosition(),
-                                  BQUtils::getValue(_settings, "range_min").asFloat(), static_cast<float>(getRange()));
+    return BQTarget::isAimInRangeBand(unit, _owner->getEffectivePosition(),
+                                      BQUtils::getValue(_settings, "range_min").asFloat(),
+                                      static_cast<float>(getRange()));
 }
 
 void BQSkillUnitObjectsSpawner::loadLevelData()
@@ -232,13 +227,13 @@ BQUnit* BQSkillUnitObjectsSpawner::spawnUnit(const ValueMap& config, bqDataPath 
     if (position == Vec2()) {
         if (!BQUtils::isValidPathNode(node)) return nullptr;
         if (BQUtils::getValue(_settings, "random_subpath").asBool()) node.subPathIndex = BQUtils::randomInt(0, 2);
-        unit = scene->spawnUnitOnPath(type, node.pathIndex, node.subPathIndex, node.nodeIndex, army, walkDirection,
-                                      true, Vec2(), 0, false, "spawn");
+        unit = scene->spawnUnitOnPath(BQPathSpawn(type, node.pathIndex, node.subPathIndex, node.nodeIndex).inArmy(army)
+                .walking(walkDirection));
     } else {
         const bqDataPath own = _ownerUnit != nullptr ? _ownerUnit->getDataPath(true, 0) : bqDataPath();
         if (BQUtils::getValue(_settings, "inherit_path").asBool() && BQUtils::isValidPathNode(own)) {
-            unit = scene->spawnUnitOnPath(type, own.pathIndex, 0, own.nodeIndex, army, walkDirection, true, position, 0,
-                                          false, "spawn");
+            unit = scene->spawnUnitOnPath(BQPathSpawn(type, own.pathIndex, 0, own.nodeIndex).inArmy(army)
+                    .walking(walkDirection).standingAt(position));
         } else {
             unit = scene->spawnUnit(type, army, position, true, walkDirection, "spawn", 1);
         }

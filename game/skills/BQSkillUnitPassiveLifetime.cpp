@@ -71,8 +71,7 @@ void BQSkillUnitPassiveLifetime::scheduleReplacement()
         const bqDataPath at = _ownerUnit->getDataPath(false, 0);
         runOnLevel([key, army, at] {
             if (BQGameplayScene* scene = BQUtils::getGameplayScene()) {
-                scene->spawnUnitOnPath(key, at.pathIndex, at.subPathIndex, at.nodeIndex, army, 0, true, Vec2(), 0, false,
-                                       "spawn");
+                scene->spawnUnitOnPath(BQPathSpawn(key, at.pathIndex, at.subPathIndex, at.nodeIndex).inArmy(army));
             }
         }, BQUtils::getValue(spawn, "action_time").asFloat());
         return;

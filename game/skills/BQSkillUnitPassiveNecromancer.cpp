@@ -36,10 +36,9 @@ void BQSkillUnitPassiveNecromancer::raiseUnit(BQUnit* dead)
     if (army != BQArmy::kBoth && dead->getArmyType() != army) return;
     if (!isValidTarget(dead)) return;
     const bqDataPath path = dead->getDataPath(false, 0);
-    BQUnit* raised = scene->spawnUnitOnPath(BQUtils::getValue(_settings, "unit").asString(), path.pathIndex,
-                                            path.subPathIndex, path.nodeIndex, _owner->getArmyType(), 0, true,
-                                            dead->getDeathPosition(), 0,
-                                            BQUtils::getValue(_settings, "without_gold").asBool(), "spawn");
+    BQUnit* raised = scene->spawnUnitOnPath(BQPathSpawn(BQUtils::getValue(_settings, "unit").asString(), path.pathIndex,
+            path.subPathIndex, path.nodeIndex).inArmy(_owner->getArmyType()).standingAt(dead->getDeathPosition())
+            .withoutGold(BQUtils::getValue(_settings, "without_gold").asBool()));
     if (raised != nullptr) BQSkillTrace::recordOn(this, "raised", raised);
     dead->setCustomFill("canSpawnOnDeath", 0);
 }

@@ -2,11 +2,11 @@
 
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
+#include "game/gameplay/BQTarget.h"
 
 namespace {
 
 constexpr float kProximity = 40.0f;
-constexpr float kLookAheadSeconds = 0.7f;
 
 } // namespace
 
@@ -61,7 +61,8 @@ void BQSkillUnitRespawnAwayFromPath::updateCustom()
 void BQSkillUnitRespawnAwayFromPath::checkProximity()
 {
     if (_ownerUnit == nullptr || _ownerUnit->isEnabled()) return;
-    if (_ownerUnit->getPosition().distance(_ownerUnit->getPathPositionAhead(false, kLookAheadSeconds)) < kProximity) {
+    const engine::Vec2 ahead = _ownerUnit->getPathPositionAhead(false, BQTarget::kLookAhead);
+    if (_ownerUnit->getPosition().distance(ahead) < kProximity) {
         _ownerUnit->setEnabled(true);
     }
 }

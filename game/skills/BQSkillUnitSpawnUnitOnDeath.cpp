@@ -119,8 +119,8 @@ void BQSkillUnitSpawnUnitOnDeath::performAt(const BQDeathPlace& place, BQGameObj
             unit = scene->spawnUnit(_unitKey, place.army, place.position, true, 0, "spawn", 1);
         } else if (walkType.asInt() == 1 && BQUtils::isValidPathNode(place.ownPathNode)) {
             _deathPathNode = place.ownPathNode;
-            unit = scene->spawnUnitOnPath(_unitKey, _deathPathNode.pathIndex, _deathPathNode.subPathIndex,
-                                          _deathPathNode.nodeIndex, place.army, 0, true, Vec2(), 0, false, "spawn");
+            unit = scene->spawnUnitOnPath(BQPathSpawn(_unitKey, _deathPathNode.pathIndex, _deathPathNode.subPathIndex,
+                    _deathPathNode.nodeIndex).inArmy(place.army));
         }
         if (unit != nullptr) BQSkillTrace::recordOn(this, "spawn", unit);
         if (_owner != nullptr) grantExperience();

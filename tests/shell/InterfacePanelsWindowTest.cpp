@@ -62,8 +62,8 @@ TEST_F(InterfacePanelsWindowTest, ThePortraitATappedEnemysPanelAndAStruckBossesB
                 // The hero waiting on the road stays out of the fight: its portrait's bar stays full.
                 if (BQUnit* hero = scene->getHero()) hero->setEnabled(false);
                 // A grunt in the middle of path 0, and the brutes' chief nearer its entry.
-                grunt = layer->spawnUnitOnPath("grunt", 0, 0, 60, 0, 0, false, Vec2(), 0, false, "");
-                boss = layer->spawnUnitOnPath("boss_brute", 0, 0, 30, 0, 0, false, Vec2(), 0, false, "");
+                grunt = layer->spawnUnitOnPath(BQPathSpawn("grunt", 0, 0, 60).withoutSpawnSkill());
+                boss = layer->spawnUnitOnPath(BQPathSpawn("boss_brute", 0, 0, 30).withoutSpawnSkill());
             }
             if (grunt == nullptr || boss == nullptr) return;
             if (frames == 70) {

@@ -96,7 +96,7 @@ protected:
         BQLayerEntities* layer = scene->getEntitiesLayer();
         ASSERT_NE(layer, nullptr);
         for (int index : nodes) {
-            EXPECT_NE(layer->spawnUnitOnPath("grunt", 0, 0, index, 0, 0, false, Vec2(), 0, false, ""), nullptr);
+            EXPECT_NE(layer->spawnUnitOnPath(BQPathSpawn("grunt", 0, 0, index).withoutSpawnSkill()), nullptr);
         }
     }
 
@@ -216,7 +216,7 @@ TEST_F(LevelRunnerGLTest, LevelOnesSnowLeavesTheRunAsItWas)
     const auto gameplayDraw = [](int frame, BQGameplayScene* scene) {
         if (frame != 0) return;
         const int node = 40 + static_cast<int>(BQRandom::getInstance()->next(BQRandom::Stream::Gameplay) % 100);
-        scene->getEntitiesLayer()->spawnUnitOnPath("grunt", 0, 0, node, 0, 0, false, Vec2(), 0, false, "");
+        scene->getEntitiesLayer()->spawnUnitOnPath(BQPathSpawn("grunt", 0, 0, node).withoutSpawnSkill());
     };
     const pid_t child = fork();
     ASSERT_GE(child, 0);

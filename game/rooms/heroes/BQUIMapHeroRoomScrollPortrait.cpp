@@ -2,9 +2,7 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
-#include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/Log.h"
-#include "engine/foundation/Touch.h"
 #include "engine/scene/ActionEase.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
@@ -104,53 +102,28 @@ bool BQUIMapHeroRoomScrollPortrait::initWithHero(int heroIndex, BQUIMapHeroRoom*
             addChild(_lock);
         }
     }
-    auto* listener = engine::EventListenerTouchOneByOne::create();
-    // The list scrolls on the same touch.
-    listener->setSwallowTouches(false);
-    listener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
-    listener->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
-    listener->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    listenToTouches();
     setCascadeOpacityEnabled(true);
     return true;
 }
 
-bool BQUIMapHeroRoomScrollPortrait::isTouchInside(engine::Touch* touch)
+engine::Node* BQUIMapHeroRoomScrollPortrait::getPressFrame() const
 {
-    const Vec2 point = _smallPortrait->convertToNodeSpace(touch->getLocation());
-    return BQUtils::getTouchRect(_smallPortrait, 0.0f, 0.0f, 0.0f, 0.0f).containsPoint(point);
+    return _highlight;
 }
 
-Vec2 BQUIMapHeroRoomScrollPortrait::listPosition() const
+engine::ui::ListView* BQUIMapHeroRoomScrollPortrait::getScrollList() const
 {
-    engine::ui::ListView* list = _room != nullptr ? _room->getHeroList() : nullptr;
-    return list != nullptr ? list->getInnerContainerPosition() : Vec2();
+    return _room != nullptr ? _room->getHeroList() : nullptr;
 }
 
-bool BQUIMapHeroRoomScrollPortrait::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/)
+bool BQUIMapHeroRoomScrollPortrait::isRoomClosing() const
 {
-    if (_room == nullptr || _room->isClosing() || !isTouchInside(touch)) return false;
-    _touchStartListPosition = listPosition();
-    BQUIMapRoomMotion::pressPortrait(_smallPortrait, _highlight, true);
-    return true;
+    return _room == nullptr || _room->isClosing();
 }
 
-void BQUIMapHeroRoomScrollPortrait::onTouchMoved(engine::Touch* touch, engine::Event* /*event*/)
+void BQUIMapHeroRoomScrollPortrait::onTap()
 {
-    if (isTouchInside(touch)) {
-        BQUIMapRoomMotion::pressPortrait(_smallPortrait, _highlight, true);
-    } else {
-        BQUIMapRoomMotion::pressPortrait(_smallPortrait, _highlight, false);
-    }
-}
-
-void BQUIMapHeroRoomScrollPortrait::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/)
-{
-    if (!isTouchInside(touch) || _room == nullptr || _room->isClosing()) return;
-    if (listPosition().distance(_touchStartListPosition) > kDragDistance) {
-        BQUIMapRoomMotion::pressPortrait(_smallPortrait, _highlight, false);
-        return;
-    }
     show(true);
     BQGameHeroes::getInstance()->clearHeroNew(_heroIndex);
     if (_newBadge != nullptr) _newBadge->setVisible(false);

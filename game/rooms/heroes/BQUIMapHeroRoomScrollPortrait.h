@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/foundation/Value.h"
-#include "engine/ui/Layout.h"
+#include "game/rooms/BQUIMapRoomScrollPortrait.h"
 
 #include <string>
 
@@ -13,11 +13,8 @@ namespace engine {
 class Sprite;
 }
 
-class BQUIMapHeroRoomScrollPortrait : public engine::ui::Layout {
+class BQUIMapHeroRoomScrollPortrait : public BQUIMapRoomScrollPortrait {
 public:
-    // A list moved further than this between touch began and ended made the touch a drag.
-    static constexpr float kDragDistance = 30.0f;
-
     // Null when the portrait cannot be made.
     static BQUIMapHeroRoomScrollPortrait* create(int heroIndex, BQUIMapHeroRoom* room);
     virtual bool initWithHero(int heroIndex, BQUIMapHeroRoom* room);
@@ -25,10 +22,6 @@ public:
     virtual void setLargePortraitFrame(const std::string& frame) { _largePortraitFrame = frame; }
     virtual const std::string& getSound() const { return _sound; }
     virtual void setSound(const std::string& sound) { _sound = sound; }
-
-    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
-    void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
-    void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
 
     // Makes this hero the room's shown hero.
     void show(bool animated);
@@ -46,11 +39,15 @@ public:
 
 protected:
     BQUIMapHeroRoomScrollPortrait() = default;
+    engine::Sprite* getTouchPicture() const override { return _smallPortrait; }
+    engine::Node* getPressFrame() const override;
+    engine::ui::ListView* getScrollList() const override;
+    bool isRoomClosing() const override;
+    // Shows the hero and clears its "new" badge.
+    void onTap() override;
 
 private:
     using engine::ui::Layout::init;
-    bool isTouchInside(engine::Touch* touch);
-    engine::Vec2 listPosition() const;
 
     int _heroIndex = -1;
     engine::ValueMap _config;
@@ -63,5 +60,4 @@ private:
     engine::Sprite* _flash = nullptr;
     engine::Sprite* _newBadge = nullptr;
     engine::Sprite* _lock = nullptr;
-    engine::Vec2 _touchStartListPosition;
 };

@@ -3,9 +3,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
-#include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/Log.h"
-#include "engine/foundation/Touch.h"
 #include "engine/scene/ActionEase.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
@@ -16,7 +14,6 @@
 #include "game/app/BQUtils.h"
 #include "game/map/BQUIUtils.h"
 #include "game/rooms/BQUIMapRoomMotion.h"
-#include "game/rooms/BQUIMapRoomSprites.h"
 #include "game/rooms/items/BQUIMapSpecialWeaponRoom.h"
 
 #include <new>
@@ -89,13 +86,7 @@ bool BQUIMapSpecialWeaponRoomScrollPortrait::init(int item, BQUIMapSpecialWeapon
     auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
     dispatcher->addEventListenerWithSceneGraphPriority(
         engine::EventListenerCustom::create("bq_event_buy_item", [this](engine::EventCustom*) { updateCount(); }), this);
-    auto* listener = engine::EventListenerTouchOneByOne::create();
-    // The list scrolls on the same touch.
-    listener->setSwallowTouches(false);
-    listener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
-    listener->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
-    listener->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
-    dispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+    listenToTouches();
     setCascadeOpacityEnabled(true);
     return true;
 }
@@ -110,44 +101,24 @@ void BQUIMapSpecialWeaponRoomScrollPortrait::updateCount()
     if (_shadow != nullptr) _shadow->setVisible(amount != 0);
 }
 
-bool BQUIMapSpecialWeaponRoomScrollPortrait::isTouchInside(engine::Touch* touch) const
+engine::Node* BQUIMapSpecialWeaponRoomScrollPortrait::getPressFrame() const
 {
-    return BQUIMapRoomSprites::touchInside(_picture, touch);
+    return _selectionFrame;
 }
 
-Vec2 BQUIMapSpecialWeaponRoomScrollPortrait::listPosition() const
+engine::ui::ListView* BQUIMapSpecialWeaponRoomScrollPortrait::getScrollList() const
 {
-    engine::ui::ListView* list = _room != nullptr ? _room->getItemList() : nullptr;
-    return list != nullptr ? list->getInnerContainerPosition() : Vec2();
+    return _room != nullptr ? _room->getItemList() : nullptr;
 }
 
-bool BQUIMapSpecialWeaponRoomScrollPortrait::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/)
+bool BQUIMapSpecialWeaponRoomScrollPortrait::isRoomClosing() const
 {
-    if (_room == nullptr || _room->isBusy() || _room->isChoosingSlot() || _room->isClosing()) return false;
-    if (!isTouchInside(touch)) return false;
-    _scrollStart = listPosition();
-    BQUIMapRoomMotion::pressPortrait(_picture, _selectionFrame, true);
-    return true;
+    return _room == nullptr || _room->isClosing();
 }
 
-void BQUIMapSpecialWeaponRoomScrollPortrait::onTouchMoved(engine::Touch* touch, engine::Event* /*event*/)
+bool BQUIMapSpecialWeaponRoomScrollPortrait::isRoomTakingTouches() const
 {
-    if (isTouchInside(touch)) {
-        BQUIMapRoomMotion::pressPortrait(_picture, _selectionFrame, true);
-    } else {
-        BQUIUtils::releaseScale(_picture, true, 1.0f);
-        BQUIUtils::releaseScale(_selectionFrame, true, 1.0f);
-    }
-}
-
-void BQUIMapSpecialWeaponRoomScrollPortrait::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/)
-{
-    if (!isTouchInside(touch)) return;
-    if (listPosition().distance(_scrollStart) > kDragDistance) {
-        BQUIMapRoomMotion::pressPortrait(_picture, _selectionFrame, false);
-        return;
-    }
-    select(true);
+    return _room != nullptr && !_room->isBusy() && !_room->isChoosingSlot();
 }
 
 void BQUIMapSpecialWeaponRoomScrollPortrait::select(bool animated)

@@ -2,7 +2,7 @@
 // owned-count badge; a tap selects the item, a drag of the list only scrolls.
 #pragma once
 
-#include "engine/ui/Layout.h"
+#include "game/rooms/BQUIMapRoomScrollPortrait.h"
 
 class BQUIMapSpecialWeaponRoom;
 
@@ -11,19 +11,12 @@ class Label;
 class Sprite;
 }
 
-class BQUIMapSpecialWeaponRoomScrollPortrait : public engine::ui::Layout {
+class BQUIMapSpecialWeaponRoomScrollPortrait : public BQUIMapRoomScrollPortrait {
 public:
-    // A list moved further than this between touch began and ended made the touch a drag.
-    static constexpr float kDragDistance = 30.0f;
-
     // Null when the portrait cannot be made.
     static BQUIMapSpecialWeaponRoomScrollPortrait* create(int item, BQUIMapSpecialWeaponRoom* room);
     using engine::ui::Layout::init;
     virtual bool init(int item, BQUIMapSpecialWeaponRoom* room);
-
-    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
-    void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
-    void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
 
     int getPowerUpType() const { return _item; }
     void select(bool animated);
@@ -37,10 +30,14 @@ public:
 protected:
     BQUIMapSpecialWeaponRoomScrollPortrait() = default;
 
-private:
-    bool isTouchInside(engine::Touch* touch) const;
-    engine::Vec2 listPosition() const;
+    engine::Sprite* getTouchPicture() const override { return _picture; }
+    engine::Node* getPressFrame() const override;
+    engine::ui::ListView* getScrollList() const override;
+    bool isRoomClosing() const override;
+    bool isRoomTakingTouches() const override;
+    void onTap() override { select(true); }
 
+private:
     int _item = 0;
     BQUIMapSpecialWeaponRoom* _room = nullptr;
     engine::Sprite* _picture = nullptr;
@@ -48,5 +45,4 @@ private:
     engine::Sprite* _flash = nullptr;
     engine::Sprite* _shadow = nullptr;
     engine::Label* _countLabel = nullptr;
-    engine::Vec2 _scrollStart;
 };

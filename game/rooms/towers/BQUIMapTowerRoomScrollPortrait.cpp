@@ -3,9 +3,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
-#include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/Log.h"
-#include "engine/foundation/Touch.h"
 #include "engine/scene/ActionEase.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
@@ -17,7 +15,6 @@
 #include "game/app/BQUtils.h"
 #include "game/map/BQUIUtils.h"
 #include "game/rooms/BQUIMapRoomMotion.h"
-#include "game/rooms/BQUIMapRoomSprites.h"
 #include "game/rooms/towers/BQUIMapTowerRoom.h"
 
 #include <new>
@@ -77,14 +74,8 @@ bool BQUIMapTowerRoomScrollPortrait::init(int tower, BQUIMapTowerRoom* room)
     _equippedMark = centred("portraits_small_states_0002.png", this);
     _selectionFrame = centred("portraits_small_states_0001.png", this);
 
-    auto* listener = engine::EventListenerTouchOneByOne::create();
-    // The list scrolls with the same touch.
-    listener->setSwallowTouches(false);
-    listener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
-    listener->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
-    listener->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
+    listenToTouches();
     engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-    dispatcher->addEventListenerWithSceneGraphPriority(listener, this);
 
     if (store->isTowerNew(tower)) {
         if (room != nullptr && room->isUnlockTutorial()) {
@@ -185,42 +176,28 @@ void BQUIMapTowerRoomScrollPortrait::setEquippedMark(bool on)
     _equippedMark->setVisible(on);
 }
 
-bool BQUIMapTowerRoomScrollPortrait::isTouchInside(engine::Touch* touch) const
+engine::Node* BQUIMapTowerRoomScrollPortrait::getPressFrame() const
 {
-    return BQUIMapRoomSprites::touchInside(_image, touch);
+    return _selectionFrame;
 }
 
-Vec2 BQUIMapTowerRoomScrollPortrait::listPosition() const
+engine::ui::ListView* BQUIMapTowerRoomScrollPortrait::getScrollList() const
 {
-    engine::ui::ListView* list = _room != nullptr ? _room->getPortraitList() : nullptr;
-    return list != nullptr ? list->getInnerContainerPosition() : Vec2();
+    return _room != nullptr ? _room->getPortraitList() : nullptr;
 }
 
-bool BQUIMapTowerRoomScrollPortrait::onTouchBegan(engine::Touch* touch, engine::Event* /*event*/)
+bool BQUIMapTowerRoomScrollPortrait::isRoomClosing() const
 {
-    if (_room == nullptr || _room->isClosing() || _room->isSlotDrag() || _room->isEquipMode()) return false;
-    if (!isTouchInside(touch)) return false;
-    _touchStartScroll = listPosition();
-    BQUIMapRoomMotion::pressPortrait(_image, _selectionFrame, true);
-    return true;
+    return _room == nullptr || _room->isClosing();
 }
 
-void BQUIMapTowerRoomScrollPortrait::onTouchMoved(engine::Touch* touch, engine::Event* /*event*/)
+bool BQUIMapTowerRoomScrollPortrait::isRoomTakingTouches() const
 {
-    if (isTouchInside(touch)) {
-        BQUIMapRoomMotion::pressPortrait(_image, _selectionFrame, true);
-    } else {
-        BQUIMapRoomMotion::pressPortrait(_image, _selectionFrame, false);
-    }
+    return _room != nullptr && !_room->isSlotDrag() && !_room->isEquipMode();
 }
 
-void BQUIMapTowerRoomScrollPortrait::onTouchEnded(engine::Touch* touch, engine::Event* /*event*/)
+void BQUIMapTowerRoomScrollPortrait::onTap()
 {
-    if (!isTouchInside(touch) || _room == nullptr || _room->isClosing()) return;
-    if (listPosition().distance(_touchStartScroll) > kScrollDistance) {
-        BQUIMapRoomMotion::pressPortrait(_image, _selectionFrame, false);
-        return;
-    }
     select(true);
     BQTowerMetagameData::getInstance()->clearTowerNew(_tower);
     if (_newBadge != nullptr) _newBadge->setVisible(false);

@@ -3,7 +3,7 @@
 // scrolls the list.
 #pragma once
 
-#include "engine/ui/Layout.h"
+#include "game/rooms/BQUIMapRoomScrollPortrait.h"
 
 #include <string>
 
@@ -11,14 +11,10 @@ class BQUIMapTowerRoom;
 
 namespace engine {
 class Sprite;
-class Touch;
-class Event;
 }
 
-class BQUIMapTowerRoomScrollPortrait : public engine::ui::Layout {
+class BQUIMapTowerRoomScrollPortrait : public BQUIMapRoomScrollPortrait {
 public:
-    static constexpr float kScrollDistance = 30.0f;
-
     static BQUIMapTowerRoomScrollPortrait* create(int tower, BQUIMapTowerRoom* room);
     virtual bool init(int tower, BQUIMapTowerRoom* room);
     virtual std::string getSound() const { return _sound; }
@@ -41,14 +37,16 @@ public:
 
 protected:
     BQUIMapTowerRoomScrollPortrait() = default;
-    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
-    void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
-    void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+    engine::Sprite* getTouchPicture() const override { return _image; }
+    engine::Node* getPressFrame() const override;
+    engine::ui::ListView* getScrollList() const override;
+    bool isRoomClosing() const override;
+    bool isRoomTakingTouches() const override;
+    // Shows the tower and clears its "new" badge.
+    void onTap() override;
 
 private:
     using engine::ui::Layout::init;
-    bool isTouchInside(engine::Touch* touch) const;
-    engine::Vec2 listPosition() const;
 
     int _tower = -1;
     BQUIMapTowerRoom* _room = nullptr;
@@ -58,7 +56,6 @@ private:
     engine::Sprite* _flash = nullptr;
     engine::Sprite* _newBadge = nullptr;
     engine::Sprite* _unlockGlow = nullptr;
-    engine::Vec2 _touchStartScroll;
     engine::Sprite* _lockOverlay = nullptr;
     int _listIndex = 0;
     std::string _sound;

@@ -241,8 +241,8 @@ void BQSkillDizezuDemonSpawn::spawnDemon(const bqDataPath& at, const Vec2& point
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     if (scene == nullptr) return;
     scene->runAction(BQShake::create(0.1333f, 2.0f, 0.0f));
-    BQUnit* demon = scene->spawnUnitOnPath("demon_dizezu", at.pathIndex, at.subPathIndex, at.nodeIndex, 1, 1, true,
-                                           point, 0, false, "spawn");
+    BQUnit* demon = scene->spawnUnitOnPath(BQPathSpawn("demon_dizezu", at.pathIndex, at.subPathIndex, at.nodeIndex)
+            .inArmy(1).walking(1).standingAt(point));
     if (demon == nullptr) {
         engine::log("ERROR: skill %s: no demon came on path %d", getId().c_str(), at.pathIndex);
         return;
@@ -274,8 +274,8 @@ void BQSkillDizezuDemonSpawn::spawnMegaKnight()
     BQGameplayScene* scene = BQUtils::getGameplayScene();
     if (scene == nullptr) return;
     const int pathIndex = BQUtils::getValue(_settings, "path").asInt();
-    BQUnit* knight = scene->spawnUnitOnPath("mega_knight", pathIndex, 0, kKnightNode, 0, 0, true,
-                                            scene->getPathNodePosition(pathIndex, 0, kKnightNode), 0, false, "spawn");
+    BQUnit* knight = scene->spawnUnitOnPath(BQPathSpawn("mega_knight", pathIndex, 0, kKnightNode)
+            .standingAt(scene->getPathNodePosition(pathIndex, 0, kKnightNode)));
     if (knight == nullptr) {
         engine::log("ERROR: skill %s: no mega knight came on path %d", getId().c_str(), pathIndex);
         return;

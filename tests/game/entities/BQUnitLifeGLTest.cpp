@@ -163,7 +163,7 @@ protected:
 
     BQUnit* spawn(const std::string& key, int node, int army = 0)
     {
-        BQUnit* unit = layer->spawnUnitOnPath(key, 0, 0, node, army, 0, false, Vec2(), 0, false, "");
+        BQUnit* unit = layer->spawnUnitOnPath(BQPathSpawn(key, 0, 0, node).inArmy(army).withoutSpawnSkill());
         EXPECT_NE(unit, nullptr) << key;
         return unit;
     }
@@ -234,7 +234,7 @@ TEST_F(BQUnitLifeGLTest, ConvertedUnitsAndTheWayBack)
 {
     // A player's walker going forwards never leaves; one going back with no lives to take stops at node 0.
     BQUnit* ally = spawn("grunt", kNodes - 2, 1);
-    BQUnit* back = layer->spawnUnitOnPath("grunt", 0, 0, 2, 0, 1, false, Vec2(), 0, false, "");
+    BQUnit* back = layer->spawnUnitOnPath(BQPathSpawn("grunt", 0, 0, 2).walking(1).withoutSpawnSkill());
     back->setTakesLivesAtExit(false);
     const int before = lives();
     for (int frame = 0; frame < 120; ++frame) bqtest::runFrames(1, kFrame);
@@ -249,7 +249,8 @@ TEST_F(BQUnitLifeGLTest, EveryPlayerArmyWalkingBackLeavesAtTheFirstNode)
 {
     for (const int army : {1, 2}) {
         SCOPED_TRACE(army);
-        BQUnit* back = layer->spawnUnitOnPath("grunt", 0, 0, 2, army, 1, false, Vec2(), 0, false, "");
+        BQUnit* back =
+            layer->spawnUnitOnPath(BQPathSpawn("grunt", 0, 0, 2).inArmy(army).walking(1).withoutSpawnSkill());
         ASSERT_NE(back, nullptr);
         back->retain();
         const int before = lives();
@@ -463,7 +464,7 @@ TEST_F(BQUnitLifeGLTest, LethalAreaDamageBlowsUpAllButBosses)
 TEST_F(BQUnitLifeGLTest, GemsAreDroppedWithTheirFeedback)
 {
     // The spawn decides the gems, whatever the settings say.
-    BQUnit* rich = layer->spawnUnitOnPath("rich", 0, 0, 15, 0, 0, false, Vec2(), 3, false, "");
+    BQUnit* rich = layer->spawnUnitOnPath(BQPathSpawn("rich", 0, 0, 15).carryingGems(3).withoutSpawnSkill());
     const ssize_t top = scene->getTopLayer()->getChildrenCount();
     rich->receiveDamage(1000, 3, 0, nullptr);
     EXPECT_EQ(scene->getLevelGems(), 3);
@@ -483,10 +484,10 @@ namespace {
 TEST_F(BQUnitLifeGLTest, AFortyNodeWalkerLeavesAtIndexFortyAndOnlyDirectionOneWalksBack)
 {
     scene->getGUILayer()->addLives(50 - lives());
-    BQUnit* forward = layer->spawnUnitOnPath("grunt", 1, 0, 36, 0, 0, false, Vec2(), 0, false, "");
+    BQUnit* forward = layer->spawnUnitOnPath(BQPathSpawn("grunt", 1, 0, 36).withoutSpawnSkill());
     // Any direction but 1 walks forwards.
-    BQUnit* two = layer->spawnUnitOnPath("grunt", 1, 0, 36, 0, 2, false, Vec2(), 0, false, "");
-    BQUnit* back = layer->spawnUnitOnPath("grunt", 1, 0, 3, 0, 1, false, Vec2(), 0, false, "");
+    BQUnit* two = layer->spawnUnitOnPath(BQPathSpawn("grunt", 1, 0, 36).walking(2).withoutSpawnSkill());
+    BQUnit* back = layer->spawnUnitOnPath(BQPathSpawn("grunt", 1, 0, 3).walking(1).withoutSpawnSkill());
     for (BQUnit* unit : {forward, two, back}) unit->retain();
     int lastIndex = -1;
     ASSERT_TRUE(stepUntil([&] {
@@ -559,9 +560,9 @@ TEST_F(BQUnitLifeGLTest, FacingByTheAngleWindows)
 
 TEST_F(BQUnitLifeGLTest, NodesAheadAreCountedToTheEndsOfThePath)
 {
-    BQUnit* forward = layer->spawnUnitOnPath("runner", 1, 0, 10, 0, 0, false, Vec2(), 0, false, "");
-    BQUnit* back = layer->spawnUnitOnPath("runner", 1, 0, 20, 0, 1, false, Vec2(), 0, false, "");
-    BQUnit* two = layer->spawnUnitOnPath("runner", 1, 0, 10, 0, 2, false, Vec2(), 0, false, "");
+    BQUnit* forward = layer->spawnUnitOnPath(BQPathSpawn("runner", 1, 0, 10).withoutSpawnSkill());
+    BQUnit* back = layer->spawnUnitOnPath(BQPathSpawn("runner", 1, 0, 20).walking(1).withoutSpawnSkill());
+    BQUnit* two = layer->spawnUnitOnPath(BQPathSpawn("runner", 1, 0, 10).walking(2).withoutSpawnSkill());
     bqtest::runFrames(1, kFrame);
     for (BQUnit* unit : {forward, back, two}) ASSERT_TRUE(unit->isMoving());
     struct Case {

@@ -52,7 +52,7 @@ protected:
         SkillBench::TearDown();
     }
 
-    BQUnit* walker(int node) { return scene()->spawnUnitOnPath("walker", 0, 0, node, 0, 0, false, Vec2(), 0, false, ""); }
+    BQUnit* walker(int node) { return scene()->spawnUnitOnPath(BQPathSpawn("walker", 0, 0, node).withoutSpawnSkill()); }
     // A standing unit whose feet lie 6 points below its position.
     BQUnit* grunt(const Vec2& at)
     {

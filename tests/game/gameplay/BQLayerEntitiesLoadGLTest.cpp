@@ -693,7 +693,7 @@ TEST_F(BQLayerEntitiesLoadGLTest, PathsTakeTheirSegmentsZonesAndFlags)
     EXPECT_EQ(refused->getNodeCount(), 0);
     {
         bqtest::CaptureStdout out;
-        EXPECT_EQ(layer->spawnUnitOnPath("grunt", 1, 0, 0, 0, 0, false, Vec2(), 0, false, ""), nullptr);
+        EXPECT_EQ(layer->spawnUnitOnPath(BQPathSpawn("grunt", 1, 0, 0).withoutSpawnSkill()), nullptr);
         EXPECT_NE(out.finish().find("ERROR: BQLayerEntities: no path position (1, 0, 0)"), std::string::npos);
     }
     EXPECT_TRUE(layer->isPathNodeIllegal(1, 0, true));

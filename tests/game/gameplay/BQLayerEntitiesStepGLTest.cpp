@@ -94,7 +94,7 @@ protected:
 
     BQUnit* enemyAt(int node, const std::string& key = "slug")
     {
-        BQUnit* unit = layer->spawnUnitOnPath(key, 0, 0, node, 0, 0, false, Vec2(), 0, false, "");
+        BQUnit* unit = layer->spawnUnitOnPath(BQPathSpawn(key, 0, 0, node).withoutSpawnSkill());
         EXPECT_NE(unit, nullptr);
         return unit;
     }

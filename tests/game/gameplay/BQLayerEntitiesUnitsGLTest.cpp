@@ -81,7 +81,7 @@ protected:
     // On sub-path 0, heading for node + 1 (so kNodes - node - 1 nodes remain).
     BQUnit* onPath(int node, int army = 0, const std::string& key = "grunt")
     {
-        BQUnit* unit = layer->spawnUnitOnPath(key, 0, 0, node, army, 0, false, Vec2(), 0, false, "");
+        BQUnit* unit = layer->spawnUnitOnPath(BQPathSpawn(key, 0, 0, node).inArmy(army).withoutSpawnSkill());
         EXPECT_NE(unit, nullptr);
         return unit;
     }
@@ -449,7 +449,8 @@ TEST_F(BQLayerEntitiesUnitsGLTest, SpawningOnThePath)
     EXPECT_EQ(start->getPosition(), Vec2(0, 100));
     BQUnit* last = onPath(kNodes - 1);
     EXPECT_EQ(last->getNodeIndex(), kNodes - 1);
-    BQUnit* side = layer->spawnUnitOnPath("grunt", 0, 2, 4, 0, 0, false, Vec2(1, 2), 3, true, "");
+    BQUnit* side = layer->spawnUnitOnPath(BQPathSpawn("grunt", 0, 2, 4).standingAt(Vec2(1, 2)).carryingGems(3)
+            .withoutGold().withoutSpawnSkill());
     ASSERT_NE(side, nullptr);
     EXPECT_EQ(side->getPosition(), Vec2(1, 2));
     EXPECT_EQ(side->getSubPathIndex(), 2);
@@ -470,10 +471,10 @@ TEST_F(BQLayerEntitiesUnitsGLTest, SpawningOnThePath)
 TEST_F(BQLayerEntitiesUnitsGLTest, SpawningFailuresAnswerNull)
 {
     bqtest::CaptureStdout capture;
-    EXPECT_EQ(layer->spawnUnitOnPath("ghost", 0, 0, 0, 0, 0, false, Vec2(), 0, false, ""), nullptr);
-    EXPECT_EQ(layer->spawnUnitOnPath("grunt", 1, 0, 0, 0, 0, false, Vec2(), 0, false, ""), nullptr);
-    EXPECT_EQ(layer->spawnUnitOnPath("grunt", 0, 3, 0, 0, 0, false, Vec2(), 0, false, ""), nullptr);
-    EXPECT_EQ(layer->spawnUnitOnPath("grunt", 0, 0, kNodes, 0, 0, false, Vec2(), 0, false, ""), nullptr);
+    EXPECT_EQ(layer->spawnUnitOnPath(BQPathSpawn("ghost", 0, 0, 0).withoutSpawnSkill()), nullptr);
+    EXPECT_EQ(layer->spawnUnitOnPath(BQPathSpawn("grunt", 1, 0, 0).withoutSpawnSkill()), nullptr);
+    EXPECT_EQ(layer->spawnUnitOnPath(BQPathSpawn("grunt", 0, 3, 0).withoutSpawnSkill()), nullptr);
+    EXPECT_EQ(layer->spawnUnitOnPath(BQPathSpawn("grunt", 0, 0, kNodes).withoutSpawnSkill()), nullptr);
     EXPECT_EQ(layer->spawnUnitAtPosition("grunt", 0, 0, -1, 0, Vec2(), 0), nullptr);
     EXPECT_EQ(layer->spawnUnit("ghost", 0, Vec2(), false, 0, "", 1), nullptr);
     const std::string out = capture.finish();

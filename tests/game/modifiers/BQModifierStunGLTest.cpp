@@ -46,7 +46,7 @@ protected:
         return entry;
     }
 
-    BQUnit* spawnWalker() { return scene()->spawnUnitOnPath("walker", 0, 0, 7, 0, 0, false, Vec2(), 0, false, ""); }
+    BQUnit* spawnWalker() { return scene()->spawnUnitOnPath(BQPathSpawn("walker", 0, 0, 7).withoutSpawnSkill()); }
 
     static bool wobbling(BQUnit* unit)
     {

@@ -50,7 +50,7 @@ void ChangeBench::SetUp()
 
 BQUnit* ChangeBench::spawnWader()
 {
-    return scene()->spawnUnitOnPath("wader", 0, 0, 7, 0, 0, false, engine::Vec2(), 0, false, "");
+    return scene()->spawnUnitOnPath(BQPathSpawn("wader", 0, 0, 7).withoutSpawnSkill());
 }
 
 void ChangeBench::writeLevelFiles()

@@ -213,7 +213,7 @@ TEST_F(BQCOPathSegmentDecoGLTest, AUnitWalkingThroughASegmentThatKeepsItLightsIt
     segments.findDecos(scene()->getTopLayer(), entities(), scene()->getDecalsLayer());
     ASSERT_EQ(segments.getSegments()[0].getDecos().size(), 2u);
 
-    BQUnit* unit = scene()->spawnUnitOnPath("walker", 0, 0, 7, 0, 0, false, Vec2(), 0, false, "");
+    BQUnit* unit = scene()->spawnUnitOnPath(BQPathSpawn("walker", 0, 0, 7).withoutSpawnSkill());
     ASSERT_NE(unit, nullptr);
     unit->retain();
     ASSERT_TRUE(walkUntil(segments, [unit] { return unit->getNodeIndex() >= 11; }, 600));

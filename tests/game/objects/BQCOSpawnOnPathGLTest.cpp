@@ -219,7 +219,7 @@ TEST_F(SpawnersOnRangeGLTest, ThreeRingsRoundTheTargetTwoSecondsOnRoundedHalfToE
                       BQCOSpawnOnRange::ringCount(c.spawns, 2),
                   static_cast<int>(c.placed));
         _placed.clear();
-        BQUnit* walker = scene()->spawnUnitOnPath("walker", 0, 0, 30, 0, 0, false, Vec2(), 0, false, "spawn");
+        BQUnit* walker = scene()->spawnUnitOnPath(BQPathSpawn("walker", 0, 0, 30).withoutSpawnSkill());
         ASSERT_NE(walker, nullptr);
         BQCommonObject* spawner = rangeSpawner(c.spawns, BQTarget::create(walker));
         const bqDataPath ahead = spawner->getTarget()->getPathDataAhead();

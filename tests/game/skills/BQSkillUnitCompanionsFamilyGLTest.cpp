@@ -294,7 +294,7 @@ public:
 
     void duplicationRow()
     {
-        BQUnit* gremlin = scene()->spawnUnitOnPath("sample_gremlin", 0, 0, 5, 0, 0, false, Vec2(), 0, false, "spawn");
+        BQUnit* gremlin = scene()->spawnUnitOnPath(BQPathSpawn("sample_gremlin", 0, 0, 5).withoutSpawnSkill());
         ASSERT_NE(gremlin, nullptr);
         stepFrames(3 * kStepsPerSecond);
         EXPECT_TRUE(unitsNamed("sample_gremlin_copy").empty()) << "no cast without the modifier";
@@ -421,7 +421,7 @@ public:
     void chargeWith(const char* key, int low, int high)
     {
         clearTrace();
-        BQUnit* boar = scene()->spawnUnitOnPath(key, 0, 0, 10, 0, 0, false, Vec2(), 0, false, "spawn");
+        BQUnit* boar = scene()->spawnUnitOnPath(BQPathSpawn(key, 0, 0, 10).withoutSpawnSkill());
         ASSERT_NE(boar, nullptr);
         BQSkill* made = boar->getSkillByKey("charge");
         auto* dash = dynamic_cast<BQSkillUnitCharge*>(made);
@@ -538,7 +538,7 @@ TEST_F(Family, AreaSpawnTurnsCorpsesIntoObjectsOnTheirNodes)
 
 TEST_F(Family, CopiesOfAGremlinOffTheMiddleGoToTheMiddle)
 {
-    BQUnit* gremlin = scene()->spawnUnitOnPath("sample_gremlin", 0, 2, 5, 0, 0, false, Vec2(), 0, false, "spawn");
+    BQUnit* gremlin = scene()->spawnUnitOnPath(BQPathSpawn("sample_gremlin", 0, 2, 5).withoutSpawnSkill());
     ASSERT_NE(gremlin, nullptr);
     BQModifierFactory::getInstance()->applyModifiers(gremlin, Value(mark(BQSkillUnitMogwaiDuplication::kModifierId)), 1,
                                                      true, BQArmy::kNoSource);
@@ -612,7 +612,7 @@ TEST_F(Family, ChargeDamageIsExactOrWithinItsBounds)
 
 TEST_F(Family, AChargeWithoutASpeedMultiplierKeepsItsUnitsPaceAndItsUnitWalksOn)
 {
-    BQUnit* boar = scene()->spawnUnitOnPath("sample_boar_steady", 0, 0, 10, 0, 0, false, Vec2(), 0, false, "spawn");
+    BQUnit* boar = scene()->spawnUnitOnPath(BQPathSpawn("sample_boar_steady", 0, 0, 10).withoutSpawnSkill());
     ASSERT_NE(boar, nullptr);
     auto* dash = dynamic_cast<BQSkillUnitCharge*>(boar->getSkillByKey("charge"));
     ASSERT_NE(dash, nullptr);

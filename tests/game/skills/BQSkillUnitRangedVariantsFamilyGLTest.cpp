@@ -327,7 +327,7 @@ public:
 
     void atPathRow()
     {
-        BQUnit* sowerUnit = scene()->spawnUnitOnPath("bench_sower", 0, 0, 40, 0, 0, false, Vec2(), 0, false, "");
+        BQUnit* sowerUnit = scene()->spawnUnitOnPath(BQPathSpawn("bench_sower", 0, 0, 40).withoutSpawnSkill());
         ASSERT_NE(sowerUnit, nullptr);
         ready(sowerUnit);
         ally(pathNode(0, 40) + Vec2(0.0f, 40.0f));
@@ -353,7 +353,7 @@ public:
 
     void gryphonRow()
     {
-        BQUnit* mount = scene()->spawnUnitOnPath("bench_gryphon", 0, 0, 10, 0, 0, false, Vec2(), 0, false, "");
+        BQUnit* mount = scene()->spawnUnitOnPath(BQPathSpawn("bench_gryphon", 0, 0, 10).withoutSpawnSkill());
         ASSERT_NE(mount, nullptr);
         ASSERT_EQ(mount->getUnits().size(), 1u);
         BQUnit* rider = mount->getUnits().front();
@@ -593,7 +593,7 @@ TEST_F(RangedFamily, PathTargetsAreFewerWhenCandidatesRunOutAndNoneWithoutAPathP
     // off limits, and behind the search takes one at 3 and one at 4 nodes.
     int lastLegal = kPathNodes - 1;
     while (lastLegal > 0 && scene()->isPathNodeIllegal(0, lastLegal, false)) --lastLegal;
-    BQUnit* nearEnd = scene()->spawnUnitOnPath("bench_sower", 0, 0, lastLegal - 3, 0, 0, false, Vec2(), 0, false, "");
+    BQUnit* nearEnd = scene()->spawnUnitOnPath(BQPathSpawn("bench_sower", 0, 0, lastLegal - 3).withoutSpawnSkill());
     ASSERT_NE(nearEnd, nullptr);
     auto* sow = skillOf<BQSkillUnitAnimationRangeAtPath>(nearEnd, "range_at_path");
     ASSERT_NE(sow, nullptr);
@@ -625,7 +625,7 @@ TEST_F(RangedFamily, PathTargetsAreFewerWhenCandidatesRunOutAndNoneWithoutAPathP
 
 TEST_F(RangedFamily, PathTargetsOfABandOfNoWidthAreNone)
 {
-    BQUnit* flat = scene()->spawnUnitOnPath("bench_sower", 0, 0, 40, 0, 0, false, Vec2(), 0, false, "");
+    BQUnit* flat = scene()->spawnUnitOnPath(BQPathSpawn("bench_sower", 0, 0, 40).withoutSpawnSkill());
     ASSERT_NE(flat, nullptr);
     auto* sow = skillOf<BQSkillUnitAnimationRangeAtPath>(flat, "range_at_path");
     ASSERT_NE(sow, nullptr);
@@ -637,7 +637,7 @@ TEST_F(RangedFamily, PathTargetsOfABandOfNoWidthAreNone)
 
 TEST_F(RangedFamily, PathTargetsWithoutALimitTakeEveryCandidate)
 {
-    BQUnit* owner = scene()->spawnUnitOnPath("bench_sower", 0, 0, 40, 0, 0, false, Vec2(), 0, false, "");
+    BQUnit* owner = scene()->spawnUnitOnPath(BQPathSpawn("bench_sower", 0, 0, 40).withoutSpawnSkill());
     ASSERT_NE(owner, nullptr);
     auto* sow = skillOf<BQSkillUnitAnimationRangeAtPath>(owner, "range_at_path");
     ASSERT_NE(sow, nullptr);
@@ -666,7 +666,7 @@ TEST_F(RangedFamily, GryphonShotWithoutAMountShootsAsAPlainRangedSkill)
 
 TEST_F(RangedFamily, CancelledGryphonShotLetsTheMountWalkAtOnce)
 {
-    BQUnit* mount = scene()->spawnUnitOnPath("bench_gryphon", 0, 0, 10, 0, 0, false, Vec2(), 0, false, "");
+    BQUnit* mount = scene()->spawnUnitOnPath(BQPathSpawn("bench_gryphon", 0, 0, 10).withoutSpawnSkill());
     ASSERT_NE(mount, nullptr);
     BQUnit* rider = mount->getUnits().front();
     ready(mount);

@@ -183,7 +183,7 @@ protected:
     // A unit of the registry standing on sub-path 0 at the node, its next node one further.
     BQUnit* onPath(const char* key, int node)
     {
-        BQUnit* unit = scene()->spawnUnitOnPath(key, 0, 0, node, 0, 0, false, Vec2(), 0, false, "");
+        BQUnit* unit = scene()->spawnUnitOnPath(BQPathSpawn(key, 0, 0, node).withoutSpawnSkill());
         EXPECT_NE(unit, nullptr) << key;
         return unit;
     }

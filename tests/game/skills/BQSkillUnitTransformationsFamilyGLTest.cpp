@@ -219,7 +219,7 @@ protected:
 
     BQUnit* peasant(int node, const char* key = "sample_peasant")
     {
-        return scene()->spawnUnitOnPath(key, 0, 0, node, 0, 0, false, Vec2(), 0, false, "spawn");
+        return scene()->spawnUnitOnPath(BQPathSpawn(key, 0, 0, node).withoutSpawnSkill());
     }
 
     static std::vector<BQUnit*> unitsNamed(const std::string& name)

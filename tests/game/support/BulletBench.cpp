@@ -56,7 +56,7 @@ void BulletBench::writeLevelFiles()
 
 BQUnit* BulletBench::walker(int node)
 {
-    return scene()->spawnUnitOnPath("walker", 0, 0, node, 0, 0, false, Vec2(), 0, false, "");
+    return scene()->spawnUnitOnPath(BQPathSpawn("walker", 0, 0, node).withoutSpawnSkill());
 }
 
 BQUnit* BulletBench::enemy(const Vec2& position, const ValueMap& extra)

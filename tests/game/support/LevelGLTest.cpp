@@ -41,12 +41,11 @@ void TestLevelScene::showQuickMenu(BQGameObject* owner, const engine::Vec2& posi
     quickMenuItems = items;
 }
 
-BQUnit* TestLevelScene::spawnUnitOnPath(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex,
-                                        int army, int walkDirection, bool startSpawnSkill, const engine::Vec2& position,
-                                        int gems, bool noGold, const std::string& spawnSkillName)
+BQUnit* TestLevelScene::spawnUnitOnPath(const BQPathSpawn& spawn)
 {
-    spawns.push_back(Spawn{key, pathIndex, subPathIndex, nodeIndex, army, walkDirection, startSpawnSkill, position,
-                           gems, noGold, spawnSkillName, false, step});
+    spawns.push_back(Spawn{spawn.key, spawn.pathIndex, spawn.subPathIndex, spawn.nodeIndex, spawn.army,
+                           spawn.walkDirection, spawn.startSpawnSkill, spawn.position, spawn.gems, spawn.noGold,
+                           spawn.spawnSkillName, false, step});
     return makeUnit ? makeUnit(spawns.back()) : nullptr;
 }
 

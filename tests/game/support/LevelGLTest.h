@@ -90,9 +90,7 @@ public:
     void removeEntity(BQGameObject* object) override;
     void showQuickMenu(BQGameObject* owner, const engine::Vec2& position, const engine::ValueMap& items) override;
 
-    BQUnit* spawnUnitOnPath(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex, int army,
-                            int walkDirection, bool startSpawnSkill, const engine::Vec2& position, int gems,
-                            bool noGold, const std::string& spawnSkillName) override;
+    BQUnit* spawnUnitOnPath(const BQPathSpawn& spawn) override;
     BQUnit* spawnUnitAtPosition(const std::string& key, int pathIndex, int subPathIndex, int nodeIndex, int army,
                                 const engine::Vec2& position, int walkDirection) override;
     void startNextWave() override;

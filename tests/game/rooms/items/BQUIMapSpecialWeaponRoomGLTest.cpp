@@ -265,6 +265,27 @@ TEST_F(BQUIMapSpecialWeaponRoomGLTest, ADragOfTheItemListSelectsNothingAndAShort
     }
 }
 
+TEST_F(BQUIMapSpecialWeaponRoomGLTest, AReleaseOnAPortraitSelectsItOnlyWhileTheRoomIsNotClosing)
+{
+    writeItems();
+    BQUIMapSpecialWeaponRoom* room = open(0);
+    ASSERT_NE(room, nullptr);
+    const int shown = room->getSelectedPortrait()->getPowerUpType();
+    ASSERT_NE(shown, kJuggernaut);
+    BQUIMapSpecialWeaponRoomScrollPortrait* juggernaut = portraitOf(room, kJuggernaut);
+    ASSERT_NE(juggernaut, nullptr);
+    // Closing starts between the press and the release; the open case shows the same touch is a tap.
+    for (bool closing : {true, false}) {
+        const Vec2 point = middleOf(juggernaut);
+        room->setClosing(false);
+        bqtest::touchScreen(bqtest::TouchPhase::Down, point);
+        room->setClosing(closing);
+        bqtest::touchScreen(bqtest::TouchPhase::Up, point);
+        bqtest::stepSeconds(1.0f);
+        EXPECT_EQ(room->getSelectedPortrait()->getPowerUpType(), closing ? shown : kJuggernaut) << closing;
+    }
+}
+
 TEST_F(BQUIMapSpecialWeaponRoomGLTest, ATapOnASlotSelectsItsItemAndTenPointsIsStillATap)
 {
     writeItems();

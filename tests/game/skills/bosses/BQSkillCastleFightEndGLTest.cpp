@@ -239,7 +239,7 @@ TEST_F(BQSkillCastleFightEndGLTest, AShortAttackStrikesNoBlowPastTheLockAndAMiss
 TEST_F(BQSkillCastleFightEndGLTest, KnightsCounted0And1RespawnBeyondMaxNodeAndTheThirdFallsForGoodWithoutGold)
 {
     BQUnit* dizezu = ally();
-    BQUnit* first = scene()->spawnUnitOnPath("mega_knight", 4, 0, 40, 0, 0, false, Vec2(), 0, false, "");
+    BQUnit* first = scene()->spawnUnitOnPath(BQPathSpawn("mega_knight", 4, 0, 40).withoutSpawnSkill());
     ASSERT_NE(first, nullptr);
     ASSERT_NE(chainOf(first), nullptr);
     EXPECT_EQ(chainOf(first)->getSpawnCount(), 0);
@@ -286,7 +286,7 @@ TEST_F(BQSkillCastleFightEndGLTest, ADeathAtOrBeforeMaxNodeEndsTheChainWhateverT
     for (int node : {25, 10}) {
         SCOPED_TRACE(node);
         clearTrace();
-        BQUnit* knight = scene()->spawnUnitOnPath("mega_knight", 4, 0, node, 0, 0, false, Vec2(), 0, false, "");
+        BQUnit* knight = scene()->spawnUnitOnPath(BQPathSpawn("mega_knight", 4, 0, node).withoutSpawnSkill());
         ASSERT_NE(knight, nullptr);
         stepFrames(1);
         ASSERT_LE(knight->getDataPath(false, 0).nodeIndex, 26);
@@ -303,7 +303,7 @@ TEST_F(BQSkillCastleFightEndGLTest, ADummyChainOrOneAtLevel0LeavesTheKnightItsUs
     ally();
     for (const bool dummy : {true, false}) {
         SCOPED_TRACE(dummy);
-        BQUnit* knight = scene()->spawnUnitOnPath("mega_knight", 4, 0, 10, 0, 0, false, Vec2(), 0, false, "");
+        BQUnit* knight = scene()->spawnUnitOnPath(BQPathSpawn("mega_knight", 4, 0, 10).withoutSpawnSkill());
         ASSERT_NE(knight, nullptr);
         if (dummy) {
             chainOf(knight)->setDummy(true);
