@@ -59,8 +59,12 @@ TEST_F(InterfacePanelsWindowTest, ThePortraitATappedEnemysPanelAndAStruckBossesB
             ++frames;
             BQLayerEntities* layer = scene->getEntitiesLayer();
             if (frames == 40) {
-                // The hero waiting on the road stays out of the fight: its portrait's bar stays full.
-                if (BQUnit* hero = scene->getHero()) hero->setEnabled(false);
+                // The hero waiting on the road stays out of the fight: its portrait's bar stays full. A window's
+                // frames follow the clock, so under load the grunt walks far: the hero also steps off the road.
+                if (BQUnit* hero = scene->getHero()) {
+                    hero->setEnabled(false);
+                    hero->setPosition(Vec2(420.0f, 215.0f));
+                }
                 // A grunt in the middle of path 0, and the brutes' chief nearer its entry.
                 grunt = layer->spawnUnitOnPath(BQPathSpawn("grunt", 0, 0, 60).withoutSpawnSkill());
                 boss = layer->spawnUnitOnPath(BQPathSpawn("boss_brute", 0, 0, 30).withoutSpawnSkill());
