@@ -10,6 +10,7 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/RunGame.h"
+#include "tests/shell/SampleData.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ValueTexts.h"
 
@@ -73,17 +74,8 @@ const std::map<int, std::string> kAimedPlay = {
     {144, "dragon ground: only the cannons' shots, each a tap on a charged cannon, hurt the ice dragon"},
 };
 
-const ValueVector& listAt(const ValueMap& map, const std::string& key)
-{
-    static const ValueVector empty;
-    const auto found = map.find(key);
-    return found != map.end() && found->second.getType() == Value::Type::VECTOR ? found->second.asValueVector() : empty;
-}
-
-ValueMap sample(const std::string& relative)
-{
-    return engine::FileUtils::getInstance()->getValueMapFromFile(BQ_SOURCE_ASSETS "BQ7/" + relative);
-}
+using bqtest::listAt;
+using bqtest::sample;
 
 struct Point {
     float x;

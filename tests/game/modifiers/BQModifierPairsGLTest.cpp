@@ -146,7 +146,7 @@ protected:
                                  " s)";
         SCOPED_TRACE(name);
         clearField();
-        BQUnit* grunt = scene()->spawnUnitOnPath("grunt", 0, 0, 7, 0, 0, false, Vec2(), 0, false, "");
+        BQUnit* grunt = scene()->spawnUnitOnPath(BQPathSpawn("grunt", 0, 0, 7).withoutSpawnSkill());
         ASSERT_NE(grunt, nullptr);
         stepFrames(20);
         apply(grunt, timed(first, firstSeconds), 1, true);
