@@ -19,6 +19,18 @@
 #include <optional>
 #include <string>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define BQ_SANITIZER_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BQ_SANITIZER_HEAP 1
+#endif
+#ifdef BQ_SANITIZER_HEAP
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace {
 
 constexpr int kFramesPerLevel = 6;
@@ -39,8 +51,13 @@ long heapInUse()
 {
     glFinish();
     BQGameSave::finishPendingWrites();
+#ifdef BQ_SANITIZER_HEAP
+    // A sanitizer's allocator stands in for malloc's, whose figures then stay at 0.
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes());
+#else
     const struct mallinfo2 info = mallinfo2();
     return static_cast<long>(info.uordblks + info.hblkhd);
+#endif
 }
 
 // As a headless run steps: a frame is drawn when a scene comes, the others only step the game.
