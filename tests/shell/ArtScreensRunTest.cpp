@@ -140,13 +140,8 @@ struct FramePicture {
     // flat tile, well under it for a picture.
     double dominantShare() const
     {
-        std::map<uint32_t, int> counts;
         int opaque = 0;
-        for (uint32_t pixel : pixels) {
-            if ((pixel & 0xFFu) < 200) continue;
-            ++opaque;
-            ++counts[pixel & 0xF8F8F800u];
-        }
+        const std::map<uint32_t, int> counts = opaqueColours(opaque);
         int most = 0;
         for (const auto& [key, count] : counts) most = std::max(most, count);
         return opaque == 0 ? 0.0 : static_cast<double>(most) / opaque;
@@ -155,16 +150,23 @@ struct FramePicture {
     // a disc has its ground, its letter and their outlines; a picture has more.
     int colours() const
     {
-        std::map<uint32_t, int> counts;
         int opaque = 0;
+        const std::map<uint32_t, int> counts = opaqueColours(opaque);
+        int many = 0;
+        for (const auto& [key, count] : counts) many += count * 50 >= opaque ? 1 : 0;
+        return many;
+    }
+    // How many opaque pixels have each colour (5 bits a channel); `opaque` gets their number.
+    std::map<uint32_t, int> opaqueColours(int& opaque) const
+    {
+        std::map<uint32_t, int> counts;
+        opaque = 0;
         for (uint32_t pixel : pixels) {
             if ((pixel & 0xFFu) < 200) continue;
             ++opaque;
             ++counts[pixel & 0xF8F8F800u];
         }
-        int many = 0;
-        for (const auto& [key, count] : counts) many += count * 50 >= opaque ? 1 : 0;
-        return many;
+        return counts;
     }
 };
 

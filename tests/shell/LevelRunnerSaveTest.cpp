@@ -287,23 +287,7 @@ TEST_F(LevelRunnerSaveTest, APlainFirstTryWinsLevelZeroAndASecondWinLogsNoError)
 
 namespace {
 
-// The game started in the background, its output going to the file; its process id, or -1.
-pid_t startGame(const std::vector<std::string>& args, const std::string& outputPath)
-{
-    std::vector<char*> argv;
-    const std::string program = BQ7_EXECUTABLE;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : -1;
-}
+using bqtest::startGame;
 
 // Level 2's status in the save of the folder (-1 without one).
 int levelStatus(const std::string& folder, int level)

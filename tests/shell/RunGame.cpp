@@ -24,7 +24,7 @@ std::string readReport(const std::string& path)
     return text;
 }
 
-int runGame(const std::vector<std::string>& args, const std::string& outputPath)
+pid_t startGame(const std::vector<std::string>& args, const std::string& outputPath)
 {
     std::vector<char*> argv;
     const std::string program = BQ7_EXECUTABLE;
@@ -36,10 +36,16 @@ int runGame(const std::vector<std::string>& args, const std::string& outputPath)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
+    pid_t pid = -1;
     const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return -1;
+    return error == 0 ? pid : -1;
+}
+
+int runGame(const std::vector<std::string>& args, const std::string& outputPath)
+{
+    const pid_t pid = startGame(args, outputPath);
+    if (pid < 0) return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);

@@ -1,10 +1,16 @@
 // Runs the game executable as a separate process, as a player or a level designer does.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
 namespace bqtest {
+
+// Starts the executable in the background with the arguments, its output going to outputPath; its process id,
+// or -1.
+pid_t startGame(const std::vector<std::string>& args, const std::string& outputPath);
 
 // Runs the executable with the arguments, its output going to outputPath; the exit status, or -1.
 int runGame(const std::vector<std::string>& args, const std::string& outputPath);
