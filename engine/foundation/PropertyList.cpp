@@ -41,6 +41,12 @@ public:
     bool floatAt(std::uint64_t index, float& out) const;
     // The objects of an array's elements (kind 0xA) or of a dictionary's values (kind 0xD), in stored order.
     bool childObjects(std::uint64_t index, unsigned kind, std::vector<std::uint64_t>& out) const;
+    // The same without a copy: where their references start and how many there are; refAt reads one.
+    bool childReferences(std::uint64_t index, unsigned kind, std::uint64_t& first, std::uint64_t& count) const;
+    std::uint64_t refAt(std::uint64_t first, std::uint64_t i) const
+    {
+        return readBigEndian(first + i * _refSize, _refSize);
+    }
     // Whether containers reached from the top object nest deeper than limit, or refer back to one that holds
     // them; walked without recursion.
     bool deeperThan(std::size_t limit) const;
@@ -150,17 +156,26 @@ bool BinaryObjects::hasStringWithZero() const
     return false;
 }
 
-bool BinaryObjects::childObjects(std::uint64_t index, unsigned kind, std::vector<std::uint64_t>& out) const
+bool BinaryObjects::childReferences(std::uint64_t index, unsigned kind, std::uint64_t& first,
+                                    std::uint64_t& count) const
 {
     std::uint64_t pos = 0;
-    std::uint64_t count = 0;
     if (!objectOffset(index, pos) || (_bytes[pos] >> 4) != kind || !readCount(pos, count)) return false;
     const std::uint64_t refsPerEntry = kind == 0xD ? 2 : 1;
     if (count > (_tableOffset - pos) / (refsPerEntry * _refSize)) return false;
     // A dictionary stores all its key references first, then its value references.
-    const std::uint64_t first = pos + (refsPerEntry - 1) * count * _refSize;
+    first = pos + (refsPerEntry - 1) * count * _refSize;
+    return true;
+}
+
+bool BinaryObjects::childObjects(std::uint64_t index, unsigned kind, std::vector<std::uint64_t>& out) const
+{
+    std::uint64_t first = 0;
+    std::uint64_t count = 0;
+    if (!childReferences(index, kind, first, count)) return false;
     out.clear();
-    for (std::uint64_t i = 0; i < count; ++i) out.push_back(readBigEndian(first + i * _refSize, _refSize));
+    out.reserve(static_cast<std::size_t>(count));
+    for (std::uint64_t i = 0; i < count; ++i) out.push_back(refAt(first, i));
     return true;
 }
 
@@ -310,22 +325,34 @@ Value convertReal(plist_t node, const BinaryObjects& binary, std::uint64_t objec
     return stored32 ? Value(narrow) : Value(number);
 }
 
-// The stored objects of a container's children, or none when the table does not line up with the tree.
-std::vector<std::uint64_t> childObjectsOf(const BinaryObjects& binary, std::uint64_t object, unsigned kind,
-                                          std::uint64_t expected)
-{
-    std::vector<std::uint64_t> objects;
-    if (object == kNoObject || !binary.childObjects(object, kind, objects) || objects.size() != expected) {
-        objects.assign(expected, kNoObject);
+// The stored objects of a container's children, read from the table in place (every container of every list
+// read once made a vector of them); none when the table does not line up with the tree.
+class ChildObjects {
+public:
+    ChildObjects(const BinaryObjects& binary, std::uint64_t object, unsigned kind, std::uint64_t expected)
+        : _binary(binary)
+    {
+        std::uint64_t count = 0;
+        const bool lined = object != kNoObject && binary.childReferences(object, kind, _first, count) &&
+                           count == expected;
+        _count = lined ? count : 0;
     }
-    return objects;
-}
+
+    std::uint64_t operator[](std::uint64_t i) const { return i < _count ? _binary.refAt(_first, i) : kNoObject; }
+
+private:
+    const BinaryObjects& _binary;
+    std::uint64_t _first = 0;
+    std::uint64_t _count = 0;
+};
 
 ValueMap convertDict(plist_t node, const BinaryObjects& binary, std::uint64_t object)
 {
+    const std::uint32_t size = plist_dict_get_size(node);
     ValueMap map;
     map.max_load_factor(1.0f);
-    const auto objects = childObjectsOf(binary, object, 0xD, plist_dict_get_size(node));
+    map.reserve(size);
+    const ChildObjects objects(binary, object, 0xD, size);
     plist_dict_iter iter = nullptr;
     plist_dict_new_iter(node, &iter);
     for (std::size_t i = 0; iter; ++i) {
@@ -333,7 +360,7 @@ ValueMap convertDict(plist_t node, const BinaryObjects& binary, std::uint64_t ob
         plist_t child = nullptr;
         plist_dict_next_item(node, iter, &key, &child);
         if (!child) break;
-        map[key ? key : ""] = convertNode(child, binary, i < objects.size() ? objects[i] : kNoObject);
+        map.insert_or_assign(std::string(key ? key : ""), convertNode(child, binary, objects[i]));
         std::free(key);
     }
     std::free(iter);
@@ -343,7 +370,7 @@ ValueMap convertDict(plist_t node, const BinaryObjects& binary, std::uint64_t ob
 ValueVector convertArray(plist_t node, const BinaryObjects& binary, std::uint64_t object)
 {
     const std::uint32_t size = plist_array_get_size(node);
-    const auto objects = childObjectsOf(binary, object, 0xA, size);
+    const ChildObjects objects(binary, object, 0xA, size);
     ValueVector vector;
     vector.reserve(size);
     // An iterator, not indices: libplist finds an element by index by walking its siblings from the first.
