@@ -121,53 +121,58 @@ bool BQDataCheck::numbers(const Value& value, const std::string& where, const ch
 
 void BQDataCheck::kindNumbers(Value& value, const std::string& where) const
 {
-    std::vector<std::string> route;
-    if (!where.empty()) route.push_back(where);
-    kindNumbers(value, route);
+    std::vector<RouteStep> route;
+    kindNumbers(value, where, route);
 }
 
-void BQDataCheck::kindNumbers(Value& value, std::vector<std::string>& route) const
+void BQDataCheck::kindNumbers(Value& value, const std::string& where, std::vector<RouteStep>& route) const
 {
     if (!isMap(value)) return;
     for (auto& [key, entry] : value.asValueMap()) {
-        route.push_back(quoted(key));
-        if (!kindNumber(entry, key, route)) entry = Value();
+        route.push_back({&key, 0});
+        if (!kindNumber(entry, key, where, route)) entry = Value();
         route.pop_back();
     }
 }
 
-bool BQDataCheck::kindNumber(Value& value, const std::string& key, std::vector<std::string>& route) const
+bool BQDataCheck::kindNumber(Value& value, const std::string& key, const std::string& where,
+                             std::vector<RouteStep>& route) const
 {
     if (isMap(value)) {
-        kindNumbers(value, route);
+        kindNumbers(value, where, route);
         return true;
     }
     if (isList(value)) {
         ValueVector& list = value.asValueVector();
         // An element keeps the list's key: "max_effects" may list one count per level.
         for (std::size_t i = 0; i < list.size(); ++i) {
-            route.push_back(std::to_string(i));
-            if (!kindNumber(list[i], key, route)) list[i] = Value();
+            route.push_back({nullptr, i});
+            if (!kindNumber(list[i], key, where, route)) list[i] = Value();
             route.pop_back();
         }
         return true;
     }
     if (!isNumber(value)) return true;
-    // The route is spelled out only for a line to log.
-    const auto where = [&route] {
-        std::string text;
-        for (const std::string& step : route) text += (text.empty() ? "" : " ") + step;
+    const auto spelled = [&where, &route] {
+        std::string text = where;
+        for (const RouteStep& step : route) {
+            if (!text.empty()) text += ' ';
+            text += step.key != nullptr ? quoted(*step.key) : std::to_string(step.index);
+        }
         return text;
     };
     const double number = value.asDouble();
-    if (!std::isfinite(number) || std::fabs(number) > kMaxNumber) return this->number(value, where(), "it is left out");
-    if (isCountKey(key) && (number < 0.0 || number > kMaxKindCount)) {
+    if (!std::isfinite(number) || std::fabs(number) > kMaxNumber) {
+        return this->number(value, spelled(), "it is left out");
+    }
+    // The range first: the key is read only for a number that may need mending.
+    if ((number < 0.0 || number > kMaxKindCount) && isCountKey(key)) {
         const int clamped = number < 0.0 ? 0 : static_cast<int>(kMaxKindCount);
         const std::string problem = "is not a count from 0 to " + std::to_string(static_cast<int>(kMaxKindCount));
-        report(where(), value, problem.c_str(), ("it is taken as " + std::to_string(clamped)).c_str());
+        report(spelled(), value, problem.c_str(), ("it is taken as " + std::to_string(clamped)).c_str());
         value = Value(clamped);
-    } else if (isWaitKey(key) && number < 0.0) {
-        report(where(), value, "is negative", "it is taken as 0");
+    } else if (number < 0.0 && isWaitKey(key)) {
+        report(spelled(), value, "is negative", "it is taken as 0");
         value = Value(0.0f);
     }
     return true;

@@ -55,10 +55,17 @@ protected:
     static const engine::ValueVector& listOf(const engine::Value& value);
 
 private:
-    // route: the keys and indices down to the value, spelled out only when a line is logged.
-    void kindNumbers(engine::Value& value, std::vector<std::string>& route) const;
+    // One step down to a value: a key (quoted when spelled out), or a list's index when key is null.
+    struct RouteStep {
+        const std::string* key;
+        std::size_t index;
+    };
+    // route: the steps down to the value after where, spelled out only when a line is logged (every file of
+    // kinds is walked whole at start-up).
+    void kindNumbers(engine::Value& value, const std::string& where, std::vector<RouteStep>& route) const;
     // False when the number is to be taken out.
-    bool kindNumber(engine::Value& value, const std::string& key, std::vector<std::string>& route) const;
+    bool kindNumber(engine::Value& value, const std::string& key, const std::string& where,
+                    std::vector<RouteStep>& route) const;
 
     std::string _file;
     std::string _reader;
