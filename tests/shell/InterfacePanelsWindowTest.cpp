@@ -68,6 +68,11 @@ TEST_F(InterfacePanelsWindowTest, ThePortraitATappedEnemysPanelAndAStruckBossesB
                 // A grunt in the middle of path 0, and the brutes' chief nearer its entry.
                 grunt = layer->spawnUnitOnPath(BQPathSpawn("grunt", 0, 0, 60).withoutSpawnSkill());
                 boss = layer->spawnUnitOnPath(BQPathSpawn("boss_brute", 0, 0, 30).withoutSpawnSkill());
+                // Both hold their ground: under a sanitizer's load each frame spans more game time, and the grunt
+                // walked out of the level before the picture, its panel closing with it.
+                for (BQUnit* unit : {grunt, boss}) {
+                    if (unit != nullptr) unit->setWalkType(BQUnit::kStanding);
+                }
             }
             if (grunt == nullptr || boss == nullptr) return;
             if (frames == 70) {
