@@ -611,8 +611,10 @@ int fillCrowd(BQGameplayScene* scene, int wanted, int& placed)
         const int reach = path != nullptr ? std::max(path->getNodeCount() * 6 / 10, 1) : 1;
         const int order = placed / entities->getPathCount();
         // Every sub-path in turn, the nodes stepped through by a stride prime to most reaches.
-        entities->spawnUnitOnPath("brute", pathIndex, order % subpaths, (order * 37) % reach, BQArmy::kEnemy, 0, false,
-                                  engine::Vec2(), 0, true, "");
+        entities->spawnUnitOnPath(BQPathSpawn("brute", pathIndex, order % subpaths, (order * 37) % reach)
+                                      .inArmy(BQArmy::kEnemy)
+                                      .withoutSpawnSkill()
+                                      .withoutGold());
         ++placed;
     }
     return aliveEnemies(scene);
