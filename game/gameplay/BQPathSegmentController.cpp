@@ -1,6 +1,7 @@
 #include "game/gameplay/BQPathSegmentController.h"
 
 #include "engine/foundation/Log.h"
+#include "game/modifiers/BQModifierFactory.h"
 
 void BQPathSegmentController::addSegment(const engine::ValueMap& settings)
 {
@@ -10,6 +11,11 @@ void BQPathSegmentController::addSegment(const engine::ValueMap& settings)
         return;
     }
     _segments.push_back(segment);
+    // Its modifiers' own pictures are loaded with the level rather than by the first unit it changes.
+    const auto modifier = settings.find("modifier");
+    if (modifier != settings.end()) {
+        BQModifierFactory::getInstance()->prepareAssets(modifier->second, BQPathSegment::kModifierLevel);
+    }
 }
 
 void BQPathSegmentController::update(float dt)

@@ -1,6 +1,7 @@
 
 #include "engine/foundation/Log.h"
 #include "game/app/BQArmy.h"
+#include "game/app/BQGameAssets.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQUnit.h"
@@ -154,6 +155,23 @@ void BQModifierFactory::applyModifiers(BQGameObject* target, const Value& descri
         return;
     }
     if (description.getType() == Value::Type::MAP) applyModifier(target, description.asValueMap(), level, skipChecks, sourceArmy);
+}
+
+void BQModifierFactory::prepareAssets(const Value& description, int level)
+{
+    const auto prepare = [level](const Value& entryValue) {
+        if (entryValue.getType() != Value::Type::MAP) return;
+        ValueMap entry = entryValue.asValueMap();
+        // Resolved as applying it resolves it: the group may come with the common settings of its type.
+        if (BQUtils::hasValue(entry, "type")) entry = BQGameSettings::getInstance()->resolveCommonSettings(entry, level);
+        const std::string assets = BQUtils::getValue(entry, "assets_group").asString();
+        if (!assets.empty()) loadLevelAssetGroupInPlay(assets);
+    };
+    if (description.getType() == Value::Type::VECTOR) {
+        for (const Value& entry : description.asValueVector()) prepare(entry);
+    } else {
+        prepare(description);
+    }
 }
 
 bool BQModifierFactory::checkTarget(BQGameObject* target, const ValueMap& entry) const

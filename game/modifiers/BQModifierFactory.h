@@ -27,6 +27,9 @@ public:
     // False when the target refuses the entry: an immune or dead unit; with a non-empty entry also an
     // inactive unit (unless "force_on_inactive") and a boss when "exclude_boss".
     bool checkTarget(BQGameObject* target, const engine::ValueMap& entry) const;
+    // Loads at level load the pictures a description's modifiers bring with them ("assets_group", a
+    // polymorph's new figure), so the step that first applies one reads no asset list.
+    void prepareAssets(const engine::Value& description, int level);
     // One entry: false when the target refused it (a list stops); true when it was applied, refreshed or
     // skipped by its own conditions (excluded id, custom fills, unit conditions, chance, same id).
     bool applyModifier(BQGameObject* target, engine::ValueMap entry, int level, bool skipChecks, int sourceArmy);

@@ -2,6 +2,8 @@
 #include "game/gameplay/BQPathSegmentController.h"
 
 #include "engine/scene/Node.h"
+#include "game/app/BQGameResources.h"
+#include "game/app/BQUtils.h"
 #include "game/gameplay/BQCreateBasicInstance.h"
 #include "tests/game/support/LevelGLTest.h"
 #include "tests/game/support/TestEntities.h"
@@ -147,6 +149,33 @@ TEST_F(BQPathSegmentGLTest, LeavingTakesOffTheModifiersByTheirIds)
         EXPECT_EQ(unit->hasModifier("burn"), modifier.getType() == Value::Type::MAP);
         EXPECT_TRUE(unit->hasModifier("other"));
     }
+}
+
+TEST_F(BQPathSegmentGLTest, AddedToTheControllerItLoadsThePicturesItsModifiersBringWithTheLevel)
+{
+    // A polymorph turns units into a figure no level group may hold: its group comes with it. Loaded when the
+    // stretch is added, the step where the first unit enters reads no asset list.
+    const auto queued = [](const std::string& group) {
+        for (const Value& entry : BQGameResources::getInstance()->getLoadQueue()) {
+            if (entry.getType() == Value::Type::MAP &&
+                BQUtils::getValue(entry.asValueMap(), "asset_key").asString() == group) {
+                return true;
+            }
+        }
+        return false;
+    };
+    writeAssetPlist("gameScene.common.assets.plist", {{"sheep", Value(ValueMap{{"textures", Value(ValueMap())}})}});
+    ASSERT_FALSE(queued("sheep"));
+    BQPathSegmentController controller;
+    controller.addSegment(
+        segmentMap(20, 30, Value(ValueMap{{"key", Value("polymorph")}, {"assets_group", Value("sheep")}})));
+    EXPECT_TRUE(queued("sheep"));
+
+    // Modifiers that bring no pictures load nothing.
+    const size_t queue = BQGameResources::getInstance()->getLoadQueue().size();
+    controller.addSegment(segmentMap(40, 50, Value(ValueVector{slowModifier()})));
+    EXPECT_EQ(BQGameResources::getInstance()->getLoadQueue().size(), queue);
+    EXPECT_EQ(controller.getSegments().size(), 2u);
 }
 
 TEST_F(BQPathSegmentGLTest, ASegmentWithoutModifierKeepsNoUnitsAndLightsNothing)
