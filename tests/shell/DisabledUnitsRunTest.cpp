@@ -62,10 +62,7 @@ protected:
             for (const Value& unit : note.asValueMap().at("units").asValueVector()) {
                 const ValueMap& fields = unit.asValueMap();
                 if (fields.at("army").asInt() != 0) continue;
-                std::ostringstream text;
-                text << fields.at("type").asString() << " (health " << fields.at("health").asInt() << ") at "
-                     << fields.at("x").asFloat() << "," << fields.at("y").asFloat();
-                enemies.insert(text.str());
+                enemies.insert(bqtest::unitText(fields));
             }
         }
         return enemies;

@@ -122,12 +122,8 @@ struct KnownCase {
 const std::vector<KnownCase> kKnownCases = {};
 
 using bqtest::listAt;
+using bqtest::Point;
 using bqtest::sample;
-
-struct Point {
-    float x;
-    float y;
-};
 
 struct Level {
     int number = 0;
@@ -212,17 +208,7 @@ std::vector<Level> sampleLevels()
         }
         // The roads: each path's first subpath; a wave's road is its first subwave's path, 40% along.
         std::vector<std::vector<Point>> roads;
-        for (const Value& path : listAt(data, "paths")) {
-            std::vector<Point> nodes;
-            const ValueVector& subpaths = listAt(path.asValueMap(), "subpaths");
-            if (!subpaths.empty()) {
-                for (const Value& node : subpaths[0].asValueVector()) {
-                    const ValueMap& point = node.asValueMap();
-                    nodes.push_back({point.at("x").asFloat(), point.at("y").asFloat()});
-                }
-            }
-            roads.push_back(nodes);
-        }
+        for (const Value& path : listAt(data, "paths")) roads.push_back(bqtest::roadNodes(path));
         const ValueVector& waves = listAt(mode, "waves");
         level.waves = static_cast<int>(waves.size());
         for (const Value& wave : waves) {
@@ -354,10 +340,7 @@ std::multiset<std::string> enemiesOf(const Value& unitReport)
         const ValueMap& fields = unit.asValueMap();
         // A rider the mount carries has no health of its own; the mount is followed.
         if (fields.at("army").asInt() != 0 || fields.at("health").asInt() <= 0) continue;
-        std::ostringstream out;
-        out << fields.at("type").asString() << " (health " << fields.at("health").asInt() << ") at "
-            << fields.at("x").asFloat() << "," << fields.at("y").asFloat();
-        enemies.insert(out.str());
+        enemies.insert(bqtest::unitText(fields));
     }
     return enemies;
 }

@@ -75,12 +75,8 @@ const std::map<int, std::string> kAimedPlay = {
 };
 
 using bqtest::listAt;
+using bqtest::Point;
 using bqtest::sample;
-
-struct Point {
-    float x;
-    float y;
-};
 
 // What a script for one level is made of.
 struct Level {
@@ -126,12 +122,8 @@ std::vector<Level> sampleLevels()
         level.holders = static_cast<int>(std::max(listAt(data, holders).size(), listAt(mode, holders).size()));
         level.waves = static_cast<int>(listAt(mode, "waves").size());
         for (const Value& path : listAt(data, "paths")) {
-            const ValueVector& subpaths = listAt(path.asValueMap(), "subpaths");
-            if (subpaths.empty()) continue;
-            for (const Value& node : subpaths[0].asValueVector()) {
-                const ValueMap& point = node.asValueMap();
-                level.nodes.push_back({point.at("x").asFloat(), point.at("y").asFloat()});
-            }
+            const std::vector<Point> nodes = bqtest::roadNodes(path);
+            level.nodes.insert(level.nodes.end(), nodes.begin(), nodes.end());
         }
         for (const ValueMap* file : {&data, &mode}) {
             for (const Value& object : listAt(*file, "objects")) {
@@ -318,10 +310,7 @@ std::multiset<std::string> enemiesOf(const Value& unitReport)
     for (const Value& unit : listAt(unitReport.asValueMap(), "units")) {
         const ValueMap& fields = unit.asValueMap();
         if (fields.at("army").asInt() != 0) continue;
-        std::ostringstream text;
-        text << fields.at("type").asString() << " (health " << fields.at("health").asInt() << ") at "
-             << fields.at("x").asFloat() << "," << fields.at("y").asFloat();
-        enemies.insert(text.str());
+        enemies.insert(bqtest::unitText(fields));
     }
     return enemies;
 }

@@ -1,8 +1,11 @@
 // Runs the game executable as a separate process, as a player or a level designer does.
 #pragma once
 
+#include "engine/foundation/Value.h"
+
 #include <sys/types.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,15 @@ int runGame(const std::vector<std::string>& args, const std::string& outputPath)
 // A runner's report as text without its "load_ms" entry, the one that follows the wall clock: what two runs
 // of one seed and script must give byte for byte.
 std::string readReport(const std::string& path);
+
+// A unit of a runner's unit report as its type, health and place: "grunt (health 30) at 412.5,300".
+inline std::string unitText(const engine::ValueMap& fields)
+{
+    std::ostringstream text;
+    text << fields.at("type").asString() << " (health " << fields.at("health").asInt() << ") at "
+         << fields.at("x").asFloat() << "," << fields.at("y").asFloat();
+    return text.str();
+}
 
 // The fixture script that plays level 1 with its towers to a win: how the screen tests reach the map.
 inline const std::string kLevelOneDefended = BQ_SOURCE_DIR "/tests/fixtures/levels/level1_defended.txt";

@@ -5,6 +5,7 @@
 #include "engine/foundation/Value.h"
 
 #include <string>
+#include <vector>
 
 namespace bqtest {
 
@@ -22,6 +23,25 @@ inline const engine::ValueVector& listAt(const engine::ValueMap& map, const std:
 inline engine::ValueMap sample(const std::string& relative)
 {
     return engine::FileUtils::getInstance()->getValueMapFromFile(BQ_SOURCE_ASSETS "BQ7/" + relative);
+}
+
+// A place in level points.
+struct Point {
+    float x;
+    float y;
+};
+
+// The nodes of a level data file's path along its first sub-path (none without one): its road's centre.
+inline std::vector<Point> roadNodes(const engine::Value& path)
+{
+    std::vector<Point> nodes;
+    const engine::ValueVector& subpaths = listAt(path.asValueMap(), "subpaths");
+    if (subpaths.empty()) return nodes;
+    for (const engine::Value& node : subpaths[0].asValueVector()) {
+        const engine::ValueMap& point = node.asValueMap();
+        nodes.push_back({point.at("x").asFloat(), point.at("y").asFloat()});
+    }
+    return nodes;
 }
 
 } // namespace bqtest
