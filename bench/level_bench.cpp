@@ -465,10 +465,6 @@ LevelSteps playLevelInChild(const LevelEntry& entry, const std::string& fixtures
     std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {
-        // Sound as the game's runner plays it: on OpenAL's null output, mixed on its own thread. Without a sound
-        // card OpenAL's loopback stands in, and a run faster than real time leaves it so far behind that the
-        // step starting a sound mixed the whole debt.
-        setenv("ALSOFT_DRIVERS", "null", 0);
         LevelRunner::Options options;
         if (!levelOptions(entry.level, script, folder, options)) _exit(1);
         applyListedOptions(entry.options, options);

@@ -197,6 +197,12 @@ public:
                         std::strerror(errno));
         }
 
+        // A run plays faster than real time with no one to hear it: its sounds go to OpenAL's own null output
+        // (unless the caller names a driver) rather than through a probe of every sound system, which loaded
+        // some twenty libraries and took a good part of a run's start-up. OpenAL reads it when it first starts.
+        _namedAudioDriver = std::getenv("ALSOFT_DRIVERS") != nullptr;
+        if (!_namedAudioDriver) setenv("ALSOFT_DRIVERS", "null", 1);
+
         g_frame = 0;
         BQClock::getInstance()->setSources([] { return kWallStartMillis + gameMillis(); }, [] { return gameMillis(); });
         engine::experimental::AudioEngine::setClock(
@@ -248,6 +254,7 @@ public:
         BQClock::getInstance()->setSources(nullptr, nullptr);
         engine::experimental::AudioEngine::setClock(nullptr);
         BQGameSoundEngine::setGameClock(nullptr, nullptr);
+        if (!_namedAudioDriver) unsetenv("ALSOFT_DRIVERS");
         if (_hadWritableDir) {
             setenv("BQ7_WRITABLE_DIR", _oldWritableDir.c_str(), 1);
         } else {
@@ -271,6 +278,7 @@ private:
     std::string _writableDir;
     bool _hadWritableDir = false;
     std::string _oldWritableDir;
+    bool _namedAudioDriver = false;
 };
 
 // A campaign level played from a fresh save finds the levels before it in the campaign won (three stars each)

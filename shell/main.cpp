@@ -295,10 +295,6 @@ int main(int argc, char** argv)
     if (line.isRunner()) {
         // A run prints its warnings, errors and summary; --verbose prints the whole log.
         if (!line.verbose) engine::setLogFilter(&LevelRunner::printsByDefault);
-        // A run plays faster than real time with no one to hear it: its sounds go to OpenAL's own null output
-        // (unless the caller names a driver) rather than through a probe of every sound system, which loaded
-        // some twenty libraries and took a good part of the run's start-up.
-        setenv("ALSOFT_DRIVERS", "null", 0);
         LevelRunner::Options options;
         if (!runnerOptions(line, options)) return 2;
         return LevelRunner(options).run();
