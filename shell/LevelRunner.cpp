@@ -202,6 +202,10 @@ public:
         // some twenty libraries and took a good part of a run's start-up. OpenAL reads it when it first starts.
         _namedAudioDriver = std::getenv("ALSOFT_DRIVERS") != nullptr;
         if (!_namedAudioDriver) setenv("ALSOFT_DRIVERS", "null", 1);
+        // Nor does it decode the sound lists ahead, whatever the driver: four threads decoding some 130 files took
+        // a third of the start-up's processor time, to spare a first play a delay that the game's clock does not
+        // see (sounds last their files' lengths on it).
+        BQGameSoundEngine::setDecodingAhead(false);
 
         g_frame = 0;
         BQClock::getInstance()->setSources([] { return kWallStartMillis + gameMillis(); }, [] { return gameMillis(); });
@@ -255,6 +259,7 @@ public:
         engine::experimental::AudioEngine::setClock(nullptr);
         BQGameSoundEngine::setGameClock(nullptr, nullptr);
         if (!_namedAudioDriver) unsetenv("ALSOFT_DRIVERS");
+        BQGameSoundEngine::setDecodingAhead(true);
         if (_hadWritableDir) {
             setenv("BQ7_WRITABLE_DIR", _oldWritableDir.c_str(), 1);
         } else {

@@ -19,6 +19,7 @@ namespace {
 BQGameSoundEngine* s_instance = nullptr;
 std::function<double()> s_clockNow;
 std::function<double(const std::string&)> s_fileLength;
+bool s_decodeAhead = true;
 
 const char* const kGroupPrefix = "group_";
 const char* const kDefaultProfile = "fx";
@@ -58,6 +59,11 @@ void BQGameSoundEngine::setGameClock(std::function<double()> now, std::function<
 {
     s_clockNow = std::move(now);
     s_fileLength = std::move(length);
+}
+
+void BQGameSoundEngine::setDecodingAhead(bool decode)
+{
+    s_decodeAhead = decode;
 }
 
 void BQGameSoundEngine::setInstance(BQGameSoundEngine* engine)
@@ -422,6 +428,11 @@ void BQGameSoundEngine::preloadSoundList(const std::string& file)
         if (path.empty()) continue;
         BQUtils::setCrashReportValue("game_load_assets", "sound: " + path);
         _preloadedNames.push_back(name);
+        if (!s_decodeAhead) {
+            // Decoded when first played; the audio engine is not started for it.
+            ++_preloadedCount;
+            continue;
+        }
         std::shared_ptr<BQGameSoundEngine*> self = _self;
         AudioEngine::preload(path, [self](bool) {
             if (*self != nullptr) (*self)->onPreloaded();

@@ -56,6 +56,10 @@ public:
     // time (the level runner) then plays and refuses the sounds a player would hear, the same on every run.
     // Empty functions put the device's own ends back. Kept across instances.
     static void setGameClock(std::function<double()> now, std::function<double(const std::string& path)> length);
+    // Whether preloading a list decodes its sounds ahead of their first play (the default). A run that no one
+    // hears (the level runner, on OpenAL's null output) turns it off: the lists are still read and checked and
+    // count as preloaded, and a sound is decoded when it is first played. Kept across instances.
+    static void setDecodingAhead(bool decode);
 
 protected:
     // Puts an engine of a derived kind in place (a test's recording engine); the one before is dropped.

@@ -572,6 +572,29 @@ TEST_F(LevelRunnerTest, ALevelOneRunLooksForFewFilesWhereTheyAreNotAndReadsItsAs
     EXPECT_EQ(listsRead["gameScene.base.assets.plist"], 1);
 }
 
+// No one hears a run: its sounds are decoded when first played, not ahead from the lists the start-up preloads (the
+// map's among them, which no level plays); four threads decoding some 130 files took a third of its start-up.
+TEST_F(LevelRunnerTest, ALevelOneRunDecodesTheSoundsItPlaysOnceEachAndNoneOfTheMapsSounds)
+{
+    const SharedRun& played = shared("level1_defended.txt");
+    ASSERT_EQ(played.status, 0) << played.output;
+    std::map<std::string, int> decoded;
+    std::istringstream lines(bqtest::TempDir::read(played.timingPath));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string name;
+        double clocks[4];
+        std::string detail;
+        if (!(words >> name >> clocks[0] >> clocks[1] >> clocks[2] >> clocks[3] >> detail)) continue;
+        if (name == "sound_decode") ++decoded[detail];
+    }
+    EXPECT_GE(decoded.size(), 5u) << "the level's music and effects are decoded as they play";
+    for (const auto& [file, times] : decoded) {
+        EXPECT_EQ(file.find("/Sounds/Fx/Map/"), std::string::npos) << file;
+        EXPECT_EQ(times, 1) << file;
+    }
+}
+
 // A machine without a sound card plays the level as one with sound does: the device is tried once, a line or
 // two say so (none from ALSA), and the game's outcome and state hashes are the same.
 TEST_F(LevelRunnerTest, DefendedLevelOneWithoutASoundCardPlaysAsWithSound)

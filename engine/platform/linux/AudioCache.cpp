@@ -1,6 +1,7 @@
 #include "engine/platform/linux/AudioCache.h"
 
 #include "engine/foundation/Scheduler.h"
+#include "engine/foundation/TimingTrace.h"
 #include "engine/platform/linux/AudioDecoder.h"
 #include "engine/platform/linux/AudioLog.h"
 
@@ -51,6 +52,7 @@ AudioCache::~AudioCache()
 void AudioCache::readDataTask(unsigned int /*selfId*/)
 {
     std::lock_guard<std::mutex> lock(_readDataTaskMutex);
+    const TimingTrace::Span span("sound_decode", _fileFullPath);
     _state = State::LOADING;
     AudioDecoder decoder;
     if (decoder.open(_fileFullPath.c_str())) {

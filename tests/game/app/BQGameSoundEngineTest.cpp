@@ -81,6 +81,7 @@ protected:
     void TearDown() override
     {
         BQGameSoundEngine::setGameClock(nullptr, nullptr);
+        BQGameSoundEngine::setDecodingAhead(true);
         bqtest::GameTest::TearDown();
         // Each test starts on a fresh audio back end.
         AudioEngine::end();
@@ -463,6 +464,31 @@ TEST_F(BQGameSoundEngineTest, SoundListsPreloadOnceAndUnloadWithBreadcrumbs)
     EXPECT_EQ(Access::preloadedCount(), 0);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "crash value game_unload_assets_single_sound = long.caf"), 1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "crash value game_unload_assets_single_sound = other.caf"), 1);
+}
+
+TEST_F(BQGameSoundEngineTest, WithoutDecodingAheadAListIsCheckedAndCountedAndASoundIsDecodedWhenFirstPlayed)
+{
+    AudioEngine::end();
+    BQGameSoundEngine::setDecodingAhead(false);
+    BQGameSoundEngine* engine = useTable({{"hit", sound("long")}, {"miss", sound("other")}});
+    writeAssetPlist("level1_sounds.plist", {{"hit", Value(true)}, {"miss", Value(true)}, {"ghost", Value(true)}});
+    bqtest::CaptureStdout capture;
+    engine->preloadSoundList("level1_sounds.plist");
+    const std::string log = capture.finish();
+    EXPECT_NE(log.find("ERROR: sound list level1_sounds.plist names the unknown sound ghost"), std::string::npos) << log;
+    EXPECT_TRUE(engine->isPreloadRequested());
+    EXPECT_EQ(Access::preloadedCount(), 2) << "counted at once, with nothing to wait for";
+    EXPECT_EQ(AudioEngineTestAccess::impl(), nullptr) << "the audio engine was started for the list";
+
+    const int id = engine->playSound("hit");
+    ASSERT_NE(id, kNone);
+    ASSERT_NE(AudioEngineTestAccess::impl(), nullptr);
+    EXPECT_EQ(AudioEngineTestAccess::cacheCount(), 1u) << "only the sound played is decoded";
+    ASSERT_TRUE(bqtest::updateSchedulerUntil([id] { return AudioEngineTestAccess::state(id) == 1; }))
+        << "the first play waits for its decode and then plays";
+
+    engine->unloadSoundList("level1_sounds.plist");
+    EXPECT_EQ(Access::preloadedCount(), 0);
 }
 
 } // namespace
