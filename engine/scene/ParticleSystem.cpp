@@ -1,5 +1,7 @@
 #include "engine/scene/ParticleSystem.h"
 
+#include "engine/foundation/RenderBackend.h"
+
 #include "engine/foundation/Base64.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/FileUtils.h"
@@ -476,10 +478,16 @@ void ParticleSystem::update(float dt)
     addParticles(takeDueEmissions(dt));
     for (int i = 0; i < _particleCount; ++i) _particleData.timeToLive[i] -= dt;
     if (!removeDeadParticles()) return;
+    if (!drawsParticles()) return;
     advanceLiveParticles(dt);
     updateParticleQuads();
     _transformSystemDirty = false;
     if (_visible && _batchNode == nullptr) postStep();
+}
+
+bool ParticleSystem::drawsParticles()
+{
+    return !RenderBackend::isNull();
 }
 
 int ParticleSystem::takeDueEmissions(float dt)

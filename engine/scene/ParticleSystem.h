@@ -123,6 +123,9 @@ public:
     virtual void updateParticleQuads() {}
     // Kinds upload the quads here, after each step while visible.
     virtual void postStep() {}
+    // Where the live particles are and how they look is only ever drawn, and the null back end draws nothing: a
+    // step there does the births and deaths alone (which decide when a system is done, as with GL).
+    static bool drawsParticles();
     virtual void updateWithNoTime() { update(0.0f); }
     virtual bool isAutoRemoveOnFinish() const { return _isAutoRemoveOnFinish; }
     virtual void setAutoRemoveOnFinish(bool value) { _isAutoRemoveOnFinish = value; }

@@ -65,7 +65,7 @@ void BQParticleSystemQuadExtended::update(float dt)
         _fades[slot] = _fadeInTime > 0.0f ? std::min(1.0f, _ages[slot] / _fadeInTime) : 1.0f;
         p.timeToLive[i] -= dt;
     }
-    if (!removeDeadParticles()) return;
+    if (!removeDeadParticles() || !drawsParticles()) return;
     advanceLiveParticles(dt);
     // The fade changes only what is drawn, not the particle's colour course.
     for (int i = 0; i < _particleCount; ++i) {

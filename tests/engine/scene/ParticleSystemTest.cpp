@@ -1,6 +1,7 @@
 #include "engine/scene/ParticleSystem.h"
 #include "tests/support/Base64Encode.h"
 
+#include "engine/foundation/RenderBackend.h"
 #include "engine/foundation/Value.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
@@ -603,6 +604,44 @@ TEST_F(ParticleSystemTest, LifeExpiryRemovesParticles)
     EXPECT_EQ(probe->data().timeToLive[0], 0.0f);
     probe->update(0.0f);
     EXPECT_EQ(probe->getParticleCount(), 0);
+}
+
+// The null back end draws nothing: its particles are born and die on the steps they do with GL (which decides when a
+// system is done), and where they are, which only drawing reads, is not worked out.
+TEST_F(ParticleSystemTest, ThroughTheNullBackEndParticlesLiveAndDieAsWithGLWithoutMoving)
+{
+    const auto make = [this] {
+        Probe* probe = still(20);
+        probe->setLife(0.5f);
+        probe->setEmissionRate(10.0f);
+        probe->setDuration(1.0f);
+        probe->setSpeed(100.0f);
+        return probe;
+    };
+    Probe* drawn = make();
+    Probe* unseen = make();
+    const engine::RenderBackend::Kind kind = engine::RenderBackend::get();
+    std::vector<int> drawnCounts;
+    std::vector<int> unseenCounts;
+    float unseenTravel = 0.0f;
+    float drawnTravel = 0.0f;
+    for (int step = 0; step < 100; ++step) {
+        drawn->update(1.0f / 60.0f);
+        engine::RenderBackend::set(engine::RenderBackend::Kind::Null);
+        unseen->update(1.0f / 60.0f);
+        engine::RenderBackend::set(kind);
+        drawnCounts.push_back(drawn->getParticleCount());
+        unseenCounts.push_back(unseen->getParticleCount());
+        for (int i = 0; i < unseen->getParticleCount(); ++i) {
+            unseenTravel = std::max(unseenTravel, std::hypot(unseen->data().posx[i], unseen->data().posy[i]));
+            drawnTravel = std::max(drawnTravel, std::hypot(drawn->data().posx[i], drawn->data().posy[i]));
+        }
+    }
+    EXPECT_EQ(unseenCounts, drawnCounts);
+    EXPECT_GT(*std::max_element(drawnCounts.begin(), drawnCounts.end()), 3);
+    EXPECT_EQ(drawnCounts.back(), 0) << "the emission lasts a second and each particle half of one";
+    EXPECT_GT(drawnTravel, 10.0f);
+    EXPECT_EQ(unseenTravel, 0.0f);
 }
 
 TEST_F(ParticleSystemTest, RemovalKeepsTheLiveParticlesPacked)
