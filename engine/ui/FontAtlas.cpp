@@ -4,6 +4,7 @@
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/Geometry.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/RenderBackend.h"
 #include "engine/foundation/TimingTrace.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/ui/FontFreeType.h"
@@ -35,6 +36,7 @@ FontAtlas::FontAtlas(Font& theFont)
     if (_fontFreeType->isDistanceFieldEnabled()) _letterPadding = 2 * FontFreeType::DistanceMapSpread;
     // Grown here, not in reinit, so that a purge does not grow it again.
     if (_fontFreeType->getOutlineSize() > 0) _lineHeight += 2 * _fontFreeType->getOutlineSize();
+    _pagesWithoutPixels = RenderBackend::isNull();
     reinit();
 }
 
@@ -57,16 +59,21 @@ bool FontAtlas::reinit()
     delete[] _currentPageData;
     _currentPageData = nullptr;
     _currentPageDataSize = CacheTextureWidth * CacheTextureHeight * bytesPerPixel();
-    const auto format = bytesPerPixel() == 2 ? Texture2D::PixelFormat::AI88 : Texture2D::PixelFormat::A8;
-    _currentPageData = new (std::nothrow) unsigned char[size_t(_currentPageDataSize)]();
+    if (!_pagesWithoutPixels) _currentPageData = new (std::nothrow) unsigned char[size_t(_currentPageDataSize)]();
     auto* texture = new (std::nothrow) Texture2D();
-    const bool made = _currentPageData != nullptr && texture != nullptr &&
-                      texture->initWithData(_currentPageData, _currentPageDataSize, format, CacheTextureWidth,
-                                            CacheTextureHeight, Size(CacheTextureWidth, CacheTextureHeight));
+    const bool made = (_pagesWithoutPixels || _currentPageData != nullptr) && texture != nullptr && makePage(texture);
     if (made) addTexture(texture, 0);
     else log("FontAtlas: cannot make the first page");
     if (texture != nullptr) texture->release();
     return made;
+}
+
+bool FontAtlas::makePage(Texture2D* texture) const
+{
+    const auto format = bytesPerPixel() == 2 ? Texture2D::PixelFormat::AI88 : Texture2D::PixelFormat::A8;
+    if (_pagesWithoutPixels) return texture->initWithoutPixels(format, CacheTextureWidth, CacheTextureHeight);
+    return texture->initWithData(_currentPageData, _currentPageDataSize, format, CacheTextureWidth, CacheTextureHeight,
+                                 Size(CacheTextureWidth, CacheTextureHeight));
 }
 
 void FontAtlas::addLetterDefinition(char32_t utf32Char, const FontLetterDefinition& letterDefinition)
@@ -154,7 +161,7 @@ void FontAtlas::mapThroughGBK(const std::u32string& newChars, std::unordered_map
 
 bool FontAtlas::prepareLetterDefinitions(const std::u32string& utf32Text)
 {
-    if (_fontFreeType == nullptr || _currentPageData == nullptr) return false;
+    if (_fontFreeType == nullptr || (_currentPageData == nullptr && !_pagesWithoutPixels)) return false;
     const auto codes = findNewCharacters(utf32Text);
     if (codes.empty()) return false;
     const TimingTrace::Span span("glyphs", std::to_string(codes.size()) + " " + _fontFreeType->getFontName());
@@ -211,8 +218,12 @@ bool FontAtlas::renderLetter(char32_t utf32Char, unsigned int code, int& startRo
         startRow = 0;
     }
     _currLineHeight = std::max(_currLineHeight, int(_letterPadding + bitmapHeight + _letterEdgeExtend));
-    _fontFreeType->renderCharAt(_currentPageData, int(_currentPageOrigX) + _letterEdgeExtend / 2,
-                                int(_currentPageOrigY) + _letterEdgeExtend / 2, bitmap, bitmapWidth, bitmapHeight);
+    if (_currentPageData != nullptr) {
+        _fontFreeType->renderCharAt(_currentPageData, int(_currentPageOrigX) + _letterEdgeExtend / 2,
+                                    int(_currentPageOrigY) + _letterEdgeExtend / 2, bitmap, bitmapWidth, bitmapHeight);
+    } else if (composed) {
+        delete[] bitmap;
+    }
 
     const float scale = Director::getInstance()->getContentScaleFactor();
     definition.U = _currentPageOrigX / scale;
@@ -229,16 +240,13 @@ bool FontAtlas::renderLetter(char32_t utf32Char, unsigned int code, int& startRo
 bool FontAtlas::openNewPage(int startRow)
 {
     uploadRows(startRow, CacheTextureHeight);
-    const auto format = bytesPerPixel() == 2 ? Texture2D::PixelFormat::AI88 : Texture2D::PixelFormat::A8;
-    std::memset(_currentPageData, 0, size_t(_currentPageDataSize));
+    if (_currentPageData != nullptr) std::memset(_currentPageData, 0, size_t(_currentPageDataSize));
     auto* texture = new (std::nothrow) Texture2D();
     if (texture != nullptr) {
         if (_antialiasEnabled) texture->setAntiAliasTexParameters();
         else texture->setAliasTexParameters();
     }
-    const bool made = texture != nullptr &&
-                      texture->initWithData(_currentPageData, _currentPageDataSize, format, CacheTextureWidth,
-                                            CacheTextureHeight, Size(CacheTextureWidth, CacheTextureHeight));
+    const bool made = texture != nullptr && makePage(texture);
     if (!made) {
         // The old page stays marked full, so later letters try for a new page again instead of
         // overwriting the glyphs already on it.
@@ -261,7 +269,7 @@ void FontAtlas::uploadRows(int startRow, int endRow)
     startRow = std::max(startRow, 0);
     endRow = std::min(endRow, CacheTextureHeight);
     Texture2D* page = getTexture(_currentPage);
-    if (page == nullptr || endRow <= startRow) return;
+    if (page == nullptr || _currentPageData == nullptr || endRow <= startRow) return;
     const unsigned char* rows = _currentPageData + size_t(startRow) * CacheTextureWidth * bytesPerPixel();
     if (!page->updateWithData(rows, 0, startRow, CacheTextureWidth, endRow - startRow)) {
         log("FontAtlas: cannot upload page %d", _currentPage);

@@ -68,7 +68,8 @@ private:
     friend class FontFreeType;
     friend class FontAtlasCache;
 
-    // A fresh empty page 0 and page buffer in the font's format; false when the page cannot be made.
+    // A fresh empty page 0 and page buffer in the font's format (no buffer for pages without pixels); false when
+    // the page cannot be made.
     bool reinit();
     // Code point → the code the font is asked for, for the letters without a definition.
     std::unordered_map<char32_t, unsigned int> findNewCharacters(const std::u32string& utf32Text);
@@ -76,6 +77,8 @@ private:
     // One glyph into the page buffer (opening pages as needed); false when no new page could be made.
     bool renderLetter(char32_t utf32Char, unsigned int code, int& startRow);
     bool openNewPage(int startRow);
+    // The page's texture, from the page buffer or without pixels.
+    bool makePage(Texture2D* texture) const;
     void uploadRows(int startRow, int endRow);
     int bytesPerPixel() const;
 
@@ -88,6 +91,9 @@ private:
     int _currentPage = 0;
     unsigned char* _currentPageData = nullptr;
     int _currentPageDataSize = CacheTextureWidth * CacheTextureHeight;
+    // Made through the null back end, which draws nothing: pages without pixels (no buffer, no copies, no
+    // uploads), the letters' places on them worked out as with GL.
+    bool _pagesWithoutPixels = false;
     float _currentPageOrigX = 0.0f;
     float _currentPageOrigY = 0.0f;
     int _letterPadding = 0;

@@ -3,6 +3,7 @@
 #include "engine/foundation/EventCustom.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
+#include "engine/foundation/RenderBackend.h"
 #include "engine/renderer/Texture2D.h"
 #include "tests/engine/ui/FontTestSupport.h"
 
@@ -203,6 +204,50 @@ TEST_F(FontAtlasTest, GlyphLargerThanAPageKeepsItsAdvanceAndDrawsNothing)
     EXPECT_TRUE(atlas->getLetterDefinitionForChar('.', dot));
     EXPECT_GT(dot.width, 0) << "a glyph that fits is still placed";
     EXPECT_EQ(atlas->getTextures().size(), 1u);
+}
+
+// The null back end draws nothing: its atlases keep no page pixels, and every letter gets the definition (place,
+// size, page) it gets with GL, plain or outlined, over several pages.
+TEST_F(FontAtlasTest, ThroughTheNullBackEndLettersGetTheirGLDefinitionsOnPagesWithoutPixels)
+{
+    std::u32string text;
+    for (char32_t c = 0x21; c <= 0x17F; ++c) {
+        if (c < 0x7F || c > 0xA0) text += c;
+    }
+    for (const float outline : {0.0f, 2.0f}) {
+        ASSERT_NE(makeAtlas(40, outline), nullptr);
+        ASSERT_TRUE(atlas->prepareLetterDefinitions(text));
+        ASSERT_GE(atlas->getTextures().size(), 2u);
+
+        const engine::RenderBackend::Kind kind = engine::RenderBackend::get();
+        engine::RenderBackend::set(engine::RenderBackend::Kind::Null);
+        FontFreeType* unseenFont = FontFreeType::create(bqtest::kFontName, 40, GlyphCollection::DYNAMIC, nullptr, false,
+                                                        outline);
+        FontAtlas* unseen = unseenFont == nullptr ? nullptr : unseenFont->createFontAtlas();
+        const bool prepared = unseen != nullptr && unseen->prepareLetterDefinitions(text);
+        const std::size_t pages = unseen == nullptr ? 0 : unseen->getTextures().size();
+        std::vector<std::string> differences;
+        for (char32_t c : text) {
+            FontLetterDefinition drawn;
+            FontLetterDefinition blind;
+            atlas->getLetterDefinitionForChar(c, drawn);
+            if (unseen != nullptr) unseen->getLetterDefinitionForChar(c, blind);
+            const bool same = drawn.U == blind.U && drawn.V == blind.V && drawn.width == blind.width &&
+                              drawn.height == blind.height && drawn.offsetX == blind.offsetX &&
+                              drawn.offsetY == blind.offsetY && drawn.xAdvance == blind.xAdvance &&
+                              drawn.textureID == blind.textureID && drawn.validDefinition == blind.validDefinition;
+            if (!same) differences.push_back(std::to_string(unsigned(c)));
+        }
+        // Its page names come from the null back end: it goes before GL is back.
+        if (unseen != nullptr) unseen->release();
+        engine::RenderBackend::set(kind);
+
+        EXPECT_TRUE(prepared) << outline;
+        EXPECT_EQ(pages, atlas->getTextures().size()) << outline;
+        EXPECT_TRUE(differences.empty()) << "outline " << outline << ": " << differences.size() << " letters differ";
+        atlas->release();
+        atlas = nullptr;
+    }
 }
 
 struct OutlineCase {
