@@ -4,6 +4,7 @@
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
 #include "engine/foundation/FileUtils.h"
+#include "engine/foundation/PropertyList.h"
 #include "engine/foundation/InputClock.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/RenderBackend.h"
@@ -192,6 +193,9 @@ public:
         } else if (mkdtemp(pattern.data()) != nullptr) {
             _writableDir = pattern;
             setenv("BQ7_WRITABLE_DIR", _writableDir.c_str(), 1);
+            // Removed when the run ends: its saves were synced to the disk for nothing (a sixteenth of a
+            // defended level's processor time).
+            engine::PropertyList::setUnsyncedFolder(_writableDir);
         } else {
             engine::log("LevelRunner: no fresh writable folder (%s); the run may read an earlier save",
                         std::strerror(errno));
@@ -266,6 +270,7 @@ public:
             unsetenv("BQ7_WRITABLE_DIR");
         }
         if (!_writableDir.empty()) {
+            engine::PropertyList::setUnsyncedFolder(std::string());
             std::error_code error;
             std::filesystem::remove_all(_writableDir, error);
         }

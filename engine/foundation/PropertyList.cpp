@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include <fcntl.h>
@@ -543,11 +544,25 @@ bool writeAll(int fd, const char* bytes, std::size_t size)
     return true;
 }
 
+std::mutex& unsyncedFolderMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Without its trailing separators; empty when writes are all synced.
+std::string& unsyncedFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
 // Makes the rename itself durable; a folder that cannot be synced changes nothing about the answer.
 void syncFolderOf(const std::string& fullPath)
 {
     const auto slash = fullPath.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : fullPath.substr(0, slash));
+    if (!PropertyList::syncsWritesTo(folder)) return;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
@@ -620,13 +635,33 @@ void PropertyList::compactValueVector(ValueVector& vector)
     vector.erase(std::remove_if(vector.begin(), vector.end(), isNone), vector.end());
 }
 
+void PropertyList::setUnsyncedFolder(const std::string& folder)
+{
+    std::string trimmed = folder;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const std::lock_guard<std::mutex> lock(unsyncedFolderMutex());
+    unsyncedFolder() = trimmed;
+}
+
+bool PropertyList::syncsWritesTo(const std::string& path)
+{
+    const std::lock_guard<std::mutex> lock(unsyncedFolderMutex());
+    const std::string& folder = unsyncedFolder();
+    if (folder.empty() || path.compare(0, folder.size(), folder) != 0) return true;
+    // The folder itself or something in it, not a sibling whose name starts with the folder's.
+    const std::size_t rest = folder.size();
+    if (path.size() == rest) return false;
+    if (folder == "/") return false;
+    return path[rest] != '/';
+}
+
 bool PropertyList::writeFileAtomically(const std::string& fullPath, const char* bytes, std::size_t size)
 {
     if (fullPath.empty() || (!bytes && size > 0)) return false;
     std::string tempPath;
     const int fd = openTemporaryBeside(fullPath, tempPath);
     if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes, size) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, bytes, size) && (!syncsWritesTo(fullPath) || ::fsync(fd) == 0);
     ok = ::close(fd) == 0 && ok;
     if (ok && std::rename(tempPath.c_str(), fullPath.c_str()) == 0) {
         syncFolderOf(fullPath);

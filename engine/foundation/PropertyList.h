@@ -42,6 +42,11 @@ public:
     // Replaces the file's content with the bytes: temporary file in the same folder, flushed to disk, renamed
     // over the target. On failure the old file is left as it was and no temporary file remains.
     [[nodiscard]] static bool writeFileAtomically(const std::string& fullPath, const char* bytes, std::size_t size);
+    // A folder that is removed when its user ends (a level run's own): files written in it, and it, are not
+    // synced, since a sync there guards nothing. Empty, the default: every write is synced.
+    static void setUnsyncedFolder(const std::string& folder);
+    // Whether a write to the path (a file, or a folder whose entries changed) is to be synced.
+    static bool syncsWritesTo(const std::string& path);
 
     // The XML text writeValueMap would write, for callers that place the file themselves; false (text
     // untouched) when the tree holds a kind a property list cannot (NONE, INT_KEY_MAP).

@@ -57,7 +57,7 @@ bool writeSynced(const std::string& path, const std::string& bytes, std::string*
     }
     bool ok = writeAll(fd, bytes);
     if (!ok) *error = reason("write");
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && engine::PropertyList::syncsWritesTo(path) && ::fsync(fd) != 0) {
         *error = reason("fsync");
         ok = false;
     }
@@ -84,6 +84,7 @@ bool readWhole(const std::string& path, std::string* bytes)
 // Makes the renames themselves survive a power cut.
 bool syncFolder(const std::string& folder)
 {
+    if (!engine::PropertyList::syncsWritesTo(folder)) return true;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool synced = ::fsync(fd) == 0;

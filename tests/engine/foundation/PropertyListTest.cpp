@@ -485,6 +485,31 @@ TEST(PropertyListTest, AtomicWriteReplacesTheFileOrLeavesEverythingAsItWas)
     EXPECT_EQ(filesIn(dir.path()).size(), 2u) << "no temporary file is left behind";
 }
 
+// A run's own folder, removed when it ends, is written unsynced: the folder and what is in it, not a sibling whose
+// name begins with the folder's, and nothing once the folder is cleared.
+TEST(PropertyListTest, WritesAreSyncedOutsideTheUnsyncedFolderOnly)
+{
+    struct Case {
+        const char* path;
+        bool synced;
+    };
+    const Case cases[] = {{"/tmp/run-1", false},           {"/tmp/run-1/", false},
+                          {"/tmp/run-1/save.plist", false}, {"/tmp/run-1/a/b.plist", false},
+                          {"/tmp/run-10/save.plist", true}, {"/tmp/run-", true},
+                          {"/tmp", true},                   {"/var/save.plist", true},
+                          {"", true}};
+    PropertyList::setUnsyncedFolder("/tmp/run-1//");
+    for (const Case& c : cases) EXPECT_EQ(PropertyList::syncsWritesTo(c.path), c.synced) << c.path;
+    bqtest::TempDir dir;
+    PropertyList::setUnsyncedFolder(dir.path());
+    const std::string path = dir.path() + "f.plist";
+    EXPECT_TRUE(PropertyList::writeFileAtomically(path, "unsynced", 8));
+    EXPECT_EQ(bqtest::TempDir::read(path), "unsynced") << "written and renamed all the same";
+    EXPECT_EQ(filesIn(dir.path()).size(), 1u);
+    PropertyList::setUnsyncedFolder(std::string());
+    for (const Case& c : cases) EXPECT_TRUE(PropertyList::syncsWritesTo(c.path)) << c.path;
+}
+
 TEST(PropertyListTest, XmlTextReadsBackAsTheWrittenMapAndRefusesWhatAFileCannotHold)
 {
     const ValueMap map{{"gems", Value(-30)}, {"on", Value(true)}, {"name", Value("a<b")},
