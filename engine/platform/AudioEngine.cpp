@@ -19,13 +19,12 @@
 namespace engine {
 namespace experimental {
 
-// Fixed worker threads fed from one FIFO queue; they run for the life of the process.
+// Worker threads fed from one FIFO queue; once started they run for the life of the pool.
 class AudioWorkerPool {
 public:
-    explicit AudioWorkerPool(std::size_t threads)
-    {
-        for (std::size_t i = 0; i < threads; ++i) _workers.emplace_back([this]() { work(); });
-    }
+    // Threads are started as tasks find none free, up to the limit: most of the time a sound or two is decoded
+    // at once, and four threads made up front cost a level run's start-up more than its decoding.
+    explicit AudioWorkerPool(std::size_t threads) : _limit(threads) {}
 
     ~AudioWorkerPool()
     {
@@ -41,6 +40,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(_queueMutex);
         _taskQueue.push_back(task);
+        if (_idle < _taskQueue.size() && _workers.size() < _limit) _workers.emplace_back([this]() { work(); });
         _taskCondition.notify_one();
     }
 
@@ -51,7 +51,9 @@ private:
             std::unique_lock<std::mutex> lock(_queueMutex);
             if (_taskQueue.empty() && _stopping) return;
             if (_taskQueue.empty()) {
+                ++_idle;
                 _taskCondition.wait(lock);
+                --_idle;
                 continue;
             }
             std::function<void()> task = std::move(_taskQueue.front());
@@ -61,6 +63,9 @@ private:
         }
     }
 
+    const std::size_t _limit;
+    // Workers waiting for a task.
+    std::size_t _idle = 0;
     std::vector<std::thread> _workers;
     std::deque<std::function<void()>> _taskQueue;
     std::mutex _queueMutex;

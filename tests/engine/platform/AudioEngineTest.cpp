@@ -11,10 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -71,6 +75,41 @@ protected:
     bqtest::TempDir _dir;
     std::vector<std::string> _searchPaths;
 };
+
+// The decoding threads are started as tasks find none free, up to four: tasks that wait on each other still get
+// four threads at once, and no more.
+TEST_F(AudioEngineTest, UpToFourDecodingTasksRunAtOnceOnThreadsStartedForThem)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::set<std::thread::id> threads;
+    int done = 0;
+    int running = 0;
+    int mostAtOnce = 0;
+    bool release = false;
+    for (int i = 0; i < 6; ++i) {
+        AudioEngine::addTask([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            threads.insert(std::this_thread::get_id());
+            mostAtOnce = std::max(mostAtOnce, ++running);
+            changed.notify_all();
+            changed.wait(lock, [&] { return release || running == 4; });
+            release = true;
+            --running;
+            ++done;
+            changed.notify_all();
+        });
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return done == 6; }))
+        << "four tasks never ran at once";
+    // The tasks use this frame's locals: all of them end before it does.
+    release = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return done == 6; });
+    EXPECT_EQ(mostAtOnce, 4);
+    EXPECT_EQ(threads.size(), 4u);
+}
 
 TEST_F(AudioEngineTest, AudioEngineIssuesIdsInStartOrderAndPlaysAfterDecoding)
 {
