@@ -40,14 +40,17 @@ public:
     bool hasStringWithZero() const;
     // True when the object is a 32-bit real; its value goes to out.
     bool floatAt(std::uint64_t index, float& out) const;
-    // The objects of an array's elements (kind 0xA) or of a dictionary's values (kind 0xD), in stored order.
-    bool childObjects(std::uint64_t index, unsigned kind, std::vector<std::uint64_t>& out) const;
-    // The same without a copy: where their references start and how many there are; refAt reads one.
+    // True when the object is a string of one byte per character (as keys are stored); its bytes go to out,
+    // as libplist would give them, without a copy made and freed for every key.
+    bool byteStringAt(std::uint64_t index, const char*& text, std::size_t& length) const;
+    // Where the references to an array's elements (kind 0xA) or a dictionary's values (kind 0xD) start, in stored
+    // order, and how many there are; refAt reads one.
     bool childReferences(std::uint64_t index, unsigned kind, std::uint64_t& first, std::uint64_t& count) const;
     std::uint64_t refAt(std::uint64_t first, std::uint64_t i) const
     {
         return readBigEndian(first + i * _refSize, _refSize);
     }
+    unsigned refSize() const { return _refSize; }
     // Whether containers reached from the top object nest deeper than limit, or refer back to one that holds
     // them; walked without recursion.
     bool deeperThan(std::size_t limit) const;
@@ -125,6 +128,17 @@ bool BinaryObjects::floatAt(std::uint64_t index, float& out) const
     return true;
 }
 
+bool BinaryObjects::byteStringAt(std::uint64_t index, const char*& text, std::size_t& length) const
+{
+    std::uint64_t pos = 0;
+    std::uint64_t count = 0;
+    if (!objectOffset(index, pos) || (_bytes[pos] >> 4) != 5 || !readCount(pos, count)) return false;
+    if (count > _tableOffset - pos) return false;
+    text = reinterpret_cast<const char*>(_bytes + pos);
+    length = static_cast<std::size_t>(count);
+    return true;
+}
+
 bool BinaryObjects::hasStringWithZero() const
 {
     for (std::uint64_t index = 0; index < _count; ++index) {
@@ -169,27 +183,19 @@ bool BinaryObjects::childReferences(std::uint64_t index, unsigned kind, std::uin
     return true;
 }
 
-bool BinaryObjects::childObjects(std::uint64_t index, unsigned kind, std::vector<std::uint64_t>& out) const
-{
-    std::uint64_t first = 0;
-    std::uint64_t count = 0;
-    if (!childReferences(index, kind, first, count)) return false;
-    out.clear();
-    out.reserve(static_cast<std::size_t>(count));
-    for (std::uint64_t i = 0; i < count; ++i) out.push_back(refAt(first, i));
-    return true;
-}
-
 bool BinaryObjects::deeperThan(std::size_t limit) const
 {
     if (!_valid) return false;
     constexpr std::uint32_t kWalking = UINT32_MAX;
     // Per object: 0 not reached yet, kWalking while its containers are walked, else its depth.
     std::vector<std::uint32_t> depth(static_cast<std::size_t>(_count), 0);
+    // A container's children are read from the table in place: a list of them per container, made and freed,
+    // was a good part of this walk.
     struct Frame {
         std::uint64_t object;
-        std::vector<std::uint64_t> children;
-        std::size_t next = 0;
+        std::uint64_t first = 0;
+        std::uint64_t count = 0;
+        std::uint64_t next = 0;
         std::uint32_t deepest = 0;
     };
     std::vector<Frame> stack;
@@ -197,10 +203,10 @@ bool BinaryObjects::deeperThan(std::size_t limit) const
     const auto enter = [&](std::uint64_t object) {
         std::uint64_t offset = 0;
         const unsigned kind = objectOffset(object, offset) ? _bytes[offset] >> 4 : 0;
-        Frame frame{object, {}, 0, 0};
-        if ((kind == 0xA || kind == 0xD) && childObjects(object, kind, frame.children)) {
+        Frame frame{object};
+        if ((kind == 0xA || kind == 0xD) && childReferences(object, kind, frame.first, frame.count)) {
             depth[object] = kWalking;
-            stack.push_back(std::move(frame));
+            stack.push_back(frame);
             return;
         }
         depth[object] = 1;
@@ -209,8 +215,8 @@ bool BinaryObjects::deeperThan(std::size_t limit) const
     std::uint32_t found = depth[_top];
     while (!stack.empty()) {
         Frame& frame = stack.back();
-        if (frame.next < frame.children.size()) {
-            const std::uint64_t child = frame.children[frame.next++];
+        if (frame.next < frame.count) {
+            const std::uint64_t child = refAt(frame.first, frame.next++);
             if (child >= _count) continue;
             if (depth[child] == kWalking) return true;
             if (depth[child] == 0) {
@@ -337,13 +343,18 @@ public:
         const bool lined = object != kNoObject && binary.childReferences(object, kind, _first, count) &&
                            count == expected;
         _count = lined ? count : 0;
+        // A dictionary's key references come just before its value references.
+        if (kind == 0xD) _keysFirst = _first - _count * binary.refSize();
     }
 
     std::uint64_t operator[](std::uint64_t i) const { return i < _count ? _binary.refAt(_first, i) : kNoObject; }
+    // A dictionary's key object; none when the table does not line up with the tree.
+    std::uint64_t keyAt(std::uint64_t i) const { return i < _count ? _binary.refAt(_keysFirst, i) : kNoObject; }
 
 private:
     const BinaryObjects& _binary;
     std::uint64_t _first = 0;
+    std::uint64_t _keysFirst = 0;
     std::uint64_t _count = 0;
 };
 
@@ -357,12 +368,20 @@ ValueMap convertDict(plist_t node, const BinaryObjects& binary, std::uint64_t ob
     plist_dict_iter iter = nullptr;
     plist_dict_new_iter(node, &iter);
     for (std::size_t i = 0; iter; ++i) {
+        const char* stored = nullptr;
+        std::size_t storedLength = 0;
+        const std::uint64_t keyObject = objects.keyAt(i);
+        const bool inTable = keyObject != kNoObject && binary.byteStringAt(keyObject, stored, storedLength);
         char* key = nullptr;
         plist_t child = nullptr;
-        plist_dict_next_item(node, iter, &key, &child);
-        if (!child) break;
-        map.insert_or_assign(std::string(key ? key : ""), convertNode(child, binary, objects[i]));
+        plist_dict_next_item(node, iter, inTable ? nullptr : &key, &child);
+        if (!child) {
+            std::free(key);
+            break;
+        }
+        std::string name = inTable ? std::string(stored, storedLength) : std::string(key ? key : "");
         std::free(key);
+        map.insert_or_assign(std::move(name), convertNode(child, binary, objects[i]));
     }
     std::free(iter);
     return map;

@@ -156,6 +156,37 @@ TEST(PropertyListTest, ReadsEveryElementKindFromXmlAndBinary)
     }
 }
 
+// Keys as a binary list stores them: one byte a character (short, or longer than a count fits in the marker), or
+// two (any key with a letter beyond ASCII), in dictionaries at every depth; each reads as its XML form does.
+TEST(PropertyListTest, BinaryKeysOfEveryStoredFormReadAsTheirXmlForm)
+{
+    const std::string keys[] = {"a", "short", "a key longer than fourteen characters", "cl\xC3\xA9", "\xE2\x82\xAC uro",
+                                "k-1", "k.2"};
+    std::string inner;
+    std::string outer;
+    for (const std::string& key : keys) {
+        inner += "<key>" + key + "</key><string>" + key + "</string>";
+    }
+    for (const std::string& key : keys) outer += "<key>" + key + "</key><dict>" + inner + "</dict>";
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + outer +
+                            "<key>list</key><array><dict>" + inner + "</dict></array></dict></plist>\n";
+    const std::string binary = toBinary(xml);
+    ASSERT_EQ(binary.compare(0, 8, "bplist00"), 0);
+    const ValueMap fromXml = PropertyList::readValueMap(xml.data(), xml.size());
+    const ValueMap fromBinary = PropertyList::readValueMap(binary.data(), binary.size());
+    ASSERT_EQ(fromXml.size(), std::size(keys) + 1);
+    for (const std::string& key : keys) {
+        ASSERT_EQ(fromBinary.count(key), 1u) << key;
+        const ValueMap& nested = fromBinary.at(key).asValueMap();
+        ASSERT_EQ(nested.size(), std::size(keys)) << key;
+        for (const std::string& innerKey : keys) {
+            ASSERT_EQ(nested.count(innerKey), 1u) << key << " / " << innerKey;
+            EXPECT_EQ(nested.at(innerKey).asString(), innerKey);
+        }
+    }
+    expectIdentical(mapValue(fromBinary), mapValue(fromXml), "binary against XML");
+}
+
 TEST(PropertyListTest, IntegersBeyondThirtyTwoBitsReadAsDoublesWithALogLine)
 {
     struct Case {
