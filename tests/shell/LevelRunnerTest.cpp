@@ -116,6 +116,22 @@ protected:
         run.output = bqtest::TempDir::read(folder.file(name + ".txt"));
         return runs.emplace(key, std::move(run)).first->second;
     }
+    // The name and detail of each line of the run's timing trace that has a detail.
+    static std::vector<std::pair<std::string, std::string>> timingLines(const SharedRun& run)
+    {
+        std::vector<std::pair<std::string, std::string>> found;
+        std::istringstream lines(bqtest::TempDir::read(run.timingPath));
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string name;
+            double clocks[4];
+            std::string detail;
+            if (words >> name >> clocks[0] >> clocks[1] >> clocks[2] >> clocks[3] >> detail) {
+                found.emplace_back(name, detail);
+            }
+        }
+        return found;
+    }
     static ValueMap reportOf(const SharedRun& run)
     {
         return engine::FileUtils::getInstance()->getValueMapFromFile(run.reportPath);
@@ -553,13 +569,7 @@ TEST_F(LevelRunnerTest, ALevelOneRunLooksForFewFilesWhereTheyAreNotAndReadsItsAs
     ASSERT_EQ(played.status, 0) << played.output;
     long missed = -1;
     std::map<std::string, int> listsRead;
-    std::istringstream lines(bqtest::TempDir::read(played.timingPath));
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string name;
-        double clocks[4];
-        std::string detail;
-        if (!(words >> name >> clocks[0] >> clocks[1] >> clocks[2] >> clocks[3] >> detail)) continue;
+    for (const auto& [name, detail] : timingLines(played)) {
         if (name == "file_probes_missed") missed = std::stol(detail);
         const auto slash = detail.find_last_of('/');
         if (name == "plist") ++listsRead[detail.substr(slash == std::string::npos ? 0 : slash + 1)];
@@ -579,13 +589,7 @@ TEST_F(LevelRunnerTest, ALevelOneRunDecodesTheSoundsItPlaysOnceEachAndNoneOfTheM
     const SharedRun& played = shared("level1_defended.txt");
     ASSERT_EQ(played.status, 0) << played.output;
     std::map<std::string, int> decoded;
-    std::istringstream lines(bqtest::TempDir::read(played.timingPath));
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string name;
-        double clocks[4];
-        std::string detail;
-        if (!(words >> name >> clocks[0] >> clocks[1] >> clocks[2] >> clocks[3] >> detail)) continue;
+    for (const auto& [name, detail] : timingLines(played)) {
         if (name == "sound_decode") ++decoded[detail];
     }
     EXPECT_GE(decoded.size(), 5u) << "the level's music and effects are decoded as they play";
