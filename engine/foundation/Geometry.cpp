@@ -1,8 +1,11 @@
 #include "engine/foundation/Geometry.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cstddef>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include "engine/foundation/StringUtils.h"
@@ -70,88 +73,96 @@ float narrowToFloat(double value)
     return static_cast<float>(value);
 }
 
-float readNumber(const std::string& text)
+// A stretch of a text.
+struct Span {
+    const char* begin;
+    const char* end;
+};
+
+// A number as utils::atof reads it. Sprite sheets hold thousands of whole numbers: those are read here, exactly as
+// atof would, without a copy of the text.
+float readNumber(const Span& text)
 {
-    return narrowToFloat(utils::atof(text.c_str()));
+    const char* at = text.begin;
+    const bool negative = at != text.end && *at == '-';
+    if (at != text.end && (*at == '-' || *at == '+')) ++at;
+    const std::ptrdiff_t digits = text.end - at;
+    if (digits > 0 && digits <= 9 && std::all_of(at, text.end, [](char c) { return c >= '0' && c <= '9'; })) {
+        long whole = 0;
+        for (; at != text.end; ++at) whole = whole * 10 + (*at - '0');
+        return narrowToFloat(negative ? -static_cast<double>(whole) : static_cast<double>(whole));
+    }
+    return narrowToFloat(utils::atof(std::string(text.begin, text.end).c_str()));
+}
+
+// The two parts of "{a,b}" in a text, as splitWithForm finds them; false when the form is not there.
+bool splitForm(const char* begin, const char* end, Span& first, Span& second)
+{
+    const char* left = std::find(begin, end, '{');
+    const char* right = std::find(begin, end, '}');
+    if (left == end || right == end || left > right) return false;
+    const char* inner = left + 1;
+    if (inner == right || std::find(inner, right, '{') != right) return false;
+    const char* comma = std::find(inner, right, ',');
+    if (comma == right || std::find(comma + 1, right, ',') != right) return false;
+    first = Span{inner, comma};
+    second = Span{comma + 1, right};
+    return first.begin != first.end && second.begin != second.end;
+}
+
+bool splitForm(const std::string& text, Span& first, Span& second)
+{
+    return splitForm(text.data(), text.data() + text.size(), first, second);
 }
 
 } // namespace
 
 bool splitWithForm(const std::string& content, std::vector<std::string>& strs)
 {
-    if (content.empty()) {
-        return false;
-    }
-    const size_t left = content.find('{');
-    const size_t right = content.find('}');
-    if (left == std::string::npos || right == std::string::npos || left > right) {
-        return false;
-    }
-    const std::string inner = content.substr(left + 1, right - left - 1);
-    if (inner.empty() || inner.find('{') != std::string::npos) {
-        return false;
-    }
-    const size_t comma = inner.find(',');
-    if (comma == std::string::npos || inner.find(',', comma + 1) != std::string::npos) {
-        return false;
-    }
-    std::string first = inner.substr(0, comma);
-    std::string second = inner.substr(comma + 1);
-    if (first.empty() || second.empty()) {
-        return false;
-    }
+    Span first{};
+    Span second{};
+    if (!splitForm(content, first, second)) return false;
     strs.clear();
-    strs.push_back(std::move(first));
-    strs.push_back(std::move(second));
+    strs.emplace_back(first.begin, first.end);
+    strs.emplace_back(second.begin, second.end);
     return true;
 }
 
 Vec2 PointFromString(const std::string& str)
 {
-    std::vector<std::string> parts;
-    if (!splitWithForm(str, parts)) {
-        return Vec2();
-    }
-    return Vec2(readNumber(parts[0]), readNumber(parts[1]));
+    Span x{};
+    Span y{};
+    if (!splitForm(str, x, y)) return Vec2();
+    return Vec2(readNumber(x), readNumber(y));
 }
 
 Size SizeFromString(const std::string& str)
 {
-    std::vector<std::string> parts;
-    if (!splitWithForm(str, parts)) {
-        return Size::ZERO;
-    }
-    return Size(readNumber(parts[0]), readNumber(parts[1]));
+    Span width{};
+    Span height{};
+    if (!splitForm(str, width, height)) return Size::ZERO;
+    return Size(readNumber(width), readNumber(height));
 }
 
 Rect RectFromString(const std::string& str)
 {
+    const char* const begin = str.data();
+    const char* const end = begin + str.size();
     // The third closing brace ends the outer pair.
-    const size_t left = str.find('{');
-    size_t right = str.find('}');
-    for (int i = 0; i < 2 && right != std::string::npos; ++i) {
-        right = str.find('}', right + 1);
-    }
-    if (left == std::string::npos || right == std::string::npos || left > right) {
-        return Rect::ZERO;
-    }
-    const std::string content = str.substr(left + 1, right - left - 1);
-
-    size_t split = content.find('}');
-    if (split != std::string::npos) {
-        split = content.find(',', split);
-    }
-    if (split == std::string::npos) {
-        return Rect::ZERO;
-    }
-    std::vector<std::string> point;
-    std::vector<std::string> size;
-    if (!splitWithForm(content.substr(0, split), point) ||
-        !splitWithForm(content.substr(split + 1), size)) {
-        return Rect::ZERO;
-    }
-    return Rect(readNumber(point[0]), readNumber(point[1]), readNumber(size[0]),
-                readNumber(size[1]));
+    const char* left = std::find(begin, end, '{');
+    const char* right = std::find(begin, end, '}');
+    for (int i = 0; i < 2 && right != end; ++i) right = std::find(right + 1, end, '}');
+    if (left == end || right == end || left > right) return Rect::ZERO;
+    const char* const content = left + 1;
+    const char* split = std::find(content, right, '}');
+    if (split != right) split = std::find(split, right, ',');
+    if (split == right) return Rect::ZERO;
+    Span x{};
+    Span y{};
+    Span width{};
+    Span height{};
+    if (!splitForm(content, split, x, y) || !splitForm(split + 1, right, width, height)) return Rect::ZERO;
+    return Rect(readNumber(x), readNumber(y), readNumber(width), readNumber(height));
 }
 
 } // namespace engine

@@ -151,6 +151,13 @@ TEST(Geometry, PointAndSizeFromString)
         {"{abc,2}", 0.0f, 2.0f},
         {"{0.123456789,1}", 0.1234567f, 1.0f},
         {"x{7,8}y", 7.0f, 8.0f},
+        // Whole numbers, the form of nearly every sprite sheet's, and their neighbours.
+        {"{+5,007}", 5.0f, 7.0f},
+        {"{123456789,-987654321}", 123456789.0f, -987654321.0f},
+        {"{1234567890,-12345678901}", 1234567890.0f, -12345678901.0f},
+        {"{ 5,6 }", 5.0f, 6.0f},
+        {"{5x,-}", 5.0f, 0.0f},
+        {"{0x10,1e1}", 16.0f, 10.0f},
         // Malformed texts give zero.
         {"", 0.0f, 0.0f},
         {"{1,2,3}", 0.0f, 0.0f},
@@ -170,6 +177,9 @@ TEST(Geometry, PointAndSizeFromString)
 
 TEST(Geometry, NumbersBeyondFloatRangeBecomeInfinite)
 {
+    const Vec2 zeros = engine::PointFromString("{-0,0}");
+    EXPECT_TRUE(std::signbit(zeros.x)) << "a negative zero keeps its sign, as atof gives it";
+    EXPECT_FALSE(std::signbit(zeros.y));
     const Vec2 p = engine::PointFromString("{1e300,-1e300}");
     EXPECT_TRUE(std::isinf(p.x) && p.x > 0) << p.x;
     EXPECT_TRUE(std::isinf(p.y) && p.y < 0) << p.y;
