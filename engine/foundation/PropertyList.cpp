@@ -164,6 +164,11 @@ bool BinaryObjects::hasStringWithZero() const
         const std::uint64_t width = kind == 6 ? 2 : 1;
         const std::uint64_t available = (_size - pos) / width;
         const std::uint64_t scanned = count < available ? count : available;
+        if (width == 1) {
+            // Many bytes at a time: every key and string of every list read passes here.
+            if (std::memchr(_bytes + pos, 0, static_cast<std::size_t>(scanned)) != nullptr) return true;
+            continue;
+        }
         for (std::uint64_t i = 0; i < scanned; ++i) {
             if (_bytes[pos + i * width] == 0 && _bytes[pos + i * width + width - 1] == 0) return true;
         }
