@@ -29,75 +29,84 @@
 
 namespace {
 
-void addInt(XXH64_state_t* state, std::int32_t value)
+// The bytes a hash is taken of, gathered first: one hash call per object rather than one per field. The hash of
+// the bytes is the one the fields fed one by one would give.
+using HashBytes = std::string;
+
+void addInt(HashBytes& bytes, std::int32_t value)
 {
-    XXH64_update(state, &value, sizeof value);
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-void addFloatBits(XXH64_state_t* state, float value)
+void addFloatBits(HashBytes& bytes, float value)
 {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    XXH64_update(state, &bits, sizeof bits);
+    bytes.append(reinterpret_cast<const char*>(&bits), sizeof bits);
 }
 
 // With its terminator, so that texts cannot run into the next field.
-void addText(XXH64_state_t* state, const std::string& text)
+void addText(HashBytes& bytes, const char* text)
 {
-    XXH64_update(state, text.c_str(), text.size() + 1);
+    bytes.append(text, std::strlen(text) + 1);
+}
+
+void addText(HashBytes& bytes, const std::string& text)
+{
+    bytes.append(text.c_str(), text.size() + 1);
 }
 
 // The frame a sprite shows, by where it lies in its sheet (addresses differ between runs).
-void addShownFrame(XXH64_state_t* state, const engine::Sprite* sprite)
+void addShownFrame(HashBytes& bytes, const engine::Sprite* sprite)
 {
-    addInt(state, sprite->isVisible() ? 1 : 0);
-    addInt(state, sprite->getOpacity());
-    addInt(state, sprite->isFlippedX() ? 1 : 0);
+    addInt(bytes, sprite->isVisible() ? 1 : 0);
+    addInt(bytes, sprite->getOpacity());
+    addInt(bytes, sprite->isFlippedX() ? 1 : 0);
     const engine::SpriteFrame* frame = sprite->getSpriteFrame();
     if (frame == nullptr) {
-        addInt(state, -1);
+        addInt(bytes, -1);
         return;
     }
     const engine::Rect& rect = frame->getRect();
-    for (float value : {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height}) addFloatBits(state, value);
+    for (float value : {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height}) addFloatBits(bytes, value);
 }
 
 // The pose a skeleton shows: its parts, their matrices and alphas.
-void addPose(XXH64_state_t* state, const BQExoSkeletonNode* skeleton)
+void addPose(HashBytes& bytes, const BQExoSkeletonNode* skeleton)
 {
     const BQExoSkeletonData* pose = skeleton->getData();
     if (pose == nullptr) return;
-    for (int index : pose->getPartIndices()) addInt(state, index);
+    for (int index : pose->getPartIndices()) addInt(bytes, index);
     for (const engine::Mat4& matrix : pose->getMatrices()) {
-        for (float value : matrix.m) addFloatBits(state, value);
+        for (float value : matrix.m) addFloatBits(bytes, value);
     }
-    for (int alpha : pose->getAlphas()) addInt(state, alpha);
+    for (int alpha : pose->getAlphas()) addInt(bytes, alpha);
 }
 
-// The state is the caller's, reset here: one allocation per hash of the level rather than one per object.
-std::uint64_t objectHash(XXH64_state_t* state, BQGameObject* object)
+// The bytes are the caller's, cleared here: their room is kept from one object to the next.
+std::uint64_t objectHash(HashBytes& bytes, BQGameObject* object)
 {
     static const std::string kTypeKey = "type";
-    XXH64_reset(state, 0);
-    addText(state, typeid(*object).name());
-    addText(state, BQUtils::getValue(object->getSettings(), kTypeKey).asString());
-    addText(state, object->getName());
-    addInt(state, object->getArmyType());
-    if (auto* unit = dynamic_cast<BQUnit*>(object)) {
-        addInt(state, unit->getHealth());
-        addInt(state, unit->isDead() ? 1 : 0);
+    bytes.clear();
+    addText(bytes, typeid(*object).name());
+    addText(bytes, BQUtils::getValue(object->getSettings(), kTypeKey).asString());
+    addText(bytes, object->getName());
+    addInt(bytes, object->getArmyType());
+    if (auto* unit = engine::castByType<BQUnit>(object)) {
+        addInt(bytes, unit->getHealth());
+        addInt(bytes, unit->isDead() ? 1 : 0);
     }
-    addFloatBits(state, object->getPositionX());
-    addFloatBits(state, object->getPositionY());
-    addFloatBits(state, object->getRotation());
-    addFloatBits(state, object->getScaleX());
-    addFloatBits(state, object->getScaleY());
-    addShownFrame(state, object);
+    addFloatBits(bytes, object->getPositionX());
+    addFloatBits(bytes, object->getPositionY());
+    addFloatBits(bytes, object->getRotation());
+    addFloatBits(bytes, object->getScaleX());
+    addFloatBits(bytes, object->getScaleY());
+    addShownFrame(bytes, object);
     if (BQNodeAnimatedByLayers* layered = object->getLayeredNode()) {
-        for (engine::Sprite* layer : layered->getLayers()) addShownFrame(state, layer);
+        for (engine::Sprite* layer : layered->getLayers()) addShownFrame(bytes, layer);
     }
-    if (BQExoSkeletonNode* skeleton = object->getExoSkeletonNode()) addPose(state, skeleton);
-    return XXH64_digest(state);
+    if (BQExoSkeletonNode* skeleton = object->getExoSkeletonNode()) addPose(bytes, skeleton);
+    return XXH64(bytes.data(), bytes.size(), 0);
 }
 
 // Every game object under the node, at any depth, but for those under the skipped node.
@@ -229,24 +238,20 @@ void LevelWatch::afterFrame(int frame)
 
 std::uint64_t LevelWatch::stateHash() const
 {
-    XXH64_state_t* state = XXH64_createState();
-    XXH64_reset(state, 0);
-    addInt(state, getLives());
-    addInt(state, getGold());
+    HashBytes level;
+    addInt(level, getLives());
+    addInt(level, getGold());
     BQLayerEntities* entities = _scene->getEntitiesLayer();
-    addInt(state, entities != nullptr ? entities->getCurrentWaveNumber() : 0);
+    addInt(level, entities != nullptr ? entities->getCurrentWaveNumber() : 0);
     std::vector<BQGameObject*> objects;
     collect(levelContent(), _scene->getIngameGUILayer(), objects);
     std::vector<std::uint64_t> hashes;
     hashes.reserve(objects.size());
-    XXH64_state_t* objectState = XXH64_createState();
-    for (BQGameObject* object : objects) hashes.push_back(objectHash(objectState, object));
-    XXH64_freeState(objectState);
+    HashBytes bytes;
+    for (BQGameObject* object : objects) hashes.push_back(objectHash(bytes, object));
     std::sort(hashes.begin(), hashes.end());
-    for (std::uint64_t each : hashes) XXH64_update(state, &each, sizeof each);
-    const std::uint64_t hash = XXH64_digest(state);
-    XXH64_freeState(state);
-    return hash;
+    for (std::uint64_t each : hashes) level.append(reinterpret_cast<const char*>(&each), sizeof each);
+    return XXH64(level.data(), level.size(), 0);
 }
 
 engine::ValueVector LevelWatch::liveLevelObjects() const
