@@ -122,7 +122,9 @@ protected:
         return status;
     }
 
-    // run in a child process (forked before this process starts anything), its report kept under the name.
+    // run in a child process, its report kept under the name. Forked before this process starts anything: a case
+    // that calls it runs in a process of its own (tests/shell/CMakeLists.txt), since a child forked after an
+    // earlier case's level would inherit that level's threads' locks and waits without the threads.
     void runInChild(const std::string& reportName, const std::string& scriptText, const std::vector<int>& enemyNodes,
                     const std::function<void(LevelRunner::Options&)>& adjust)
     {
