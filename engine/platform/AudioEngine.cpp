@@ -22,9 +22,13 @@ namespace experimental {
 // Worker threads fed from one FIFO queue; once started they run for the life of the pool.
 class AudioWorkerPool {
 public:
-    // Threads are started as tasks find none free, up to the limit: most of the time a sound or two is decoded
-    // at once, and four threads made up front cost a level run's start-up more than its decoding.
-    explicit AudioWorkerPool(std::size_t threads) : _limit(threads) {}
+    // One thread is started with the pool and more as tasks find none free, up to the limit: most of the time a
+    // sound or two is decoded at once, and four threads made up front cost a level run's start-up more than its
+    // decoding. The first is made here so that a first sound does not make it in a step.
+    explicit AudioWorkerPool(std::size_t threads) : _limit(threads)
+    {
+        if (_limit > 0) _workers.emplace_back([this]() { work(); });
+    }
 
     ~AudioWorkerPool()
     {

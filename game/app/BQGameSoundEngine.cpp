@@ -429,7 +429,9 @@ void BQGameSoundEngine::preloadSoundList(const std::string& file)
         BQUtils::setCrashReportValue("game_load_assets", "sound: " + path);
         _preloadedNames.push_back(name);
         if (!s_decodeAhead) {
-            // Decoded when first played; the audio engine is not started for it.
+            // Decoded when first played. The audio engine is started all the same, here rather than in the
+            // step of the first sound (its library and device took some milliseconds there).
+            AudioEngine::lazyInit();
             ++_preloadedCount;
             continue;
         }

@@ -58,7 +58,8 @@ public:
     static void setGameClock(std::function<double()> now, std::function<double(const std::string& path)> length);
     // Whether preloading a list decodes its sounds ahead of their first play (the default). A run that no one
     // hears (the level runner, on OpenAL's null output) turns it off: the lists are still read and checked and
-    // count as preloaded, and a sound is decoded when it is first played. Kept across instances.
+    // count as preloaded, the audio engine is started, and a sound is decoded when it is first played. Kept across
+    // instances.
     static void setDecodingAhead(bool decode);
 
 protected:

@@ -478,11 +478,11 @@ TEST_F(BQGameSoundEngineTest, WithoutDecodingAheadAListIsCheckedAndCountedAndASo
     EXPECT_NE(log.find("ERROR: sound list level1_sounds.plist names the unknown sound ghost"), std::string::npos) << log;
     EXPECT_TRUE(engine->isPreloadRequested());
     EXPECT_EQ(Access::preloadedCount(), 2) << "counted at once, with nothing to wait for";
-    EXPECT_EQ(AudioEngineTestAccess::impl(), nullptr) << "the audio engine was started for the list";
+    ASSERT_NE(AudioEngineTestAccess::impl(), nullptr) << "the audio engine starts with the list, not in a play";
+    EXPECT_EQ(AudioEngineTestAccess::cacheCount(), 0u) << "nothing is decoded ahead";
 
     const int id = engine->playSound("hit");
     ASSERT_NE(id, kNone);
-    ASSERT_NE(AudioEngineTestAccess::impl(), nullptr);
     EXPECT_EQ(AudioEngineTestAccess::cacheCount(), 1u) << "only the sound played is decoded";
     ASSERT_TRUE(bqtest::updateSchedulerUntil([id] { return AudioEngineTestAccess::state(id) == 1; }))
         << "the first play waits for its decode and then plays";
