@@ -574,7 +574,7 @@ std::mutex& unsyncedFolderMutex()
     return mutex;
 }
 
-// Without its trailing separators; empty when writes are all synced.
+// With one trailing separator; empty when writes are all synced.
 std::string& unsyncedFolder()
 {
     static std::string folder;
@@ -662,21 +662,20 @@ void PropertyList::compactValueVector(ValueVector& vector)
 void PropertyList::setUnsyncedFolder(const std::string& folder)
 {
     std::string trimmed = folder;
-    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    while (!trimmed.empty() && trimmed.back() == '/') trimmed.pop_back();
     const std::lock_guard<std::mutex> lock(unsyncedFolderMutex());
-    unsyncedFolder() = trimmed;
+    unsyncedFolder() = folder.empty() ? std::string() : trimmed + '/';
 }
 
 bool PropertyList::syncsWritesTo(const std::string& path)
 {
     const std::lock_guard<std::mutex> lock(unsyncedFolderMutex());
     const std::string& folder = unsyncedFolder();
-    if (folder.empty() || path.compare(0, folder.size(), folder) != 0) return true;
-    // The folder itself or something in it, not a sibling whose name starts with the folder's.
-    const std::size_t rest = folder.size();
-    if (path.size() == rest) return false;
-    if (folder == "/") return false;
-    return path[rest] != '/';
+    // Anything in the folder, or the folder itself named without its separator; not a sibling whose name
+    // begins with the folder's.
+    if (folder.empty()) return true;
+    const bool named = path.size() + 1 == folder.size() && folder.compare(0, path.size(), path) == 0;
+    return !named && path.compare(0, folder.size(), folder) != 0;
 }
 
 bool PropertyList::writeFileAtomically(const std::string& fullPath, const char* bytes, std::size_t size)

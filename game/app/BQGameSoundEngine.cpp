@@ -429,9 +429,7 @@ void BQGameSoundEngine::preloadSoundList(const std::string& file)
         BQUtils::setCrashReportValue("game_load_assets", "sound: " + path);
         _preloadedNames.push_back(name);
         if (!s_decodeAhead) {
-            // Decoded when first played. The audio engine is started all the same, here rather than in the
-            // step of the first sound (its library and device took some milliseconds there).
-            AudioEngine::lazyInit();
+            // Decoded when first played.
             ++_preloadedCount;
             continue;
         }
@@ -440,6 +438,9 @@ void BQGameSoundEngine::preloadSoundList(const std::string& file)
             if (*self != nullptr) (*self)->onPreloaded();
         });
     }
+    // Without decoding ahead the audio engine is started all the same, here rather than in the step of the first
+    // sound (its library and device took some milliseconds there).
+    if (!s_decodeAhead && !_preloadedNames.empty()) AudioEngine::lazyInit();
     setPreloadRequested(true);
 }
 
