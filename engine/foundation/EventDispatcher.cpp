@@ -324,17 +324,22 @@ EventDispatcher::ListenerLists* EventDispatcher::findListeners(const std::string
 void EventDispatcher::dispatchEvent(Event* event)
 {
     if (!_isEnabled || event == nullptr) return;
-    updateDirtyFlagForSceneGraph();
-    DispatchDepthGuard depth(_dispatchDepth);
-
     if (event->getType() == Event::Type::TOUCH) {
+        updateDirtyFlagForSceneGraph();
+        DispatchDepthGuard depth(_dispatchDepth);
         dispatchTouchEvent(static_cast<EventTouch*>(event));
         return;
     }
-
     const std::string& listenerId = listenerIdForEvent(event);
-    sortEventListeners(listenerId);
     ListenerLists* lists = findListeners(listenerId);
+    // Most of a frame's events have no listener: with nothing left to add or remove there is nothing to call,
+    // sort or tidy, and the nodes marked for sorting wait for the next dispatch that has listeners.
+    if (lists == nullptr && _pendingAdditions.empty() && _pendingRemovals.empty()) return;
+    updateDirtyFlagForSceneGraph();
+    DispatchDepthGuard depth(_dispatchDepth);
+
+    sortEventListeners(listenerId);
+    // Sorting reorders the lists in place; it neither makes nor frees them.
     if (lists != nullptr) {
         auto onEvent = [event](EventListener* listener) {
             event->setCurrentTarget(listener->getAssociatedNode());
