@@ -214,8 +214,10 @@ Sequence* Sequence::reverse() const
 
 bool Sequence::isDone() const
 {
-    if (castByType<const ActionInstant>(_actions[1]) != nullptr) return _done && _actions[1]->isDone();
-    return _done;
+    // Asked of every running action every frame: the type is looked at only once the sequence has run out.
+    if (!_done) return false;
+    if (castByType<const ActionInstant>(_actions[1]) != nullptr) return _actions[1]->isDone();
+    return true;
 }
 
 void Sequence::startWithTarget(Node* target)
