@@ -160,6 +160,8 @@ public:
     static int randomInt(int min, int max, BQRandom::Stream stream = BQRandom::Stream::Gameplay);
     // A float in [min, max) from a fresh Mersenne Twister seeded by one draw.
     static float randomUniform(float min, float max, BQRandom::Stream stream = BQRandom::Stream::Gameplay);
+    // The first two numbers of the standard 32-bit Mersenne Twister seeded with seed: randomUniform's draws.
+    static std::pair<std::uint32_t, std::uint32_t> firstTwisterNumbers(std::uint32_t seed);
     // +1 or -1.
     static int randomSign(BQRandom::Stream stream = BQRandom::Stream::Gameplay);
     // Uniform random swaps from the front: every order equally likely.

@@ -1,7 +1,8 @@
 // BQUtils: random draws; every value comes from BQRandom, so a seed fixes the game's sequence.
 #include "game/app/BQUtils.h"
 
-#include <random>
+#include <cstdint>
+#include <utility>
 
 using engine::ValueMap;
 
@@ -38,12 +39,31 @@ int BQUtils::randomInt(int min, int max, BQRandom::Stream stream)
     return static_cast<int>(static_cast<std::uint32_t>(min) + draw(stream) % span);
 }
 
+// Words 0, 1, 2, 397 and 398 of the seeded state make the first two numbers: the other 620 words and the
+// twist of the whole state are skipped.
+std::pair<std::uint32_t, std::uint32_t> BQUtils::firstTwisterNumbers(std::uint32_t seed)
+{
+    constexpr int kShift = 397;
+    std::uint32_t state[kShift + 2];
+    state[0] = seed;
+    for (std::uint32_t i = 1; i < kShift + 2; ++i) state[i] = 1812433253u * (state[i - 1] ^ (state[i - 1] >> 30)) + i;
+    const auto number = [&state](int i) {
+        const std::uint32_t joined = (state[i] & 0x80000000u) | (state[i + 1] & 0x7fffffffu);
+        std::uint32_t y = state[i + kShift] ^ (joined >> 1) ^ ((joined & 1u) != 0u ? 0x9908b0dfu : 0u);
+        y ^= y >> 11;
+        y ^= (y << 7) & 0x9d2c5680u;
+        y ^= (y << 15) & 0xefc60000u;
+        return y ^ (y >> 18);
+    };
+    return {number(0), number(1)};
+}
+
 float BQUtils::randomUniform(float min, float max, BQRandom::Stream stream)
 {
     // A fresh generator per call, as the game always had; only its seed now comes from the game's source.
-    std::mt19937 generator(draw(stream));
-    const double u1 = generator();
-    const double u2 = generator();
+    const auto [first, second] = firstTwisterNumbers(draw(stream));
+    const double u1 = first;
+    const double u2 = second;
     const double canonical = (u1 + u2 * 4294967296.0) * (1.0 / 18446744073709551616.0);
     return static_cast<float>(min + (static_cast<double>(max) - min) * canonical);
 }

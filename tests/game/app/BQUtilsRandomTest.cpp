@@ -139,6 +139,21 @@ TEST_F(BQUtilsRandomTest, RandomUniformIsTheStandardDistributionOfAGeneratorSeed
     }
 }
 
+TEST_F(BQUtilsRandomTest, TheFirstTwisterNumbersAreThoseOfTheStandardGenerator)
+{
+    std::vector<std::uint32_t> seeds = {0u, 1u, 5489u, 0x7fffffffu, 0x80000000u, 0xffffffffu};
+    std::mt19937 seedSource(12345u);
+    for (int i = 0; i < 20000; ++i) seeds.push_back(static_cast<std::uint32_t>(seedSource()));
+    for (std::uint32_t seed : seeds) {
+        std::mt19937 generator(seed);
+        const std::uint32_t first = static_cast<std::uint32_t>(generator());
+        const std::uint32_t second = static_cast<std::uint32_t>(generator());
+        const auto numbers = BQUtils::firstTwisterNumbers(seed);
+        ASSERT_EQ(numbers.first, first) << "seed " << seed;
+        ASSERT_EQ(numbers.second, second) << "seed " << seed;
+    }
+}
+
 TEST_F(BQUtilsRandomTest, WeightedIndexAndItsFallbacks)
 {
     EXPECT_EQ(BQUtils::randomIndexByWeight({}), 0);
