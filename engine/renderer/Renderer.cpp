@@ -141,8 +141,6 @@ Renderer::Renderer()
     _topQueue = &_renderGroups[0];
     _topStage = &_stages[0];
     _reallocBatches = &std::realloc;
-    _verts = static_cast<V3F_C4B_T2F*>(std::calloc(VBO_SIZE, sizeof(V3F_C4B_T2F)));
-    _indices = static_cast<GLushort*>(std::calloc(INDEX_VBO_SIZE, sizeof(GLushort)));
     _triBatchesToDraw = static_cast<TriBatchToDraw*>(std::malloc(sizeof(TriBatchToDraw) * _triBatchesToDrawCapacity));
     _groupCommandManager = new (std::nothrow) GroupCommandManager([this] { return createRenderQueue(); });
 }
@@ -278,12 +276,23 @@ void Renderer::render()
     for (TriangleStage& stage : _stages) stage.open = false;
     DepthClearRecord::noteDrawing();
     // The null back end draws nothing: the frame's commands only go.
-    if (_glViewAssigned && !RenderBackend::isNull()) {
+    if (_glViewAssigned && !RenderBackend::isNull() && makeVertexStores()) {
         for (auto& queue : _renderGroups) queue.sort();
         visitRenderQueue(0);
     }
     clean();
     _isRendering = false;
+}
+
+// The shared vertex and index arrays (1.5 MB) are made at the first frame drawn: a run through the null back end
+// never draws one.
+bool Renderer::makeVertexStores()
+{
+    if (_verts == nullptr) _verts = static_cast<V3F_C4B_T2F*>(std::calloc(VBO_SIZE, sizeof(V3F_C4B_T2F)));
+    if (_indices == nullptr) _indices = static_cast<GLushort*>(std::calloc(INDEX_VBO_SIZE, sizeof(GLushort)));
+    if (_verts != nullptr && _indices != nullptr) return true;
+    log("Renderer: no memory for the vertex and index arrays; the frame is not drawn");
+    return false;
 }
 
 void Renderer::visitRenderQueue(size_t id)

@@ -236,6 +236,8 @@ private:
     // Binds the quad pattern, first making it long enough for a run of `indexCount` indices.
     void bindQuadPattern(int indexCount);
 
+    // Makes the shared vertex and index arrays if they are not yet; false when there is no memory for them.
+    bool makeVertexStores();
     void visitRenderQueue(size_t id);
     // The commands from `from` up to `until` of one group of queue `id`, in order.
     void visitCommands(size_t id, RenderQueue::QUEUE_GROUP group, size_t from, size_t until);

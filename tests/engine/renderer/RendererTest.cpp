@@ -40,6 +40,7 @@ public:
     static int batchCapacity(const Renderer& renderer) { return renderer._triBatchesToDrawCapacity; }
     static void setRealloc(Renderer& renderer, void* (*function)(void*, size_t)) { renderer._reallocBatches = function; }
     static const V3F_C4B_T2F* vertices(const Renderer& renderer) { return renderer._verts; }
+    static bool makeVertexStores(Renderer& renderer) { return renderer.makeVertexStores(); }
     // What a queue's zero group took in as its commands were queued.
     static const V3F_C4B_T2F* stagedVertices(const Renderer& renderer, int id)
     {
@@ -176,20 +177,26 @@ TEST(RenderQueueTest, RendererStartsWithQueueZeroAndAppendsQueues)
     EXPECT_FALSE(renderer->isRendering());
 }
 
-// The vertex and index arrays (1.7 MB) read as zeroes from construction, yet making a renderer writes none of their
-// pages: the start-up pays only for what its first frames fill.
-TEST(RenderQueueTest, RendererArraysReadAsZeroesWithoutBeingWrittenAtConstruction)
+// The vertex and index arrays (1.5 MB) are made when a frame is first drawn, reading as zeroes: making a renderer
+// writes none of their pages, and a renderer that never draws (the null back end's) never has them.
+TEST(RenderQueueTest, RendererArraysAreMadeAtTheFirstDrawnFrameReadingAsZeroes)
 {
     rusage before{};
     getrusage(RUSAGE_THREAD, &before);
     auto renderer = std::make_unique<Renderer>();
     rusage after{};
     getrusage(RUSAGE_THREAD, &after);
-    // Writing the arrays would fault in 432 pages of 4 kB. A sanitizer's calloc writes what it hands out.
+    // Writing the arrays would fault in 432 pages of 4 kB.
     if (!engine::builtWithAddressSanitizer() && !engine::builtWithThreadSanitizer()) {
         EXPECT_LT(after.ru_minflt - before.ru_minflt, 100);
     }
+    EXPECT_EQ(RendererTestAccess::vertices(*renderer), nullptr);
+    EXPECT_EQ(RendererTestAccess::indices(*renderer), nullptr);
+    // Without a view a frame draws nothing and makes nothing.
+    renderer->render();
+    EXPECT_EQ(RendererTestAccess::vertices(*renderer), nullptr);
 
+    ASSERT_TRUE(RendererTestAccess::makeVertexStores(*renderer));
     const auto* vertices = reinterpret_cast<const unsigned char*>(RendererTestAccess::vertices(*renderer));
     const auto* indices = reinterpret_cast<const unsigned char*>(RendererTestAccess::indices(*renderer));
     ASSERT_NE(vertices, nullptr);
@@ -198,6 +205,9 @@ TEST(RenderQueueTest, RendererArraysReadAsZeroesWithoutBeingWrittenAtConstructio
     const size_t indexBytes = sizeof(GLushort) * Renderer::INDEX_VBO_SIZE;
     EXPECT_EQ(std::count(vertices, vertices + vertexBytes, 0), static_cast<std::ptrdiff_t>(vertexBytes));
     EXPECT_EQ(std::count(indices, indices + indexBytes, 0), static_cast<std::ptrdiff_t>(indexBytes));
+    // Made once: a later frame keeps them.
+    ASSERT_TRUE(RendererTestAccess::makeVertexStores(*renderer));
+    EXPECT_EQ(reinterpret_cast<const unsigned char*>(RendererTestAccess::vertices(*renderer)), vertices);
 }
 
 // Queued commands go to the queue on top of the group stack through pushes and pops, and while groups made inside a
