@@ -19,12 +19,51 @@
 #include <new>
 #include <unordered_map>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace engine {
 
 namespace {
 
+// A font file's bytes, mapped where the file is on disk: FreeType reads a face's tables where they lie, so only the
+// pages it reads are brought in, from the page cache, rather than the whole file copied into the heap. Read into
+// memory otherwise.
 struct FontDataRef {
+    FontDataRef() = default;
+    FontDataRef(const FontDataRef&) = delete;
+    FontDataRef& operator=(const FontDataRef&) = delete;
+    ~FontDataRef()
+    {
+        if (mapped != nullptr) munmap(mapped, mappedSize);
+    }
+
+    bool map(const std::string& path)
+    {
+        const int descriptor = path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) return false;
+        struct stat info {};
+        if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+            void* at = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
+            if (at != MAP_FAILED) {
+                mapped = at;
+                mappedSize = size_t(info.st_size);
+            }
+        }
+        close(descriptor);
+        return mapped != nullptr;
+    }
+    const unsigned char* bytes() const
+    {
+        return mapped != nullptr ? static_cast<const unsigned char*>(mapped) : data.getBytes();
+    }
+    size_t size() const { return mapped != nullptr ? mappedSize : size_t(data.getSize()); }
+
     Data data;
+    void* mapped = nullptr;
+    size_t mappedSize = 0;
     int referenceCount = 0;
 };
 
@@ -32,7 +71,7 @@ FT_Library s_library = nullptr;
 bool s_initialized = false;
 // Bumped by every shutdown: faces and file references of an older lifetime are gone already.
 unsigned int s_generation = 1;
-std::unordered_map<std::string, FontDataRef> s_fontData;
+std::unordered_map<std::string, std::unique_ptr<FontDataRef>> s_fontData;
 
 float contentScale() { return Director::getInstance()->getContentScaleFactor(); }
 
@@ -310,26 +349,28 @@ FontFreeType::~FontFreeType()
     if (_holdsFontData) releaseFontData(_fontName);
 }
 
-const Data* FontFreeType::retainFontData(const std::string& fontName)
+bool FontFreeType::retainFontData(const std::string& fontName, const unsigned char*& bytes, size_t& size)
 {
     auto found = s_fontData.find(fontName);
-    if (found != s_fontData.end()) {
-        ++found->second.referenceCount;
-        return &found->second.data;
+    if (found == s_fontData.end()) {
+        auto entry = std::make_unique<FontDataRef>();
+        if (!entry->map(FileUtils::getInstance()->fullPathForFilename(fontName))) {
+            entry->data = FileUtils::getInstance()->getDataFromFile(fontName);
+            if (entry->data.isNull()) return false;
+        }
+        found = s_fontData.emplace(fontName, std::move(entry)).first;
     }
-    Data data = FileUtils::getInstance()->getDataFromFile(fontName);
-    if (data.isNull()) return nullptr;
-    FontDataRef& entry = s_fontData[fontName];
-    entry.data = std::move(data);
-    entry.referenceCount = 1;
-    return &entry.data;
+    ++found->second->referenceCount;
+    bytes = found->second->bytes();
+    size = found->second->size();
+    return true;
 }
 
 void FontFreeType::releaseFontData(const std::string& fontName)
 {
     auto found = s_fontData.find(fontName);
     if (found == s_fontData.end()) return;
-    if (--found->second.referenceCount <= 0) s_fontData.erase(found);
+    if (--found->second->referenceCount <= 0) s_fontData.erase(found);
 }
 
 bool FontFreeType::createFontObject(const std::string& fontName, float fontSize)
@@ -337,14 +378,15 @@ bool FontFreeType::createFontObject(const std::string& fontName, float fontSize)
     _fontName = fontName;
     if (!initFreeType()) return false;
     _libraryGeneration = s_generation;
-    const Data* data = retainFontData(fontName);
-    if (data == nullptr) {
+    const unsigned char* bytes = nullptr;
+    size_t byteCount = 0;
+    if (!retainFontData(fontName, bytes, byteCount)) {
         log("FontFreeType: cannot read font file %s", fontName.c_str());
         return false;
     }
     _holdsFontData = true;
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(s_library, data->getBytes(), FT_Long(data->getSize()), 0, &face) != 0) {
+    if (FT_New_Memory_Face(s_library, bytes, FT_Long(byteCount), 0, &face) != 0) {
         log("FontFreeType: FreeType cannot open %s", fontName.c_str());
         return false;
     }

@@ -8,6 +8,7 @@
 #include FT_FREETYPE_H
 #include FT_STROKER_H
 
+#include <cstddef>
 #include <string>
 
 namespace engine {
@@ -66,8 +67,8 @@ private:
 
     static bool initFreeType();
     static FT_Library getFTLibrary();
-    // Takes one reference on the shared bytes of a file, reading it on first use; null when unreadable.
-    static const Data* retainFontData(const std::string& fontName);
+    // Takes one reference on the shared bytes of a file, mapping or reading it on first use; false when unreadable.
+    static bool retainFontData(const std::string& fontName, const unsigned char*& bytes, size_t& size);
     static void releaseFontData(const std::string& fontName);
 
     // Copies rows of bytesPerPixel-wide pixels into a page at (posX, posY), clipped to the page.
