@@ -237,6 +237,7 @@ bool Sprite::initWithPolygon(const PolygonInfo& info)
     TextureCache* cache = textureCache();
     Texture2D* texture = cache != nullptr ? cache->addImage(info.filename) : nullptr;
     if (texture == nullptr || !initWithTexture(texture)) return false;
+    refreshQuad();
     _polyInfo = info;
     _renderMode = RenderMode::POLYGON;
     const float factor = contentScaleFactor();
@@ -272,6 +273,8 @@ void Sprite::setTexture(Texture2D* texture)
     if (texture == nullptr) texture = whiteTexture();
     if (_renderMode == RenderMode::QUAD_BATCHNODE) return;
     if (texture == _texture) return;
+    // A quad left to be written takes its texture coordinates from the texture it was set up with.
+    refreshQuad();
     if (texture != nullptr) texture->retain();
     if (_texture != nullptr) _texture->release();
     _texture = texture;
@@ -310,6 +313,7 @@ Texture2D* Sprite::coordinateTexture() const
 
 void Sprite::setTextureCoords(const Rect& rect)
 {
+    refreshQuad();
     setTextureCoords(rect, &_quad);
 }
 
@@ -387,6 +391,8 @@ void Sprite::rebuildGeometry()
 {
     switch (_renderMode) {
     case RenderMode::QUAD:
+        _quadStale = true;
+        break;
     case RenderMode::QUAD_BATCHNODE:
         rebuildQuad();
         break;
@@ -516,6 +522,7 @@ void Sprite::setCenterRectNormalized(const Rect& rect)
     if (_renderMode != RenderMode::QUAD && _renderMode != RenderMode::SLICE9) return;
     const Rect stored(rect.origin.x, 1.0f - rect.origin.y - rect.size.height, rect.size.width, rect.size.height);
     if (_centerRectNormalized.equals(stored)) return;
+    refreshQuad();
     _centerRectNormalized = stored;
     if (stored.equals(Rect(0.0f, 0.0f, 1.0f, 1.0f))) {
         _renderMode = RenderMode::QUAD;
@@ -598,6 +605,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame)
     _rectRotated = frame->isRotated();
     setTextureRect(frame->getRect(), _rectRotated, frame->getOriginalSize());
     if (frame->hasPolygonInfo()) {
+        refreshQuad();
         _polyInfo = frame->getPolygonInfo();
         _renderMode = RenderMode::POLYGON;
         if (_flippedX) flipX();
@@ -741,6 +749,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     }
     if (!_insideBounds) return;
+    refreshQuad();
     // An empty sprite, as the notification node is, would still cost a draw, for which a software driver compiles
     // a shader at the first frame.
     if (coversNoPixel(_polyInfo.triangles)) return;
@@ -791,6 +800,7 @@ void Sprite::writeBatchedPositions()
 
 void Sprite::setBatchNode(SpriteBatchNode* batchNode)
 {
+    refreshQuad();
     _batchNode = batchNode;
     if (batchNode != nullptr) {
         _renderMode = RenderMode::QUAD_BATCHNODE;

@@ -96,8 +96,17 @@ public:
     void setTextureAtlas(TextureAtlas* textureAtlas) { _textureAtlas = textureAtlas; }
     ssize_t getAtlasIndex() const { return _atlasIndex; }
     void setAtlasIndex(ssize_t atlasIndex) { _atlasIndex = atlasIndex; }
-    const V3F_C4B_T2F_Quad& getQuad() const { return _quad; }
-    const PolygonInfo& getPolygonInfo() const { return _polyInfo; }
+    // The quad and the mesh, written first if a change left them to be written.
+    const V3F_C4B_T2F_Quad& getQuad() const
+    {
+        const_cast<Sprite*>(this)->refreshQuad();
+        return _quad;
+    }
+    const PolygonInfo& getPolygonInfo() const
+    {
+        const_cast<Sprite*>(this)->refreshQuad();
+        return _polyInfo;
+    }
 
     // "<Sprite | Tag = %d, TextureID = %d>".
     std::string getDescription() const override;
@@ -180,6 +189,14 @@ protected:
     // The quad or the nine-slice mesh for the current rectangle, size, flips and mode.
     void rebuildGeometry();
     void rebuildQuad();
+    // A plain quad's rebuild waits until the quad is read: drawn, asked for, or before the mode changes. An
+    // animation changes a sprite's frame more often than it is drawn, and through the null back end it never is.
+    void refreshQuad()
+    {
+        if (!_quadStale) return;
+        _quadStale = false;
+        rebuildQuad();
+    }
     void rebuildSlice9();
     // The nine texture and vertex rectangles of the slices, bottom-left first.
     void sliceTextureRects(Rect slices[9]) const;
@@ -218,6 +235,8 @@ protected:
     Vec2 _offsetPosition;
     Vec2 _unflippedOffsetPositionFromCenter;
     V3F_C4B_T2F_Quad _quad;
+    // A rebuild of the plain quad is due (see refreshQuad).
+    bool _quadStale = false;
     V3F_C4B_T2F* _trianglesVertex = nullptr;
     unsigned short* _trianglesIndex = nullptr;
     PolygonInfo _polyInfo;

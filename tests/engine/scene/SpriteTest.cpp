@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -18,7 +21,12 @@ namespace engine {
 class SpriteTestAccess {
 public:
     static Sprite::RenderMode mode(const Sprite& sprite) { return sprite._renderMode; }
-    static Vec2 offsetPosition(const Sprite& sprite) { return sprite._offsetPosition; }
+    // Written with the quad, which may wait to be read.
+    static Vec2 offsetPosition(const Sprite& sprite)
+    {
+        sprite.getQuad();
+        return sprite._offsetPosition;
+    }
     static Vec2 stretchFactor(const Sprite& sprite) { return sprite._stretchFactor; }
     static bool recursiveDirty(const Sprite& sprite) { return sprite._recursiveDirty; }
     static bool shouldBeHidden(const Sprite& sprite) { return sprite._shouldBeHidden; }
@@ -463,6 +471,55 @@ TEST_F(SpriteTest, TheShapesSheetDrawsItsRotatedAndTrimmedFrames)
     EXPECT_EQ(pixel(13, 12), kClear);
     EXPECT_EQ(pixel(24 + 8 + 7, 4 + 7 + 7), rgba(40, 200, 60));
     EXPECT_EQ(pixel(24 + 2, 4 + 2), kClear);
+}
+
+// A sprite's quad may wait to be written until it is read: a sprite read after every change and one read only at
+// the end of the same changes end with the same quad, offset, mesh and picture.
+TEST_F(SpriteTest, AQuadReadOnlyAtTheEndIsTheQuadReadAfterEveryChange)
+{
+    Texture2D* red = texture(16, 16, std::vector<uint32_t>(256, kRed), "red");
+    Texture2D* other = quadrants();
+    SpriteFrame* trimmed = SpriteFrame::createWithTexture(red, Rect(0, 0, 12, 8), false, Vec2(2, -1), Size(20, 20));
+    SpriteFrame* rotated = SpriteFrame::createWithTexture(red, Rect(2, 2, 6, 10), true, Vec2(-1, 1), Size(12, 8));
+    SpriteFrame* plain = SpriteFrame::createWithTexture(red, Rect(4, 0, 8, 8), false, Vec2(), Size(8, 8));
+    using Step = std::function<void(Sprite*)>;
+    const auto frame = [](SpriteFrame* f) { return Step([f](Sprite* s) { s->setSpriteFrame(f); }); };
+    const std::vector<std::pair<const char*, std::vector<Step>>> cases = {
+        {"frames", {frame(trimmed), frame(rotated), frame(plain), frame(trimmed)}},
+        {"flips", {frame(trimmed), [](Sprite* s) { s->setFlippedX(true); }, [](Sprite* s) { s->setFlippedY(true); },
+                   frame(rotated)}},
+        {"texture after a rectangle", {frame(rotated), [other](Sprite* s) { s->setTexture(other); }}},
+        {"size and stretch", {frame(trimmed), [](Sprite* s) { s->setContentSize(Size(40, 30)); },
+                              [](Sprite* s) { s->setStretchEnabled(false); }}},
+        {"nine slices and back", {frame(plain), [](Sprite* s) { s->setCenterRectNormalized(Rect(0.25f, 0.25f, 0.5f, 0.5f)); },
+                                  [](Sprite* s) { s->setContentSize(Size(20, 20)); },
+                                  [](Sprite* s) { s->setCenterRectNormalized(Rect(0, 0, 1, 1)); }, frame(trimmed)}},
+    };
+    const auto picture = [this](Sprite* sprite) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        draw(sprite);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 48; ++x) pixels.push_back(pixel(x, y));
+        }
+        return pixels;
+    };
+    for (const auto& [name, steps] : cases) {
+        Sprite* eager = placed(Sprite::createWithSpriteFrame(plain), 4, 4);
+        Sprite* lazy = placed(Sprite::createWithSpriteFrame(plain), 4, 4);
+        ASSERT_NE(eager, nullptr);
+        ASSERT_NE(lazy, nullptr);
+        for (const Step& step : steps) {
+            step(eager);
+            eager->getQuad();
+            step(lazy);
+        }
+        const engine::V3F_C4B_T2F_Quad& lazyQuad = lazy->getQuad();
+        EXPECT_EQ(std::memcmp(&lazyQuad, &eager->getQuad(), sizeof lazyQuad), 0) << name;
+        EXPECT_TRUE(SpriteTestAccess::offsetPosition(*lazy).equals(SpriteTestAccess::offsetPosition(*eager))) << name;
+        EXPECT_EQ(lazy->getPolygonInfo().triangles.vertCount, eager->getPolygonInfo().triangles.vertCount) << name;
+        EXPECT_EQ(picture(lazy), picture(eager)) << name;
+    }
 }
 
 TEST_F(SpriteTest, ColourOpacityAndBlendFollowTheTexturesAlpha)
