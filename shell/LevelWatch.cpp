@@ -30,8 +30,24 @@
 namespace {
 
 // The bytes a hash is taken of, gathered first: one hash call per object rather than one per field. The hash of
-// the bytes is the one the fields fed one by one would give.
-using HashBytes = std::string;
+// the bytes is the one the fields fed one by one would give. A field of a few bytes is copied in place: a string's
+// append was a call and a copy call per field.
+class HashBytes {
+public:
+    void clear() { _size = 0; }
+    void append(const char* data, std::size_t count)
+    {
+        if (_size + count > _buffer.size()) _buffer.resize(std::max(2 * _buffer.size(), _size + count + 256));
+        std::memcpy(_buffer.data() + _size, data, count);
+        _size += count;
+    }
+    const char* data() const { return _buffer.data(); }
+    std::size_t size() const { return _size; }
+
+private:
+    std::vector<char> _buffer;
+    std::size_t _size = 0;
+};
 
 void addInt(HashBytes& bytes, std::int32_t value)
 {
