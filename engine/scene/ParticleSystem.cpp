@@ -1,13 +1,12 @@
 #include "engine/scene/ParticleSystem.h"
 
-#include "engine/foundation/RenderBackend.h"
-
 #include "engine/foundation/Base64.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Image.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/MathUtil.h"
+#include "engine/foundation/RenderBackend.h"
 #include "engine/foundation/ZipUtils.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
