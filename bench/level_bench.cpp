@@ -24,6 +24,12 @@
 #include "game/gameplay/BQPath.h"
 #include "game/gui/BQGameMenuPause.h"
 #include "shell/LevelRunner.h"
+#include "shell/ProcessHeap.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <plist/plist.h>
 
 #include <fcntl.h>
 // Valgrind's headers come with valgrind, which a machine that only builds and tests need not have.
@@ -749,6 +755,132 @@ int benchSpeed(const std::string& game, int runs)
     return 0;
 }
 
+// --floor [--bq7 PATH] [--runs N]: the least a display-less start-up of level 1 costs through the libraries the
+// game reads its data and plays its sounds with, against the game's own start-up (`1 end`). The property lists the
+// game's start-up reads are taken from its timing trace ("plist" spans); a fresh process of this program with the
+// game's heap settings and libraries then only parses each with libplist and frees it, and opens an OpenAL context
+// on the null device with the game's attributes. Processor time of all threads, medians of runs made in turns.
+constexpr double kStartupGoalMs = 60.0;
+
+// The file a traced name stands for: a full path as it is, another the first file under the assets folder whose
+// path ends with it, as the game's search paths find it.
+std::string assetPath(const std::string& name, const std::string& assets)
+{
+    if (!name.empty() && name.front() == '/') return name;
+    const std::string tail = "/" + name;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(assets, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        const std::string path = it->path().string();
+        if (path.size() > tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0) return path;
+    }
+    return std::string();
+}
+
+// In a fresh process: the game's heap settings, then the libraries' own work and nothing else.
+int floorChild(const std::string& listPath, bool lists, bool audio)
+{
+    prepareProcessHeap();
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    if (audio) {
+        device = alcOpenDevice(nullptr);
+        const ALCint attributes[] = {ALC_MONO_SOURCES, 24, ALC_STEREO_SOURCES, 24, ALC_MAX_AUXILIARY_SENDS, 0, 0};
+        context = device != nullptr ? alcCreateContext(device, attributes) : nullptr;
+        if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) return 1;
+    }
+    std::ifstream list(listPath);
+    std::string path;
+    while (lists && std::getline(list, path)) {
+        std::ifstream file(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        plist_t root = nullptr;
+        plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+        if (root == nullptr) {
+            std::fprintf(stderr, "floor: %s is no property list\n", path.c_str());
+            return 1;
+        }
+        plist_free(root);
+    }
+    if (context != nullptr) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context);
+    }
+    if (device != nullptr) alcCloseDevice(device);
+    return 0;
+}
+
+int benchFloor(const std::string& game, int runs)
+{
+    const std::string folder = temporaryFolder();
+    if (folder.empty()) return 1;
+    const std::string script = folder + "/end.txt";
+    writeText(script, "1 end\n");
+    const bench::Environment environment = {{"ALSOFT_DRIVERS", "null"}};
+    const std::vector<std::string> start = {game, "--headless", "--level", "1", "--seed", "1", "--tutorial-viewed",
+                                            "--script", script, "--report", folder + "/report.plist"};
+    const bench::ProcessRun traced = bench::runProcess(start, environment, true, folder + "/trace.txt");
+    if (traced.status != 0) return 1;
+    const std::string assets = std::string(BQ_SOURCE_DIR) + "/assets";
+    std::vector<std::string> files;
+    std::uintmax_t bytes = 0;
+    for (const bench::TraceLine& line : traced.trace) {
+        if (line.name != "plist") continue;
+        const std::string path = assetPath(line.detail, assets);
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        if (path.empty() || error) {
+            std::fprintf(stderr, "floor: no file for %s\n", line.detail.c_str());
+            return 1;
+        }
+        files.push_back(path);
+        bytes += size;
+    }
+    std::string listed;
+    for (const std::string& file : files) listed += file + "\n";
+    writeText(folder + "/lists.txt", listed);
+
+    const std::string self = bench::executableFolder() + "level_bench";
+    struct Row {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::vector<double> cpu;
+    };
+    std::vector<Row> rows = {
+        {"the game's libraries loaded, nothing done", {self, "--floor-child", folder + "/lists.txt", "none"}, {}},
+        {"+ its property lists parsed by libplist", {self, "--floor-child", folder + "/lists.txt", "lists"}, {}},
+        {"+ an OpenAL context on the null device", {self, "--floor-child", folder + "/lists.txt", "audio"}, {}},
+        {"both: the floor", {self, "--floor-child", folder + "/lists.txt", "both"}, {}},
+        {"the game's start-up (1 end)", start, {}},
+    };
+    for (int i = 0; i < runs; ++i) {
+        for (Row& row : rows) {
+            const bench::ProcessRun run = bench::runProcess(row.arguments, environment, true);
+            if (run.status != 0) {
+                std::fprintf(stderr, "floor: %s failed (status %d)\n", row.arguments[0].c_str(), run.status);
+                return 1;
+            }
+            row.cpu.push_back(run.cpuMs);
+        }
+    }
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    std::printf("level 1's display-less start-up against its floor, processor time of all threads, median of %d runs "
+                "(least):\n", runs);
+    for (const Row& row : rows) {
+        std::printf("  %-44s %7.1f ms (%.1f)\n", row.what, bench::median(row.cpu),
+                    *std::min_element(row.cpu.begin(), row.cpu.end()));
+    }
+    const double floorMs = bench::median(rows[3].cpu);
+    const double gameMs = bench::median(rows[4].cpu);
+    std::printf("  %zu property lists read (%.0f KB); the game over its floor %.2f; the goal of %.0f ms is %s the "
+                "floor\n",
+                files.size(), static_cast<double>(bytes) / 1024.0, gameMs / floorMs, kStartupGoalMs,
+                kStartupGoalMs < floorMs ? "below" : "above");
+    std::fflush(stdout);
+    return 0;
+}
+
 // --restarts: level 1 played through the runner in this process and restarted from its pause menu every
 // kRestartFrames frames: after kWarmUps restarts (the caches, the driver's among them, settle), the process's
 // resident size at its least over kRestartReadings restarts in a row, then half of kRestartSpan restarts on and
@@ -832,7 +964,7 @@ int benchRestarts()
 
 int usage()
 {
-    std::fprintf(stderr, "usage: level_bench --load [--bq7 PATH] | --speed [--bq7 PATH] [--runs N] | --restarts | --steps LEVEL [SCRIPT|--listed] [--draw] [--collect FRAME] | --crowd | --worst-steps [LIST] [--runs N] [--levels A,B]\n");
+    std::fprintf(stderr, "usage: level_bench --load [--bq7 PATH] | --speed [--bq7 PATH] [--runs N] | --floor [--bq7 PATH] [--runs N] | --restarts | --steps LEVEL [SCRIPT|--listed] [--draw] [--collect FRAME] | --crowd | --worst-steps [LIST] [--runs N] [--levels A,B]\n");
     return 2;
 }
 
@@ -851,16 +983,20 @@ int main(int argc, char** argv)
         if (arguments.size() == 3 && arguments[1] == "--bq7") game = arguments[2];
         return benchLoad(game);
     }
+    if (arguments[0] == "--floor-child" && arguments.size() == 3) {
+        const std::string& what = arguments[2];
+        return floorChild(arguments[1], what == "lists" || what == "both", what == "audio" || what == "both");
+    }
     if (arguments[0] == "--crowd" && arguments.size() == 1) return benchCrowd();
     if (arguments[0] == "--restarts" && arguments.size() == 1) return benchRestarts();
-    if (arguments[0] == "--speed") {
+    if (arguments[0] == "--speed" || arguments[0] == "--floor") {
         std::string game = bench::executableFolder() + "../shell/bq7";
-        int runs = 5;
+        int runs = arguments[0] == "--floor" ? 21 : 5;
         for (size_t i = 1; i + 1 < arguments.size(); i += 2) {
             if (arguments[i] == "--bq7") game = arguments[i + 1];
             if (arguments[i] == "--runs") runs = std::max(1, std::atoi(arguments[i + 1].c_str()));
         }
-        return benchSpeed(game, runs);
+        return arguments[0] == "--speed" ? benchSpeed(game, runs) : benchFloor(game, runs);
     }
     if (arguments[0] == "--worst-steps") {
         std::string list = std::string(BQ_SOURCE_DIR) + "/tests/fixtures/levels/every_level.txt";

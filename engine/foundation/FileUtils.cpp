@@ -751,6 +751,7 @@ bool FileUtils::writeValueVectorToFile(const ValueVector& vecData, const std::st
 
 ValueVector FileUtils::getValueVectorFromFile(const std::string& filename)
 {
+    const TimingTrace::Span span("plist", filename);
     const std::string fullPath = fullPathForFilename(filename);
     if (fullPath.empty()) return ValueVector();
     const Data data = getDataFromFile(fullPath);
