@@ -465,5 +465,8 @@ void BQGameHeroes::loadSaveData(const ValueMap& data)
 
 void BQGameHeroes::resetSaveData()
 {
-    readSettings();
+    // The configurations read at construction stand; only the states go back to a new game's.
+    _states.clear();
+    for (const auto& [index, config] : _configs) _states[index] = std::make_shared<ValueMap>(newState(config));
+    setSelectedHero(0);
 }
