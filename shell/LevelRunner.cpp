@@ -30,6 +30,7 @@
 #include "game/gameplay/BQGameplayScene.h"
 #include "game/gameplay/BQLayerEntities.h"
 #include "game/gameplay/PanZoomLayer.h"
+#include "game/skills/BQSkillUnitAnimationRange.h"
 #include "game/map/BQComic.h"
 #include "game/map/BQLoadingScene.h"
 #include "game/map/BQListView.h"
@@ -351,6 +352,25 @@ std::string hexHash(std::uint64_t hash)
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
+}
+
+// Whether the unit is in a fight: held in melee, or shooting at a target it keeps to with a skill of its own or of a
+// unit it carries (a gryphon halts over the soldiers its rider bombs).
+bool inFight(BQUnit* unit)
+{
+    if (unit->isFighting(false)) return true;
+    const auto shoots = [](const BQGameObject* object) {
+        for (BQSkill* skill : object->getSkills()) {
+            const auto* range = dynamic_cast<const BQSkillUnitAnimationRange*>(skill);
+            if (range != nullptr && (range->isLocked() || object->getCurrentSkill() == skill)) return true;
+        }
+        return false;
+    };
+    if (shoots(unit)) return true;
+    for (BQUnit* carried : unit->getUnits()) {
+        if (shoots(carried)) return true;
+    }
+    return false;
 }
 
 // Defined with the other report helpers below.
@@ -1012,6 +1032,7 @@ void LevelRunner::recordUnits(int frame)
                 entry["xp"] = engine::Value(unit->getExperience());
                 entry["skill_levels"] = engine::Value(std::move(levels));
             }
+            if (inFight(unit)) entry["fighting"] = engine::Value(true);
             // A unit that sits on the heads-up display, with the screen point to tap it.
             if (hud != nullptr && unit->getParent() == hud) {
                 entry["on_hud"] = engine::Value(true);

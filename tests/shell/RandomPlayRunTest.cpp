@@ -4,8 +4,8 @@
 // on its roads, then every wave called. Each run must end as scripted (exit 0) without an error line, come to victory
 // or defeat instead of running on long after its last wave came, and account for every enemy that came: killed, escaped
 // or removed by a cutscene (all of them once the field is won; no more than came when it is lost). Before the sweep no
-// enemy may stand in one place with the same health for 600 frames, whenever that is; the sweep only then clears the
-// field. The seeds are fixed, a few more on the levels where they met faults; $BQ7_RANDOM_PLAY_SEED adds a pass of its
+// enemy may stand in one place with the same health for 600 frames, whenever that is (1,800 when it fights there);
+// the sweep only then clears the field. The seeds are fixed, a few more on the levels where they met faults; $BQ7_RANDOM_PLAY_SEED adds a pass of its
 // own.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
@@ -50,8 +50,11 @@ constexpr int kSweepFrames = 3600;
 constexpr int kSweepGap = 15;
 constexpr std::size_t kSweepStep = 6;
 // An enemy in the same place with the same health this long is stuck; before the sweep the field is noted
-// every kNoteGap frames too.
+// every kNoteGap frames too. One that fights meanwhile (a gryphon halted over the soldiers its rider bombs, out of
+// every tower's reach) is stuck only when it stays so kFightingStuckFrames long: its fight may take a while, but
+// one that never ends would hold the level for ever.
 constexpr int kStuckFrames = 600;
+constexpr int kFightingStuckFrames = 1800;
 constexpr int kNoteGap = 300;
 // A tap on the pause menu's close button, in the field where no menu is up.
 constexpr const char* kPauseMenuClose = "tap 698 470";
@@ -65,9 +68,10 @@ const std::map<int, std::string> kKnownFaults = {};
 // Seeds that once met a fault on a level, played on that level alone: the elf archer's selection left dangling
 // when it climbed back (156); a pause menu opened by the back key where coming back from the background during a
 // cutscene opened none (144, 188); gryphon bombardiers hovering unhurt over the box gunner, out of every shooter's
-// reach (137).
+// reach (137); gryphons halted for 650 frames over the reinforcements cast at the lower road's start, bombing them,
+// which this test once took for stuck (124).
 const std::map<std::uint64_t, std::set<int>> kSeedsOfLevels = {
-    {3, {144}}, {6, {156}}, {7, {188}}, {10, {156}}, {3002, {137}}, {3005, {137}}, {3006, {137}}};
+    {3, {144}}, {6, {156}}, {7, {188}}, {10, {156}}, {3002, {137}}, {3005, {137}}, {3006, {137}}, {424242, {124}}};
 
 // Levels whose end needs play a random player does not make: their enemies may stand unhurt for long.
 const std::map<int, std::string> kAimedPlay = {
@@ -315,8 +319,21 @@ std::multiset<std::string> enemiesOf(const Value& unitReport)
     return enemies;
 }
 
+// The enemies of a unit report that are in a fight, as enemiesOf gives them.
+std::multiset<std::string> fightersOf(const Value& unitReport)
+{
+    std::multiset<std::string> fighters;
+    for (const Value& unit : listAt(unitReport.asValueMap(), "units")) {
+        const ValueMap& fields = unit.asValueMap();
+        const auto fighting = fields.find("fighting");
+        if (fields.at("army").asInt() != 0 || fighting == fields.end() || !fighting->second.asBool()) continue;
+        fighters.insert(bqtest::unitText(fields));
+    }
+    return fighters;
+}
+
 // Enemies in the same place with the same health in the three unit reports from the first'th on, while the level
-// still runs; empty when there are none (or no such reports).
+// still runs, and in no fight in any of them; empty when there are none (or no such reports).
 std::string stuckEnemies(const ValueVector& reports, std::size_t first)
 {
     if (reports.size() < first + 3) return "";
@@ -325,9 +342,15 @@ std::string stuckEnemies(const ValueVector& reports, std::size_t first)
     if (over != reports[first + 2].asValueMap().end() && over->second.asBool()) return "";
     const std::multiset<std::string> before = enemiesOf(reports[first]);
     const std::multiset<std::string> then = enemiesOf(reports[first + 1]);
+    std::multiset<std::string> fighting;
+    for (std::size_t i = first; i < first + 3; ++i) {
+        for (const std::string& enemy : fightersOf(reports[i])) fighting.insert(enemy);
+    }
     std::string stuck;
     for (const std::string& enemy : enemiesOf(reports[first + 2])) {
-        if (before.count(enemy) != 0 && then.count(enemy) != 0) stuck += (stuck.empty() ? "" : ", ") + enemy;
+        if (before.count(enemy) != 0 && then.count(enemy) != 0 && fighting.count(enemy) == 0) {
+            stuck += (stuck.empty() ? "" : ", ") + enemy;
+        }
     }
     return stuck;
 }
@@ -339,27 +362,51 @@ bool flagAt(const Value& note, const char* key)
 }
 
 // The periodic notes before the sweep: an enemy noted in one place with the same health kStuckFrames apart and a
-// frame after, while the level runs and no cutscene's cover is up; empty when none is.
+// frame after (kFightingStuckFrames when it fought at one of those notes), while the level runs and no cutscene's
+// cover is up; empty when none is.
 std::string stuckBeforeTheSweep(const ValueVector& reports)
 {
     std::map<int, const Value*> notes;
     for (const Value& note : reports) notes[note.asValueMap().at("frame").asInt()] = &note;
-    for (const auto& [frame, note] : notes) {
-        if (frame % kNoteGap != 0) continue;
-        std::multiset<std::string> still = enemiesOf(*note);
-        for (int later : {frame + kNoteGap, frame + kStuckFrames, frame + kStuckFrames + 1}) {
-            const auto then = notes.find(later);
+    // The enemies of the note at the frame that were in the notes of every later frame given, unless one of those
+    // notes is missing or taken while the level is over or a cover is up.
+    const auto keptThrough = [&notes](int frame, std::multiset<std::string> still, std::initializer_list<int> later,
+                                      std::multiset<std::string>* fighting) {
+        if (fighting != nullptr) *fighting = fightersOf(*notes.at(frame));
+        for (int at : later) {
+            const auto then = notes.find(frame + at);
             if (then == notes.end() || flagAt(*then->second, "game_over") || flagAt(*then->second, "cover")) {
-                still.clear();
-                break;
+                return std::multiset<std::string>();
             }
             std::multiset<std::string> kept;
             for (const std::string& enemy : enemiesOf(*then->second)) {
                 if (still.count(enemy) != 0) kept.insert(enemy);
             }
             still = kept;
+            if (fighting != nullptr) {
+                for (const std::string& enemy : fightersOf(*then->second)) fighting->insert(enemy);
+            }
         }
-        if (!still.empty()) return *still.begin() + " from frame " + std::to_string(frame);
+        return still;
+    };
+    for (const auto& [frame, note] : notes) {
+        if (frame % kNoteGap != 0) continue;
+        std::multiset<std::string> fighting;
+        const std::multiset<std::string> still =
+            keptThrough(frame, enemiesOf(*note), {kNoteGap, kStuckFrames, kStuckFrames + 1}, &fighting);
+        for (const std::string& enemy : still) {
+            if (fighting.count(enemy) == 0) return enemy + " from frame " + std::to_string(frame);
+        }
+        std::multiset<std::string> fighters;
+        for (const std::string& enemy : still) {
+            if (fighting.count(enemy) != 0) fighters.insert(enemy);
+        }
+        const std::multiset<std::string> fought =
+            keptThrough(frame, fighters, {kFightingStuckFrames, kFightingStuckFrames + 1}, nullptr);
+        if (!fought.empty()) {
+            return *fought.begin() + " from frame " + std::to_string(frame) + ", in a fight that kept it there " +
+                   std::to_string(kFightingStuckFrames) + " frames";
+        }
     }
     return "";
 }
