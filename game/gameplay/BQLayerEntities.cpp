@@ -76,7 +76,9 @@ void BQLayerEntities::sortChildrenByDepth()
         const auto* object = engine::castByType<const BQGameObject>(child);
         keyed.emplace_back(child->getPositionY() - (object != nullptr ? object->getHeight() : 0.0f), child);
     }
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Stable: children at one depth keep the order they had, where an unstable sort of the list it sorted the frame
+    // before may swap them, and the one drawn over the other would change from frame to frame.
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     bool changed = false;
     auto slot = children.begin();
     for (const auto& entry : keyed) {

@@ -205,6 +205,35 @@ TEST_F(BQLayerEntitiesStepGLTest, ChildrenAreDrawnFromTheTopOfTheScreenDown)
     EXPECT_EQ(order, (std::vector<engine::Node*>{high, low, lifted})) << "y - height, whatever the z order";
 }
 
+TEST_F(BQLayerEntitiesStepGLTest, ChildrenAtOneDepthKeepTheirOrderFromFrameToFrame)
+{
+    load();
+    // Enough children that a sort does more than insert, in pairs side by side at one depth.
+    std::vector<BQUnit*> units;
+    for (int i = 0; i < 30; ++i) {
+        BQUnit* unit = enemyAt(20);
+        unit->setPosition(Vec2(100.0f + 20.0f * static_cast<float>(i % 2), 100.0f + 15.0f * static_cast<float>(i / 2)));
+        units.push_back(unit);
+    }
+    const auto drawOrder = [&] {
+        std::vector<engine::Node*> order;
+        for (engine::Node* child : layer->getChildren()) {
+            if (std::find(units.begin(), units.end(), child) != units.end()) order.push_back(child);
+        }
+        return order;
+    };
+    steps(1);
+    const std::vector<engine::Node*> first = drawOrder();
+    for (std::size_t i = 1; i < first.size(); ++i) {
+        EXPECT_GE(first[i - 1]->getPositionY(), first[i]->getPositionY()) << "from the top of the screen down";
+    }
+    for (int frame = 0; frame < 6; ++frame) {
+        steps(1);
+        // Overlapping, the one drawn over the other would otherwise change from frame to frame.
+        EXPECT_EQ(drawOrder(), first) << "frame " << frame;
+    }
+}
+
 // --- Waves ---
 
 TEST_F(BQLayerEntitiesStepGLTest, TheFirstWaveStartsTheBattleMusicPowersAndTheNextWaveEvent)
