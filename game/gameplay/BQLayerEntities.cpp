@@ -77,8 +77,10 @@ void BQLayerEntities::sortChildrenByDepth()
         keyed.emplace_back(child->getPositionY() - (object != nullptr ? object->getHeight() : 0.0f), child);
     }
     // Stable: children at one depth keep the order they had, where an unstable sort of the list it sorted the frame
-    // before may swap them, and the one drawn over the other would change from frame to frame.
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // before may swap them, and the one drawn over the other would change from frame to frame. Most frames nobody
+    // passed anybody, and the list is in order already.
+    const auto deeper = [](const auto& a, const auto& b) { return a.first > b.first; };
+    if (!std::is_sorted(keyed.begin(), keyed.end(), deeper)) std::stable_sort(keyed.begin(), keyed.end(), deeper);
     bool changed = false;
     auto slot = children.begin();
     for (const auto& entry : keyed) {
