@@ -5,8 +5,9 @@
 // or defeat instead of running on long after its last wave came, and account for every enemy that came: killed, escaped
 // or removed by a cutscene (all of them once the field is won; no more than came when it is lost). Before the sweep no
 // enemy may stand in one place with the same health for 600 frames, whenever that is (1,800 when it fights there);
-// the sweep only then clears the field. The seeds are fixed, a few more on the levels where they met faults; $BQ7_RANDOM_PLAY_SEED adds a pass of its
-// own.
+// the sweep only then clears the field. The seeds are fixed, a few more on the levels where they met faults;
+// $BQ7_RANDOM_PLAY_SEED adds a pass of its own. Every hero of the hero room is taken into every level once, with the
+// fixed seed's scripts.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/RunGame.h"
@@ -295,6 +296,8 @@ std::string randomScript(const Level& level, std::uint64_t seed, int* frames)
 struct Outcome {
     int level = 0;
     std::uint64_t seed = 0;
+    // The hero taken into battle by its unit key; empty for the save's own.
+    std::string hero;
     int status = -1;
     int frames = 0;
     ValueMap report;
@@ -466,34 +469,27 @@ std::vector<std::uint64_t> seeds()
     return all;
 }
 
-TEST(RandomPlayRunTest, EveryLevelEndsCleanlyAndAccountsForEveryEnemy)
+// One level played with the random script of a seed, and the hero taken into battle (the save's own when empty).
+struct Job {
+    const Level* level;
+    std::uint64_t seed;
+    std::string hero;
+};
+
+// The levels $BQ7_RANDOM_PLAY_LEVELS ("1,170") names, or none for all of them.
+std::set<int> onlyLevels()
 {
-    setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1);
-    const std::vector<Level> levels = sampleLevels();
-    ASSERT_GE(levels.size(), 50u);
-    // $BQ7_RANDOM_PLAY_LEVELS ("1,170") plays only those levels.
     std::set<int> only;
     if (const char* list = std::getenv("BQ7_RANDOM_PLAY_LEVELS"); list != nullptr) {
         std::stringstream in(list);
         for (std::string item; std::getline(in, item, ',');) only.insert(std::atoi(item.c_str()));
     }
-    struct Job {
-        const Level* level;
-        std::uint64_t seed;
-    };
-    std::vector<Job> jobs;
-    for (std::uint64_t seed : seeds()) {
-        for (const Level& level : levels) {
-            if (only.empty() || only.count(level.number) != 0) jobs.push_back({&level, seed});
-        }
-    }
-    for (const auto& [seed, numbers] : kSeedsOfLevels) {
-        for (const Level& level : levels) {
-            if (numbers.count(level.number) != 0 && (only.empty() || only.count(level.number) != 0)) {
-                jobs.push_back({&level, seed});
-            }
-        }
-    }
+    return only;
+}
+
+// Plays the jobs, kParallelRuns at a time, and fails the test for each run with a fault.
+void playAndJudge(const std::vector<Job>& jobs)
+{
     bqtest::TempDir temporary;
     // $BQ7_RANDOM_PLAY_DIR keeps each run's script, report and output for a look afterwards.
     const char* kept = std::getenv("BQ7_RANDOM_PLAY_DIR");
@@ -506,17 +502,20 @@ TEST(RandomPlayRunTest, EveryLevelEndsCleanlyAndAccountsForEveryEnemy)
             Outcome& run = outcomes[index];
             run.level = job.level->number;
             run.seed = job.seed;
-            const std::string name = std::to_string(job.level->number) + "-" + std::to_string(job.seed);
+            run.hero = job.hero;
+            const std::string name = std::to_string(job.level->number) + "-" + std::to_string(job.seed) +
+                                     (job.hero.empty() ? "" : "-" + job.hero);
             const std::string path = folder + name;
             {
                 std::ofstream script(path + ".txt", std::ios::trunc);
                 script << randomScript(*job.level, job.seed, &run.frames);
             }
-            run.status = bqtest::runGame({"--headless", "--level", std::to_string(job.level->number), "--seed",
-                                          std::to_string(job.seed), "--script", path + ".txt", "--report",
-                                          path + ".plist", "--trace", path + ".trace", "--frames",
-                                          std::to_string(run.frames), "--tutorial-viewed"},
-                                         path + ".out");
+            std::vector<std::string> arguments = {"--headless", "--level", std::to_string(job.level->number), "--seed",
+                                                  std::to_string(job.seed), "--script", path + ".txt", "--report",
+                                                  path + ".plist", "--trace", path + ".trace", "--frames",
+                                                  std::to_string(run.frames), "--tutorial-viewed"};
+            if (!job.hero.empty()) arguments.insert(arguments.end(), {"--hero", job.hero});
+            run.status = bqtest::runGame(arguments, path + ".out");
             run.report = engine::FileUtils::getInstance()->getValueMapFromFile(path + ".plist");
             run.output = bqtest::TempDir::read(path + ".out");
         }
@@ -530,8 +529,8 @@ TEST(RandomPlayRunTest, EveryLevelEndsCleanlyAndAccountsForEveryEnemy)
         const auto known = kKnownFaults.find(run.level);
         std::ostringstream summary;
         const auto outcome = run.report.find("outcome");
-        summary << "level " << run.level << ", seed " << run.seed << ": "
-                << (outcome != run.report.end() ? outcome->second.asString() : "no report") << " at frame "
+        summary << "level " << run.level << ", seed " << run.seed << (run.hero.empty() ? "" : ", " + run.hero)
+                << ": " << (outcome != run.report.end() ? outcome->second.asString() : "no report") << " at frame "
                 << number(run.report, "end_frame");
         for (const std::string& fault : faults) summary << "; " << fault;
         if (faults.empty() && outcome != run.report.end() && outcome->second.asString() == "running") {
@@ -544,6 +543,53 @@ TEST(RandomPlayRunTest, EveryLevelEndsCleanlyAndAccountsForEveryEnemy)
         std::printf("%s\n", summary.str().c_str());
         EXPECT_TRUE(faults.empty()) << run.output.substr(0, 4000);
     }
+}
+
+TEST(RandomPlayRunTest, EveryLevelEndsCleanlyAndAccountsForEveryEnemy)
+{
+    setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1);
+    const std::vector<Level> levels = sampleLevels();
+    ASSERT_GE(levels.size(), 50u);
+    const std::set<int> only = onlyLevels();
+    std::vector<Job> jobs;
+    for (std::uint64_t seed : seeds()) {
+        for (const Level& level : levels) {
+            if (only.empty() || only.count(level.number) != 0) jobs.push_back({&level, seed, ""});
+        }
+    }
+    for (const auto& [seed, numbers] : kSeedsOfLevels) {
+        for (const Level& level : levels) {
+            if (numbers.count(level.number) != 0 && (only.empty() || only.count(level.number) != 0)) {
+                jobs.push_back({&level, seed, ""});
+            }
+        }
+    }
+    playAndJudge(jobs);
+}
+
+// Every hero of the hero room taken into every level, each played with the fixed seed's random script: the hero
+// stands where the level puts it and fights what comes by.
+TEST(RandomPlayRunTest, EveryHeroInEveryLevelEndsCleanly)
+{
+    setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1);
+    const std::vector<Level> levels = sampleLevels();
+    ASSERT_GE(levels.size(), 50u);
+    std::vector<std::string> heroes;
+    const ValueMap metagame = sample("Settings/metagame_settings.plist");
+    const auto heroSettings = metagame.find("heroes");
+    ASSERT_NE(heroSettings, metagame.end());
+    for (const Value& character : listAt(heroSettings->second.asValueMap(), "characters")) {
+        heroes.push_back(character.asValueMap().at("unit").asString());
+    }
+    ASSERT_GE(heroes.size(), 15u);
+    const std::set<int> only = onlyLevels();
+    std::vector<Job> jobs;
+    for (const std::string& hero : heroes) {
+        for (const Level& level : levels) {
+            if (only.empty() || only.count(level.number) != 0) jobs.push_back({&level, kFixedSeed, hero});
+        }
+    }
+    playAndJudge(jobs);
 }
 
 } // namespace
