@@ -12,6 +12,7 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Image.h"
 #include "engine/foundation/TimingTrace.h"
+#include "engine/platform/linux/AudioEngineImpl.h"
 #include "engine/platform/linux/HeadlessGLContext.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
@@ -785,7 +786,10 @@ int floorChild(const std::string& listPath, bool lists, bool audio)
     ALCcontext* context = nullptr;
     if (audio) {
         device = alcOpenDevice(nullptr);
-        const ALCint attributes[] = {ALC_MONO_SOURCES, 24, ALC_STEREO_SOURCES, 24, ALC_MAX_AUXILIARY_SENDS, 0, 0};
+        // As the game's audio engine asks for its context.
+        constexpr int kSources = engine::experimental::AudioEngineImpl::MAX_AUDIOINSTANCES;
+        const ALCint attributes[] = {ALC_MONO_SOURCES, kSources, ALC_STEREO_SOURCES, kSources,
+                                     ALC_MAX_AUXILIARY_SENDS, 0, 0};
         context = device != nullptr ? alcCreateContext(device, attributes) : nullptr;
         if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) return 1;
     }
@@ -989,14 +993,22 @@ int main(int argc, char** argv)
     }
     if (arguments[0] == "--crowd" && arguments.size() == 1) return benchCrowd();
     if (arguments[0] == "--restarts" && arguments.size() == 1) return benchRestarts();
-    if (arguments[0] == "--speed" || arguments[0] == "--floor") {
+    // --bq7 PATH and --runs N after the mode.
+    const auto gameAndRuns = [&arguments](int runs) {
         std::string game = bench::executableFolder() + "../shell/bq7";
-        int runs = arguments[0] == "--floor" ? 21 : 5;
         for (size_t i = 1; i + 1 < arguments.size(); i += 2) {
             if (arguments[i] == "--bq7") game = arguments[i + 1];
             if (arguments[i] == "--runs") runs = std::max(1, std::atoi(arguments[i + 1].c_str()));
         }
-        return arguments[0] == "--speed" ? benchSpeed(game, runs) : benchFloor(game, runs);
+        return std::make_pair(game, runs);
+    };
+    if (arguments[0] == "--speed") {
+        const auto [game, runs] = gameAndRuns(5);
+        return benchSpeed(game, runs);
+    }
+    if (arguments[0] == "--floor") {
+        const auto [game, runs] = gameAndRuns(21);
+        return benchFloor(game, runs);
     }
     if (arguments[0] == "--worst-steps") {
         std::string list = std::string(BQ_SOURCE_DIR) + "/tests/fixtures/levels/every_level.txt";

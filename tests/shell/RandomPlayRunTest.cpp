@@ -310,29 +310,23 @@ int number(const ValueMap& report, const char* key)
     return found == report.end() ? 0 : found->second.asInt();
 }
 
-// The enemies of a unit report, each as its type, health and place.
-std::multiset<std::string> enemiesOf(const Value& unitReport)
+// Whether a note, or a unit of one, holds the flag set.
+bool flagAt(const Value& note, const char* key)
+{
+    const auto found = note.asValueMap().find(key);
+    return found != note.asValueMap().end() && found->second.asBool();
+}
+
+// The enemies of a unit report (only those in a fight when asked), each as its type, health and place.
+std::multiset<std::string> enemiesOf(const Value& unitReport, bool fightingOnly = false)
 {
     std::multiset<std::string> enemies;
     for (const Value& unit : listAt(unitReport.asValueMap(), "units")) {
         const ValueMap& fields = unit.asValueMap();
-        if (fields.at("army").asInt() != 0) continue;
+        if (fields.at("army").asInt() != 0 || (fightingOnly && !flagAt(unit, "fighting"))) continue;
         enemies.insert(bqtest::unitText(fields));
     }
     return enemies;
-}
-
-// The enemies of a unit report that are in a fight, as enemiesOf gives them.
-std::multiset<std::string> fightersOf(const Value& unitReport)
-{
-    std::multiset<std::string> fighters;
-    for (const Value& unit : listAt(unitReport.asValueMap(), "units")) {
-        const ValueMap& fields = unit.asValueMap();
-        const auto fighting = fields.find("fighting");
-        if (fields.at("army").asInt() != 0 || fighting == fields.end() || !fighting->second.asBool()) continue;
-        fighters.insert(bqtest::unitText(fields));
-    }
-    return fighters;
 }
 
 // Enemies in the same place with the same health in the three unit reports from the first'th on, while the level
@@ -347,7 +341,7 @@ std::string stuckEnemies(const ValueVector& reports, std::size_t first)
     const std::multiset<std::string> then = enemiesOf(reports[first + 1]);
     std::multiset<std::string> fighting;
     for (std::size_t i = first; i < first + 3; ++i) {
-        for (const std::string& enemy : fightersOf(reports[i])) fighting.insert(enemy);
+        for (const std::string& enemy : enemiesOf(reports[i], true)) fighting.insert(enemy);
     }
     std::string stuck;
     for (const std::string& enemy : enemiesOf(reports[first + 2])) {
@@ -358,12 +352,6 @@ std::string stuckEnemies(const ValueVector& reports, std::size_t first)
     return stuck;
 }
 
-bool flagAt(const Value& note, const char* key)
-{
-    const auto found = note.asValueMap().find(key);
-    return found != note.asValueMap().end() && found->second.asBool();
-}
-
 // The periodic notes before the sweep: an enemy noted in one place with the same health kStuckFrames apart and a
 // frame after (kFightingStuckFrames when it fought at one of those notes), while the level runs and no cutscene's
 // cover is up; empty when none is.
@@ -371,11 +359,11 @@ std::string stuckBeforeTheSweep(const ValueVector& reports)
 {
     std::map<int, const Value*> notes;
     for (const Value& note : reports) notes[note.asValueMap().at("frame").asInt()] = &note;
-    // The enemies of the note at the frame that were in the notes of every later frame given, unless one of those
-    // notes is missing or taken while the level is over or a cover is up.
+    // Of the given enemies, those in the notes of every later frame given, unless one of those notes is missing or
+    // taken while the level is over or a cover is up; those that fought at the frame or a later one go to fighting.
     const auto keptThrough = [&notes](int frame, std::multiset<std::string> still, std::initializer_list<int> later,
-                                      std::multiset<std::string>* fighting) {
-        if (fighting != nullptr) *fighting = fightersOf(*notes.at(frame));
+                                      std::multiset<std::string>& fighting) {
+        fighting = enemiesOf(*notes.at(frame), true);
         for (int at : later) {
             const auto then = notes.find(frame + at);
             if (then == notes.end() || flagAt(*then->second, "game_over") || flagAt(*then->second, "cover")) {
@@ -386,9 +374,7 @@ std::string stuckBeforeTheSweep(const ValueVector& reports)
                 if (still.count(enemy) != 0) kept.insert(enemy);
             }
             still = kept;
-            if (fighting != nullptr) {
-                for (const std::string& enemy : fightersOf(*then->second)) fighting->insert(enemy);
-            }
+            for (const std::string& enemy : enemiesOf(*then->second, true)) fighting.insert(enemy);
         }
         return still;
     };
@@ -396,16 +382,14 @@ std::string stuckBeforeTheSweep(const ValueVector& reports)
         if (frame % kNoteGap != 0) continue;
         std::multiset<std::string> fighting;
         const std::multiset<std::string> still =
-            keptThrough(frame, enemiesOf(*note), {kNoteGap, kStuckFrames, kStuckFrames + 1}, &fighting);
-        for (const std::string& enemy : still) {
-            if (fighting.count(enemy) == 0) return enemy + " from frame " + std::to_string(frame);
-        }
+            keptThrough(frame, enemiesOf(*note), {kNoteGap, kStuckFrames, kStuckFrames + 1}, fighting);
         std::multiset<std::string> fighters;
         for (const std::string& enemy : still) {
-            if (fighting.count(enemy) != 0) fighters.insert(enemy);
+            if (fighting.count(enemy) == 0) return enemy + " from frame " + std::to_string(frame);
+            fighters.insert(enemy);
         }
         const std::multiset<std::string> fought =
-            keptThrough(frame, fighters, {kFightingStuckFrames, kFightingStuckFrames + 1}, nullptr);
+            keptThrough(frame, fighters, {kFightingStuckFrames, kFightingStuckFrames + 1}, fighting);
         if (!fought.empty()) {
             return *fought.begin() + " from frame " + std::to_string(frame) + ", in a fight that kept it there " +
                    std::to_string(kFightingStuckFrames) + " frames";
