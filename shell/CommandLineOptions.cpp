@@ -22,6 +22,7 @@ const std::vector<CommandLineOption>& commandLineOptions()
         {"--item", "ID=AMOUNT", "AMOUNT 0 to 1,000,000", false, true},
         {"--equip", "ID", "at most three", false, true},
         {"--skill", "KEY=LEVEL", "LEVEL 0 to 10", false, true},
+        {"--tower", "TYPE=SLOT", "SLOT 0 to 4", false, true},
         {"--tutorial-viewed", "", "", false, true},
     };
     return options;

@@ -1132,6 +1132,20 @@ bool LevelRunner::applyProgress() const
         }
         heroes->setSkillLevel(hero, key, level);
     }
+    BQTowerMetagameData* towers = BQTowerMetagameData::getInstance();
+    for (const auto& [type, slot] : _options.towers) {
+        const int index = towers->getTowerIndex(type);
+        // Only a tower kind has a build-menu entry; a special such as the ice block is placed by levels.
+        if (index < 0 || towers->getTowerConfig(index).empty()) {
+            engine::log("bq7: bad option \"--tower %s=%d\": no such tower kind", type.c_str(), slot);
+            applied = false;
+            continue;
+        }
+        // The slot's earlier tower leaves it, so the slot holds this one alone.
+        const int earlier = towers->getTowerAtPosition(slot);
+        if (earlier >= 0 && earlier != index) towers->setTowerSelected(earlier, false, -1);
+        towers->setTowerSelected(index, true, slot);
+    }
     if (_options.tutorialViewed) BQGameSave::getInstance()->setTutorialViewed(true);
     return applied;
 }

@@ -68,11 +68,13 @@ public:
         bool verbose = true;
         // Progress the run starts with, over the save's: upgrades bought (by index), power-up amounts (by id),
         // the power-ups equipped in the item slots (by id, in slot order), the levels learnt in the hero room by
-        // the hero taken into battle (by skill key) and the tutorial taken already.
+        // the hero taken into battle (by skill key), the tower kinds chosen for build-menu slots (by type, such as
+        // BQ7_TOWER_WICKED_SISTERS, and slot) and the tutorial taken already.
         std::vector<int> upgrades;
         std::vector<std::pair<std::string, int>> items;
         std::vector<std::string> equipped;
         std::vector<std::pair<std::string, int>> skills;
+        std::vector<std::pair<std::string, int>> towers;
         bool tutorialViewed = false;
     };
 

@@ -34,7 +34,7 @@ const char* const kUsage =
     "[--start title|map | --level N|NAME] [--mode campaign|heroic|iron] [--hero UNIT] --seed S --script FILE "
     "--report FILE "
     "[--frames N] [--trace FILE] [--save-dir DIR] [--draw-all] [--verbose] [--size WxH] [--upgrade N]... "
-    "[--item ID=AMOUNT]... [--equip ID]... [--skill KEY=LEVEL]... [--tutorial-viewed]";
+    "[--item ID=AMOUNT]... [--equip ID]... [--skill KEY=LEVEL]... [--tower TYPE=SLOT]... [--tutorial-viewed]";
 
 // The command line: the shell's options, and the level runner's when a script or a report is given.
 struct CommandLine {
@@ -55,13 +55,14 @@ struct CommandLine {
     std::vector<std::pair<std::string, int>> items;
     std::vector<std::string> equipped;
     std::vector<std::pair<std::string, int>> skills;
+    std::vector<std::pair<std::string, int>> towers;
     bool tutorialViewed = false;
 
     bool isRunner() const
     {
         return !script.empty() || !report.empty() || !trace.empty() || !saveFolder.empty() || drawEveryFrame ||
                verbose || !upgrades.empty() || !items.empty() || !equipped.empty() || !skills.empty() ||
-               tutorialViewed;
+               !towers.empty() || tutorialViewed;
     }
 };
 constexpr int kMaxSide = 16384;
@@ -176,6 +177,8 @@ bool parseValue(const std::string& option, const char* value, CommandLine& line)
     // A power-up's amount, 0 to 1000000; a hero-room skill's level, 0 to 10 (a hero's highest level).
     if (option == "--item") return parseNamedNumber(value, 0, 1000000, line.items);
     if (option == "--skill") return parseNamedNumber(value, 0, 10, line.skills);
+    // A tower kind for a build-menu slot, 0 to 4 (the fifth).
+    if (option == "--tower") return parseNamedNumber(value, 0, 4, line.towers);
     if (option == "--equip") return parseEquip(value, line.equipped);
     return false;
 }
@@ -257,6 +260,7 @@ bool runnerOptions(const CommandLine& line, LevelRunner::Options& options)
     options.items = line.items;
     options.equipped = line.equipped;
     options.skills = line.skills;
+    options.towers = line.towers;
     options.tutorialViewed = line.tutorialViewed;
     return true;
 }

@@ -237,26 +237,49 @@ void loadGameAssetsFromFile(const std::string& file, const std::string& key)
     loadGameAssets(ListGroup(file, key).get());
 }
 
-bool loadLevelAssetGroupInPlay(const std::string& key)
+namespace {
+
+// A group of the level's asset list loaded once while the level runs: the top-level group assetKey, or the member
+// groupKey of the dictionary group. Listed in the load queue, as the loading scene lists the level's own, so that
+// leaving the level unloads it too.
+bool loadLevelAssetsInPlay(const std::string& assetKey, const std::string& groupKey, const std::string& group)
 {
     static const char* const kLevelList = "gameScene.common.assets.plist";
     const ValueMap entry{{"plist", Value(kLevelList)},
-                         {"asset_key", Value(key)},
+                         {"asset_key", Value(assetKey)},
                          {"vector_keys", Value(ValueVector())},
-                         {"group_key", Value("")},
-                         {"group", Value("")}};
+                         {"group_key", Value(groupKey)},
+                         {"group", Value(group)}};
     std::vector<Value>& queue = BQGameResources::getInstance()->getLoadQueue();
     const Value listed(entry);
     if (std::find(queue.begin(), queue.end(), listed) != queue.end()) return true;
     const auto list = readGameAssetsList(kLevelList);
-    const auto group = list->find(key);
-    if (group == list->end() || group->second.getType() != Value::Type::MAP) {
-        engine::log("ERROR: %s has no group \"%s\" to load in play", kLevelList, key.c_str());
+    const ValueMap* within = list.get();
+    if (!group.empty()) {
+        const Value& dictionary = BQUtils::getValue(*list, group);
+        within = dictionary.getType() == Value::Type::MAP ? &dictionary.asValueMap() : nullptr;
+    }
+    const Value& found = within != nullptr ? BQUtils::getValue(*within, group.empty() ? assetKey : groupKey) : Value::Null;
+    if (found.getType() != Value::Type::MAP) {
+        engine::log("ERROR: %s has no group \"%s\" to load in play", kLevelList,
+                    (group.empty() ? assetKey : group + "." + groupKey).c_str());
         return false;
     }
-    loadGameAssets(group->second.asValueMap());
+    loadGameAssets(found.asValueMap());
     queue.push_back(listed);
     return true;
+}
+
+} // namespace
+
+bool loadLevelAssetGroupInPlay(const std::string& key)
+{
+    return loadLevelAssetsInPlay(key, "", "");
+}
+
+bool loadLevelAssetMemberInPlay(const std::string& member, const std::string& group)
+{
+    return loadLevelAssetsInPlay("", member, group);
 }
 
 void loadGameAssetsGroupFromFile(const std::string& file, const std::string& groupKey, const std::string& group)

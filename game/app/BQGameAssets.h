@@ -44,6 +44,9 @@ void unloadGameAssetsFromFile(const std::string& file, const std::string& key);
 // once while the level runs, and listed with the level's own groups so that leaving the level unloads it too.
 // False when the list has no such group.
 bool loadLevelAssetGroupInPlay(const std::string& key);
+// The same for the member of a dictionary group, such as a tower kind's pictures in "races": false when the list
+// has no such member.
+bool loadLevelAssetMemberInPlay(const std::string& member, const std::string& group);
 void unloadGameAssetsGroupFromFile(const std::string& file, const std::string& groupKey, const std::string& group);
 void unloadGameAssetsKeysFromFile(const std::string& file, const engine::ValueVector& keys, const std::string& group);
 

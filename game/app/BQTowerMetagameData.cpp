@@ -214,6 +214,20 @@ std::string BQTowerMetagameData::getLevelSelectImage(int index) const
     return group != _groups.end() ? BQUtils::getValue(group->second, "level_select_image").asString() : "";
 }
 
+std::string BQTowerMetagameData::getTextureOfTowerType(const std::string& type) const
+{
+    for (const std::map<int, ValueMap>* kinds : {&_groups, &_specials}) {
+        for (const auto& kind : *kinds) {
+            for (const Value& levelKey : BQUtils::getValue(kind.second, "towers").asValueVector()) {
+                if (levelKey.getType() == Value::Type::STRING && levelKey.asString() == type) {
+                    return getTowerTexture(kind.first);
+                }
+            }
+        }
+    }
+    return "";
+}
+
 void BQTowerMetagameData::applySelectionToHolder(ValueMap& towersSettings)
 {
     ValueMap* holder = childMap(towersSettings, "holder");
@@ -280,21 +294,12 @@ void BQTowerMetagameData::restoreSelection()
 
 void BQTowerMetagameData::collectLevelTowerTextures(const ValueVector& levelTowers)
 {
-    const auto gather = [this, &levelTowers](const std::map<int, ValueMap>& kinds) {
-        for (const auto& kind : kinds) {
-            for (const Value& levelKey : BQUtils::getValue(kind.second, "towers").asValueVector()) {
-                for (const Value& tower : levelTowers) {
-                    const ValueMap& fields = tower.asValueMap();
-                    if (BQUtils::getValue(fields, "ignore_texture").asBool()) continue;
-                    if (BQUtils::getValue(fields, "type").asString() != levelKey.asString()) continue;
-                    _extraTextures.push_back(getTowerTexture(kind.first));
-                    break;
-                }
-            }
-        }
-    };
-    gather(_groups);
-    gather(_specials);
+    for (const Value& tower : levelTowers) {
+        const ValueMap& fields = tower.asValueMap();
+        if (BQUtils::getValue(fields, "ignore_texture").asBool()) continue;
+        const std::string texture = getTextureOfTowerType(BQUtils::getValue(fields, "type").asString());
+        if (!texture.empty()) _extraTextures.push_back(texture);
+    }
 }
 
 std::vector<std::string> BQTowerMetagameData::getTexturesToLoad()

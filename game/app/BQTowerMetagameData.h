@@ -42,6 +42,9 @@ public:
     // The kind's texture (of a special tower when no kind has the index); "" when neither.
     std::string getTowerTexture(int index) const;
     std::string getLevelSelectImage(int index) const;
+    // The texture of the kind (or special tower) whose "towers" list a tower type such as "arrow_tower_1"; ""
+    // when no kind lists it (a holder).
+    std::string getTextureOfTowerType(const std::string& type) const;
 
     // Writes each chosen tower's build-menu entry into "holder"."quickmenu"."items" at its slot.
     void applySelectionToHolder(engine::ValueMap& towersSettings);

@@ -4,9 +4,11 @@
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Log.h"
 #include "engine/scene/Layer.h"
+#include "game/app/BQGameAssets.h"
 #include "game/app/BQGameHeroes.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQGameUpgrades.h"
+#include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTowerFactory.h"
 #include "game/entities/BQUnitFactory.h"
@@ -378,6 +380,10 @@ void BQLayerEntities::loadHolders(const ValueVector& holders, const ValueVector&
         if (BQUtils::hasValue(settings, "override_terrain")) {
             terrain = BQUtils::getValue(entry, "override_terrain").asInt();
         }
+        // A tower the level builds of a kind the player did not choose: its pictures were not loaded with the
+        // chosen kinds'.
+        const std::string texture = BQTowerMetagameData::getInstance()->getTextureOfTowerType(type);
+        if (!texture.empty()) loadLevelAssetMemberInPlay(texture, "races");
         BQTower* tower = BQTowerFactory::getInstance()->create(type, settings, terrain, position, rallyPoint, army);
         if (tower == nullptr) {
             engine::log("ERROR: BQLayerEntities::loadLevel: holder %d: no tower \"%s\"", tag, type.c_str());

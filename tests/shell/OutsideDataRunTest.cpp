@@ -92,7 +92,7 @@ TEST_F(OutsideDataRunTest, AScriptLineHoldingANulByteIsABadLine)
 }
 
 // A bad amount was a bad option while an unknown power-up played on with exit 0; both are bad options now, and
-// so are an unknown upgrade and an unknown item to equip.
+// so are an unknown upgrade, an unknown item to equip and a tower kind the build menu cannot hold.
 TEST_F(OutsideDataRunTest, PowerUpsAndUpgradesTheGameLacksAreBadOptions)
 {
     const std::string script = _dir.write("script.txt", "60 end\n");
@@ -102,6 +102,11 @@ TEST_F(OutsideDataRunTest, PowerUpsAndUpgradesTheGameLacksAreBadOptions)
          "bq7: bad option \"--item BQ7_POWER_UP_BOMB=-1\": --item takes ID=AMOUNT, AMOUNT 0 to 1,000,000"},
         {{"--equip", "NOPE"}, "bq7: bad option \"--equip NOPE\": no such power-up"},
         {{"--upgrade", "999"}, "bq7: bad option \"--upgrade 999\": no such upgrade"},
+        {{"--tower", "NOPE=0"}, "bq7: bad option \"--tower NOPE=0\": no such tower kind"},
+        // Levels place the ice block; it has no build-menu entry to put in a slot.
+        {{"--tower", "BQ7_TOWER_ICE_BLOCK=1"}, "bq7: bad option \"--tower BQ7_TOWER_ICE_BLOCK=1\": no such tower kind"},
+        {{"--tower", "BQ7_TOWER_SPIDER_NEST=5"},
+         "bq7: bad option \"--tower BQ7_TOWER_SPIDER_NEST=5\": --tower takes TYPE=SLOT, SLOT 0 to 4"},
     };
     for (const auto& [options, says] : cases) {
         SCOPED_TRACE(options[1]);

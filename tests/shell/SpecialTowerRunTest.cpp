@@ -131,4 +131,42 @@ TEST_F(SpecialTowerRunTest, TheCampaignsWinsUnlockEveryOneAndAnEquippedOneIsBuil
     EXPECT_TRUE(standing) << output("build");
 }
 
+// A player who chose another kind in place of the shadow archers: the arrow towers that level 1 and the crowd
+// ground build themselves stand with their pictures (they once had none, and every one logged errors as it drew),
+// and an empty holder's menu offers the chosen kind in the archers' slot.
+TEST_F(SpecialTowerRunTest, ArrowTowersALevelBuildsStandWholeWhenTheShadowArchersAreNotChosen)
+{
+    const struct {
+        const char* level;
+        int arrowTowers;
+        const char* script;
+    } cases[] = {
+        {"1", 1, "60 tap 300 300\n90 report\n100 end\n"},
+        {"166", 20, "60 report\n100 end\n"},
+    };
+    for (const auto& run : cases) {
+        SCOPED_TRACE(std::string("level ") + run.level);
+        const std::string name = std::string("level") + run.level;
+        ASSERT_EQ(this->run(name, {"--level", run.level, "--tower", "BQ7_TOWER_SPIDER_NEST=0"},
+                            _dir.write(name + "_script.txt", run.script)),
+                  0)
+            << output(name);
+        const ValueMap played = report(name);
+        EXPECT_EQ(at(played, "errors").asInt(), 0) << output(name);
+        int arrowTowers = 0;
+        const ValueVector notes = at(played, "unit_reports").asValueVector();
+        ASSERT_FALSE(notes.empty());
+        for (const Value& tower : at(notes.front().asValueMap(), "towers").asValueVector()) {
+            arrowTowers += at(tower.asValueMap(), "type").asString() == "arrow_tower_1" ? 1 : 0;
+        }
+        EXPECT_EQ(arrowTowers, run.arrowTowers);
+        const Value& menu = at(at(played, "interface").asValueMap(), "quick_menu");
+        if (std::string(run.level) != "1") continue;
+        ASSERT_EQ(menu.getType(), Value::Type::MAP) << output(name);
+        const ValueVector items = at(menu.asValueMap(), "items").asValueVector();
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(at(items.front().asValueMap(), "action_key").asString(), "spider_nest_1");
+    }
+}
+
 } // namespace
