@@ -276,7 +276,10 @@ HEROES = (
 
 def build(content):
     units = settings_file(content, "units_settings.plist")
-    units["default_config"] = {"rts_melee_range": 30, "skills": []}
+    # A unit blown apart (a mine, an instakill, area damage past its health) bursts with the small explosion unless
+    # its own settings name another.
+    units["default_config"] = {"rts_melee_range": 30, "skills": [],
+                               "fx": {"fx_unit_explode": {"type": "fx_unit_explode_small"}}}
 
     sheet = content.sheet(UNIT_SHEET, "Gameplay/Enemies")
     sheet.add(SHADOW_FRAME, 26, 9, lambda c: c.ellipse(c.w / 2, c.h / 2, c.w / 2 - 1, c.h / 2 - 1, (0, 0, 0, 80)))
