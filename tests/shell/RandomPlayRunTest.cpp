@@ -4,10 +4,11 @@
 // on its roads, then every wave called. Each run must end as scripted (exit 0) without an error line, come to victory
 // or defeat instead of running on long after its last wave came, and account for every enemy that came: killed, escaped
 // or removed by a cutscene (all of them once the field is won; no more than came when it is lost). Before the sweep no
-// enemy may stand in one place with the same health for 600 frames, whenever that is (1,800 when it fights there);
-// the sweep only then clears the field. The seeds are fixed, a few more on the levels where they met faults;
-// $BQ7_RANDOM_PLAY_SEED adds a pass of its own. Every hero of the hero room is taken into every level once, with the
-// fixed seed's scripts.
+// enemy may stand in one place with the same health for 600 frames, whenever that is (1,800 when it fights there,
+// unless a defender standing by is worn down meanwhile); the sweep only then clears the field. The seeds are fixed,
+// a few more on the levels where they met faults; $BQ7_RANDOM_PLAY_SEED adds a pass of its own. Every hero of the
+// hero room is taken into every level once, with the fixed seed's scripts, and every tower kind of the tower room
+// and every shop item in kits from a save where the campaign is won.
 #include "engine/foundation/FileUtils.h"
 #include "engine/foundation/Value.h"
 #include "tests/shell/RunGame.h"
@@ -19,9 +20,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -97,7 +100,19 @@ struct Level {
     std::set<std::string> towerModifiers;
 };
 
-// The units file groups its kinds one level down.
+// What a player took into a level beyond the save's own: tower kinds chosen for the build menu's slots and items
+// equipped on the power bar (the runner's options), a save that has them unlocked, and what the script does with
+// them: the kinds' first levels built, the actions their quick menus offer, the items cast.
+struct Kit {
+    std::string name;
+    std::vector<std::string> options;
+    std::string save;
+    std::vector<std::string> builds;
+    std::vector<std::string> actions;
+    std::vector<std::string> casts;
+};
+
+// The units file groups its kinds one level down; so does the towers file.
 std::map<std::string, const Value*> unitKinds(const ValueMap& units)
 {
     std::map<std::string, const Value*> kinds;
@@ -173,8 +188,9 @@ std::vector<Level> sampleLevels()
     return levels;
 }
 
-// A random script of plausible play; the frame limit it needs goes to *frames.
-std::string randomScript(const Level& level, std::uint64_t seed, int* frames)
+// A random script of plausible play, with the kit's towers and items when there is one; the frame limit it needs
+// goes to *frames.
+std::string randomScript(const Level& level, std::uint64_t seed, int* frames, const Kit* kit)
 {
     std::mt19937_64 random(seed * 1000003u + static_cast<std::uint64_t>(level.number));
     const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
@@ -199,9 +215,13 @@ std::string randomScript(const Level& level, std::uint64_t seed, int* frames)
         at(frame - 30, "report");
         at(frame - 29, "report");
     };
+    const auto oneOf = [&pick](const std::vector<std::string>& lines) {
+        return lines[static_cast<std::size_t>(pick(0, static_cast<int>(lines.size()) - 1))];
+    };
     // A tower on every holder first, as far as the gold goes.
     for (int holder = 0; holder < level.holders; ++holder) {
-        at(5 + holder, "tower " + std::to_string(holder) + " upgrade_tower " + kTowers[pick(0, 2)]);
+        at(5 + holder, "tower " + std::to_string(holder) + " " +
+                           (kit != nullptr ? oneOf(kit->builds) : std::string("upgrade_tower ") + kTowers[pick(0, 2)]));
     }
     at(60, "call_wave");
     for (int frame = 60 + pick(10, 40); frame < kRandomFrames; frame += pick(15, 60)) {
@@ -217,7 +237,12 @@ std::string randomScript(const Level& level, std::uint64_t seed, int* frames)
             break;
         case 2:
             if (level.holders == 0) continue;
-            line << "tower " << pick(0, level.holders - 1) << " upgrade_tower " << kTowers[pick(0, 3)];
+            line << "tower " << pick(0, level.holders - 1);
+            if (kit != nullptr) {
+                line << " " << oneOf(pick(0, 2) == 0 ? kit->builds : kit->actions);
+            } else {
+                line << " upgrade_tower " << kTowers[pick(0, 3)];
+            }
             break;
         case 3:
             line << "call_wave";
@@ -244,13 +269,19 @@ std::string randomScript(const Level& level, std::uint64_t seed, int* frames)
                  << key;
             break;
         }
-        case 7:
         case 8:
+            // A kit's items are cast as often as the area damage comes.
+            if (kit != nullptr) {
+                line << "cast " << oneOf(kit->casts) << " " << point.x << " " << point.y;
+                break;
+            }
+            [[fallthrough]];
+        case 7:
             line << "area_damage " << point.x << " " << point.y << " " << pick(40, 160) << " " << pick(20, 400);
             break;
         default:
-            line << "cast " << (pick(0, 1) == 0 ? "reinforcement_melee" : "power_soul_impact") << " " << point.x << " "
-                 << point.y;
+            line << "cast " << (kit != nullptr ? oneOf(kit->casts) : pick(0, 1) == 0 ? "reinforcement_melee" : "power_soul_impact")
+                 << " " << point.x << " " << point.y;
             break;
         }
         at(frame, line.str());
@@ -298,6 +329,7 @@ struct Outcome {
     std::uint64_t seed = 0;
     // The hero taken into battle by its unit key; empty for the save's own.
     std::string hero;
+    std::string kit;
     int status = -1;
     int frames = 0;
     ValueMap report;
@@ -352,6 +384,25 @@ std::string stuckEnemies(const ValueVector& reports, std::size_t first)
     return stuck;
 }
 
+// Whether a unit of the player's side that stood in one place from the first note to the later one lost health
+// meanwhile: a fight that wears a defender down (gryphons halted over a juggernaut, bombing it out of every
+// tower's reach) goes on, and ends.
+bool wornDown(const Value& first, const Value& later)
+{
+    for (const Value& unit : listAt(first.asValueMap(), "units")) {
+        const ValueMap& before = unit.asValueMap();
+        if (before.at("army").asInt() == 0) continue;
+        for (const Value& other : listAt(later.asValueMap(), "units")) {
+            const ValueMap& after = other.asValueMap();
+            if (after.at("army").asInt() == 0 || after.at("type").asString() != before.at("type").asString()) continue;
+            const bool stood = std::abs(after.at("x").asFloat() - before.at("x").asFloat()) < 1.0f &&
+                               std::abs(after.at("y").asFloat() - before.at("y").asFloat()) < 1.0f;
+            if (stood && after.at("health").asInt() < before.at("health").asInt()) return true;
+        }
+    }
+    return false;
+}
+
 // The periodic notes before the sweep: an enemy noted in one place with the same health kStuckFrames apart and a
 // frame after (kFightingStuckFrames when it fought at one of those notes), while the level runs and no cutscene's
 // cover is up; empty when none is.
@@ -390,7 +441,7 @@ std::string stuckBeforeTheSweep(const ValueVector& reports)
         }
         const std::multiset<std::string> fought =
             keptThrough(frame, fighters, {kFightingStuckFrames, kFightingStuckFrames + 1}, fighting);
-        if (!fought.empty()) {
+        if (!fought.empty() && !wornDown(*note, *notes.at(frame + kFightingStuckFrames))) {
             return *fought.begin() + " from frame " + std::to_string(frame) + ", in a fight that kept it there " +
                    std::to_string(kFightingStuckFrames) + " frames";
         }
@@ -453,11 +504,13 @@ std::vector<std::uint64_t> seeds()
     return all;
 }
 
-// One level played with the random script of a seed, and the hero taken into battle (the save's own when empty).
+// One level played with the random script of a seed, the hero taken into battle (the save's own when empty) and
+// a kit, if any.
 struct Job {
     const Level* level;
     std::uint64_t seed;
     std::string hero;
+    const Kit* kit = nullptr;
 };
 
 // The levels $BQ7_RANDOM_PLAY_LEVELS ("1,170") names, or none for all of them.
@@ -487,18 +540,27 @@ void playAndJudge(const std::vector<Job>& jobs)
             run.level = job.level->number;
             run.seed = job.seed;
             run.hero = job.hero;
+            run.kit = job.kit != nullptr ? job.kit->name : "";
             const std::string name = std::to_string(job.level->number) + "-" + std::to_string(job.seed) +
-                                     (job.hero.empty() ? "" : "-" + job.hero);
+                                     (job.hero.empty() ? "" : "-" + job.hero) + (run.kit.empty() ? "" : "-" + run.kit);
             const std::string path = folder + name;
             {
                 std::ofstream script(path + ".txt", std::ios::trunc);
-                script << randomScript(*job.level, job.seed, &run.frames);
+                script << randomScript(*job.level, job.seed, &run.frames, job.kit);
             }
             std::vector<std::string> arguments = {"--headless", "--level", std::to_string(job.level->number), "--seed",
                                                   std::to_string(job.seed), "--script", path + ".txt", "--report",
                                                   path + ".plist", "--trace", path + ".trace", "--frames",
                                                   std::to_string(run.frames), "--tutorial-viewed"};
             if (!job.hero.empty()) arguments.insert(arguments.end(), {"--hero", job.hero});
+            if (job.kit != nullptr) {
+                // A copy of the kit's save for each run: one game plays on a save folder at a time.
+                const std::filesystem::path save = path + ".save";
+                std::filesystem::remove_all(save);
+                std::filesystem::copy(job.kit->save, save, std::filesystem::copy_options::recursive);
+                arguments.insert(arguments.end(), {"--save-dir", save.string()});
+                arguments.insert(arguments.end(), job.kit->options.begin(), job.kit->options.end());
+            }
             run.status = bqtest::runGame(arguments, path + ".out");
             run.report = engine::FileUtils::getInstance()->getValueMapFromFile(path + ".plist");
             run.output = bqtest::TempDir::read(path + ".out");
@@ -514,6 +576,7 @@ void playAndJudge(const std::vector<Job>& jobs)
         std::ostringstream summary;
         const auto outcome = run.report.find("outcome");
         summary << "level " << run.level << ", seed " << run.seed << (run.hero.empty() ? "" : ", " + run.hero)
+                << (run.kit.empty() ? "" : ", kit " + run.kit)
                 << ": " << (outcome != run.report.end() ? outcome->second.asString() : "no report") << " at frame "
                 << number(run.report, "end_frame");
         for (const std::string& fault : faults) summary << "; " << fault;
@@ -571,6 +634,83 @@ TEST(RandomPlayRunTest, EveryHeroInEveryLevelEndsCleanly)
     for (const std::string& hero : heroes) {
         for (const Level& level : levels) {
             if (only.empty() || only.count(level.number) != 0) jobs.push_back({&level, kFixedSeed, hero});
+        }
+    }
+    playAndJudge(jobs);
+}
+
+// Every tower kind of the tower room chosen for the build menu and every shop item equipped, in four kits of
+// five kinds and three items, each kit taken into every level from a save where the campaign is won (level 2's win
+// unlocks the special towers): the random script builds the kit's kinds, takes the actions their menus offer but
+// the rally, and casts its items and the hero's ultimate as it casts the powers.
+TEST(RandomPlayRunTest, EveryTowerKindAndShopItemInEveryLevelEndsCleanly)
+{
+    setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1);
+    const std::vector<Level> levels = sampleLevels();
+    ASSERT_GE(levels.size(), 50u);
+    bqtest::TempDir temporary;
+    const std::string save = temporary.file("save");
+    ASSERT_EQ(bqtest::runGame({"--headless", "--level", "2", "--seed", "7", "--script", bqtest::kLevelOneDefended,
+                               "--report", temporary.file("won.plist"), "--save-dir", save, "--tutorial-viewed"},
+                              temporary.file("won.txt")),
+              0)
+        << bqtest::TempDir::read(temporary.file("won.txt"));
+    const ValueMap won = engine::FileUtils::getInstance()->getValueMapFromFile(temporary.file("won.plist"));
+    ASSERT_EQ(won.at("outcome").asString(), "victory");
+
+    const ValueMap metagame = sample("Settings/metagame_settings.plist");
+    const ValueMap& towerRoom = metagame.at("towers").asValueMap();
+    const ValueVector& kinds = towerRoom.at("tower_groups").asValueVector();
+    const ValueVector& items = metagame.at("power_ups").asValueMap().at("powers").asValueVector();
+    const ValueMap towersFile = sample("Settings/towers_settings.plist");
+    const std::map<std::string, const Value*> towers = unitKinds(towersFile);
+    constexpr int kKits = 4;
+    constexpr int kSlots = 5;
+    constexpr int kItemSlots = 3;
+    ASSERT_LE(kinds.size(), static_cast<std::size_t>(kKits * kSlots));
+    ASSERT_LE(items.size(), static_cast<std::size_t>(kKits * kItemSlots));
+    std::vector<Kit> kits(kKits);
+    for (int k = 0; k < kKits; ++k) {
+        Kit& kit = kits[static_cast<std::size_t>(k)];
+        kit.name = std::to_string(k);
+        kit.save = save;
+        std::set<std::string> actions;
+        for (int slot = 0; slot < kSlots; ++slot) {
+            const ValueMap& kind = kinds[static_cast<std::size_t>(k * kSlots + slot) % kinds.size()].asValueMap();
+            kit.options.insert(kit.options.end(), {"--tower", kind.at("type").asString() + "=" + std::to_string(slot)});
+            kit.builds.push_back("upgrade_tower " + kind.at("quickmenu").asValueMap().at("main_level").asString());
+            for (const Value& levelKey : listAt(kind, "towers")) {
+                const auto tower = towers.find(levelKey.asString());
+                ASSERT_NE(tower, towers.end()) << levelKey.asString();
+                const auto menu = tower->second->asValueMap().find("quickmenu");
+                if (menu == tower->second->asValueMap().end()) continue;
+                for (const Value& item : listAt(menu->second.asValueMap(), "items")) {
+                    const std::string type = item.asValueMap().at("action_type").asString();
+                    const std::string key = item.asValueMap().at("action_key").asString();
+                    // A rally waits for a tap on the field, which the script may never give.
+                    if (type != "move_rally") actions.insert(type + " " + (key.empty() ? "\"\"" : key));
+                }
+            }
+        }
+        kit.actions.assign(actions.begin(), actions.end());
+        kit.casts = {"reinforcement_melee", "power_soul_impact", "power_hero_ultimate"};
+        for (int slot = 0; slot < kItemSlots; ++slot) {
+            const std::size_t index = static_cast<std::size_t>(k * kItemSlots + slot);
+            if (index >= items.size()) break;
+            const ValueMap& item = items[index].asValueMap();
+            const std::string type = item.at("type").asString();
+            kit.options.insert(kit.options.end(), {"--item", type + "=50", "--equip", type});
+            // The power bar knows an item by its type.
+            kit.casts.push_back(type);
+        }
+    }
+    const std::set<int> only = onlyLevels();
+    std::vector<Job> jobs;
+    for (std::uint64_t seed : seeds()) {
+        for (const Kit& kit : kits) {
+            for (const Level& level : levels) {
+                if (only.empty() || only.count(level.number) != 0) jobs.push_back({&level, seed, "", &kit});
+            }
         }
     }
     playAndJudge(jobs);
