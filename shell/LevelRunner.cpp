@@ -1033,6 +1033,8 @@ void LevelRunner::recordUnits(int frame)
                 entry["skill_levels"] = engine::Value(std::move(levels));
             }
             if (inFight(unit)) entry["fighting"] = engine::Value(true);
+            // Which enemy it is: two that come to one place with the same health are told apart.
+            if (const int index = _watch->getSpawnIndex(unit); index > 0) entry["spawn_index"] = engine::Value(index);
             // A unit that sits on the heads-up display, with the screen point to tap it.
             if (hud != nullptr && unit->getParent() == hud) {
                 entry["on_hud"] = engine::Value(true);

@@ -195,6 +195,7 @@ void LevelWatch::afterFrame(int frame)
             continue;
         }
         ++_spawned;
+        _spawnIndices[unit] = _spawned;
         const bqDataPath at = unit->getDataPath(false, 0);
         trace("unit " + unit->getName() + " path " + std::to_string(at.pathIndex) + "." +
               std::to_string(at.subPathIndex) + " gems " + std::to_string(unit->getGems()) + " " +
@@ -218,12 +219,11 @@ void LevelWatch::afterFrame(int frame)
         if (unit->isDead() && _killedUnits.insert(unit).second) countKill(unit);
         if (isListedNow(unit)) continue;
         const bool killed = _killedUnits.erase(unit) > 0;
-        if (!killed) {
-            if (isAllied(unit)) {
-                _turned.pushBack(unit);
-            } else {
-                countDeparture(unit);
-            }
+        if (!killed && isAllied(unit)) {
+            _turned.pushBack(unit);
+        } else {
+            if (!killed) countDeparture(unit);
+            _spawnIndices.erase(unit);
         }
         _enemySet.erase(unit);
         _enemies.eraseObject(unit);
@@ -238,6 +238,7 @@ void LevelWatch::afterFrame(int frame)
         } else {
             continue;
         }
+        _spawnIndices.erase(unit);
         _turned.eraseObject(unit);
     }
     if (!_scene->isGameOver()) return;
@@ -250,6 +251,12 @@ void LevelWatch::afterFrame(int frame)
         }
     }
     _levelOver = true;
+}
+
+int LevelWatch::getSpawnIndex(BQUnit* unit) const
+{
+    const auto found = _spawnIndices.find(unit);
+    return found == _spawnIndices.end() ? 0 : found->second;
 }
 
 std::uint64_t LevelWatch::stateHash() const

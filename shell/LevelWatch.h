@@ -11,6 +11,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -55,6 +56,9 @@ public:
     int getKilled() const { return _killed; }
     int getEscaped() const { return _escaped; }
     int getRemoved() const { return _removed; }
+    // An enemy's place in the order the level's enemies came in, from 1 (kept while it is followed on the player's
+    // side); 0 for a unit that never came as an enemy.
+    int getSpawnIndex(BQUnit* unit) const;
 
 private:
     // The layer holding the level's map, under the menus.
@@ -69,6 +73,8 @@ private:
     std::set<BQUnit*> _killedUnits;
     // Spawned enemies now on the player's side (an army swap), retained like the listed ones.
     engine::Vector<BQUnit*> _turned;
+    // The spawn index of each unit listed or followed; dropped with the unit, whose address may come again.
+    std::unordered_map<BQUnit*, int> _spawnIndices;
     int _spawned = 0;
     int _killed = 0;
     int _escaped = 0;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -361,6 +362,42 @@ TEST_F(LevelRunnerTest, TheTraceFileIsWrittenWhenAsked)
                               outputPath()),
               2);
     EXPECT_NE(output().find("cannot write the trace"), std::string::npos) << output();
+}
+
+// Two grunts of a stream can stand at one place with the same health at two notes; their spawn indices tell them
+// apart. Every enemy carries its own, in the order the enemies came; the player's units carry none.
+TEST_F(LevelRunnerTest, EachEnemyInTheUnitReportsCarriesItsSpawnIndex)
+{
+    ASSERT_EQ(run(script("60 call_wave\n300 report\n500 report\n700 end\n")), 0) << output();
+    const ValueMap result = report();
+    const ValueVector& notes = result.at("unit_reports").asValueVector();
+    ASSERT_EQ(notes.size(), 2u);
+    std::map<int, std::string> kinds;
+    std::map<int, std::pair<float, float>> firstPlaces;
+    int walked = 0;
+    for (const Value& note : notes) {
+        std::set<int> seen;
+        for (const Value& unit : note.asValueMap().at("units").asValueVector()) {
+            const ValueMap& fields = unit.asValueMap();
+            const auto index = fields.find("spawn_index");
+            if (fields.at("army").asInt() != 0) {
+                EXPECT_EQ(index, fields.end()) << fields.at("type").asString();
+                continue;
+            }
+            ASSERT_NE(index, fields.end()) << fields.at("type").asString();
+            const int spawnIndex = index->second.asInt();
+            EXPECT_GE(spawnIndex, 1);
+            EXPECT_LE(spawnIndex, number(result, "enemies_spawned"));
+            EXPECT_TRUE(seen.insert(spawnIndex).second) << "index " << spawnIndex << " twice at one note";
+            const auto kind = kinds.emplace(spawnIndex, fields.at("type").asString()).first;
+            EXPECT_EQ(kind->second, fields.at("type").asString()) << "index " << spawnIndex;
+            const std::pair<float, float> place{fields.at("x").asFloat(), fields.at("y").asFloat()};
+            const auto first = firstPlaces.emplace(spawnIndex, place);
+            if (!first.second && first.first->second != place) ++walked;
+        }
+        EXPECT_FALSE(seen.empty()) << "the first wave's grunts are on the road";
+    }
+    EXPECT_GT(walked, 0) << "a grunt noted twice, in two places, under one index";
 }
 
 // The units a "report" line saw, as "type health armour [ids]" each.

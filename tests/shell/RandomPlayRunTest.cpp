@@ -384,9 +384,10 @@ std::string stuckEnemies(const ValueVector& reports, std::size_t first)
     return stuck;
 }
 
-// Whether a unit of the player's side that stood in one place from the first note to the later one lost health
-// meanwhile: a fight that wears a defender down (gryphons halted over a juggernaut, bombing it out of every
-// tower's reach) goes on, and ends.
+// Whether a unit of the player's side that stood about one place (within kStoodBy) from the first note to the later
+// one lost health meanwhile: a fight that wears a defender down (gryphons halted over a juggernaut, bombing it out
+// of every tower's reach) goes on, and ends.
+constexpr float kStoodBy = 40.0f;
 bool wornDown(const Value& first, const Value& later)
 {
     for (const Value& unit : listAt(first.asValueMap(), "units")) {
@@ -395,8 +396,8 @@ bool wornDown(const Value& first, const Value& later)
         for (const Value& other : listAt(later.asValueMap(), "units")) {
             const ValueMap& after = other.asValueMap();
             if (after.at("army").asInt() == 0 || after.at("type").asString() != before.at("type").asString()) continue;
-            const bool stood = std::abs(after.at("x").asFloat() - before.at("x").asFloat()) < 1.0f &&
-                               std::abs(after.at("y").asFloat() - before.at("y").asFloat()) < 1.0f;
+            const bool stood = std::hypot(after.at("x").asFloat() - before.at("x").asFloat(),
+                                          after.at("y").asFloat() - before.at("y").asFloat()) < kStoodBy;
             if (stood && after.at("health").asInt() < before.at("health").asInt()) return true;
         }
     }

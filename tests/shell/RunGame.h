@@ -26,8 +26,11 @@ std::string readReport(const std::string& path);
 inline std::string unitText(const engine::ValueMap& fields)
 {
     std::ostringstream text;
-    text << fields.at("type").asString() << " (health " << fields.at("health").asInt() << ") at "
-         << fields.at("x").asFloat() << "," << fields.at("y").asFloat();
+    text << fields.at("type").asString();
+    // An enemy's spawn index tells it from another of its type that comes to the same place.
+    if (const auto index = fields.find("spawn_index"); index != fields.end()) text << " #" << index->second.asInt();
+    text << " (health " << fields.at("health").asInt() << ") at " << fields.at("x").asFloat() << ","
+         << fields.at("y").asFloat();
     return text.str();
 }
 
