@@ -1148,6 +1148,9 @@ bool LevelRunner::applyProgress() const
         if (earlier >= 0 && earlier != index) towers->setTowerSelected(earlier, false, -1);
         towers->setTowerSelected(index, true, slot);
     }
+    // Straight into a challenge, its rules come into force as the briefing's play button puts them, over the
+    // choice above.
+    if (_options.start == AppDelegate::Options::Start::Level) BQUIMapStageBriefing::applyModeRules(_level);
     if (_options.tutorialViewed) BQGameSave::getInstance()->setTutorialViewed(true);
     return applied;
 }

@@ -482,7 +482,7 @@ void BQUIMapStageBriefing::onPlayButton()
 {
     if (_playing || _closing) return;
     _playing = true;
-    applyModeRules();
+    applyModeRules(_level);
     startLevel();
 }
 
@@ -498,7 +498,7 @@ void BQUIMapStageBriefing::onDifficultyButton()
     map->addChildToUILayer(dialog, kDialogZ);
 }
 
-void BQUIMapStageBriefing::applyModeRules()
+void BQUIMapStageBriefing::applyModeRules(int level)
 {
     const int mode = BQGameProgress::getInstance()->getGameMode();
     if (mode != 1 && mode != 2) return;
@@ -510,7 +510,7 @@ void BQUIMapStageBriefing::applyModeRules()
         return;
     }
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    const std::string path = files->fullPathForFilename(BQLayerEntities::getLevelModeFileName(_level, mode));
+    const std::string path = files->fullPathForFilename(BQLayerEntities::getLevelModeFileName(level, mode));
     const engine::ValueMap file = path.empty() ? engine::ValueMap() : files->getValueMapFromFile(path);
     const engine::Value& rules = BQUtils::getValue(file, "rules");
     if (rules.getType() != engine::Value::Type::MAP) return;

@@ -42,6 +42,10 @@ public:
     static engine::RGBByteColor getSectionTitleColor(int level);
     // The "towers" of the "rules" in the level's iron file; empty when the file, "rules" or "towers" is missing.
     static std::vector<std::string> getIronTowers(int level);
+    // A challenge's "rules" from the level's file of the game mode in use, put in force as the level starts: the
+    // towers it imposes (the player's own choice kept aside) and the highest tower level. Nothing in the campaign
+    // mode, or while rules are in force already.
+    static void applyModeRules(int level);
 
     int getLevel() const { return _level; }
     engine::ui::Scale9Sprite* getFrame() const { return _frame; }
@@ -81,7 +85,6 @@ private:
     void addEarnedStar(engine::Sprite* slot);
     void playIntro();
     void showModeNotifications();
-    void applyModeRules();
     void startLevel();
     engine::Label* addLabel(engine::Node* parent, const std::string& key, const std::string& font, int size,
                             const engine::RGBByteColor& color, const engine::Vec2& position,

@@ -702,6 +702,38 @@ TEST_F(LevelRunnerTest, HeroicAndIronVictoriesShowTheirOwnMenusWithoutStars)
     }
 }
 
+// Straight into the iron challenge, its rules hold as they do when the briefing starts it: an empty holder's menu
+// offers the towers the iron file imposes, not the player's choice, which the save keeps for later. In the
+// campaign the same choice is what the menu offers.
+TEST_F(LevelRunnerTest, AnIronLevelStartedStraightAwayImposesItsTowersAndKeepsThePlayersChoice)
+{
+    const std::string tap = script("60 tap 300 300\n90 end\n");
+    const auto firstItems = [this](const char* name) {
+        std::vector<std::string> keys;
+        const ValueMap played = report(name);
+        const ValueMap& interface = played.at("interface").asValueMap();
+        const auto menu = interface.find("quick_menu");
+        if (menu == interface.end() || menu->second.getType() != Value::Type::MAP) return keys;
+        for (const Value& item : menu->second.asValueMap().at("items").asValueVector()) {
+            keys.push_back(item.asValueMap().at("action_key").asString());
+            if (keys.size() == 2) break;
+        }
+        return keys;
+    };
+    const std::string save = _dir.file("save");
+    ASSERT_EQ(run(tap, {"--mode", "iron", "--tower", "BQ7_TOWER_SPIDER_NEST=0", "--save-dir", save, "--tutorial-viewed"}, "iron.plist"), 0)
+        << output();
+    EXPECT_EQ(firstItems("iron.plist"), (std::vector<std::string>{"arrow_tower_1", "barracks_1"})) << output();
+    EXPECT_EQ(number(report("iron.plist"), "errors"), 0) << output();
+    const ValueMap saved = engine::FileUtils::getInstance()->getValueMapFromFile(save + "/save_data.plist");
+    const ValueMap& nest = saved.at("towers").asValueMap().at("BQ7_TOWER_SPIDER_NEST").asValueMap();
+    EXPECT_TRUE(nest.at("selected").asBool());
+    EXPECT_EQ(nest.at("position").asInt(), 0);
+
+    ASSERT_EQ(run(tap, {"--tower", "BQ7_TOWER_SPIDER_NEST=0", "--tutorial-viewed"}, "campaign.plist"), 0) << output();
+    EXPECT_EQ(firstItems("campaign.plist"), (std::vector<std::string>{"spider_nest_1", "barracks_1"})) << output();
+}
+
 // A level's end taken to the end menu's buttons: the first run finds the frame the level ends on and where the
 // buttons stand, the later ones tap restart (a fresh level 1) or exit (the doors, then the map).
 TEST_F(LevelRunnerTest, TheEndMenusRestartAndExitButtonsLeaveForAFreshLevelOrTheMap)

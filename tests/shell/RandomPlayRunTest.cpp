@@ -330,6 +330,7 @@ struct Outcome {
     // The hero taken into battle by its unit key; empty for the save's own.
     std::string hero;
     std::string kit;
+    std::string mode;
     int status = -1;
     int frames = 0;
     ValueMap report;
@@ -512,6 +513,8 @@ struct Job {
     std::uint64_t seed;
     std::string hero;
     const Kit* kit = nullptr;
+    // The game mode, campaign when empty.
+    std::string mode;
 };
 
 // The levels $BQ7_RANDOM_PLAY_LEVELS ("1,170") names, or none for all of them.
@@ -542,8 +545,10 @@ void playAndJudge(const std::vector<Job>& jobs)
             run.seed = job.seed;
             run.hero = job.hero;
             run.kit = job.kit != nullptr ? job.kit->name : "";
+            run.mode = job.mode;
             const std::string name = std::to_string(job.level->number) + "-" + std::to_string(job.seed) +
-                                     (job.hero.empty() ? "" : "-" + job.hero) + (run.kit.empty() ? "" : "-" + run.kit);
+                                     (job.hero.empty() ? "" : "-" + job.hero) + (run.kit.empty() ? "" : "-" + run.kit) +
+                                     (job.mode.empty() ? "" : "-" + job.mode);
             const std::string path = folder + name;
             {
                 std::ofstream script(path + ".txt", std::ios::trunc);
@@ -554,6 +559,7 @@ void playAndJudge(const std::vector<Job>& jobs)
                                                   path + ".plist", "--trace", path + ".trace", "--frames",
                                                   std::to_string(run.frames), "--tutorial-viewed"};
             if (!job.hero.empty()) arguments.insert(arguments.end(), {"--hero", job.hero});
+            if (!job.mode.empty()) arguments.insert(arguments.end(), {"--mode", job.mode});
             if (job.kit != nullptr) {
                 // A copy of the kit's save for each run: one game plays on a save folder at a time.
                 const std::filesystem::path save = path + ".save";
@@ -577,7 +583,7 @@ void playAndJudge(const std::vector<Job>& jobs)
         std::ostringstream summary;
         const auto outcome = run.report.find("outcome");
         summary << "level " << run.level << ", seed " << run.seed << (run.hero.empty() ? "" : ", " + run.hero)
-                << (run.kit.empty() ? "" : ", kit " + run.kit)
+                << (run.kit.empty() ? "" : ", kit " + run.kit) << (run.mode.empty() ? "" : ", " + run.mode)
                 << ": " << (outcome != run.report.end() ? outcome->second.asString() : "no report") << " at frame "
                 << number(run.report, "end_frame");
         for (const std::string& fault : faults) summary << "; " << fault;
@@ -602,13 +608,13 @@ TEST(RandomPlayRunTest, EveryLevelEndsCleanlyAndAccountsForEveryEnemy)
     std::vector<Job> jobs;
     for (std::uint64_t seed : seeds()) {
         for (const Level& level : levels) {
-            if (only.empty() || only.count(level.number) != 0) jobs.push_back({&level, seed, ""});
+            if (only.empty() || only.count(level.number) != 0) jobs.push_back({&level, seed, "", nullptr, ""});
         }
     }
     for (const auto& [seed, numbers] : kSeedsOfLevels) {
         for (const Level& level : levels) {
             if (numbers.count(level.number) != 0 && (only.empty() || only.count(level.number) != 0)) {
-                jobs.push_back({&level, seed, ""});
+                jobs.push_back({&level, seed, "", nullptr, ""});
             }
         }
     }
@@ -634,31 +640,31 @@ TEST(RandomPlayRunTest, EveryHeroInEveryLevelEndsCleanly)
     std::vector<Job> jobs;
     for (const std::string& hero : heroes) {
         for (const Level& level : levels) {
-            if (only.empty() || only.count(level.number) != 0) jobs.push_back({&level, kFixedSeed, hero});
+            if (only.empty() || only.count(level.number) != 0) jobs.push_back({&level, kFixedSeed, hero, nullptr, ""});
         }
     }
     playAndJudge(jobs);
 }
 
-// Every tower kind of the tower room chosen for the build menu and every shop item equipped, in four kits of
-// five kinds and three items, each kit taken into every level from a save where the campaign is won (level 2's win
-// unlocks the special towers): the random script builds the kit's kinds, takes the actions their menus offer but
-// the rally, and casts its items and the hero's ultimate as it casts the powers.
-TEST(RandomPlayRunTest, EveryTowerKindAndShopItemInEveryLevelEndsCleanly)
+// A save where the campaign is won (level 2's win unlocks the special towers), made in the folder.
+std::string campaignWonSave(const bqtest::TempDir& folder)
 {
-    setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1);
-    const std::vector<Level> levels = sampleLevels();
-    ASSERT_GE(levels.size(), 50u);
-    bqtest::TempDir temporary;
-    const std::string save = temporary.file("save");
-    ASSERT_EQ(bqtest::runGame({"--headless", "--level", "2", "--seed", "7", "--script", bqtest::kLevelOneDefended,
-                               "--report", temporary.file("won.plist"), "--save-dir", save, "--tutorial-viewed"},
-                              temporary.file("won.txt")),
-              0)
-        << bqtest::TempDir::read(temporary.file("won.txt"));
-    const ValueMap won = engine::FileUtils::getInstance()->getValueMapFromFile(temporary.file("won.plist"));
-    ASSERT_EQ(won.at("outcome").asString(), "victory");
+    const std::string save = folder.file("save");
+    const int status = bqtest::runGame({"--headless", "--level", "2", "--seed", "7", "--script", bqtest::kLevelOneDefended,
+                                        "--report", folder.file("won.plist"), "--save-dir", save, "--tutorial-viewed"},
+                                       folder.file("won.txt"));
+    EXPECT_EQ(status, 0) << bqtest::TempDir::read(folder.file("won.txt"));
+    const ValueMap won = engine::FileUtils::getInstance()->getValueMapFromFile(folder.file("won.plist"));
+    const auto outcome = won.find("outcome");
+    EXPECT_TRUE(outcome != won.end() && outcome->second.asString() == "victory");
+    return save;
+}
 
+// Every tower kind of the tower room chosen for the build menu and every shop item equipped, in four kits of five
+// kinds and three items, from the save: the random script builds the kit's kinds, takes the actions their menus
+// offer but the rally, and casts its items and the hero's ultimate as it casts the powers.
+std::vector<Kit> towerAndItemKits(const std::string& save)
+{
     const ValueMap metagame = sample("Settings/metagame_settings.plist");
     const ValueMap& towerRoom = metagame.at("towers").asValueMap();
     const ValueVector& kinds = towerRoom.at("tower_groups").asValueVector();
@@ -668,8 +674,8 @@ TEST(RandomPlayRunTest, EveryTowerKindAndShopItemInEveryLevelEndsCleanly)
     constexpr int kKits = 4;
     constexpr int kSlots = 5;
     constexpr int kItemSlots = 3;
-    ASSERT_LE(kinds.size(), static_cast<std::size_t>(kKits * kSlots));
-    ASSERT_LE(items.size(), static_cast<std::size_t>(kKits * kItemSlots));
+    EXPECT_LE(kinds.size(), static_cast<std::size_t>(kKits * kSlots));
+    EXPECT_LE(items.size(), static_cast<std::size_t>(kKits * kItemSlots));
     std::vector<Kit> kits(kKits);
     for (int k = 0; k < kKits; ++k) {
         Kit& kit = kits[static_cast<std::size_t>(k)];
@@ -682,7 +688,8 @@ TEST(RandomPlayRunTest, EveryTowerKindAndShopItemInEveryLevelEndsCleanly)
             kit.builds.push_back("upgrade_tower " + kind.at("quickmenu").asValueMap().at("main_level").asString());
             for (const Value& levelKey : listAt(kind, "towers")) {
                 const auto tower = towers.find(levelKey.asString());
-                ASSERT_NE(tower, towers.end()) << levelKey.asString();
+                EXPECT_NE(tower, towers.end()) << levelKey.asString();
+                if (tower == towers.end()) continue;
                 const auto menu = tower->second->asValueMap().find("quickmenu");
                 if (menu == tower->second->asValueMap().end()) continue;
                 for (const Value& item : listAt(menu->second.asValueMap(), "items")) {
@@ -705,15 +712,63 @@ TEST(RandomPlayRunTest, EveryTowerKindAndShopItemInEveryLevelEndsCleanly)
             kit.casts.push_back(type);
         }
     }
+    return kits;
+}
+
+// Every tower kind and shop item, in their kits, taken into every level.
+TEST(RandomPlayRunTest, EveryTowerKindAndShopItemInEveryLevelEndsCleanly)
+{
+    setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1);
+    const std::vector<Level> levels = sampleLevels();
+    ASSERT_GE(levels.size(), 50u);
+    bqtest::TempDir temporary;
+    const std::vector<Kit> kits = towerAndItemKits(campaignWonSave(temporary));
+    ASSERT_FALSE(::testing::Test::HasFailure());
     const std::set<int> only = onlyLevels();
     std::vector<Job> jobs;
     for (std::uint64_t seed : seeds()) {
         for (const Kit& kit : kits) {
             for (const Level& level : levels) {
-                if (only.empty() || only.count(level.number) != 0) jobs.push_back({&level, seed, "", &kit});
+                if (only.empty() || only.count(level.number) != 0) jobs.push_back({&level, seed, "", &kit, ""});
             }
         }
     }
+    playAndJudge(jobs);
+}
+
+// The campaign's challenges, heroic and iron, of each campaign level, played from a save where the campaign is won
+// with the save's own towers and items and with each kit (the iron mode imposes its towers over the kit's).
+TEST(RandomPlayRunTest, EveryChallengeOfTheCampaignEndsCleanlyWithEveryKit)
+{
+    setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1);
+    const std::vector<Level> levels = sampleLevels();
+    bqtest::TempDir temporary;
+    const std::string save = campaignWonSave(temporary);
+    const std::vector<Kit> kits = towerAndItemKits(save);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    // The save alone: a kit with no options.
+    Kit own;
+    own.name = "own";
+    own.save = save;
+    own.builds = {"upgrade_tower arrow_tower_1", "upgrade_tower barracks_1", "upgrade_tower bomb_tower_1"};
+    own.actions = {"upgrade_tower arrow_tower_2", "upgrade_tower barracks_2"};
+    own.casts = {"reinforcement_melee", "power_soul_impact", "power_hero_ultimate"};
+    const std::set<int> only = onlyLevels();
+    std::vector<Job> jobs;
+    int challenges = 0;
+    for (const Level& level : levels) {
+        // The campaign's levels come before the proving grounds, numbered from 101.
+        if (level.number > 100) continue;
+        for (const char* mode : {"heroic", "iron"}) {
+            ++challenges;
+            if (!only.empty() && only.count(level.number) == 0) continue;
+            for (std::uint64_t seed : seeds()) {
+                jobs.push_back({&level, seed, "", &own, mode});
+                for (const Kit& kit : kits) jobs.push_back({&level, seed, "", &kit, mode});
+            }
+        }
+    }
+    EXPECT_EQ(challenges, 6) << "levels 0 to 2, each heroic and iron";
     playAndJudge(jobs);
 }
 
