@@ -661,8 +661,9 @@ std::string campaignWonSave(const bqtest::TempDir& folder)
 }
 
 // Every tower kind of the tower room chosen for the build menu and every shop item equipped, in four kits of five
-// kinds and three items, from the save: the random script builds the kit's kinds, takes the actions their menus
-// offer but the rally, and casts its items and the hero's ultimate as it casts the powers.
+// kinds and three items, two of them with every upgrade bought, from the save: the random script builds the kit's
+// kinds, takes the actions their menus offer but the rally, and casts its items and the hero's ultimate as it casts
+// the powers.
 std::vector<Kit> towerAndItemKits(const std::string& save)
 {
     const ValueMap metagame = sample("Settings/metagame_settings.plist");
@@ -710,6 +711,13 @@ std::vector<Kit> towerAndItemKits(const std::string& save)
             kit.options.insert(kit.options.end(), {"--item", type + "=50", "--equip", type});
             // The power bar knows an item by its type.
             kit.casts.push_back(type);
+        }
+        // Every other kit is a player who bought every upgrade: the tactician's and the reinforcements' (store
+        // indices 0 to 14), the powers' and the heroes' (22 to 36).
+        if (k % 2 == 1) {
+            for (int upgrade = 0; upgrade <= 36; ++upgrade) {
+                if (upgrade <= 14 || upgrade >= 22) kit.options.insert(kit.options.end(), {"--upgrade", std::to_string(upgrade)});
+            }
         }
     }
     return kits;
