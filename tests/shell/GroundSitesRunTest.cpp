@@ -110,13 +110,16 @@ TEST_F(SaboteursRunTest, SaboteursStunBuiltTowersOnlyAndExecutionsLeaveNoEmptyOb
         }
     }
 
-    // An executioner's kill blows its victim up; the units name no effect for that, so none is made, with one
-    // warning for the whole run, and no object without a kind stays behind.
+    // An executioner's kill blows its victim up with the units' default burst, the small explosion, and no object
+    // without a kind stays behind.
     EXPECT_GT(countLines(lines, {"sample_executioner#-1", "melee_instakill", "instakill"}), 0) << text;
+    int bursts = 0;
+    for (const TraceLine& line : lines) {
+        bursts += line.is({"object", "fx_unit_explode_small"}) && line.words.back() == "created" ? 1 : 0;
+    }
+    EXPECT_GT(bursts, 0) << text;
     const std::string out = output();
-    const std::string warning = "BQUnit fx_unit_explode: an object description (type \"\") names no kind";
-    EXPECT_NE(out.find(warning), std::string::npos) << out;
-    EXPECT_EQ(out.find(warning), out.rfind(warning)) << out;
+    EXPECT_EQ(out.find("names no kind"), std::string::npos) << out;
     for (const engine::Value& object : report.at("level_objects").asValueVector()) {
         EXPECT_FALSE(object.asValueMap().at("key").asString().empty()) << object.asValueMap().at("class").asString();
     }
