@@ -9,6 +9,7 @@
 #include "game/app/BQGameResources.h"
 #include "game/app/BQGameSoundEngine.h"
 #include "game/app/BQTimer.h"
+#include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQUtils.h"
 
 #include <algorithm>
@@ -280,6 +281,12 @@ bool loadLevelAssetGroupInPlay(const std::string& key)
 bool loadLevelAssetMemberInPlay(const std::string& member, const std::string& group)
 {
     return loadLevelAssetsInPlay("", member, group);
+}
+
+void loadTowerAssetsInPlay(const std::string& towerType)
+{
+    const std::string texture = BQTowerMetagameData::getInstance()->getTextureOfTowerType(towerType);
+    if (!texture.empty()) loadLevelAssetMemberInPlay(texture, "races");
 }
 
 void loadGameAssetsGroupFromFile(const std::string& file, const std::string& groupKey, const std::string& group)

@@ -47,6 +47,10 @@ bool loadLevelAssetGroupInPlay(const std::string& key);
 // The same for the member of a dictionary group, such as a tower kind's pictures in "races": false when the list
 // has no such member.
 bool loadLevelAssetMemberInPlay(const std::string& member, const std::string& group);
+// A tower of a kind the player did not choose, which the level builds or a holder's own menu offers: its kind's
+// pictures ("races", as the loading scene queues them for the chosen kinds) loaded in play when missing. Nothing
+// for a type no kind lists (a holder).
+void loadTowerAssetsInPlay(const std::string& towerType);
 void unloadGameAssetsGroupFromFile(const std::string& file, const std::string& groupKey, const std::string& group);
 void unloadGameAssetsKeysFromFile(const std::string& file, const engine::ValueVector& keys, const std::string& group);
 

@@ -4,6 +4,7 @@
 
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Touch.h"
+#include "game/app/BQGameAssets.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQGameUpgrades.h"
 #include "game/app/BQLocalization.h"
@@ -157,6 +158,8 @@ void BQTower::replaceTower(const std::string& actionType, const std::string& act
     if (effect != nullptr && scene != nullptr) scene->addToEntities(effect, 0);
 
     const ValueMap settings = settingsEntry(BQGameSettings::getInstance()->towersSettings, actionKey);
+    // A holder's own menu may offer a kind the player did not choose.
+    if (scene != nullptr) loadTowerAssetsInPlay(actionKey);
     BQTower* next = BQTowerFactory::getInstance()->create(actionKey, settings, _terrainType, getBasePosition(),
                                                          _rallyPoint, getArmyType());
     if (next == nullptr) {

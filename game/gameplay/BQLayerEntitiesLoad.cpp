@@ -8,7 +8,6 @@
 #include "game/app/BQGameHeroes.h"
 #include "game/app/BQGameSettings.h"
 #include "game/app/BQGameUpgrades.h"
-#include "game/app/BQTowerMetagameData.h"
 #include "game/app/BQUtils.h"
 #include "game/entities/BQTowerFactory.h"
 #include "game/entities/BQUnitFactory.h"
@@ -380,10 +379,8 @@ void BQLayerEntities::loadHolders(const ValueVector& holders, const ValueVector&
         if (BQUtils::hasValue(settings, "override_terrain")) {
             terrain = BQUtils::getValue(entry, "override_terrain").asInt();
         }
-        // A tower the level builds of a kind the player did not choose: its pictures were not loaded with the
-        // chosen kinds'.
-        const std::string texture = BQTowerMetagameData::getInstance()->getTextureOfTowerType(type);
-        if (!texture.empty()) loadLevelAssetMemberInPlay(texture, "races");
+        // A tower the level builds may be of a kind the player did not choose.
+        loadTowerAssetsInPlay(type);
         BQTower* tower = BQTowerFactory::getInstance()->create(type, settings, terrain, position, rallyPoint, army);
         if (tower == nullptr) {
             engine::log("ERROR: BQLayerEntities::loadLevel: holder %d: no tower \"%s\"", tag, type.c_str());
