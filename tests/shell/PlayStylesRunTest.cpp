@@ -2,9 +2,12 @@
 // nothing a player could not do (no modifier, no area damage, no sweep): waves called every 200 frames ("early") or
 // every 600 ("late-early"), the first called and one more 1,000 frames later ("last-early"), a long pause with a trip
 // to the background ("pause"), nothing but the first wave's call, which every level waits for ("idle"), towers on every
-// build site upgraded as the gold allows ("towers"), and the hero sent to each wave's road without a tower ("hero").
+// build site upgraded as the gold allows ("towers"; once more with each of two kits of the tower room's kinds a new
+// game does not choose, from a save where the campaign is won), and the hero sent to each wave's road without a tower
+// ("hero").
 // Each run must come to victory or defeat within its level's frame budget (a level that waits for the player may run on
-// in the styles that do not play it, but must end with towers and with the hero), log no error line, account for every
+// in the styles that do not play it, but must end with towers and with the hero; a kit's kinds alone may hold a level
+// without winning it), log no error line, account for every
 // enemy, show a boss level's encounter in the trace unless lost before it, and have no enemy standing in one place with
 // the same health for 600 frames. A table of level x style x seed gives outcome, frame and errors.
 #include "engine/foundation/FileUtils.h"
@@ -22,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -171,7 +175,9 @@ std::vector<std::string> upgradesOf(const std::map<std::string, ValueMap>& kinds
     return keys;
 }
 
-std::vector<Level> sampleLevels()
+// The levels, a plain site's menu offering plainFirst first (a fresh save's first three kinds by default).
+std::vector<Level> sampleLevels(const std::vector<std::string>& plainFirst = {"arrow_tower_1", "barracks_1",
+                                                                              "bomb_tower_1"})
 {
     const std::map<std::string, ValueMap> kinds = towerKinds();
     std::vector<Level> levels;
@@ -190,8 +196,8 @@ std::vector<Level> sampleLevels()
             std::vector<std::string> first = type != sites[index].asValueMap().end()
                                                  ? upgradesOf(kinds, type->second.asString())
                                                  : std::vector<std::string>{};
-            // A plain site's menu offers the towers the save has equipped: a fresh save's first three.
-            if (first.empty()) first = {"arrow_tower_1", "barracks_1", "bomb_tower_1"};
+            // A plain site's menu offers the towers the save has equipped.
+            if (first.empty()) first = plainFirst;
             if (!first.empty()) std::rotate(first.begin(), first.begin() + index % first.size(), first.end());
             // Then what each of those leads to, breadth first.
             std::vector<std::string> keys;
@@ -309,8 +315,19 @@ std::string scriptOf(const Level& level, Style style, int budget)
     return script;
 }
 
+// Tower kinds a player chose in the tower room, from a save that has them: the runner's options and the first
+// levels a plain site's menu then offers.
+struct Kit {
+    std::string name;
+    std::string save;
+    std::vector<std::string> options;
+    std::vector<std::string> builds;
+};
+
 struct StyleRun {
     const Level* level = nullptr;
+    // The towers style with a kit's towers; none for the save's own.
+    const Kit* kit = nullptr;
     Style style = kEarly;
     std::uint64_t seed = 0;
     int budget = 0;
@@ -434,7 +451,11 @@ std::vector<std::string> faultsOf(const StyleRun& run)
     if (restartFrame(run.report) >= 0) return faults;
     const std::string outcome = text(run.report, "outcome");
     const bool ended = outcome == "victory" || outcome == "defeat";
-    const bool mayWait = kWaitsForPlayer.count(run.level->number) != 0 && run.style != kTowers && run.style != kHero;
+    // A kit's kinds alone may hold a level for long without winning it (babyspiders hatched again and again block a
+    // healer that cannot strike back): such a run may still be running at its budget, its enemies walking or in a
+    // fight, never stuck.
+    const bool mayWait =
+        (kWaitsForPlayer.count(run.level->number) != 0 && run.style != kTowers && run.style != kHero) || run.kit != nullptr;
     if (!ended && !mayWait) {
         faults.push_back("still " + outcome + " at its budget of " + std::to_string(run.budget) + " frames with " +
                          std::to_string(number(run.report, "waves_launched")) + " of " +
@@ -518,6 +539,48 @@ TEST(PlayStylesRunTest, EveryLevelEndsInEveryStyleWithEveryEnemyAccountedFor)
             }
         }
     }
+    // The towers style once more with the tower room's other kinds, those a new game does not choose (the first
+    // four are its own), five at a time, from a save where the campaign is won: a plain site's menu offers them,
+    // and a tower a level builds or a special site's menu offers may be of a kind none of them is.
+    bqtest::TempDir saves;
+    std::vector<Kit> kits;
+    std::vector<std::vector<Level>> kitLevels;
+    if (onlyStyles.empty() || onlyStyles.count(kStyleNames[kTowers]) != 0) {
+        const std::string save = bqtest::campaignWonSave(saves.path());
+        ASSERT_FALSE(save.empty()) << bqtest::TempDir::read(saves.file("won.txt"));
+        const ValueMap metagame = sample("Settings/metagame_settings.plist");
+        const ValueVector& kinds = metagame.at("towers").asValueMap().at("tower_groups").asValueVector();
+        constexpr std::size_t kNewGameKinds = 4;
+        constexpr std::size_t kSlots = 5;
+        ASSERT_EQ(kinds.size(), kNewGameKinds + 2 * kSlots);
+        for (std::size_t first = kNewGameKinds; first < kinds.size(); first += kSlots) {
+            Kit kit;
+            kit.name = "kit" + std::to_string(kits.size());
+            kit.save = save;
+            for (std::size_t slot = 0; slot < kSlots; ++slot) {
+                const ValueMap& kind = kinds[first + slot].asValueMap();
+                kit.options.insert(kit.options.end(),
+                                   {"--tower", kind.at("type").asString() + "=" + std::to_string(slot)});
+                kit.builds.push_back(kind.at("quickmenu").asValueMap().at("main_level").asString());
+            }
+            kits.push_back(kit);
+        }
+        for (const Kit& kit : kits) kitLevels.push_back(sampleLevels(kit.builds));
+        for (std::size_t k = 0; k < kits.size(); ++k) {
+            for (const Level& level : kitLevels[k]) {
+                if (!onlyLevels.empty() && onlyLevels.count(std::to_string(level.number)) == 0) continue;
+                for (std::uint64_t seed : kSeeds) {
+                    StyleRun run;
+                    run.level = &level;
+                    run.kit = &kits[k];
+                    run.style = kTowers;
+                    run.seed = seed;
+                    run.budget = budgetOf(level.number, kTowers);
+                    runs.push_back(run);
+                }
+            }
+        }
+    }
     // The longest first, so that the two workers finish together.
     std::stable_sort(runs.begin(), runs.end(),
                      [](const StyleRun& a, const StyleRun& b) { return a.budget > b.budget; });
@@ -535,16 +598,23 @@ TEST(PlayStylesRunTest, EveryLevelEndsInEveryStyleWithEveryEnemyAccountedFor)
         for (std::size_t index = next++; index < runs.size(); index = next++) {
             StyleRun& run = runs[index];
             const std::string path = folder + std::to_string(run.level->number) + "-" + kStyleNames[run.style] + "-" +
-                                     std::to_string(run.seed);
+                                     std::to_string(run.seed) + (run.kit != nullptr ? "-" + run.kit->name : "");
             {
                 std::ofstream script(path + ".txt", std::ios::trunc);
                 script << scriptOf(*run.level, run.style, run.budget);
             }
-            run.status = bqtest::runGame({"--headless", "--level", std::to_string(run.level->number), "--seed",
-                                          std::to_string(run.seed), "--script", path + ".txt", "--report",
-                                          path + ".plist", "--trace", path + ".trace", "--frames",
-                                          std::to_string(run.budget), "--tutorial-viewed"},
-                                         path + ".out");
+            std::vector<std::string> arguments = {"--headless", "--level", std::to_string(run.level->number),
+                                                  "--seed", std::to_string(run.seed), "--script", path + ".txt",
+                                                  "--report", path + ".plist", "--trace", path + ".trace", "--frames",
+                                                  std::to_string(run.budget), "--tutorial-viewed"};
+            if (run.kit != nullptr) {
+                // A copy of the kit's save for each run: one game plays on a save folder at a time.
+                std::filesystem::remove_all(path + ".save");
+                std::filesystem::copy(run.kit->save, path + ".save", std::filesystem::copy_options::recursive);
+                arguments.insert(arguments.end(), {"--save-dir", path + ".save"});
+                arguments.insert(arguments.end(), run.kit->options.begin(), run.kit->options.end());
+            }
+            run.status = bqtest::runGame(arguments, path + ".out");
             run.report = engine::FileUtils::getInstance()->getValueMapFromFile(path + ".plist");
             run.output = bqtest::TempDir::read(path + ".out");
             run.trace = bqtest::TempDir::read(path + ".trace");
@@ -556,7 +626,9 @@ TEST(PlayStylesRunTest, EveryLevelEndsInEveryStyleWithEveryEnemyAccountedFor)
     const double cpu = childSeconds() - cpuBefore;
 
     std::stable_sort(runs.begin(), runs.end(), [](const StyleRun& a, const StyleRun& b) {
-        if (a.level != b.level) return a.level < b.level;
+        if (a.level->number != b.level->number) return a.level->number < b.level->number;
+        if ((a.kit != nullptr) != (b.kit != nullptr)) return a.kit == nullptr;
+        if (a.kit != b.kit) return a.kit->name < b.kit->name;
         if (a.style != b.style) return a.style < b.style;
         return a.seed < b.seed;
     });
@@ -571,14 +643,14 @@ TEST(PlayStylesRunTest, EveryLevelEndsInEveryStyleWithEveryEnemyAccountedFor)
         std::string notes;
         for (const std::string& fault : faults) notes += "; " + fault;
         if (known != nullptr) notes += " (KNOWN: " + std::string(known->fault) + ")";
-        std::printf("%-6d %-11s %-5llu %-8s %-6d %-6d%s%s\n", run.level->number, kStyleNames[run.style],
+        const std::string style = std::string(kStyleNames[run.style]) + (run.kit != nullptr ? "-" + run.kit->name : "");
+        std::printf("%-6d %-11s %-5llu %-8s %-6d %-6d%s%s\n", run.level->number, style.c_str(),
                     static_cast<unsigned long long>(run.seed),
                     restart >= 0 ? "restart" : text(run.report, "outcome").c_str(),
                     over, number(run.report, "errors"), faults.empty() ? "" : " FAILS",
                     notes.c_str());
         if (known != nullptr) continue;
-        EXPECT_TRUE(faults.empty()) << "level " << run.level->number << ", " << kStyleNames[run.style] << ", seed "
-                                    << run.seed << notes;
+        EXPECT_TRUE(faults.empty()) << "level " << run.level->number << ", " << style << ", seed " << run.seed << notes;
     }
     std::printf("%zu runs, %d frames, %.1f s of processor time in the runs\n", runs.size(), frames, cpu);
 }

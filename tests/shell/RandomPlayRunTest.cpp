@@ -646,17 +646,11 @@ TEST(RandomPlayRunTest, EveryHeroInEveryLevelEndsCleanly)
     playAndJudge(jobs);
 }
 
-// A save where the campaign is won (level 2's win unlocks the special towers), made in the folder.
+// A save where the campaign is won, made in the folder; a failed run fails the test.
 std::string campaignWonSave(const bqtest::TempDir& folder)
 {
-    const std::string save = folder.file("save");
-    const int status = bqtest::runGame({"--headless", "--level", "2", "--seed", "7", "--script", bqtest::kLevelOneDefended,
-                                        "--report", folder.file("won.plist"), "--save-dir", save, "--tutorial-viewed"},
-                                       folder.file("won.txt"));
-    EXPECT_EQ(status, 0) << bqtest::TempDir::read(folder.file("won.txt"));
-    const ValueMap won = engine::FileUtils::getInstance()->getValueMapFromFile(folder.file("won.plist"));
-    const auto outcome = won.find("outcome");
-    EXPECT_TRUE(outcome != won.end() && outcome->second.asString() == "victory");
+    const std::string save = bqtest::campaignWonSave(folder.path());
+    EXPECT_FALSE(save.empty()) << bqtest::TempDir::read(folder.file("won.txt"));
     return save;
 }
 

@@ -1,5 +1,6 @@
 #include "tests/shell/RunGame.h"
 
+#include "engine/foundation/FileUtils.h"
 #include "tests/support/TempDir.h"
 
 #include <spawn.h>
@@ -49,6 +50,20 @@ int runGame(const std::vector<std::string>& args, const std::string& outputPath)
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+}
+
+std::string campaignWonSave(const std::string& folder)
+{
+    const std::string base = !folder.empty() && folder.back() == '/' ? folder : folder + "/";
+    const std::string save = base + "save";
+    const std::string report = base + "won.plist";
+    const int status = runGame({"--headless", "--level", "2", "--seed", "7", "--script", kLevelOneDefended, "--report",
+                                report, "--save-dir", save, "--tutorial-viewed"},
+                               base + "won.txt");
+    const engine::ValueMap won = engine::FileUtils::getInstance()->getValueMapFromFile(report);
+    const auto outcome = won.find("outcome");
+    const bool victory = outcome != won.end() && outcome->second.asString() == "victory";
+    return status == 0 && victory ? save : std::string();
 }
 
 } // namespace bqtest

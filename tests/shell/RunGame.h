@@ -18,6 +18,10 @@ pid_t startGame(const std::vector<std::string>& args, const std::string& outputP
 // Runs the executable with the arguments, its output going to outputPath; the exit status, or -1.
 int runGame(const std::vector<std::string>& args, const std::string& outputPath);
 
+// A player's save where the campaign is won, made in folder's "save" by winning level 2 (its win unlocks the
+// special towers); its path, or empty (the run's output in folder's "won.txt") when the run failed or lost.
+std::string campaignWonSave(const std::string& folder);
+
 // A runner's report as text without its "load_ms" entry, the one that follows the wall clock: what two runs
 // of one seed and script must give byte for byte.
 std::string readReport(const std::string& path);
