@@ -14,7 +14,8 @@ wears down the armour of up to three enemies at a time and lays traps under them
 from .gui import GAME_LIST
 from .settings import WALK_PATH, settings_file
 from .skill_ground import ROADS_Y, figure_animations, proving_ground, road_wave, spawn
-from .towers import ARCHER_FILE, ARROW_FRAME, INK, TowerKind, archers, icon, kind_animations, proving_holder, tower
+from .towers import (ARCHER_FILE, ARROW_FRAME, INK, RACE_SHEET, TowerKind, archers, icon, kind_animations,
+                     proving_holder, tower)
 from .units import Kind, add_frames, animation_file, figure, unit_settings
 
 LEVEL = 131
@@ -262,6 +263,7 @@ def build(content):
 
     proving_ground(content, LEVEL, "Skill ground 7", holder_types={index: HOLDER_TYPE for index in range(len(HOLDERS))},
                    holders=HOLDERS, wave_list=waves())
-    # The archer tower's archers are the shadow archers' figures, whose file comes with that kind only when the
-    # player chose it: the ground brings its own.
-    content.asset_group(GAME_LIST, ("common",), textures=[SHEET], animations=files + [ARCHER_FILE])
+    content.asset_group(GAME_LIST, ("common",), textures=[SHEET], animations=files)
+    # The archer tower's archers are the shadow archers' figures, which come with that kind only when the player
+    # chose it: the ground brings them itself.
+    content.asset_group(GAME_LIST, ("level_%d" % LEVEL,), textures=[RACE_SHEET], animations=[ARCHER_FILE])
