@@ -77,6 +77,12 @@ const std::map<int, std::string> kKnownFaults = {};
 const std::map<std::uint64_t, std::set<int>> kSeedsOfLevels = {
     {3, {144}}, {6, {156}}, {7, {188}}, {10, {156}}, {3002, {137}}, {3005, {137}}, {3006, {137}}, {424242, {124}}};
 
+// Levels that end with a long scene once their last enemy falls, and the frames it may take on top of the script's.
+const std::map<int, int> kLongEndings = {
+    // castle gate ground: the demon walks to the castle, breaks its door and is teleported (some 4,500 frames).
+    {153, 1800},
+};
+
 // Levels whose end needs play a random player does not make: their enemies may stand unhurt for long.
 const std::map<int, std::string> kAimedPlay = {
     {144, "dragon ground: only the cannons' shots, each a tap on a charged cannon, hurt the ice dragon"},
@@ -317,6 +323,9 @@ std::string randomScript(const Level& level, std::uint64_t seed, int* frames, co
         at(later, "area_damage " + std::to_string(point.x) + " " + std::to_string(point.y) + " 150 300");
     }
     frame += kSweepFrames + kStuckFrames + 60;
+    if (const auto longEnding = kLongEndings.find(level.number); longEnding != kLongEndings.end()) {
+        frame += longEnding->second;
+    }
     noteField(frame);
     *frames = frame;
     std::string script;
@@ -367,9 +376,9 @@ std::multiset<std::string> enemiesOf(const Value& unitReport, bool fightingOnly 
 std::string stuckEnemies(const ValueVector& reports, std::size_t first)
 {
     if (reports.size() < first + 3) return "";
-    // Over, a level holds its field still.
-    const auto over = reports[first + 2].asValueMap().find("game_over");
-    if (over != reports[first + 2].asValueMap().end() && over->second.asBool()) return "";
+    // Over, or under a cutscene's cover (a defeated boss's figure saying its last lines), a level holds its field
+    // still; a scene that never ends keeps the level from its outcome, which fails it all the same.
+    if (flagAt(reports[first + 2], "game_over") || flagAt(reports[first + 2], "cover")) return "";
     const std::multiset<std::string> before = enemiesOf(reports[first]);
     const std::multiset<std::string> then = enemiesOf(reports[first + 1]);
     std::multiset<std::string> fighting;
