@@ -655,10 +655,12 @@ TEST(RandomPlayRunTest, EveryHeroInEveryLevelEndsCleanly)
     playAndJudge(jobs);
 }
 
-// A save where the campaign is won, made in the folder; a failed run fails the test.
-std::string campaignWonSave(const bqtest::TempDir& folder)
+// A save where the campaign is won, made once for the tests of this process (runs play on copies of it); a failed
+// run fails the test that asks.
+std::string campaignWonSave()
 {
-    const std::string save = bqtest::campaignWonSave(folder.path());
+    static const bqtest::TempDir folder;
+    static const std::string save = bqtest::campaignWonSave(folder.path());
     EXPECT_FALSE(save.empty()) << bqtest::TempDir::read(folder.file("won.txt"));
     return save;
 }
@@ -732,8 +734,7 @@ TEST(RandomPlayRunTest, EveryTowerKindAndShopItemInEveryLevelEndsCleanly)
     setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1);
     const std::vector<Level> levels = sampleLevels();
     ASSERT_GE(levels.size(), 50u);
-    bqtest::TempDir temporary;
-    const std::vector<Kit> kits = towerAndItemKits(campaignWonSave(temporary));
+    const std::vector<Kit> kits = towerAndItemKits(campaignWonSave());
     ASSERT_FALSE(::testing::Test::HasFailure());
     const std::set<int> only = onlyLevels();
     std::vector<Job> jobs;
@@ -753,8 +754,7 @@ TEST(RandomPlayRunTest, EveryChallengeOfTheCampaignEndsCleanlyWithEveryKit)
 {
     setenv("BQ_ASSET_ROOT", BQ_SOURCE_ASSETS, 1);
     const std::vector<Level> levels = sampleLevels();
-    bqtest::TempDir temporary;
-    const std::string save = campaignWonSave(temporary);
+    const std::string save = campaignWonSave();
     const std::vector<Kit> kits = towerAndItemKits(save);
     ASSERT_FALSE(::testing::Test::HasFailure());
     // The save alone: a kit with no options.

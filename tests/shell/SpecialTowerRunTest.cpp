@@ -160,8 +160,9 @@ TEST_F(SpecialTowerRunTest, ArrowTowersALevelBuildsStandWholeWhenTheShadowArcher
             arrowTowers += at(tower.asValueMap(), "type").asString() == "arrow_tower_1" ? 1 : 0;
         }
         EXPECT_EQ(arrowTowers, run.arrowTowers);
-        const Value& menu = at(at(played, "interface").asValueMap(), "quick_menu");
+        // Level 1's script opens an empty holder's menu.
         if (std::string(run.level) != "1") continue;
+        const Value& menu = at(at(played, "interface").asValueMap(), "quick_menu");
         ASSERT_EQ(menu.getType(), Value::Type::MAP) << output(name);
         const ValueVector items = at(menu.asValueMap(), "items").asValueVector();
         ASSERT_FALSE(items.empty());
